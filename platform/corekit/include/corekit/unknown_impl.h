@@ -1,0 +1,26 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace corekit {
+
+// Holds the reference count of a COM-like object. The count starts at 0: the
+// creator takes the first reference.
+class CZeqUnknownImpl {
+public:
+    CZeqUnknownImpl();
+    virtual ~CZeqUnknownImpl();
+
+    CZeqUnknownImpl(const CZeqUnknownImpl&) = delete;
+    CZeqUnknownImpl& operator=(const CZeqUnknownImpl&) = delete;
+
+    // Both return the count after the change.
+    int64_t IncrementRef() { return m_lRef.fetch_add(1, std::memory_order_seq_cst) + 1; }
+    int64_t DecrementRef() { return m_lRef.fetch_sub(1, std::memory_order_seq_cst) - 1; }
+    int64_t RefCount() const { return m_lRef.load(std::memory_order_seq_cst); }
+
+private:
+    std::atomic<int64_t> m_lRef{0};
+};
+
+} // namespace corekit

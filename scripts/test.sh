@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything from clean and runs every test: a normal build (with the
+# benchmark smoke run), then one under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz targets briefly when clang is there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 4)
+
+run_build() {
+  local dir=$1
+  shift
+  rm -rf "$dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+run_build build
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF -DZEQ_BUILD_EXAMPLES=OFF
+
+if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null 2>&1; then
+  bash scripts/fuzz.sh
+fi
+echo "all tests passed"
