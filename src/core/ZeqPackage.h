@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "ZeqHeapMem.h"
+#include "ZeqUnknown.h"
+#include "zeq/IZeqMediaPackage.h"
+
+namespace zeq {
+
+// A media package over two heap blocks. When its last reference is dropped
+// it goes back to the allocator of its alignment, if one exists, instead of
+// being deleted.
+class CZeqPackage : public IZeqMediaPackage, public CZeqUnknown {
+public:
+    // Takes a reference on each non-null block.
+    CZeqPackage(CZeqHeapMem* data, CZeqHeapMem* format, uint32_t alignment);
+    ~CZeqPackage() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    // Answers only IID_IZeqUnknown.
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    ZEQRESULT GetTimestamp(int64_t& timestamp) override;
+    // Keeps the low 32 bits.
+    ZEQRESULT SetTimestamp(int64_t timestamp) override;
+    ZEQRESULT GetFormatType(ZeqMediaFormatType& type) override;
+    ZEQRESULT GetFormatSize(uint32_t& size) override;
+    ZEQRESULT GetPackageConstant(uint32_t& value) override;
+    ZEQRESULT GetFormatPointer(uint8_t** ppFormat) override;
+    ZEQRESULT GetDataSize(uint32_t& size) override;
+    ZEQRESULT GetDataPointer(uint8_t** ppData) override;
+    ZEQRESULT GetDataOffset(uint32_t& offset) override;
+    ZEQRESULT GetDataLength(uint32_t& length) override;
+    ZEQRESULT SetDataOffset(uint32_t offset) override;
+    ZEQRESULT SetDataLength(uint32_t length) override;
+
+    // Take a reference on the new block, drop the one on the old block.
+    void SetDataMem(CZeqHeapMem* data);
+    void SetFormatMem(CZeqHeapMem* format);
+    [[nodiscard]] CZeqHeapMem* GetDataMem() const { return m_pDataMem; }
+    [[nodiscard]] CZeqHeapMem* GetFormatMem() const { return m_pFormatMem; }
+    [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
+    // The start of a new use: format type set, timestamp and range cleared.
+    void Reset(ZeqMediaFormatType type);
+
+    void OnReferenceDestory() override;
+
+private:
+    [[nodiscard]] bool RangeFits(uint64_t offset, uint64_t length) const;
+
+    const uint32_t m_uAlignment;
+    CZeqHeapMem* m_pDataMem = nullptr;
+    CZeqHeapMem* m_pFormatMem = nullptr;
+    uint32_t m_uTimestamp = 0;
+    uint32_t m_uDataOffset = 0;
+    uint32_t m_uDataLength = 0;
+    ZeqMediaFormatType m_eFormatType = ZeqMediaFormatAudioRaw;
+};
+
+} // namespace zeq

@@ -1,0 +1,285 @@
+#include "ZeqPackageAllocatorLite.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ZeqMutexGuard.h"
+#include "ZeqPackageAllocatorFactory.h"
+#include "ZeqTrace.h"
+#include "ZeqWaitingMutexGuard.h"
+
+namespace zeq {
+
+namespace {
+
+// Grows a free list ahead of an append, so that the append itself cannot
+// fail halfway through a release.
+template <class T>
+bool MakeRoomForOne(std::vector<T>& list)
+{
+    if (list.size() < list.capacity())
+        return true;
+    try {
+        list.reserve(std::max<size_t>(8, list.capacity() * 2));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+void ReleaseAll(std::vector<T*>& list)
+{
+    std::vector<T*> entries;
+    entries.swap(list);
+    for (T* entry : entries) {
+        if (entry)
+            entry->Release();
+    }
+}
+
+} // namespace
+
+CZeqPackageAllocatorLite::CZeqPackageAllocatorLite(uint32_t alignment) : m_uAlignment(alignment)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite begin" << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite end" << kv("uiAllignment", m_uAlignment)
+                                                                                  << self(this));
+}
+
+// Packages dropped here find no allocator of their own any more and delete
+// themselves (or join a newer allocator of the same alignment).
+CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite begin" << self(this));
+    ReleaseAll(m_freeFormatMems);
+    ReleaseAll(m_freeDataMems);
+    ReleaseAll(m_freePackages);
+    ZEQ_TRACE_INFO_LINE("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite end" << self(this));
+}
+
+uint32_t CZeqPackageAllocatorLite::AddRef()
+{
+    CZeqWaitingMutexGuard guard(CZeqPackageAllocatorFactory::LifeMutex());
+    return ++m_uRefCount;
+}
+
+uint32_t CZeqPackageAllocatorLite::Release()
+{
+    uint32_t count = 0;
+    {
+        CZeqWaitingMutexGuard guard(CZeqPackageAllocatorFactory::LifeMutex());
+        count = --m_uRefCount;
+        if (count == 0)
+            CZeqPackageAllocatorFactory::ForgetAllocator(this);
+    }
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+uint32_t CZeqPackageAllocatorLite::GetRefCount() { return m_uRefCount.load(); }
+
+ZEQRESULT CZeqPackageAllocatorLite::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    return QueryUnknown(static_cast<IZeqMediaPackageAllocator*>(this), iid, ppInterface);
+}
+
+ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t formatSize, uint32_t dataSize,
+                                               IZeqMediaPackage** ppPackage)
+{
+    if (dataSize == 0 || !ppPackage) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, invalid argument" << kv("dataSize", dataSize)
+                                                                                      << kv("ppPackage", static_cast<const void*>(ppPackage))
+                                                                                      << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    CZeqHeapMem* format = nullptr;
+    if (formatSize != 0) {
+        format = generateFormatMem(formatSize);
+        if (!format)
+            return ZEQ_E_FAIL;
+    }
+    CZeqHeapMem* data = generateDataMem(dataSize);
+    if (!data) {
+        if (format)
+            format->Release();
+        return ZEQ_E_FAIL;
+    }
+    CZeqPackage* package = generatePackageObject(data, format);
+    // The package holds the blocks now (or nobody does).
+    data->Release();
+    if (format)
+        format->Release();
+    if (!package)
+        return ZEQ_E_FAIL;
+    package->Reset(type);
+    *ppPackage = package;
+    return ZEQ_S_OK;
+}
+
+CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format)
+{
+    if (m_freePackages.empty()) {
+        auto* package = new (std::nothrow) CZeqPackage(data, format, m_uAlignment);
+        if (package)
+            package->AddRef();
+        return package;
+    }
+    // The free list's reference becomes the caller's.
+    CZeqPackage* package = m_freePackages.front();
+    m_freePackages.erase(m_freePackages.begin());
+    if (!package) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generatePackageObject, get a NULL package from free list"
+                             << self(this));
+        return nullptr;
+    }
+    package->SetDataMem(data);
+    package->SetFormatMem(format);
+    return package;
+}
+
+CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
+{
+    CZeqHeapMem* mem = generateMem(m_freeFormatMems, size, false);
+    if (!mem)
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateFormatMem, allocate fail" << kv("size", size) << self(this));
+    return mem;
+}
+
+CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
+{
+    CZeqHeapMem* mem = generateMem(m_freeDataMems, size, true);
+    if (!mem)
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateDataMem, allocate fail" << kv("size", size) << self(this));
+    return mem;
+}
+
+CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
+{
+    if (CZeqHeapMem* reused = reuseFreeMem(freeList, size, isData))
+        return reused;
+    return makeNewMem(size, isData);
+}
+
+// A taken block that cannot be resized is dropped.
+CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
+{
+    CZeqHeapMem* mem = getMostEconomicHeapObject(freeList, size);
+    if (!mem)
+        return nullptr;
+    if (isData) {
+        const uint32_t oldSize = mem->GetAllocatedSize();
+        m_graph.uFreeBytes -= oldSize;
+        m_graph.uAllocatedBytes -= oldSize;
+        m_graph.uFreeCount -= 1;
+    }
+    if (!mem->Reallocate(size)) {
+        mem->Release();
+        return nullptr;
+    }
+    if (isData)
+        m_graph.uAllocatedBytes += mem->GetAllocatedSize();
+    return mem;
+}
+
+CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
+{
+    auto* mem = new (std::nothrow) CZeqHeapMem(m_uAlignment);
+    if (!mem)
+        return nullptr;
+    if (!mem->Allocate(size)) {
+        delete mem;
+        return nullptr;
+    }
+    mem->AddRef();
+    if (isData) {
+        m_graph.uAllocatedBytes += mem->GetAllocatedSize();
+        m_graph.uAllocatedCount += 1;
+    }
+    return mem;
+}
+
+// An exact fit is taken at once; otherwise the smallest block with spare
+// room, else the largest of the blocks that are too small (the first one on
+// ties in both cases).
+CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size)
+{
+    size_t bestRoomy = freeList.size();
+    int32_t bestRoomySpare = 0;
+    size_t bestShort = freeList.size();
+    int32_t bestShortSpare = 0;
+    size_t taken = freeList.size();
+    for (size_t i = 0; i < freeList.size(); ++i) {
+        if (!freeList[i])
+            continue;
+        const int32_t spare = freeList[i]->Estimate(size);
+        if (spare == 0) {
+            taken = i;
+            break;
+        }
+        if (spare > 0 && (bestRoomy == freeList.size() || spare < bestRoomySpare)) {
+            bestRoomy = i;
+            bestRoomySpare = spare;
+        } else if (spare < 0 && (bestShort == freeList.size() || spare > bestShortSpare)) {
+            bestShort = i;
+            bestShortSpare = spare;
+        }
+    }
+    if (taken == freeList.size())
+        taken = bestRoomy != freeList.size() ? bestRoomy : bestShort;
+    if (taken == freeList.size())
+        return nullptr;
+    CZeqHeapMem* mem = freeList[taken];
+    freeList.erase(freeList.begin() + static_cast<std::ptrdiff_t>(taken));
+    return mem;
+}
+
+ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
+{
+    auto* own = dynamic_cast<CZeqPackage*>(package);
+    if (!own) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::ReleasePackage, invalid argument"
+                             << kv("package", static_cast<const void*>(package)) << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::ReleasePackage, lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (!MakeRoomForOne(m_freeFormatMems) || !MakeRoomForOne(m_freeDataMems) || !MakeRoomForOne(m_freePackages))
+        return ZEQ_E_OUTOFMEMORY;
+    if (CZeqHeapMem* format = own->GetFormatMem()) {
+        format->AddRef();
+        m_freeFormatMems.push_back(format);
+        own->SetFormatMem(nullptr);
+    }
+    if (CZeqHeapMem* data = own->GetDataMem()) {
+        data->AddRef();
+        m_freeDataMems.push_back(data);
+        own->SetDataMem(nullptr);
+        m_graph.uFreeBytes += data->GetAllocatedSize();
+        m_graph.uFreeCount += 1;
+    }
+    own->AddRef();
+    m_freePackages.push_back(own);
+    return ZEQ_S_OK;
+}
+
+void CZeqPackageAllocatorLite::Report(_packagesGraph& graph)
+{
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::Report, lock fail" << self(this));
+        return;
+    }
+    graph = m_graph;
+}
+
+} // namespace zeq

@@ -1,0 +1,64 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "velo/IRTPChannel.h"
+
+// A recording RTP channel. The test owns it; the count only records the
+// references taken, and the last Release destroys nothing unless the channel
+// was made with deleteOnLastRelease.
+namespace zeqtest {
+
+class FakeRTPChannel : public velo::IRTPChannel {
+public:
+    struct RawPacket {
+        const uint8_t* data;
+        uint32_t size;
+        bool discard;
+        uint32_t refsDuringCall;
+    };
+
+    explicit FakeRTPChannel(bool deleteOnLastRelease = false) : m_bDeleteOnLastRelease(deleteOnLastRelease) {}
+    ~FakeRTPChannel() override = default;
+
+    uint32_t AddRef() override { return ++m_refs; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --m_refs;
+        if (left == 0 && m_bDeleteOnLastRelease)
+            delete this;
+        return left;
+    }
+
+    int32_t ReceiveRTPPacket(zeq::IZeqMediaPackage* package) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        packages.push_back(package);
+        refsDuringPackage.push_back(m_refs.load());
+        return receiveResult;
+    }
+    int32_t ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        raw.push_back({data, size, discard, m_refs.load()});
+        return receiveResult;
+    }
+    int32_t CheckChannel() override { return checkResult; }
+
+    uint32_t Refs() const { return m_refs.load(); }
+
+    int32_t receiveResult = 0;
+    int32_t checkResult = 0;
+    std::vector<zeq::IZeqMediaPackage*> packages;
+    std::vector<uint32_t> refsDuringPackage;
+    std::vector<RawPacket> raw;
+
+private:
+    const bool m_bDeleteOnLastRelease;
+    std::atomic<uint32_t> m_refs{0};
+    std::mutex m_mutex;
+};
+
+} // namespace zeqtest

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "ZeqPackageAllocatorFactory.h"
+#include "ZeqPackageAllocatorLite.h"
+#include "corekit/testing.h"
+#include "corekit/trace.h"
+#include "zeq/IZeqMediaPackageAllocator.h"
+
+namespace {
+
+using zeq::CZeqPackageAllocatorFactory;
+using zeq::CZeqPackageAllocatorLite;
+using zeq::IZeqMediaPackage;
+using zeq::IZeqMediaPackageAllocator;
+
+constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
+
+IZeqMediaPackageAllocator* CreateAllocator(uint32_t alignment)
+{
+    IZeqMediaPackageAllocator* allocator = nullptr;
+    EXPECT_EQ(CZeqPackageAllocatorFactory::instance()->CreatePackageAllocator(alignment, &allocator), ZEQ_S_OK);
+    return allocator;
+}
+
+CZeqPackageAllocatorLite* Lite(IZeqMediaPackageAllocator* allocator)
+{
+    return dynamic_cast<CZeqPackageAllocatorLite*>(allocator);
+}
+
+zeq::_packagesGraph Graph(IZeqMediaPackageAllocator* allocator)
+{
+    zeq::_packagesGraph graph{};
+    Lite(allocator)->Report(graph);
+    return graph;
+}
+
+uint8_t* DataOf(IZeqMediaPackage* package)
+{
+    uint8_t* data = nullptr;
+    EXPECT_EQ(package->GetDataPointer(&data), ZEQ_S_OK);
+    return data;
+}
+
+uint32_t DataSizeOf(IZeqMediaPackage* package)
+{
+    uint32_t size = 0;
+    EXPECT_EQ(package->GetDataSize(size), ZEQ_S_OK);
+    return size;
+}
+
+// One allocator of a given alignment, with helpers to fill its free list.
+class PackageAllocatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        corekit::set_external_trace_mask(4);
+        allocator = CreateAllocator(0);
+        ASSERT_NE(allocator, nullptr);
+    }
+    void TearDown() override
+    {
+        if (allocator)
+            allocator->Release();
+    }
+
+    IZeqMediaPackage* Get(uint32_t dataSize, uint32_t formatSize = 0)
+    {
+        IZeqMediaPackage* package = nullptr;
+        EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, formatSize, dataSize, &package), ZEQ_S_OK);
+        return package;
+    }
+    // Packages of these data sizes, dropped in this order; answers their
+    // data blocks' starts.
+    std::vector<uint8_t*> FreeBlocksOf(std::initializer_list<uint32_t> sizes)
+    {
+        std::vector<IZeqMediaPackage*> packages;
+        std::vector<uint8_t*> starts;
+        for (uint32_t size : sizes) {
+            packages.push_back(Get(size));
+            starts.push_back(DataOf(packages.back()));
+        }
+        for (IZeqMediaPackage* package : packages)
+            package->Release();
+        return starts;
+    }
+
+    IZeqMediaPackageAllocator* allocator = nullptr;
+};
+
+TEST(PackageAllocatorFactory, OneAllocatorPerAlignment)
+{
+    IZeqMediaPackageAllocator* out = reinterpret_cast<IZeqMediaPackageAllocator*>(1);
+    EXPECT_EQ(CZeqPackageAllocatorFactory::instance()->CreatePackageAllocator(129, &out), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(CZeqPackageAllocatorFactory::instance()->CreatePackageAllocator(0, nullptr), ZEQ_E_INVALIDARG);
+
+    IZeqMediaPackageAllocator* first = CreateAllocator(0);
+    IZeqMediaPackageAllocator* second = CreateAllocator(0);
+    IZeqMediaPackageAllocator* aligned = CreateAllocator(128);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetRefCount(), 2u);
+    EXPECT_NE(aligned, first);
+    EXPECT_EQ(Lite(aligned)->GetAlignment(), 128u);
+    EXPECT_EQ(aligned->GetRefCount(), 1u);
+
+    // The exported function always hands out the unaligned allocator.
+    IZeqMediaPackageAllocator* exported = nullptr;
+    EXPECT_EQ(ZeqCreateMediaPackageAllocator(64, &exported), ZEQ_S_OK);
+    EXPECT_EQ(exported, first);
+    EXPECT_EQ(first->GetRefCount(), 3u);
+    EXPECT_EQ(ZeqCreateMediaPackageAllocator(0, nullptr), ZEQ_E_INVALIDARG);
+
+    exported->Release();
+    second->Release();
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(aligned->Release(), 0u);
+}
+
+TEST(PackageAllocatorFactory, AllocatorAnswersOnlyTheUnknownId)
+{
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(0);
+    void* out = nullptr;
+    ASSERT_EQ(allocator->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
+    EXPECT_EQ(out, static_cast<zeq::IZeqUnknown*>(allocator));
+    EXPECT_EQ(allocator->GetRefCount(), 2u);
+    static_cast<zeq::IZeqUnknown*>(out)->Release();
+    out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(allocator->QueryInterface(zeq::IID_IZeqMediaEngine, &out), ZEQ_E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(allocator->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
+    EXPECT_EQ(allocator->Release(), 0u);
+}
+
+TEST(PackageAllocatorFactory, ConstructionAndDestructionAreTraced)
+{
+    corekit::set_external_trace_mask(3);
+    corekit::testing::TraceCapture capture;
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(16);
+    char self[64];
+    std::snprintf(self, sizeof self, " [this=%p]", static_cast<void*>(Lite(allocator)));
+    allocator->Release();
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].level, 3u);
+    EXPECT_EQ(lines[0].text, std::string("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite begin") + self);
+    EXPECT_EQ(lines[1].level, 2u);
+    EXPECT_EQ(lines[1].text,
+              std::string("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite end, uiAllignment=16") + self);
+    EXPECT_EQ(lines[2].level, 3u);
+    EXPECT_EQ(lines[2].text, std::string("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite begin") + self);
+    EXPECT_EQ(lines[3].level, 2u);
+    EXPECT_EQ(lines[3].text, std::string("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite end") + self);
+}
+
+TEST_F(PackageAllocatorTest, DroppedPackageComesBackWithItsDataBlock)
+{
+    IZeqMediaPackage* package = Get(300, 24);
+    uint8_t* data = DataOf(package);
+    uint8_t* format = nullptr;
+    ASSERT_EQ(package->GetFormatPointer(&format), ZEQ_S_OK);
+    ASSERT_EQ(package->SetDataLength(200), ZEQ_S_OK);
+    ASSERT_EQ(package->SetTimestamp(77), ZEQ_S_OK);
+    EXPECT_EQ(package->Release(), 0u);
+
+    zeq::_packagesGraph graph = Graph(allocator);
+    EXPECT_EQ(graph.uAllocatedBytes, 300u);
+    EXPECT_EQ(graph.uAllocatedCount, 1u);
+    EXPECT_EQ(graph.uFreeBytes, 300u);
+    EXPECT_EQ(graph.uFreeCount, 1u);
+
+    IZeqMediaPackage* again = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatRTCP, 24, 300, &again), ZEQ_S_OK);
+    EXPECT_EQ(again, package);
+    EXPECT_EQ(DataOf(again), data);
+    uint8_t* formatAgain = nullptr;
+    ASSERT_EQ(again->GetFormatPointer(&formatAgain), ZEQ_S_OK);
+    EXPECT_EQ(formatAgain, format);
+    EXPECT_EQ(again->GetRefCount(), 1u);
+    // A new use starts clean.
+    zeq::ZeqMediaFormatType type = zeq::ZeqMediaFormatAudioRaw;
+    ASSERT_EQ(again->GetFormatType(type), ZEQ_S_OK);
+    EXPECT_EQ(type, zeq::ZeqMediaFormatRTCP);
+    uint32_t length = 1;
+    ASSERT_EQ(again->GetDataLength(length), ZEQ_S_OK);
+    EXPECT_EQ(length, 0u);
+    int64_t timestamp = 1;
+    ASSERT_EQ(again->GetTimestamp(timestamp), ZEQ_S_OK);
+    EXPECT_EQ(timestamp, 0);
+
+    graph = Graph(allocator);
+    EXPECT_EQ(graph.uAllocatedBytes, 300u);
+    EXPECT_EQ(graph.uAllocatedCount, 1u);
+    EXPECT_EQ(graph.uFreeBytes, 0u);
+    EXPECT_EQ(graph.uFreeCount, 0u);
+    again->Release();
+}
+
+TEST_F(PackageAllocatorTest, BestFitTakesTheSmallestBlockWithRoom)
+{
+    // Spares for a request of 100 bytes: -20, 36, 8.
+    const auto starts = FreeBlocksOf({80, 136, 108});
+    IZeqMediaPackage* package = Get(100);
+    EXPECT_EQ(DataOf(package), starts[2]);
+    EXPECT_EQ(DataSizeOf(package), 100u);
+    zeq::_packagesGraph graph = Graph(allocator);
+    EXPECT_EQ(graph.uAllocatedBytes, 80u + 136u + 108u); // the block kept its memory
+    EXPECT_EQ(graph.uFreeBytes, 80u + 136u);
+    EXPECT_EQ(graph.uFreeCount, 2u);
+
+    // An exact fit wins at once; the block that is too small is left.
+    IZeqMediaPackage* exact = Get(136);
+    EXPECT_EQ(DataOf(exact), starts[1]);
+    exact->Release();
+    package->Release();
+}
+
+TEST_F(PackageAllocatorTest, WithoutRoomTheLargestBlockIsResized)
+{
+    // Spares for a request of 100 bytes: -20, -4.
+    const auto starts = FreeBlocksOf({80, 96});
+    IZeqMediaPackage* package = Get(100);
+    EXPECT_EQ(DataSizeOf(package), 100u);
+    std::memset(DataOf(package), 0x5A, 100);
+    zeq::_packagesGraph graph = Graph(allocator);
+    EXPECT_EQ(graph.uAllocatedBytes, 80u + 100u);
+    EXPECT_EQ(graph.uAllocatedCount, 2u);
+    EXPECT_EQ(graph.uFreeBytes, 80u);
+    EXPECT_EQ(graph.uFreeCount, 1u);
+    // The 80-byte block is still free and fits exactly.
+    IZeqMediaPackage* small = Get(80);
+    EXPECT_EQ(DataOf(small), starts[0]);
+    small->Release();
+    package->Release();
+}
+
+TEST_F(PackageAllocatorTest, TiesGoToTheFirstBlock)
+{
+    const auto roomy = FreeBlocksOf({120, 120});
+    IZeqMediaPackage* a = Get(100);
+    EXPECT_EQ(DataOf(a), roomy[0]);
+    IZeqMediaPackage* b = Get(100);
+    EXPECT_EQ(DataOf(b), roomy[1]);
+    a->Release();
+    b->Release();
+}
+
+TEST(PackageAllocatorAligned, BlocksAreSizedAndAlignedForTheAlignment)
+{
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(64);
+    IZeqMediaPackage* package = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoRaw, 32, 100, &package), ZEQ_S_OK);
+    uint8_t* data = DataOf(package);
+    uint8_t* format = nullptr;
+    ASSERT_EQ(package->GetFormatPointer(&format), ZEQ_S_OK);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 64, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(format) % 64, 0u);
+    EXPECT_EQ(Graph(allocator).uAllocatedBytes, 192u);
+    package->Release();
+
+    // 128 bytes want the same 192 bytes: an exact fit.
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoRaw, 0, 128, &package), ZEQ_S_OK);
+    EXPECT_EQ(DataOf(package), data);
+    std::memset(DataOf(package), 0, 128);
+    uint8_t* noFormat = reinterpret_cast<uint8_t*>(1);
+    ASSERT_EQ(package->GetFormatPointer(&noFormat), ZEQ_S_OK);
+    EXPECT_EQ(noFormat, nullptr);
+    package->Release();
+    allocator->Release();
+}
+
+TEST_F(PackageAllocatorTest, RequestsWithoutDataOrOutPointerAreRefused)
+{
+    IZeqMediaPackage* package = reinterpret_cast<IZeqMediaPackage*>(1);
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 16, 0, &package), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 0, &package), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 16, nullptr), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(Graph(allocator).uAllocatedCount, 0u);
+
+    EXPECT_EQ(Lite(allocator)->ReleasePackage(nullptr), ZEQ_E_INVALIDARG);
+}
+
+// A size whose aligned room does not fit 32 bits cannot be had; the block
+// taken for it from the free list is dropped, the rest stays.
+TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
+{
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(32);
+    std::vector<IZeqMediaPackage*> held;
+    for (uint32_t size : {40u, 50u}) {
+        IZeqMediaPackage* package = nullptr;
+        ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, size, &package), ZEQ_S_OK);
+        held.push_back(package);
+    }
+    for (IZeqMediaPackage* package : held)
+        package->Release();
+    const zeq::_packagesGraph before = Graph(allocator);
+    ASSERT_EQ(before.uFreeCount, 2u);
+
+    corekit::testing::TraceCapture capture;
+    char self[64];
+    std::snprintf(self, sizeof self, " [this=%p]", static_cast<void*>(Lite(allocator)));
+    IZeqMediaPackage* package = reinterpret_cast<IZeqMediaPackage*>(1);
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax - 3, &package), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has(std::string("CZeqPackageAllocatorLite::generateDataMem, allocate fail, size=4294967292") + self));
+    const zeq::_packagesGraph after = Graph(allocator);
+    EXPECT_EQ(after.uFreeCount, 1u);
+    EXPECT_EQ(after.uAllocatedCount, 2u);
+    EXPECT_EQ(after.uFreeBytes, 96u); // the other block stayed
+    EXPECT_EQ(after.uAllocatedBytes, 96u);
+
+    capture.Clear();
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, kMax, 10, &package), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has(std::string("CZeqPackageAllocatorLite::generateFormatMem, allocate fail, size=4294967295") + self));
+    EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
+
+    // The pool still serves ordinary requests.
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, 40, &package), ZEQ_S_OK);
+    package->Release();
+    allocator->Release();
+}
+
+TEST_F(PackageAllocatorTest, FailedLockRefusesTheRequest)
+{
+    corekit::testing::TraceCapture capture;
+    corekit::testing::FailNextLocks(1);
+    IZeqMediaPackage* package = nullptr;
+    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 10, &package), ZEQ_E_FAIL);
+    EXPECT_EQ(package, nullptr);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorLite::GetPackage, lock fail"));
+
+    package = Get(10);
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(Lite(allocator)->ReleasePackage(package), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorLite::ReleasePackage, lock fail"));
+    EXPECT_EQ(package->GetRefCount(), 1u);
+    EXPECT_EQ(Graph(allocator).uFreeCount, 0u);
+
+    // The lifetime lock waits out a failed lock instead of skipping it.
+    corekit::testing::FailNextLocks(1);
+    package->Release();
+    EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
+}
+
+TEST(PackageAllocatorLife, LastReleaseForgetsTheAllocator)
+{
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(8);
+    IZeqMediaPackage* outliving = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 4, 64, &outliving), ZEQ_S_OK);
+    IZeqMediaPackage* pooled = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 4, 64, &pooled), ZEQ_S_OK);
+    pooled->Release(); // waits in the free list; deleted with the allocator
+    EXPECT_EQ(allocator->Release(), 0u);
+
+    // Dropped after its allocator is gone: deleted (ASan checks nothing is
+    // touched twice or leaked).
+    std::memset(DataOf(outliving), 1, 64);
+    EXPECT_EQ(outliving->Release(), 0u);
+
+    IZeqMediaPackageAllocator* fresh = CreateAllocator(8);
+    EXPECT_EQ(fresh->GetRefCount(), 1u);
+    EXPECT_EQ(Graph(fresh).uAllocatedCount, 0u);
+    EXPECT_EQ(Graph(fresh).uFreeCount, 0u);
+    fresh->Release();
+}
+
+TEST(PackageAllocatorLife, PackageOfAGoneAllocatorJoinsItsSuccessor)
+{
+    IZeqMediaPackageAllocator* old = CreateAllocator(4);
+    IZeqMediaPackage* package = nullptr;
+    ASSERT_EQ(old->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 50, &package), ZEQ_S_OK);
+    uint8_t* data = DataOf(package);
+    old->Release();
+
+    IZeqMediaPackageAllocator* successor = CreateAllocator(4);
+    package->Release();
+    EXPECT_EQ(Graph(successor).uFreeCount, 1u);
+    IZeqMediaPackage* again = nullptr;
+    ASSERT_EQ(successor->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 50, &again), ZEQ_S_OK);
+    EXPECT_EQ(again, package);
+    EXPECT_EQ(DataOf(again), data);
+    again->Release();
+    successor->Release();
+}
+
+TEST(PackageAllocatorLife, PackagesAndAllocatorsOutliveTheFactory)
+{
+    IZeqMediaPackageAllocator* allocator = nullptr;
+    ASSERT_EQ(ZeqCreateMediaPackageAllocator(0, &allocator), ZEQ_S_OK);
+    IZeqMediaPackage* package = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 32, &package), ZEQ_S_OK);
+    EXPECT_EQ(ZeqDestoryMediaPackageAllocator(), ZEQ_S_OK);
+    EXPECT_EQ(ZeqDestoryMediaPackageAllocator(), ZEQ_S_OK);
+
+    // Still the same pool: the package goes back to it.
+    std::memset(DataOf(package), 3, 32);
+    package->Release();
+    EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
+    IZeqMediaPackage* again = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, 32, &again), ZEQ_S_OK);
+    EXPECT_EQ(again, package);
+
+    // A new factory hands out the same allocator.
+    IZeqMediaPackageAllocator* same = nullptr;
+    ASSERT_EQ(ZeqCreateMediaPackageAllocator(0, &same), ZEQ_S_OK);
+    EXPECT_EQ(same, allocator);
+    same->Release();
+    allocator->Release();
+    again->Release(); // after its allocator: deleted
+}
+
+TEST(PackageAllocatorThreads, ConcurrentGetAndDropKeepTheCounts)
+{
+    IZeqMediaPackageAllocator* allocator = CreateAllocator(16);
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 2000;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            IZeqMediaPackageAllocator* mine = CreateAllocator(16);
+            for (int i = 0; i < kRounds; ++i) {
+                IZeqMediaPackage* package = nullptr;
+                const uint32_t size = 1 + static_cast<uint32_t>((i * 37 + t * 101) % 1500);
+                if (mine->GetPackage(zeq::ZeqMediaFormatAudioRaw, (i % 3) * 8, size, &package) != ZEQ_S_OK) {
+                    ++failures;
+                    continue;
+                }
+                std::memset(DataOf(package), t, size);
+                package->Release();
+            }
+            mine->Release();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(allocator->GetRefCount(), 1u);
+    const zeq::_packagesGraph graph = Graph(allocator);
+    EXPECT_EQ(graph.uFreeCount, graph.uAllocatedCount);
+    EXPECT_EQ(graph.uFreeBytes, graph.uAllocatedBytes);
+    EXPECT_LE(graph.uAllocatedCount, static_cast<uint32_t>(kThreads));
+    allocator->Release();
+}
+
+} // namespace
