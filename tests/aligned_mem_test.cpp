@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZeqAlignedMem.h"
+#include "QueryChecks.h"
 #include "ZeqHeapMem.h"
 
 namespace {
@@ -198,17 +199,7 @@ TEST(HeapMem, CountsFromZeroAndAnswersOnlyTheUnknownId)
     EXPECT_EQ(mem->GetRefCount(), 0u);
     EXPECT_EQ(mem->AddRef(), 1u);
 
-    void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(mem->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<zeq::IZeqUnknown*>(static_cast<zeq::CZeqMem*>(mem)));
-    EXPECT_EQ(mem->GetRefCount(), 2u);
-    static_cast<zeq::IZeqUnknown*>(out)->Release();
-
-    out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(mem->QueryInterface(zeq::IID_IZeqVideoSamplePackage, &out), ZEQ_E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(mem->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
-    EXPECT_EQ(mem->GetRefCount(), 1u);
+    zeqtest::ExpectAnswersOnlyUnknown(mem, static_cast<zeq::CZeqMem*>(mem));
 
     ASSERT_TRUE(mem->Allocate(64));
     EXPECT_EQ(mem->Release(), 0u); // deletes the block and its memory

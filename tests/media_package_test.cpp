@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "QueryChecks.h"
 #include "ZeqHeapMem.h"
 #include "ZeqPackage.h"
 #include "ZeqPackageAllocatorFactory.h"
@@ -145,19 +146,7 @@ TEST_F(MediaPackageTest, TimestampKeepsItsLowThirtyTwoBits)
 TEST_F(MediaPackageTest, AnswersOnlyTheUnknownId)
 {
     Make(0, 4);
-    void* out = nullptr;
-    ASSERT_EQ(package->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<zeq::IZeqUnknown*>(package));
-    EXPECT_EQ(package->GetRefCount(), 2u);
-    static_cast<zeq::IZeqUnknown*>(out)->Release();
-
-    for (const _tagUUID* iid : {&zeq::IID_IZeqVideoSamplePackage, &zeq::IID_IZeqRTPPackObject}) {
-        out = reinterpret_cast<void*>(1);
-        EXPECT_EQ(package->QueryInterface(*iid, &out), ZEQ_E_NOINTERFACE);
-        EXPECT_EQ(out, nullptr);
-    }
-    EXPECT_EQ(package->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
-    EXPECT_EQ(package->GetRefCount(), 1u);
+    zeqtest::ExpectAnswersOnlyUnknown(package, package);
 }
 
 TEST(MediaPackage, SwappingBlocksMovesTheReferences)

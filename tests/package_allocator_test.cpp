@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "QueryChecks.h"
 #include "ZeqPackageAllocatorFactory.h"
 #include "ZeqPackageAllocatorLite.h"
 #include "corekit/testing.h"
@@ -39,6 +43,14 @@ zeq::_packagesGraph Graph(IZeqMediaPackageAllocator* allocator)
     zeq::_packagesGraph graph{};
     Lite(allocator)->Report(graph);
     return graph;
+}
+
+// " [this=0x...]" as the trace writes it for an object.
+std::string SelfSuffix(const void* object)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " [this=%p]", object);
+    return text;
 }
 
 uint8_t* DataOf(IZeqMediaPackage* package)
@@ -76,21 +88,6 @@ protected:
         EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, formatSize, dataSize, &package), ZEQ_S_OK);
         return package;
     }
-    // Packages of these data sizes, dropped in this order; answers their
-    // data blocks' starts.
-    std::vector<uint8_t*> FreeBlocksOf(std::initializer_list<uint32_t> sizes)
-    {
-        std::vector<IZeqMediaPackage*> packages;
-        std::vector<uint8_t*> starts;
-        for (uint32_t size : sizes) {
-            packages.push_back(Get(size));
-            starts.push_back(DataOf(packages.back()));
-        }
-        for (IZeqMediaPackage* package : packages)
-            package->Release();
-        return starts;
-    }
-
     IZeqMediaPackageAllocator* allocator = nullptr;
 };
 
@@ -126,15 +123,7 @@ TEST(PackageAllocatorFactory, OneAllocatorPerAlignment)
 TEST(PackageAllocatorFactory, AllocatorAnswersOnlyTheUnknownId)
 {
     IZeqMediaPackageAllocator* allocator = CreateAllocator(0);
-    void* out = nullptr;
-    ASSERT_EQ(allocator->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<zeq::IZeqUnknown*>(allocator));
-    EXPECT_EQ(allocator->GetRefCount(), 2u);
-    static_cast<zeq::IZeqUnknown*>(out)->Release();
-    out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(allocator->QueryInterface(zeq::IID_IZeqMediaEngine, &out), ZEQ_E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(allocator->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
+    zeqtest::ExpectAnswersOnlyUnknown(allocator, allocator);
     EXPECT_EQ(allocator->Release(), 0u);
 }
 
@@ -143,8 +132,7 @@ TEST(PackageAllocatorFactory, ConstructionAndDestructionAreTraced)
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
     IZeqMediaPackageAllocator* allocator = CreateAllocator(16);
-    char self[64];
-    std::snprintf(self, sizeof self, " [this=%p]", static_cast<void*>(Lite(allocator)));
+    const std::string self = SelfSuffix(Lite(allocator));
     allocator->Release();
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 4u);
@@ -202,53 +190,50 @@ TEST_F(PackageAllocatorTest, DroppedPackageComesBackWithItsDataBlock)
     again->Release();
 }
 
-TEST_F(PackageAllocatorTest, BestFitTakesTheSmallestBlockWithRoom)
+// Which free data block a request of 100 bytes takes (alignment 0, so the
+// spare of a block is its size minus 100), and what the pool holds then.
+TEST_F(PackageAllocatorTest, BestFitOfFreedBlocks)
 {
-    // Spares for a request of 100 bytes: -20, 36, 8.
-    const auto starts = FreeBlocksOf({80, 136, 108});
-    IZeqMediaPackage* package = Get(100);
-    EXPECT_EQ(DataOf(package), starts[2]);
-    EXPECT_EQ(DataSizeOf(package), 100u);
-    zeq::_packagesGraph graph = Graph(allocator);
-    EXPECT_EQ(graph.uAllocatedBytes, 80u + 136u + 108u); // the block kept its memory
-    EXPECT_EQ(graph.uFreeBytes, 80u + 136u);
-    EXPECT_EQ(graph.uFreeCount, 2u);
+    constexpr int kResized = -1; // the block taken had to grow: new memory
+    struct Case {
+        std::vector<uint32_t> freeSizes;
+        int taken;
+        uint32_t allocatedBytes, freeBytes, freeCount;
+    };
+    const Case cases[] = {
+        {{80, 136, 108}, 2, 80 + 136 + 108, 80 + 136, 2}, // spares -20, 36, 8: smallest room
+        {{130, 100, 101}, 1, 130 + 100 + 101, 130 + 101, 2}, // an exact fit wins at once
+        {{120, 120}, 0, 240, 120, 1},                        // ties: the first
+        {{80, 96}, kResized, 80 + 100, 80, 1},               // spares -20, -4: largest, resized
+        {{50}, kResized, 100, 0, 0},
+        {{}, kResized, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case with " << c.freeSizes.size() << " free blocks, taken " << c.taken);
+        allocator->Release();
+        allocator = CreateAllocator(0); // a fresh pool
+        std::vector<IZeqMediaPackage*> packages;
+        std::vector<uint8_t*> starts;
+        for (uint32_t size : c.freeSizes) {
+            packages.push_back(Get(size));
+            starts.push_back(DataOf(packages.back()));
+        }
+        for (IZeqMediaPackage* package : packages)
+            package->Release();
 
-    // An exact fit wins at once; the block that is too small is left.
-    IZeqMediaPackage* exact = Get(136);
-    EXPECT_EQ(DataOf(exact), starts[1]);
-    exact->Release();
-    package->Release();
-}
-
-TEST_F(PackageAllocatorTest, WithoutRoomTheLargestBlockIsResized)
-{
-    // Spares for a request of 100 bytes: -20, -4.
-    const auto starts = FreeBlocksOf({80, 96});
-    IZeqMediaPackage* package = Get(100);
-    EXPECT_EQ(DataSizeOf(package), 100u);
-    std::memset(DataOf(package), 0x5A, 100);
-    zeq::_packagesGraph graph = Graph(allocator);
-    EXPECT_EQ(graph.uAllocatedBytes, 80u + 100u);
-    EXPECT_EQ(graph.uAllocatedCount, 2u);
-    EXPECT_EQ(graph.uFreeBytes, 80u);
-    EXPECT_EQ(graph.uFreeCount, 1u);
-    // The 80-byte block is still free and fits exactly.
-    IZeqMediaPackage* small = Get(80);
-    EXPECT_EQ(DataOf(small), starts[0]);
-    small->Release();
-    package->Release();
-}
-
-TEST_F(PackageAllocatorTest, TiesGoToTheFirstBlock)
-{
-    const auto roomy = FreeBlocksOf({120, 120});
-    IZeqMediaPackage* a = Get(100);
-    EXPECT_EQ(DataOf(a), roomy[0]);
-    IZeqMediaPackage* b = Get(100);
-    EXPECT_EQ(DataOf(b), roomy[1]);
-    a->Release();
-    b->Release();
+        IZeqMediaPackage* package = Get(100);
+        EXPECT_EQ(DataSizeOf(package), 100u);
+        std::memset(DataOf(package), 0x5A, 100);
+        if (c.taken != kResized) {
+            EXPECT_EQ(DataOf(package), starts[static_cast<size_t>(c.taken)]);
+        }
+        const zeq::_packagesGraph graph = Graph(allocator);
+        EXPECT_EQ(graph.uAllocatedBytes, c.allocatedBytes);
+        EXPECT_EQ(graph.uAllocatedCount, std::max<uint32_t>(1, static_cast<uint32_t>(c.freeSizes.size())));
+        EXPECT_EQ(graph.uFreeBytes, c.freeBytes);
+        EXPECT_EQ(graph.uFreeCount, c.freeCount);
+        package->Release();
+    }
 }
 
 TEST(PackageAllocatorAligned, BlocksAreSizedAndAlignedForTheAlignment)
@@ -303,8 +288,7 @@ TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
     ASSERT_EQ(before.uFreeCount, 2u);
 
     corekit::testing::TraceCapture capture;
-    char self[64];
-    std::snprintf(self, sizeof self, " [this=%p]", static_cast<void*>(Lite(allocator)));
+    const std::string self = SelfSuffix(Lite(allocator));
     IZeqMediaPackage* package = reinterpret_cast<IZeqMediaPackage*>(1);
     EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax - 3, &package), ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Has(std::string("CZeqPackageAllocatorLite::generateDataMem, allocate fail, size=4294967292") + self));

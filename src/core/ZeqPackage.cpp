@@ -127,17 +127,51 @@ ZEQRESULT CZeqPackage::SetDataLength(uint32_t length)
     return ZEQ_S_OK;
 }
 
-// A range that the new block cannot hold is cleared.
-void CZeqPackage::SetDataMem(CZeqHeapMem* data)
+// A range that the data block cannot hold is cleared.
+void CZeqPackage::ClearRangeBeyondData()
 {
-    ReplaceHeldMem(m_pDataMem, data);
     if (!RangeFits(m_uDataOffset, m_uDataLength)) {
         m_uDataOffset = 0;
         m_uDataLength = 0;
     }
 }
 
+void CZeqPackage::SetDataMem(CZeqHeapMem* data)
+{
+    ReplaceHeldMem(m_pDataMem, data);
+    ClearRangeBeyondData();
+}
+
 void CZeqPackage::SetFormatMem(CZeqHeapMem* format) { ReplaceHeldMem(m_pFormatMem, format); }
+
+void CZeqPackage::AdoptMems(CZeqHeapMem* data, CZeqHeapMem* format)
+{
+    CZeqHeapMem* oldData = m_pDataMem;
+    CZeqHeapMem* oldFormat = m_pFormatMem;
+    m_pDataMem = data;
+    m_pFormatMem = format;
+    if (oldData)
+        oldData->Release();
+    if (oldFormat)
+        oldFormat->Release();
+    ClearRangeBeyondData();
+}
+
+CZeqHeapMem* CZeqPackage::TakeDataMem()
+{
+    CZeqHeapMem* data = m_pDataMem;
+    m_pDataMem = nullptr;
+    m_uDataOffset = 0;
+    m_uDataLength = 0;
+    return data;
+}
+
+CZeqHeapMem* CZeqPackage::TakeFormatMem()
+{
+    CZeqHeapMem* format = m_pFormatMem;
+    m_pFormatMem = nullptr;
+    return format;
+}
 
 void CZeqPackage::Reset(ZeqMediaFormatType type)
 {

@@ -37,6 +37,12 @@ public:
     // Take a reference on the new block, drop the one on the old block.
     void SetDataMem(CZeqHeapMem* data);
     void SetFormatMem(CZeqHeapMem* format);
+    // Hand-over without reference traffic, for the allocator's free lists:
+    // Adopt takes over the caller's references on both blocks, Take hands
+    // the package's reference on a block to the caller and leaves it empty.
+    void AdoptMems(CZeqHeapMem* data, CZeqHeapMem* format);
+    [[nodiscard]] CZeqHeapMem* TakeDataMem();
+    [[nodiscard]] CZeqHeapMem* TakeFormatMem();
     [[nodiscard]] CZeqHeapMem* GetDataMem() const { return m_pDataMem; }
     [[nodiscard]] CZeqHeapMem* GetFormatMem() const { return m_pFormatMem; }
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
@@ -47,6 +53,7 @@ public:
 
 private:
     [[nodiscard]] bool RangeFits(uint64_t offset, uint64_t length) const;
+    void ClearRangeBeyondData();
 
     const uint32_t m_uAlignment;
     CZeqHeapMem* m_pDataMem = nullptr;

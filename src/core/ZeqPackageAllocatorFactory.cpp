@@ -80,7 +80,7 @@ void CZeqPackageAllocatorFactory::HandOverDroppedPackage(CZeqPackage* package)
         CZeqWaitingMutexGuard guard(sLifeMutex);
         const uint32_t alignment = package->GetAlignment();
         CZeqPackageAllocatorLite* allocator = alignment <= kMaxAlignment ? sLifeMap[alignment] : nullptr;
-        if (allocator && allocator->ReleasePackage(package) == ZEQ_S_OK)
+        if (allocator && allocator->releaseOwnPackage(package) == ZEQ_S_OK)
             return;
     }
     delete package;

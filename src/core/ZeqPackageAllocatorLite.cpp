@@ -111,13 +111,14 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
             format->Release();
         return ZEQ_E_FAIL;
     }
+    // The package takes over the references on both blocks.
     CZeqPackage* package = generatePackageObject(data, format);
-    // The package holds the blocks now (or nobody does).
-    data->Release();
-    if (format)
-        format->Release();
-    if (!package)
+    if (!package) {
+        data->Release();
+        if (format)
+            format->Release();
         return ZEQ_E_FAIL;
+    }
     package->Reset(type);
     *ppPackage = package;
     return ZEQ_S_OK;
@@ -126,9 +127,11 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
 CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format)
 {
     if (m_freePackages.empty()) {
-        auto* package = new (std::nothrow) CZeqPackage(data, format, m_uAlignment);
-        if (package)
-            package->AddRef();
+        auto* package = new (std::nothrow) CZeqPackage(nullptr, nullptr, m_uAlignment);
+        if (!package)
+            return nullptr;
+        package->AddRef();
+        package->AdoptMems(data, format);
         return package;
     }
     // The free list's reference becomes the caller's.
@@ -139,8 +142,7 @@ CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, 
                              << self(this));
         return nullptr;
     }
-    package->SetDataMem(data);
-    package->SetFormatMem(format);
+    package->AdoptMems(data, format);
     return package;
 }
 
@@ -248,6 +250,12 @@ ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
                              << kv("package", static_cast<const void*>(package)) << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    return releaseOwnPackage(own);
+}
+
+// The free lists take over the package's references on its blocks.
+ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package)
+{
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked()) {
         ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::ReleasePackage, lock fail" << self(this));
@@ -255,20 +263,15 @@ ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
     }
     if (!MakeRoomForOne(m_freeFormatMems) || !MakeRoomForOne(m_freeDataMems) || !MakeRoomForOne(m_freePackages))
         return ZEQ_E_OUTOFMEMORY;
-    if (CZeqHeapMem* format = own->GetFormatMem()) {
-        format->AddRef();
+    if (CZeqHeapMem* format = package->TakeFormatMem())
         m_freeFormatMems.push_back(format);
-        own->SetFormatMem(nullptr);
-    }
-    if (CZeqHeapMem* data = own->GetDataMem()) {
-        data->AddRef();
+    if (CZeqHeapMem* data = package->TakeDataMem()) {
         m_freeDataMems.push_back(data);
-        own->SetDataMem(nullptr);
         m_graph.uFreeBytes += data->GetAllocatedSize();
         m_graph.uFreeCount += 1;
     }
-    own->AddRef();
-    m_freePackages.push_back(own);
+    package->AddRef();
+    m_freePackages.push_back(package);
     return ZEQ_S_OK;
 }
 

@@ -44,6 +44,8 @@ public:
 
     // Takes a dropped package's blocks and the package into the free lists.
     [[nodiscard]] virtual ZEQRESULT ReleasePackage(IZeqMediaPackage* package);
+    // The same for a package known to be one of ours (the drop path).
+    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package);
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }

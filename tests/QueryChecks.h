@@ -1,0 +1,28 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include "zeq/IZeqUnknown.h"
+
+namespace zeqtest {
+
+// For objects that answer IID_IZeqUnknown alone: the id yields `view` with
+// one more reference, any other id ZEQ_E_NOINTERFACE with a null out, a null
+// out ZEQ_E_POINTER; the count ends where it started.
+inline void ExpectAnswersOnlyUnknown(zeq::IZeqUnknown* object, zeq::IZeqUnknown* view)
+{
+    const uint32_t before = object->GetRefCount();
+    void* out = nullptr;
+    ASSERT_EQ(object->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
+    EXPECT_EQ(out, view);
+    EXPECT_EQ(object->GetRefCount(), before + 1);
+    static_cast<zeq::IZeqUnknown*>(out)->Release();
+    for (const _tagUUID* iid : {&zeq::IID_IZeqVideoSamplePackage, &zeq::IID_IZeqRTPPackObject, &zeq::IID_IZeqMediaEngine}) {
+        out = reinterpret_cast<void*>(1);
+        EXPECT_EQ(object->QueryInterface(*iid, &out), ZEQ_E_NOINTERFACE);
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_EQ(object->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
+    EXPECT_EQ(object->GetRefCount(), before);
+}
+
+} // namespace zeqtest
