@@ -207,7 +207,7 @@ private:
     void SharePackage(ByteStream& in)
     {
         HeldPackage* held = Pick(in);
-        if (!held || m_packages.size() >= kMaxPackages)
+        if (!held)
             return;
         Require(held->package->AddRef() == 2);
         Require(held->package->Release() == 1);

@@ -89,9 +89,9 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
                                                IZeqMediaPackage** ppPackage)
 {
     if (dataSize == 0 || !ppPackage) {
-        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, invalid argument" << kv("dataSize", dataSize)
-                                                                                      << kv("ppPackage", static_cast<const void*>(ppPackage))
-                                                                                      << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, invalid argument"
+                             << kv("dataSize", dataSize) << kv("ppPackage", static_cast<const void*>(ppPackage))
+                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     CRkMutexGuard guard(m_mutex);
