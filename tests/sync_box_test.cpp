@@ -319,6 +319,9 @@ TEST_F(SyncBoxTest, DestructionLetsEveryMemberGo)
     const std::string self = Self();
 
     ReleaseBox();
+    EXPECT_EQ(BoxLines(), (std::vector<std::pair<unsigned long, std::string>>{
+                              {3, "CZeqMediaSyncBox::~CZeqMediaSyncBox begin" + self},
+                              {2, "CZeqMediaSyncBox::~CZeqMediaSyncBox end" + self}}));
     EXPECT_EQ(Steps(), (std::vector<std::string>{"audio SetSyncController(null)", "audio SetSyncSource(0)",
                                                  "video SetSyncController(null)", "video SetSyncSource(0)",
                                                  "share SetSyncController(null)", "share SetSyncSource(0)"}));

@@ -77,6 +77,25 @@ protected:
     }
     std::string Self() const { return ThisSuffix(c.address()); }
 
+    // Audio waits for video, and frames on time for 2000 ms make the video
+    // steady. Returns the time of the next frame.
+    uint64_t SteadyVideo()
+    {
+        c->SetAudioWaitVideoSyncFlag(true);
+        uint64_t t = 0;
+        for (; t <= 2000; t += 20)
+            FrameAt(t, 0);
+        return t;
+    }
+    // Frames 20 ms apart from `t` to `until` that jump between 300 ms late
+    // and 300 ms early. Returns the time of the next frame.
+    uint64_t JitteryVideo(uint64_t t, uint64_t until)
+    {
+        for (; t <= until; t += 20)
+            FrameAt(t, (t / 20) % 2 ? 300 : -300);
+        return t;
+    }
+
     corekit::testing::TraceCapture capture;
     zeqtest::ControllerRef c;
 };
@@ -614,10 +633,7 @@ TEST_F(SyncControllerTest, VideoCountsOnlyWhileAudioWaitsWithACommonTime)
 // frames 20 ms apart), sets the receive buffer and asks for the directive.
 TEST_F(SyncControllerTest, DirectiveHysteresis)
 {
-    c->SetAudioWaitVideoSyncFlag(true);
-    uint64_t t = 0;
-    for (; t <= 2000; t += 20)
-        FrameAt(t, 0);
+    uint64_t t = SteadyVideo();
     ASSERT_EQ(AskAt(t - 20).state, 3);
 
     struct Step {
@@ -682,24 +698,16 @@ TEST_F(SyncControllerTest, RenderJitterSmoothing)
 
 TEST_F(SyncControllerTest, UnstableVideoFreezesTheDifferenceUntilItCalmsDown)
 {
-    c->SetAudioWaitVideoSyncFlag(true);
-    uint64_t t = 0;
-    for (; t <= 2000; t += 20)
-        FrameAt(t, 0);
+    uint64_t t = SteadyVideo();
     c->SetReceivingBufferFrameCount(2);
 
-    // Video that jumps 300 ms back and forth.
-    int sign = 1;
-    for (; t <= 6000; t += 20, sign = -sign)
-        FrameAt(t, 300 * sign);
+    t = JitteryVideo(t, 6000);
     EXPECT_EQ(AskAt(t - 20).state, 3) << "not yet 5000 ms of jitter above 100";
-    for (; t <= 12000; t += 20, sign = -sign)
-        FrameAt(t, 300 * sign);
+    t = JitteryVideo(t, 12000);
     const Directive unstable = AskAt(t - 20);
     EXPECT_EQ(unstable.state, 1);
     EXPECT_EQ(unstable.action, 0);
-    for (int i = 0; i < 50; ++i, t += 20, sign = -sign)
-        FrameAt(t, 300 * sign);
+    t = JitteryVideo(t, t + 1000);
     EXPECT_EQ(AskAt(t - 20).diff, unstable.diff) << "frozen while unstable";
 
     // Calm video: stable again once the jitter stayed below 50 for 2000 ms,
@@ -720,13 +728,7 @@ TEST_F(SyncControllerTest, UnstableVideoFreezesTheDifferenceUntilItCalmsDown)
 
 TEST_F(SyncControllerTest, TwoSecondsWithoutVideoClearsTheStability)
 {
-    c->SetAudioWaitVideoSyncFlag(true);
-    uint64_t t = 0;
-    for (; t <= 2000; t += 20)
-        FrameAt(t, 0);
-    int sign = 1;
-    for (; t <= 14000; t += 20, sign = -sign)
-        FrameAt(t, 300 * sign);
+    uint64_t t = JitteryVideo(SteadyVideo(), 14000);
     ASSERT_EQ(AskAt(t - 20).state, 1);
 
     // The audio goes on, the video pauses for 2500 ms.
