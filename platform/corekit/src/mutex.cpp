@@ -13,12 +13,8 @@ std::atomic<int>& PendingLockFailures()
 
 int CRkMutexThreadRecursive::Lock()
 {
-    auto& pending = detail::PendingLockFailures();
-    int left = pending.load();
-    while (left > 0) {
-        if (pending.compare_exchange_weak(left, left - 1))
-            return -1;
-    }
+    if (detail::TakePendingFailure(detail::PendingLockFailures()))
+        return -1;
     m_mutex.lock();
     return 0;
 }

@@ -32,6 +32,9 @@ public:
 // without taking the lock.
 void FailNextLocks(int count = 1);
 
+// The next `count` calls of read_wall_clock fail.
+void FailNextWallClockReads(int count = 1);
+
 // Convenience over set_mock_time; ClearMockTime() returns to the real clock.
 void SetMockTime(unsigned long long t);
 void ClearMockTime();
