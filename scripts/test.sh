@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything from clean and runs every test: a normal build (with the
 # benchmark smoke run), then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets briefly when clang is there.
+# UndefinedBehaviorSanitizer, the threaded suites under ThreadSanitizer, then
+# the fuzz targets briefly when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -18,6 +19,14 @@ run_build() {
 run_build build
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF -DZEQ_BUILD_EXAMPLES=OFF
+
+# Suites with threads (their suite names contain "Threads") once more under
+# ThreadSanitizer.
+rm -rf build-tsan
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE=thread -DZEQ_BUILD_BENCH=OFF \
+  -DZEQ_BUILD_EXAMPLES=OFF
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R 'Threads' --output-on-failure -j "$jobs"
 
 if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null 2>&1; then
   bash scripts/fuzz.sh
