@@ -54,25 +54,29 @@ void PrintTo(const MemCase& c, std::ostream* os)
     *os << c.name;
 }
 
-void ExpectOutcome(const Memory& memory, int result, const MemCase& c)
-{
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(errno, c.message ? c.result : 0);
-    EXPECT_EQ(memory.destBytes(), c.after);
-    EXPECT_EQ(memory.outside(), "01234567wxyzWXYZ");
-}
+// memcpy_s and memmove_s take the same arguments and share the table form.
+using CopyFunction = int (*)(void*, size_t, const void*, size_t);
+
+class MemCopyTest : public ConstraintRecorder, public ::testing::WithParamInterface<MemCase> {
+protected:
+    void Run(CopyFunction copy)
+    {
+        const MemCase& c = GetParam();
+        Memory memory;
+        const int result = copy(c.dest == Dest::Null ? nullptr : memory.dest(), c.dmax, memory.src(c.src), c.n);
+        ExpectResult(result, c.result, c.message);
+        EXPECT_EQ(memory.destBytes(), c.after);
+        EXPECT_EQ(memory.outside(), "01234567wxyzWXYZ");
+    }
+};
 
 // ---- memcpy_s ----
 
-class MemcpyS : public ConstraintRecorder, public ::testing::WithParamInterface<MemCase> {};
+class MemcpyS : public MemCopyTest {};
 
 TEST_P(MemcpyS, Case)
 {
-    const MemCase& c = GetParam();
-    Memory memory;
-    const int result = memcpy_s(c.dest == Dest::Null ? nullptr : memory.dest(), c.dmax, memory.src(c.src), c.n);
-    ExpectOutcome(memory, result, c);
-    ExpectReported(c.message, c.result);
+    Run(&memcpy_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,15 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- memmove_s ----
 
-class MemmoveS : public ConstraintRecorder, public ::testing::WithParamInterface<MemCase> {};
+class MemmoveS : public MemCopyTest {};
 
 TEST_P(MemmoveS, Case)
 {
-    const MemCase& c = GetParam();
-    Memory memory;
-    const int result = memmove_s(c.dest == Dest::Null ? nullptr : memory.dest(), c.dmax, memory.src(c.src), c.n);
-    ExpectOutcome(memory, result, c);
-    ExpectReported(c.message, c.result);
+    Run(&memmove_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemCase{"NullDest", Dest::Null, 8, Src::Apart, 4, 22, "memmove_s: dest is null", "ABCDEFGH"},
         MemCase{"DmaxAboveMax", Dest::Block, kHuge, Src::Apart, 4, 22, "memmove_s: dmax exceeds max", "ABCDEFGH"},
         // A refused count or source clears the whole destination.
-        MemCase{"NAboveMax", Dest::Block, 8, Src::Apart, kHuge, 22, "memmove_s: n exceeds max", Bytes("\0\0\0\0\0\0\0\0")},
+        MemCase{"NAboveMax", Dest::Block, 8, Src::Apart, kHuge, 22, "memmove_s: n exceeds max",
+                Bytes("\0\0\0\0\0\0\0\0")},
         MemCase{"NAboveDmax", Dest::Block, 4, Src::Apart, 6, 22, "memmove_s: n exceeds max", Bytes("\0\0\0\0EFGH")},
         MemCase{"NullSrc", Dest::Block, 8, Src::Null, 4, 22, "memmove_s: src is null", Bytes("\0\0\0\0\0\0\0\0")},
         MemCase{"OverlapForward", Dest::Block, 8, Src::DestPlus2, 4, 0, nullptr, "CDEFEFGH"},
@@ -151,11 +152,9 @@ TEST_P(MemsetS, Case)
     const SetCase& c = GetParam();
     Memory memory;
     const int result = memset_s(c.dest == Dest::Null ? nullptr : memory.dest(), c.smax, c.value, c.n);
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(errno, c.message ? c.result : 0);
+    ExpectResult(result, c.result, c.message);
     EXPECT_EQ(memory.destBytes(), c.after);
     EXPECT_EQ(memory.outside(), "01234567wxyzWXYZ");
-    ExpectReported(c.message, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,12 +58,9 @@ TEST_P(StrncpyS, Case)
     const CopyCase& c = GetParam();
     Block block(c.initial);
     const char* src = c.srcAt == kNull ? c.src : block.at(c.srcAt);
-    const int result = strncpy_s(block.at(c.destAt), c.dmax, src, c.n);
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(errno, c.message ? c.result : 0);
+    ExpectResult(strncpy_s(block.at(c.destAt), c.dmax, src, c.n), c.result, c.message);
     EXPECT_EQ(block.inside(), c.after);
     EXPECT_EQ(block.guards(), "[[[[]]]]");
-    ExpectReported(c.message, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,14 +118,11 @@ TEST_P(StrcmpS, Case)
 {
     const CompareCase& c = GetParam();
     int indicator = 99;
-    const int result = strcmp_s(c.s1, c.s1max, c.s2, c.nullIndicator ? nullptr : &indicator);
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(errno, c.message ? c.result : 0);
+    ExpectResult(strcmp_s(c.s1, c.s1max, c.s2, c.nullIndicator ? nullptr : &indicator), c.result, c.message);
     if (c.nullIndicator)
         EXPECT_EQ(indicator, 99);
     else
         EXPECT_EQ((indicator > 0) - (indicator < 0), c.sign);
-    ExpectReported(c.message, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

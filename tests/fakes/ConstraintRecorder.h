@@ -48,6 +48,15 @@ protected:
         EXPECT_EQ(Calls()[0].errnoSeen, error);
     }
 
+    // The result, errno and the handler call of one call that should give
+    // `expected`, reporting `message` (null: nothing reported, errno 0).
+    static void ExpectResult(int result, int expected, const char* message)
+    {
+        EXPECT_EQ(result, expected);
+        EXPECT_EQ(errno, message ? expected : 0);
+        ExpectReported(message, expected);
+    }
+
 private:
     static void Record(const char* message, void* pointer, int error)
     {
