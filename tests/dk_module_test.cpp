@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "TraceLines.h"
 #include "VideoSampleBufferFactory.h"
 #include "ZeqDkModule.h"
 #include "corekit/module.h"
@@ -19,11 +20,7 @@ namespace {
 
 using zeq::CZeqDkModule;
 
-int CountLines(const corekit::testing::TraceCapture& capture, const std::string& text)
-{
-    auto lines = capture.Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == text; }));
-}
+using zeqtest::CountLines;
 
 // Reads the framework stand-in's own counters, without loading it: a null
 // answer means the framework is not loaded.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "TraceLines.h"
 #include "ZeqAudioInterfaceHook.h"
 #include "ZeqEngineSettingHook.h"
 #include "ZeqInterfaceHookFactory.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-std::string Hex(const void* p)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%lx", reinterpret_cast<unsigned long>(p));
-    return buf;
-}
+using zeqtest::Hex;
 
 // A hook object of interface T that counts its destruction and answers
 // init with a settable result.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "TraceLines.h"
 #include "ZeqLibraryState.h"
 #include "corekit/rido.h"
 #include "corekit/testing.h"
@@ -42,11 +42,7 @@ protected:
         capture.Clear();
     }
 
-    int Count(const std::string& text) const
-    {
-        auto lines = capture.Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == text; }));
-    }
+    int Count(const std::string& text) const { return zeqtest::CountLines(capture, text); }
 
     zeqtest::RecordingKodoHook* kodoHook = nullptr;
     ZeqDkMockFuncStru dkTable{};
@@ -85,13 +81,25 @@ TEST_F(LibraryInitTest, FirstInitBringsUpTheFrameworksInOrder)
 TEST_F(LibraryInitTest, BannerNamesVersionBuildAndCompileTime)
 {
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-    const std::regex banner(
-        R"(ZeqInit SDK version = \[16\.8\.0\.5337\], build number = \[ZEQ build:5337, ZEQ revision:2bde162\],)"
-        R"(ZEQ version:16\.8\.0\.5337, build timestamp:[A-Z][a-z]{2} [ 0-9]\d \d{4} \d{2}:\d{2}:\d{2},\[CheckPoint\])");
+    const std::string head =
+        "ZeqInit SDK version = [16.8.0.5337], build number = [ZEQ build:5337, ZEQ revision:2bde162],"
+        "ZEQ version:16.8.0.5337, build timestamp:";
+    const std::string tail = ",[CheckPoint]";
     auto lines = capture.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
-        return l.level == 2 && l.module == "ZEQ" && std::regex_match(l.text, banner);
-    }));
+    auto banner = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.rfind(head, 0) == 0; });
+    ASSERT_NE(banner, lines.end());
+    EXPECT_EQ(banner->level, 2u);
+    EXPECT_EQ(banner->module, "ZEQ");
+    // "Jul 31 2026 02:29:21": the compile date and time of the library.
+    ASSERT_EQ(banner->text.size(), head.size() + 20 + tail.size());
+    const std::string stamp = banner->text.substr(head.size(), 20);
+    EXPECT_EQ(banner->text.substr(head.size() + 20), tail);
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(stamp[0])));
+    EXPECT_EQ(stamp[3], ' ');
+    EXPECT_EQ(stamp[6], ' ');
+    EXPECT_EQ(stamp[11], ' ');
+    EXPECT_EQ(stamp[14], ':');
+    EXPECT_EQ(stamp[17], ':');
     ZeqUninit();
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
+#include "TraceLines.h"
 #include "ZeqExternalRef.h"
 #include "ZeqLibraryState.h"
 #include "ZeqMediaEngine.h"
@@ -15,12 +15,7 @@ namespace {
 
 using zeq::IZeqMediaEngine;
 
-std::string Hex(const void* p)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%lx", reinterpret_cast<unsigned long>(p));
-    return buf;
-}
+using zeqtest::Hex;
 
 class MediaEngineTest : public ::testing::Test {
 protected:
@@ -35,11 +30,7 @@ protected:
         if (engine)
             engine->Release();
     }
-    int Count(const std::string& text) const
-    {
-        auto lines = capture.Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == text; }));
-    }
+    int Count(const std::string& text) const { return zeqtest::CountLines(capture, text); }
     std::string NotImplementedLine(const char* op) const
     {
         return std::string("CZeqMediaEngine::") + op + ", not implemented [this=" + Hex(engine) + "]";
@@ -93,23 +84,20 @@ TEST_F(MediaEngineTest, OtherViewsShareTheEngine)
 
 TEST_F(MediaEngineTest, CallIdAppearsInTheTracerLines)
 {
-    const std::regex entry("Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=\\d+ \\[cid=7\\] \\[this=" + Hex(engine) +
-                           "\\]");
-    auto lines = capture.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
-        return l.module == "COREKIT" && std::regex_match(l.text, entry);
-    }));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=",
+                                           " [cid=7] [this=" + Hex(engine) + "]"));
     EXPECT_TRUE(capture.Has("CZeqMediaEngine::CZeqMediaEngine, end, m_bSharedEngine=1, m_callId=7 [this=" +
                             Hex(engine) + "]"));
 
     IZeqMediaEngine* plain = nullptr;
     capture.Clear();
     ASSERT_EQ(ZeqCreateMediaEngine(&plain), ZEQ_S_OK);
-    const std::regex plainEntry("Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=\\d+ \\[this=" + Hex(plain) + "\\]");
-    lines = capture.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return std::regex_match(l.text, plainEntry); }));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=",
+                                           " [this=" + Hex(plain) + "]"));
     EXPECT_FALSE(capture.Contains("[cid="));
     plain->Release();
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Leave: zeq::CZeqMediaEngine::~CZeqMediaEngine,line=",
+                                           " [this=" + Hex(plain) + "]"));
 }
 
 TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
@@ -119,13 +107,13 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
     (void)engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session);
     (void)engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(2), &codecs);
     const std::string object = " [cid=7] [this=" + Hex(engine) + "]";
-    const std::regex sessionLine("Enter: zeq::CZeqMediaEngine::CreateMediaSession,line=\\d+ \\[cid=7\\] \\[this=" +
-                                 Hex(engine) + "\\] \\[ScreenShare\\]");
-    const std::regex codecLine("Enter: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=\\d+ \\[cid=7\\] \\[this=" +
-                               Hex(engine) + "\\], eMediaType=2");
-    auto lines = capture.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return std::regex_match(l.text, sessionLine); }));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return std::regex_match(l.text, codecLine); }));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CreateMediaSession,line=",
+                                           object + " [ScreenShare]"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
+                                           "Enter: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=",
+                                           object + ", eMediaType=2"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
+                                           "Leave: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=", object));
 }
 
 TEST_F(MediaEngineTest, EachTracedOperationStopsAfter150Calls)
