@@ -118,9 +118,7 @@ ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerat
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppManager)
-        return ZEQ_E_FAIL;
-    return NotImplemented(__func__);
+    return ppManager ? NotImplemented(__func__) : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator**)
@@ -156,17 +154,13 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppCapturer)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppCapturer ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppRenderer)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppRenderer ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
@@ -190,25 +184,19 @@ ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator**)
 ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSession** ppSession)
 {
     ZEQ_ENGINE_TRACER(" " << ZeqSessionTypeLabel(eType));
-    if (!ppSession)
-        return ZEQ_E_INVALIDARG;
-    return NotImplemented(__func__);
+    return ppSession ? NotImplemented(__func__) : ZEQ_E_INVALIDARG;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppSyncBox)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppSyncBox ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack**)
@@ -220,9 +208,7 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack**)
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack**, bool)
@@ -234,9 +220,7 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack**, 
 ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack**)
@@ -248,25 +232,19 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack**)
 ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, IZeqMediaCodecEnumerator** ppEnumerator)
@@ -282,17 +260,13 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
 }
 
 // There is no screen-share external track to make; a valid out-pointer is

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "corekit/ref_counted.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
@@ -63,21 +64,12 @@ video_frame_stride_struct_ Widen(const video_frame_struct_& s)
     return f;
 }
 
-class CVideoSample : public IVyrVideoSample {
+class CVideoSample : public corekit::CRefCounted<IVyrVideoSample> {
 public:
     CVideoSample(const video_frame_stride_struct_& format, uint8_t* memory, uint64_t length)
         : m_format(format), m_pMemory(memory), m_pData(memory), m_uLength(length)
     {
         g_liveSamples.fetch_add(1);
-    }
-
-    uint32_t AddRef() override { return m_nRef.fetch_add(1) + 1; }
-    uint32_t Release() override
-    {
-        const uint32_t count = m_nRef.fetch_sub(1) - 1;
-        if (count == 0)
-            delete this;
-        return count;
     }
 
     int32_t GetFormat(video_frame_struct_* format) override
@@ -138,30 +130,18 @@ private:
         g_liveSamples.fetch_sub(1);
     }
 
-    std::atomic<uint32_t> m_nRef{0};
     video_frame_stride_struct_ m_format;
     uint8_t* m_pMemory;
     uint8_t* m_pData;
     uint64_t m_uLength;
 };
 
-class CVideoSampleAllocator : public IVyrVideoSampleAllocator {
+class CVideoSampleAllocator : public corekit::CRefCounted<IVyrVideoSampleAllocator> {
 public:
     CVideoSampleAllocator(uint32_t alignment, uint32_t maxWidth, uint32_t maxHeight)
         : m_uAlignment(alignment), m_uMaxWidth(maxWidth), m_uMaxHeight(maxHeight)
     {
         g_liveAllocators.fetch_add(1);
-    }
-
-    uint32_t AddRef() override { return m_nRef.fetch_add(1) + 1; }
-    uint32_t Release() override
-    {
-        const uint32_t count = m_nRef.fetch_sub(1) - 1;
-        if (count == 0) {
-            corekit::testing::RecordCall("kodo::IVyrVideoSampleAllocator destroyed");
-            delete this;
-        }
-        return count;
     }
 
     int32_t GetVideoSample(const video_frame_struct_& format, IVyrVideoSample** sample, int32_t flag) override
@@ -193,9 +173,12 @@ public:
     }
 
 private:
-    ~CVideoSampleAllocator() override { g_liveAllocators.fetch_sub(1); }
+    ~CVideoSampleAllocator() override
+    {
+        corekit::testing::RecordCall("kodo::IVyrVideoSampleAllocator destroyed");
+        g_liveAllocators.fetch_sub(1);
+    }
 
-    std::atomic<uint32_t> m_nRef{0};
     const uint32_t m_uAlignment;
     const uint32_t m_uMaxWidth;
     const uint32_t m_uMaxHeight;

@@ -46,6 +46,15 @@ int32_t StorePath(std::string EngineSettings::*field, const char* path, uint32_t
 }
 
 template <class T>
+int32_t StoreSetting(T EngineSettings::*field, T value)
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.*field = value;
+    return kodo::VYR_OK;
+}
+
+template <class T>
 int32_t NotMade(T** out)
 {
     if (out)
@@ -61,10 +70,7 @@ int32_t KodoVyrSetWorkPath(const char* path, uint32_t length) { return StorePath
 
 int32_t KodoVyrSetDataDumpFlag(uint32_t flag)
 {
-    EngineSettings& settings = Settings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.dumpFlag = flag;
-    return kodo::VYR_OK;
+    return StoreSetting(&EngineSettings::dumpFlag, flag);
 }
 
 int32_t KodoVyrSetDataDumpPath(const char* path, uint32_t length)
@@ -92,10 +98,7 @@ int32_t KodoVyrGetFerunVersion(char* buffer, uint32_t length)
 
 int32_t KodoVyrSetFerunSDKUnrecoverableErrorCallback(kodo::FerunUnrecoverableErrorCallback callback)
 {
-    EngineSettings& settings = Settings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.ferunCallback = callback;
-    return kodo::VYR_OK;
+    return StoreSetting(&EngineSettings::ferunCallback, callback);
 }
 
 int32_t KodoVyrSetORVIKDirPath(const char* path, uint32_t length)
@@ -148,10 +151,7 @@ int32_t KodoVyrCreateEnumVideoCapDevice(int32_t, kodo::IVyrEnumVideoCapDevice** 
 
 int32_t KodoVyrSetEnableVirtualCamera(int32_t enable)
 {
-    EngineSettings& settings = Settings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.virtualCamera = enable;
-    return kodo::VYR_OK;
+    return StoreSetting(&EngineSettings::virtualCamera, enable);
 }
 
 int32_t KodoVyrCreateVideoRenderer(void*, kodo::IVyrVideoRenderer** renderer) { return NotMade(renderer); }
@@ -202,10 +202,7 @@ int32_t KodoVyrCreatePixelBufferSample(void*, kodo::IVyrVideoSample** sample) { 
 
 int32_t KodoVyrSetSystemBufferPool(int32_t enable)
 {
-    EngineSettings& settings = Settings();
-    std::lock_guard<std::mutex> lock(settings.mutex);
-    settings.systemBufferPool = enable;
-    return kodo::VYR_OK;
+    return StoreSetting(&EngineSettings::systemBufferPool, enable);
 }
 
 bool KodoVyrGetSystemBufferPool()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "corekit/ref_counted.h"
 #include "corekit/testing.h"
 #include "velo/testing.h"
 
@@ -16,23 +17,14 @@ std::atomic<int32_t> g_failInit{0};
 std::atomic<int32_t> g_failUninit{0};
 std::atomic<int> g_liveClients{0};
 
-class CRTPSessionClient : public IRTPSessionClient {
+class CRTPSessionClient : public corekit::CRefCounted<IRTPSessionClient> {
 public:
     explicit CRTPSessionClient(const VELOSessionParams& params) : m_params(params) { g_liveClients.fetch_add(1); }
-    uint32_t AddRef() override { return m_nRef.fetch_add(1) + 1; }
-    uint32_t Release() override
-    {
-        const uint32_t count = m_nRef.fetch_sub(1) - 1;
-        if (count == 0)
-            delete this;
-        return count;
-    }
     const VELOSessionParams& Params() const { return m_params; }
 
 private:
     ~CRTPSessionClient() override { g_liveClients.fetch_sub(1); }
 
-    std::atomic<uint32_t> m_nRef{0};
     VELOSessionParams m_params;
 };
 } // namespace
