@@ -277,3 +277,25 @@ TEST(LibraryInit, FailedLockRefusesInitAndUninitDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// An application that exits without ZeqUninit, with an engine still alive:
+// the process-wide objects are released at exit without touching stand-in
+// state that is already gone.
+TEST(LibraryInitDeathTest, ExitWithoutUninitIsClean)
+{
+    EXPECT_EXIT(
+        {
+            ZeqInit(0);
+            zeq::IZeqMediaEngine* engine = nullptr;
+            ZeqCreateMediaEngineEx(&engine, false, 4, false);
+            // Made before the store's first use, so destroyed after it.
+            static zeqStore::ZeqConfigHelper probe(4);
+            probe.SubscribeFeatureToggle(308, [](const zeqStore::ZeqConfigEvent&) {}, nullptr, false);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

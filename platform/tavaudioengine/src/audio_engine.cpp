@@ -18,10 +18,11 @@ struct WrapperRegistry {
     std::map<uint32_t, std::shared_ptr<ITavAudioEngineWrapper>> wrappers;
 };
 
+// Never destroyed, so that wrappers can be released at process exit.
 WrapperRegistry& Registry()
 {
-    static WrapperRegistry registry;
-    return registry;
+    static WrapperRegistry* registry = new WrapperRegistry();
+    return *registry;
 }
 } // namespace
 

@@ -5,10 +5,12 @@
 namespace zeqStore {
 namespace detail {
 
+// Never destroyed: helpers that are themselves static objects unsubscribe
+// at process exit, possibly after every other static object is gone.
 ConfigStore& ConfigStore::Instance()
 {
-    static ConfigStore store;
-    return store;
+    static ConfigStore* store = new ConfigStore();
+    return *store;
 }
 
 bool ConfigStore::GetValue(uint32_t callId, int32_t sessionType, const std::string& key, uint32_t group,
