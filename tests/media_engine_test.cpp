@@ -7,6 +7,7 @@
 #include "ZeqExternalRef.h"
 #include "ZeqLibraryState.h"
 #include "ZeqMediaEngine.h"
+#include "zeq/IZeqMediaSyncBox.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "zeq/ZeqClientApi.h"
@@ -118,15 +119,15 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
 
 TEST_F(MediaEngineTest, EachTracedOperationStopsAfter150Calls)
 {
-    zeq::IZeqMediaSyncBox* box = nullptr;
+    zeq::IZeqLocalVideoTrack* track = nullptr;
     for (int i = 0; i < 155; ++i)
-        (void)engine->CreateMediaSyncBox(&box);
+        (void)engine->CreateLocalVideoTrack(&track);
     auto lines = capture.Lines();
     const auto entries = std::count_if(lines.begin(), lines.end(), [](const auto& l) {
-        return l.text.rfind("Enter: zeq::CZeqMediaEngine::CreateMediaSyncBox,", 0) == 0;
+        return l.text.rfind("Enter: zeq::CZeqMediaEngine::CreateLocalVideoTrack,", 0) == 0;
     });
     EXPECT_EQ(entries, 150);
-    EXPECT_EQ(Count(NotImplementedLine("CreateMediaSyncBox")), 155);
+    EXPECT_EQ(Count(NotImplementedLine("CreateLocalVideoTrack")), 155);
 }
 
 TEST_F(MediaEngineTest, NewEngineHasNoAudioEnvironmentAndUninitIsHarmless)
@@ -226,6 +227,24 @@ TEST_F(MediaEngineTest, FactoryArgumentChecks)
     EXPECT_EQ(codecs, reinterpret_cast<zeq::IZeqMediaCodecEnumerator*>(uintptr_t{0x43}));
     EXPECT_EQ(getter, nullptr);
     EXPECT_FALSE(capture.Contains("not implemented")) << "these answers are the operations' own";
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+}
+
+TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
+{
+    zeq::IZeqMediaSyncBox* first = nullptr;
+    zeq::IZeqMediaSyncBox* second = nullptr;
+    ASSERT_EQ(engine->CreateMediaSyncBox(&first), ZEQ_S_OK);
+    ASSERT_EQ(engine->CreateMediaSyncBox(&second), ZEQ_S_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetRefCount(), 1u);
+    void* view = nullptr;
+    ASSERT_EQ(first->QueryInterface(zeq::IID_IZeqMediaSyncBox, &view), ZEQ_S_OK);
+    EXPECT_EQ(view, static_cast<void*>(first));
+    first->Release();
+    EXPECT_EQ(first->Release(), 0u);
+    EXPECT_EQ(second->Release(), 0u);
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ZeqFuncTracer.h"
 #include "ZeqInterfaceHookFactory.h"
+#include "ZeqMediaSyncBox.h"
 #include "ZeqMediaVocabulary.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
@@ -190,7 +191,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSes
 ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppSyncBox ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return CreateZeqMediaSyncBox(ppSyncBox);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
