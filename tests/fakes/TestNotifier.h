@@ -61,7 +61,7 @@ public:
 };
 
 // Records events; may run an action inside its callback.
-class RecordingObserver : public ITestObserver {
+class RecordingObserver final : public ITestObserver {
 public:
     RecordingObserver(std::vector<std::pair<int, int>>* log, int id) : m_log(log), m_id(id) {}
     void OnEvent(int value) override
