@@ -26,6 +26,11 @@ CZeqTraceLine::CZeqTraceLine(int level, const char* module)
         *this << "[Job=" << job.name << "] ";
 }
 
+CZeqTraceLine::CZeqTraceLine(ZeqTraceTextOnly) : m_iLevel(ZEQ_TRACE_ERROR), m_pszModule("ZEQ")
+{
+    m_szBuffer[0] = '\0';
+}
+
 void CZeqTraceLine::Append(const char* data, size_t len)
 {
     const size_t room = kCapacity - 1 - m_nLength;

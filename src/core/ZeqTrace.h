@@ -38,6 +38,9 @@ inline ZeqTraceThis self(const void* p) { return ZeqTraceThis{p}; }
 struct ZeqTraceCheckPoint {};
 constexpr ZeqTraceCheckPoint checkpoint{};
 
+// Makes a line that is only built as text (no job prefix) and never written.
+struct ZeqTraceTextOnly {};
+
 // One trace line, built in a fixed 1024-byte buffer (longer text is cut).
 // The constructor writes the job prefix; Emit hands the line to the
 // utility framework's trace output under the module name.
@@ -46,6 +49,7 @@ public:
     static constexpr size_t kCapacity = 1024;
 
     explicit CZeqTraceLine(int level, const char* module = "ZEQ");
+    explicit CZeqTraceLine(ZeqTraceTextOnly);
     CZeqTraceLine(const CZeqTraceLine&) = delete;
     CZeqTraceLine& operator=(const CZeqTraceLine&) = delete;
 
@@ -114,6 +118,14 @@ private:
             zeqTraceLine_.Emit();                                 \
         }                                                         \
     } while (0)
+
+// The text of a stream expression, built with the line formatter's rules.
+#define ZEQ_TRACE_TEXT(stream)                                         \
+    ([&]() {                                                           \
+        ::zeq::CZeqTraceLine zeqTraceText_{::zeq::ZeqTraceTextOnly{}}; \
+        zeqTraceText_ << stream;                                       \
+        return std::string(zeqTraceText_.Text(), zeqTraceText_.Length()); \
+    }())
 
 #define ZEQ_TRACE(level, stream) ZEQ_TRACE_MODULE(level, "ZEQ", stream)
 #define ZEQ_TRACE_ERROR_LINE(stream) ZEQ_TRACE(::zeq::ZEQ_TRACE_ERROR, stream)

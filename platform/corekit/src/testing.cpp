@@ -2,6 +2,8 @@
 #include "corekit/clock.h"
 #include "testing_state.h"
 
+#include <mutex>
+
 namespace corekit {
 namespace testing {
 
@@ -10,6 +12,58 @@ void FailNextWallClockReads(int count) { detail::PendingWallClockFailures().stor
 
 void SetMockTime(unsigned long long t) { set_mock_time(t); }
 void ClearMockTime() { set_mock_time(kMockTimeUnset); }
+
+namespace {
+struct JournalState {
+    std::mutex mutex;
+    bool active = false;
+    std::vector<std::string> calls;
+};
+
+JournalState& Journal()
+{
+    static JournalState state;
+    return state;
+}
+} // namespace
+
+CallJournal::CallJournal()
+{
+    JournalState& journal = Journal();
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    journal.active = true;
+    journal.calls.clear();
+}
+
+CallJournal::~CallJournal()
+{
+    JournalState& journal = Journal();
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    journal.active = false;
+    journal.calls.clear();
+}
+
+std::vector<std::string> CallJournal::Calls() const
+{
+    JournalState& journal = Journal();
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    return journal.calls;
+}
+
+void CallJournal::Clear()
+{
+    JournalState& journal = Journal();
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    journal.calls.clear();
+}
+
+void RecordCall(const std::string& entry)
+{
+    JournalState& journal = Journal();
+    std::lock_guard<std::mutex> lock(journal.mutex);
+    if (journal.active)
+        journal.calls.push_back(entry);
+}
 
 } // namespace testing
 } // namespace corekit

@@ -39,5 +39,34 @@ void FailNextWallClockReads(int count = 1);
 void SetMockTime(unsigned long long t);
 void ClearMockTime();
 
+// One ordered record of calls into the sibling frameworks, shared by every
+// stand-in and by the test's own fakes, so that a test can check the order of
+// calls across frameworks. Entries are kept only while a journal lives (one
+// at a time).
+class CallJournal {
+public:
+    CallJournal();
+    ~CallJournal();
+    CallJournal(const CallJournal&) = delete;
+    CallJournal& operator=(const CallJournal&) = delete;
+
+    std::vector<std::string> Calls() const;
+    void Clear();
+};
+// Appends an entry when a journal lives; does nothing otherwise.
+void RecordCall(const std::string& entry);
+
+// Library loading controls. A hidden name makes zeq_get_proc_address answer
+// null for it; an overridden module path replaces what zeq_get_module_path
+// answers (an empty text makes it fail).
+void HideProcAddress(const std::string& name);
+void OverrideModulePath(const std::string& directory);
+void ClearModuleControls();
+// Number of zeq_free_library_s calls that unloaded a library.
+int FreedLibraryCount();
+
+// Number of RkRidoInit calls not yet matched by RkRidoCleanup.
+int RidoInitDepth();
+
 } // namespace testing
 } // namespace corekit

@@ -1,0 +1,227 @@
+// Entry points of the video engine stand-in. Start-up, paths and flags work;
+// the capability queries answer "not supported"; the factories of engines,
+// capturers, renderers and filters answer VYR_E_NOTIMPL until the library's
+// video subsystems need them.
+#include "kodo/vyrclient.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "corekit/testing.h"
+#include "kodo/testing.h"
+
+namespace {
+
+std::atomic<int> g_initDepth{0};
+
+struct EngineSettings {
+    std::mutex mutex;
+    std::string workPath;
+    std::string dumpPath;
+    std::string clientLogPath;
+    std::string ferunLibPath;
+    std::string orvikDirPath;
+    uint32_t dumpFlag = 0;
+    int32_t virtualCamera = 1;
+    int32_t systemBufferPool = 0;
+    kodo::FerunUnrecoverableErrorCallback ferunCallback = nullptr;
+};
+
+EngineSettings& Settings()
+{
+    static EngineSettings settings;
+    return settings;
+}
+
+int32_t StorePath(std::string EngineSettings::*field, const char* path, uint32_t length)
+{
+    if (!path && length)
+        return kodo::VYR_E_INVALIDARG;
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.*field = path ? std::string(path, strnlen(path, length)) : std::string();
+    return kodo::VYR_OK;
+}
+
+template <class T>
+int32_t NotMade(T** out)
+{
+    if (out)
+        *out = nullptr;
+    return kodo::VYR_E_NOTIMPL;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t KodoVyrSetWorkPath(const char* path, uint32_t length) { return StorePath(&EngineSettings::workPath, path, length); }
+
+int32_t KodoVyrSetDataDumpFlag(uint32_t flag)
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.dumpFlag = flag;
+    return kodo::VYR_OK;
+}
+
+int32_t KodoVyrSetDataDumpPath(const char* path, uint32_t length)
+{
+    return StorePath(&EngineSettings::dumpPath, path, length);
+}
+
+int32_t KodoVyrSetClientLogPath(const char* path, uint32_t length)
+{
+    return StorePath(&EngineSettings::clientLogPath, path, length);
+}
+
+int32_t KodoVyrSetFerunLibPath(const char* path, uint32_t length)
+{
+    return StorePath(&EngineSettings::ferunLibPath, path, length);
+}
+
+// The machine-learning SDK is not part of this stand-in.
+int32_t KodoVyrGetFerunVersion(char* buffer, uint32_t length)
+{
+    if (buffer && length)
+        buffer[0] = '\0';
+    return kodo::VYR_E_NOTIMPL;
+}
+
+int32_t KodoVyrSetFerunSDKUnrecoverableErrorCallback(kodo::FerunUnrecoverableErrorCallback callback)
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.ferunCallback = callback;
+    return kodo::VYR_OK;
+}
+
+int32_t KodoVyrSetORVIKDirPath(const char* path, uint32_t length)
+{
+    return StorePath(&EngineSettings::orvikDirPath, path, length);
+}
+
+int32_t KodoVyrGetORVIKDirPath(char* buffer, uint32_t length)
+{
+    if (!buffer || length == 0)
+        return kodo::VYR_E_INVALIDARG;
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    if (settings.orvikDirPath.size() + 1 > length)
+        return kodo::VYR_E_OUTOFMEMORY;
+    std::memcpy(buffer, settings.orvikDirPath.c_str(), settings.orvikDirPath.size() + 1);
+    return kodo::VYR_OK;
+}
+
+int32_t KodoVyrInit(uint32_t reserved)
+{
+    corekit::testing::RecordCall("kodo::KodoVyrInit(" + std::to_string(reserved) + ")");
+    g_initDepth.fetch_add(1);
+    return kodo::VYR_OK;
+}
+
+int32_t KodoVyrUninit()
+{
+    corekit::testing::RecordCall("kodo::KodoVyrUninit");
+    int depth = g_initDepth.load();
+    while (depth > 0) {
+        if (g_initDepth.compare_exchange_weak(depth, depth - 1))
+            return kodo::VYR_OK;
+    }
+    return kodo::VYR_E_NOTINIT;
+}
+
+int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) { return NotMade(engine); }
+
+int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice*, kodo::VyrVideoCapability*, void*,
+                                    kodo::IVyrVideoCapEngine** engine)
+{
+    return NotMade(engine);
+}
+
+int32_t KodoVyrCreateEnumVideoCapDevice(int32_t, kodo::IVyrEnumVideoCapDevice** enumerator)
+{
+    return NotMade(enumerator);
+}
+
+int32_t KodoVyrSetEnableVirtualCamera(int32_t enable)
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.virtualCamera = enable;
+    return kodo::VYR_OK;
+}
+
+int32_t KodoVyrCreateVideoRenderer(void*, kodo::IVyrVideoRenderer** renderer) { return NotMade(renderer); }
+
+bool KodoVyrSupportMP4VBG() { return false; }
+bool KodoIsSupportRetouchFilter() { return false; }
+bool KodoVyrSupportGestureFilter() { return false; }
+
+int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer)
+{
+    return NotMade(renderer);
+}
+
+int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNotifierSink*,
+                                             kodo::IVyrVideoCapDeviceNotifier** notifier)
+{
+    return NotMade(notifier);
+}
+
+int32_t KodoVyrCreateVideoProcessing(int32_t, void*, kodo::IVyrVideoProcessing** processing, uint32_t)
+{
+    return NotMade(processing);
+}
+
+int32_t KodoVyrCreateMultiVideoProcessing(int32_t, void*, kodo::IVyrMultiVideoProcessing** processing)
+{
+    return NotMade(processing);
+}
+
+bool KodoVyrCheckHardwareAcceleratorSupportH264() { return false; }
+bool KodoVyrCheckHardwareAcceleratorSupportAV1() { return false; }
+bool KodoVyrCheckHardwareAcceleratorDecoderSupport(uint32_t) { return false; }
+
+int32_t VyrCreateVP(void*, uint32_t) { return kodo::VYR_E_NOTIMPL; }
+int32_t VyrDestroyVP(void*, uint32_t) { return kodo::VYR_E_NOTIMPL; }
+
+int32_t KodoVyrDeviceSupportCVOSend() { return 0; }
+int32_t KodoVyrDeviceSupportCVORecv() { return 0; }
+
+int32_t KodoVyrSetIOSScreenCapture(int32_t) { return kodo::VYR_E_NOTIMPL; }
+int32_t KodoVyrSetIldrixSession(void*) { return kodo::VYR_E_NOTIMPL; }
+int32_t KodoVyrSetExternalCamera(int32_t) { return kodo::VYR_E_NOTIMPL; }
+
+int32_t KodoVyrCreateImageDecoder(kodo::IVyrImageDecoder** decoder, uint32_t, uint32_t) { return NotMade(decoder); }
+int32_t KodoVyrCreatePortraitFilter(kodo::IVyrPortraitFilter** filter, uint32_t) { return NotMade(filter); }
+int32_t KodoVyrCreatePortraitFilterCoreML(kodo::IVyrPortraitFilter** filter, uint32_t) { return NotMade(filter); }
+int32_t KodoVyrCreatePixelBufferSample(void*, kodo::IVyrVideoSample** sample) { return NotMade(sample); }
+
+int32_t KodoVyrSetSystemBufferPool(int32_t enable)
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    settings.systemBufferPool = enable;
+    return kodo::VYR_OK;
+}
+
+bool KodoVyrGetSystemBufferPool()
+{
+    EngineSettings& settings = Settings();
+    std::lock_guard<std::mutex> lock(settings.mutex);
+    return settings.systemBufferPool != 0;
+}
+
+int32_t KodoVyrCreateGestureFilter(kodo::IVyrGestureFilter** filter) { return NotMade(filter); }
+int32_t KodoVyrCreateColorspaceConverter(kodo::IVyrColorspaceConverter** converter) { return NotMade(converter); }
+
+} // extern "C"
+
+namespace kodo {
+namespace testing {
+int InitDepth() { return g_initDepth.load(); }
+} // namespace testing
+} // namespace kodo

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+// The per-call audio engine. Results: 0 success, -1 failure.
+class ITavAudioEngine {
+public:
+    virtual ~ITavAudioEngine() = default;
+    virtual int32_t Init() = 0;
+    virtual int32_t Terminate() = 0;
+    virtual int32_t GetSampleRate() = 0;
+};
+
+// Owns the audio engine of one call and starts and stops its audio paths as
+// a whole.
+class ITavAudioEngineWrapper {
+public:
+    virtual ~ITavAudioEngineWrapper() = default;
+    // Makes the call's audio engine at *sampleRate and writes 0 into *status
+    // when it is ready.
+    virtual int32_t Init(int32_t* sampleRate, int32_t reserved, bool communicationDeviceAsDefault,
+                         bool globalDeviceEnumeration, int32_t* status) = 0;
+    virtual std::weak_ptr<ITavAudioEngine> GetAudioEngine() = 0;
+    virtual int32_t StartCapture(long channelId) = 0;
+    virtual int32_t StopCapture(long channelId) = 0;
+    virtual int32_t StartPlayback() = 0;
+    virtual int32_t StopPlayback() = 0;
+    virtual int32_t StartAudioSharing() = 0;
+    virtual int32_t StopAudioSharing() = 0;
+    virtual int32_t DisposeCaptureUnit() = 0;
+    virtual int32_t DisposePlaybackUnit() = 0;
+    virtual int32_t SpecialInitCapture() = 0;
+    virtual int32_t SpecialInitPlayback() = 0;
+    virtual int32_t MandatoryStartOrStopPlaybackUnit(bool start) = 0;
+    virtual int32_t MandatoryStartOrStopCaptureUnit(bool start) = 0;
+};
+
+// One wrapper per call id, made on the first request.
+class CTavAudioEngineWrapperManager {
+public:
+    static std::shared_ptr<ITavAudioEngineWrapper> CreateInstance(uint32_t callId);
+    // 0 when the call had a wrapper, -1 otherwise.
+    static int32_t ReleaseInstance(uint32_t callId);
+};
+
+// The device settings of one audio engine.
+class DeviceManagerInterface {
+public:
+    virtual ~DeviceManagerInterface() = default;
+    virtual int32_t SetIOSVPIOEnable(bool enable) = 0;
+    virtual int32_t SetCaptureRawDataEnable(bool enable) = 0;
+    virtual int32_t SetPlaybackRawDataEnable(bool enable) = 0;
+    virtual int32_t SetTrainSolutionFlag(bool enable) = 0;
+
+    // The device manager of an engine made by this framework; empty for any
+    // other engine or none.
+    static std::shared_ptr<DeviceManagerInterface> GetInterfaceV11(std::shared_ptr<ITavAudioEngine> engine);
+};
+
+// The channel settings of one audio engine.
+class AudioChannelManagerInterface {
+public:
+    virtual ~AudioChannelManagerInterface() = default;
+    virtual int32_t SetAECType(int32_t type, int32_t flag) = 0;
+    virtual int32_t SetAudioSharingMode(int32_t mode) = 0;
+
+    static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
+        std::shared_ptr<ITavAudioEngine> engine);
+};

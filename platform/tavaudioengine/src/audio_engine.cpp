@@ -1,0 +1,170 @@
+#include "audio_engine.h"
+
+#include <map>
+#include <mutex>
+
+#include "tavaudioengine/testing.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+
+bool SupportedRate(int32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
+
+struct WrapperRegistry {
+    std::mutex mutex;
+    std::map<uint32_t, std::shared_ptr<ITavAudioEngineWrapper>> wrappers;
+};
+
+WrapperRegistry& Registry()
+{
+    static WrapperRegistry registry;
+    return registry;
+}
+} // namespace
+
+int32_t CDeviceManager::SetIOSVPIOEnable(bool enable)
+{
+    m_bIOSVPIO = enable;
+    return 0;
+}
+int32_t CDeviceManager::SetCaptureRawDataEnable(bool enable)
+{
+    m_bCaptureRawData = enable;
+    return 0;
+}
+int32_t CDeviceManager::SetPlaybackRawDataEnable(bool enable)
+{
+    m_bPlaybackRawData = enable;
+    return 0;
+}
+int32_t CDeviceManager::SetTrainSolutionFlag(bool enable)
+{
+    m_bTrainSolution = enable;
+    return 0;
+}
+
+int32_t CChannelManager::SetAECType(int32_t type, int32_t /*flag*/)
+{
+    if (type < 0)
+        return kFail;
+    m_iAECType = type;
+    return 0;
+}
+
+int32_t CChannelManager::SetAudioSharingMode(int32_t mode)
+{
+    if (mode != 1 && mode != 2)
+        return kFail;
+    m_iSharingMode = mode;
+    return 0;
+}
+
+int32_t CTavAudioEngine::Init()
+{
+    m_bRunning = true;
+    return 0;
+}
+
+int32_t CTavAudioEngine::Terminate()
+{
+    m_bRunning = false;
+    return 0;
+}
+
+int32_t CTavAudioEngineWrapper::Init(int32_t* sampleRate, int32_t /*reserved*/, bool /*communicationDeviceAsDefault*/,
+                                     bool /*globalDeviceEnumeration*/, int32_t* status)
+{
+    if (!sampleRate || !SupportedRate(*sampleRate))
+        return kFail;
+    if (!m_pEngine)
+        m_pEngine = std::make_shared<CTavAudioEngine>(*sampleRate);
+    if (status)
+        *status = 0;
+    return 0;
+}
+
+std::weak_ptr<ITavAudioEngine> CTavAudioEngineWrapper::GetAudioEngine() { return m_pEngine; }
+
+int32_t CTavAudioEngineWrapper::Change(std::atomic<int>& count, int delta)
+{
+    if (!m_pEngine)
+        return kFail;
+    int current = count.load();
+    while (true) {
+        const int next = current + delta;
+        if (next < 0)
+            return kFail;
+        if (count.compare_exchange_weak(current, next))
+            return 0;
+    }
+}
+
+int32_t CTavAudioEngineWrapper::StartCapture(long /*channelId*/) { return Change(m_nCapture, 1); }
+int32_t CTavAudioEngineWrapper::StopCapture(long /*channelId*/) { return Change(m_nCapture, -1); }
+int32_t CTavAudioEngineWrapper::StartPlayback() { return Change(m_nPlayback, 1); }
+int32_t CTavAudioEngineWrapper::StopPlayback() { return Change(m_nPlayback, -1); }
+int32_t CTavAudioEngineWrapper::StartAudioSharing() { return Change(m_nSharing, 1); }
+int32_t CTavAudioEngineWrapper::StopAudioSharing() { return Change(m_nSharing, -1); }
+int32_t CTavAudioEngineWrapper::DisposeCaptureUnit() { return m_pEngine ? 0 : kFail; }
+int32_t CTavAudioEngineWrapper::DisposePlaybackUnit() { return m_pEngine ? 0 : kFail; }
+int32_t CTavAudioEngineWrapper::SpecialInitCapture() { return m_pEngine ? 0 : kFail; }
+int32_t CTavAudioEngineWrapper::SpecialInitPlayback() { return m_pEngine ? 0 : kFail; }
+int32_t CTavAudioEngineWrapper::MandatoryStartOrStopPlaybackUnit(bool start)
+{
+    return start ? StartPlayback() : StopPlayback();
+}
+int32_t CTavAudioEngineWrapper::MandatoryStartOrStopCaptureUnit(bool start)
+{
+    return start ? StartCapture(-1) : StopCapture(-1);
+}
+
+} // namespace detail
+
+namespace testing {
+int WrapperCount()
+{
+    auto& registry = detail::Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return static_cast<int>(registry.wrappers.size());
+}
+} // namespace testing
+} // namespace tavaudioengine
+
+using tavaudioengine::detail::CTavAudioEngine;
+
+std::shared_ptr<ITavAudioEngineWrapper> CTavAudioEngineWrapperManager::CreateInstance(uint32_t callId)
+{
+    auto& registry = tavaudioengine::detail::Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto& wrapper = registry.wrappers[callId];
+    if (!wrapper)
+        wrapper = std::make_shared<tavaudioengine::detail::CTavAudioEngineWrapper>();
+    return wrapper;
+}
+
+int32_t CTavAudioEngineWrapperManager::ReleaseInstance(uint32_t callId)
+{
+    auto& registry = tavaudioengine::detail::Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.wrappers.erase(callId) ? 0 : -1;
+}
+
+std::shared_ptr<DeviceManagerInterface> DeviceManagerInterface::GetInterfaceV11(std::shared_ptr<ITavAudioEngine> engine)
+{
+    auto own = std::dynamic_pointer_cast<CTavAudioEngine>(engine);
+    if (!own)
+        return nullptr;
+    return std::shared_ptr<DeviceManagerInterface>(own, &own->DeviceManager());
+}
+
+std::shared_ptr<AudioChannelManagerInterface> AudioChannelManagerInterface::GetChannelManagerInterfaceV11(
+    std::shared_ptr<ITavAudioEngine> engine)
+{
+    auto own = std::dynamic_pointer_cast<CTavAudioEngine>(engine);
+    if (!own)
+        return nullptr;
+    return std::shared_ptr<AudioChannelManagerInterface>(own, &own->ChannelManager());
+}

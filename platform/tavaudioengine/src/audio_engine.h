@@ -1,0 +1,81 @@
+#pragma once
+#include <atomic>
+#include <memory>
+
+#include "tavaudioengine/ITavAudioEngine.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+class CDeviceManager : public DeviceManagerInterface {
+public:
+    int32_t SetIOSVPIOEnable(bool enable) override;
+    int32_t SetCaptureRawDataEnable(bool enable) override;
+    int32_t SetPlaybackRawDataEnable(bool enable) override;
+    int32_t SetTrainSolutionFlag(bool enable) override;
+
+private:
+    std::atomic<bool> m_bIOSVPIO{false};
+    std::atomic<bool> m_bCaptureRawData{false};
+    std::atomic<bool> m_bPlaybackRawData{false};
+    std::atomic<bool> m_bTrainSolution{false};
+};
+
+class CChannelManager : public AudioChannelManagerInterface {
+public:
+    int32_t SetAECType(int32_t type, int32_t flag) override;
+    int32_t SetAudioSharingMode(int32_t mode) override;
+
+private:
+    std::atomic<int32_t> m_iAECType{0};
+    std::atomic<int32_t> m_iSharingMode{0};
+};
+
+class CTavAudioEngine : public ITavAudioEngine {
+public:
+    explicit CTavAudioEngine(int32_t sampleRate) : m_iSampleRate(sampleRate) {}
+    int32_t Init() override;
+    int32_t Terminate() override;
+    int32_t GetSampleRate() override { return m_iSampleRate; }
+
+    CDeviceManager& DeviceManager() { return m_deviceManager; }
+    CChannelManager& ChannelManager() { return m_channelManager; }
+
+private:
+    const int32_t m_iSampleRate;
+    std::atomic<bool> m_bRunning{false};
+    CDeviceManager m_deviceManager;
+    CChannelManager m_channelManager;
+};
+
+class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {
+public:
+    int32_t Init(int32_t* sampleRate, int32_t reserved, bool communicationDeviceAsDefault,
+                 bool globalDeviceEnumeration, int32_t* status) override;
+    std::weak_ptr<ITavAudioEngine> GetAudioEngine() override;
+    int32_t StartCapture(long channelId) override;
+    int32_t StopCapture(long channelId) override;
+    int32_t StartPlayback() override;
+    int32_t StopPlayback() override;
+    int32_t StartAudioSharing() override;
+    int32_t StopAudioSharing() override;
+    int32_t DisposeCaptureUnit() override;
+    int32_t DisposePlaybackUnit() override;
+    int32_t SpecialInitCapture() override;
+    int32_t SpecialInitPlayback() override;
+    int32_t MandatoryStartOrStopPlaybackUnit(bool start) override;
+    int32_t MandatoryStartOrStopCaptureUnit(bool start) override;
+
+private:
+    // A path call needs an engine; the counts let several users start and
+    // stop one path.
+    int32_t Change(std::atomic<int>& count, int delta);
+
+    std::shared_ptr<CTavAudioEngine> m_pEngine;
+    std::atomic<int> m_nCapture{0};
+    std::atomic<int> m_nPlayback{0};
+    std::atomic<int> m_nSharing{0};
+};
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,136 @@
+#include "config_store.h"
+
+#include "trackvault/testing.h"
+
+namespace zeqStore {
+namespace detail {
+
+ConfigStore& ConfigStore::Instance()
+{
+    static ConfigStore store;
+    return store;
+}
+
+bool ConfigStore::GetValue(uint32_t callId, int32_t sessionType, const std::string& key, uint32_t group,
+                           corekit::ConfigData& out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_values.find(std::make_tuple(callId, sessionType, key));
+    if (it == m_values.end())
+        return false;
+    if (group != kAnyGroup && it->second.group != kAnyGroup && group != it->second.group)
+        return false;
+    out = it->second.value;
+    return true;
+}
+
+void ConfigStore::SetValue(uint32_t callId, int32_t sessionType, const std::string& key,
+                           const corekit::ConfigData& value, uint32_t group, bool notify)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_values[std::make_tuple(callId, sessionType, key)] = StoredValue{value, group};
+    }
+    if (notify)
+        Notify(callId, key, 0, group, value);
+}
+
+bool ConfigStore::GetToggle(uint32_t toggleId, corekit::ConfigData& out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_toggles.find(toggleId);
+    if (it == m_toggles.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+void ConfigStore::SetToggle(uint32_t toggleId, const corekit::ConfigData& value)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_toggles[toggleId] = value;
+    }
+    Notify(kNoCallId, std::string(), toggleId, kAnyGroup, value);
+}
+
+void ConfigStore::RemoveToggle(uint32_t toggleId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_toggles.erase(toggleId);
+}
+
+int32_t ConfigStore::Subscribe(Subscription subscription)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int32_t id = m_nextSubscription++;
+    m_subscriptions.emplace(id, std::move(subscription));
+    return id;
+}
+
+void ConfigStore::Unsubscribe(int32_t id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_subscriptions.erase(id);
+}
+
+int ConfigStore::SubscriptionCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_subscriptions.size());
+}
+
+void ConfigStore::Reset()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_values.clear();
+    m_toggles.clear();
+    m_subscriptions.clear();
+}
+
+void ConfigStore::Notify(uint32_t callId, const std::string& key, uint32_t toggleId, uint32_t group,
+                         const corekit::ConfigData& value)
+{
+    // Copy the callbacks, then call them without the lock: a callback may
+    // read or change the store.
+    std::vector<std::pair<uint32_t, ZeqConfigCallback>> targets;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_subscriptions) {
+            const Subscription& s = entry.second;
+            const bool toggleMatch = toggleId != 0 && s.key.empty() && s.toggleId == toggleId;
+            const bool keyMatch = toggleId == 0 && !s.key.empty() && s.key == key && s.callId == callId &&
+                                  (s.group == kAnyGroup || group == kAnyGroup || s.group == group);
+            if (toggleMatch || keyMatch)
+                targets.emplace_back(s.callId, s.callback);
+        }
+    }
+    for (const auto& target : targets) {
+        if (target.second)
+            target.second(ZeqConfigEvent{target.first, key, toggleId, value});
+    }
+}
+
+} // namespace detail
+
+namespace testing {
+
+void SetConfigValue(uint32_t callId, int32_t sessionType, const std::string& key, const corekit::ConfigData& value,
+                    uint32_t group)
+{
+    detail::ConfigStore::Instance().SetValue(callId, sessionType, key, value, group, true);
+}
+
+void SetFeatureToggle(uint32_t toggleId, const corekit::ConfigData& value)
+{
+    detail::ConfigStore::Instance().SetToggle(toggleId, value);
+}
+
+void RemoveFeatureToggle(uint32_t toggleId) { detail::ConfigStore::Instance().RemoveToggle(toggleId); }
+
+void ResetStore() { detail::ConfigStore::Instance().Reset(); }
+
+int SubscriptionCount() { return detail::ConfigStore::Instance().SubscriptionCount(); }
+
+} // namespace testing
+} // namespace zeqStore
