@@ -164,13 +164,13 @@ TEST_F(TrackInterfacesTest, ReceivedPacketsReachTheChannelUnchanged)
     allocator->Release();
 }
 
-TEST_F(TrackInterfacesTest, InvokeRTPChannelMapsTheChannelAnswer)
+TEST_F(TrackInterfacesTest, CheckRTPChannelMapsTheChannelAnswer)
 {
-    EXPECT_EQ(track->InvokeRTPChannel(), ZEQ_E_POINTER);
+    EXPECT_EQ(track->CheckRTPChannel(), ZEQ_E_POINTER);
     ASSERT_EQ(track->AttachRTPChannel(&channel), ZEQ_S_OK);
-    EXPECT_EQ(track->InvokeRTPChannel(), ZEQ_S_OK);
+    EXPECT_EQ(track->CheckRTPChannel(), ZEQ_S_OK);
     channel.checkResult = 7;
-    EXPECT_EQ(track->InvokeRTPChannel(), ZEQ_E_FAIL);
+    EXPECT_EQ(track->CheckRTPChannel(), ZEQ_E_FAIL);
     ASSERT_EQ(track->AttachRTPChannel(nullptr), ZEQ_S_OK);
 }
 

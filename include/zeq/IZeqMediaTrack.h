@@ -34,8 +34,8 @@ public:
     // A per-track flag, true until changed.
     virtual ZEQRESULT SetTrackEnabled(bool enabled) = 0;
     virtual ZEQRESULT GetTrackEnabled(bool& enabled) = 0;
-    // Values per track class.
-    virtual ZEQRESULT GetTrackState(uint32_t& state) = 0;
+    // Values per track class; every track starts at ZeqTrackState_Init.
+    virtual ZEQRESULT GetTrackState(ZeqTrackState& state) = 0;
     virtual ZEQRESULT SetCodec(IZeqMediaCodec* codec) = 0;
     virtual ZEQRESULT GetCodec(IZeqMediaCodec** ppCodec) = 0;
     virtual ZEQRESULT SwitchCodec(IZeqMediaCodec* codec) = 0;
@@ -57,7 +57,7 @@ public:
     virtual ZEQRESULT Stop() = 0;
     // Asks the held RTP channel whether it is usable: 0 when it is,
     // ZEQ_E_FAIL when it is not, ZEQ_E_POINTER without a channel.
-    virtual ZEQRESULT InvokeRTPChannel() = 0;
+    virtual ZEQRESULT CheckRTPChannel() = 0;
     // Releases the track's engine resources.
     virtual ZEQRESULT UnInit() = 0;
     // Binds the track's configuration to a call.

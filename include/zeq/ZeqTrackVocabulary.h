@@ -4,19 +4,267 @@
 namespace zeq {
 
 // Options a track takes through SetOption/GetOption. Each option fixes the
-// type and size of its value.
+// type and size of its value; a track hands the values it does not take to
+// the layer below it. Numbers missing here are taken by no track.
 enum ZeqTrackOption : int32_t {
-    ZeqTrackOption_MaxPayloadSize = 90,           // uint32, size 4: largest RTP payload to send
-    ZeqTrackOption_Bandwidth = 94,                // GetOption: three uint32, size 12
-    ZeqTrackOption_AdaptiveBandwidthConfig = 217, // GetOption: 28-byte record
+    // Rendering, metrics and encoding of video.
+    ZeqTrackOption_VideoQuality = 0,
+    ZeqTrackOption_VideoWindowLessRender = 1,
+    ZeqTrackOption_AdaptiveAspectRatio = 2,
+    ZeqTrackOption_RenderScalingMode = 3,
+    ZeqTrackOption_EnableFaceDetect = 4,
+    ZeqTrackOption_EnableLipDetect = 5,
+    ZeqTrackOption_CircularRender = 6,
+    ZeqTrackOption_BlurringRender = 7,
+    ZeqTrackOption_EllipseRender = 8,
+    ZeqTrackOption_RoundRectRender = 9,
+    ZeqTrackOption_ConcealmentMetricStatus = 10,
+    ZeqTrackOption_MetricCommon = 11,
+    ZeqTrackOption_MetricVideoCacheDuration = 12,
+    ZeqTrackOption_MetricVideoIDR = 13,
+    ZeqTrackOption_VideoEncodeConfiguraion = 14,
+    ZeqTrackOption_VideoEncodeLayerType = 15,
+    ZeqTrackOption_VideoEncoderCabacSupport = 16,
+    ZeqTrackOption_VideoEncodeMaxCapability = 17,
+    ZeqTrackOption_VideoMultiStreamSubscribe = 18,
+    ZeqTrackOption_VideoEncodeIdrPeriod = 19,
+    ZeqTrackOption_EnableHardwareVideoCapencoder = 20,
+    ZeqTrackOption_EnableAV1 = 21,
+    ZeqTrackOption_DisableAV1Encode = 22,
+    ZeqTrackOption_DisableAV1EncodeInNormalShare = 23,
+    ZeqTrackOption_VideoFrameTimestampAdjustment = 24,
+    ZeqTrackOption_VideoStabilization = 25,
+    ZeqTrackOption_EnableSimulcastAVC = 26,
+    ZeqTrackOption_LandscapeForce = 28,
+    ZeqTrackOption_EnableCVO = 29,
+    ZeqTrackOption_EnableUpdateCapParam = 30,
+    ZeqTrackOption_EnableSelfPreviewHorizontalMirror = 31,
+    ZeqTrackOption_Disable90P = 32,
+    ZeqTrackOption_Enable1080P = 33,
+    ZeqTrackOption_Enable4KP = 34,
+    ZeqTrackOption_EnableAdapFpsAdj = 35,
+    ZeqTrackOption_VideoStrategy = 36,
+    ZeqTrackOption_VideoProcessingStrategy = 37,
+
+    // Camera control.
+    ZeqTrackOption_Reserved38 = 38,
+    ZeqTrackOption_Reserved39 = 39,
+    ZeqTrackOption_GetCaptureFormat = 42,
+    ZeqTrackOption_VideoProcessorParam7 = 43,
+    ZeqTrackOption_VideoProcessorParam8 = 46,
+    ZeqTrackOption_VideoProcessorParam23 = 47,
+    ZeqTrackOption_VideoZoomFactor = 48,
+    ZeqTrackOption_VideoFocusPoint = 49,
+    ZeqTrackOption_VideoFlashMode = 50,
+    ZeqTrackOption_VideoTorchMode = 51,
+    ZeqTrackOption_VideoCustomeExposureDurationISO = 52,
+    ZeqTrackOption_VideoAutoExposureTargetBias = 53,
+    ZeqTrackOption_VideoExposureDuration = 54,
+    ZeqTrackOption_VideoExposureTargetBias = 55,
+    ZeqTrackOption_VideoExposureISO = 56,
+    ZeqTrackOption_EnableAV1RGBEncoding = 57,
+    ZeqTrackOption_VideoBoostingMode = 58,
+    ZeqTrackOption_DisableDenoise = 59,
+    ZeqTrackOption_EnableUIOrientation = 60,
+    ZeqTrackOption_UIOrientation = 61,
+    ZeqTrackOption_DeviceMotion = 62,
+    ZeqTrackOption_EnableCscUseExternalVp = 63,
+    ZeqTrackOption_EnableAdjustContrast = 64,
+    ZeqTrackOption_CameraStatus = 65,
+    ZeqTrackOption_CameraShutter = 66,
+    ZeqTrackOption_CameraRetried = 67,
+    ZeqTrackOption_CameraType = 68,
+    ZeqTrackOption_CaptureFailCount = 69,
+
+    // Decoding of received video.
+    ZeqTrackOption_EnableDecoderMosaic = 70,
+    ZeqTrackOption_DecoderControlBufferDepth = 72,
+    ZeqTrackOption_TimestampOfLatestDecodedFrame = 73,
+    ZeqTrackOption_Block_Thresdhold = 74,
+    ZeqTrackOption_DecodeBufferSize = 75,
+    ZeqTrackOption_MinDecodeBufferTime = 76,
+    ZeqTrackOption_EnableSmoothPlay = 77,
+    ZeqTrackOption_ForceRequestIDR = 78,
+    ZeqTrackOption_EnableReceiverSideSuperResolution = 79,
+    ZeqTrackOption_EnableExternalDecoder = 80,
+    ZeqTrackOption_HardwareVideoDecoderSupports = 81,
+    ZeqTrackOption_EnableFlickerDetection = 82,
+    ZeqTrackOption_EnableSuperres1pt5 = 83,
+    ZeqTrackOption_ExternalRenderBufferTime = 85,
+
+    // Capture start and pause.
+    ZeqTrackOption_CapturePause = 86,
+    ZeqTrackOption_CaptureStatus = 87,
+    ZeqTrackOption_CaptureStartAsync = 88,
+
+    // Common send values.
+    ZeqTrackOption_SendingData = 89,
+    ZeqTrackOption_MaxPayloadSize = 90,                                    // uint32, size 4: largest RTP payload to send
+    ZeqTrackOption_VID = 91,
+    ZeqTrackOption_DynamicPerf = 92,
+    ZeqTrackOption_DPCEncodeCapability = 93,
+    ZeqTrackOption_Bandwidth = 94,                                         // GetOption: three uint32, size 12
+
+    // Audio processing, simultaneous interpretation and diagnostic dumps.
+    ZeqTrackOption_EnableMuteDetection = 95,
+    ZeqTrackOption_EnableMusicMode = 96,
+    ZeqTrackOption_EnableAAGC = 97,
+    ZeqTrackOption_EnableEC = 98,
+    ZeqTrackOption_EnableVAD = 99,
+    ZeqTrackOption_EnableNS = 100,
+    ZeqTrackOption_EnableBNR = 101,
+    ZeqTrackOption_EnableBNRProfileMode = 103,
+    ZeqTrackOption_EnableDesktopST2_0 = 104,
+    ZeqTrackOption_AGCOptimalParamData = 105,
+    ZeqTrackOption_EnableDropSeconds = 106,
+    ZeqTrackOption_OnHoldStatus = 107,
+    ZeqTrackOption_ECType = 108,
+    ZeqTrackOption_DRAVdev = 109,
+    ZeqTrackOption_EnableOpusVBR = 110,
+    ZeqTrackOption_EnableAcousticProcessingForExternalCapture = 111,
+    ZeqTrackOption_Reserved112 = 112,
+    ZeqTrackOption_Reserved113 = 113,
+    ZeqTrackOption_CaptureVoiceDBLevel = 114,
+    ZeqTrackOption_EncodedBandwidth = 115,
+    ZeqTrackOption_SI_QVFID = 116,
+    ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME = 117,
+    ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME = 118,
+    ZeqTrackOption_SI_SIAUDIOCHANNELLEVEL = 119,
+    ZeqTrackOption_DE_EnableAll_Dumpfile = 121,
+    ZeqTrackOption_DE_EnableCapture_Dumpfile = 122,
+    ZeqTrackOption_DE_EnableAEC_Dumpfile = 124,
+    ZeqTrackOption_DE_EnableMultiTrack_Dumpfile = 125,
+    ZeqTrackOption_DE_EnableType8_Dumpfile = 126,
+    ZeqTrackOption_DE_EnableEncoder_Dumpfile = 127,
+    ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile = 128,
+    ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile = 129,
+    ZeqTrackOption_LongTermModuleDump = 130,
+    ZeqTrackOption_EnableKey_Dumpfile = 131,
+    ZeqTrackOption_KeyDumpTime = 132,
+    ZeqTrackOption_Cid = 133,                                              // text, 1 to 127 bytes: taken, no effect
+
+    // Screen capture and sharing.
+    ZeqTrackOption_MaxScreenCaptureDownSampleMinHeight = 134,
+    ZeqTrackOption_MaxScreenCaptureDownSampleMaxHeight = 135,
+    ZeqTrackOption_AddSharedWindow = 136,
+    ZeqTrackOption_RemoveSharedWindow = 137,
+    ZeqTrackOption_AddUnSharedWindow = 138,
+    ZeqTrackOption_RemoveUnSharedWindow = 139,
+    ZeqTrackOption_AddSharedProcess = 140,
+    ZeqTrackOption_RemoveSharedProcess = 141,
+    ZeqTrackOption_AddUnSharedProcess = 142,
+    ZeqTrackOption_RemoveUnSharedProcess = 143,
+    ZeqTrackOption_SelectSharedDisplay = 144,
+    ZeqTrackOption_SelectSharedDisplay_WayLand = 145,
+    ZeqTrackOption_ConfigCaptureMode = 149,
+    ZeqTrackOption_ConfigEnableCaptureDownsample = 150,
+    ZeqTrackOption_ConfigSceenCodeCMode = 151,
+    ZeqTrackOption_ConfigDeskCastBackgroundColor = 152,
+    ZeqTrackOption_ConfigSceenCaptureThreadCount = 153,
+    ZeqTrackOption_ConfigSceenShareMode = 154,
+    ZeqTrackOption_EnableSceenShareCheckDup = 155,
+    ZeqTrackOption_EnableSceenShareWindowBaseContent = 156,
+    ZeqTrackOption_DisableSystemAnimation = 157,
+    ZeqTrackOption_EnableSceenShareExcludeMenuBar = 158,
+    ZeqTrackOption_EnableCatchMagAPIException = 159,
+    ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount = 160,
+    ZeqTrackOption_EnableChangeAeroMode = 161,
+    ZeqTrackOption_ConfigSourceInfo = 162,
+    ZeqTrackOption_ListenOnMacContentSharingPicker = 163,
+    ZeqTrackOption_EnableFEC = 164,
+    ZeqTrackOption_IsActiveLocalVideoExternalTrack = 165,
+    ZeqTrackOption_DataTerminatedAtRTP = 166,                              // bool, size 1: handed to the RTP data hook
+    ZeqTrackOption_ConfigShareSpcFpsInfo = 167,
+    ZeqTrackOption_SetNewShareDpcStatus = 168,
+    ZeqTrackOption_GetNewShareDpcUpActionCnt = 169,
+    ZeqTrackOption_GetNewShareDpcDownActionCnt = 170,
+    ZeqTrackOption_GetNewShareDpcCanDown = 171,
+    ZeqTrackOption_GetNewShareDpcCanUp = 172,
+
+    // Later additions of every area.
+    ZeqTrackOption_SetPlaybackStreamMode = 173,
+    ZeqTrackOption_GetPlaybackStreamMode = 174,
+    ZeqTrackOption_CaptureAudioResouce = 175,
+    ZeqTrackOption_AudioSharingMode = 176,
+    ZeqTrackOption_AudioSharingTransportMode = 177,
+    ZeqTrackOption_AudioSharingSubscribeStereo = 178,
+    ZeqTrackOption_GetFrameSNRVal = 179,
+    ZeqTrackOption_PlaybackEnergy = 180,
+    ZeqTrackOption_ForceEnableDataCallback = 181,
+    ZeqTrackOption_EnableAutoContentTypeDetect = 182,
+    ZeqTrackOption_UsingAIContentDetect = 183,
+    ZeqTrackOption_UsingAIOCR = 184,
+    ZeqTrackOption_SetShareContentType = 185,
+    ZeqTrackOption_SetShareOption = 186,
+    ZeqTrackOption_TemporalLayerNum = 187,
+    ZeqTrackOption_AV1_ENCODER_SPEED = 188,
+    ZeqTrackOption_EnableHighFidelityHfpsShare = 189,
+    ZeqTrackOption_EXTERNAL_DIGITAL_MUTE = 190,
+    ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME = 191,
+    ZeqTrackOption_LessEchoMode = 192,
+    ZeqTrackOption_DelayEsstEx = 193,
+    ZeqTrackOption_VideoRotation = 194,
+    ZeqTrackOption_VideoResizeMethod = 195,
+    ZeqTrackOption_Reserved196 = 196,
+    ZeqTrackOption_VBG_MODEL_VERSION = 197,
+    ZeqTrackOption_VBG_FRAMEWORK_TYPE = 198,
+    ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow = 199,
+    ZeqTrackOption_SetImmersiveOverlapPos = 200,
+    ZeqTrackOption_SetImmersiveShareEn = 201,
+    ZeqTrackOption_CaptureRawData = 202,
+    ZeqTrackOption_MultiChannelPreprocess = 203,
+    ZeqTrackOption_JointNLP = 204,
+    ZeqTrackOption_QuenAECOpt = 205,
+    ZeqTrackOption_DesktopQuenAECOpt = 206,
+    ZeqTrackOption_StereoAEC = 207,
+    ZeqTrackOption_EnableBNRTalkerMode = 208,
+    ZeqTrackOption_ZEQIdentity = 209,                                      // uint64, size 8: call id in bits 0-31, session type in bits 32-35
+    ZeqTrackOption_SelectSharedPortion = 210,
+    ZeqTrackOption_TrackAudioWithoutDevice = 211,
+    ZeqTrackOption_EnableHRTF = 212,
+    ZeqTrackOption_GetCaptureDAGC_Statistics = 213,
+    ZeqTrackOption_GetPlaybackDAGC_Statistics = 214,
+    ZeqTrackOption_FullbandMusicMode = 215,
+    ZeqTrackOption_FullbandSpeechMode = 216,
+    ZeqTrackOption_AdaptiveBandwidthConfig = 217,                          // GetOption: 28-byte record
+    ZeqTrackOption_UpdateBNRVersion = 218,
+    ZeqTrackOption_UpdateMoiblieSTVersion = 219,
+    ZeqTrackOption_EnableSELMO = 220,
+    ZeqTrackOption_EnableHexel = 221,
+    ZeqTrackOption_CodecDelaySwitch = 222,
+    ZeqTrackOption_SetPlayBackCodecInst = 223,
+    ZeqTrackOption_HexelEncHPVersion = 224,
+    ZeqTrackOption_HexelDecHPVersion = 225,
 };
 
-// Requests handed into a track through SendEvent.
+// Requests handed into a track through SendEvent. 1, 8 and 14 are taken by
+// no track.
 enum ZeqTrackEvent : int32_t {
-    ZeqTrackEvent_UpLinkStat = 0,           // 24-byte uplink statistics
-    ZeqTrackEvent_SendingFilterInfo = 2,    // 24-byte sending-filter update
-    ZeqTrackEvent_SendingStatusChanged = 3, // 16-byte send-buffer status
-    ZeqTrackEvent_StreamInfo = 10,          // 32-byte stream description
+    ZeqTrackEvent_UpLinkStat = 0,                // 24-byte uplink statistics
+    ZeqTrackEvent_SendingFilterInfo = 2,         // 24-byte sending-filter update
+    ZeqTrackEvent_SendingStatusChanged = 3,      // 16-byte send-buffer status
+    ZeqTrackEvent_ForceKeyFrame = 4,
+    ZeqTrackEvent_RenderWithDC = 5,
+    ZeqTrackEvent_RenderingDisplayChanged = 6,
+    ZeqTrackEvent_RenderingPositionChanged = 7,
+    ZeqTrackEvent_RenderingReDrawRequest = 9,
+    ZeqTrackEvent_StreamInfo = 10,               // 32-byte stream description
+    ZeqTrackEvent_ListenChannelEnable = 11,      // one-byte flag for the listen channel
+    ZeqTrackEvent_OCR = 12,
+    ZeqTrackEvent_AudioCaptureDataError = 13,
+    ZeqTrackEvent_AudioPlaybackTimestamp = 15,
+};
+
+// The state a track reports through GetTrackState. Every track starts at
+// Init; the concrete tracks move it.
+enum ZeqTrackState : int32_t {
+    ZeqTrackState_Released = 0,          // remote audio and gamestate tracks after UnInit
+    ZeqTrackState_Init = 1,
+    ZeqTrackState_Stopped = 2,           // initialised, or stopped again
+    ZeqTrackState_Live = 3,              // started
+    ZeqTrackState_Uninitialized = 4,
+    ZeqTrackState_Error = 5,             // a step of Init, Start, Stop or a device operation failed
+    ZeqTrackState_PlaybackPending = 6,   // remote audio track while its playback waits
 };
 
 } // namespace zeq

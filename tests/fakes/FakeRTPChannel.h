@@ -13,6 +13,12 @@ namespace zeqtest {
 
 class FakeRTPChannel : public velo::IRTPChannel {
 public:
+    struct Hook {
+        zeq::IZeqExternalRenderer* renderer;
+        bool dataTerminatedAtRTP;
+        bool type9;
+        uint32_t refsDuringCall;
+    };
     struct RawPacket {
         const uint8_t* data;
         uint32_t size;
@@ -46,14 +52,30 @@ public:
         return receiveResult;
     }
     int32_t CheckChannel() override { return checkResult; }
+    int32_t InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool dataTerminatedAtRTP, bool type9) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        hooks.push_back({renderer, dataTerminatedAtRTP, type9, m_refs.load()});
+        return hookResult;
+    }
+    int32_t RemoveRTPDataHook() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        refsDuringHookRemoval.push_back(m_refs.load());
+        return hookResult;
+    }
 
     uint32_t Refs() const { return m_refs.load(); }
 
     int32_t receiveResult = 0;
     int32_t checkResult = 0;
+    int32_t hookResult = 0;
     std::vector<zeq::IZeqMediaPackage*> packages;
     std::vector<uint32_t> refsDuringPackage;
     std::vector<RawPacket> raw;
+    std::vector<Hook> hooks;
+    // One entry per RemoveRTPDataHook call: the references held during it.
+    std::vector<uint32_t> refsDuringHookRemoval;
 
 private:
     const bool m_bDeleteOnLastRelease;

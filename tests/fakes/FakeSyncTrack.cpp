@@ -94,7 +94,7 @@ ZEQRESULT FakeSyncTrack::GetTrackLabel(uint32_t& label)
 ZEQRESULT FakeSyncTrack::SetTrackLabel(uint32_t) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::SetTrackEnabled(bool) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::GetTrackEnabled(bool&) { return ZEQ_E_NOTIMPL; }
-ZEQRESULT FakeSyncTrack::GetTrackState(uint32_t&) { return ZEQ_E_NOTIMPL; }
+ZEQRESULT FakeSyncTrack::GetTrackState(zeq::ZeqTrackState&) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::SetCodec(zeq::IZeqMediaCodec*) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::GetCodec(zeq::IZeqMediaCodec**) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::SwitchCodec(zeq::IZeqMediaCodec*) { return ZEQ_E_NOTIMPL; }
@@ -110,7 +110,7 @@ ZEQRESULT FakeSyncTrack::StopPlaybackEngine() { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::DisposeAudioUnit4IOS() { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::MandatoryStartOrStopAudioUnit(bool) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::Stop() { return ZEQ_E_NOTIMPL; }
-ZEQRESULT FakeSyncTrack::InvokeRTPChannel() { return ZEQ_E_NOTIMPL; }
+ZEQRESULT FakeSyncTrack::CheckRTPChannel() { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::UnInit() { return ZEQ_E_NOTIMPL; }
 ZEQRESULT FakeSyncTrack::InitZeqConfig(uint32_t, zeq::ZeqSessionType, zeq::ZeqDirection) { return ZEQ_E_NOTIMPL; }
 

@@ -45,7 +45,7 @@ public:
     ZEQRESULT SetTrackLabel(uint32_t) override;
     ZEQRESULT SetTrackEnabled(bool) override;
     ZEQRESULT GetTrackEnabled(bool&) override;
-    ZEQRESULT GetTrackState(uint32_t&) override;
+    ZEQRESULT GetTrackState(zeq::ZeqTrackState&) override;
     ZEQRESULT SetCodec(zeq::IZeqMediaCodec*) override;
     ZEQRESULT GetCodec(zeq::IZeqMediaCodec**) override;
     ZEQRESULT SwitchCodec(zeq::IZeqMediaCodec*) override;
@@ -61,7 +61,7 @@ public:
     ZEQRESULT DisposeAudioUnit4IOS() override;
     ZEQRESULT MandatoryStartOrStopAudioUnit(bool) override;
     ZEQRESULT Stop() override;
-    ZEQRESULT InvokeRTPChannel() override;
+    ZEQRESULT CheckRTPChannel() override;
     ZEQRESULT UnInit() override;
     ZEQRESULT InitZeqConfig(uint32_t, zeq::ZeqSessionType, zeq::ZeqDirection) override;
 

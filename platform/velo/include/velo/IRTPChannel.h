@@ -3,6 +3,10 @@
 
 #include "zeq/IZeqMediaPackage.h"
 
+namespace zeq {
+class IZeqExternalRenderer;
+}
+
 namespace velo {
 
 // The RTP stack's channel of one bound track: received RTP goes into it,
@@ -21,6 +25,15 @@ public:
 
     // 0 while the channel is usable.
     virtual int32_t CheckChannel() = 0;
+
+    // The RTP data hook: an application renderer that the channel hands its
+    // RTP data to. The channel keeps no reference on the renderer, and holds
+    // at most one hook; a new one replaces the old. `dataTerminatedAtRTP`
+    // and `type9` are the track's settings for the hook. 0 when installed.
+    virtual int32_t InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool dataTerminatedAtRTP, bool type9) = 0;
+    // Removes the installed hook, if any; also the clean-up a track makes
+    // when it goes while it still holds the channel. 0 when done.
+    virtual int32_t RemoveRTPDataHook() = 0;
 
 protected:
     virtual ~IRTPChannel() = default;

@@ -1,0 +1,76 @@
+// Hands a track options, option reads, events and renderer requests as the
+// application might: any number, any size, a buffer of exactly that size (or
+// none). The layers must read and write only within the buffer and keep the
+// identity within its fields; ASan and UBSan catch the rest.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../tests/fakes/TestTracks.h"
+#include "corekit/trace.h"
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+
+    bool More() const { return pos < size; }
+    uint32_t Take32()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4 && pos < size; ++i)
+            v |= static_cast<uint32_t>(data[pos++]) << (8 * i);
+        return v;
+    }
+    uint8_t Take8() { return pos < size ? data[pos++] : 0; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    corekit::set_external_trace_mask(-1);
+    auto* media = new zeqtest::TestMediaTrack();
+    auto* gamestate = new zeqtest::TestGamestateTrack();
+    media->AddRef();
+    gamestate->AddRef();
+    zeq::IZeqMediaTrack* tracks[] = {media, gamestate};
+
+    Reader in{data, size};
+    while (in.More()) {
+        const uint8_t op = in.Take8();
+        zeq::IZeqMediaTrack* track = tracks[op & 1];
+        const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 300);
+        const uint32_t length = in.Take8();
+        std::vector<uint8_t> buffer(length);
+        for (uint8_t& b : buffer)
+            b = in.Take8();
+        void* value = (op & 2) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
+        switch ((op >> 2) % 3) {
+        case 0:
+            (void)track->SetOption(option, value, length);
+            break;
+        case 1:
+            (void)track->GetOption(option, value, length);
+            break;
+        default:
+            (void)track->SendEvent(static_cast<zeq::ZeqTrackEvent>(option), value, length);
+            break;
+        }
+        Require(media->SessionType() <= 15 && gamestate->SessionType() <= 15);
+    }
+    zeq::ZeqTrackState state{};
+    Require(media->GetTrackState(state) == ZEQ_S_OK && state == zeq::ZeqTrackState_Init);
+    Require(media->Release() == 0 && gamestate->Release() == 0);
+    return 0;
+}
