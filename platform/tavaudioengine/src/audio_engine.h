@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -31,19 +32,44 @@ private:
     std::atomic<int32_t> m_iSharingMode{0};
 };
 
+class CDeviceEnumerator;
+
 class CTavAudioEngine : public ITavAudioEngine {
 public:
-    explicit CTavAudioEngine(int32_t sampleRate) : m_iSampleRate(sampleRate) {}
+    explicit CTavAudioEngine(int32_t sampleRate);
+    ~CTavAudioEngine() override;
+    CTavAudioEngine(const CTavAudioEngine&) = delete;
+    CTavAudioEngine& operator=(const CTavAudioEngine&) = delete;
+
     int32_t Init() override;
     int32_t Terminate() override;
     int32_t GetSampleRate() override { return m_iSampleRate; }
+    int32_t GetDeviceEnumerator(ITAVDeviceEnumerator** ppEnumerator) override;
+    int32_t SetCaptureDevice(const TavAEdeviceID* device) override;
+    int32_t SetPlayDevice(const TavAEdeviceID* device) override;
+    int32_t GetCaptureDevice(TavAEdeviceID* device) override;
+    int32_t GetPlayDevice(TavAEdeviceID* device) override;
+    int32_t DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue) override;
 
     CDeviceManager& DeviceManager() { return m_deviceManager; }
     CChannelManager& ChannelManager() { return m_channelManager; }
 
 private:
+    // The device of one direction the application chose, if any.
+    struct SelectedDevice {
+        bool bSet = false;
+        TavAEdeviceID device;
+    };
+    int32_t Select(int32_t flow, const TavAEdeviceID* device);
+    int32_t Current(int32_t flow, TavAEdeviceID* device);
+    SelectedDevice& Selected(int32_t flow) { return flow == 0 ? m_capture : m_playback; }
+
     const int32_t m_iSampleRate;
     std::atomic<bool> m_bRunning{false};
+    CDeviceEnumerator* m_pDeviceEnumerator;  // one reference, held for the engine's life
+    std::mutex m_deviceMutex;
+    SelectedDevice m_capture;
+    SelectedDevice m_playback;
     CDeviceManager m_deviceManager;
     CChannelManager m_channelManager;
 };

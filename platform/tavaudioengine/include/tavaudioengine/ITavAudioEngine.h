@@ -2,13 +2,34 @@
 #include <cstdint>
 #include <memory>
 
-// The per-call audio engine. Results: 0 success, -1 failure.
+#include "tavaudioengine/ITAVDeviceEnumerator.h"
+#include "tavaudioengine/TavAEdeviceID.h"
+
+// Results of a device selection besides 0 and -1.
+constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
+constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;   // a capture device for playback or the reverse
+constexpr int32_t kTavAEDeviceOpenFailed = 0x46014167;  // the device would not open
+
+// The per-call audio engine. Results: 0 success, -1 failure unless told.
 class ITavAudioEngine {
 public:
     virtual ~ITavAudioEngine() = default;
     virtual int32_t Init() = 0;
     virtual int32_t Terminate() = 0;
     virtual int32_t GetSampleRate() = 0;
+    // Hands out the engine's device enumerator with one reference for the
+    // caller; on failure the pointer is left null.
+    virtual int32_t GetDeviceEnumerator(ITAVDeviceEnumerator** ppEnumerator) = 0;
+    // Selects the device the engine captures from or plays to.
+    virtual int32_t SetCaptureDevice(const TavAEdeviceID* device) = 0;
+    virtual int32_t SetPlayDevice(const TavAEdeviceID* device) = 0;
+    // Fills the record of the device in use: the selected one, else the
+    // system default of that direction.
+    virtual int32_t GetCaptureDevice(TavAEdeviceID* device) = 0;
+    virtual int32_t GetPlayDevice(TavAEdeviceID* device) = 0;
+    // The application's word that the devices changed; the engine re-reads
+    // them as the type says.
+    virtual int32_t DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue) = 0;
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as

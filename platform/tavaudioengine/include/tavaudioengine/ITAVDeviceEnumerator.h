@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+#include "tavaudioengine/TavAEdeviceID.h"
+
+// The audio engine's list of the system's audio devices. Results: 0 success,
+// anything else failure (the record is then left as it was). Reference
+// counted: whoever is handed an enumerator gives it back with Release.
+class ITAVDeviceEnumerator {
+public:
+    virtual int32_t GetPlaybackDeviceCount() = 0;
+    virtual int32_t GetCaptureDeviceCount() = 0;
+    virtual int32_t GetPlaybackDevice(int32_t index, TavAEdeviceID* device) = 0;
+    virtual int32_t GetCaptureDevice(int32_t index, TavAEdeviceID* device) = 0;
+    // `flag` 1 asks for the device the system uses now.
+    virtual int32_t GetDefaultSpeaker(TavAEdeviceID* device, int32_t flag) = 0;
+    virtual int32_t GetDefaultMicrophone(TavAEdeviceID* device, int32_t flag) = 0;
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+    // Whether the engine may lower other applications' audio during a call.
+    virtual void SetDuckingPreference(const bool& prefer) = 0;
+
+protected:
+    virtual ~ITAVDeviceEnumerator() = default;
+};

@@ -1,0 +1,130 @@
+// The device half of the stand-in engine: its enumerator, the devices the
+// application selects and the device-change word.
+#include <string>
+
+#include "audio_engine.h"
+#include "corekit/testing.h"
+#include "device_enumerator.h"
+#include "system_devices.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+using testing::DeviceCall;
+
+void Record(const std::string& call) { corekit::testing::RecordCall("ITavAudioEngine::" + call); }
+
+bool Injected(DeviceCall call, int32_t& result) { return CSystemDevices::Instance().TakeFailure(call, result); }
+} // namespace
+
+CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
+    : m_iSampleRate(sampleRate), m_pDeviceEnumerator(new CDeviceEnumerator())
+{
+    m_pDeviceEnumerator->AddRef();
+}
+
+CTavAudioEngine::~CTavAudioEngine() { m_pDeviceEnumerator->Release(); }
+
+int32_t CTavAudioEngine::GetDeviceEnumerator(ITAVDeviceEnumerator** ppEnumerator)
+{
+    Record("GetDeviceEnumerator");
+    if (!ppEnumerator)
+        return kFail;
+    *ppEnumerator = nullptr;
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineGetDeviceEnumerator, result))
+        return result;
+    m_pDeviceEnumerator->AddRef();
+    *ppEnumerator = m_pDeviceEnumerator;
+    return 0;
+}
+
+int32_t CTavAudioEngine::Select(int32_t flow, const TavAEdeviceID* device)
+{
+    if (!device)
+        return kFail;
+    const int32_t deviceFlow = device->flow == 0 ? 0 : 1;
+    if (deviceFlow != flow)
+        return kTavAEDeviceWrongFlow;
+    if (!CSystemDevices::Instance().Contains(flow, *device))
+        return kTavAEDeviceNotFound;
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    SelectedDevice& selected = Selected(flow);
+    selected.device = *device;
+    selected.bSet = true;
+    return 0;
+}
+
+int32_t CTavAudioEngine::SetCaptureDevice(const TavAEdeviceID* device)
+{
+    Record("SetCaptureDevice(" + (device ? FieldText(device->sCoreID) : std::string("null")) + ")");
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineSetCaptureDevice, result))
+        return result;
+    return Select(0, device);
+}
+
+int32_t CTavAudioEngine::SetPlayDevice(const TavAEdeviceID* device)
+{
+    Record("SetPlayDevice(" + (device ? FieldText(device->sCoreID) : std::string("null")) + ")");
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineSetPlayDevice, result))
+        return result;
+    return Select(1, device);
+}
+
+int32_t CTavAudioEngine::Current(int32_t flow, TavAEdeviceID* device)
+{
+    if (!device)
+        return kFail;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        const SelectedDevice& selected = Selected(flow);
+        if (selected.bSet) {
+            *device = selected.device;
+            return 0;
+        }
+    }
+    return CSystemDevices::Instance().Default(flow, device);
+}
+
+int32_t CTavAudioEngine::GetCaptureDevice(TavAEdeviceID* device)
+{
+    Record("GetCaptureDevice");
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineGetCaptureDevice, result))
+        return result;
+    return Current(0, device);
+}
+
+int32_t CTavAudioEngine::GetPlayDevice(TavAEdeviceID* device)
+{
+    Record("GetPlayDevice");
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineGetPlayDevice, result))
+        return result;
+    return Current(1, device);
+}
+
+int32_t CTavAudioEngine::DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue)
+{
+    Record("DeviceChanged(" + std::to_string(type) + "," + std::to_string(deviceValue) + "," +
+           std::to_string(moreValue) + ")");
+    int32_t result = 0;
+    if (Injected(DeviceCall::EngineDeviceChanged, result))
+        return result;
+    // A selected device that the system no longer lists is given up, so
+    // that the engine falls back to the default.
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    for (int32_t flow : {0, 1}) {
+        SelectedDevice& selected = Selected(flow);
+        if (selected.bSet && !CSystemDevices::Instance().Contains(flow, selected.device))
+            selected.bSet = false;
+    }
+    return 0;
+}
+
+} // namespace detail
+} // namespace tavaudioengine
