@@ -37,6 +37,8 @@ public:
     int32_t Init() override;
     int32_t Terminate() override;
     int32_t GetSampleRate() override { return m_iSampleRate; }
+    int32_t GetCodecCount() override;
+    int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) override;
 
     CDeviceManager& DeviceManager() { return m_deviceManager; }
     CChannelManager& ChannelManager() { return m_channelManager; }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 
+struct TavAECodecInst;
+
 // The per-call audio engine. Results: 0 success, -1 failure.
 class ITavAudioEngine {
 public:
@@ -9,6 +11,10 @@ public:
     virtual int32_t Init() = 0;
     virtual int32_t Terminate() = 0;
     virtual int32_t GetSampleRate() = 0;
+    // The codecs the engine offers: their number, and the record of one of
+    // them (-1 when the engine has no record for the index).
+    virtual int32_t GetCodecCount() = 0;
+    virtual int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) = 0;
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "tavaudioengine/TavAECodecInst.h"
 
 // Test controls of the tavaudioengine stand-in. Not for production callers.
 namespace tavaudioengine {
@@ -9,6 +12,13 @@ namespace testing {
 int ModuleInitDepth();
 // Number of calls that currently have a wrapper.
 int WrapperCount();
+
+// The codec records every engine answers in place of its built-in thirteen,
+// and the count it reports (the number of records unless set); an index
+// outside the records answers -1. ResetCodecRecords restores both.
+void SetCodecRecords(const std::vector<TavAECodecInst>& records);
+void SetCodecCount(int32_t count);
+void ResetCodecRecords();
 
 } // namespace testing
 } // namespace tavaudioengine
