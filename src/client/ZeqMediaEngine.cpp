@@ -1,5 +1,6 @@
 #include "ZeqMediaEngine.h"
 
+#include "ZeqAudioCodecEnumerator.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSyncBox.h"
@@ -253,9 +254,26 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     ZEQ_ENGINE_TRACER("" << kv("eMediaType", eMediaType));
     if (!ppEnumerator)
         return ZEQ_E_POINTER;
-    if (eMediaType != ZeqMediaType_Audio && eMediaType != ZeqMediaType_Video && eMediaType != ZeqMediaType_Gamestate)
+    if (eMediaType == ZeqMediaType_Video || eMediaType == ZeqMediaType_Gamestate)
+        return NotImplemented(__func__);
+    if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
-    return NotImplemented(__func__);
+    // The list works on the audio engine of the call's audio environment;
+    // without one there is no audio engine to be had.
+    std::weak_ptr<ITavAudioEngine> audioEngine;
+    {
+        CRkMutexGuard guard(m_EngineMutex);
+        if (!m_pAudioEngineWrapper) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::CreateMediaCodecEnumerator, no audio environment" << self(this));
+            return ZEQ_E_POINTER;
+        }
+        audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
+    }
+    IZeqMediaCodecEnumerator* list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    if (!list)
+        return ZEQ_E_FAIL;
+    *ppEnumerator = list;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)

@@ -373,3 +373,5 @@ protected:
 };
 
 } // namespace zeq
+
+#include "ZeqAudioTrackImp.h"

@@ -21,6 +21,15 @@ public:
         return QueryUnknown(static_cast<zeq::IZeqMediaCodec*>(this), iid, ppInterface);
     }
 
+    // The description is not what these tests look at.
+    ZEQRESULT GetMediaType(zeq::ZeqMediaType&) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT GetCodecType(zeq::ZeqCodecType&) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT GetCodecName(char*, int&) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT GetPayloadType(unsigned int&) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT GetClockRate(unsigned int&) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT SetCodecBandwidth(unsigned int) override { return ZEQ_E_NOTIMPL; }
+    ZEQRESULT GetCodecBandwidth(unsigned int&) override { return ZEQ_E_NOTIMPL; }
+
 private:
     bool* m_pDestroyed;
 };

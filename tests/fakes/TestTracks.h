@@ -125,4 +125,55 @@ public:
     using CZeqMediaTrack::PrimaryPart;
 };
 
+// An audio track over the audio layer: its interface (or the notifier id)
+// for the primary part, then the packet interface. Like the library's audio
+// tracks it empties the layer's lists before the layer goes, and it opens
+// the layer's list operations to the test.
+class ITestAudioTrack : public zeq::IZeqMediaTrack {
+public:
+    virtual ZEQRESULT SendTestAudio(const uint8_t* data, uint32_t length) = 0;
+};
+inline const _tagUUID IID_ITestAudioTrack = {
+    0x7e57da7a, 0x0001, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
+
+class TestAudioTrack : public TestTrackBodies<zeq::CZeqAudioTrack<ITestAudioTrack>> {
+public:
+    // `emptyLists` false leaves the adapters to the layer's destructor.
+    explicit TestAudioTrack(bool emptyLists = true) : m_bEmptyLists(emptyLists) {}
+    ~TestAudioTrack() override
+    {
+        if (m_bEmptyLists) {
+            (void)RemoveAllExternalAudioDataRenders();
+            (void)DeleteAllMediaExternalProcessing();
+        }
+    }
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override
+    {
+        return QueryTrackInterface(iid, ppInterface,
+                                   {{IID_ITestAudioTrack, PrimaryPart()},
+                                    {zeq::IID_IZeqMediaEventNotifier, PrimaryPart()},
+                                    {zeq::IID_IZeqRTPPackObject, PacketPart()}});
+    }
+    ZEQRESULT SendEvent(zeq::ZeqTrackEvent, void*, uint32_t) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT SendTestAudio(const uint8_t*, uint32_t) override { return zeq::NotImplementedSlot(); }
+
+    using CZeqAudioTrack::AddExternalAudioDataRender;
+    using CZeqAudioTrack::DeleteAllMediaExternalProcessing;
+    using CZeqAudioTrack::DeleteMediaExternalProcessing;
+    using CZeqAudioTrack::FindMediaExternalProcessing;
+    using CZeqAudioTrack::GetAudioExternalAudioDataTransport;
+    using CZeqAudioTrack::GetMediaExternalProcessing;
+    using CZeqAudioTrack::RemoveAllExternalAudioDataRenders;
+    using CZeqAudioTrack::RemoveExternalAudioDataRender;
+    using CZeqMediaTrack::PrimaryPart;
+
+    const TavAECodecInst& CodecInst() const { return m_stCodecInst; }
+    uint64_t StatisticsEntity() const { return m_hStatisticsEntity; }
+
+private:
+    const bool m_bEmptyLists;
+};
+
 } // namespace zeqtest

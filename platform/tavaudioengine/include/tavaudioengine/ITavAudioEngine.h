@@ -10,6 +10,8 @@ constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's d
 constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;   // a capture device for playback or the reverse
 constexpr int32_t kTavAEDeviceOpenFailed = 0x46014167;  // the device would not open
 
+struct TavAECodecInst;
+
 // The per-call audio engine. Results: 0 success, -1 failure unless told.
 class ITavAudioEngine {
 public:
@@ -30,6 +32,10 @@ public:
     // The application's word that the devices changed; the engine re-reads
     // them as the type says.
     virtual int32_t DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue) = 0;
+    // The codecs the engine offers: their number, and the record of one of
+    // them (-1 when the engine has no record for the index).
+    virtual int32_t GetCodecCount() = 0;
+    virtual int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) = 0;
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as

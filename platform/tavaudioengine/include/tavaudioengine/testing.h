@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEdeviceID.h"
 
 // Test controls of the tavaudioengine stand-in. Not for production callers.
@@ -79,6 +80,12 @@ inline TavAEdeviceID MakeDeviceRecord(int32_t flow, int32_t id, std::string_view
     SetRecordText(device.sCoreID, device.uCoreIDLen, coreId);
     return device;
 }
+// The codec records every engine answers in place of its built-in thirteen,
+// and the count it reports (the number of records unless set); an index
+// outside the records answers -1. ResetCodecRecords restores both.
+void SetCodecRecords(const std::vector<TavAECodecInst>& records);
+void SetCodecCount(int32_t count);
+void ResetCodecRecords();
 
 } // namespace testing
 } // namespace tavaudioengine

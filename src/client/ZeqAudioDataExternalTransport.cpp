@@ -1,0 +1,57 @@
+#include "ZeqAudioDataExternalTransport.h"
+
+#include "ZeqApplicationCall.h"
+#include "ZeqAudioRawFormat.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqTrace.h"
+
+namespace zeq {
+
+CZeqAudioDataExternalTransport::~CZeqAudioDataExternalTransport()
+{
+    CRkMutexGuard guard(m_mutex);
+    m_pExternalRenderer = nullptr;
+}
+
+void CZeqAudioDataExternalTransport::SetExternalRenderer(IZeqExternalRenderer* renderer)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqAudioDataTransport::SetExternalRenderer::SetExternalRenderer()" << self(this));
+    CRkMutexGuard guard(m_mutex);
+    m_pExternalRenderer = renderer;
+}
+
+IZeqExternalRenderer* CZeqAudioDataExternalTransport::GetExternalRenderer()
+{
+    CRkMutexGuard guard(m_mutex);
+    return m_pExternalRenderer;
+}
+
+int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
+                                                 uint32_t timestamp)
+{
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioDataExternalTransport::SendData(), lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (length == 0 || !data || !format || !m_pExternalRenderer)
+        return ZEQ_E_POINTER;
+    return Render(data, length, *format, timestamp);
+}
+
+// The caller holds the mutex.
+int32_t CZeqAudioDataExternalTransport::Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format,
+                                               uint32_t timestamp)
+{
+    _tagAudioRawFormat raw = ZeqAudioRawFormatFromWave(format);
+    ZEQ_TRACE_DETAIL_LINE("CZeqAudioDataExternalTransport::SendData(), csi value:" << raw.iAudioCsi << self(this));
+    // The renderer takes writable pointers but is shown the engine's block
+    // only for reading.
+    return ZeqGuardApplicationCall("CZeqAudioDataExternalTransport::SendData()", this, [&] {
+        return m_pExternalRenderer->RenderMediaData(static_cast<int64_t>(static_cast<uint64_t>(timestamp)),
+                                                    ZeqMediaFormatAudioRaw, &raw, const_cast<uint8_t*>(data),
+                                                    length);
+    });
+}
+
+} // namespace zeq

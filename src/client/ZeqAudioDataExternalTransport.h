@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+#include "corekit/mutex.h"
+#include "tavaudioengine/ITavAeAudioDataExternalTransport.h"
+#include "zeq/IZeqExternalRenderer.h"
+
+namespace zeq {
+
+// Hands the PCM that the audio engine pushes at one point of its pipeline
+// to an application renderer as raw audio. Owned by whoever made it (an
+// audio track, the audio device manager), which removes it from the engine
+// before deleting it. Holds no reference on the renderer.
+class CZeqAudioDataExternalTransport : public ITavAeAudioDataExternalTransport {
+public:
+    CZeqAudioDataExternalTransport() = default;
+    // Waits for a SendData that is still running.
+    ~CZeqAudioDataExternalTransport() override;
+
+    CZeqAudioDataExternalTransport(const CZeqAudioDataExternalTransport&) = delete;
+    CZeqAudioDataExternalTransport& operator=(const CZeqAudioDataExternalTransport&) = delete;
+
+    // Called by the audio engine on its threads: the renderer's answer goes
+    // back to the engine; the renderer runs with the transport's mutex held.
+    int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
+                     uint32_t timestamp) override;
+
+    void SetExternalRenderer(IZeqExternalRenderer* renderer);
+    // The renderer, read under the transport's mutex.
+    [[nodiscard]] IZeqExternalRenderer* GetExternalRenderer();
+    // The renderer's type as its track recorded it; 0 when made elsewhere.
+    void SetExternalRenderType(uint32_t type) { m_uRenderType = type; }
+    [[nodiscard]] uint32_t GetExternalRenderType() const { return m_uRenderType; }
+
+private:
+    [[nodiscard]] int32_t Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format,
+                                 uint32_t timestamp);
+
+    IZeqExternalRenderer* m_pExternalRenderer = nullptr;
+    uint32_t m_uRenderType = 0;
+    corekit::CRkMutexThreadRecursive m_mutex;
+};
+
+} // namespace zeq

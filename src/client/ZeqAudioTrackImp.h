@@ -1,0 +1,252 @@
+#pragma once
+// The audio layer of the tracks; included by ZeqMediaTrackImp.h after the
+// media layer.
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <new>
+
+#include "ZeqAudioDataExternalTransport.h"
+#include "ZeqMediaExternalProcessing.h"
+#include "ZeqMediaTrackImp.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqTrace.h"
+#include "corekit/mutex.h"
+#include "tavaudioengine/TavAECodecInst.h"
+#include "zeq/IZeqExternalRenderer.h"
+#include "zeq/IZeqMediaExternalProcessing.h"
+
+namespace zeq {
+
+// The layer of the audio tracks. It keeps one transport per external audio
+// renderer and one wrapper per processing object of the application, and
+// hands them to the concrete track, which registers them with the audio
+// engine and unregisters them before it asks the layer to delete them. The
+// layer itself never talks to the audio engine.
+//
+// Lock order: the transport-list mutex, then a transport's own mutex (held
+// only while its renderer is read). The audio engine's calls into a
+// transport take only the transport's mutex.
+template <class T>
+class CZeqAudioTrack : public CZeqMediaTrack<T> {
+public:
+    CZeqAudioTrack() { m_stCodecInst.pltype = -1; }
+
+    // The concrete track has emptied both lists by now (once the engine can
+    // no longer call the adapters); whatever is left is freed here so that
+    // nothing leaks.
+    ~CZeqAudioTrack() override
+    {
+        (void)RemoveAllExternalAudioDataRenders();
+        (void)DeleteAllMediaExternalProcessing();
+    }
+
+    ZEQRESULT GetMediaType(ZeqTrackType& type) override { return WriteOutReference(type, ZeqTrackType_Audio); }
+
+protected:
+    // A new transport for the renderer, appended to the list; null for a
+    // null renderer or one that already has a transport. The list owns it.
+    CZeqAudioDataExternalTransport* AddExternalAudioDataRender(IZeqExternalRenderer* renderer, uint32_t type)
+    {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender begin,eType = " << type
+                                                                                                  << self(this));
+        if (!renderer) {
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender Render=NULL" << self(this));
+            return nullptr;
+        }
+        CRkMutexGuard guard(m_mutexExternalTransports);
+        if (!guard.IsLocked())
+            return LockFailed<CZeqAudioDataExternalTransport*>("AddExternalAudioDataRender", nullptr);
+        if (FindTransport(renderer) != m_listExternalTransports.end()) {
+            ZEQ_TRACE_INFO_LINE(
+                "CZeqAudioTrack<Interface>::AddExternalAudioDataRender,already add external render, return NULL"
+                << self(this));
+            return nullptr;
+        }
+        auto* transport = new (std::nothrow) CZeqAudioDataExternalTransport();
+        if (!transport)
+            return nullptr;
+        transport->SetExternalRenderer(renderer);
+        transport->SetExternalRenderType(type);
+        m_listExternalTransports.push_back(transport);
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender, new transport" << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender end,transport=%p"
+                            << static_cast<const void*>(transport) << "result = " << ZEQ_S_OK << self(this));
+        return transport;
+    }
+
+    // The transport of the renderer, or null.
+    CZeqAudioDataExternalTransport* GetAudioExternalAudioDataTransport(IZeqExternalRenderer* renderer)
+    {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetAudioExternalAudioDataTransport begin" << self(this));
+        if (!renderer)
+            return nullptr;
+        CZeqAudioDataExternalTransport* found = nullptr;
+        {
+            CRkMutexGuard guard(m_mutexExternalTransports);
+            if (!guard.IsLocked())
+                return LockFailed<CZeqAudioDataExternalTransport*>("GetAudioExternalAudioDataTransport", nullptr);
+            auto it = FindTransport(renderer);
+            if (it != m_listExternalTransports.end()) {
+                found = *it;
+                ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetAudioExternalAudioDataTransport trans="
+                                    << static_cast<const void*>(found) << " end" << self(this));
+            }
+        }
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetAudioExternalAudioDataTransport End" << self(this));
+        return found;
+    }
+
+    // Deletes the renderer's transport, which the audio engine no longer
+    // calls. 0 whether or not the renderer had one.
+    ZEQRESULT RemoveExternalAudioDataRender(IZeqExternalRenderer* renderer)
+    {
+        CRkMutexGuard guard(m_mutexExternalTransports);
+        if (!guard.IsLocked())
+            return LockFailed<ZEQRESULT>("RemoveExternalAudioDataRender", ZEQ_E_FAIL);
+        auto it = FindTransport(renderer);
+        if (it != m_listExternalTransports.end()) {
+            CZeqAudioDataExternalTransport* transport = *it;
+            ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender iter="
+                                << static_cast<const void*>(transport)
+                                << ",trans=" << static_cast<const void*>(transport) << self(this));
+            m_listExternalTransports.erase(it);
+            delete transport;
+        }
+        return ZEQ_S_OK;
+    }
+
+    ZEQRESULT RemoveAllExternalAudioDataRenders()
+    {
+        CRkMutexGuard guard(m_mutexExternalTransports);
+        if (!guard.IsLocked())
+            return LockFailed<ZEQRESULT>("RemoveAllExternalAudioDataRenders", ZEQ_E_FAIL);
+        DeleteAll(m_listExternalTransports);
+        return ZEQ_S_OK;
+    }
+
+    // The wrapper of the processing object, made and appended when it has
+    // none; null for a null object. The list owns it.
+    CZeqMediaExternalProcessing* GetMediaExternalProcessing(IZeqMediaExternalProcessing* processing)
+    {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing(), processing = "
+                            << static_cast<const void*>(processing) << self(this));
+        if (!processing) {
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing, processing is null"
+                                   << self(this));
+            return nullptr;
+        }
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return LockFailed<CZeqMediaExternalProcessing*>("GetMediaExternalProcessing", nullptr);
+        auto it = FindProcessing(processing);
+        if (it != m_listExternalProcessing.end()) {
+            ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing, processing already exists"
+                                << self(this));
+            return *it;
+        }
+        auto* wrapper = new (std::nothrow) CZeqMediaExternalProcessing();
+        if (!wrapper)
+            return nullptr;
+        wrapper->SetMediaExternalProcessing(processing);
+        m_listExternalProcessing.push_back(wrapper);
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing end, processing="
+                            << static_cast<const void*>(wrapper) << ",result = " << ZEQ_S_OK << self(this));
+        return wrapper;
+    }
+
+    // The wrapper of the processing object, or null.
+    CZeqMediaExternalProcessing* FindMediaExternalProcessing(IZeqMediaExternalProcessing* processing)
+    {
+        if (!processing) {
+            ZEQ_TRACE_WARNING_LINE(
+                "CZeqAudioTrack<Interface>::FindMediaExternalProcessing(), the parameter point is null" << self(this));
+            return nullptr;
+        }
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return LockFailed<CZeqMediaExternalProcessing*>("FindMediaExternalProcessing", nullptr);
+        auto it = FindProcessing(processing);
+        return it != m_listExternalProcessing.end() ? *it : nullptr;
+    }
+
+    // Deletes the object's wrapper, which the audio engine no longer calls.
+    // 0 whether or not the object had one.
+    ZEQRESULT DeleteMediaExternalProcessing(IZeqMediaExternalProcessing* processing)
+    {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::DeleteMediaExternalProcessing, processing="
+                            << static_cast<const void*>(processing) << self(this));
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return LockFailed<ZEQRESULT>("DeleteMediaExternalProcessing", ZEQ_E_FAIL);
+        auto it = FindProcessing(processing);
+        if (it == m_listExternalProcessing.end())
+            return ZEQ_S_OK;
+        CZeqMediaExternalProcessing* wrapper = *it;
+        ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::DeleteMediaExternalProcessing iter="
+                            << static_cast<const void*>(wrapper) << ",processing=" << static_cast<const void*>(wrapper)
+                            << self(this));
+        m_listExternalProcessing.erase(it);
+        delete wrapper;
+        return ZEQ_S_OK;
+    }
+
+    ZEQRESULT DeleteAllMediaExternalProcessing()
+    {
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return LockFailed<ZEQRESULT>("DeleteAllMediaExternalProcessing", ZEQ_E_FAIL);
+        DeleteAll(m_listExternalProcessing);
+        return ZEQ_S_OK;
+    }
+
+    // For the concrete tracks; the remote audio track guards its sync
+    // controller with it.
+    corekit::CRkMutexThreadRecursive m_mutexAudioTrack;
+    // The audio engine's description of the track's current codec: no
+    // payload type (-1) and an empty engine name until the track sets one.
+    TavAECodecInst m_stCodecInst{};
+    // The configuration store's statistics entity; 0 until the concrete
+    // track creates one, and again after its UnInit releases it.
+    uint64_t m_hStatisticsEntity = 0;
+
+private:
+    using TransportList = std::list<CZeqAudioDataExternalTransport*>;
+    using ProcessingList = std::list<CZeqMediaExternalProcessing*>;
+
+    // The first entry that wraps the object; the caller holds the list mutex.
+    typename TransportList::iterator FindTransport(IZeqExternalRenderer* renderer)
+    {
+        return std::find_if(m_listExternalTransports.begin(), m_listExternalTransports.end(),
+                            [renderer](CZeqAudioDataExternalTransport* t) { return t->GetExternalRenderer() == renderer; });
+    }
+    typename ProcessingList::iterator FindProcessing(IZeqMediaExternalProcessing* processing)
+    {
+        return std::find_if(m_listExternalProcessing.begin(), m_listExternalProcessing.end(),
+                            [processing](CZeqMediaExternalProcessing* w) {
+                                return w->GetMediaExternalProcessing() == processing;
+                            });
+    }
+
+    template <class L>
+    static void DeleteAll(L& list)
+    {
+        for (auto* adapter : list)
+            delete adapter;
+        list.clear();
+    }
+
+    template <class R>
+    R LockFailed(const char* operation, R result)
+    {
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioTrack<Interface>::" << operation << ", lock fail" << self(this));
+        return result;
+    }
+
+    TransportList m_listExternalTransports;
+    corekit::CRkMutexThreadRecursive m_mutexExternalTransports;
+    ProcessingList m_listExternalProcessing;
+    corekit::CRkMutexThreadRecursive m_mutexExternalProcessing;
+};
+
+} // namespace zeq

@@ -1,0 +1,42 @@
+#include "ZeqMediaExternalProcessing.h"
+
+#include "ZeqApplicationCall.h"
+#include "ZeqAudioRawFormat.h"
+#include "ZeqTrace.h"
+
+namespace zeq {
+
+CZeqMediaExternalProcessing::CZeqMediaExternalProcessing()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaExternalProcessing::CZeqMediaExternalProcessing(), this:"
+                        << static_cast<const void*>(this) << self(this));
+}
+
+CZeqMediaExternalProcessing::~CZeqMediaExternalProcessing()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaExternalProcessing::~CZeqMediaExternalProcessing(), this:"
+                        << static_cast<const void*>(this) << self(this));
+    m_pProcessing = nullptr;
+}
+
+void CZeqMediaExternalProcessing::SetMediaExternalProcessing(IZeqMediaExternalProcessing* processing)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataExternalProcessing::SetExternalDataProcessing, processing:"
+                        << static_cast<const void*>(processing) << self(this));
+    m_pProcessing = processing;
+}
+
+int32_t CZeqMediaExternalProcessing::OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format,
+                                                       const void* context, uint32_t contextValue)
+{
+    if (!format || length == 0 || !data || !m_pProcessing) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaExternalProcessing::OnMediaProcessing, paramters are wrong!" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    _tagAudioRawFormat raw = ZeqAudioRawFormatFromWave(*format);
+    return ZeqGuardApplicationCall("CZeqMediaExternalProcessing::OnMediaProcessing()", this, [&] {
+        return m_pProcessing->OnMediaProcessing(ZeqMediaFormatAudioRaw, &raw, data, length, context, contextValue);
+    });
+}
+
+} // namespace zeq

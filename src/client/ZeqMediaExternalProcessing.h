@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+#include "tavaudioengine/ITavAeMediaExternalProcessing.h"
+#include "zeq/IZeqMediaExternalProcessing.h"
+
+namespace zeq {
+
+// Lets an application processing object work in place on the audio that
+// the audio engine processes at one point of its pipeline. Owned by its
+// audio track, which removes it from the engine before deleting it. Holds
+// no reference on the processing object and takes no lock: the object is
+// set once, before the wrapper is registered with the engine.
+class CZeqMediaExternalProcessing : public ITavAeMediaExternalProcessing {
+public:
+    CZeqMediaExternalProcessing();
+    ~CZeqMediaExternalProcessing() override;
+
+    CZeqMediaExternalProcessing(const CZeqMediaExternalProcessing&) = delete;
+    CZeqMediaExternalProcessing& operator=(const CZeqMediaExternalProcessing&) = delete;
+
+    // Called by the audio engine on its threads with the engine's own
+    // buffer; the object's answer goes back to the engine.
+    int32_t OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format, const void* context,
+                              uint32_t contextValue) override;
+
+    void SetMediaExternalProcessing(IZeqMediaExternalProcessing* processing);
+    [[nodiscard]] IZeqMediaExternalProcessing* GetMediaExternalProcessing() const { return m_pProcessing; }
+
+private:
+    IZeqMediaExternalProcessing* m_pProcessing = nullptr;
+};
+
+} // namespace zeq

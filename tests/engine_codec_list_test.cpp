@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "TraceLines.h"
+#include "corekit/testing.h"
+#include "zeq/ZeqClientApi.h"
+#include "zeq/IZeqMediaEngine.h"
+
+namespace {
+
+using zeqtest::Hex;
+
+class EngineCodecList : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, true, 9, false), ZEQ_S_OK); }
+    void TearDown() override { engine->Release(); }
+    std::string Line(const std::string& text) const { return text + " [this=" + Hex(engine) + "]"; }
+
+    corekit::testing::TraceCapture capture;
+    zeq::IZeqMediaEngine* engine = nullptr;
+    zeq::IZeqMediaCodecEnumerator* const untouched =
+        reinterpret_cast<zeq::IZeqMediaCodecEnumerator*>(uintptr_t{0x43});
+    zeq::IZeqMediaCodecEnumerator* list = untouched;
+};
+
+TEST_F(EngineCodecList, AudioNeedsTheCallsAudioEnvironment)
+{
+    EXPECT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Audio, &list), ZEQ_E_POINTER);
+    EXPECT_EQ(list, untouched);
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, no audio environment")));
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+}
+
+TEST_F(EngineCodecList, VideoAndGamestateListsAreNotBuiltYet)
+{
+    for (zeq::ZeqMediaType type : {zeq::ZeqMediaType_Video, zeq::ZeqMediaType_Gamestate}) {
+        capture.Clear();
+        EXPECT_EQ(engine->CreateMediaCodecEnumerator(type, &list), ZEQ_E_NOTIMPL) << type;
+        EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, not implemented"))) << type;
+    }
+    EXPECT_EQ(list, untouched);
+}
+
+TEST_F(EngineCodecList, NullOutPointerIsRefusedForEveryKind)
+{
+    for (int type : {0, 1, 2, 4})
+        EXPECT_EQ(engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(type), nullptr), ZEQ_E_POINTER)
+            << type;
+}
+
+} // namespace
