@@ -14,17 +14,24 @@ int32_t RecordingSessionClient::Rec(const std::string& name, std::initializer_li
         text += (first ? "" : ",") + std::to_string(arg);
         first = false;
     }
-    text += ")";
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back(text);
-    auto it = results.find(name);
-    return it == results.end() ? 0 : it->second;
+    return Answer(name, text + ")");
 }
 
 int32_t RecordingSessionClient::Rec(const std::string& name, const void* pointer)
 {
+    return Answer(name, name + (pointer ? "(set)" : "(null)"));
+}
+
+int32_t RecordingSessionClient::Answer(const std::string& name, std::string text)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back(name + (pointer ? "(set)" : "(null)"));
+    m_calls.push_back(std::move(text));
+    auto next = queued.find(name);
+    if (next != queued.end() && !next->second.empty()) {
+        const int32_t result = next->second.front();
+        next->second.erase(next->second.begin());
+        return result;
+    }
     auto it = results.find(name);
     return it == results.end() ? 0 : it->second;
 }

@@ -149,6 +149,8 @@ public:
     // also the value they write.
     std::map<std::string, int32_t> results;
     std::map<std::string, uint64_t> outValues;
+    // Answers used once each, in order, before `results`.
+    std::map<std::string, std::vector<int32_t>> queued;
     // What CreateRTPChannel hands out: the channel of the label, else
     // `channel`; null makes it fail.
     velo::IRTPChannel* channel = nullptr;
@@ -174,6 +176,8 @@ public:
 private:
     int32_t Rec(const std::string& name, std::initializer_list<uint64_t> args);
     int32_t Rec(const std::string& name, const void* pointer);
+    // Records `text` and answers the next result of `name`.
+    int32_t Answer(const std::string& name, std::string text);
     template <class T>
     int32_t Get(const std::string& name, T& out)
     {
