@@ -17,6 +17,9 @@
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+// Called through a pointer, so that the compiler does not pair the
+// replaced operators' malloc and free with new and delete expressions.
+void (*volatile g_free)(void*) = std::free;
 } // namespace
 
 // Every plain allocation of the program, counted.
@@ -27,8 +30,8 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { g_free(p); }
+void operator delete(void* p, std::size_t) noexcept { g_free(p); }
 
 namespace {
 

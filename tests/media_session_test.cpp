@@ -19,6 +19,7 @@ namespace {
 
 using zeq::CZeqMediaSession;
 using zeqtest::FakeMediaTrack;
+using zeqtest::HeldChannel;
 using zeqtest::FakeRTPChannel;
 using zeqtest::Hex;
 
@@ -56,13 +57,6 @@ public:
         return FakeMediaTrack::QueryInterface(iid, pp);
     }
 };
-
-velo::IRTPChannel* HeldChannel(FakeMediaTrack& track)
-{
-    velo::IRTPChannel* channel = nullptr;
-    (void)track.GetRTPChannel(&channel);
-    return channel;
-}
 
 class SessionFixture : public ::testing::Test {
 protected:

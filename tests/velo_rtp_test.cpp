@@ -20,6 +20,7 @@ namespace {
 
 using zeq::CZeqMediaSession;
 using zeqtest::FakeMediaTrack;
+using zeqtest::HeldChannel;
 
 std::vector<uint8_t> Packet(uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc, std::vector<uint8_t> payload,
                             std::vector<uint32_t> csrcs = {}, bool marker = false)
@@ -31,13 +32,6 @@ std::vector<uint8_t> Packet(uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc
         velo::wire::Store32(bytes.data() + 12 + 4 * i, csrcs[i]);
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     return bytes;
-}
-
-velo::IRTPChannel* HeldChannel(FakeMediaTrack& track)
-{
-    velo::IRTPChannel* channel = nullptr;
-    (void)track.GetRTPChannel(&channel);
-    return channel;
 }
 
 // Sessions over the working stand-in: the RTP stack is started for the test.

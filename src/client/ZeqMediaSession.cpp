@@ -205,7 +205,7 @@ void CZeqMediaSession::RegisterWithClient()
     (void)client->RegisterSessionConfigObserver(static_cast<velo::IRTPSessionConfigObserver*>(this));
     (void)client->SetSimulcastRequestCallback(static_cast<velo::IRTPSimulcastRequestCallback*>(this));
     (void)client->SetSimulcastResponseCallback(static_cast<velo::IRTPSimulcastResponseCallback*>(this));
-    (void)client->SetPacketizationMode(m_ePacketizationMode);
+    (void)client->SetPacketizationMode(m_ePacketizationMode.load());
 }
 
 void CZeqMediaSession::UnregisterFromClient()
@@ -296,14 +296,20 @@ bool CZeqMediaSession::FitsSession(ZeqTrackType type) const
     }
 }
 
-bool CZeqMediaSession::CheckTrackType(IZeqMediaTrack* track, const char* where, ZeqTrackType& type)
+ZEQRESULT CZeqMediaSession::CheckBindable(IZeqMediaTrack* track, const char* where, ZeqTrackType& type)
 {
+    if (!m_pRTPSessionClient)
+        return ZEQ_E_POINTER;
+    if (!track) {
+        ZEQ_TRACE_ERROR_LINE(where << ", invalid track, m_eSessionType = " << m_eSessionType);
+        return ZEQ_E_INVALIDARG;
+    }
     type = static_cast<ZeqTrackType>(0);
     if (track->GetMediaType(type) == ZEQ_S_OK && FitsSession(type))
-        return true;
+        return ZEQ_S_OK;
     ZEQ_TRACE_ERROR_LINE(where << ", error track type, m_eSessionType = " << m_eSessionType
                                << ", track type = " << type << ", handle = " << Ptr(track));
-    return false;
+    return ZEQ_E_INVALIDARG;
 }
 
 uint32_t CZeqMediaSession::TrackPayloadLimit() const
@@ -315,15 +321,9 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track, const ZeqRTPInfo&) {
 
 ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
 {
-    if (!m_pRTPSessionClient)
-        return ZEQ_E_POINTER;
-    if (!track) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, invalid track, m_eSessionType = " << m_eSessionType);
-        return ZEQ_E_INVALIDARG;
-    }
     ZeqTrackType type;
-    if (!CheckTrackType(track, "CZeqMediaSession::AddTrack", type))
-        return ZEQ_E_INVALIDARG;
+    if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::AddTrack", type))
+        return refused;
 
     CRkMutexGuard guard(m_mutexTracks);
     if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end()) {
@@ -370,15 +370,9 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
 
 ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
 {
-    if (!m_pRTPSessionClient)
-        return ZEQ_E_POINTER;
-    if (!track) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::RemoveTrack, invalid track, m_eSessionType = " << m_eSessionType);
-        return ZEQ_E_INVALIDARG;
-    }
     ZeqTrackType type;
-    if (!CheckTrackType(track, "CZeqMediaSession::RemoveTrack", type))
-        return ZEQ_E_INVALIDARG;
+    if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::RemoveTrack", type))
+        return refused;
     {
         CRkMutexGuard guard(m_mutexTracks);
         auto it = std::find(m_tracks.begin(), m_tracks.end(), track);
@@ -437,7 +431,7 @@ void CZeqMediaSession::OnMaxRTPPayloadSizeUpdated(uint32_t size)
         return;
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnMaxRTPPayloadSizeUpdated, m_eSessionType = "
                         << m_eSessionType << ", newMaxPayloadSize = " << size
-                        << ", ePacketizationMode = " << m_ePacketizationMode);
+                        << ", ePacketizationMode = " << m_ePacketizationMode.load());
     if (m_ePacketizationMode == 0)
         (void)UpdateTrackMaxPayloadSize(size);
 }

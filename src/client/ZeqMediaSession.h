@@ -159,9 +159,9 @@ private:
     void RegisterWithClient();
     void UnregisterFromClient();
 
-    // The track's type when the session accepts it; false (after the
-    // error line under `where`) otherwise.
-    [[nodiscard]] bool CheckTrackType(IZeqMediaTrack* track, const char* where, ZeqTrackType& type);
+    // 0 and the track's type when the session has a client and accepts the
+    // track; otherwise the refusal, after the error line under `where`.
+    [[nodiscard]] ZEQRESULT CheckBindable(IZeqMediaTrack* track, const char* where, ZeqTrackType& type);
     [[nodiscard]] bool FitsSession(ZeqTrackType type) const;
     [[nodiscard]] bool IsAudioSession() const;
     // The packet interface of a bound track, one reference; null when the
@@ -211,7 +211,7 @@ private:
     uint8_t m_bHaldeSCREnabled = 0;
     uint8_t m_uHaldeSCRVersion = 0;
     velo::VELOQoSParams m_qosParams{};
-    uint32_t m_ePacketizationMode = 0;
+    std::atomic<uint32_t> m_ePacketizationMode{0};
     std::atomic<uint32_t> m_uMaxRTPPayloadSize{kDefaultMaxRTPPayloadSize};
     IZeqMediaPackageAllocator* m_pPackageAllocator = nullptr;
     std::string m_strQosLabel;

@@ -828,10 +828,10 @@ ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* va
         if (m_ePacketizationMode > 1) {
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, ZeqSessionOption_PacketizationMode, the internal "
                                  "packetization mode is invalid, ePacketizationMode = "
-                                 << m_ePacketizationMode);
+                                 << m_ePacketizationMode.load());
             return ZEQ_E_FAIL;
         }
-        return writeU32(m_ePacketizationMode);
+        return writeU32(m_ePacketizationMode.load());
     case ZeqSessionOption_MaxRTPPayloadSize:
         if (!SizeFits("GetOption", eOption, size, 4, false))
             return ZEQ_E_INVALIDARG;

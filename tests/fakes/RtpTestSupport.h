@@ -4,10 +4,20 @@
 #include <mutex>
 #include <vector>
 
+#include "velo/IRTPChannel.h"
 #include "velo/VELOMediaData.h"
+#include "zeq/IZeqRTPPackObject.h"
 #include "zeq/IZeqMediaTransport.h"
 
 namespace zeqtest {
+
+// The channel a track's packet interface holds, without a reference.
+inline velo::IRTPChannel* HeldChannel(zeq::IZeqRTPPackObject& track)
+{
+    velo::IRTPChannel* channel = nullptr;
+    (void)track.GetRTPChannel(&channel);
+    return channel;
+}
 
 // One delivered media-data record, with copies of what it points at.
 struct ReceivedMedia {

@@ -26,17 +26,11 @@ CRTPChannel::~CRTPChannel() { g_liveChannels.fetch_sub(1); }
 
 int32_t CRTPChannel::ReceiveRTPPacket(zeq::IZeqMediaPackage* package)
 {
-    if (!package)
-        return VELO_ERR_INVALID_ARG;
     uint8_t* data = nullptr;
-    uint32_t offset = 0;
     uint32_t length = 0;
-    uint32_t size = 0;
-    if (package->GetDataPointer(&data) != 0 || package->GetDataOffset(offset) != 0 ||
-        package->GetDataLength(length) != 0 || package->GetDataSize(size) != 0 || !data || offset > size ||
-        length > size - offset)
+    if (!PackageRange(package, data, length))
         return VELO_ERR_INVALID_ARG;
-    return Receive(data + offset, length, false);
+    return Receive(data, length, false);
 }
 
 int32_t CRTPChannel::ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard)

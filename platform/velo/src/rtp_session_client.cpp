@@ -163,17 +163,11 @@ int32_t CRTPSessionClient::SetTransport(zeq::IZeqMediaTransport* transport)
 
 int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
 {
-    if (!package)
-        return VELO_ERR_INVALID_ARG;
     uint8_t* data = nullptr;
-    uint32_t offset = 0;
     uint32_t length = 0;
-    uint32_t size = 0;
-    if (package->GetDataPointer(&data) != 0 || package->GetDataOffset(offset) != 0 ||
-        package->GetDataLength(length) != 0 || package->GetDataSize(size) != 0 || !data || offset > size ||
-        length > size - offset)
+    if (!PackageRange(package, data, length))
         return VELO_ERR_INVALID_ARG;
-    const bool sound = ForEachRtcpPacket(data + offset, length, [this](uint8_t type) {
+    const bool sound = ForEachRtcpPacket(data, length, [this](uint8_t type) {
         m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed);
     });
     if (!sound) {

@@ -31,6 +31,19 @@ void CSessionCore::SetAllocator(zeq::IZeqMediaPackageAllocator* allocator)
     m_pAllocator = allocator;
 }
 
+bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length)
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    uint8_t* block = nullptr;
+    if (!package || package->GetDataPointer(&block) != 0 || package->GetDataOffset(offset) != 0 ||
+        package->GetDataLength(length) != 0 || package->GetDataSize(size) != 0 || !block || offset > size ||
+        length > size - offset)
+        return false;
+    data = block + offset;
+    return true;
+}
+
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
                              uint32_t bytes, void (*fill)(uint8_t*, void*), void* context)
 {

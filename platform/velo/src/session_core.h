@@ -82,6 +82,9 @@ private:
 // stack's own number, outside the library's vocabulary.
 constexpr int32_t kRtpPackageFormat = 0x100;
 
+// The used data range of a package; false for a package without one.
+[[nodiscard]] bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length);
+
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
                              uint32_t bytes, void (*fill)(uint8_t*, void*), void* context);
 
