@@ -15,6 +15,7 @@
 #include "velo/VeloResult.h"
 #include "velo/testing.h"
 #include "velo/velo.h"
+#include "zeq/IZeqMediaPackageAllocator.h"
 
 namespace {
 
@@ -221,6 +222,35 @@ TEST_F(StandInFixture, MalformedPacketsAreCountedAndNeverDelivered)
     ASSERT_EQ(sink.received.size(), 1u);
     EXPECT_EQ(sink.received[0].record.uMediaType, 1u);
     EXPECT_EQ(sink.received[0].record.uCodecType, 0u) << "payload type 0 was never mapped";
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(nullptr), 0);
+}
+
+TEST_F(StandInFixture, APackagesUsedRangeIsThePacket)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Video, 2, 4);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(&sink), 0);
+    zeq::IZeqMediaPackageAllocator* allocator = nullptr;
+    ASSERT_EQ(ZeqCreateMediaPackageAllocator(0, &allocator), ZEQ_S_OK);
+    const std::vector<uint8_t> packet = Packet(97, 7, 9000, 5, {4, 5, 6});
+    zeq::IZeqMediaPackage* package = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoEncoded, 0, 64, &package), ZEQ_S_OK);
+    uint8_t* block = nullptr;
+    ASSERT_EQ(package->GetDataPointer(&block), ZEQ_S_OK);
+    std::memset(block, 0xEE, 64);
+    std::memcpy(block + 3, packet.data(), packet.size());
+    ASSERT_EQ(package->SetDataOffset(3), ZEQ_S_OK);
+    ASSERT_EQ(package->SetDataLength(static_cast<uint32_t>(packet.size())), ZEQ_S_OK);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, package), ZEQ_S_OK);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received[0].payload, (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_EQ(sink.received[0].record.uSequence, 7);
+    EXPECT_EQ(sink.received[0].record.uMediaType, 2u);
+    ASSERT_EQ(package->SetDataLength(5), ZEQ_S_OK);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, package), ZEQ_E_FAIL) << "too short for a header";
+    package->Release();
+    allocator->Release();
     ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(nullptr), 0);
 }
 

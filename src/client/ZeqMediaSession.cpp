@@ -461,6 +461,23 @@ IZeqRTPPackObject* CZeqMediaSession::FindBoundPackObject(IZeqMediaTrack* track, 
     return QueryPackObject(track);
 }
 
+template <class F>
+ZEQRESULT CZeqMediaSession::RouteToBoundTrack(IZeqMediaTrack* track, const char* pointerName, const void* pointer,
+                                              F&& receive)
+{
+    bool bound = false;
+    PackObjectRef pack(FindBoundPackObject(track, bound));
+    if (!bound)
+        return ZEQ_E_INVALIDARG;
+    if (!pack.p)
+        return ZEQ_S_OK;
+    if (receive(*pack.p) == ZEQ_S_OK)
+        return ZEQ_S_OK;
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = "
+                                    << m_eSessionType << ", " << pointerName << " = " << pointer);
+    return ZEQ_E_FAIL;
+}
+
 ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, IZeqMediaPackage* package)
 {
     if (!track || !package) {
@@ -470,17 +487,8 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, IZeqMediaPac
     }
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
-    bool bound = false;
-    PackObjectRef pack(FindBoundPackObject(track, bound));
-    if (!bound)
-        return ZEQ_E_INVALIDARG;
-    if (!pack.p)
-        return ZEQ_S_OK;
-    if (pack.p->ReceiveRTPPacket(package) == ZEQ_S_OK)
-        return ZEQ_S_OK;
-    ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = "
-                                    << m_eSessionType << ", pRTPPackage = " << Ptr(package));
-    return ZEQ_E_FAIL;
+    return RouteToBoundTrack(track, "pRTPPackage", package,
+                             [&](IZeqRTPPackObject& pack) { return pack.ReceiveRTPPacket(package); });
 }
 
 ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* data, uint32_t size, bool discard)
@@ -491,21 +499,13 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* dat
                              << ", uRTPSize = " << size);
         return ZEQ_E_INVALIDARG;
     }
-    bool bound = false;
-    PackObjectRef pack(FindBoundPackObject(track, bound));
-    if (!bound)
-        return ZEQ_E_INVALIDARG;
-    if (!pack.p)
-        return ZEQ_S_OK;
-    if (m_bDiscardRTPPackets.load(std::memory_order_relaxed)) {
-        discard = true;
-        ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!");
-    }
-    if (pack.p->ReceiveRTPPacket(data, size, discard) == ZEQ_S_OK)
-        return ZEQ_S_OK;
-    ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = "
-                                    << m_eSessionType << ", pRTPData = " << Ptr(data));
-    return ZEQ_E_FAIL;
+    return RouteToBoundTrack(track, "pRTPData", data, [&](IZeqRTPPackObject& pack) {
+        if (m_bDiscardRTPPackets.load(std::memory_order_relaxed)) {
+            discard = true;
+            ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!");
+        }
+        return pack.ReceiveRTPPacket(data, size, discard);
+    });
 }
 
 ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(IZeqMediaPackage* package)

@@ -167,6 +167,11 @@ private:
     // The packet interface of a bound track, one reference; null when the
     // track is not bound (after the warning line) or has none.
     [[nodiscard]] IZeqRTPPackObject* FindBoundPackObject(IZeqMediaTrack* track, bool& bound);
+    // Hands a received packet to a bound track's packet interface
+    // (`receive`); `pointer` names the packet in the failure line.
+    template <class F>
+    [[nodiscard]] ZEQRESULT RouteToBoundTrack(IZeqMediaTrack* track, const char* pointerName, const void* pointer,
+                                              F&& receive);
     // The payload limit the tracks get under the current packetization mode.
     [[nodiscard]] uint32_t TrackPayloadLimit() const;
 
