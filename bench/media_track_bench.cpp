@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../tests/fakes/TestTracks.h"
+#include "fakes/TestTracks.h"
 #include "corekit/trace.h"
 
 namespace {
@@ -18,6 +18,9 @@ public:
     int32_t CheckChannel() override { return 0; }
     int32_t InsertRTPDataHook(zeq::IZeqExternalRenderer*, bool, bool) override { return 0; }
     int32_t RemoveRTPDataHook() override { return 0; }
+    int32_t SendMediaData(velo::VELOMediaData*) override { return 0; }
+    int32_t SetMediaDataRecvSink(velo::IMediaDataRecvSink*) override { return 0; }
+    int32_t SendDTMF(uint8_t, uint16_t, uint8_t) override { return 0; }
 
     uint64_t packets = 0;
 

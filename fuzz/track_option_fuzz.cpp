@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../tests/fakes/TestTracks.h"
+#include "fakes/TestTracks.h"
 #include "corekit/trace.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "zeq/IZeqMediaSyncBox.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
+#include "velo/testing.h"
+#include "zeq/IZeqMediaSession.h"
 #include "zeq/ZeqClientApi.h"
 
 namespace {
@@ -106,6 +108,8 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
     zeq::IZeqMediaSession* session = nullptr;
     zeq::IZeqMediaCodecEnumerator* codecs = nullptr;
     (void)engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session);
+    if (session)
+        session->Release();
     (void)engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(2), &codecs);
     const std::string object = " [cid=7] [this=" + Hex(engine) + "]";
     EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CreateMediaSession,line=",
@@ -230,6 +234,32 @@ TEST_F(MediaEngineTest, FactoryArgumentChecks)
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 
+TEST_F(MediaEngineTest, SessionsAreNewOnEveryCallAndNeedTheRTPStack)
+{
+    zeq::IZeqMediaSession* session = nullptr;
+    EXPECT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session), ZEQ_E_FAIL)
+        << "without a started RTP stack there is no session client";
+    EXPECT_EQ(session, nullptr);
+    EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
+
+    ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+    zeq::IZeqMediaSession* other = nullptr;
+    ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session), ZEQ_S_OK);
+    ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Gamestate, &other), ZEQ_S_OK);
+    ASSERT_NE(session, nullptr);
+    EXPECT_NE(session, other);
+    EXPECT_EQ(session->GetRefCount(), 1u);
+    zeq::ZeqSessionType type = zeq::ZeqSessionType_Audio;
+    EXPECT_EQ(other->GetSessionType(type), ZEQ_S_OK);
+    EXPECT_EQ(type, zeq::ZeqSessionType_Gamestate);
+    EXPECT_EQ(velo::testing::LiveSessionClients(), 2);
+    EXPECT_EQ(session->Release(), 0u);
+    EXPECT_EQ(other->Release(), 0u);
+    EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+}
+
 TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 {
     zeq::IZeqMediaSyncBox* first = nullptr;
@@ -250,16 +280,13 @@ TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 
 TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
 {
-    zeq::IZeqMediaSession* session = nullptr;
     zeq::IZeqLocalAudioTrack* audio = nullptr;
     zeq::IZeqNetworkIndicator* indicator = nullptr;
-    EXPECT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session), ZEQ_E_NOTIMPL);
     EXPECT_EQ(engine->CreateLocalAudioTrack(&audio), ZEQ_E_NOTIMPL);
     EXPECT_EQ(engine->CreateNetworkIndicator(&indicator), ZEQ_E_NOTIMPL);
     EXPECT_EQ(engine->SetPlaybackCNGFlag(false), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(session, nullptr);
     EXPECT_EQ(audio, nullptr);
-    for (const char* op : {"CreateMediaSession", "CreateLocalAudioTrack", "CreateNetworkIndicator", "SetPlaybackCNGFlag"}) {
+    for (const char* op : {"CreateLocalAudioTrack", "CreateNetworkIndicator", "SetPlaybackCNGFlag"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

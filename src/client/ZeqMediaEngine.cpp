@@ -1,8 +1,11 @@
 #include "ZeqMediaEngine.h"
 
 #include "ZeqAudioCodecEnumerator.h"
+#include <new>
+
 #include "ZeqFuncTracer.h"
 #include "ZeqInterfaceHookFactory.h"
+#include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
 #include "ZeqMediaVocabulary.h"
 #include "ZeqMutexGuard.h"
@@ -186,7 +189,18 @@ ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator**)
 ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSession** ppSession)
 {
     ZEQ_ENGINE_TRACER(" " << ZeqSessionTypeLabel(eType));
-    return ppSession ? NotImplemented(__func__) : ZEQ_E_INVALIDARG;
+    if (!ppSession)
+        return ZEQ_E_INVALIDARG;
+    auto* session = new (std::nothrow) CZeqMediaSession(eType, m_callId);
+    if (!session)
+        return ZEQ_E_OUTOFMEMORY;
+    session->AddRef();
+    if (session->Init() != ZEQ_S_OK) {
+        session->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppSession = session;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)

@@ -64,12 +64,22 @@ public:
         refsDuringHookRemoval.push_back(m_refs.load());
         return hookResult;
     }
+    int32_t SendMediaData(velo::VELOMediaData*) override { return sendResult; }
+    int32_t SetMediaDataRecvSink(velo::IMediaDataRecvSink* sink) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        this->sink = sink;
+        return 0;
+    }
+    int32_t SendDTMF(uint8_t, uint16_t, uint8_t) override { return sendResult; }
 
     uint32_t Refs() const { return m_refs.load(); }
 
     int32_t receiveResult = 0;
     int32_t checkResult = 0;
     int32_t hookResult = 0;
+    int32_t sendResult = 0;
+    velo::IMediaDataRecvSink* sink = nullptr;
     std::vector<zeq::IZeqMediaPackage*> packages;
     std::vector<uint32_t> refsDuringPackage;
     std::vector<RawPacket> raw;

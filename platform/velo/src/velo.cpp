@@ -1,10 +1,11 @@
 #include "velo/velo.h"
 
 #include <atomic>
-#include <string>
+#include <new>
 
-#include "corekit/ref_counted.h"
 #include "corekit/testing.h"
+#include "rtp_channel.h"
+#include "rtp_session_client.h"
 #include "velo/testing.h"
 
 namespace velo {
@@ -15,18 +16,6 @@ constexpr int32_t kNotStarted = -1;
 std::atomic<int> g_initDepth{0};
 std::atomic<int32_t> g_failInit{0};
 std::atomic<int32_t> g_failUninit{0};
-std::atomic<int> g_liveClients{0};
-
-class CRTPSessionClient : public corekit::CRefCounted<IRTPSessionClient> {
-public:
-    explicit CRTPSessionClient(const VELOSessionParams& params) : m_params(params) { g_liveClients.fetch_add(1); }
-    const VELOSessionParams& Params() const { return m_params; }
-
-private:
-    ~CRTPSessionClient() override { g_liveClients.fetch_sub(1); }
-
-    VELOSessionParams m_params;
-};
 } // namespace
 
 int32_t VELOInit()
@@ -51,12 +40,13 @@ int32_t VELOUninit()
     return kNotStarted;
 }
 
-IRTPSessionClient* VELOCreateRTPSessionClient(VELOSessionParams& params, bool /*flag*/)
+IRTPSessionClient* VELOCreateRTPSessionClient(VELOSessionParams& params, bool flag)
 {
     if (g_initDepth.load() <= 0)
         return nullptr;
-    auto* client = new CRTPSessionClient(params);
-    client->AddRef();
+    auto* client = new (std::nothrow) CRTPSessionClient(params, flag);
+    if (client)
+        client->AddRef();
     return client;
 }
 
@@ -64,7 +54,18 @@ namespace testing {
 void FailNextInit(int32_t result) { g_failInit.store(result); }
 void FailNextUninit(int32_t result) { g_failUninit.store(result); }
 int InitDepth() { return g_initDepth.load(); }
-int LiveSessionClients() { return g_liveClients.load(); }
+
+ChannelCounters GetChannelCounters(IRTPChannel* channel)
+{
+    auto* own = dynamic_cast<CRTPChannel*>(channel);
+    return own ? own->Counters() : ChannelCounters{};
+}
+
+bool GetClientSetting(IRTPSessionClient* client, const std::string& operation, uint64_t& value)
+{
+    auto* own = dynamic_cast<CRTPSessionClient*>(client);
+    return own && own->Setting(operation, value);
+}
 } // namespace testing
 
 } // namespace velo

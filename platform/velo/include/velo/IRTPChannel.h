@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "velo/VELOMediaData.h"
 #include "zeq/IZeqMediaPackage.h"
 
 namespace zeq {
@@ -34,6 +35,14 @@ public:
     // Removes the installed hook, if any; also the clean-up a track makes
     // when it goes while it still holds the channel. 0 when done.
     virtual int32_t RemoveRTPDataHook() = 0;
+    // Packs one payload of the record into an RTP packet with the channel's
+    // SSRC and next sequence number and sends it through the session's
+    // transport; the sequence number used is written back into the record.
+    virtual int32_t SendMediaData(VELOMediaData* data) = 0;
+    // Where the media of received packets goes; null withdraws the sink.
+    virtual int32_t SetMediaDataRecvSink(IMediaDataRecvSink* sink) = 0;
+    // Sends one telephone event (volume 0 to 63, duration in milliseconds).
+    virtual int32_t SendDTMF(uint8_t event, uint16_t duration, uint8_t volume) = 0;
 
 protected:
     virtual ~IRTPChannel() = default;

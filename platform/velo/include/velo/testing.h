@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
+
+namespace velo {
+
+class IRTPChannel;
+class IRTPSessionClient;
 
 // Test controls of the velo stand-in. Not for production callers.
-namespace velo {
 namespace testing {
 
 // The next VELOInit / VELOUninit answers `result` without changing anything.
@@ -10,8 +15,26 @@ void FailNextInit(int32_t result);
 void FailNextUninit(int32_t result);
 // VELOInit calls not yet matched by VELOUninit.
 int InitDepth();
-// Session clients alive.
+// Session clients and channels alive.
 int LiveSessionClients();
+int LiveChannels();
+
+// What one channel of the stand-in did with its packets.
+struct ChannelCounters {
+    uint64_t received;   // packets handed in
+    uint64_t delivered;  // media handed to the sink
+    uint64_t dropped;    // parsed, then dropped: discard flag, no payload or no sink
+    uint64_t malformed;  // refused
+    uint64_t sent;       // packets the transport took
+    uint64_t sendFailed; // sends refused or not taken
+};
+// All zero for a channel that is not the stand-in's.
+ChannelCounters GetChannelCounters(IRTPChannel* channel);
+
+// A setting the stand-in's session client keeps, by the name of the
+// operation that gave it (for records: their first number); false when it
+// was never given or the client is not the stand-in's.
+bool GetClientSetting(IRTPSessionClient* client, const std::string& operation, uint64_t& value);
 
 } // namespace testing
 } // namespace velo

@@ -1,0 +1,109 @@
+// A received RTP packet's path from the session's ReceiveRTPPacket through
+// the track's packet interface and the stack's channel to the media sink,
+// against a bare parse of the same packet. The heap allocations made on the
+// path are counted per packet; in steady state there should be none.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "fakes/FakeMediaTrack.h"
+#include "ZeqMediaSession.h"
+#include "corekit/trace.h"
+#include "velo/RtpPacket.h"
+#include "velo/velo.h"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+// Called through a pointer, so that the compiler does not pair the
+// replaced operators' malloc and free with new and delete expressions.
+void (*volatile g_free)(void*) = std::free;
+} // namespace
+
+// Every plain allocation of the program, counted.
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { g_free(p); }
+void operator delete(void* p, std::size_t) noexcept { g_free(p); }
+
+namespace {
+
+class CountingSink : public velo::IMediaDataRecvSink {
+public:
+    uint64_t bytes = 0;
+    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*, velo::VELONetworkStat*) override
+    {
+        bytes += data->uPayloadLength;
+        return 0;
+    }
+    int32_t QueryRTXStartingSeq(uint32_t&, uint16_t&) override { return -1; }
+    int32_t GetCodecFECFlag(uint32_t&, bool&) override { return -1; }
+};
+
+std::vector<uint8_t> MakePacket()
+{
+    std::vector<uint8_t> packet(12 + 160, 0x55);
+    reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 0, 1, 160, 0x1234);
+    return packet;
+}
+
+void BM_SessionReceiveRTP(benchmark::State& state)
+{
+    corekit::set_external_trace_mask(2);
+    if (velo::VELOInit() != 0) {
+        state.SkipWithError("the RTP stack did not start");
+        return;
+    }
+    auto* session = new zeq::CZeqMediaSession(zeq::ZeqSessionType_Audio, 1);
+    session->AddRef();
+    zeqtest::FakeMediaTrack track(zeq::ZeqTrackType_Audio, 2);
+    track.AddRef();
+    CountingSink sink;
+    velo::IRTPChannel* channel = nullptr;
+    if (session->Init() != ZEQ_S_OK || session->AddTrack(&track) != ZEQ_S_OK ||
+        track.GetRTPChannel(&channel) != ZEQ_S_OK || !channel) {
+        state.SkipWithError("no session");
+        session->Release();
+        return;
+    }
+    (void)channel->SetMediaDataRecvSink(&sink);
+    std::vector<uint8_t> packet = MakePacket();
+    const auto size = static_cast<uint32_t>(packet.size());
+    // Warm up, then count only the measured packets.
+    for (int i = 0; i < 16; ++i)
+        (void)session->ReceiveRTPPacket(&track, packet.data(), size, false);
+    const uint64_t before = g_allocations.load();
+    for (auto _ : state) {
+        ZEQRESULT result = session->ReceiveRTPPacket(&track, packet.data(), size, false);
+        benchmark::DoNotOptimize(result);
+    }
+    const uint64_t allocations = g_allocations.load() - before;
+    state.counters["allocs_per_packet"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));
+    (void)channel->SetMediaDataRecvSink(nullptr);
+    session->Release();
+    (void)velo::VELOUninit();
+}
+BENCHMARK(BM_SessionReceiveRTP);
+
+void BM_BareRtpParse(benchmark::State& state)
+{
+    std::vector<uint8_t> packet = MakePacket();
+    for (auto _ : state) {
+        velo::RtpPacketView view;
+        velo::RtpParseError error = velo::ParseRtpPacket(packet.data(), packet.size(), view);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(view);
+    }
+}
+BENCHMARK(BM_BareRtpParse);
+
+} // namespace

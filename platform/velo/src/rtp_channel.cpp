@@ -1,0 +1,203 @@
+#include "rtp_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "corekit/clock.h"
+#include "velo/RtpPacket.h"
+#include "velo/VeloResult.h"
+#include "zeq/IZeqExternalRenderer.h"
+#include "zeq/IZeqMediaPackage.h"
+
+namespace velo {
+
+namespace {
+std::atomic<int> g_liveChannels{0};
+} // namespace
+
+int testing::LiveChannels() { return g_liveChannels.load(); }
+
+CRTPChannel::CRTPChannel(std::shared_ptr<CSessionCore> core, uint32_t label, uint32_t ssrc, uint16_t firstSequence)
+    : m_core(std::move(core)), m_uLabel(label), m_uSsrc(ssrc), m_uNextSequence(firstSequence)
+{
+    g_liveChannels.fetch_add(1);
+}
+
+CRTPChannel::~CRTPChannel() { g_liveChannels.fetch_sub(1); }
+
+int32_t CRTPChannel::ReceiveRTPPacket(zeq::IZeqMediaPackage* package)
+{
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+    if (!PackageRange(package, data, length))
+        return VELO_ERR_INVALID_ARG;
+    return Receive(data, length, false);
+}
+
+int32_t CRTPChannel::ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard)
+{
+    if (!data)
+        return VELO_ERR_INVALID_ARG;
+    return Receive(data, size, discard);
+}
+
+int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
+{
+    m_uReceived.fetch_add(1, std::memory_order_relaxed);
+    RtpPacketView packet;
+    if (ParseRtpPacket(data, size, packet) != RtpParseError::None) {
+        m_uMalformed.fetch_add(1, std::memory_order_relaxed);
+        return VELO_ERR_MALFORMED;
+    }
+    // A packet of padding only carries no media.
+    if (discard || packet.uPayloadBytes == 0) {
+        m_uDropped.fetch_add(1, std::memory_order_relaxed);
+        return VELO_OK;
+    }
+
+    VELOMediaData media{};
+    media.uMediaType = m_core->MediaKind();
+    media.uRTPTimestamp = packet.uTimestamp;
+    uint32_t clockRate = 0;
+    if (m_core->ReceiveCodec(packet.uPayloadType, media.uCodecType, clockRate) && clockRate != 0)
+        media.uTimestampMs = static_cast<uint32_t>(static_cast<uint64_t>(packet.uTimestamp) * 1000 / clockRate);
+    media.uPayloadLength = static_cast<uint32_t>(packet.uPayloadBytes);
+    media.pPayload = data + (packet.pPayload - data);
+    media.uSSRC = packet.uSsrc;
+    uint32_t csrcs[15];
+    if (packet.uCsrcCount > 0) {
+        for (size_t i = 0; i < packet.uCsrcCount; ++i)
+            csrcs[i] = packet.Csrc(i);
+        media.bHasCSI = 1;
+        media.pCSI = csrcs;
+    }
+    media.uSequence = packet.uSequence;
+    media.uReceiveTimeMs = static_cast<uint32_t>(corekit::timer_policy::now() / 1000);
+    media.uMarkerPayloadType = static_cast<uint8_t>((packet.bMarker ? 0x80 : 0) | packet.uPayloadType);
+    media.uFlag75 = 1;
+    VELOMediaDataIntegrityInfo integrity{};
+    integrity.bComplete = 1;
+    VELONetworkStat network{};
+
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    if (m_pHook) {
+        (void)m_pHook->RenderMediaData(packet.uTimestamp, static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat),
+                                       nullptr, data, static_cast<uint32_t>(size));
+        if (m_bHookTerminates)
+            return VELO_OK;
+    }
+    if (!m_pSink) {
+        m_uDropped.fetch_add(1, std::memory_order_relaxed);
+        return VELO_OK;
+    }
+    m_pSink->OnRecvMediaData(&media, &integrity, &network);
+    m_uDelivered.fetch_add(1, std::memory_order_relaxed);
+    return VELO_OK;
+}
+
+int32_t CRTPChannel::CheckChannel() { return m_core->IsOpen() ? VELO_OK : VELO_ERR_NOT_READY; }
+
+int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool dataTerminatedAtRTP, bool type9)
+{
+    if (!renderer)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    m_pHook = renderer;
+    m_bHookTerminates = dataTerminatedAtRTP;
+    m_bHookType9 = type9;
+    return VELO_OK;
+}
+
+int32_t CRTPChannel::RemoveRTPDataHook()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    m_pHook = nullptr;
+    m_bHookTerminates = false;
+    m_bHookType9 = false;
+    return VELO_OK;
+}
+
+int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    m_pSink = sink;
+    return VELO_OK;
+}
+
+int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
+                                const uint8_t* payload, uint32_t payloadBytes)
+{
+    const size_t csrcCount = csrc ? 1 : 0;
+    const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes));
+    const uint16_t sequence = m_uNextSequence;
+    const int32_t result = m_core->SendPacket(bytes, [&](uint8_t* out) {
+        reinterpret_cast<wire::RtpHeader*>(out)->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence,
+                                                     timestamp, m_uSsrc);
+        uint8_t* pos = out + sizeof(wire::RtpHeader);
+        if (csrc) {
+            wire::Store32(pos, *csrc);
+            pos += 4;
+        }
+        if (payloadBytes)
+            std::memcpy(pos, payload, payloadBytes);
+    });
+    if (result != VELO_OK) {
+        m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
+        return result;
+    }
+    ++m_uNextSequence;
+    m_uSent.fetch_add(1, std::memory_order_relaxed);
+    return VELO_OK;
+}
+
+int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
+{
+    if (!data || (!data->pPayload && data->uPayloadLength != 0))
+        return VELO_ERR_INVALID_ARG;
+    if (data->uPayloadLength > m_core->MaxPayloadSize()) {
+        m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
+        return VELO_ERR_TOO_LARGE;
+    }
+    uint8_t payloadType = data->PayloadType();
+    (void)m_core->SendPayloadType(data->uCodecType, payloadType);
+    const uint32_t* csrc = data->bHasCSI && data->pCSI ? data->pCSI : nullptr;
+
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    const uint16_t sequence = m_uNextSequence;
+    const int32_t result =
+        SendLocked(data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload, data->uPayloadLength);
+    if (result == VELO_OK) {
+        data->uSequence = sequence;
+        m_uLastTimestamp = data->uRTPTimestamp;
+    }
+    return result;
+}
+
+int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
+{
+    if (volume > wire::kTelephoneEventMaxVolume)
+        return VELO_ERR_INVALID_ARG;
+    const auto units =
+        static_cast<uint16_t>(std::min<uint32_t>(uint32_t{duration} * (kTelephoneEventClock / 1000), 0xFFFF));
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    // One start packet with the marker, then the end packet three times, as
+    // a sender does that cannot time the tone's steps; all share the
+    // event's timestamp.
+    for (int i = 0; i <= kTelephoneEventEndPackets; ++i) {
+        wire::TelephoneEvent payload;
+        payload.Set(event, i > 0, volume, units);
+        const int32_t result = SendLocked(i == 0, kTelephoneEventPayloadType, m_uLastTimestamp, nullptr,
+                                          reinterpret_cast<const uint8_t*>(&payload), sizeof(payload));
+        if (result != VELO_OK)
+            return result;
+    }
+    return VELO_OK;
+}
+
+testing::ChannelCounters CRTPChannel::Counters() const
+{
+    return {m_uReceived.load(), m_uDelivered.load(), m_uDropped.load(), m_uMalformed.load(), m_uSent.load(),
+            m_uSendFailed.load()};
+}
+
+} // namespace velo

@@ -1,0 +1,473 @@
+#include "rtp_session_client.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "velo/RtpPacket.h"
+#include "velo/VeloResult.h"
+#include "zeq/IZeqMediaPackage.h"
+
+namespace velo {
+
+namespace {
+
+std::atomic<int> g_liveClients{0};
+
+// The media kind of the records a session's channels deliver, by the
+// session's RTP session type.
+uint32_t MediaKindOf(uint32_t rtpSessionType)
+{
+    switch (rtpSessionType) {
+    case 1:
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    case 5:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// SSRCs and first sequence numbers: distinct per channel and unpredictable
+// from outside, as RFC 3550 asks.
+uint64_t NextRandom()
+{
+    static std::atomic<uint64_t> state{static_cast<uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count())};
+    uint64_t z = state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+} // namespace
+
+int testing::LiveSessionClients() { return g_liveClients.load(); }
+
+CRTPSessionClient::CRTPSessionClient(const VELOSessionParams& params, bool flag)
+    : m_core(std::make_shared<CSessionCore>(MediaKindOf(params.uSessionType)))
+{
+    g_liveClients.fetch_add(1);
+    m_settings["Create.sessionType"] = params.uSessionType;
+    m_settings["Create.rtcpEnabled"] = params.bRTCPEnabled;
+    m_settings["Create.callId"] = params.uCallId;
+    m_settings["Create.flag"] = flag;
+}
+
+CRTPSessionClient::~CRTPSessionClient()
+{
+    m_core->Close();
+    for (auto& entry : m_channels)
+        entry.second->Release();
+    g_liveClients.fetch_sub(1);
+}
+
+int32_t CRTPSessionClient::Keep(const char* operation, uint64_t value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings[operation] = value;
+    return VELO_OK;
+}
+
+bool CRTPSessionClient::Setting(const std::string& operation, uint64_t& value) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_settings.find(operation);
+    if (it == m_settings.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+// ---- registrations ----
+
+int32_t CRTPSessionClient::SetPackageAllocator(zeq::IZeqMediaPackageAllocator* allocator)
+{
+    m_core->SetAllocator(allocator);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pIndicationSink = sink;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetSendingFilterSink(ISendingFilterSink* sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pSendingFilterSink = sink;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::RegisterSessionConfigObserver(IRTPSessionConfigObserver* observer)
+{
+    if (!observer)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::find(m_configObservers.begin(), m_configObservers.end(), observer) == m_configObservers.end())
+        m_configObservers.push_back(observer);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::UnregisterSessionConfigObserver(IRTPSessionConfigObserver* observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = std::find(m_configObservers.begin(), m_configObservers.end(), observer);
+    if (it == m_configObservers.end())
+        return VELO_ERR_INVALID_ARG;
+    m_configObservers.erase(it);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetSimulcastRequestCallback(IRTPSimulcastRequestCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pSimulcastRequest = callback;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetSimulcastResponseCallback(IRTPSimulcastResponseCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pSimulcastResponse = callback;
+    return VELO_OK;
+}
+
+// ---- channels, transport and RTCP ----
+
+IRTPChannel* CRTPSessionClient::CreateRTPChannel(uint32_t label, uint32_t* pReserved)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CRTPChannel*& channel = m_channels[label];
+    if (!channel) {
+        const uint64_t random = NextRandom();
+        channel = new CRTPChannel(m_core, label, static_cast<uint32_t>(random), static_cast<uint16_t>(random >> 32));
+        channel->AddRef();
+    }
+    if (pReserved)
+        *pReserved = channel->Ssrc();
+    return channel;
+}
+
+int32_t CRTPSessionClient::SetTransport(zeq::IZeqMediaTransport* transport)
+{
+    m_core->SetTransport(transport);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
+{
+    uint8_t* data = nullptr;
+    uint32_t length = 0;
+    if (!PackageRange(package, data, length))
+        return VELO_ERR_INVALID_ARG;
+    const bool sound = ForEachRtcpPacket(data, length, [this](uint8_t type) {
+        m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed);
+    });
+    if (!sound) {
+        m_rtcpMalformed.fetch_add(1, std::memory_order_relaxed);
+        return VELO_ERR_MALFORMED;
+    }
+    m_rtcpCompounds.fetch_add(1, std::memory_order_relaxed);
+    return VELO_OK;
+}
+
+// The stand-in sends no RTCP of its own, so its sent counts stay 0.
+uint32_t CRTPSessionClient::GetRTCPPacketCnt(uint8_t packetType, bool bSent)
+{
+    return bSent ? 0 : m_rtcpReceived[packetType].load(std::memory_order_relaxed);
+}
+
+int32_t CRTPSessionClient::GetMediaFlowRtcpEvidence(void* evidence)
+{
+    if (!evidence)
+        return VELO_ERR_INVALID_ARG;
+    VELOMediaFlowRtcpEvidence record{};
+    for (const auto& count : m_rtcpReceived)
+        record.uRtcpPacketsReceived += count.load(std::memory_order_relaxed);
+    record.uRtcpCompoundsReceived = m_rtcpCompounds.load();
+    record.uSenderReports = m_rtcpReceived[wire::kRtcpSenderReport].load();
+    record.uReceiverReports = m_rtcpReceived[wire::kRtcpReceiverReport].load();
+    record.uMalformedCompounds = m_rtcpMalformed.load();
+    std::memcpy(evidence, &record, sizeof(record));
+    return VELO_OK;
+}
+
+// ---- QoS ----
+
+int32_t CRTPSessionClient::StartQoS(VELOQoSParams* params)
+{
+    if (!params || (params->uLabelLength != 0 && !params->pLabel))
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_qos = *params;
+    m_qosLabel.assign(params->pLabel ? params->pLabel : "", params->uLabelLength);
+    m_qos.pLabel = m_qosLabel.data();
+    m_bQosStarted = true;
+    m_settings["StartQoS"] = params->uQosMode;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::StopQoS()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bQosStarted = false;
+    m_settings.erase("StartQoS");
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::PauseQoS(bool bReceiverBased)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bQosStarted)
+        return VELO_ERR_NOT_READY;
+    m_settings["PauseQoS"] = bReceiverBased;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::ResumeQoS(bool bReceiverBased)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bQosStarted)
+        return VELO_ERR_NOT_READY;
+    m_settings.erase("PauseQoS");
+    m_settings["ResumeQoS"] = bReceiverBased;
+    return VELO_OK;
+}
+
+// ---- settings with answers ----
+
+int32_t CRTPSessionClient::GetInitialBandwidth(uint32_t& bytesPerSecond)
+{
+    uint64_t value = 0;
+    if (!Setting("SetInitialBandwidth", value))
+        return VELO_ERR_NOT_READY;
+    bytesPerSecond = static_cast<uint32_t>(value);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetMaxPacketSize(uint16_t size)
+{
+    const uint32_t before = m_core->MaxPayloadSize();
+    if (!m_core->SetMaxPacketSize(size))
+        return VELO_ERR_INVALID_ARG;
+    const uint32_t after = m_core->MaxPayloadSize();
+    if (after != before)
+        NotifyMaxPayloadSize(after);
+    return VELO_OK;
+}
+
+void CRTPSessionClient::NotifyMaxPayloadSize(uint32_t size)
+{
+    std::vector<IRTPSessionConfigObserver*> observers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observers = m_configObservers;
+    }
+    for (IRTPSessionConfigObserver* observer : observers)
+        observer->OnMaxRTPPayloadSizeUpdated(size);
+}
+
+int32_t CRTPSessionClient::GetMaxPacketSize(uint16_t& size)
+{
+    size = m_core->MaxPacketSize();
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetPacketizationMode(uint32_t mode)
+{
+    if (mode > 1)
+        return VELO_ERR_INVALID_ARG;
+    return Keep("SetPacketizationMode", mode);
+}
+
+int32_t CRTPSessionClient::GetDynamicFecLevelScheme(uint32_t& scheme)
+{
+    uint64_t value = 0;
+    if (!Setting("SetDynamicFecLevelScheme", value))
+        return VELO_ERR_NOT_READY;
+    scheme = static_cast<uint32_t>(value);
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetStreamBandwidth(const void* record)
+{
+    if (!record)
+        return VELO_ERR_INVALID_ARG;
+    VELOStreamBandwidth copy;
+    std::memcpy(&copy, record, sizeof(copy));
+    if (copy.uStreamCount > sizeof(copy.entries) / sizeof(copy.entries[0]))
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streamBandwidth = copy;
+    m_settings["SetStreamBandwidth"] = copy.uStreamCount;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetFeatureToggles(const void* toggles)
+{
+    if (!toggles)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::memcpy(&m_featureToggles, toggles, sizeof(m_featureToggles));
+    m_settings["SetFeatureToggles"] = m_featureToggles.uMask;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::GetFeatureToggles(void* toggles)
+{
+    if (!toggles)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::memcpy(toggles, &m_featureToggles, sizeof(m_featureToggles));
+    return VELO_OK;
+}
+
+uint8_t CRTPSessionClient::GetRecordLossData()
+{
+    uint64_t value = 0;
+    return Setting("SetRecordLossData", value) ? static_cast<uint8_t>(value) : 0;
+}
+
+int32_t CRTPSessionClient::SetStreamOption(uint32_t selector, uint32_t option, const void* value, uint32_t size)
+{
+    if (!value || size == 0 || size > sizeof(uint64_t))
+        return VELO_ERR_INVALID_ARG;
+    uint64_t number = 0;
+    std::memcpy(&number, value, size);
+    (void)selector;
+    return Keep(("SetStreamOption." + std::to_string(option)).c_str(), number);
+}
+
+int32_t CRTPSessionClient::OnTransportReconnected()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_settings["OnTransportReconnected"];
+    return VELO_OK;
+}
+
+// ---- settings given as records ----
+
+int32_t CRTPSessionClient::SetFecInfo(const VELOFecRecord* local, const VELOFecRecord* remote, uint32_t direction)
+{
+    if (!local || !remote || (direction != 1 && direction != 2))
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fec[direction - 1] = direction == 1 ? *local : *remote;
+    m_settings["SetFecInfo." + std::to_string(direction)] = m_fec[direction - 1].uPayloadType;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::AddRTPExtension(const char* uri, uint8_t id, uint32_t directionMask)
+{
+    // One-byte header extension ids run from 1 to 14 (RFC 8285).
+    if (!uri || !*uri || id == 0 || id > 14 || (directionMask & 3) == 0)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_extensions.emplace_back(uri, id);
+    m_settings[std::string("AddRTPExtension.") + uri] = id;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetCodecPayloadType(uint32_t codecType, uint8_t payloadType, uint32_t clockRate,
+                                               uint32_t directionMask)
+{
+    if (payloadType > 127 || (directionMask & 3) == 0)
+        return VELO_ERR_INVALID_ARG;
+    m_core->SetPayloadType({codecType, payloadType, clockRate, directionMask});
+    return Keep(("SetCodecPayloadType." + std::to_string(codecType)).c_str(), payloadType);
+}
+
+int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* entries, uint8_t count)
+{
+    if (count > 0 && !entries)
+        return VELO_ERR_INVALID_ARG;
+    for (uint8_t i = 0; i < count; ++i) {
+        if (entries[i].uPayloadType > 127 || (entries[i].uDirection & 3) == 0)
+            return VELO_ERR_INVALID_ARG;
+    }
+    for (uint8_t i = 0; i < count; ++i)
+        m_core->SetPayloadType(entries[i]);
+    return Keep("SetCodecPayloadTypeList", count);
+}
+
+int32_t CRTPSessionClient::SetSecurityConfiguration(uint32_t direction, const VELOSecurityRecord* record)
+{
+    if (direction > 1 || !record || (record->uKeySaltLength != 0 && !record->pKeySalt))
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SecurityCopy& copy = m_security[direction];
+    copy.record = *record;
+    if (record->pEKT) {
+        copy.ekt = *record->pEKT;
+        copy.record.pEKT = &copy.ekt;
+    }
+    m_settings["SetSecurityConfiguration." + std::to_string(direction)] = record->eCryptoSuiteType;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t streamDirection)
+{
+    if (!info)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rtx = *info;
+    m_settings["SetPeloRtxInfo"] = streamDirection;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
+{
+    if (!config)
+        return VELO_ERR_INVALID_ARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rtcpXR = *config;
+    m_settings["EnableRTCPXR"] = uint64_t{config->bReceiverRtt} | uint64_t{config->bVoipMetrics} << 8;
+    return VELO_OK;
+}
+
+int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
+{
+    return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muteStatus);
+}
+
+int32_t CRTPSessionClient::UpdateEpochKey(uint64_t epochId, const uint8_t* key, uint32_t keyLength, bool, uint32_t,
+                                          uint16_t)
+{
+    if (keyLength != 0 && !key)
+        return VELO_ERR_INVALID_ARG;
+    return Keep("UpdateEpochKey", epochId);
+}
+
+int32_t CRTPSessionClient::InitSframe(uint16_t cipherSuite, uint16_t, uint32_t version)
+{
+    return Keep("InitSframe", uint64_t{cipherSuite} | uint64_t{version} << 16);
+}
+
+int32_t CRTPSessionClient::SetRTPShareType(uint8_t type, uint8_t annotation)
+{
+    return Keep("SetRTPShareType", uint64_t{type} | uint64_t{annotation} << 8);
+}
+
+int32_t CRTPSessionClient::SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t)
+{
+    if (selector != 0 && selector != 2)
+        return VELO_ERR_INVALID_ARG;
+    return Keep(("SetRTPSessionParameter." + std::to_string(selector)).c_str(), value);
+}
+
+int32_t CRTPSessionClient::EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_dred = recommendation;
+    m_settings["EnablePeloDREDRecommendation"] = recommendation.uFirst & 1;
+    return VELO_OK;
+}
+
+} // namespace velo

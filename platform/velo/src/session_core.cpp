@@ -1,0 +1,109 @@
+#include "session_core.h"
+
+#include "velo/VeloResult.h"
+#include "zeq/IZeqMediaPackageAllocator.h"
+#include "zeq/IZeqMediaTransport.h"
+
+namespace velo {
+
+CSessionCore::~CSessionCore() { SetAllocator(nullptr); }
+
+void CSessionCore::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
+    m_bOpen.store(false);
+    m_pTransport = nullptr;
+}
+
+void CSessionCore::SetTransport(zeq::IZeqMediaTransport* transport)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
+    m_pTransport = transport;
+}
+
+void CSessionCore::SetAllocator(zeq::IZeqMediaPackageAllocator* allocator)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
+    if (allocator)
+        allocator->AddRef();
+    if (m_pAllocator)
+        m_pAllocator->Release();
+    m_pAllocator = allocator;
+}
+
+bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length)
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    uint8_t* block = nullptr;
+    if (!package || package->GetDataPointer(&block) != 0 || package->GetDataOffset(offset) != 0 ||
+        package->GetDataLength(length) != 0 || package->GetDataSize(size) != 0 || !block || offset > size ||
+        length > size - offset)
+        return false;
+    data = block + offset;
+    return true;
+}
+
+int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
+                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context)
+{
+    if (!transport || !allocator)
+        return VELO_ERR_NOT_READY;
+    zeq::IZeqMediaPackage* package = nullptr;
+    if (allocator->GetPackage(static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat), 0, bytes, &package) != 0 ||
+        !package)
+        return VELO_ERR_FAILED;
+    uint8_t* data = nullptr;
+    int32_t result = VELO_ERR_FAILED;
+    if (package->GetDataPointer(&data) == 0 && data && package->SetDataOffset(0) == 0 &&
+        package->SetDataLength(bytes) == 0) {
+        fill(data, context);
+        result = transport->SendRTPPacket(package) == 0 ? VELO_OK : VELO_ERR_FAILED;
+    }
+    package->Release();
+    return result;
+}
+
+void CSessionCore::SetPayloadType(const VELOCodecPayloadType& entry)
+{
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    PayloadSlot& slot = m_payloadTypes[entry.uPayloadType & 0x7F];
+    slot.bSend = (entry.uDirection & 1) != 0;
+    slot.bReceive = (entry.uDirection & 2) != 0;
+    slot.uCodecType = entry.uCodecType;
+    slot.uClockRate = entry.uClockRate;
+}
+
+bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) const
+{
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    for (size_t pt = 0; pt < m_payloadTypes.size(); ++pt) {
+        if (m_payloadTypes[pt].bSend && m_payloadTypes[pt].uCodecType == codecType) {
+            payloadType = static_cast<uint8_t>(pt);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSessionCore::ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const
+{
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    const PayloadSlot& slot = m_payloadTypes[payloadType & 0x7F];
+    if (!slot.bReceive)
+        return false;
+    codecType = slot.uCodecType;
+    clockRate = slot.uClockRate;
+    return true;
+}
+
+bool CSessionCore::SetMaxPacketSize(uint16_t size)
+{
+    if (size <= kRtpHeaderBytes)
+        return false;
+    m_uMaxPacketSize.store(size);
+    m_uMaxPayloadSize.store(size - kRtpHeaderBytes);
+    return true;
+}
+
+} // namespace velo

@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "velo/VeloRecords.h"
+#include "velo/VeloResult.h"
+
+namespace zeq {
+class IZeqMediaPackage;
+class IZeqMediaPackageAllocator;
+class IZeqMediaTransport;
+} // namespace zeq
+
+namespace velo {
+
+// What a session client shares with its channels: the transport, the
+// package allocator, the payload-type map and the payload limit. It outlives
+// the client while a channel still holds it, and is closed when the client
+// goes, so that a channel kept longer only refuses.
+class CSessionCore {
+public:
+    static constexpr uint32_t kRtpHeaderBytes = 12;
+    static constexpr uint16_t kDefaultMaxPacketSize = 1196;
+
+    explicit CSessionCore(uint32_t mediaKind) : m_uMediaKind(mediaKind) {}
+    ~CSessionCore();
+    CSessionCore(const CSessionCore&) = delete;
+    CSessionCore& operator=(const CSessionCore&) = delete;
+
+    uint32_t MediaKind() const { return m_uMediaKind; }
+
+    void Close();
+    bool IsOpen() const { return m_bOpen.load(); }
+
+    void SetTransport(zeq::IZeqMediaTransport* transport);
+    // Keeps one reference on the allocator.
+    void SetAllocator(zeq::IZeqMediaPackageAllocator* allocator);
+
+    // Builds one outgoing packet of `bytes` bytes in a package of the
+    // session's allocator (`fill` writes it) and hands it to the transport.
+    // The transport lock is held across the call, so a transport withdrawn
+    // by SetTransport is never called after that returns.
+    template <class F>
+    int32_t SendPacket(uint32_t bytes, F&& fill);
+
+    // Payload types, both ways.
+    void SetPayloadType(const VELOCodecPayloadType& entry);
+    // The payload type to send a codec with; false when none was given for
+    // sending.
+    bool SendPayloadType(uint32_t codecType, uint8_t& payloadType) const;
+    // The codec and clock of a received payload type; false when unknown.
+    bool ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const;
+
+    uint32_t MaxPayloadSize() const { return m_uMaxPayloadSize.load(); }
+    uint16_t MaxPacketSize() const { return m_uMaxPacketSize.load(); }
+    // False (and nothing changes) for a size that leaves no room for a payload.
+    [[nodiscard]] bool SetMaxPacketSize(uint16_t size);
+
+private:
+    struct PayloadSlot {
+        bool bSend = false;
+        bool bReceive = false;
+        uint32_t uCodecType = 0;
+        uint32_t uClockRate = 0;
+    };
+
+    const uint32_t m_uMediaKind;
+    std::atomic<bool> m_bOpen{true};
+    std::recursive_mutex m_transportMutex;
+    zeq::IZeqMediaTransport* m_pTransport = nullptr;
+    zeq::IZeqMediaPackageAllocator* m_pAllocator = nullptr;
+    mutable std::mutex m_mapMutex;
+    std::array<PayloadSlot, 128> m_payloadTypes{};
+    std::atomic<uint16_t> m_uMaxPacketSize{kDefaultMaxPacketSize};
+    std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};
+};
+
+// Format type of the packages that carry one outgoing RTP packet: the
+// stack's own number, outside the library's vocabulary.
+constexpr int32_t kRtpPackageFormat = 0x100;
+
+// The used data range of a package; false for a package without one.
+[[nodiscard]] bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length);
+
+int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
+                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context);
+
+template <class F>
+int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
+    if (!m_bOpen.load())
+        return VELO_ERR_NOT_READY;
+    auto thunk = [](uint8_t* data, void* context) { (*static_cast<F*>(context))(data); };
+    return SendThroughTransport(m_pTransport, m_pAllocator, bytes, thunk, &fill);
+}
+
+} // namespace velo

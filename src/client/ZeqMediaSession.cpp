@@ -1,0 +1,666 @@
+#include "ZeqMediaSession.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ZeqInterfaceHookFactory.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqPackageAllocatorFactory.h"
+#include "ZeqTrace.h"
+#include "velo/velo.h"
+#include "zeq/IZeqRTPPackObject.h"
+
+namespace zeq {
+
+namespace {
+
+// The label the QoS record carries until the application gives one; its
+// length counts the terminating zero.
+constexpr char kDefaultQosLabel[] = "ZeqSessionPeer";
+
+const void* Ptr(const void* p) { return p; }
+
+uint8_t QosPriorityOf(ZeqSessionType type)
+{
+    switch (type) {
+    case ZeqSessionType_Video:
+        return 20;
+    case ZeqSessionType_ScreenShare:
+        return 10;
+    case ZeqSessionType_Gamestate:
+        return 15;
+    default:
+        return 0;
+    }
+}
+
+bool IsAudioKind(ZeqSessionType type) { return type == ZeqSessionType_Audio || type == ZeqSessionType_AudioSlide; }
+
+// A reference held for the length of one call.
+struct PackObjectRef {
+    IZeqRTPPackObject* p;
+    explicit PackObjectRef(IZeqRTPPackObject* object) : p(object) {}
+    ~PackObjectRef()
+    {
+        if (p)
+            p->Release();
+    }
+    PackObjectRef(const PackObjectRef&) = delete;
+    PackObjectRef& operator=(const PackObjectRef&) = delete;
+};
+
+IZeqRTPPackObject* QueryPackObject(IZeqMediaTrack* track)
+{
+    void* out = nullptr;
+    if (track->QueryInterface(IID_IZeqRTPPackObject, &out) != ZEQ_S_OK)
+        return nullptr;
+    return static_cast<IZeqRTPPackObject*>(out);
+}
+
+} // namespace
+
+uint32_t CZeqMediaSession::RTPSessionTypeOf(ZeqSessionType type)
+{
+    switch (type) {
+    case ZeqSessionType_Audio:
+        return 1;
+    case ZeqSessionType_AudioSlide:
+        return 2;
+    case ZeqSessionType_Video:
+        return 3;
+    case ZeqSessionType_ScreenShare:
+        return 4;
+    case ZeqSessionType_Gamestate:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+uint32_t CZeqMediaSession::GetRtpNodeType(int32_t clientType) { return clientType == 1 ? 2 : 0; }
+
+CZeqMediaSession::CZeqMediaSession(ZeqSessionType eSessionType, uint32_t callId)
+    : zeqStore::ZeqConfigHelper(callId), m_eSessionType(eSessionType)
+{
+    m_qosParams.pFilter = static_cast<velo::IMediaSessionFilter*>(this);
+    m_qosParams.uPrimaryPriority = QosPriorityOf(eSessionType);
+    m_qosParams.pLabel = kDefaultQosLabel;
+    m_qosParams.uLabelLength = sizeof(kDefaultQosLabel);
+    m_qosParams.bNotAudio = IsAudioKind(eSessionType) ? 0 : 1;
+    m_qosParams.uQosMode = 3;
+    m_qosParams.uRTPSessionType = RTPSessionTypeOf(eSessionType);
+    (void)InitZeqConfig(callId, eSessionType);
+}
+
+CZeqMediaSession::~CZeqMediaSession() { Uninit(); }
+
+ZEQRESULT CZeqMediaSession::InitZeqConfig(uint32_t callId, ZeqSessionType type)
+{
+    ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaSession::InitZeqConfig" << kv("callId", callId) << kv("sessionType", type));
+    return zeqStore::ZeqConfigHelper::InitZeqConfig(callId, static_cast<int32_t>(type)) == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqMediaSession::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    ZEQ_QI_OWN(IID_IZeqMediaSession, IZeqMediaSession)
+    ZEQ_QI_OWN(IID_IZeqMediaMessageTransmitter, IZeqMediaSession)
+    return QueryUnknown(static_cast<IZeqMediaSession*>(this), iid, ppInterface);
+}
+
+ZEQRESULT CZeqMediaSession::GetSessionType(ZeqSessionType& type)
+{
+    type = m_eSessionType;
+    return ZEQ_S_OK;
+}
+
+velo::IRTPSessionClient* CZeqMediaSession::GetRTPSessionClient() { return m_pRTPSessionClient; }
+
+// ---- Init and release ----
+
+ZEQRESULT CZeqMediaSession::AddObserverGroups()
+{
+    struct Group {
+        const char* name;
+        ZEQRESULT (CZeqObserverManager::*add)();
+    };
+    const Group groups[] = {
+        {"ZEQIID_IZeqMediaMessageTransmitterObserver",
+         &CZeqObserverManager::addObserverGroup<IZeqMediaMessageTransmitterObserver>},
+        {"ZEQIID_IZeqSimulcastRequestObserver", &CZeqObserverManager::addObserverGroup<IZeqSimulcastRequestObserver>},
+        {"ZEQIID_IZeqSimulcastResponseObserver",
+         &CZeqObserverManager::addObserverGroup<IZeqSimulcastResponseObserver>},
+    };
+    for (const Group& group : groups) {
+        if (!m_pObserverManager || (m_pObserverManager->*group.add)() != ZEQ_S_OK) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, add supported observer ID " << group.name << " fail.");
+            return ZEQ_E_FAIL;
+        }
+    }
+    return ZEQ_S_OK;
+}
+
+void CZeqMediaSession::RemoveObserverGroups()
+{
+    if (!m_pObserverManager)
+        return;
+    (void)m_pObserverManager->removeObserverGroup<IZeqMediaMessageTransmitterObserver>();
+    (void)m_pObserverManager->removeObserverGroup<IZeqSimulcastRequestObserver>();
+    (void)m_pObserverManager->removeObserverGroup<IZeqSimulcastResponseObserver>();
+}
+
+IZeqMediaPackageAllocator* CZeqMediaSession::AcquirePackageAllocator()
+{
+    CZeqPackageAllocatorFactory* factory = CZeqPackageAllocatorFactory::instance();
+    IZeqMediaPackageAllocator* allocator = nullptr;
+    if (!factory || factory->CreatePackageAllocator(0, &allocator) != ZEQ_S_OK)
+        return nullptr;
+    return allocator;
+}
+
+ZEQRESULT CZeqMediaSession::Init()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::Init, begin, m_eSessionType = " << m_eSessionType);
+    if (AddObserverGroups() != ZEQ_S_OK)
+        return ZEQ_E_FAIL;
+
+    m_pPackageAllocator = AcquirePackageAllocator();
+    if (!m_pPackageAllocator) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, create package allocator fail.");
+        return ZEQ_E_FAIL;
+    }
+
+    velo::VELOSessionParams params{};
+    params.uSessionType = RTPSessionTypeOf(m_eSessionType);
+    params.bRTCPEnabled = m_bRTCPEnabled ? 1 : 0;
+    params.pNetworkStatusObserver = static_cast<velo::INetworkStatusObserver*>(this);
+    params.uCallId = GetCallId();
+    const bool toggle = GetFeatureToggle(kSessionClientToggle).ToBool();
+    {
+        std::shared_ptr<IVeloHook> hook = InterfaceHookFactory<IVeloHook>::Create();
+        if (hook)
+            m_pRTPSessionClient = hook->CreateRTPSessionClient(params, toggle);
+    }
+    if (!m_pRTPSessionClient) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, create RTP session client fail, m_eSessionType = "
+                             << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled);
+        return ZEQ_E_FAIL;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Init, create RTP session client success, m_eSessionType = "
+                        << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled);
+    RegisterWithClient();
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Init, end, m_eSessionType = " << m_eSessionType);
+    return ZEQ_S_OK;
+}
+
+// The client comes with the one reference the session owns; taking another
+// here would leak the client.
+void CZeqMediaSession::RegisterWithClient()
+{
+    velo::IRTPSessionClient* client = m_pRTPSessionClient;
+    (void)client->SetPackageAllocator(m_pPackageAllocator);
+    (void)client->SetPayloadSpecificIndicationSink(static_cast<velo::IRTPPayloadSpecificIndicationSink*>(this));
+    (void)client->SetSendingFilterSink(static_cast<velo::ISendingFilterSink*>(this));
+    (void)client->RegisterSessionConfigObserver(static_cast<velo::IRTPSessionConfigObserver*>(this));
+    (void)client->SetSimulcastRequestCallback(static_cast<velo::IRTPSimulcastRequestCallback*>(this));
+    (void)client->SetSimulcastResponseCallback(static_cast<velo::IRTPSimulcastResponseCallback*>(this));
+    (void)client->SetPacketizationMode(m_ePacketizationMode.load());
+}
+
+void CZeqMediaSession::UnregisterFromClient()
+{
+    velo::IRTPSessionClient* client = m_pRTPSessionClient;
+    (void)client->StopQoS();
+    (void)client->SetSimulcastResponseCallback(nullptr);
+    (void)client->SetSimulcastRequestCallback(nullptr);
+    (void)client->UnregisterSessionConfigObserver(static_cast<velo::IRTPSessionConfigObserver*>(this));
+    (void)client->SetSendingFilterSink(nullptr);
+    (void)client->SetPayloadSpecificIndicationSink(nullptr);
+    (void)client->SetTransport(nullptr);
+    client->Release();
+    m_pRTPSessionClient = nullptr;
+}
+
+void CZeqMediaSession::DetachTrackChannels()
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    for (IZeqMediaTrack* track : m_tracks) {
+        PackObjectRef pack(QueryPackObject(track));
+        if (pack.p)
+            (void)pack.p->SetRTPChannel(nullptr);
+    }
+}
+
+void CZeqMediaSession::ReleaseTracks()
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    for (IZeqMediaTrack* track : m_tracks)
+        track->Release();
+    m_tracks.clear();
+    m_sendingTracks.clear();
+}
+
+void CZeqMediaSession::Uninit()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, begin, m_eSessionType = " << m_eSessionType);
+    RemoveObserverGroups();
+    if (m_pPackageAllocator) {
+        m_pPackageAllocator->Release();
+        m_pPackageAllocator = nullptr;
+    }
+    DetachTrackChannels();
+    if (m_pRTPSessionClient)
+        UnregisterFromClient();
+    ReleaseTracks();
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, end, m_eSessionType = " << m_eSessionType);
+}
+
+// ---- observers ----
+
+ZEQRESULT CZeqMediaSession::AddObserver(IZeqMediaMessageTransmitterObserver* observer)
+{
+    return AddObserverOf(observer);
+}
+ZEQRESULT CZeqMediaSession::RemoveObserver(IZeqMediaMessageTransmitterObserver* observer)
+{
+    return RemoveObserverOf(observer);
+}
+ZEQRESULT CZeqMediaSession::AddObserver(IZeqSimulcastRequestObserver* observer) { return AddObserverOf(observer); }
+ZEQRESULT CZeqMediaSession::RemoveObserver(IZeqSimulcastRequestObserver* observer)
+{
+    return RemoveObserverOf(observer);
+}
+ZEQRESULT CZeqMediaSession::AddObserver(IZeqSimulcastResponseObserver* observer) { return AddObserverOf(observer); }
+ZEQRESULT CZeqMediaSession::RemoveObserver(IZeqSimulcastResponseObserver* observer)
+{
+    return RemoveObserverOf(observer);
+}
+
+// ---- track binding ----
+
+bool CZeqMediaSession::FitsSession(ZeqTrackType type) const
+{
+    switch (m_eSessionType) {
+    case ZeqSessionType_Audio:
+    case ZeqSessionType_AudioSlide:
+        return type == ZeqTrackType_Audio;
+    case ZeqSessionType_Video:
+    case ZeqSessionType_ScreenShare:
+        return type == ZeqTrackType_Video;
+    case ZeqSessionType_Application:
+    case ZeqSessionType_Gamestate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ZEQRESULT CZeqMediaSession::CheckBindable(IZeqMediaTrack* track, const char* where, ZeqTrackType& type)
+{
+    if (!m_pRTPSessionClient)
+        return ZEQ_E_POINTER;
+    if (!track) {
+        ZEQ_TRACE_ERROR_LINE(where << ", invalid track, m_eSessionType = " << m_eSessionType);
+        return ZEQ_E_INVALIDARG;
+    }
+    type = static_cast<ZeqTrackType>(0);
+    if (track->GetMediaType(type) == ZEQ_S_OK && FitsSession(type))
+        return ZEQ_S_OK;
+    ZEQ_TRACE_ERROR_LINE(where << ", error track type, m_eSessionType = " << m_eSessionType
+                               << ", track type = " << type << ", handle = " << Ptr(track));
+    return ZEQ_E_INVALIDARG;
+}
+
+uint32_t CZeqMediaSession::TrackPayloadLimit() const
+{
+    return m_ePacketizationMode == 0 ? m_uMaxRTPPayloadSize.load() : 0;
+}
+
+ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track, const ZeqRTPInfo&) { return AddTrack(track); }
+
+ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
+{
+    ZeqTrackType type;
+    if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::AddTrack", type))
+        return refused;
+
+    CRkMutexGuard guard(m_mutexTracks);
+    if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end()) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::AddTrack, same track, m_eSessionType = "
+                               << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+        return ZEQ_S_OK;
+    }
+    PackObjectRef pack(QueryPackObject(track));
+    if (!pack.p) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, query RTP pack interface fail, m_eSessionType = "
+                             << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+        return ZEQ_E_FAIL;
+    }
+    uint32_t label = 0;
+    (void)track->GetTrackLabel(label);
+    uint32_t reserved = 0;
+    velo::IRTPChannel* channel = m_pRTPSessionClient->CreateRTPChannel(label, &reserved);
+    if (!channel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, create RTP channel fail, m_eSessionType = "
+                             << m_eSessionType << ", track type = " << type << ", label = " << label
+                             << ", handle = " << Ptr(track));
+        return ZEQ_E_FAIL;
+    }
+    (void)pack.p->SetRTPChannel(channel);
+    track->AddRef();
+    m_tracks.push_back(track);
+
+    ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
+    if (track->GetTrackRole(role) == ZEQ_S_OK && role == ZeqTrackRole_Local) {
+        m_sendingTracks.push_back(track);
+        uint32_t limit = TrackPayloadLimit();
+        if (track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
+            ZEQ_TRACE_WARNING_LINE(
+                "CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = "
+                << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+    }
+    (void)track->GetTrackRole(role);
+    (void)track->GetTrackLabel(label);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, add a track, type = " << type << ", role = " << role
+                                                                           << ", label = " << label
+                                                                           << ", handle = " << Ptr(track));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
+{
+    ZeqTrackType type;
+    if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::RemoveTrack", type))
+        return refused;
+    {
+        CRkMutexGuard guard(m_mutexTracks);
+        auto it = std::find(m_tracks.begin(), m_tracks.end(), track);
+        if (it == m_tracks.end()) {
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::RemoveTrack, can't find track, m_eSessionType = "
+                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+            return ZEQ_E_INVALIDARG;
+        }
+        m_tracks.erase(it);
+        // Whatever the track answers for its role now: a track left in the
+        // sending list would outlive the reference that keeps it alive.
+        auto sending = std::find(m_sendingTracks.begin(), m_sendingTracks.end(), track);
+        if (sending != m_sendingTracks.end())
+            m_sendingTracks.erase(sending);
+    }
+    {
+        PackObjectRef pack(QueryPackObject(track));
+        if (pack.p)
+            (void)pack.p->SetRTPChannel(nullptr);
+        else
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::RemoveTrack, query RTP pack interface fail, m_eSessionType = "
+                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+    }
+    ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
+    uint32_t label = 0;
+    (void)track->GetTrackRole(role);
+    (void)track->GetTrackLabel(label);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::RemoveTrack, remove a track, type = " << type << ", role = " << role
+                                                                                 << ", lable = " << label
+                                                                                 << ", handle = " << Ptr(track));
+    track->Release();
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaSession::UpdateTrackMaxPayloadSize(uint32_t size)
+{
+    TrackList tracks;
+    {
+        CRkMutexGuard guard(m_mutexTracks);
+        tracks = m_sendingTracks;
+        for (IZeqMediaTrack* track : tracks)
+            track->AddRef();
+    }
+    ZEQRESULT result = ZEQ_S_OK;
+    for (IZeqMediaTrack* track : tracks) {
+        uint32_t value = size;
+        result = track->SetOption(ZeqTrackOption_MaxPayloadSize, &value, sizeof(value));
+        track->Release();
+    }
+    return result;
+}
+
+void CZeqMediaSession::OnMaxRTPPayloadSizeUpdated(uint32_t size)
+{
+    if (m_uMaxRTPPayloadSize.exchange(size) == size)
+        return;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnMaxRTPPayloadSizeUpdated, m_eSessionType = "
+                        << m_eSessionType << ", newMaxPayloadSize = " << size
+                        << ", ePacketizationMode = " << m_ePacketizationMode.load());
+    if (m_ePacketizationMode == 0)
+        (void)UpdateTrackMaxPayloadSize(size);
+}
+
+// ---- transport and packet routing ----
+
+ZEQRESULT CZeqMediaSession::SetTransport(IZeqMediaTransport* transport)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetTransport, m_eSessionType = "
+                        << m_eSessionType << ", pRTPSessionClient = " << Ptr(m_pRTPSessionClient)
+                        << ", pTransport = " << Ptr(transport));
+    if (!m_pRTPSessionClient)
+        return ZEQ_E_POINTER;
+    (void)m_pRTPSessionClient->SetTransport(transport);
+    return ZEQ_S_OK;
+}
+
+IZeqRTPPackObject* CZeqMediaSession::FindBoundPackObject(IZeqMediaTrack* track, bool& bound)
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    bound = std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end();
+    if (!bound) {
+        ZEQ_TRACE_WARNING_LINE(" CZeqMediaSession::ReceiveRTPPacket, can't find track, m_eSessionType = "
+                               << m_eSessionType << ", pTrack = " << Ptr(track));
+        return nullptr;
+    }
+    return QueryPackObject(track);
+}
+
+template <class F>
+ZEQRESULT CZeqMediaSession::RouteToBoundTrack(IZeqMediaTrack* track, const char* pointerName, const void* pointer,
+                                              F&& receive)
+{
+    bool bound = false;
+    PackObjectRef pack(FindBoundPackObject(track, bound));
+    if (!bound)
+        return ZEQ_E_INVALIDARG;
+    if (!pack.p)
+        return ZEQ_S_OK;
+    if (receive(*pack.p) == ZEQ_S_OK)
+        return ZEQ_S_OK;
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = "
+                                    << m_eSessionType << ", " << pointerName << " = " << pointer);
+    return ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, IZeqMediaPackage* package)
+{
+    if (!track || !package) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = "
+                             << m_eSessionType << ", pTrack = " << Ptr(track) << ", pRTPPackage = " << Ptr(package));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (!m_pRTPSessionClient)
+        return ZEQ_E_POINTER;
+    return RouteToBoundTrack(track, "pRTPPackage", package,
+                             [&](IZeqRTPPackObject& pack) { return pack.ReceiveRTPPacket(package); });
+}
+
+ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* data, uint32_t size, bool discard)
+{
+    if (!track || !data || size == 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = "
+                             << m_eSessionType << ", pTrack = " << Ptr(track) << ", pRTPData = " << Ptr(data)
+                             << ", uRTPSize = " << size);
+        return ZEQ_E_INVALIDARG;
+    }
+    return RouteToBoundTrack(track, "pRTPData", data, [&](IZeqRTPPackObject& pack) {
+        if (m_bDiscardRTPPackets.load(std::memory_order_relaxed)) {
+            discard = true;
+            ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!");
+        }
+        return pack.ReceiveRTPPacket(data, size, discard);
+    });
+}
+
+ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(IZeqMediaPackage* package)
+{
+    if (!package) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = "
+                             << m_eSessionType << ", pRTCPPackage = " << Ptr(package));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (!m_pRTPSessionClient)
+        return ZEQ_E_POINTER;
+    if (m_pRTPSessionClient->ReceiveRTCPPacket(package) == 0)
+        return ZEQ_S_OK;
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTCPPacket, RTCP packet receive fail, m_eSessionType = "
+                                    << m_eSessionType << ", pRTCPPackage = " << Ptr(package));
+    return ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(uint8_t* data, uint32_t size)
+{
+    if (!data || size == 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = "
+                             << m_eSessionType << ", pRTCPData = " << Ptr(data) << ", uRTCPSize = " << size);
+        return ZEQ_E_INVALIDARG;
+    }
+    if (!m_pPackageAllocator) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, can't find package allocator, m_eSessionType = "
+                             << m_eSessionType);
+        return ZEQ_E_POINTER;
+    }
+    IZeqMediaPackage* package = nullptr;
+    if (m_pPackageAllocator->GetPackage(ZeqMediaFormatRTCP, 0, size, &package) != ZEQ_S_OK || !package) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, get package fail, m_eSessionType = "
+                             << m_eSessionType);
+        return ZEQ_E_OUTOFMEMORY;
+    }
+    uint8_t* block = nullptr;
+    ZEQRESULT result = ZEQ_E_OUTOFMEMORY;
+    if (package->GetDataPointer(&block) == ZEQ_S_OK && block) {
+        std::memcpy(block, data, size);
+        (void)package->SetDataOffset(0);
+        (void)package->SetDataLength(size);
+        // Through the interface, so that a replaced entry is honoured.
+        result = static_cast<IZeqMediaSession*>(this)->ReceiveRTCPPacket(package);
+    }
+    package->Release();
+    return result;
+}
+
+uint32_t CZeqMediaSession::GetRTCPPacketCnt(uint8_t packetType, bool bSent)
+{
+    return m_pRTPSessionClient ? m_pRTPSessionClient->GetRTCPPacketCnt(packetType, bSent) : 0;
+}
+
+ZEQRESULT CZeqMediaSession::SetDiscardRacketsAtRTP(bool discard)
+{
+    m_bDiscardRTPPackets.store(discard);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = " << discard);
+    return ZEQ_S_OK;
+}
+
+// ---- operations the session does not carry yet ----
+
+ZEQRESULT CZeqMediaSession::NotImplemented(const char* operation) const
+{
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", not implemented, m_eSessionType = "
+                                              << m_eSessionType);
+    return ZEQ_E_NOTIMPL;
+}
+
+ZEQRESULT CZeqMediaSession::IndicatePictureLoss(uint32_t, uint32_t, uint32_t, bool, bool&)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::IndicatePictureLossTimeout(uint32_t) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::SendPexorinEyePosition(uint32_t, TagPexorinEyePosition) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType*, uint8_t)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::EnumBuiltinRTPHeaderExtensions(int (*)(const char*)) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle(bool) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::EnableTWCCSeqExtToggle(bool) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::RegisterRTPExtensionProcessFunc(const char*, ZeqRTPExtensionBuilder, ZeqRTPExtensionParser)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::QueryRTPExtensionID(const char*, eStreamDirection, uint8_t&)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::GetStatistics(_tagSessionStatistics&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetTrackNetStatistics(_tagZeqTrackStatistics*, uint32_t&, eStreamDirection, bool)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::GetE2EDStatistics(void*, _tagEnd2EndDetailStatistics*) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetLossBurstStatitics(_LossBurstLen&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetOOOStatistics(_OutOfOrderGapLen&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetSimulcastRequester(IZeqSimulcastRequester**) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetRTPPacketQuerier(eStreamDirection, IZeqRTPPacketQuerier**)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::QueryRemoteCName(uint32_t, _CNameBlock&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::SetLocalCName(const char*) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetLocalCName(_CNameBlock&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::Failover() { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::OnSend() { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::UpdateCSI(uint32_t, uint32_t) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::GetCSI(uint32_t, uint32_t&) { return NotImplemented(__func__); }
+uint64_t CZeqMediaSession::GetLossRawDataRecordedBytes()
+{
+    (void)NotImplemented(__func__);
+    return 0;
+}
+ZEQRESULT CZeqMediaSession::ResetCodecInfo() { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::SendTelephoneEvent(uint8_t, uint16_t, uint8_t) { return NotImplemented(__func__); }
+
+void CZeqMediaSession::OnAdjustment(const velo::NetworkStatus&) { (void)NotImplemented(__func__); }
+void CZeqMediaSession::NotifyStreamBandwidth(const velo::StreamIdInfo_&, uint32_t) { (void)NotImplemented(__func__); }
+void CZeqMediaSession::OnReceiverBandwidthUpdate(uint32_t) { (void)NotImplemented(__func__); }
+int32_t CZeqMediaSession::QueryRequirement(QUERY_TYPE, uint32_t&, AdaptiveAudioBWConfig&)
+{
+    return NotImplemented(__func__);
+}
+int32_t CZeqMediaSession::OnPictureLossIndication(uint32_t, uint32_t, velo::PLIInfo*)
+{
+    return NotImplemented(__func__);
+}
+int32_t CZeqMediaSession::OnActiveSpeakerIndication(const std::vector<uint32_t>&) { return NotImplemented(__func__); }
+void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_&, velo::FilterResult, uint32_t, uint8_t*, uint32_t)
+{
+    (void)NotImplemented(__func__);
+}
+void CZeqMediaSession::OnSendingStatusChanged(const velo::StreamIdInfo_&, uint32_t, uint32_t, uint32_t)
+{
+    (void)NotImplemented(__func__);
+}
+int32_t CZeqMediaSession::OnPeloDredRecommended(bool) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::RegisterPolicyId(uint8_t, ZeqSCRRequestPolicyType, uint16_t, eStreamDirection)
+{
+    return NotImplemented(__func__);
+}
+ZEQRESULT CZeqMediaSession::SetMaxSubsessionChannels(uint8_t, eStreamDirection) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::Subscribe(const ZeqSimulcastRequest&) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::Unsubscribe(uint8_t) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::UnsubscribeAll() { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::SendRequest() { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::Subscribe(const ZeqSimulcastRequest*, uint8_t) { return NotImplemented(__func__); }
+ZEQRESULT CZeqMediaSession::Announce(const ZeqSimulcastAnnounce&, bool) { return NotImplemented(__func__); }
+void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce&) { (void)NotImplemented(__func__); }
+int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest*, uint8_t)
+{
+    return NotImplemented(__func__);
+}
+
+} // namespace zeq

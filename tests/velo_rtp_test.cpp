@@ -1,0 +1,466 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ZeqMediaSession.h"
+#include "corekit/trace.h"
+#include "fakes/FakeExternalRenderer.h"
+#include "fakes/FakeMediaTrack.h"
+#include "fakes/RtpTestSupport.h"
+#include "velo/RtpHeader.h"
+#include "velo/RtpPacket.h"
+#include "velo/VeloResult.h"
+#include "velo/testing.h"
+#include "velo/velo.h"
+#include "zeq/IZeqMediaPackageAllocator.h"
+
+namespace {
+
+using zeq::CZeqMediaSession;
+using zeqtest::FakeMediaTrack;
+using zeqtest::HeldChannel;
+
+std::vector<uint8_t> Packet(uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc, std::vector<uint8_t> payload,
+                            std::vector<uint32_t> csrcs = {}, bool marker = false)
+{
+    std::vector<uint8_t> bytes(12 + 4 * csrcs.size());
+    reinterpret_cast<velo::wire::RtpHeader*>(bytes.data())
+        ->Set(static_cast<uint8_t>(csrcs.size()), marker, pt, seq, ts, ssrc);
+    for (size_t i = 0; i < csrcs.size(); ++i)
+        velo::wire::Store32(bytes.data() + 12 + 4 * i, csrcs[i]);
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+// Sessions over the working stand-in: the RTP stack is started for the test.
+class StandInFixture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(velo::VELOInit(), 0); }
+    void TearDown() override
+    {
+        for (CZeqMediaSession* s : sessions)
+            s->Release();
+        EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
+        EXPECT_EQ(velo::testing::LiveChannels(), 0);
+        EXPECT_EQ(velo::VELOUninit(), 0);
+    }
+    CZeqMediaSession* Make(zeq::ZeqSessionType type)
+    {
+        auto* s = new CZeqMediaSession(type, 3);
+        s->AddRef();
+        EXPECT_EQ(s->Init(), ZEQ_S_OK);
+        sessions.push_back(s);
+        return s;
+    }
+    // Binds `track` with `label`; the tracks are released by the fixture
+    // after the sessions.
+    FakeMediaTrack* Bind(CZeqMediaSession* s, zeq::ZeqTrackType type, int role, uint32_t label)
+    {
+        tracks.emplace_back(new FakeMediaTrack(type, role));
+        FakeMediaTrack* track = tracks.back().get();
+        track->AddRef();
+        (void)track->SetTrackLabel(label);
+        EXPECT_EQ(s->AddTrack(track), ZEQ_S_OK);
+        return track;
+    }
+
+    std::vector<std::unique_ptr<FakeMediaTrack>> tracks;
+    std::vector<CZeqMediaSession*> sessions;
+};
+
+TEST(RtpWire, ParseReadsEveryHeaderPart)
+{
+    std::vector<uint8_t> bytes = Packet(96, 0xFFFE, 0x01020304, 0xCAFEBABE, {1, 2, 3}, {11, 22}, true);
+    bytes[0] |= 0x10 | 0x20; // extension and padding
+    const uint8_t extension[] = {0xBE, 0xDE, 0x00, 0x01, 9, 9, 9, 9};
+    bytes.insert(bytes.begin() + 20, extension, extension + sizeof(extension));
+    bytes.insert(bytes.end(), {0, 0, 3});
+    velo::RtpPacketView view{};
+    ASSERT_EQ(velo::ParseRtpPacket(bytes.data(), bytes.size(), view), velo::RtpParseError::None);
+    EXPECT_TRUE(view.bMarker);
+    EXPECT_EQ(view.uPayloadType, 96);
+    EXPECT_EQ(view.uSequence, 0xFFFE);
+    EXPECT_EQ(view.uTimestamp, 0x01020304u);
+    EXPECT_EQ(view.uSsrc, 0xCAFEBABEu);
+    ASSERT_EQ(view.uCsrcCount, 2);
+    EXPECT_EQ(view.Csrc(1), 22u);
+    EXPECT_EQ(view.uExtensionProfile, 0xBEDE);
+    EXPECT_EQ(view.uExtensionBytes, 4u);
+    ASSERT_EQ(view.uPayloadBytes, 3u);
+    EXPECT_EQ(view.pPayload[2], 3);
+    EXPECT_EQ(view.uPaddingBytes, 3);
+}
+
+TEST(RtpWire, MalformedPacketsAreRefusedWithTheirCause)
+{
+    const std::vector<uint8_t> good = Packet(0, 1, 2, 3, {7, 7, 7, 7});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        velo::RtpParseError error;
+    };
+    auto with = [&](auto change) {
+        std::vector<uint8_t> b = good;
+        change(b);
+        return b;
+    };
+    const Case cases[] = {
+        {"empty", {}, velo::RtpParseError::TooShort},
+        {"11 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 11), velo::RtpParseError::TooShort},
+        {"version 1", with([](auto& b) { b[0] = 0x40; }), velo::RtpParseError::BadVersion},
+        {"version 3", with([](auto& b) { b[0] = 0xC0; }), velo::RtpParseError::BadVersion},
+        {"CSRC list past the end", with([](auto& b) { b[0] = 0x82; }), velo::RtpParseError::TooShort},
+        {"extension header cut", with([](auto& b) { b[0] = 0x90; b.resize(14); }), velo::RtpParseError::BadExtension},
+        {"extension too long", with([](auto& b) { b[0] = 0x90; b[14] = 0; b[15] = 2; }),
+         velo::RtpParseError::BadExtension},
+        {"padding of 0", with([](auto& b) { b[0] = 0xA0; b.back() = 0; }), velo::RtpParseError::BadPadding},
+        {"padding past the payload", with([](auto& b) { b[0] = 0xA0; b.back() = 5; }), velo::RtpParseError::BadPadding},
+        {"padding without bytes", with([](auto& b) { b[0] = 0xA0; b.resize(12); }), velo::RtpParseError::BadPadding},
+    };
+    for (const Case& c : cases) {
+        velo::RtpPacketView view{};
+        EXPECT_EQ(velo::ParseRtpPacket(c.bytes.data(), c.bytes.size(), view), c.error) << c.name;
+    }
+}
+
+TEST_F(StandInFixture, MediaSentOnOneSessionArrivesIntactOnAnother)
+{
+    CZeqMediaSession* sender = Make(zeq::ZeqSessionType_Gamestate);
+    CZeqMediaSession* receiver = Make(zeq::ZeqSessionType_Gamestate);
+    FakeMediaTrack* out = Bind(sender, zeq::ZeqTrackType_Gamestate, 1, 10);
+    FakeMediaTrack* in = Bind(receiver, zeq::ZeqTrackType_Gamestate, 2, 20);
+    zeq::ZeqCodecPayloadTypeMap map{256, 100, 90000};
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &map, sizeof(map)), ZEQ_S_OK);
+    ASSERT_EQ(receiver->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &map, sizeof(map)), ZEQ_S_OK);
+
+    zeqtest::CapturingTransport transport;
+    std::vector<ZEQRESULT> receiveResults;
+    transport.onRTP = [&](uint8_t* data, uint32_t size) {
+        receiveResults.push_back(receiver->ReceiveRTPPacket(in, data, size, false));
+    };
+    ASSERT_EQ(sender->SetTransport(&transport), ZEQ_S_OK);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*in)->SetMediaDataRecvSink(&sink), 0);
+
+    std::vector<uint16_t> sentSequences;
+    const std::vector<std::vector<uint8_t>> payloads = {{1, 2, 3}, {}, std::vector<uint8_t>(1000, 0x5A), {9}};
+    uint32_t csi = 0x11223344;
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        velo::VELOMediaData media{};
+        media.uMediaType = 4;
+        media.uCodecType = 256;
+        media.uRTPTimestamp = 90000 * static_cast<uint32_t>(i + 1);
+        media.pPayload = const_cast<uint8_t*>(payloads[i].data());
+        media.uPayloadLength = static_cast<uint32_t>(payloads[i].size());
+        media.uMarkerPayloadType = i == 0 ? 0x80 : 0;
+        media.bHasCSI = i == 3;
+        media.pCSI = i == 3 ? &csi : nullptr;
+        ASSERT_EQ(HeldChannel(*out)->SendMediaData(&media), 0) << i;
+        sentSequences.push_back(media.uSequence);
+    }
+    ASSERT_EQ(transport.rtp.size(), 4u);
+    EXPECT_EQ(receiveResults, std::vector<ZEQRESULT>(4, ZEQ_S_OK));
+    ASSERT_EQ(sink.received.size(), 3u) << "the empty payload is not delivered";
+    const size_t sentIndex[] = {0, 2, 3};
+    uint32_t senderSsrc = 0;
+    for (size_t i = 0; i < sink.received.size(); ++i) {
+        const zeqtest::ReceivedMedia& got = sink.received[i];
+        const size_t k = sentIndex[i];
+        EXPECT_EQ(got.payload, payloads[k]) << i;
+        EXPECT_EQ(got.record.uSequence, sentSequences[k]) << i;
+        EXPECT_EQ(got.record.uRTPTimestamp, 90000u * (k + 1)) << i;
+        EXPECT_EQ(got.record.uTimestampMs, 1000u * (k + 1)) << i;
+        EXPECT_EQ(got.record.uCodecType, 256u) << "payload type 100 maps back to the codec";
+        EXPECT_EQ(got.record.PayloadType(), 100) << i;
+        EXPECT_EQ(got.record.uMediaType, 4u);
+        if (i == 0)
+            senderSsrc = got.record.uSSRC;
+        EXPECT_EQ(got.record.uSSRC, senderSsrc) << "one SSRC per channel";
+    }
+    EXPECT_TRUE(sink.received[0].record.Marker());
+    EXPECT_FALSE(sink.received[1].record.Marker());
+    EXPECT_EQ(sink.received[2].csi, std::vector<uint32_t>{csi});
+    for (size_t i = 1; i < sentSequences.size(); ++i)
+        EXPECT_EQ(static_cast<uint16_t>(sentSequences[i] - sentSequences[i - 1]), 1) << i;
+
+    const velo::testing::ChannelCounters counters = velo::testing::GetChannelCounters(HeldChannel(*in));
+    EXPECT_EQ(counters.received, 4u);
+    EXPECT_EQ(counters.delivered, 3u);
+    EXPECT_EQ(counters.dropped, 1u);
+    EXPECT_EQ(velo::testing::GetChannelCounters(HeldChannel(*out)).sent, 4u);
+
+    // Discarding: parsed and counted, never delivered.
+    ASSERT_EQ(receiver->SetDiscardRacketsAtRTP(true), ZEQ_S_OK);
+    std::vector<uint8_t> again = transport.rtp[0];
+    EXPECT_EQ(receiver->ReceiveRTPPacket(in, again.data(), static_cast<uint32_t>(again.size()), false), ZEQ_S_OK);
+    EXPECT_EQ(sink.received.size(), 3u);
+    EXPECT_EQ(velo::testing::GetChannelCounters(HeldChannel(*in)).dropped, 2u);
+    ASSERT_EQ(HeldChannel(*in)->SetMediaDataRecvSink(nullptr), 0);
+}
+
+TEST_F(StandInFixture, MalformedPacketsAreCountedAndNeverDelivered)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Audio, 2, 1);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(&sink), 0);
+    std::vector<uint8_t> bad = Packet(0, 1, 2, 3, {1});
+    bad[0] = 0x40;
+    EXPECT_EQ(s->ReceiveRTPPacket(track, bad.data(), static_cast<uint32_t>(bad.size()), false), ZEQ_E_FAIL);
+    uint8_t shortPacket[5] = {0x80};
+    EXPECT_EQ(s->ReceiveRTPPacket(track, shortPacket, sizeof(shortPacket), false), ZEQ_E_FAIL);
+    EXPECT_EQ(HeldChannel(*track)->ReceiveRTPPacket(bad.data(), static_cast<uint32_t>(bad.size()), false),
+              velo::VELO_ERR_MALFORMED);
+    std::vector<uint8_t> good = Packet(0, 1, 2, 3, {1, 2});
+    EXPECT_EQ(s->ReceiveRTPPacket(track, good.data(), static_cast<uint32_t>(good.size()), false), ZEQ_S_OK);
+    const auto counters = velo::testing::GetChannelCounters(HeldChannel(*track));
+    EXPECT_EQ(counters.malformed, 3u);
+    EXPECT_EQ(counters.delivered, 1u);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received[0].record.uMediaType, 1u);
+    EXPECT_EQ(sink.received[0].record.uCodecType, 0u) << "payload type 0 was never mapped";
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(nullptr), 0);
+}
+
+TEST_F(StandInFixture, RtpDataHookSeesWholePacketsAndMayTerminateThem)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Audio, 2, 1);
+    velo::IRTPChannel* channel = HeldChannel(*track);
+    zeqtest::CollectingSink sink;
+    zeqtest::FakeExternalRenderer hook(6);
+    ASSERT_EQ(channel->SetMediaDataRecvSink(&sink), 0);
+    EXPECT_EQ(channel->InsertRTPDataHook(nullptr, false, false), velo::VELO_ERR_INVALID_ARG);
+    std::vector<uint8_t> good = Packet(0, 1, 2, 3, {1, 2});
+    std::vector<uint8_t> bad = good;
+    bad[0] = 0x40;
+    const auto size = static_cast<uint32_t>(good.size());
+
+    ASSERT_EQ(channel->InsertRTPDataHook(&hook, false, false), 0);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, good.data(), size, false), ZEQ_S_OK);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, bad.data(), size, false), ZEQ_E_FAIL);
+    EXPECT_EQ(hook.rendered, 1) << "only well-formed packets reach the hook";
+    EXPECT_EQ(sink.received.size(), 1u) << "without termination the media goes on to the sink";
+
+    ASSERT_EQ(channel->InsertRTPDataHook(&hook, true, false), 0);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, good.data(), size, false), ZEQ_S_OK);
+    EXPECT_EQ(hook.rendered, 2);
+    EXPECT_EQ(sink.received.size(), 1u) << "terminated at RTP: the sink never sees it";
+
+    ASSERT_EQ(channel->RemoveRTPDataHook(), 0);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, good.data(), size, false), ZEQ_S_OK);
+    EXPECT_EQ(hook.rendered, 2);
+    EXPECT_EQ(sink.received.size(), 2u);
+    ASSERT_EQ(channel->SetMediaDataRecvSink(nullptr), 0);
+}
+
+TEST_F(StandInFixture, APackagesUsedRangeIsThePacket)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Video, 2, 4);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(&sink), 0);
+    zeq::IZeqMediaPackageAllocator* allocator = nullptr;
+    ASSERT_EQ(ZeqCreateMediaPackageAllocator(0, &allocator), ZEQ_S_OK);
+    const std::vector<uint8_t> packet = Packet(97, 7, 9000, 5, {4, 5, 6});
+    zeq::IZeqMediaPackage* package = nullptr;
+    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoEncoded, 0, 64, &package), ZEQ_S_OK);
+    uint8_t* block = nullptr;
+    ASSERT_EQ(package->GetDataPointer(&block), ZEQ_S_OK);
+    std::memset(block, 0xEE, 64);
+    std::memcpy(block + 3, packet.data(), packet.size());
+    ASSERT_EQ(package->SetDataOffset(3), ZEQ_S_OK);
+    ASSERT_EQ(package->SetDataLength(static_cast<uint32_t>(packet.size())), ZEQ_S_OK);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, package), ZEQ_S_OK);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received[0].payload, (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_EQ(sink.received[0].record.uSequence, 7);
+    EXPECT_EQ(sink.received[0].record.uMediaType, 2u);
+    ASSERT_EQ(package->SetDataLength(5), ZEQ_S_OK);
+    EXPECT_EQ(s->ReceiveRTPPacket(track, package), ZEQ_E_FAIL) << "too short for a header";
+    package->Release();
+    allocator->Release();
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(nullptr), 0);
+}
+
+TEST_F(StandInFixture, TelephoneEventsFollowTheEventPacketRules)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Audio, 1, 1);
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    velo::IRTPChannel* channel = HeldChannel(*track);
+    EXPECT_EQ(channel->SendDTMF(5, 150, 64), velo::VELO_ERR_INVALID_ARG);
+    EXPECT_TRUE(transport.rtp.empty());
+    ASSERT_EQ(channel->SendDTMF(5, 150, 10), 0);
+    ASSERT_EQ(transport.rtp.size(), 4u);
+    velo::RtpPacketView first{};
+    ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[0].data(), transport.rtp[0].size(), first),
+              velo::RtpParseError::None);
+    for (size_t i = 0; i < 4; ++i) {
+        velo::RtpPacketView view{};
+        ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view),
+                  velo::RtpParseError::None);
+        ASSERT_EQ(view.uPayloadBytes, 4u);
+        const auto* event = reinterpret_cast<const velo::wire::TelephoneEvent*>(view.pPayload);
+        EXPECT_EQ(view.uPayloadType, 101);
+        EXPECT_EQ(view.bMarker, i == 0);
+        EXPECT_EQ(event->Event(), 5);
+        EXPECT_EQ(event->Volume(), 10);
+        EXPECT_EQ(event->End(), i > 0);
+        EXPECT_EQ(event->Duration(), 1200) << "150 ms at 8 kHz";
+        EXPECT_EQ(view.uTimestamp, first.uTimestamp);
+        EXPECT_EQ(view.uSequence, static_cast<uint16_t>(first.uSequence + i));
+        EXPECT_EQ(view.uSsrc, first.uSsrc);
+    }
+    ASSERT_EQ(s->SetTransport(nullptr), ZEQ_S_OK);
+    EXPECT_EQ(channel->SendDTMF(5, 150, 10), velo::VELO_ERR_NOT_READY);
+}
+
+TEST_F(StandInFixture, RTCPCompoundsAreCheckedAndCountedByType)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
+    // SR (28 bytes), RR (8 bytes), SDES with padding on the last packet (12 bytes).
+    std::vector<uint8_t> compound(48, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(&compound[0])->Set(0, 200, 28);
+    reinterpret_cast<velo::wire::RtcpHeader*>(&compound[28])->Set(0, 201, 8);
+    reinterpret_cast<velo::wire::RtcpHeader*>(&compound[36])->Set(1, 202, 12);
+    compound[36] |= 0x20;
+    compound.back() = 4;
+    EXPECT_EQ(s->ReceiveRTCPPacket(compound.data(), static_cast<uint32_t>(compound.size())), ZEQ_S_OK);
+    EXPECT_EQ(s->GetRTCPPacketCnt(200, false), 1u);
+    EXPECT_EQ(s->GetRTCPPacketCnt(201, false), 1u);
+    EXPECT_EQ(s->GetRTCPPacketCnt(202, false), 1u);
+    EXPECT_EQ(s->GetRTCPPacketCnt(200, true), 0u);
+
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t byte;
+    };
+    for (const Case& c : {Case{"version 1", 0, 0x40}, Case{"type 72", 1, 72}, Case{"length too long", 3, 9},
+                          Case{"padding not last", 0, 0xA0}}) {
+        std::vector<uint8_t> bad = compound;
+        bad[c.at] = c.byte;
+        EXPECT_EQ(s->ReceiveRTCPPacket(bad.data(), static_cast<uint32_t>(bad.size())), ZEQ_E_FAIL) << c.name;
+    }
+    EXPECT_EQ(s->ReceiveRTCPPacket(compound.data(), 30), ZEQ_E_FAIL) << "cut inside a packet";
+    EXPECT_EQ(s->GetRTCPPacketCnt(200, false), 1u) << "a refused compound counts nothing";
+
+    velo::VELOMediaFlowRtcpEvidence evidence{};
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_MediaFlowRtcpEvidence, &evidence, sizeof(evidence)), ZEQ_S_OK);
+    EXPECT_EQ(evidence.uRtcpPacketsReceived, 3u);
+    EXPECT_EQ(evidence.uRtcpCompoundsReceived, 1u);
+    EXPECT_EQ(evidence.uSenderReports, 1u);
+    EXPECT_EQ(evidence.uReceiverReports, 1u);
+    EXPECT_EQ(evidence.uMalformedCompounds, 5u);
+}
+
+TEST_F(StandInFixture, ThePacketSizeSetsThePayloadLimitOfSendingTracks)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Video, 1, 1);
+    ASSERT_EQ(track->options.back().value, 1184u) << "the stack's default";
+    uint32_t packetSize = 512;
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_MaxPacketSize, &packetSize, 4), ZEQ_S_OK);
+    EXPECT_EQ(track->options.back().value, 500u);
+    uint32_t value = 0;
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_MaxPacketSize, &value, 4), ZEQ_S_OK);
+    EXPECT_EQ(value, 512u);
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_MaxRTPPayloadSize, &value, 4), ZEQ_S_OK);
+    EXPECT_EQ(value, 500u);
+
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    std::vector<uint8_t> payload(501, 1);
+    velo::VELOMediaData media{};
+    media.pPayload = payload.data();
+    media.uPayloadLength = 501;
+    EXPECT_EQ(HeldChannel(*track)->SendMediaData(&media), velo::VELO_ERR_TOO_LARGE);
+    media.uPayloadLength = 500;
+    EXPECT_EQ(HeldChannel(*track)->SendMediaData(&media), 0);
+    ASSERT_EQ(transport.rtp.size(), 1u);
+    EXPECT_EQ(transport.rtp[0].size(), 512u);
+    transport.result = ZEQ_E_FAIL;
+    EXPECT_EQ(HeldChannel(*track)->SendMediaData(&media), velo::VELO_ERR_FAILED);
+}
+
+TEST_F(StandInFixture, GettersAnswerWhatWasSet)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    uint32_t value = 0;
+    EXPECT_EQ(s->GetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_E_FAIL) << "never set";
+    value = 32000;
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_S_OK);
+    value = 2;
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
+    velo::VELOFeatureToggles toggles{0x8001};
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_FeatureToggles, &toggles, sizeof(toggles)), ZEQ_S_OK);
+    uint8_t record = 1;
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
+
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_S_OK);
+    EXPECT_EQ(value, 32000u);
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
+    EXPECT_EQ(value, 2u);
+    velo::VELOFeatureToggles read{};
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_FeatureToggles, &read, sizeof(read)), ZEQ_S_OK);
+    EXPECT_EQ(read.uMask, 0x8001u);
+    record = 0;
+    ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
+    EXPECT_EQ(record, 1);
+
+    uint64_t kept = 0;
+    uint8_t flag = 1;
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_EnableFIR, &flag, 1), ZEQ_S_OK);
+    EXPECT_TRUE(velo::testing::GetClientSetting(s->GetRTPSessionClient(), "EnableFIR", kept));
+    EXPECT_EQ(kept, 1u);
+    EXPECT_TRUE(velo::testing::GetClientSetting(s->GetRTPSessionClient(), "Create.sessionType", kept));
+    EXPECT_EQ(kept, 1u);
+    zeq::ZeqRTPExtension extension{"", 2};
+    EXPECT_EQ(s->SetOption(zeq::ZeqSessionOption_RTPExtension, &extension, sizeof(extension)), ZEQ_E_FAIL)
+        << "the stack refuses an empty URI";
+}
+
+// Packets received on several threads while the sink comes and goes.
+class SessionThreads : public StandInFixture {};
+
+TEST_F(SessionThreads, ReceiveWhileTheSinkAndTheDiscardFlagChange)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Audio, 2, 1);
+    velo::IRTPChannel* channel = HeldChannel(*track);
+    zeqtest::CollectingSink sink;
+    constexpr int kThreads = 4;
+    constexpr int kPackets = 200;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPackets; ++i) {
+                std::vector<uint8_t> packet =
+                    Packet(0, static_cast<uint16_t>(i), 160u * i, 1000u + t, {static_cast<uint8_t>(t)});
+                if (s->ReceiveRTPPacket(track, packet.data(), static_cast<uint32_t>(packet.size()), false) != 0)
+                    ++failures;
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        (void)channel->SetMediaDataRecvSink(i % 2 ? nullptr : &sink);
+        (void)s->SetDiscardRacketsAtRTP(i % 3 == 0);
+    }
+    for (auto& thread : threads)
+        thread.join();
+    (void)channel->SetMediaDataRecvSink(nullptr);
+    EXPECT_EQ(failures.load(), 0);
+    const auto counters = velo::testing::GetChannelCounters(channel);
+    EXPECT_EQ(counters.received, static_cast<uint64_t>(kThreads * kPackets));
+    EXPECT_EQ(counters.delivered + counters.dropped, counters.received);
+    EXPECT_EQ(counters.delivered, sink.received.size());
+}
+
+} // namespace
