@@ -287,7 +287,8 @@ TEST_P(OptionTable, Row)
         velo::testing::FailNextOption(-7);
     }
     uint8_t buffer[512] = {};
-    std::memcpy(buffer, row.value.data(), row.value.size());
+    if (!row.value.empty())
+        std::memcpy(buffer, row.value.data(), row.value.size());
     void* value = row.nullValue ? nullptr : buffer;
     uint32_t size = row.size;
     const ZEQRESULT result = row.side == Side::Set ? Set(row.option, value, size) : Get(row.option, value, &size);
