@@ -32,10 +32,11 @@ struct FrameworkState {
     zeq::_ShareContentPickerConfigParam pickerConfig{};
 };
 
+// Lives as long as the framework stays loaded.
 FrameworkState& State()
 {
-    static FrameworkState* state = new FrameworkState();
-    return *state;
+    static FrameworkState state;
+    return state;
 }
 } // namespace
 
