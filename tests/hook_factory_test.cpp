@@ -225,15 +225,18 @@ TEST(DefaultHooks, VeloHookMakesSessionClientsOnlyWhileTheStackRuns)
     EXPECT_EQ(velo::VELOUninit(), 0);
 }
 
-TEST(DefaultHooks, SettingHookAnswersNotImplementedUntilTheOptionTableExists)
+TEST(DefaultHooks, SettingHookServesTheProcessWideOptionTable)
 {
-    corekit::testing::TraceCapture capture;
     auto hook = zeq::InterfaceHookFactory<zeq::IZeqEngineSettingHook>::Create();
-    uint32_t size = 4;
-    int32_t value = 0;
-    EXPECT_EQ(hook->SetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(1), &value, 4), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(hook->GetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(11), &value, &size), ZEQ_E_NOTIMPL);
-    EXPECT_TRUE(capture.Contains("zeq::ZeqEngineSettingHook::SetMediaEngineOption, not implemented, option=1"));
+    uint32_t size = 1;
+    uint8_t vpio = 0;
+    uint8_t off = 0;
+    EXPECT_EQ(hook->GetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(11), &vpio, &size), ZEQ_S_OK);
+    EXPECT_EQ(vpio, 1);
+    EXPECT_EQ(hook->SetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(11), &off, 1), ZEQ_S_OK);
+    EXPECT_EQ(hook->GetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(11), &vpio, &size), ZEQ_S_OK);
+    EXPECT_EQ(vpio, 0);
+    EXPECT_EQ(hook->SetMediaEngineOption(static_cast<zeq::ZeqMediaEngineOption>(2), &off, 1), ZEQ_E_NOTIMPL);
 }
 
 } // namespace

@@ -85,6 +85,56 @@ struct _tagVideoRawFormat {
     uint8_t uReserved2[8];  // carried unchanged
 };
 
+// A raw picture with its plane layout: the format block of video sample
+// packages. Offsets of planes are from the start of the data block.
+struct _tagVideoRawFormatWithStride {
+    _tagVideoRawFormat stVideoRawFormat;
+    int32_t iPlaneFirst;        // 0 in packages
+    int32_t iStride;            // row stride of packed layouts
+    uint8_t bPlaneFlag;         // planar layout: offsets and strides are set
+    uint8_t uReserved1[3];
+    uint32_t uPlaneCount;       // at most 4
+    int32_t iPlaneOffset[4];
+    int32_t iPlaneStride[4];
+    uint32_t uAspect[2];        // both 1 when the picture reports none
+    uint8_t bAspectFlag;
+    uint8_t uReserved2[3];
+    uint8_t aSampleEntries[4][16];  // carried unchanged from the picture
+    uint32_t uMaskWidth;
+    uint32_t uMaskHeight;
+    uint32_t uMaskStride;
+    uint32_t uMaskBitsPerPixel; // 8
+    uint8_t uReserved3[4];
+};
+
+// One region of a picture in which a person was found, in pixels.
+struct _tagVideoROI {
+    int32_t iX;
+    int32_t iY;
+    int32_t iWidth;
+    int32_t iHeight;
+};
+
+// Where and how one stream's pictures appear in a renderer's window; the
+// fields are the video engine renderer's and travel unchanged.
+struct _tagRenderPicInfo {
+    uint32_t uStreamId;
+    int32_t iZOrder;
+    float fLeft;
+    float fTop;
+    float fRight;
+    float fBottom;
+    uint32_t uFlags;
+    uint32_t uReserved;
+};
+
+struct _tagRect {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
 struct _tagInputMediaDataConfig {
     int32_t loopCount;      // negative is invalid
     int32_t mixType;
@@ -100,5 +150,22 @@ static_assert(offsetof(_tagVideoRawFormat, fFrameRate) == 12, "fFrameRate at 12"
 static_assert(offsetof(_tagVideoRawFormat, uReserved1) == 16, "reserved 64-bit at 16");
 static_assert(offsetof(_tagVideoRawFormat, uReserved2) == 24, "reserved bytes at 24");
 static_assert(sizeof(_tagInputMediaDataConfig) == 12, "input media data config is 12 bytes");
+static_assert(sizeof(_tagVideoRawFormatWithStride) == 176, "video raw format with stride is 176 bytes");
+static_assert(offsetof(_tagVideoRawFormatWithStride, iPlaneFirst) == 32, "plane layout at 32");
+static_assert(offsetof(_tagVideoRawFormatWithStride, iStride) == 36, "row stride at 36");
+static_assert(offsetof(_tagVideoRawFormatWithStride, bPlaneFlag) == 40, "plane flag at 40");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uPlaneCount) == 44, "plane count at 44");
+static_assert(offsetof(_tagVideoRawFormatWithStride, iPlaneOffset) == 48, "plane offsets at 48");
+static_assert(offsetof(_tagVideoRawFormatWithStride, iPlaneStride) == 64, "plane strides at 64");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uAspect) == 80, "value pair at 80");
+static_assert(offsetof(_tagVideoRawFormatWithStride, bAspectFlag) == 88, "pair flag at 88");
+static_assert(offsetof(_tagVideoRawFormatWithStride, aSampleEntries) == 92, "entries at 92");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uMaskWidth) == 156, "mask width at 156");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uMaskHeight) == 160, "mask height at 160");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uMaskStride) == 164, "mask stride at 164");
+static_assert(offsetof(_tagVideoRawFormatWithStride, uMaskBitsPerPixel) == 168, "mask bits at 168");
+static_assert(sizeof(_tagVideoROI) == 16, "people-focus regions are 16 bytes");
+static_assert(sizeof(_tagRenderPicInfo) == 32, "render picture records are 32 bytes");
+static_assert(sizeof(_tagRect) == 16, "rectangles are 16 bytes");
 
 } // namespace zeq

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // What the library and the screen-capture framework exchange: the
@@ -19,7 +20,19 @@ class IShareCaptureEngine;
 class IShareSourceEnumerator;
 class IShareCaptureEngineSink;
 class WindowCallback;
-struct _ShareContentPickerConfigParam;
+
+// The content-sharing picker's configuration; the two blocks are the
+// framework's and travel unchanged.
+struct _ShareContentPickerConfigParam {
+    uint8_t bConfig;
+    int32_t iRange;
+    uint8_t aFirstBlock[200];
+    uint8_t aSecondBlock[160];
+};
+static_assert(sizeof(_ShareContentPickerConfigParam) == 368, "picker configuration is 368 bytes");
+static_assert(offsetof(_ShareContentPickerConfigParam, iRange) == 4, "range at 4");
+static_assert(offsetof(_ShareContentPickerConfigParam, aFirstBlock) == 8, "first block at 8");
+static_assert(offsetof(_ShareContentPickerConfigParam, aSecondBlock) == 208, "second block at 208");
 
 // One frame buffer that the framework fills; the framework ends it with
 // Release.

@@ -1,7 +1,9 @@
 #include "ZeqEngineSettingHook.h"
 
 #include "ZeqInterfaceHookFactory.h"
+#include "ZeqMediaEngineOptionTable.h"
 #include "ZeqTrace.h"
+#include "zeq/ZeqClientApi.h"
 
 namespace zeq {
 
@@ -19,19 +21,14 @@ ZeqEngineSettingHook::~ZeqEngineSettingHook()
     ZEQ_TRACE_MODULE(ZEQ_TRACE_INFO, "COREKIT", "zeq::ZeqEngineSettingHook::~ZeqEngineSettingHook" << self(this));
 }
 
-// The process-wide option table is not part of the library yet.
-ZEQRESULT ZeqEngineSettingHook::SetMediaEngineOption(ZeqMediaEngineOption option, void*, uint32_t)
+ZEQRESULT ZeqEngineSettingHook::SetMediaEngineOption(ZeqMediaEngineOption option, void* value, uint32_t size)
 {
-    ZEQ_TRACE_ERROR_LINE("zeq::ZeqEngineSettingHook::SetMediaEngineOption, not implemented"
-                         << kv("option", static_cast<int32_t>(option)) << self(this));
-    return ZEQ_E_NOTIMPL;
+    return _ZeqSetMediaEngineOption(option, value, size);
 }
 
-ZEQRESULT ZeqEngineSettingHook::GetMediaEngineOption(ZeqMediaEngineOption option, void*, uint32_t*)
+ZEQRESULT ZeqEngineSettingHook::GetMediaEngineOption(ZeqMediaEngineOption option, void* value, uint32_t* size)
 {
-    ZEQ_TRACE_ERROR_LINE("zeq::ZeqEngineSettingHook::GetMediaEngineOption, not implemented"
-                         << kv("option", static_cast<int32_t>(option)) << self(this));
-    return ZEQ_E_NOTIMPL;
+    return _ZeqGetMediaEngineOption(option, value, size);
 }
 
 std::function<int32_t(IZeqEngineSettingHook*&)> setInjectHook(std::function<int32_t(IZeqEngineSettingHook*&)> factory)
@@ -42,3 +39,16 @@ std::function<int32_t(IZeqEngineSettingHook*&)> setInjectHook(std::function<int3
 int32_t newInterface(IZeqEngineSettingHook*& out) { return g_engineSettingHookFactory.Make<ZeqEngineSettingHook>(out); }
 
 } // namespace zeq
+
+// Each call works through a hook object of its own, made and dropped here.
+extern "C" ZEQRESULT ZeqSetMediaEngineOption(zeq::ZeqMediaEngineOption option, void* value, uint32_t size)
+{
+    std::shared_ptr<zeq::IZeqEngineSettingHook> hook = zeq::InterfaceHookFactory<zeq::IZeqEngineSettingHook>::Create();
+    return hook ? hook->SetMediaEngineOption(option, value, size) : ZEQ_S_FALSE;
+}
+
+extern "C" ZEQRESULT ZeqGetMediaEngineOption(zeq::ZeqMediaEngineOption option, void* value, uint32_t* size)
+{
+    std::shared_ptr<zeq::IZeqEngineSettingHook> hook = zeq::InterfaceHookFactory<zeq::IZeqEngineSettingHook>::Create();
+    return hook ? hook->GetMediaEngineOption(option, value, size) : ZEQ_S_FALSE;
+}

@@ -65,7 +65,7 @@ ZEQRESULT StartFrameworks(uint32_t dwReserved)
     if (auto audioHook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
         (void)audioHook->InitAudioModule(0);
     g_uGlobalRef = 1;
-    gZEQCallConfig = std::make_shared<zeqStore::ZeqConfigHelper>(0);
+    std::atomic_store(&gZEQCallConfig, std::make_shared<zeqStore::ZeqConfigHelper>(0));
     ZEQ_TRACE_INFO_LINE("ZeqInit end");
     return ZEQ_S_OK;
 }
@@ -88,7 +88,7 @@ void StopFrameworks()
     CZeqDkModule::Fini();
     if (auto audioHook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
         (void)audioHook->UninitAudioModule();
-    gZEQCallConfig.reset();
+    std::atomic_store(&gZEQCallConfig, std::shared_ptr<zeqStore::ZeqConfigHelper>());
 }
 
 } // namespace

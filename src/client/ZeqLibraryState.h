@@ -2,22 +2,19 @@
 #include <cstdint>
 #include <memory>
 
-namespace kodo {
-class IVyrVideoSampleAllocator;
-}
+#include "ZeqVideoSampleAllocator.h"
+
 namespace zeqStore {
 class ZeqConfigHelper;
 }
-
-// The video engine's process-wide sample allocator: made by the first
-// ZeqInit, released by the last ZeqUninit, null outside that span.
-extern kodo::IVyrVideoSampleAllocator* g_pVideoSampleAllocator;
 
 namespace zeq {
 
 // The configuration helper for call id 0, between the first ZeqInit and the
 // last ZeqUninit.
 extern std::shared_ptr<zeqStore::ZeqConfigHelper> gZEQCallConfig;
+// gZEQCallConfig as it is now, read safely against a concurrent ZeqUninit.
+inline std::shared_ptr<zeqStore::ZeqConfigHelper> CurrentCallConfig() { return std::atomic_load(&gZEQCallConfig); }
 
 // The process-wide audio options that every new engine copies: the iOS
 // capture VPIO flag, the iOS audio-session-control-disable flag and the DRAV

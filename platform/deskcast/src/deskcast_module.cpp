@@ -1,16 +1,43 @@
 // The screen-capture framework stand-in, loaded by the library at run time.
 // It exports the framework's 25 entry points by name and answers as an idle
 // framework does: it keeps the buffer factory it is given, has no capture
-// engine or source list to hand out (null) and takes every setting (0).
-// The DeskcastTesting_* exports let tests see what the loader did.
+// engine or source list to hand out (null) and takes every setting (0). The
+// sharing host, the windows' display affinity, the dump switch and the
+// content-sharing picker keep their state. The DeskcastTesting_* exports let
+// tests see what the loader and the library did.
 #include <atomic>
+#include <map>
+#include <mutex>
 
+#include "zeq/ZeqResult.h"
 #include "zeq/ZeqShareFramework.h"
 
 namespace {
 std::atomic<zeq::ShareFrameBufferFactory*> g_pFactory{nullptr};
 std::atomic<int> g_nInit{0};
 std::atomic<int> g_nUninit{0};
+
+// The framework's answer for a call that had nothing to do.
+constexpr int32_t kNothingDone = -305;
+
+struct FrameworkState {
+    std::mutex mutex;
+    bool bDumpEnabled = false;
+    bool bHostRunning = false;
+    std::map<void*, bool> displayAffinity;
+    bool bPickerActive = false;
+    int32_t iPickerMode = 0;
+    bool bPickerConfigured = false;
+    bool bPickerEnabled = false;
+    zeq::_ShareContentPickerConfigParam pickerConfig{};
+};
+
+// Lives as long as the framework stays loaded.
+FrameworkState& State()
+{
+    static FrameworkState state;
+    return state;
+}
 } // namespace
 
 extern "C" {
@@ -21,7 +48,12 @@ __attribute__((visibility("default"))) zeq::IShareCaptureEngine* CreateShareCapt
 }
 __attribute__((visibility("default"))) int32_t DestroyShareCaptureEngine(zeq::IShareCaptureEngine*) { return 0; }
 __attribute__((visibility("default"))) int32_t EnableScreenShareHWEncode(bool) { return 0; }
-__attribute__((visibility("default"))) int32_t EnableScreenShareDump(bool) { return 0; }
+__attribute__((visibility("default"))) int32_t EnableScreenShareDump(bool enable)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().bDumpEnabled = enable;
+    return 0;
+}
 __attribute__((visibility("default"))) zeq::IShareSourceEnumerator* CreateShareSourceEnumerator(zeq::ShareSourceType,
                                                                                               bool)
 {
@@ -44,14 +76,48 @@ __attribute__((visibility("default"))) void ShareEngineUninit()
 __attribute__((visibility("default"))) int32_t TavEnumWindows(zeq::WindowCallback*, zeq::EnumWindowsOption) { return 0; }
 __attribute__((visibility("default"))) int32_t EnableChangeAeroMode(bool) { return 0; }
 __attribute__((visibility("default"))) int32_t ShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t) { return 0; }
-__attribute__((visibility("default"))) int32_t LaunchPLXHost() { return 0; }
-__attribute__((visibility("default"))) int32_t StopPLXHost() { return 0; }
-__attribute__((visibility("default"))) int32_t DkGetWindowDisplayAffinity(void*) { return 0; }
-__attribute__((visibility("default"))) int32_t DkSetWindowDisplayAffinity(void*, bool) { return 0; }
+__attribute__((visibility("default"))) int32_t LaunchPLXHost()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (State().bHostRunning)
+        return kNothingDone;
+    State().bHostRunning = true;
+    return 0;
+}
+
+__attribute__((visibility("default"))) int32_t StopPLXHost()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().bHostRunning)
+        return kNothingDone;
+    State().bHostRunning = false;
+    return 0;
+}
+
+// 1 while the window is kept out of captures, 0 otherwise.
+__attribute__((visibility("default"))) int32_t DkGetWindowDisplayAffinity(void* window)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto it = State().displayAffinity.find(window);
+    return it != State().displayAffinity.end() && it->second ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int32_t DkSetWindowDisplayAffinity(void* window, bool exclude)
+{
+    if (!window)
+        return ZEQ_E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().displayAffinity[window] = exclude;
+    return 0;
+}
 __attribute__((visibility("default"))) int32_t GetGPUDetectorResult() { return 0; }
 __attribute__((visibility("default"))) int32_t SetContentSharingPickerSink(zeq::IShareCaptureEngineSink*) { return 0; }
-__attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool, zeq::ShareContentPickingMode)
+__attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool activate,
+                                                                           zeq::ShareContentPickingMode mode)
 {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().bPickerActive = activate;
+    State().iPickerMode = static_cast<int32_t>(mode);
     return 0;
 }
 __attribute__((visibility("default"))) int32_t HandleShareCaptureEvent(zeq::ZeqShareCaptureEvent, int, void*)
@@ -72,8 +138,15 @@ __attribute__((visibility("default"))) int32_t StartWaylandSharingSession(const 
     return 0;
 }
 __attribute__((visibility("default"))) int32_t StopWaylandSharingSession(uint32_t) { return 0; }
-__attribute__((visibility("default"))) int32_t ConfigureContentSharingPicker(bool, zeq::_ShareContentPickerConfigParam*)
+__attribute__((visibility("default"))) int32_t ConfigureContentSharingPicker(bool enable,
+                                                                            zeq::_ShareContentPickerConfigParam* config)
 {
+    if (!config)
+        return ZEQ_E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().bPickerConfigured = true;
+    State().bPickerEnabled = enable;
+    State().pickerConfig = *config;
     return 0;
 }
 
@@ -82,6 +155,42 @@ __attribute__((visibility("default"))) int DeskcastTesting_ShareEngineUninitCoun
 __attribute__((visibility("default"))) zeq::ShareFrameBufferFactory* DeskcastTesting_Factory()
 {
     return g_pFactory.load();
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_DumpEnabled()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().bDumpEnabled ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_HostRunning()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().bHostRunning ? 1 : 0;
+}
+
+// The picker's state: active flag and mode, and whether it was configured
+// (then enabled flag and range).
+__attribute__((visibility("default"))) int DeskcastTesting_PickerActive()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().bPickerActive ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int32_t DeskcastTesting_PickerMode()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().iPickerMode;
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_PickerConfigured(int* enabled, int32_t* range)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (enabled)
+        *enabled = State().bPickerEnabled ? 1 : 0;
+    if (range)
+        *range = State().pickerConfig.iRange;
+    return State().bPickerConfigured ? 1 : 0;
 }
 
 } // extern "C"

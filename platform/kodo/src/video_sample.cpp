@@ -64,10 +64,63 @@ video_frame_stride_struct_ Widen(const video_frame_struct_& s)
     return f;
 }
 
+bool IsPlanar(uint32_t rawType) { return rawType >= 1 && rawType <= 4; }
+
+// Where each plane starts (from the data) and its row stride; planar
+// layouts keep their planes one after the other, chroma planes of 4:2:0
+// layouts at half height.
+struct PlaneLayout {
+    uint32_t count = 0;
+    uint64_t offsets[4] = {};
+    uint64_t strides[4] = {};
+};
+
+PlaneLayout LayoutOf(const video_frame_stride_struct_& f, uint64_t packedStride)
+{
+    PlaneLayout layout;
+    const uint64_t w = static_cast<uint64_t>(f.iWidth > 0 ? f.iWidth : 0);
+    const uint64_t h = static_cast<uint64_t>(f.iHeight > 0 ? f.iHeight : 0);
+    const int64_t* ps = f.iPlaneStrides;
+    if (f.eRawType == 1 || f.eRawType == 2) {
+        layout.count = 3;
+        layout.strides[0] = Max(w, ps[0]);
+        layout.strides[1] = Max(w / 2, ps[1]);
+        layout.strides[2] = Max(w / 2, ps[2]);
+        layout.offsets[1] = layout.strides[0] * h;
+        layout.offsets[2] = layout.offsets[1] + layout.strides[1] * (h / 2);
+    } else if (f.eRawType == 3 || f.eRawType == 4) {
+        layout.count = 2;
+        layout.strides[0] = Max(w, ps[0]);
+        layout.strides[1] = Max(w, ps[1]);
+        layout.offsets[1] = layout.strides[0] * h;
+    } else {
+        layout.count = 1;
+        layout.strides[0] = packedStride;
+    }
+    return layout;
+}
+
+uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// One pixel of BT.601 limited-range YUV as blue, green, red, alpha.
+void YuvToBgra(int y, int u, int v, uint8_t* out)
+{
+    const int c = 298 * (y - 16);
+    const int d = u - 128;
+    const int e = v - 128;
+    out[0] = Clamp8((c + 516 * d + 128) >> 8);
+    out[1] = Clamp8((c - 100 * d - 208 * e + 128) >> 8);
+    out[2] = Clamp8((c + 409 * e + 128) >> 8);
+    out[3] = 255;
+}
+
+// The raw type of four bytes per pixel, blue first, that pictures convert to.
+constexpr uint32_t kBgraRawType = 11;
+
 class CVideoSample : public corekit::CRefCounted<IVyrVideoSample> {
 public:
-    CVideoSample(const video_frame_stride_struct_& format, uint8_t* memory, uint64_t length)
-        : m_format(format), m_pMemory(memory), m_pData(memory), m_uLength(length)
+    CVideoSample(const video_frame_stride_struct_& format, uint8_t* memory, uint64_t length, uint64_t size)
+        : m_format(format), m_pMemory(memory), m_pData(memory), m_uLength(length), m_uSize(size)
     {
         g_liveSamples.fetch_add(1);
     }
@@ -122,8 +175,129 @@ public:
         m_uLength = length;
         return VYR_OK;
     }
+    int32_t GetDataSize(uint64_t* size) override
+    {
+        if (!size)
+            return VYR_E_INVALIDARG;
+        *size = m_pData == m_pMemory ? m_uSize : m_uLength;
+        return VYR_OK;
+    }
+    int32_t GetPlaneFlag(uint8_t* planar) override
+    {
+        if (!planar)
+            return VYR_E_INVALIDARG;
+        *planar = IsPlanar(m_format.eRawType) ? 1 : 0;
+        return VYR_OK;
+    }
+    int32_t GetPlaneCount(uint32_t* count) override
+    {
+        if (!count)
+            return VYR_E_INVALIDARG;
+        *count = Layout().count;
+        return VYR_OK;
+    }
+    int32_t GetPlaneDataPointer(uint32_t plane, uint8_t** start) override
+    {
+        const PlaneLayout layout = Layout();
+        if (!start || plane >= layout.count)
+            return VYR_E_INVALIDARG;
+        *start = m_pData ? m_pData + layout.offsets[plane] : nullptr;
+        return VYR_OK;
+    }
+    int32_t GetPlaneStride(uint32_t plane, uint64_t* stride) override
+    {
+        const PlaneLayout layout = Layout();
+        if (!stride || plane >= layout.count)
+            return VYR_E_INVALIDARG;
+        *stride = layout.strides[plane];
+        return VYR_OK;
+    }
+    int32_t GetPixelAspectRatio(uint32_t* numerator, uint32_t* denominator, uint8_t* measured) override
+    {
+        if (!numerator || !denominator || !measured)
+            return VYR_E_INVALIDARG;
+        *numerator = 1;
+        *denominator = 1;
+        *measured = 0;
+        return VYR_OK;
+    }
+    // Pictures of this engine carry no updated rectangles, masks or regions:
+    // it has no processing that would find them.
+    int32_t GetUpdateRects(VyrRect*, uint32_t, uint32_t* count) override { return ReportNone(count); }
+    bool HasMask() override { return false; }
+    int32_t GetMaskSize(uint32_t* width, uint32_t* height) override
+    {
+        if (!width || !height)
+            return VYR_E_INVALIDARG;
+        *width = 0;
+        *height = 0;
+        return VYR_OK;
+    }
+    int32_t GetMaskDataPointer(uint8_t** mask) override
+    {
+        if (!mask)
+            return VYR_E_INVALIDARG;
+        *mask = nullptr;
+        return VYR_OK;
+    }
+    int32_t ResampleMask(uint8_t*, uint32_t, uint32_t) override { return VYR_E_NOTIMPL; }
+    int32_t GetPeopleFocusRegions(VyrVideoROI*, uint32_t, uint32_t* count) override { return ReportNone(count); }
+    int32_t ConvertTo(uint32_t rawType, uint8_t* buffer, uint32_t* size) override
+    {
+        if (!buffer || !size)
+            return VYR_E_INVALIDARG;
+        if (rawType != kBgraRawType || !m_pData)
+            return VYR_E_NOTIMPL;
+        const uint64_t w = static_cast<uint64_t>(m_format.iWidth);
+        const uint64_t h = static_cast<uint64_t>(m_format.iHeight);
+        const uint64_t needed = w * h * 4;
+        if (needed > *size)
+            return VYR_E_OUTOFMEMORY;
+        const int32_t converted = Convert(buffer, w, h);
+        if (converted == VYR_OK)
+            *size = static_cast<uint32_t>(needed);
+        return converted;
+    }
 
 private:
+    static int32_t ReportNone(uint32_t* count)
+    {
+        if (!count)
+            return VYR_E_INVALIDARG;
+        *count = 0;
+        return VYR_OK;
+    }
+
+    PlaneLayout Layout() const
+    {
+        const uint64_t packed = m_format.iStride > 0 ? static_cast<uint64_t>(m_format.iStride) : RowBytes(m_format);
+        return LayoutOf(m_format, packed);
+    }
+
+    // Rows of w x h pixels into a tight four-bytes-per-pixel picture.
+    int32_t Convert(uint8_t* out, uint64_t w, uint64_t h) const
+    {
+        const PlaneLayout layout = Layout();
+        if (m_format.eRawType == kBgraRawType) {
+            for (uint64_t row = 0; row < h; ++row)
+                std::memcpy(out + row * w * 4, m_pData + row * layout.strides[0], w * 4);
+            return VYR_OK;
+        }
+        if (m_format.eRawType != 1 && m_format.eRawType != 2)
+            return VYR_E_NOTIMPL;
+        // YV12 keeps V before U.
+        const int u = m_format.eRawType == 1 ? 1 : 2;
+        const int v = 3 - u;
+        for (uint64_t row = 0; row < h; ++row) {
+            const uint8_t* ys = m_pData + row * layout.strides[0];
+            const uint8_t* us = m_pData + layout.offsets[u] + (row / 2) * layout.strides[u];
+            const uint8_t* vs = m_pData + layout.offsets[v] + (row / 2) * layout.strides[v];
+            for (uint64_t col = 0; col < w; ++col)
+                YuvToBgra(ys[col], us[col / 2], vs[col / 2], out + (row * w + col) * 4);
+        }
+        return VYR_OK;
+    }
+
     ~CVideoSample() override
     {
         std::free(m_pMemory);
@@ -134,6 +308,7 @@ private:
     uint8_t* m_pMemory;
     uint8_t* m_pData;
     uint64_t m_uLength;
+    const uint64_t m_uSize;
 };
 
 class CVideoSampleAllocator : public corekit::CRefCounted<IVyrVideoSampleAllocator> {
@@ -166,7 +341,7 @@ public:
         auto* memory = static_cast<uint8_t*>(std::aligned_alloc(m_uAlignment, rounded));
         if (!memory)
             return VYR_E_OUTOFMEMORY;
-        auto* made = new CVideoSample(format, memory, length);
+        auto* made = new CVideoSample(format, memory, length, rounded);
         made->AddRef();
         *sample = made;
         return VYR_OK;

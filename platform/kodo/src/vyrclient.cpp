@@ -1,7 +1,8 @@
 // Entry points of the video engine stand-in. Start-up, paths and flags work;
 // the capability queries answer "not supported"; the factories of engines,
-// capturers, renderers and filters answer VYR_E_NOTIMPL until the library's
-// video subsystems need them.
+// capturers, window-less renderers and filters answer VYR_E_NOTIMPL until
+// the library's video subsystems need them. Window renderers live in
+// video_renderer.cpp.
 #include "kodo/vyrclient.h"
 
 #include <atomic>
@@ -153,8 +154,6 @@ int32_t KodoVyrSetEnableVirtualCamera(int32_t enable)
 {
     return StoreSetting(&EngineSettings::virtualCamera, enable);
 }
-
-int32_t KodoVyrCreateVideoRenderer(void*, kodo::IVyrVideoRenderer** renderer) { return NotMade(renderer); }
 
 bool KodoVyrSupportMP4VBG() { return false; }
 bool KodoIsSupportRetouchFilter() { return false; }

@@ -45,6 +45,39 @@ static_assert(offsetof(video_frame_stride_struct_, uPlaneValue) == 68, "plane va
 static_assert(offsetof(video_frame_stride_struct_, iPlaneValues) == 72, "plane values at 72");
 static_assert(offsetof(video_frame_stride_struct_, iPlaneStrides) == 104, "plane strides at 104");
 
+// A rectangle the engine reports with a picture (left, top, right, bottom).
+struct VyrRect {
+    int32_t iLeft;
+    int32_t iTop;
+    int32_t iRight;
+    int32_t iBottom;
+};
+static_assert(sizeof(VyrRect) == 16, "rectangles are 16 bytes");
+
+// One region of a picture in which the engine's people-focus filter found a
+// person, in pixels.
+struct VyrVideoROI {
+    int32_t iX;
+    int32_t iY;
+    int32_t iWidth;
+    int32_t iHeight;
+};
+static_assert(sizeof(VyrVideoROI) == 16, "people-focus regions are 16 bytes");
+
+// Room the engine has for regions and rectangles of one picture.
+constexpr uint32_t kMaxPeopleFocusRegions = 256;
+constexpr uint32_t kMaxSampleRects = 4;
+
+// The id under which callers hand a sample around as an interface.
+struct VyrInterfaceId {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+constexpr VyrInterfaceId IID_IVyrVideoSample = {
+    0x8abf343d, 0x0e11, 0x4825, {0xa0, 0xb5, 0xd9, 0xeb, 0x5e, 0x96, 0xa5, 0x29}};
+
 // One picture in memory of the video engine. Reference counted: the last
 // Release frees it. Queries write through their out-pointer and answer
 // VYR_OK.
@@ -60,6 +93,31 @@ public:
     virtual int32_t GetDataLength(uint64_t* length) = 0;
     virtual int32_t SetDataPointer(uint8_t* data) = 0;
     virtual int32_t SetDataLength(uint64_t length) = 0;
+    // Bytes of memory behind the data pointer (at least the data length).
+    virtual int32_t GetDataSize(uint64_t* size) = 0;
+    // Planar layouts (raw types 1 to 4) set the flag and report their planes;
+    // packed layouts report one plane and no flag.
+    virtual int32_t GetPlaneFlag(uint8_t* planar) = 0;
+    virtual int32_t GetPlaneCount(uint32_t* count) = 0;
+    virtual int32_t GetPlaneDataPointer(uint32_t plane, uint8_t** start) = 0;
+    virtual int32_t GetPlaneStride(uint32_t plane, uint64_t* stride) = 0;
+    // The pixel aspect ratio and whether it was measured.
+    virtual int32_t GetPixelAspectRatio(uint32_t* numerator, uint32_t* denominator, uint8_t* measured) = 0;
+    // The updated rectangles of the picture: up to `room` are written,
+    // `count` receives how many the picture has.
+    virtual int32_t GetUpdateRects(VyrRect* rects, uint32_t room, uint32_t* count) = 0;
+    // The segmentation mask (8 bits per pixel) of a processed picture.
+    virtual bool HasMask() = 0;
+    virtual int32_t GetMaskSize(uint32_t* width, uint32_t* height) = 0;
+    virtual int32_t GetMaskDataPointer(uint8_t** mask) = 0;
+    // Scales the mask to width x height bytes into `buffer`.
+    virtual int32_t ResampleMask(uint8_t* buffer, uint32_t width, uint32_t height) = 0;
+    // The people-focus regions: up to `room` are written, `count` receives
+    // how many the picture has.
+    virtual int32_t GetPeopleFocusRegions(VyrVideoROI* regions, uint32_t room, uint32_t* count) = 0;
+    // Converts the picture into `buffer` as raw type `rawType`; `size` holds
+    // the room and receives the bytes written.
+    virtual int32_t ConvertTo(uint32_t rawType, uint8_t* buffer, uint32_t* size) = 0;
 
 protected:
     virtual ~IVyrVideoSample() = default;
