@@ -50,6 +50,8 @@ public:
     int32_t GetCaptureDevice(TavAEdeviceID* device) override;
     int32_t GetPlayDevice(TavAEdeviceID* device) override;
     int32_t DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue) override;
+    int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) override;
+    int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) override;
 
     CDeviceManager& DeviceManager() { return m_deviceManager; }
     CChannelManager& ChannelManager() { return m_channelManager; }
