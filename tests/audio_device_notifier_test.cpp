@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "QueryChecks.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
 #include "fakes/AudioNotifierTestSupport.h"
@@ -34,12 +35,6 @@ const std::string kMic = "BuiltInMicrophoneDevice";
 const std::string kHeadsetMic = "AppleUSBAudioEngine:Headset:0d8c0014:1";
 const std::string kSpeakers = "BuiltInSpeakerDevice";
 
-// Table cases print as their names.
-template <class Case, class = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& os, const Case& c)
-{
-    return os << c.name;
-}
 
 zeq::IZeqMediaEventNotifier* NotifierView(const DeviceNotifier& n) { return n.get(); }
 
@@ -460,25 +455,6 @@ TEST_F(AudioDeviceNotifierTest, ObserverMayUnInitTheNotifierWhileADefaultChangeI
     EXPECT_EQ(zeqtest::RefsOf(capture.get()), 1u);
 }
 
-TEST_F(AudioDeviceNotifierTest, QueryInterface)
-{
-    zeq::IZeqMediaDeviceNotifier* view = capture.get();
-    const uint32_t refs = zeqtest::RefsOf(view);
-    void* out = nullptr;
-    ASSERT_EQ(view->QueryInterface(zeq::IID_IZeqMediaEventNotifier, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<void*>(view));
-    EXPECT_EQ(zeqtest::RefsOf(view), refs + 1);
-    view->Release();
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqMediaEventNotifier, nullptr), ZEQ_E_INVALIDARG);
-    ASSERT_EQ(view->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<void*>(static_cast<zeq::IZeqUnknown*>(view)));
-    view->Release();
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
-    out = &out;
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqMediaDevice, &out), ZEQ_E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqMediaDevice, nullptr), ZEQ_E_POINTER);
-    EXPECT_EQ(zeqtest::RefsOf(view), refs);
-}
+TEST_F(AudioDeviceNotifierTest, QueryInterface) { zeqtest::ExpectAnswersAsNotifier(capture.get()); }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "QueryChecks.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
 #include "fakes/AudioNotifierTestSupport.h"
@@ -30,12 +31,6 @@ constexpr ZEQRESULT kNoGroup = 0x46004103;
 
 std::string Decimal(long v) { return std::to_string(v); }
 
-// Table cases print as their names.
-template <class Case, class = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& os, const Case& c)
-{
-    return os << c.name;
-}
 
 class AudioEngineStatusNotifierTest : public ::testing::Test {
 protected:
@@ -501,21 +496,7 @@ TEST_F(AudioEngineStatusNotifierTest, ObserverRegistrationAndQueries)
     EXPECT_EQ(notifier->RemoveObserver(zeq::IID_IZeqUnknown, asVoid), ZEQ_S_OK);
     EXPECT_EQ(notifier->RemoveObserver(zeq::IID_IZeqUnknown, asVoid), ZEQ_E_FAIL);
 
-    zeq::IZeqAudioEngineStatusNotifier* view = notifier.get();
-    const uint32_t refs = zeqtest::RefsOf(view);
-    void* out = nullptr;
-    ASSERT_EQ(view->QueryInterface(zeq::IID_IZeqMediaEventNotifier, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<void*>(view));
-    view->Release();
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqMediaEventNotifier, nullptr), ZEQ_E_INVALIDARG);
-    ASSERT_EQ(view->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
-    EXPECT_EQ(out, static_cast<void*>(static_cast<zeq::IZeqUnknown*>(view)));
-    view->Release();
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
-    out = &out;
-    EXPECT_EQ(view->QueryInterface(zeq::IID_IZeqAudioVolumeNotifier, &out), ZEQ_E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(zeqtest::RefsOf(view), refs);
+    zeqtest::ExpectAnswersAsNotifier(notifier.get());
 }
 
 TEST_F(AudioEngineStatusNotifierTest, ObserverThatRemovesItselfDoesNotDisturbTheOthers)
