@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "ZeqAudioDevice.h"
 #include "ZeqAudioDeviceRecordCopy.h"
 #include "ZeqHeldReference.h"
 #include "ZeqThread0.h"
