@@ -13,12 +13,6 @@
 
 namespace {
 
-// Table cases print as their names.
-template <class Case, class = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& os, const Case& c)
-{
-    return os << c.name;
-}
 
 using tavaudioengine::testing::DeviceCall;
 using tavaudioengine::testing::MakeDeviceRecord;

@@ -14,12 +14,6 @@
 
 namespace {
 
-// Table cases print as their names.
-template <class Case, class = decltype(std::declval<const Case&>().name)>
-std::ostream& operator<<(std::ostream& os, const Case& c)
-{
-    return os << c.name;
-}
 
 using zeqtest::AddressOf;
 using zeqtest::DeviceFor;

@@ -52,6 +52,8 @@ public:
     int32_t DeviceChanged(int32_t type, int32_t deviceValue, int32_t moreValue) override;
     int32_t GetCodecCount() override;
     int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) override;
+    int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) override;
+    int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) override;
 
     CDeviceManager& DeviceManager() { return m_deviceManager; }
     CChannelManager& ChannelManager() { return m_channelManager; }

@@ -20,6 +20,10 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
     void SetDuckingPreference(const bool& prefer) override;
+    int32_t RegisterNotification(ITAVDeviceEnumeratorSink* sink) override;
+    int32_t UnregisterNotification(ITAVDeviceEnumeratorSink* sink, int32_t flag) override;
+    // Forgets every sink still registered.
+    ~CDeviceEnumerator() override;
 
     bool DuckingPreferred() const { return m_bPreferDucking.load(); }
 

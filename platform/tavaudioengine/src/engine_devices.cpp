@@ -5,6 +5,7 @@
 #include "audio_engine.h"
 #include "corekit/testing.h"
 #include "device_enumerator.h"
+#include "sink_registry.h"
 #include "system_devices.h"
 
 namespace tavaudioengine {
@@ -25,7 +26,11 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_pDeviceEnumerator->AddRef();
 }
 
-CTavAudioEngine::~CTavAudioEngine() { m_pDeviceEnumerator->Release(); }
+CTavAudioEngine::~CTavAudioEngine()
+{
+    ForgetEngineSinks(this);
+    m_pDeviceEnumerator->Release();
+}
 
 int32_t CTavAudioEngine::GetDeviceEnumerator(ITAVDeviceEnumerator** ppEnumerator)
 {

@@ -68,5 +68,29 @@ int FreedLibraryCount();
 // Number of RkRidoInit calls not yet matched by RkRidoCleanup.
 int RidoInitDepth();
 
+
+// Thread 0 (corekit/thread.h). By default it is a real thread, started on
+// the first GetThread(0), that runs posted events in posting order.
+enum class Thread0Mode {
+    Worker,   // a real thread runs the events (the default)
+    Manual,   // events wait until RunThread0Queue runs them on the caller's thread
+    Absent,   // GetThread(0) answers null
+    NoQueue,  // thread 0 exists but has no event queue
+};
+// Leaving Worker lets the worker run what is queued and joins it first.
+// Events queued in Manual mode wait for the next RunThread0Queue or for a
+// switch to Worker.
+void SetThread0Mode(Thread0Mode mode);
+// Manual mode: runs the queued events, and those they post, on the calling
+// thread until the queue is empty. The number of events run; 0 in the other
+// modes.
+int RunThread0Queue();
+// Worker mode: returns once every event posted so far has run.
+void WaitThread0Idle();
+// Events posted and not yet run.
+int PendingThread0Events();
+// The next `count` posts to thread 0 fail; their events are disposed of unrun.
+void FailNextThread0Posts(int count = 1);
+
 } // namespace testing
 } // namespace corekit

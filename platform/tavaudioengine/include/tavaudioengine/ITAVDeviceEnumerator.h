@@ -3,6 +3,8 @@
 
 #include "tavaudioengine/TavAEdeviceID.h"
 
+class ITAVDeviceEnumeratorSink;
+
 // The audio engine's list of the system's audio devices. Results: 0 success,
 // anything else failure (the record is then left as it was). Reference
 // counted: whoever is handed an enumerator gives it back with Release.
@@ -19,6 +21,11 @@ public:
     virtual uint32_t Release() = 0;
     // Whether the engine may lower other applications' audio during a call.
     virtual void SetDuckingPreference(const bool& prefer) = 0;
+    // Hot-plug callbacks go to the sink until it is unregistered; the
+    // enumerator holds it only while it calls it. -1 for a null sink, one
+    // already registered (Register) or one that is not (Unregister).
+    virtual int32_t RegisterNotification(ITAVDeviceEnumeratorSink* sink) = 0;
+    virtual int32_t UnregisterNotification(ITAVDeviceEnumeratorSink* sink, int32_t flag) = 0;
 
 protected:
     virtual ~ITAVDeviceEnumerator() = default;

@@ -5,6 +5,8 @@
 #include "tavaudioengine/ITAVDeviceEnumerator.h"
 #include "tavaudioengine/TavAEdeviceID.h"
 
+class ITavAudioEngineSink;
+
 // Results of a device selection besides 0 and -1.
 constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
 constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;   // a capture device for playback or the reverse
@@ -36,6 +38,11 @@ public:
     // them (-1 when the engine has no record for the index).
     virtual int32_t GetCodecCount() = 0;
     virtual int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) = 0;
+    // The engine's events go to the sink until it is removed; the engine
+    // holds it only while it calls it. -1 for a null sink, one already added
+    // (Add) or one that is not (Remove).
+    virtual int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) = 0;
+    virtual int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) = 0;
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as
