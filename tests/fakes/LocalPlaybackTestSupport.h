@@ -69,7 +69,7 @@ public:
             lastFormat = *format;
         const bool bDeliver = answer == kAll;
         for (unsigned i = 0; i < samples; ++i)
-            data[i] = bDeliver ? fill : 0.0f;
+            data[i] = !bDeliver ? 0.0f : bRamp ? RampValue(m_uNext++) : fill;
         return bDeliver ? static_cast<int32_t>(samples) : answer;
     }
     uint32_t GetProviderCapacity() override { return 0; }
@@ -77,10 +77,18 @@ public:
     void CleanData() override {}
     int32_t FetchDataInMode(float*, unsigned) override { return -99; }
 
+    // The value of the ramp at stream position i: exact in 16 bits.
+    static float RampValue(uint32_t i) { return static_cast<float>(i % 1000) / 32768.0f; }
+
     float fill;
+    // Delivers a ramp that goes on across requests instead of `fill`.
+    bool bRamp = false;
     int32_t answer = kAll;
     std::vector<unsigned> requests;
     TavWaveFormat lastFormat{};
+
+private:
+    uint32_t m_uNext = 0;
 };
 
 } // namespace zeqtest
