@@ -54,39 +54,41 @@ CZeqAudioDataPlaybackEng* CZeqAudioDataPlaybackEngMgr::GetZeqAudioPlayEng(const 
     return result;
 }
 
-ZEQRESULT CZeqAudioDataPlaybackEngMgr::AddAudioLocalDataRequester(TavAEdeviceID& device,
-                                                                  IZeqAudioDataProvider* provider)
+template <class Body>
+ZEQRESULT CZeqAudioDataPlaybackEngMgr::Requester(const char* method, const TavAEdeviceID& device,
+                                                 IZeqAudioDataProvider* provider, Body&& body)
 {
     CRkMutexGuard guard(m_mutex);
     if (!provider)
         return ZEQ_S_OK;
     if (!guard.IsLocked())
         return ZEQ_E_FAIL;
-    TraceDevice("AddAudioLocalDataRequester", device, this);
-    CZeqAudioDataPlaybackEng* engine = GetZeqAudioPlayEng(device, true);
-    if (!engine)
-        return ZEQ_E_OUTOFMEMORY;
-    // A refused provider (the engine has four) is the caller's to know.
-    return engine->AddDataSink(provider);
+    TraceDevice(method, device, this);
+    return body();
+}
+
+ZEQRESULT CZeqAudioDataPlaybackEngMgr::AddAudioLocalDataRequester(TavAEdeviceID& device,
+                                                                  IZeqAudioDataProvider* provider)
+{
+    return Requester("AddAudioLocalDataRequester", device, provider, [&] {
+        CZeqAudioDataPlaybackEng* engine = GetZeqAudioPlayEng(device, true);
+        // A refused provider (the engine has four) is the caller's to know.
+        return engine ? engine->AddDataSink(provider) : ZEQ_E_OUTOFMEMORY;
+    });
 }
 
 ZEQRESULT CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester(TavAEdeviceID& device,
                                                                      IZeqAudioDataProvider* provider)
 {
-    CRkMutexGuard guard(m_mutex);
-    if (!provider)
+    return Requester("RemoveAudioLocalDataRequester", device, provider, [&] {
+        CZeqAudioDataPlaybackEng* engine = GetZeqAudioPlayEng(device, false);
+        if (!engine)
+            ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester() DONT find device !"
+                                << self(this));
+        else
+            static_cast<void>(engine->RemoveDataSink(provider));
         return ZEQ_S_OK;
-    if (!guard.IsLocked())
-        return ZEQ_E_FAIL;
-    TraceDevice("RemoveAudioLocalDataRequester", device, this);
-    CZeqAudioDataPlaybackEng* engine = GetZeqAudioPlayEng(device, false);
-    if (!engine) {
-        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester() DONT find device !"
-                            << self(this));
-        return ZEQ_S_OK;
-    }
-    static_cast<void>(engine->RemoveDataSink(provider));
-    return ZEQ_S_OK;
+    });
 }
 
 } // namespace zeq

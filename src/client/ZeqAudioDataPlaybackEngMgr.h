@@ -39,6 +39,11 @@ public:
 private:
     // The device part of this class's trace lines.
     static void TraceDevice(const char* method, const TavAEdeviceID& device, const void* self);
+    // The common part of a requester call: nothing for a null provider,
+    // then under the lock the call's line and `body`.
+    template <class Body>
+    [[nodiscard]] ZEQRESULT Requester(const char* method, const TavAEdeviceID& device, IZeqAudioDataProvider* provider,
+                                      Body&& body);
 
     corekit::CRkMutexThreadRecursive m_mutex;
     std::map<AudioDeviceKey, std::unique_ptr<CZeqAudioDataPlaybackEng>> m_mapPlayEng;

@@ -34,6 +34,10 @@ public:
     CDeviceTable& Devices() { return m_devices; }
 
 private:
+    // Journals a call and runs it unless a test made it fail.
+    template <class Body>
+    int32_t Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body);
+
     CDeviceTable m_devices;
 };
 

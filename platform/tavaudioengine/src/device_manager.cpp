@@ -18,11 +18,10 @@ namespace detail {
 
 namespace {
 constexpr int32_t kFail = -1;
-using testing::DeviceManagerCall;
 
 struct ManagerFailures {
     std::mutex mutex;
-    std::map<DeviceManagerCall, std::vector<int32_t>> pending;
+    std::map<testing::DeviceManagerCall, std::vector<int32_t>> pending;
 };
 
 // Never destroyed, so that engines released at process exit still find it.
@@ -32,7 +31,7 @@ ManagerFailures& Failures()
     return *failures;
 }
 
-bool Injected(DeviceManagerCall call, int32_t& result)
+bool Injected(testing::DeviceManagerCall call, int32_t& result)
 {
     ManagerFailures& failures = Failures();
     std::lock_guard<std::mutex> lock(failures.mutex);
@@ -158,69 +157,65 @@ int32_t CDeviceTable::Push(const TavAEdeviceID& device, const uint8_t* data, uin
     return sink->SendData(data, length, &format, timestamp);
 }
 
+template <class Body>
+int32_t CDeviceManager::Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body)
+{
+    Record(entry);
+    int32_t result = 0;
+    if (Injected(call, result))
+        return result;
+    return body();
+}
+
 int32_t CDeviceManager::InitDevice(const TavAEdeviceID& device, const TavWaveFormat& format)
 {
-    Record("InitDevice(" + Label(device) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::InitDevice, result))
-        return result;
-    return m_devices.Init(device, format);
+    return Journaled(testing::DeviceManagerCall::InitDevice, "InitDevice(" + Label(device) + ")",
+                     [&] { return m_devices.Init(device, format); });
 }
 
 int32_t CDeviceManager::SetExclusiveMode(const TavAEdeviceID& device, bool exclusive)
 {
-    Record("SetExclusiveMode(" + Label(device) + "," + std::to_string(exclusive ? 1 : 0) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::SetExclusiveMode, result))
-        return result;
-    return m_devices.SetExclusive(device, exclusive);
+    return Journaled(testing::DeviceManagerCall::SetExclusiveMode,
+                     "SetExclusiveMode(" + Label(device) + "," + std::to_string(exclusive ? 1 : 0) + ")",
+                     [&] { return m_devices.SetExclusive(device, exclusive); });
 }
 
 int32_t CDeviceManager::SetCaptureDeviceFlag(bool flag)
 {
-    Record("SetCaptureDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::SetCaptureDeviceFlag, result))
-        return result;
-    m_devices.SetFlag(0, flag);
-    return 0;
+    return Journaled(testing::DeviceManagerCall::SetCaptureDeviceFlag,
+                     "SetCaptureDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
+                         m_devices.SetFlag(0, flag);
+                         return 0;
+                     });
 }
 
 int32_t CDeviceManager::SetPlaybackDeviceFlag(bool flag)
 {
-    Record("SetPlaybackDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::SetPlaybackDeviceFlag, result))
-        return result;
-    m_devices.SetFlag(1, flag);
-    return 0;
+    return Journaled(testing::DeviceManagerCall::SetPlaybackDeviceFlag,
+                     "SetPlaybackDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
+                         m_devices.SetFlag(1, flag);
+                         return 0;
+                     });
 }
 
 int32_t CDeviceManager::OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
 {
-    Record("OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::OpenDevice, result))
-        return result;
-    return m_devices.Open(device, format, handler);
+    return Journaled(testing::DeviceManagerCall::OpenDevice,
+                     "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")",
+                     [&] { return m_devices.Open(device, format, handler); });
 }
 
 int32_t CDeviceManager::CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler)
 {
-    Record("CloseDevice(" + Label(device) + "," + HandlerText(handler) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::CloseDevice, result))
-        return result;
-    return m_devices.Close(device, handler);
+    return Journaled(testing::DeviceManagerCall::CloseDevice,
+                     "CloseDevice(" + Label(device) + "," + HandlerText(handler) + ")",
+                     [&] { return m_devices.Close(device, handler); });
 }
 
 int32_t CDeviceManager::SetDeviceFormat(const TavAEdeviceID& device, const TavWaveFormat& format)
 {
-    Record("SetDeviceFormat(" + Label(device) + ")");
-    int32_t result = 0;
-    if (Injected(DeviceManagerCall::SetDeviceFormat, result))
-        return result;
-    return m_devices.SetFormat(device, format);
+    return Journaled(testing::DeviceManagerCall::SetDeviceFormat, "SetDeviceFormat(" + Label(device) + ")",
+                     [&] { return m_devices.SetFormat(device, format); });
 }
 
 } // namespace detail
