@@ -208,7 +208,7 @@ ZEQRESULT CZeqAudioDeviceManager::OpenPlayback(const TavAEdeviceID& record, cons
     static_cast<void>(m_pDeviceManager->SetPlaybackDeviceFlag(FlagsOf(format).bDeviceFlag != 0));
     DeviceHandler* provider = nullptr;
     if (pExtendHandler && pExtendHandler->GetHandlerType() == kLocalPlaybackHandler) {
-        if (CZeqAudioDataPlaybackEngMgr* engines = PlaybackEngineManagerOf(pExtendHandler))
+        if (auto* engines = dynamic_cast<CZeqAudioDataPlaybackEngMgr*>(pExtendHandler))
             provider = engines->GetZeqAudioPlayEng(record, true);
         else
             ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open Local play pDeviceHandle,init failed! " << self(this));
