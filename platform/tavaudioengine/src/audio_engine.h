@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "device_table.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
 namespace tavaudioengine {
@@ -20,6 +21,24 @@ private:
     std::atomic<bool> m_bCaptureRawData{false};
     std::atomic<bool> m_bPlaybackRawData{false};
     std::atomic<bool> m_bTrainSolution{false};
+
+public:
+    int32_t InitDevice(const TavAEdeviceID& device, const TavWaveFormat& format) override;
+    int32_t SetExclusiveMode(const TavAEdeviceID& device, bool exclusive) override;
+    int32_t SetCaptureDeviceFlag(bool flag) override;
+    int32_t SetPlaybackDeviceFlag(bool flag) override;
+    int32_t OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler) override;
+    int32_t CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler) override;
+    int32_t SetDeviceFormat(const TavAEdeviceID& device, const TavWaveFormat& format) override;
+
+    CDeviceTable& Devices() { return m_devices; }
+
+private:
+    // Journals a call and runs it unless a test made it fail.
+    template <class Body>
+    int32_t Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body);
+
+    CDeviceTable m_devices;
 };
 
 class CChannelManager : public AudioChannelManagerInterface {

@@ -4,6 +4,8 @@
 
 #include "tavaudioengine/ITAVDeviceEnumerator.h"
 #include "tavaudioengine/TavAEdeviceID.h"
+#include "tavaudioengine/DeviceHandler.h"
+#include "tavaudioengine/TavWaveFormat.h"
 
 class ITavAudioEngineSink;
 
@@ -89,6 +91,20 @@ public:
     // The device manager of an engine made by this framework; empty for any
     // other engine or none.
     static std::shared_ptr<DeviceManagerInterface> GetInterfaceV11(std::shared_ptr<ITavAudioEngine> engine);
+
+    // Opening devices for the library's own players and recorder. A device
+    // is initialised with a format, then opened with the handler the engine
+    // delivers captured audio into or pulls playback audio from (null: none),
+    // and closed with that same handler. 0 success; an engine that cannot
+    // open devices answers -1.
+    virtual int32_t InitDevice(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
+    virtual int32_t SetExclusiveMode(const TavAEdeviceID& /*device*/, bool /*exclusive*/) { return -1; }
+    virtual int32_t SetCaptureDeviceFlag(bool /*flag*/) { return -1; }
+    virtual int32_t SetPlaybackDeviceFlag(bool /*flag*/) { return -1; }
+    virtual int32_t OpenDevice(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/,
+                               DeviceHandler* /*handler*/) { return -1; }
+    virtual int32_t CloseDevice(const TavAEdeviceID& /*device*/, DeviceHandler* /*handler*/) { return -1; }
+    virtual int32_t SetDeviceFormat(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
 };
 
 // The channel settings of one audio engine.

@@ -89,3 +89,62 @@ void ResetCodecRecords();
 
 } // namespace testing
 } // namespace tavaudioengine
+
+// Devices opened through an engine's DeviceManagerInterface.
+#include "tavaudioengine/ITavAudioEngine.h"
+
+namespace tavaudioengine {
+namespace testing {
+
+// The device manager operations whose next calls can be made to fail.
+enum class DeviceManagerCall {
+    InitDevice,
+    SetExclusiveMode,
+    SetCaptureDeviceFlag,
+    SetPlaybackDeviceFlag,
+    OpenDevice,
+    CloseDevice,
+    SetDeviceFormat,
+};
+// The next `count` calls of `call` (on any engine) answer `result` and do
+// nothing else; they are journaled all the same.
+void FailNextDeviceManagerCall(DeviceManagerCall call, int32_t result, int count = 1);
+void ClearDeviceManagerFailures();
+
+// Every device manager call is journaled, the device written as
+// "<core id>,<dwWaveID>,<flow>" and a handler as "handler" or "null":
+// "DeviceManagerInterface::InitDevice(mic,3,0)",
+// "DeviceManagerInterface::SetExclusiveMode(mic,3,0,1)",
+// "DeviceManagerInterface::SetCaptureDeviceFlag(0)",
+// "DeviceManagerInterface::OpenDevice(mic,3,0,handler)",
+// "DeviceManagerInterface::CloseDevice(mic,3,0,null)",
+// "DeviceManagerInterface::SetDeviceFormat(mic,3,0)".
+//
+// Rules of the stand-in: a device opens only after InitDevice and only once
+// until it is closed; a close needs the handler the device was opened with.
+// A refused open or close answers -1 and changes nothing.
+
+// What one engine's device manager knows of a device (keyed by core id,
+// device id and flow).
+struct OpenedDevice {
+    bool bInitialised = false;
+    bool bOpen = false;
+    bool bExclusive = false;
+    TavWaveFormat format{};            // the last format of InitDevice or SetDeviceFormat
+    DeviceHandler* handler = nullptr;  // while open
+};
+// False for a device the manager never saw or a manager of another engine.
+bool FindOpenedDevice(DeviceManagerInterface& manager, const TavAEdeviceID& device, OpenedDevice& out);
+// The last device flag of a direction (0 capture, 1 playback).
+bool DeviceFlag(DeviceManagerInterface& manager, int32_t flow);
+// One block of an open playback device as the engine's playback thread
+// pulls it: the provider's GetData into `block` (its size is the length) in
+// the device's format. -1 when the device is not open with a provider.
+int PullPlayback(DeviceManagerInterface& manager, const TavAEdeviceID& device, std::vector<uint8_t>& block);
+// One captured block handed to the sink of an open capture device; -1 when
+// the device is not open with a sink.
+int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,
+                    uint32_t length, uint32_t timestamp);
+
+} // namespace testing
+} // namespace tavaudioengine

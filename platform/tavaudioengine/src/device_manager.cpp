@@ -1,0 +1,274 @@
+// Opening and closing devices for the library's own players and recorder:
+// the device manager half of the stand-in engine, and its test controls.
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio_engine.h"
+#include "corekit/testing.h"
+#include "device_table.h"
+#include "system_devices.h"
+#include "tavaudioengine/ITavAeAudioDataExternalTransport.h"
+#include "tavaudioengine/IPlaybackProviderInterface.h"
+#include "tavaudioengine/testing.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+
+struct ManagerFailures {
+    std::mutex mutex;
+    std::map<testing::DeviceManagerCall, std::vector<int32_t>> pending;
+};
+
+// Never destroyed, so that engines released at process exit still find it.
+ManagerFailures& Failures()
+{
+    static ManagerFailures* failures = new ManagerFailures();
+    return *failures;
+}
+
+bool Injected(testing::DeviceManagerCall call, int32_t& result)
+{
+    ManagerFailures& failures = Failures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    auto it = failures.pending.find(call);
+    if (it == failures.pending.end() || it->second.empty())
+        return false;
+    result = it->second.front();
+    it->second.erase(it->second.begin());
+    return true;
+}
+
+std::string Label(const TavAEdeviceID& device)
+{
+    return FieldText(device.sCoreID) + "," + std::to_string(device.dwWaveID) + "," + std::to_string(device.flow);
+}
+
+void Record(const std::string& call) { corekit::testing::RecordCall("DeviceManagerInterface::" + call); }
+
+const char* HandlerText(const DeviceHandler* handler) { return handler ? "handler" : "null"; }
+} // namespace
+
+CDeviceTable::Key CDeviceTable::KeyOf(const TavAEdeviceID& device)
+{
+    return Key(FieldText(device.sCoreID), device.dwWaveID, device.flow);
+}
+
+testing::OpenedDevice* CDeviceTable::OpenEntry(const TavAEdeviceID& device)
+{
+    auto it = m_devices.find(KeyOf(device));
+    return it != m_devices.end() && it->second.bOpen ? &it->second : nullptr;
+}
+
+int32_t CDeviceTable::Init(const TavAEdeviceID& device, const TavWaveFormat& format)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    testing::OpenedDevice& entry = m_devices[KeyOf(device)];
+    entry.bInitialised = true;
+    entry.format = format;
+    return 0;
+}
+
+int32_t CDeviceTable::SetExclusive(const TavAEdeviceID& device, bool exclusive)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_devices[KeyOf(device)].bExclusive = exclusive;
+    return 0;
+}
+
+void CDeviceTable::SetFlag(int32_t flow, bool flag)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    (flow == 0 ? m_bCaptureFlag : m_bPlaybackFlag) = flag;
+}
+
+bool CDeviceTable::Flag(int32_t flow)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return flow == 0 ? m_bCaptureFlag : m_bPlaybackFlag;
+}
+
+int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_devices.find(KeyOf(device));
+    if (it == m_devices.end() || !it->second.bInitialised || it->second.bOpen)
+        return kFail;
+    it->second.bOpen = true;
+    it->second.format = format;
+    it->second.handler = handler;
+    return 0;
+}
+
+int32_t CDeviceTable::Close(const TavAEdeviceID& device, DeviceHandler* handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    testing::OpenedDevice* entry = OpenEntry(device);
+    if (!entry || entry->handler != handler)
+        return kFail;
+    entry->bOpen = false;
+    entry->bInitialised = false;
+    entry->handler = nullptr;
+    return 0;
+}
+
+int32_t CDeviceTable::SetFormat(const TavAEdeviceID& device, const TavWaveFormat& format)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_devices[KeyOf(device)].format = format;
+    return 0;
+}
+
+bool CDeviceTable::Find(const TavAEdeviceID& device, testing::OpenedDevice& out)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_devices.find(KeyOf(device));
+    if (it == m_devices.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+int CDeviceTable::Pull(const TavAEdeviceID& device, std::vector<uint8_t>& block)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    testing::OpenedDevice* entry = OpenEntry(device);
+    auto* provider = entry ? dynamic_cast<IPlaybackProviderInterface*>(entry->handler) : nullptr;
+    if (!provider)
+        return kFail;
+    const TavWaveFormat format = entry->format;
+    unsigned char* data = block.data();
+    const int length = static_cast<int>(block.size());
+    return provider->GetData(data, length, &format);
+}
+
+int32_t CDeviceTable::Push(const TavAEdeviceID& device, const uint8_t* data, uint32_t length, uint32_t timestamp)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    testing::OpenedDevice* entry = OpenEntry(device);
+    auto* sink = entry ? dynamic_cast<ITavAeAudioDataExternalTransport*>(entry->handler) : nullptr;
+    if (!sink)
+        return kFail;
+    const TavWaveFormat format = entry->format;
+    return sink->SendData(data, length, &format, timestamp);
+}
+
+template <class Body>
+int32_t CDeviceManager::Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body)
+{
+    Record(entry);
+    int32_t result = 0;
+    if (Injected(call, result))
+        return result;
+    return body();
+}
+
+int32_t CDeviceManager::InitDevice(const TavAEdeviceID& device, const TavWaveFormat& format)
+{
+    return Journaled(testing::DeviceManagerCall::InitDevice, "InitDevice(" + Label(device) + ")",
+                     [&] { return m_devices.Init(device, format); });
+}
+
+int32_t CDeviceManager::SetExclusiveMode(const TavAEdeviceID& device, bool exclusive)
+{
+    return Journaled(testing::DeviceManagerCall::SetExclusiveMode,
+                     "SetExclusiveMode(" + Label(device) + "," + std::to_string(exclusive ? 1 : 0) + ")",
+                     [&] { return m_devices.SetExclusive(device, exclusive); });
+}
+
+int32_t CDeviceManager::SetCaptureDeviceFlag(bool flag)
+{
+    return Journaled(testing::DeviceManagerCall::SetCaptureDeviceFlag,
+                     "SetCaptureDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
+                         m_devices.SetFlag(0, flag);
+                         return 0;
+                     });
+}
+
+int32_t CDeviceManager::SetPlaybackDeviceFlag(bool flag)
+{
+    return Journaled(testing::DeviceManagerCall::SetPlaybackDeviceFlag,
+                     "SetPlaybackDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
+                         m_devices.SetFlag(1, flag);
+                         return 0;
+                     });
+}
+
+int32_t CDeviceManager::OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
+{
+    return Journaled(testing::DeviceManagerCall::OpenDevice,
+                     "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")",
+                     [&] { return m_devices.Open(device, format, handler); });
+}
+
+int32_t CDeviceManager::CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler)
+{
+    return Journaled(testing::DeviceManagerCall::CloseDevice,
+                     "CloseDevice(" + Label(device) + "," + HandlerText(handler) + ")",
+                     [&] { return m_devices.Close(device, handler); });
+}
+
+int32_t CDeviceManager::SetDeviceFormat(const TavAEdeviceID& device, const TavWaveFormat& format)
+{
+    return Journaled(testing::DeviceManagerCall::SetDeviceFormat, "SetDeviceFormat(" + Label(device) + ")",
+                     [&] { return m_devices.SetFormat(device, format); });
+}
+
+} // namespace detail
+
+namespace testing {
+
+namespace {
+detail::CDeviceTable* TableOf(DeviceManagerInterface& manager)
+{
+    auto* own = dynamic_cast<detail::CDeviceManager*>(&manager);
+    return own ? &own->Devices() : nullptr;
+}
+} // namespace
+
+void FailNextDeviceManagerCall(DeviceManagerCall call, int32_t result, int count)
+{
+    auto& failures = detail::Failures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    for (int i = 0; i < count; ++i)
+        failures.pending[call].push_back(result);
+}
+
+void ClearDeviceManagerFailures()
+{
+    auto& failures = detail::Failures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    failures.pending.clear();
+}
+
+bool FindOpenedDevice(DeviceManagerInterface& manager, const TavAEdeviceID& device, OpenedDevice& out)
+{
+    detail::CDeviceTable* table = TableOf(manager);
+    return table && table->Find(device, out);
+}
+
+bool DeviceFlag(DeviceManagerInterface& manager, int32_t flow)
+{
+    detail::CDeviceTable* table = TableOf(manager);
+    return table && table->Flag(flow);
+}
+
+int PullPlayback(DeviceManagerInterface& manager, const TavAEdeviceID& device, std::vector<uint8_t>& block)
+{
+    detail::CDeviceTable* table = TableOf(manager);
+    return table ? table->Pull(device, block) : -1;
+}
+
+int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,
+                    uint32_t length, uint32_t timestamp)
+{
+    detail::CDeviceTable* table = TableOf(manager);
+    return table ? table->Push(device, data, length, timestamp) : -1;
+}
+
+} // namespace testing
+} // namespace tavaudioengine

@@ -1,0 +1,184 @@
+#include "ZeqAudioDataPlaybackEng.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ZeqMutexGuard.h"
+#include "ZeqTrace.h"
+#include "tavaudioengine/AudioSampleHelpers.h"
+
+namespace zeq {
+
+namespace {
+constexpr float kShortFullScale = 32768.0f;
+constexpr float kFloatFullScale = 1.0f;
+// Inputs the mixer is made for.
+constexpr unsigned kMixerInputs = 4;
+
+std::unique_ptr<float[]> ChunkBuffer()
+{
+    return std::unique_ptr<float[]>(new (std::nothrow) float[CZeqAudioDataPlaybackEng::kMaxChunkSamples]());
+}
+} // namespace
+
+CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng(const TavAEdeviceID& /*device*/)
+{
+    for (auto& buffer : m_pProviderBuffers)
+        buffer = ChunkBuffer();
+    m_providers.reserve(kMaxProviders);
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() end" << self(this));
+}
+
+CZeqAudioDataPlaybackEng::~CZeqAudioDataPlaybackEng()
+{
+    {
+        CRkMutexGuard guard(m_mutex);
+        m_providers.clear();
+        for (auto& buffer : m_pProviderBuffers)
+            buffer.reset();
+        m_pMixBuffer.reset();
+        m_pMixer.reset();
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::~CZeqAudioDataPlaybackEng() end" << self(this));
+}
+
+ZEQRESULT CZeqAudioDataPlaybackEng::AddDataSink(IZeqAudioDataProvider* provider)
+{
+    if (!provider)
+        return ZEQ_E_INVALIDARG;
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked())
+        return ZEQ_E_FAIL;
+    if (m_providers.size() >= kMaxProviders) {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng AddDataSink::Full" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (std::find(m_providers.begin(), m_providers.end(), provider) != m_providers.end()) {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng AddDataSink::" << static_cast<const void*>(provider)
+                                                                     << ", already exist!" << self(this));
+        return ZEQ_S_OK;
+    }
+    m_providers.push_back(provider);
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::AddDataSink(), add new DataSink = "
+                        << static_cast<const void*>(provider) << ", vector size = " << m_providers.size()
+                        << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqAudioDataPlaybackEng::RemoveDataSink(IZeqAudioDataProvider* provider)
+{
+    if (!provider)
+        return ZEQ_E_INVALIDARG;
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked())
+        return ZEQ_E_FAIL;
+    auto it = std::find(m_providers.begin(), m_providers.end(), provider);
+    if (it == m_providers.end()) {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink do not exist, datasink = "
+                            << static_cast<const void*>(provider) << ", vector size = " << m_providers.size()
+                            << self(this));
+        return ZEQ_S_OK;
+    }
+    m_providers.erase(it);
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink = " << static_cast<const void*>(provider)
+                                                                                  << ", vector size = "
+                                                                                  << m_providers.size() << self(this));
+    return ZEQ_S_OK;
+}
+
+int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, TavWaveFormat const* format)
+{
+    if (!format || !data || length <= 0) {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::GetData() wrong param!" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    std::memset(data, 0, static_cast<size_t>(length));
+    CRkMutexGuard guard(m_mutex);
+    if (!guard.IsLocked())
+        return length;
+    const bool b16Bit = format->wBitsPerSample == 16;
+    const int sampleBytes = b16Bit ? 2 : 4;
+    const int samples = length / sampleBytes;
+    m_iRemainingSamples = samples;
+    m_iChunkOffset = 0;
+    while (m_iRemainingSamples > kMaxChunkSamples) {
+        static_cast<void>(FetchData(data + m_iChunkOffset, kMaxChunkSamples, format));
+        m_iRemainingSamples -= kMaxChunkSamples;
+        m_iChunkOffset += kMaxChunkSamples * sampleBytes;
+    }
+    if (m_iRemainingSamples > 0)
+        static_cast<void>(FetchData(data + m_iChunkOffset, m_iRemainingSamples, format));
+    if (b16Bit)
+        m_fPowerDb.exchange(GetPowerdBShort(reinterpret_cast<const int16_t*>(data),
+                                            static_cast<unsigned>(length / 2), kShortFullScale));
+    else if (format->wBitsPerSample == 32)
+        m_fPowerDb.exchange(
+            GetPowerdB(reinterpret_cast<const float*>(data), static_cast<unsigned>(length / 4), kFloatFullScale));
+    return length;
+}
+
+void CZeqAudioDataPlaybackEng::WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit)
+{
+    if (b16Bit) {
+        FloatToShort(samples, m_sOutput16, static_cast<unsigned>(n));
+        std::memcpy(output, m_sOutput16, static_cast<size_t>(n) * sizeof(int16_t));
+    } else {
+        std::memcpy(output, samples, static_cast<size_t>(n) * sizeof(float));
+    }
+}
+
+bool CZeqAudioDataPlaybackEng::Mix(int n, uint32_t sampleRate)
+{
+    const unsigned samples = static_cast<unsigned>(n);
+    // A mixer mixes a fixed length: a chunk of another length gets its own.
+    if (m_pMixer && m_pMixer->Samples() != samples)
+        m_pMixer.reset();
+    if (!m_pMixer) {
+        m_pMixer.reset(new (std::nothrow) AudioMixerImpl(static_cast<int>(sampleRate), samples, kMixerInputs));
+        if (m_pMixer && m_pMixer->Init() != 0)
+            m_pMixer.reset();
+    }
+    if (!m_pMixBuffer)
+        m_pMixBuffer = ChunkBuffer();
+    if (!m_pMixer || !m_pMixBuffer)
+        return false;
+    float* inputs[kMaxProviders] = {};
+    for (size_t i = 0; i < m_providers.size(); ++i)
+        inputs[i] = m_pProviderBuffers[i].get();
+    return m_pMixer->Process(inputs, static_cast<unsigned>(m_providers.size()), m_pMixBuffer.get()) == 0;
+}
+
+int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWaveFormat* format)
+{
+    if (!output || n < 1 || n > kMaxChunkSamples || !format) {
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::FetchData() wrong param!" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (m_providers.empty())
+        return 0;
+    TavWaveFormat providerFormat = ProviderWaveFormat(format->nSamplesPerSec);
+    // Only the chunk's part of the fixed buffers is ever read.
+    std::fill_n(m_sOutput16, n, int16_t{0});
+    std::fill_n(m_fSingleProvider, n, 0.0f);
+    const bool b16Bit = format->wBitsPerSample == 16;
+    const int32_t bytes = n * (b16Bit ? 2 : 4);
+    const unsigned samples = static_cast<unsigned>(n);
+    if (m_providers.size() == 1) {
+        if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n)
+            WriteChunk(output, m_fSingleProvider, n, b16Bit);
+        return bytes;
+    }
+    for (size_t i = 0; i < m_providers.size(); ++i) {
+        float* buffer = m_pProviderBuffers[i].get();
+        if (buffer && m_providers[i]->FetchMediaData(buffer, samples, &providerFormat) == n)
+            m_bMixingStarted = true;
+    }
+    if (!m_bMixingStarted)
+        return bytes;
+    if (Mix(n, format->nSamplesPerSec))
+        WriteChunk(output, m_pMixBuffer.get(), n, b16Bit);
+    return bytes;
+}
+
+} // namespace zeq

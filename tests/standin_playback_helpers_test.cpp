@@ -1,0 +1,170 @@
+// The audio engine stand-in's resampler, mixer, sample conversion and power
+// helpers that local playback relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+#include "tavaudioengine/AudioMixerImpl.h"
+#include "tavaudioengine/AudioSampleHelpers.h"
+#include "tavaudioengine/CtavResample.h"
+
+namespace {
+
+// Runs a stream through the resampler in blocks as the data provider does:
+// unconsumed input goes in again in front of the next block.
+std::vector<float> ResampleInBlocks(CtavResample& resampler, const std::vector<float>& input, unsigned block,
+                                    std::vector<int>* producedPerBlock = nullptr)
+{
+    std::vector<float> out;
+    std::vector<float> pending;
+    std::vector<float> buffer(block * 20);
+    for (size_t pos = 0; pos < input.size(); pos += block) {
+        pending.insert(pending.end(), input.begin() + pos, input.begin() + std::min(input.size(), pos + block));
+        unsigned count = static_cast<unsigned>(pending.size());
+        const int produced =
+            resampler.resample2(pending.data(), &count, buffer.data(), static_cast<unsigned>(buffer.size()), 128);
+        EXPECT_GE(produced, 0);
+        if (producedPerBlock)
+            producedPerBlock->push_back(produced);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + produced);
+        pending.erase(pending.begin(), pending.end() - count);
+    }
+    return out;
+}
+
+TEST(StandInResample, TenMillisecondBlocksGiveTenMillisecondsOut)
+{
+    struct Case {
+        int in, out;
+        unsigned block;
+        int steady;
+    };
+    for (const Case& c : {Case{44100, 48000, 441, 480}, Case{16000, 48000, 160, 480}, Case{48000, 16000, 480, 160},
+                          Case{8000, 44100, 80, 441}}) {
+        SCOPED_TRACE(std::to_string(c.in) + "->" + std::to_string(c.out));
+        CtavResample resampler;
+        ASSERT_EQ(resampler.init(c.in, c.out), 0);
+        std::vector<float> input(c.block * 50, 0.25f);
+        std::vector<int> produced;
+        const std::vector<float> out = ResampleInBlocks(resampler, input, c.block, &produced);
+        // The first block is short by one input sample's worth at most; from
+        // then on each block gives exactly the rate ratio.
+        EXPECT_GE(produced.front(), c.steady - c.out / c.in - 1);
+        EXPECT_LE(produced.front(), c.steady);
+        for (size_t i = 1; i < produced.size(); ++i)
+            EXPECT_EQ(produced[i], c.steady) << "block " << i;
+        for (float v : out)
+            EXPECT_FLOAT_EQ(v, 0.25f);
+    }
+}
+
+TEST(StandInResample, InterpolatesAcrossBlockBoundaries)
+{
+    CtavResample resampler;
+    ASSERT_EQ(resampler.init(1000, 2000), 0);
+    std::vector<float> ramp(40);
+    std::iota(ramp.begin(), ramp.end(), 0.0f);
+    const std::vector<float> out = ResampleInBlocks(resampler, ramp, 7);
+    ASSERT_GE(out.size(), 70u);
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_FLOAT_EQ(out[i], 0.5f * static_cast<float>(i)) << i;
+}
+
+TEST(StandInResample, FullOutputLeavesTheRestOfTheInput)
+{
+    CtavResample resampler;
+    ASSERT_EQ(resampler.init(8000, 8000), 0);
+    std::vector<float> in = {1, 2, 3, 4, 5, 6, 7, 8};
+    float out[3] = {};
+    unsigned count = 8;
+    EXPECT_EQ(resampler.resample2(in.data(), &count, out, 3, 128), 3);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[2], 3.0f);
+    // What the next output starts from is kept inside the converter; the
+    // rest comes back as unconsumed, to be handed in again.
+    EXPECT_EQ(count, 4u);
+    unsigned none = 4;
+    EXPECT_EQ(resampler.resample2(in.data() + 4, &none, out, 0, 128), 0);
+    EXPECT_EQ(none, 4u);
+    unsigned rest = 4;
+    EXPECT_EQ(resampler.resample2(in.data() + 4, &rest, out, 3, 128), 3);
+    EXPECT_EQ(out[0], 4.0f);
+    EXPECT_EQ(out[2], 6.0f);
+}
+
+TEST(StandInResample, RefusesWithoutRatesOrPointers)
+{
+    CtavResample resampler;
+    float buffer[4] = {};
+    unsigned count = 4;
+    EXPECT_EQ(resampler.resample2(buffer, &count, buffer, 4, 128), -1);
+    EXPECT_EQ(resampler.init(0, 48000), -1);
+    EXPECT_EQ(resampler.resample2(buffer, &count, buffer, 4, 128), -1);
+    ASSERT_EQ(resampler.init(8000, 16000), 0);
+    EXPECT_EQ(resampler.resample2(nullptr, &count, buffer, 4, 128), -1);
+    EXPECT_EQ(resampler.resample2(buffer, nullptr, buffer, 4, 128), -1);
+    EXPECT_EQ(count, 4u);
+}
+
+TEST(StandInMixer, SumsAndLimits)
+{
+    AudioMixerImpl mixer(48000, 3, 4);
+    float a[3] = {0.5f, -0.75f, 0.1f};
+    float b[3] = {0.75f, -0.5f, 0.2f};
+    float out[3] = {9, 9, 9};
+    float* inputs[2] = {a, b};
+    EXPECT_EQ(mixer.Process(inputs, 2, out), -1) << "not initialised";
+    EXPECT_EQ(out[0], 9.0f);
+    ASSERT_EQ(mixer.Init(), 0);
+    ASSERT_EQ(mixer.Process(inputs, 2, out), 0);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[1], -1.0f);
+    EXPECT_FLOAT_EQ(out[2], 0.3f);
+    float* five[5] = {a, b, a, b, a};
+    EXPECT_EQ(mixer.Process(five, 5, out), -1);
+    float* withNull[2] = {a, nullptr};
+    EXPECT_EQ(mixer.Process(withNull, 2, out), -1);
+    EXPECT_EQ(AudioMixerImpl(48000, 0, 4).Init(), -1);
+}
+
+TEST(StandInSampleHelpers, ConversionRoundsAndLimits)
+{
+    const int16_t shorts[4] = {-32768, -16384, 0, 32767};
+    float floats[4] = {};
+    ShortToFloat(shorts, floats, 4);
+    EXPECT_FLOAT_EQ(floats[0], -1.0f);
+    EXPECT_FLOAT_EQ(floats[1], -0.5f);
+    EXPECT_FLOAT_EQ(floats[3], 32767.0f / 32768.0f);
+    const float in[6] = {1.5f, -2.0f, 0.5f, 1.0f / 65536.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+    int16_t out[6] = {};
+    FloatToShort(in, out, 6);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -32768);
+    EXPECT_EQ(out[2], 16384);
+    EXPECT_EQ(out[3], 1) << "half a step rounds away from zero";
+    EXPECT_EQ(out[4], -32768);
+    EXPECT_EQ(out[5], 0);
+}
+
+TEST(StandInSampleHelpers, PowerInDecibels)
+{
+    std::vector<float> full(100, 1.0f);
+    EXPECT_NEAR(GetPowerdB(full.data(), 100, 1.0f), 0.0f, 1e-4);
+    std::vector<float> half(100, 0.5f);
+    EXPECT_NEAR(GetPowerdB(half.data(), 100, 1.0f), -6.0206f, 1e-3);
+    std::vector<int16_t> shorts(100, 16384);
+    EXPECT_NEAR(GetPowerdBShort(shorts.data(), 100, 32768.0f), -6.0206f, 1e-3);
+    std::vector<float> silence(100, 0.0f);
+    EXPECT_EQ(GetPowerdB(silence.data(), 100, 1.0f), kTavPowerFloorDb);
+    std::vector<float> tiny(100, 1e-9f);
+    EXPECT_EQ(GetPowerdB(tiny.data(), 100, 1.0f), kTavPowerFloorDb);
+    EXPECT_EQ(GetPowerdB(nullptr, 100, 1.0f), kTavPowerFloorDb);
+    EXPECT_EQ(GetPowerdBShort(shorts.data(), 0, 32768.0f), kTavPowerFloorDb);
+    EXPECT_EQ(GetPowerdB(full.data(), 100, 0.0f), kTavPowerFloorDb);
+}
+
+} // namespace
