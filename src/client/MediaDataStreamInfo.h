@@ -44,8 +44,11 @@ struct MediaDataStreamInfo {
     InputMediaDataMode inputDataMode = InputMediaDataMode_Mix;
     uint32_t handle = 0;
 
-    // Resampling: made at the clip's first read at another rate.
+    // Resampling: the converter and the staging room are made when the clip
+    // is admitted, and set to the block rate at the clip's first read at
+    // another rate, so that the audio callback does not allocate.
     std::unique_ptr<CtavResample> resampler;
+    bool resamplerReady = false;
     std::vector<float> inputStaging;   // 10 ms of the clip, mono
     std::vector<float> outputStaging;  // 100 ms at the block rate, mono
     uint32_t outputCount = 0;          // samples ready in outputStaging

@@ -15,6 +15,9 @@ namespace {
 // One mix buffer holds the largest block: 4800 frames of two channels.
 constexpr uint32_t kMixBufferSamples = CZeqMediaDataPlaybackManager::kMaxFrames * 2;
 constexpr uint32_t kMinResampleRate = 8000;
+// The highest block rate whose staging room is made at admission; a block at
+// a higher rate grows it inside the callback.
+constexpr uint32_t kMaxPreparedBlockRate = 96000;
 // Passed through to the engine's resampler.
 constexpr int kResampleQuality = 128;
 constexpr float kShortScale = 32768.0f;
@@ -258,6 +261,7 @@ ZEQRESULT CZeqMediaDataPlaybackManager::AddMediaDataStream(ZeqMediaFormatType ty
     AdmitStatus(*stream);
     try {
         stream->data.assign(data, data + length);
+        PrepareResampling(*stream);
     } catch (const std::exception& e) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Failed to allocate memory - "
                              << e.what() << self(this));
@@ -633,6 +637,14 @@ void CZeqMediaDataPlaybackManager::ConvertPCMToFloat(const StreamPtr& stream, co
     }
 }
 
+void CZeqMediaDataPlaybackManager::PrepareResampling(MediaDataStreamInfo& stream)
+{
+    stream.resampler = std::make_unique<CtavResample>();
+    const uint32_t clipRate = stream.sampleRate > 0 ? static_cast<uint32_t>(stream.sampleRate) : 0;
+    stream.inputStaging.reserve(std::max<uint32_t>(1, clipRate / 100));
+    stream.outputStaging.reserve(kMaxPreparedBlockRate * 100 / 1000);
+}
+
 bool CZeqMediaDataPlaybackManager::SetupResampler(const StreamPtr& stream, uint32_t rate)
 {
     if (!stream || rate < kMinResampleRate || stream->sampleRate < static_cast<int32_t>(kMinResampleRate))
@@ -655,6 +667,7 @@ bool CZeqMediaDataPlaybackManager::SetupResampler(const StreamPtr& stream, uint3
     }
     stream->outputCount = 0;
     stream->inputCount = 0;
+    stream->resamplerReady = true;
     return true;
 }
 
@@ -672,7 +685,7 @@ uint32_t CZeqMediaDataPlaybackManager::DoResample(const StreamPtr& stream, float
         return 0;
     }
     std::fill_n(out, frames, 0.0f);
-    if (!stream->resampler && !SetupResampler(stream, rate)) {
+    if (!stream->resamplerReady && !SetupResampler(stream, rate)) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaDataPlaybackManager::DoResample: Failed to setup resampler - sampleRate:"
                              << stream->sampleRate << " -> " << rate << self(this));
         return 0;

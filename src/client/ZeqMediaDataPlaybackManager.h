@@ -104,6 +104,8 @@ private:
     void ConvertPCMToFloat(const StreamPtr& stream, const uint8_t* src, float* dst, uint32_t frames,
                            uint32_t outChannels);
     [[nodiscard]] uint32_t DoResample(const StreamPtr& stream, float* out, uint32_t frames, uint32_t rate);
+    // Makes a clip's converter and staging room at admission (may throw).
+    static void PrepareResampling(MediaDataStreamInfo& stream);
     [[nodiscard]] bool SetupResampler(const StreamPtr& stream, uint32_t rate);
     [[nodiscard]] uint32_t FetchFromPCMData(const StreamPtr& stream, float* out, uint32_t count);
     void OutputMixedAudio(uint8_t* data, uint32_t frames, uint32_t channels, bool float32, bool replace,
