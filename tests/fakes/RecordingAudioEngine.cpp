@@ -233,8 +233,8 @@ int32_t RecordingAudioEngine::SetEnableBNRAGC(bool enable)
 int32_t RecordingAudioEngine::EnableWatermark(bool enable, const char* orgId, uint32_t orgIdLen,
                                               const char* watermarkId, uint32_t watermarkIdLen)
 {
-    const std::string org = orgId ? std::string(orgId, orgIdLen) : "null";
-    const std::string mark = watermarkId ? std::string(watermarkId, watermarkIdLen) : "null";
+    const std::string org = orgId ? std::string(orgId, strnlen(orgId, orgIdLen)) : "null";
+    const std::string mark = watermarkId ? std::string(watermarkId, strnlen(watermarkId, watermarkIdLen)) : "null";
     return Call("EnableWatermark", Args(enable) + "," + org + "," + Args(orgIdLen) + "," + mark + "," +
                                        Args(watermarkIdLen),
                 [&] { return m_pInner->EnableWatermark(enable, orgId, orgIdLen, watermarkId, watermarkIdLen); });
@@ -357,7 +357,7 @@ int32_t RecordingAudioWrapper::Init(int32_t* sampleRate, int32_t reserved, bool 
     RecordCall("wrapper.Init(" + Args(*sampleRate, reserved, communicationDeviceAsDefault, globalDeviceEnumeration) +
                ")");
     if (!engine && !noEngine) {
-        engine = std::make_shared<RecordingAudioEngine>(*sampleRate);
+        engine = std::make_shared<RecordingAudioEngine>(engineRate ? engineRate : *sampleRate);
         if (configure)
             configure(*engine);
     }

@@ -158,6 +158,8 @@ public:
     int32_t status = 0;
     // When set, Init makes no engine.
     bool noEngine = false;
+    // The rate the engine runs at; 0: the rate Init is asked for.
+    int32_t engineRate = 0;
     // Called on the engine Init makes, before the library sees it.
     std::function<void(RecordingAudioEngine&)> configure;
     std::shared_ptr<RecordingAudioEngine> engine;

@@ -152,8 +152,9 @@ int32_t CTavAudioEngine::EnableWatermark(bool enable, const char* orgId, uint32_
 {
     if (enable && (!orgId || !watermarkId))
         return kFail;
-    m_settings.SetWatermarkTexts(enable ? std::string(orgId, orgIdLen) : std::string(),
-                                 enable ? std::string(watermarkId, watermarkIdLen) : std::string());
+    // A text ends at its length or at its terminator, whichever comes first.
+    m_settings.SetWatermarkTexts(enable ? std::string(orgId, strnlen(orgId, orgIdLen)) : std::string(),
+                                 enable ? std::string(watermarkId, strnlen(watermarkId, watermarkIdLen)) : std::string());
     return Keep(EngineSetting::Watermark, enable);
 }
 int32_t CTavAudioEngine::IsWatermarkEnabled(bool* enable) { return m_settings.LoadFlag(EngineSetting::Watermark, enable); }
