@@ -344,7 +344,9 @@ int32_t RecordingAudioEngine::SetAudioEngineInfo22(int32_t count, uint8_t value)
 }
 int32_t RecordingAudioEngine::GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator)
 {
-    return Call("GetVoiceQualityIndicator", "", [&] { return m_pInner->GetVoiceQualityIndicator(indicator); });
+    return Call("GetVoiceQualityIndicator", "", [&] {
+        return voiceQuality ? voiceQuality(indicator) : m_pInner->GetVoiceQualityIndicator(indicator);
+    });
 }
 int32_t RecordingAudioEngine::ResetAudioReceiveMetrics()
 {

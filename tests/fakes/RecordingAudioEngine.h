@@ -47,6 +47,7 @@ public:
     // stand-in's, when set.
     std::function<int32_t(void* buffer, int32_t size, int32_t number)> engineInfo;
     std::function<int32_t(audio_jitter_buffer::AudioConcealmentInfo& info, int32_t selector)> concealment;
+    std::function<int32_t(TavAEVoiceQualityIndicator* indicator)> voiceQuality;
     // The engine's state, as the stand-in keeps it.
     ITavAudioEngine& Inner() { return *m_pInner; }
 
