@@ -602,44 +602,50 @@ ZEQRESULT CZeqMediaEngine::SetEnableDAGC(bool bEnable, bool bIsMic, ZeqDAGCType 
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::SetPlaybackCNGFlag(bool bEnable)
+// Comfort noise and the playback noise-reduction bypass: the value is kept
+// and, with an audio engine, handed on; without one the setter succeeds and
+// the getter fails.
+ZEQRESULT CZeqMediaEngine::SetPlaybackFlag(const char* operation, bool& member, bool value,
+                                           int32_t (ITavAudioEngine::*set)(bool))
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetPlaybackCNGFlag enable:" << bEnable << self(this));
-    m_bPlaybackCNGFlag = bEnable;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " enable:" << value << self(this));
+    member = value;
     auto engine = LockAudioEngine();
     if (!engine) {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetPlaybackCNGFlag audio engine not created yet" << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " audio engine not created yet" << self(this));
         return ZEQ_S_OK;
     }
-    return engine->SetPlaybackCNGFlag(m_bPlaybackCNGFlag);
+    return ((*engine).*set)(member);
+}
+
+// The audio engine answers the caller directly; the engine's copy stays.
+ZEQRESULT CZeqMediaEngine::GetPlaybackFlag(const char* operation, const bool& member, bool& out,
+                                           int32_t (ITavAudioEngine::*get)(bool*))
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " enable:" << member << self(this));
+    out = member;
+    auto engine = LockAudioEngine();
+    return engine ? ((*engine).*get)(&out) : ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqMediaEngine::SetPlaybackCNGFlag(bool bEnable)
+{
+    return SetPlaybackFlag("SetPlaybackCNGFlag", m_bPlaybackCNGFlag, bEnable, &ITavAudioEngine::SetPlaybackCNGFlag);
 }
 
 ZEQRESULT CZeqMediaEngine::GetPlaybackCNGFlag(bool& bEnable)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::GetPlaybackCNGFlag enable:" << m_bPlaybackCNGFlag << self(this));
-    bEnable = m_bPlaybackCNGFlag;
-    auto engine = LockAudioEngine();
-    return engine ? engine->GetPlaybackCNGFlag(&bEnable) : ZEQ_E_FAIL;
+    return GetPlaybackFlag("GetPlaybackCNGFlag", m_bPlaybackCNGFlag, bEnable, &ITavAudioEngine::GetPlaybackCNGFlag);
 }
 
 ZEQRESULT CZeqMediaEngine::SetBypassPlaybackNR(bool bBypass)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetBypassPlaybackNR enable:" << bBypass << self(this));
-    m_bBypassPlaybackNR = bBypass;
-    auto engine = LockAudioEngine();
-    if (!engine) {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetBypassPlaybackNR audio engine not created yet" << self(this));
-        return ZEQ_S_OK;
-    }
-    return engine->SetBypassPlaybackNR(m_bBypassPlaybackNR);
+    return SetPlaybackFlag("SetBypassPlaybackNR", m_bBypassPlaybackNR, bBypass, &ITavAudioEngine::SetBypassPlaybackNR);
 }
 
 ZEQRESULT CZeqMediaEngine::GetBypassPlaybackNR(bool& bBypass)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::GetBypassPlaybackNR enable:" << m_bBypassPlaybackNR << self(this));
-    bBypass = m_bBypassPlaybackNR;
-    auto engine = LockAudioEngine();
-    return engine ? engine->GetBypassPlaybackNR(&bBypass) : ZEQ_E_FAIL;
+    return GetPlaybackFlag("GetBypassPlaybackNR", m_bBypassPlaybackNR, bBypass, &ITavAudioEngine::GetBypassPlaybackNR);
 }
 
 ZEQRESULT CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config)

@@ -227,6 +227,10 @@ private:
     // Its getter: the audio engine writes the member, which the caller gets.
     [[nodiscard]] ZEQRESULT ForwardFlagGet(const char* line, bool& member, bool& out, ZEQRESULT absent,
                                            int32_t (ITavAudioEngine::*get)(bool*));
+    [[nodiscard]] ZEQRESULT SetPlaybackFlag(const char* operation, bool& member, bool value,
+                                            int32_t (ITavAudioEngine::*set)(bool));
+    [[nodiscard]] ZEQRESULT GetPlaybackFlag(const char* operation, const bool& member, bool& out,
+                                            int32_t (ITavAudioEngine::*get)(bool*));
     // The information kinds and their buffers.
     [[nodiscard]] ZEQRESULT ReadAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int32_t kind);
     [[nodiscard]] ZEQRESULT WriteAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int nInfoLen, int32_t kind);
