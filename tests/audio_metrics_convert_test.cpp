@@ -198,7 +198,8 @@ TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
         ASSERT_EQ(CZeqMediaEngine::ConverAEAudioRXMQEMetics2ZeqAudioRXMetics(rx, &rxOut), ZEQ_S_OK);
         EXPECT_EQ(rxOut.strText0, "keep") << length;
         EXPECT_TRUE(rxOut.strText24.empty()) << length;
-        EXPECT_EQ(rxOut.uValue52, rx.uValue74) << length << ": the numbers are copied all the same";
+        const uint32_t rxValue = rx.uValue74;  // a packed field, read by value
+        EXPECT_EQ(rxOut.uValue52, rxValue) << length << ": the numbers are copied all the same";
 
         _tagTAVAEAudioTXMQEDataMetrics tx;
         FillPattern(tx);
@@ -208,7 +209,8 @@ TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
         ASSERT_EQ(CZeqMediaEngine::ConverAEAudioTXMQEMetics2ZeqAudioTXMetics(tx, &txOut), ZEQ_S_OK);
         EXPECT_EQ(txOut.strText384, "keep") << length;
         EXPECT_TRUE(txOut.strText72.empty()) << length;
-        EXPECT_EQ(txOut.uValue226, tx.uValue274) << length;
+        const uint32_t txValue = tx.uValue274;
+        EXPECT_EQ(txOut.uValue226, txValue) << length;
     }
 }
 

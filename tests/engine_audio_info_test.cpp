@@ -234,7 +234,8 @@ TEST_F(AudioInfo, AtMostTenStreamEntries)
         for (uint32_t i = 0; i < 10; ++i)
             EXPECT_EQ(info.entries[i].uValue20, i < kept ? i + 1 : 0xEEEEu) << count << "/" << i;
         EXPECT_EQ(info.summary.uValue92, 77u);
-        EXPECT_EQ(info.dValue1168, 2.5);
+        const double tail = info.dValue1168;  // a packed field, read by value
+        EXPECT_EQ(tail, 2.5);
     }
 }
 

@@ -53,7 +53,7 @@ void ForgetUnmade(T*& object)
 // text is written as the empty text.
 std::string_view TraceText(const char* text, unsigned length)
 {
-    return text ? std::string_view(text, strnlen_s(text, length)) : std::string_view();
+    return text ? std::string_view(text, strnlen_s(text, length)) : std::string_view("", 0);
 }
 } // namespace
 
