@@ -4,8 +4,10 @@
 #include <string>
 
 #include "TraceLines.h"
+#include "fakes/RecordingAudioEngine.h"
 #include "corekit/testing.h"
 #include "zeq/ZeqClientApi.h"
+#include "zeq/IZeqMediaCodecEnumerator.h"
 #include "zeq/IZeqMediaEngine.h"
 
 namespace {
@@ -25,11 +27,23 @@ protected:
     zeq::IZeqMediaCodecEnumerator* list = untouched;
 };
 
-TEST_F(EngineCodecList, AudioNeedsTheCallsAudioEnvironment)
+TEST_F(EngineCodecList, AudioMakesTheCallsAudioEnvironment)
 {
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+    ASSERT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Audio, &list), ZEQ_S_OK);
+    ASSERT_NE(list, untouched);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(engine->IsAudioEnvironmentInited());
+    EXPECT_EQ(list->Release(), 0u);
+}
+
+TEST_F(EngineCodecList, AudioFailsWhenNoAudioEngineCanBeHad)
+{
+    zeqtest::RecordingAudioHookScope hook;
+    hook.state.noWrapper = true;
     EXPECT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Audio, &list), ZEQ_E_POINTER);
     EXPECT_EQ(list, untouched);
-    EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, no audio environment")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::InitAudioEnvironment() Failed to create audio engine wrapper!")));
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 

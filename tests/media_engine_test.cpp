@@ -284,9 +284,8 @@ TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
     zeq::IZeqNetworkIndicator* indicator = nullptr;
     EXPECT_EQ(engine->CreateLocalAudioTrack(&audio), ZEQ_E_NOTIMPL);
     EXPECT_EQ(engine->CreateNetworkIndicator(&indicator), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(engine->SetPlaybackCNGFlag(false), ZEQ_E_NOTIMPL);
     EXPECT_EQ(audio, nullptr);
-    for (const char* op : {"CreateLocalAudioTrack", "CreateNetworkIndicator", "SetPlaybackCNGFlag"}) {
+    for (const char* op : {"CreateLocalAudioTrack", "CreateNetworkIndicator"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

@@ -4,9 +4,8 @@
 
 #include "zeq/IZeqAudioTrackStatusSink.h"
 #include "zeq/IZeqUnknown.h"
+#include "zeq/ZeqAudioEngineInfo.h"
 #include "zeq/ZeqMediaTypes.h"
-
-struct AdaptiveAudioBWConfig;
 
 namespace zeq {
 
@@ -17,12 +16,6 @@ enum ZeqScreenSourceType : int32_t;
 enum EnumRingToneType : int32_t;
 enum ZeqSourceType : int32_t;
 enum ZeqEngineType : int32_t;
-enum ZeqMediaInfo_AudioEngine : int32_t;
-enum ZeqDAGCType : int32_t;
-enum NEW_DPC_AUDIO_MODULE : int32_t;
-enum EnmBypassWindowsAPOMode : int32_t;
-enum ZeqAudioOption : int32_t;
-struct ZeqVoiceQualityIndicator;
 
 class IZeqMediaDevice;
 class IZeqMediaDeviceEnumerator;

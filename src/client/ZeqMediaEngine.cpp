@@ -1,16 +1,23 @@
 #include "ZeqMediaEngine.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "ZeqAudioCodecEnumerator.h"
 #include <new>
 
+#include "ZeqAudioEngineMetrics.h"
+#include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
 #include "ZeqMediaVocabulary.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqSafeString.h"
 #include "ZeqTrace.h"
 #include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/TavAudioEngineInst.h"
 
 // The engine's entry/exit tracer for the enclosing operation.
 #define ZEQ_ENGINE_TRACER(argsStream) ZEQ_FUNC_TRACER(TraceFunctionText(__PRETTY_FUNCTION__, __LINE__), argsStream)
@@ -23,6 +30,34 @@ namespace {
 std::atomic<bool> g_bEnableGlobalAudioDeviceEnum{true};
 
 constexpr int32_t kAudioOption1001 = 1001;
+constexpr int32_t kHDSampleRate = 48000;
+constexpr int32_t kSampleRate = 16000;
+// Feature toggles: the audio engine counts the starts and stops of its paths
+// itself (308); the newer audio unit path (314).
+constexpr uint32_t kToggleAudioEngineCount = 308;
+constexpr uint32_t kToggleUseAAudioV4 = 314;
+// Module options of the audio engine.
+constexpr int32_t kModuleOptionIOSSessionControl = 1;
+constexpr int32_t kModuleOptionAECType = 4;
+constexpr int32_t kAECTypeYastel = 4;
+// The capture side of the gain-control calls; side 2 is read for kind 13.
+constexpr int32_t kGainSideMicrophone = 1;
+constexpr int32_t kGainSideInfo = 2;
+
+// A cached object whose class the library does not make yet: its pointer is
+// never set, so its release step has nothing to release.
+template <class T>
+void ForgetUnmade(T*& object)
+{
+    object = nullptr;
+}
+
+// A text and its length as the caller gave them, for a trace line; a null
+// text is written as the empty text.
+std::string_view TraceText(const char* text, unsigned length)
+{
+    return text ? std::string_view(text, strnlen_s(text, length)) : std::string_view("", 0);
+}
 } // namespace
 
 CZeqMediaEngine::CZeqMediaEngine(bool bSharedEngine, uint32_t callId)
@@ -39,6 +74,9 @@ CZeqMediaEngine::CZeqMediaEngine(bool bSharedEngine, uint32_t callId)
 CZeqMediaEngine::~CZeqMediaEngine()
 {
     ZEQ_ENGINE_TRACER("");
+    // No toggle callback may reach the engine once its destruction starts.
+    if (m_iAudioEngineCountSubscription > 0)
+        Unsubscribe(m_iAudioEngineCountSubscription);
     Uninit();
 }
 
@@ -272,15 +310,13 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
         return NotImplemented(__func__);
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
-    // The list works on the audio engine of the call's audio environment;
-    // without one there is no audio engine to be had.
+    // The list works on the audio engine of the call's audio environment.
     std::weak_ptr<ITavAudioEngine> audioEngine;
     {
         CRkMutexGuard guard(m_EngineMutex);
-        if (!m_pAudioEngineWrapper) {
-            ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::CreateMediaCodecEnumerator, no audio environment" << self(this));
-            return ZEQ_E_POINTER;
-        }
+        const ZEQRESULT made = CheckAudioEnvironment();
+        if (made != ZEQ_S_OK)
+            return made;
         audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
     }
     IZeqMediaCodecEnumerator* list = CreateAudioCodecEnumerator(std::move(audioEngine));
@@ -380,6 +416,15 @@ ZEQRESULT CZeqMediaEngine::IsSCKAudioSharingOnMacEnabled(bool& bEnable)
     return ZEQ_S_OK;
 }
 
+ZEQRESULT CZeqMediaEngine::EnableGatherAudioDriverInfo(const bool& bEnable)
+{
+    m_bEnableGatherAudioDriverInfo = bEnable;
+    CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(bEnable);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::EnableGatherAudioDriverInfo() Enable = " << m_bEnableGatherAudioDriverInfo
+                                                                                   << self(this));
+    return ZEQ_S_OK;
+}
+
 // Settings of other platforms that this one does not have.
 ZEQRESULT CZeqMediaEngine::SetAudioMode(int) { return ZEQ_E_NOTIMPL; }
 ZEQRESULT CZeqMediaEngine::SetAudioCaptureMethod(int) { return ZEQ_E_NOTIMPL; }
@@ -390,93 +435,752 @@ ZEQRESULT CZeqMediaEngine::GetSoundEffectState4Device(const IZeqMediaDevice&, bo
 
 // ---- settings that reach the call's audio engine ----
 
-ZEQRESULT CZeqMediaEngine::SetFixedAudioProcessingArch(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnalbeHDAudio(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetCommunicationDeviceAsDefault(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::IsCommunicationDeviceAsDefault(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetAudioEngineInfo(void*, int, ZeqMediaInfo_AudioEngine) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableReserveDelayForRTX(int) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnableDAGC(bool, bool, ZeqDAGCType) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnableBNRAGC(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnableMeasureSNR(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetEnableMeasureSNR(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnableRxCallBNR(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetEnableRxCallBNR(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBNR(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBNR(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBWE(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBWE(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetEnableRxSpeechEnhancements(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetEnableRxSpeechEnhancements(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetAudioDeviceSettings(const std::string&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig&)
+std::shared_ptr<ITavAudioEngine> CZeqMediaEngine::LockAudioEngine()
 {
-    return NotImplemented(__func__);
+    std::shared_ptr<ITavAudioEngineWrapper> wrapper;
+    {
+        CRkMutexGuard guard(m_EngineMutex);
+        wrapper = m_pAudioEngineWrapper;
+    }
+    return wrapper ? wrapper->GetAudioEngine().lock() : std::shared_ptr<ITavAudioEngine>();
 }
-ZEQRESULT CZeqMediaEngine::SetEnableStereoContentAudio(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetEnableStereoContentAudio(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetPlaybackCNGFlag(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetPlaybackCNGFlag(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetBypassPlaybackNR(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableStereoTSM(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::IsStereoTSMEnabled(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableWatermark(bool, const char*, unsigned, const char*, unsigned)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaEngine::IsWatermarkEnabled(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetBypassPlaybackNR(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableIntelSSTDriverSupport(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::IsIntelSSTDriverSupport(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::UpdateAudioDPC(NEW_DPC_AUDIO_MODULE, bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetAudioSPCStatus(int) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetBypassWindowsAPO(EnmBypassWindowsAPOMode, unsigned) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::GetBypassWindowsAPO(EnmBypassWindowsAPOMode&, unsigned&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableBypassWindowsAPOAllowList(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::IsBypassWindowsAPOAllowListEnabled(bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableSCKAudioSharingOnMac(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableAutoAudioDucking(const bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::EnableGatherAudioDriverInfo(const bool&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::SetMultiMicProximityGroup(uint8_t, bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaEngine::ProcessMultiMicLurnToken(uint64_t, uint8_t) { return NotImplemented(__func__); }
 
-void CZeqMediaEngine::SetAudioStaticPerfLevel(int) { (void)NotImplemented(__func__); }
+ZEQRESULT CZeqMediaEngine::ForwardFlag(const char* line, bool& member, bool value, ZEQRESULT absent,
+                                       int32_t (ITavAudioEngine::*set)(bool))
+{
+    member = value;
+    ZEQRESULT result = absent;
+    if (auto engine = LockAudioEngine())
+        result = ((*engine).*set)(member);
+    if (line)
+        ZEQ_TRACE_INFO_LINE(line << kv("value", member) << kv("zeqResult", result) << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::ForwardFlagGet(const char* line, bool& member, bool& out, ZEQRESULT absent,
+                                          int32_t (ITavAudioEngine::*get)(bool*))
+{
+    ZEQRESULT result = absent;
+    if (auto engine = LockAudioEngine())
+        result = ((*engine).*get)(&member);
+    out = member;
+    if (line)
+        ZEQ_TRACE_INFO_LINE(line << kv("value", member) << kv("zeqResult", result) << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableMeasureSNR(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetEnableMeasureSNR", m_bEnableMeasureSNR, bEnable, ZEQ_S_OK,
+                       &ITavAudioEngine::SetEnableMeasureSNR);
+}
+
+ZEQRESULT CZeqMediaEngine::GetEnableMeasureSNR(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetEnableMeasureSNR", m_bEnableMeasureSNR, bEnable, ZEQ_S_OK,
+                          &ITavAudioEngine::GetEnableMeasureSNR);
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableRxCallBNR(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetEnableRxCallBNR", m_bEnableRxCallBNR, bEnable, ZEQ_S_OK,
+                       &ITavAudioEngine::SetEnableRxCallBNR);
+}
+
+ZEQRESULT CZeqMediaEngine::GetEnableRxCallBNR(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetEnableRxCallBNR", m_bEnableRxCallBNR, bEnable, ZEQ_S_OK,
+                          &ITavAudioEngine::GetEnableRxCallBNR);
+}
+
+ZEQRESULT CZeqMediaEngine::EnableStereoTSM(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::EnableStereoTSM", m_bEnableStereoTSM, bEnable, ZEQ_S_OK,
+                       &ITavAudioEngine::EnableStereoTSM);
+}
+
+ZEQRESULT CZeqMediaEngine::IsStereoTSMEnabled(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::IsStereoTSMEnabled", m_bEnableStereoTSM, bEnable, ZEQ_S_OK,
+                          &ITavAudioEngine::IsStereoTSMEnabled);
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableStereoContentAudio(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetEnableStereoContentAudio", m_bEnableStereoContentAudio, bEnable,
+                       ZEQ_S_OK, &ITavAudioEngine::SetEnableStereoContentAudio);
+}
+
+ZEQRESULT CZeqMediaEngine::GetEnableStereoContentAudio(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetEnableStereoContentAudio", m_bEnableStereoContentAudio, bEnable,
+                          ZEQ_S_OK, &ITavAudioEngine::GetEnableStereoContentAudio);
+}
+
+ZEQRESULT CZeqMediaEngine::EnableIntelSSTDriverSupport(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::EnableIntelSSTDriverSupport", m_bEnableIntelSSTDriver, bEnable, ZEQ_S_OK,
+                       &ITavAudioEngine::EnableIntelSSTDriverSupport);
+}
+
+ZEQRESULT CZeqMediaEngine::IsIntelSSTDriverSupport(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::IsIntelSSTDriverSupport", m_bEnableIntelSSTDriver, bEnable, ZEQ_S_OK,
+                          &ITavAudioEngine::IsIntelSSTDriverSupport);
+}
+
+ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBNR(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetPlaybackCapabilityBNR", m_bPlaybackCapabilityBNR, bEnable, ZEQ_E_FAIL,
+                       &ITavAudioEngine::SetPlaybackCapabilityBNR);
+}
+
+ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBNR(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBNR", m_bPlaybackCapabilityBNR, bEnable,
+                          ZEQ_E_FAIL, &ITavAudioEngine::GetPlaybackCapabilityBNR);
+}
+
+ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBWE(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetPlaybackCapabilityBWE", m_bPlaybackCapabilityBWE, bEnable, ZEQ_E_FAIL,
+                       &ITavAudioEngine::SetPlaybackCapabilityBWE);
+}
+
+ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBWE(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBWE", m_bPlaybackCapabilityBWE, bEnable,
+                          ZEQ_E_FAIL, &ITavAudioEngine::GetPlaybackCapabilityBWE);
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableRxSpeechEnhancements(bool bEnable)
+{
+    return ForwardFlag("CZeqMediaEngine::SetEnableRxSpeechEnhancements", m_bEnableRxSpeechEnhancements, bEnable,
+                       ZEQ_E_FAIL, &ITavAudioEngine::SetEnableRxSpeechEnhancements);
+}
+
+ZEQRESULT CZeqMediaEngine::GetEnableRxSpeechEnhancements(bool& bEnable)
+{
+    return ForwardFlagGet("CZeqMediaEngine::GetEnableRxSpeechEnhancements", m_bEnableRxSpeechEnhancements, bEnable,
+                          ZEQ_E_FAIL, &ITavAudioEngine::GetEnableRxSpeechEnhancements);
+}
+
+// These two answer 0 whatever the audio engine says, and write no line.
+ZEQRESULT CZeqMediaEngine::SetCommunicationDeviceAsDefault(bool bEnable)
+{
+    (void)ForwardFlag(nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK,
+                      &ITavAudioEngine::SetCommunicationDeviceAsDefault);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::IsCommunicationDeviceAsDefault(bool& bEnable)
+{
+    (void)ForwardFlagGet(nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK,
+                         &ITavAudioEngine::IsCommunicationDeviceAsDefault);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::EnableAutoAudioDucking(const bool& bEnable)
+{
+    m_bEnableAutoAudioDucking = bEnable;
+    ZEQRESULT result = ZEQ_S_OK;
+    if (auto engine = LockAudioEngine())
+        result = engine->EnableAutoAudioDucking(m_bEnableAutoAudioDucking);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::EnableAutoAudioDucking" << kv("value", m_bEnableAutoAudioDucking)
+                                                                  << kv("zeqResult", result) << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableBNRAGC(bool bEnable)
+{
+    ZEQRESULT result = ZEQ_S_OK;
+    if (auto engine = LockAudioEngine())
+        result = engine->SetEnableBNRAGC(bEnable);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetEnableBNRAGC() EnableBNRAGC = " << bEnable << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnableDAGC(bool bEnable, bool bIsMic, ZeqDAGCType eType)
+{
+    const auto type = static_cast<int32_t>(eType);
+    (bIsMic ? m_mapMicDAGC : m_mapSpeakerDAGC)[type] = bEnable;
+    if (auto engine = LockAudioEngine()) {
+        if (bIsMic)
+            (void)engine->SetAGCEnable(bEnable, kGainSideMicrophone, type);
+        else
+            (void)engine->SetSpeakerDAGCStatus(bEnable, type);
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetEnableDAGC() EnableDAGC = " << bEnable << ", isMic =" << bIsMic
+                                                                         << kv("type", type)
+                                                                         << kv("zeqResult", ZEQ_S_OK) << self(this));
+    return ZEQ_S_OK;
+}
+
+// Comfort noise and the playback noise-reduction bypass: the value is kept
+// and, with an audio engine, handed on; without one the setter succeeds and
+// the getter fails.
+ZEQRESULT CZeqMediaEngine::SetPlaybackFlag(const char* operation, bool& member, bool value,
+                                           int32_t (ITavAudioEngine::*set)(bool))
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " enable:" << value << self(this));
+    member = value;
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " audio engine not created yet" << self(this));
+        return ZEQ_S_OK;
+    }
+    return ((*engine).*set)(member);
+}
+
+// The audio engine answers the caller directly; the engine's copy stays.
+ZEQRESULT CZeqMediaEngine::GetPlaybackFlag(const char* operation, const bool& member, bool& out,
+                                           int32_t (ITavAudioEngine::*get)(bool*))
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::" << operation << " enable:" << member << self(this));
+    out = member;
+    auto engine = LockAudioEngine();
+    return engine ? ((*engine).*get)(&out) : ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqMediaEngine::SetPlaybackCNGFlag(bool bEnable)
+{
+    return SetPlaybackFlag("SetPlaybackCNGFlag", m_bPlaybackCNGFlag, bEnable, &ITavAudioEngine::SetPlaybackCNGFlag);
+}
+
+ZEQRESULT CZeqMediaEngine::GetPlaybackCNGFlag(bool& bEnable)
+{
+    return GetPlaybackFlag("GetPlaybackCNGFlag", m_bPlaybackCNGFlag, bEnable, &ITavAudioEngine::GetPlaybackCNGFlag);
+}
+
+ZEQRESULT CZeqMediaEngine::SetBypassPlaybackNR(bool bBypass)
+{
+    return SetPlaybackFlag("SetBypassPlaybackNR", m_bBypassPlaybackNR, bBypass, &ITavAudioEngine::SetBypassPlaybackNR);
+}
+
+ZEQRESULT CZeqMediaEngine::GetBypassPlaybackNR(bool& bBypass)
+{
+    return GetPlaybackFlag("GetBypassPlaybackNR", m_bBypassPlaybackNR, bBypass, &ITavAudioEngine::GetBypassPlaybackNR);
+}
+
+ZEQRESULT CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config)
+{
+    std::memcpy(&m_adaptiveAudioBWConfig, &config, sizeof m_adaptiveAudioBWConfig);
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (auto engine = LockAudioEngine())
+        result = engine->SetAdaptiveAudioBandwidthConfig(m_adaptiveAudioBWConfig);
+    else
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig audio engine not created yet"
+                            << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig enable="
+                        << m_adaptiveAudioBWConfig.enable << kv("minBW", m_adaptiveAudioBWConfig.minBW)
+                        << kv("maxBW", m_adaptiveAudioBWConfig.maxBW) << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::EnableWatermark(bool bEnable, const char* orgId, unsigned orgIdLen,
+                                           const char* watermarkId, unsigned watermarkIdLen)
+{
+    const bool validOrgId = orgId && orgIdLen >= 2 && orgIdLen <= 37;
+    const bool validWatermarkId = watermarkId && watermarkIdLen >= 2 && watermarkIdLen <= 9;
+    if (bEnable && !(validOrgId && validWatermarkId)) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::EnableWatermark, Invalid argument" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (auto engine = LockAudioEngine()) {
+        result = engine->EnableWatermark(bEnable, orgId, orgIdLen, watermarkId, watermarkIdLen);
+        m_bWatermarkEnabled = bEnable;
+    } else {
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetWatermark audio engine not created yet" << self(this));
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::EnableWatermark, value = "
+                        << bEnable << ", SetOrgId = " << TraceText(orgId, orgIdLen) << ", len = " << orgIdLen
+                        << ", SetWatermarkId = " << TraceText(watermarkId, watermarkIdLen) << ", len = "
+                        << watermarkIdLen << ", zeqResult = " << result << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::IsWatermarkEnabled(bool& bEnable)
+{
+    bEnable = false;
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (auto engine = LockAudioEngine()) {
+        result = engine->IsWatermarkEnabled(&bEnable);
+        m_bWatermarkEnabled = bEnable;
+    } else {
+        bEnable = m_bWatermarkEnabled;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::IsWatermarkEnabled, value = " << bEnable << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::SetEnalbeHDAudio(bool bEnable)
+{
+    // The sample rate is chosen only when the audio engine is made; an audio
+    // engine that runs answers its own.
+    ZEQRESULT result = ZEQ_S_OK;
+    if (auto engine = LockAudioEngine()) {
+        m_bEnableHDAudio = engine->GetSampleRate() == kHDSampleRate;
+        if (!m_bEnableHDAudio)
+            result = ZEQ_E_FAIL;
+    } else {
+        m_bEnableHDAudio = bEnable;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetEnableHDAudio() EnableHDAudio = " << m_bEnableHDAudio
+                                                                               << ", zeqResult = " << result
+                                                                               << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::EnableReserveDelayForRTX(int value)
+{
+    if (auto engine = LockAudioEngine())
+        (void)engine->EnableReserveDelayForRTX(value);
+    m_enableReserveDelayForRTX = value;
+    // A new environment hands the value to its audio engine itself.
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::EnableReserveDelayForRTX fails" << self(this));
+        return made;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::EnableReserveDelayForRTX m_enableReserveDelayForRTX="
+                        << m_enableReserveDelayForRTX << self(this));
+    return ZEQ_S_OK;
+}
+
+void CZeqMediaEngine::SetAudioStaticPerfLevel(int level)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetAudioStaticPerfLevel level:" << level << self(this));
+    m_iAudioStaticPerfLevel = level;
+    if (auto engine = LockAudioEngine())
+        (void)engine->SetAudioStaticPerfLevel(level);
+}
 
 int CZeqMediaEngine::GetAudioStaticPerfLevel()
 {
-    (void)NotImplemented(__func__);
-    return -1;
+    auto engine = LockAudioEngine();
+    return engine ? engine->GetAudioStaticPerfLevel() : m_iAudioStaticPerfLevel;
+}
+
+ZEQRESULT CZeqMediaEngine::SetAudioSPCStatus(int status)
+{
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (auto engine = LockAudioEngine()) {
+        (void)engine->SetAudioSPCStatus(status);
+        if (status == 1)
+            SetAudioStaticPerfLevel(m_iAudioStaticPerfLevel);
+    }
+    return ZEQ_S_OK;
 }
 
 int CZeqMediaEngine::GetAudioSPCStatus()
 {
-    (void)NotImplemented(__func__);
-    return ZEQ_E_FAIL;
+    auto engine = LockAudioEngine();
+    return engine ? engine->GetAudioSPCStatus() : ZEQ_E_FAIL;
 }
 
-// ---- audio information and options: answered here while the call has no
-// audio environment ----
+ZEQRESULT CZeqMediaEngine::UpdateAudioDPC(NEW_DPC_AUDIO_MODULE module, bool bIsUpgrade)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UpdateAudioDPC audioModule:" << module << ", isUpgrade:" << bIsUpgrade
+                                                                       << self(this));
+    auto engine = LockAudioEngine();
+    return engine ? engine->UpdateAudioDPC(static_cast<int32_t>(module), bIsUpgrade) : ZEQ_E_FAIL;
+}
 
-ZEQRESULT CZeqMediaEngine::GetAudioEngineInfo(void* pInfo, int, ZeqMediaInfo_AudioEngine)
+ZEQRESULT CZeqMediaEngine::SetBypassWindowsAPO(EnmBypassWindowsAPOMode mode, unsigned value)
+{
+    auto engine = LockAudioEngine();
+    if (!engine)
+        return ZEQ_E_FAIL;
+    const int32_t requested = static_cast<int32_t>(mode);
+    const int32_t engineMode = requested == 1 || requested == 2 ? requested : 0;
+    return engine->SetBypassWindowsAPO(engineMode, value);
+}
+
+ZEQRESULT CZeqMediaEngine::GetBypassWindowsAPO(EnmBypassWindowsAPOMode& mode, unsigned& value)
+{
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    if (!engine)
+        return ZEQ_S_OK;
+    int32_t engineMode = 0;
+    uint32_t engineValue = value;
+    const ZEQRESULT result = engine->GetBypassWindowsAPO(&engineMode, &engineValue);
+    value = engineValue;
+    mode = static_cast<EnmBypassWindowsAPOMode>(engineMode);
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::EnableBypassWindowsAPOAllowList(bool bEnable)
+{
+    m_bEnableBypassWindowsAPOAllowList = bEnable;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    return engine ? engine->EnableBypassWindowsAPOAllowList(m_bEnableBypassWindowsAPOAllowList) : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::IsBypassWindowsAPOAllowListEnabled(bool& bEnable)
+{
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    return engine ? engine->IsBypassWindowsAPOAllowListEnabled(&bEnable) : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::EnableSCKAudioSharingOnMac(bool bEnable)
+{
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (auto engine = LockAudioEngine()) {
+        (void)engine->EnableSCKAudioSharingOnMac(bEnable);
+        m_bEnableSCKAudioSharingOnMac = bEnable;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::SetAudioDeviceSettings(const std::string& settings)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetAudioDeviceSettings, str=" << settings << self(this));
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetAudioDeviceSettings, audio engine is null" << self(this));
+        return ZEQ_S_OK;
+    }
+    return engine->SetAudioDeviceSettings(settings);
+}
+
+ZEQRESULT CZeqMediaEngine::SetFixedAudioProcessingArch(bool)
+{
+    const ZEQRESULT result = CheckAudioEnvironment();
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetFixedAudioProcessingArch() had expired from zeq 8.5.0!!" << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqMediaEngine::SetMultiMicProximityGroup(uint8_t group, bool bLeader)
+{
+    auto engine = LockAudioEngine();
+    if (!engine)
+        return ZEQ_S_FALSE;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetMultiMicProximityGroup() group= " << group << " leader = " << bLeader
+                                                                               << self(this));
+    return engine->SetMultiMicProximityGroup(group, bLeader);
+}
+
+ZEQRESULT CZeqMediaEngine::ProcessMultiMicLurnToken(uint64_t absDecodeTimeMs, uint8_t seqNumber)
+{
+    auto engine = LockAudioEngine();
+    if (!engine)
+        return ZEQ_S_FALSE;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::ProcessMultiMicLurnToken() seq_number = "
+                        << seqNumber << " abs_decode_time_ms = " << absDecodeTimeMs << self(this));
+    return engine->ProcessMultiMicLurnToken(absDecodeTimeMs, seqNumber);
+}
+
+// ---- audio information, metrics and options ----
+
+namespace {
+
+// The buffer size of each readable information kind; 0 for the kinds that
+// cannot be read.
+constexpr int32_t kInfoKinds = 26;
+int32_t InfoSize(int32_t kind)
+{
+    switch (kind) {
+    case 0: case 2: case 12: case 17: case 18:
+        return 4;
+    case 1: case 3: case 6: case 10: case 13:
+        return 1;
+    case 4:
+        return sizeof(tagZeqAEAudioStreamInfo);
+    case 5:
+        return sizeof(tagZeqAEAudioReportInfo);
+    case 7: case 8:
+        return sizeof(tagZeqAudioConcealmentInfo);
+    case 9:
+        return sizeof(tagZeqAEAudioDataMetics);
+    case 14:
+        return 8;
+    case 15: case 19: case 20:
+        return sizeof(_ZEQAudioTXMQEDataMetricsInfo);
+    case 16:
+        return sizeof(_ZEQAudioRXMQEDataMetricsInfo);
+    case 23:
+        return 2;
+    case 24:
+        return sizeof(tagZeqAEAudioIdentifiers);
+    case 25:
+        return 12;
+    default:
+        return 0;
+    }
+}
+
+// A plain value of the audio engine's information: zero unless the audio
+// engine writes it; its answer is not looked at.
+template <class Value>
+void ReadEngineValue(ITavAudioEngine& engine, void* out, int32_t number)
+{
+    Value value = 0;
+    (void)engine.GetEngineInfo(&value, sizeof value, number);
+    std::memcpy(out, &value, sizeof value);
+}
+
+// A value the audio engine answers through its own operation; copied only
+// when the audio engine answers 0.
+void ReadEngineUInt32(void* out, int32_t answer, uint32_t value)
+{
+    if (answer == 0)
+        std::memcpy(out, &value, sizeof value);
+}
+
+// The audio engine's metric record of `number`, converted into the caller's
+// record when the audio engine gives it; otherwise the audio engine's answer
+// and the caller's record is left alone.
+template <class EngineRecord, class Record>
+ZEQRESULT ReadMetrics(ITavAudioEngine& engine, void* pInfo, int32_t number,
+                      ZEQRESULT (*convert)(const EngineRecord&, Record*))
+{
+    EngineRecord record;
+    const int32_t answer = engine.GetEngineInfo(&record, sizeof record, number);
+    if (answer != 0)
+        return answer;
+    return convert(record, static_cast<Record*>(pInfo));
+}
+
+} // namespace
+
+ZEQRESULT CZeqMediaEngine::ConverAEAudioDataMetics2ZeqAudioDataMetics(const tagTAVAEAudioDataMetics& src,
+                                                                      tagZeqAEAudioDataMetics* dst)
+{
+    return ConvertAudioDataMetrics(src, dst);
+}
+
+ZEQRESULT CZeqMediaEngine::ConverAEAudioTXMQEMetics2ZeqAudioTXMetics(const _tagTAVAEAudioTXMQEDataMetrics& src,
+                                                                     _ZEQAudioTXMQEDataMetricsInfo* dst)
+{
+    return ConvertAudioTXMetrics(src, dst);
+}
+
+ZEQRESULT CZeqMediaEngine::ConverAEAudioRXMQEMetics2ZeqAudioRXMetics(const _tagTAVAEAudioRXMQEDataMetrics& src,
+                                                                     _ZEQAudioRXMQEDataMetricsInfo* dst)
+{
+    return ConvertAudioRXMetrics(src, dst);
+}
+
+ZEQRESULT CZeqMediaEngine::GetAudioEngineInfo(void* pInfo, int nInfoLen, ZeqMediaInfo_AudioEngine eType)
 {
     if (!pInfo || !IsAudioEnvironmentInited())
         return ZEQ_E_POINTER;
-    return NotImplemented(__func__);
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::GetAudioEngineInfo, audio engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    const auto kind = static_cast<int32_t>(eType);
+    const int32_t size = kind >= 0 && kind < kInfoKinds ? InfoSize(kind) : 0;
+    if (size == 0)
+        return ZEQ_E_NOINTERFACE;
+    if (nInfoLen != size)
+        return ZEQ_E_INVALIDARG;
+    return ReadAudioEngineInfo(*engine, pInfo, kind);
 }
 
-bool CZeqMediaEngine::VoiceQualityIndicatorinZEQClient(ZeqVoiceQualityIndicator&)
+ZEQRESULT CZeqMediaEngine::ReadAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int32_t kind)
 {
-    if (!IsAudioEnvironmentInited())
+    auto* bytes = static_cast<uint8_t*>(pInfo);
+    switch (kind) {
+    case 0:
+        ReadEngineValue<uint32_t>(engine, pInfo, 0);
+        return ZEQ_S_OK;
+    case 2:
+        ReadEngineValue<uint32_t>(engine, pInfo, 3);
+        return ZEQ_S_OK;
+    case 3:
+        ReadEngineValue<uint8_t>(engine, pInfo, 4);
+        return ZEQ_S_OK;
+    case 23:
+        ReadEngineValue<uint16_t>(engine, pInfo, 12);
+        return ZEQ_S_OK;
+    case 14:
+        ReadEngineValue<uint32_t>(engine, bytes, 6);
+        ReadEngineValue<uint32_t>(engine, bytes + 4, 7);
+        return ZEQ_S_OK;
+    case 1:
+        bytes[0] = m_bEngineStartupFlag ? 1 : 0;
+        return ZEQ_S_OK;
+    case 6:
+    case 10:
+    case 13: {
+        uint8_t value = 0;
+        if (kind == 6) {
+            (void)engine.GetAudioEngineInfo6(&value);
+        } else if (kind == 10) {
+            (void)engine.GetAudioEngineInfo10(&value);
+        } else {
+            bool gain = false;
+            (void)engine.GetAGCEnable(&gain, kGainSideInfo, 0);
+            value = gain ? 1 : 0;
+        }
+        bytes[0] = value;
+        return ZEQ_S_OK;
+    }
+    case 12:
+    case 17:
+    case 18: {
+        uint32_t value = 0;
+        const int32_t answer = kind == 12   ? engine.GetAudioEngineInfo12(&value)
+                               : kind == 17 ? engine.GetAudioEngineInfo17(&value)
+                                            : engine.GetAudioEngineInfo18(&value);
+        ReadEngineUInt32(pInfo, answer, value);
+        return ZEQ_S_OK;
+    }
+    case 25: {
+        // The caller's buffer need not be aligned: the values go through
+        // aligned copies, and what the audio engine leaves stays as it was.
+        uint32_t values[3];
+        std::memcpy(values, pInfo, sizeof values);
+        const int32_t answer = engine.GetAudioEngineInfo25(&values[0], &values[1], &values[2]);
+        std::memcpy(pInfo, values, sizeof values);
+        return answer;
+    }
+    case 4: {
+        TavAEAudioStreamInfo record;
+        if (engine.GetEngineInfo(&record, sizeof record, 1) != 0)
+            return ZEQ_S_FALSE;
+        ConvertAudioStreamInfo(record, *static_cast<tagZeqAEAudioStreamInfo*>(pInfo));
+        return ZEQ_S_OK;
+    }
+    case 5: {
+        TavAEAudioReportInfo record;
+        if (engine.GetEngineInfo(&record, sizeof record, 2) != 0)
+            return ZEQ_S_FALSE;
+        ConvertAudioReportInfo(record, *static_cast<tagZeqAEAudioReportInfo*>(pInfo));
+        return ZEQ_S_OK;
+    }
+    case 7:
+    case 8: {
+        audio_jitter_buffer::AudioConcealmentInfo info;
+        if (engine.GetConcealmentInfo(info, kind == 7 ? 0 : 1) == 0)
+            ConvertConcealmentInfo(info, *static_cast<tagZeqAudioConcealmentInfo*>(pInfo));
+        return ZEQ_S_OK;
+    }
+    case 9:
+        return ReadMetrics(engine, pInfo, 5, &ConverAEAudioDataMetics2ZeqAudioDataMetics) == ZEQ_S_OK ? ZEQ_S_OK
+                                                                                                      : ZEQ_S_FALSE;
+    case 15:
+    case 19:
+    case 20:
+        return ReadMetrics(engine, pInfo, kind == 15 ? 8 : kind == 19 ? 10 : 11,
+                           &ConverAEAudioTXMQEMetics2ZeqAudioTXMetics);
+    case 16:
+        return ReadMetrics(engine, pInfo, 9, &ConverAEAudioRXMQEMetics2ZeqAudioRXMetics);
+    case 24: {
+        TavAEAudioIdentifiers record;
+        const int32_t answer = engine.GetEngineInfo(&record, sizeof record, 13);
+        if (answer != 0)
+            return answer;
+        ConvertAudioIdentifiers(record, *static_cast<tagZeqAEAudioIdentifiers*>(pInfo));
+        return ZEQ_S_OK;
+    }
+    default:
+        return ZEQ_E_NOINTERFACE;
+    }
+}
+
+std::optional<int32_t> CZeqMediaEngine::LocalAudioTrackChannelId() const
+{
+    if (!m_pLocalAudioTrack)
+        return std::nullopt;
+    // The microphone track answers its GetChannelId here once its class is
+    // part of the library; until then the engine never holds one.
+    return std::nullopt;
+}
+
+ZEQRESULT CZeqMediaEngine::SetAudioEngineInfo(void* pInfo, int nInfoLen, ZeqMediaInfo_AudioEngine eType)
+{
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!pInfo)
+        return ZEQ_E_POINTER;
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::SetAudioEngineInfo, audio engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    return WriteAudioEngineInfo(*engine, pInfo, nInfoLen, static_cast<int32_t>(eType));
+}
+
+ZEQRESULT CZeqMediaEngine::WriteAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int nInfoLen, int32_t kind)
+{
+    const auto* bytes = static_cast<const uint8_t*>(pInfo);
+    uint32_t value = 0;
+    if (nInfoLen == 4)
+        std::memcpy(&value, pInfo, sizeof value);
+    switch (kind) {
+    case 1:
+        return nInfoLen == 1 ? SetFixedAudioProcessingArch(bytes[0] != 0) : ZEQ_E_INVALIDARG;
+    case 6:
+        if (nInfoLen != 1)
+            return ZEQ_E_INVALIDARG;
+        (void)engine.SetAudioEngineInfo6(bytes[0]);
+        return ZEQ_S_OK;
+    case 11:
+        (void)engine.SetAudioEngineInfo11();
+        return ZEQ_S_OK;
+    case 12:
+        return nInfoLen == 4 ? engine.SetAudioEngineInfo12(value) : ZEQ_E_INVALIDARG;
+    case 19:
+        return nInfoLen == 4 ? engine.SetAudioEngineInfo19(value) : ZEQ_E_INVALIDARG;
+    case 21: {
+        if (nInfoLen != 1)
+            return ZEQ_E_INVALIDARG;
+        const std::optional<int32_t> channelId = LocalAudioTrackChannelId();
+        if (!channelId) {
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::SetAudioEngineInfo, no local audio track" << self(this));
+            return ZEQ_E_POINTER;
+        }
+        (void)engine.SetAudioEngineInfo21(*channelId, bytes[0], 0);
+        return ZEQ_S_OK;
+    }
+    case 22:
+        // The value is the buffer's first byte, so an empty buffer has none.
+        if (nInfoLen <= 0)
+            return ZEQ_E_INVALIDARG;
+        (void)engine.SetAudioEngineInfo22(64, bytes[0]);
+        return ZEQ_S_OK;
+    default:
+        return ZEQ_E_NOINTERFACE;
+    }
+}
+
+bool CZeqMediaEngine::VoiceQualityIndicatorinZEQClient(ZeqVoiceQualityIndicator& indicator)
+{
+    auto engine = LockAudioEngine();
+    if (!engine)
         return false;
-    (void)NotImplemented(__func__);
-    return false;
+    TavAEVoiceQualityIndicator record;
+    (void)engine->GetVoiceQualityIndicator(&record);
+    indicator.uQuality = record.uQuality;
+    indicator.uFlag = record.uFlag;
+    return true;
 }
 
 ZEQRESULT CZeqMediaEngine::ResetAudioReceiveMetrics()
 {
-    if (!IsAudioEnvironmentInited())
-        return ZEQ_S_FALSE;
-    return NotImplemented(__func__);
+    auto engine = LockAudioEngine();
+    return engine ? engine->ResetAudioReceiveMetrics() : ZEQ_S_FALSE;
 }
 
 ZEQRESULT CZeqMediaEngine::SetOption(ZeqAudioOption eOption, void* pValue, unsigned int uSize)
@@ -488,8 +1192,8 @@ ZEQRESULT CZeqMediaEngine::SetOption(ZeqAudioOption eOption, void* pValue, unsig
         m_bAudioOption1001 = *static_cast<const uint8_t*>(pValue) != 0;
         result = ZEQ_S_OK;
     }
-    if (IsAudioEnvironmentInited())
-        result = NotImplemented(__func__);
+    if (auto engine = LockAudioEngine())
+        result = engine->SetOption(static_cast<int32_t>(eOption), pValue, uSize);
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetOption, option = " << static_cast<int32_t>(eOption) << kv("res", result)
                                                                 << self(this));
     return result;
@@ -504,8 +1208,8 @@ ZEQRESULT CZeqMediaEngine::GetOption(ZeqAudioOption eOption, void* pValue, unsig
         *static_cast<uint8_t*>(pValue) = m_bAudioOption1001 ? 1 : 0;
         result = ZEQ_S_OK;
     }
-    if (IsAudioEnvironmentInited())
-        result = NotImplemented(__func__);
+    if (auto engine = LockAudioEngine())
+        result = engine->GetOption(static_cast<int32_t>(eOption), pValue, uSize);
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::GetOption, option = " << static_cast<int32_t>(eOption) << kv("res", result)
                                                                 << self(this));
     return result;
@@ -532,6 +1236,208 @@ bool CZeqMediaEngine::IsAudioEnvironmentInited()
     return static_cast<bool>(m_pAudioEngineWrapper);
 }
 
+ZEQRESULT CZeqMediaEngine::CheckAudioEnvironment()
+{
+    CRkMutexGuard guard(m_EngineMutex);
+    return m_pAudioEngineWrapper ? ZEQ_S_OK : InitAudioEnvironment();
+}
+
+ZEQRESULT CZeqMediaEngine::InitAudioEnvironment()
+{
+    ZEQ_ENGINE_TRACER("");
+    CRkMutexGuard guard(m_EngineMutex);
+    // A second first request finds the environment the first one made.
+    if (m_pAudioEngineWrapper)
+        return ZEQ_S_OK;
+
+    // The cached audio objects are empty while there is no environment.
+    m_nRemoteAudioTrackCount = 0;
+    m_pLocalAudioTrack = nullptr;
+    m_pLocalAudioSharingTrack = nullptr;
+    for (auto*& track : m_pRemoteAudioTracks)
+        track = nullptr;
+    if (m_pAudioDeviceEnumerator) {
+        m_pAudioDeviceEnumerator->Release();
+        m_pAudioDeviceEnumerator = nullptr;
+    }
+    if (m_pAudioSysDefaultDevice) {
+        m_pAudioSysDefaultDevice->Release();
+        m_pAudioSysDefaultDevice = nullptr;
+    }
+
+    const ZEQRESULT made = InitAudioEngine();
+    if (!m_pAudioEngineWrapper || made != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::InitAudioEnvironment() Failed to create audio engine wrapper!"
+                             << self(this));
+        return ZEQ_E_POINTER;
+    }
+    auto engine = m_pAudioEngineWrapper->GetAudioEngine().lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::InitAudioEnvironment() audio engine has been deleted!" << self(this));
+        return ZEQ_E_POINTER;
+    }
+
+    if (!engine->HasNoDeviceEnumerator()) {
+        const int32_t result = engine->GetDeviceEnumerator(&m_pAudioDeviceEnumerator);
+        if (result != 0)
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::InitAudioEnvironment, Get audio device enumerator fail, result = "
+                                   << result << ", pAudioDeviceEnumerator = "
+                                   << static_cast<const void*>(m_pAudioDeviceEnumerator) << self(this));
+    }
+    if (m_pAudioDeviceEnumerator)
+        m_pAudioSysDefaultDevice =
+            static_cast<CZeqAudioSysDefaultDevice*>(CreateAudioDefaultDevice(m_pAudioDeviceEnumerator));
+
+    std::shared_ptr<DeviceManagerInterface> deviceManager;
+    if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
+        deviceManager = hook->GetInterfaceV11(engine);
+    if (deviceManager) {
+        (void)engine->SyncCaptureRawDataEnable(&m_bEnableRawDataforCapture);
+        (void)deviceManager->SetCaptureRawDataEnable(m_bEnableRawDataforCapture);
+        (void)deviceManager->SetPlaybackRawDataEnable(m_bEnableRawDataforplayback);
+        (void)deviceManager->SetTrainSolutionFlag(m_bEnableTainSolution);
+    }
+
+    m_bEnableHDAudio = engine->GetSampleRate() == kHDSampleRate;
+    // The playback data manager (made once, with new) joins the environment
+    // here once its class is part of the library.
+
+    m_bAudioEngineCountEnable.store(HaveFeatureToggle(kToggleAudioEngineCount)
+                                        ? GetFeatureToggle(kToggleAudioEngineCount).ToBool()
+                                        : true);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEnvironment(), m_bAudioEngineCountEnable = "
+                        << m_bAudioEngineCountEnable.load() << "." << self(this));
+    SubscribeAudioEngineCount();
+    return ZEQ_S_OK;
+}
+
+void CZeqMediaEngine::SubscribeAudioEngineCount()
+{
+    if (m_iAudioEngineCountSubscription > 0)
+        return;
+    m_iAudioEngineCountSubscription = SubscribeFeatureToggle(
+        kToggleAudioEngineCount,
+        [this](const zeqStore::ZeqConfigEvent& event) {
+            m_bAudioEngineCountEnable.store(event.value.ToBool());
+            ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEnvironment() subscribe toggle. m_bAudioEngineCountEnable = "
+                                << m_bAudioEngineCountEnable.load() << "." << self(this));
+        },
+        nullptr, true);
+}
+
+ZEQRESULT CZeqMediaEngine::InitAudioEngine()
+{
+    const bool globalEnumeration = g_bEnableGlobalAudioDeviceEnum.load();
+    ZEQ_ENGINE_TRACER("" << kv("g_bEnableGlobalAudioDeviceEnum", globalEnumeration));
+    auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create();
+    if (hook)
+        m_pAudioEngineWrapper = hook->CreateInstance(m_callId);
+    if (!m_pAudioEngineWrapper) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::InitAudioEngine() Failed to create audio engine wrapper!" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    int32_t sampleRate = m_bEnableHDAudio ? kHDSampleRate : kSampleRate;
+    int32_t status = -1;
+    (void)m_pAudioEngineWrapper->Init(&sampleRate, 0, m_bCommunicationDeviceAsDefault, globalEnumeration, &status);
+    auto engine = m_pAudioEngineWrapper->GetAudioEngine().lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::InitAudioEngine() audio engine has been deleted!" << self(this));
+        m_pAudioEngineWrapper.reset();
+        return ZEQ_E_POINTER;
+    }
+
+    (void)engine->SetStartupFlag(m_bEngineStartupFlag);
+    (void)engine->SetIOSVPIOEnable(m_bEnableIOSVPIO);
+    if (hook) {
+        if (auto deviceManager = hook->GetInterfaceV11(engine))
+            (void)deviceManager->SetIOSVPIOEnable(m_bEnableIOSVPIO);
+        (void)hook->SetAudioEngineOption(kModuleOptionIOSSessionControl, &m_bDisableIOSAudioSessionCtrl, 1);
+    }
+    if (m_bEnableDRAVAEC && !m_bEnableIOSVPIO) {
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine Set default YastelAEC in IOS" << self(this));
+        int32_t aecType = kAECTypeYastel;
+        int32_t result = 0;
+        if (engine->IsChannelManagerEnabled()) {
+            if (auto channelManager = hook ? hook->GetChannelManagerInterfaceV11(engine) : nullptr)
+                result = channelManager->SetAECType(aecType, 1);
+        } else if (hook) {
+            result = hook->SetAudioEngineOption(kModuleOptionAECType, &aecType, sizeof aecType);
+        }
+        if (result != 0)
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::InitAudioEngine, Set AEC type fail, result = " << result << "."
+                                                                                                    << self(this));
+    }
+    (void)engine->EnableReserveDelayForRTX(m_enableReserveDelayForRTX);
+    const bool useAAudioV4 = HaveFeatureToggle(kToggleUseAAudioV4) && GetFeatureToggle(kToggleUseAAudioV4).ToBool();
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine(), bUseAAudioV4 = " << useAAudioV4 << "." << self(this));
+    (void)engine->SetUseAAudioV4(useAAudioV4);
+    (void)engine->SetEngineMode(0);
+
+    const int32_t started = engine->Init();
+    if (started != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::InitAudioEngine, Init audio engine fail, result = " << started
+                                                                                                   << self(this));
+        (void)engine->Terminate();
+        m_pAudioEngineWrapper.reset();
+        return ZEQ_E_FAIL;
+    }
+    // The wrapper says whether this call's audio engine takes the settings
+    // the application gave before it existed.
+    if (status == 0) {
+        RestoreGainControl(*engine);
+        (void)RestoreOptions();
+        (void)engine->EnableAutoAudioDucking(m_bEnableAutoAudioDucking);
+        (void)engine->SetOption(kAudioOption1001, &m_bAudioOption1001, 1);
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine, end" << self(this));
+    return ZEQ_S_OK;
+}
+
+void CZeqMediaEngine::RestoreGainControl(ITavAudioEngine& engine)
+{
+    for (const auto& entry : m_mapSpeakerDAGC) {
+        bool current = false;
+        (void)engine.GetSpeakerDAGCStatus(&current, entry.first);
+        if (current != entry.second)
+            (void)engine.SetSpeakerDAGCStatus(entry.second, entry.first);
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine SetSpeakerDAGCStatus status = "
+                            << entry.second << ", type = " << entry.first << self(this));
+    }
+    for (const auto& entry : m_mapMicDAGC) {
+        bool current = false;
+        (void)engine.GetAGCEnable(&current, kGainSideMicrophone, entry.first);
+        if (current != entry.second)
+            (void)engine.SetAGCEnable(entry.second, kGainSideMicrophone, entry.first);
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine SetMicDAGCStatus status = " << entry.second << ", type = "
+                                                                                         << entry.first << self(this));
+    }
+}
+
+ZEQRESULT CZeqMediaEngine::RestoreOptions()
+{
+    ZEQ_ENGINE_TRACER("");
+    auto engine = m_pAudioEngineWrapper ? m_pAudioEngineWrapper->GetAudioEngine().lock()
+                                        : std::shared_ptr<ITavAudioEngine>();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::RestoreOptions() audio engine has been deleted!" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    (void)engine->SetPlaybackCNGFlag(m_bPlaybackCNGFlag);
+    (void)engine->SetBypassPlaybackNR(m_bBypassPlaybackNR);
+    (void)engine->EnableStereoTSM(m_bEnableStereoTSM);
+    if (m_iAudioStaticPerfLevel >= -1)
+        (void)engine->SetAudioStaticPerfLevel(m_iAudioStaticPerfLevel);
+    (void)engine->SetEnableRxCallBNR(m_bEnableRxCallBNR);
+    (void)engine->SetPlaybackCapabilityBNR(m_bPlaybackCapabilityBNR);
+    (void)engine->SetPlaybackCapabilityBWE(m_bPlaybackCapabilityBWE);
+    (void)engine->SetEnableRxSpeechEnhancements(m_bEnableRxSpeechEnhancements);
+    (void)engine->SetAdaptiveAudioBandwidthConfig(m_adaptiveAudioBWConfig);
+    (void)engine->EnableIntelSSTDriverSupport(m_bEnableIntelSSTDriver);
+    (void)engine->EnableBypassWindowsAPOAllowList(m_bEnableBypassWindowsAPOAllowList);
+    (void)engine->SetEnableStereoContentAudio(m_bEnableStereoContentAudio);
+    return ZEQ_S_OK;
+}
+
 void CZeqMediaEngine::Uninit()
 {
     ZEQ_ENGINE_TRACER("");
@@ -546,27 +1452,94 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::UninitAudioEnvironment, lock failed" << self(this));
         return ZEQ_S_OK;
     }
-    if (!m_pAudioEngineWrapper)
-        return ZEQ_S_OK;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
-                        << m_bAudioDTMFStarted.load() << ", m_bAudioLocalTrackStarted = "
-                        << m_bAudioLocalTrackStarted.load() << ", m_bAudioRemoteTrackStarted = "
-                        << m_bAudioRemoteTrackStarted.load() << ", m_bAudioSharingTrackStarted = "
-                        << m_bAudioSharingTrackStarted.load() << self(this));
-    if (!m_bAudioEngineCountEnable.load()) {
-        if (m_bAudioDTMFStarted.load())
-            (void)m_pAudioEngineWrapper->StopPlayback();
-        if (m_bAudioLocalTrackStarted.load())
-            (void)m_pAudioEngineWrapper->StopCapture(m_iRecordChannelId);
-        if (m_bAudioRemoteTrackStarted.load())
-            (void)m_pAudioEngineWrapper->StopPlayback();
-        if (m_bAudioSharingTrackStarted.load())
-            (void)m_pAudioEngineWrapper->StopAudioSharing();
+    // The objects made with the environment, in their order. Those whose
+    // classes the library does not make yet are never set: the status
+    // notifier (UnInit, Release), the local tone player (its playback data
+    // sink cleared, Release), the in-band tone player (taken out of the
+    // microphone track's external processing, Release), the record object and
+    // the audio tracks (Release), the volume controllers of types 0, 2, 3
+    // and 1 (Uninit, Release), the device manager (Uninit here, Release at
+    // the end), the playback data manager (deleted) and the device notifiers
+    // (UnInit, Release).
+    ForgetUnmade(m_pAudioEngineStatusNotifier);
+    ForgetUnmade(m_pRingToneLocal);
+    ForgetUnmade(m_pRingToneInband);
+    ForgetUnmade(m_pAudioRecord);
+    ForgetUnmade(m_pLocalAudioTrack);
+    ForgetUnmade(m_pLocalAudioSharingTrack);
+    for (auto*& track : m_pRemoteAudioTracks)
+        ForgetUnmade(track);
+    m_nRemoteAudioTrackCount = 0;
+    for (int type : {0, 2, 3, 1})
+        ForgetUnmade(m_pAudioVolumeControllers[type]);
+    ForgetUnmade(m_pAudioDataPlaybackEngMgr);
+    if (m_pAudioSysDefaultDevice) {
+        m_pAudioSysDefaultDevice->Release();
+        m_pAudioSysDefaultDevice = nullptr;
     }
-    m_pAudioEngineWrapper.reset();
-    if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
-        (void)hook->ReleaseInstance(m_callId);
+    if (m_pAudioDeviceEnumerator) {
+        m_pAudioDeviceEnumerator->Release();
+        m_pAudioDeviceEnumerator = nullptr;
+    }
+    ForgetUnmade(m_pAudioDeviceNotifierIn);
+    ForgetUnmade(m_pAudioDeviceNotifierOut);
+
+    if (m_pAudioEngineWrapper) {
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
+                            << m_bAudioDTMFStarted.load() << ", m_bAudioLocalTrackStarted = "
+                            << m_bAudioLocalTrackStarted.load() << ", m_bAudioRemoteTrackStarted = "
+                            << m_bAudioRemoteTrackStarted.load() << ", m_bAudioSharingTrackStarted = "
+                            << m_bAudioSharingTrackStarted.load() << self(this));
+        if (!m_bAudioEngineCountEnable.load()) {
+            if (m_bAudioDTMFStarted.load())
+                (void)m_pAudioEngineWrapper->StopPlayback();
+            if (m_bAudioLocalTrackStarted.load())
+                (void)m_pAudioEngineWrapper->StopCapture(m_iRecordChannelId);
+            if (m_bAudioRemoteTrackStarted.load())
+                (void)m_pAudioEngineWrapper->StopPlayback();
+            if (m_bAudioSharingTrackStarted.load())
+                (void)m_pAudioEngineWrapper->StopAudioSharing();
+        }
+        m_pAudioEngineWrapper.reset();
+        if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
+            (void)hook->ReleaseInstance(m_callId);
+    }
+    ForgetUnmade(m_pAudioDeviceManager);
     return ZEQ_S_OK;
+}
+
+// ---- free-standing audio engines ----
+
+ZEQRESULT CZeqMediaEngine::CreateAudioEngine(ITavAudioEngine*& engine)
+{
+    ZEQ_ENGINE_TRACER("");
+    const int32_t result = CreateAudioEngineInst(&engine, m_bEnableHDAudio ? kHDSampleRate : kSampleRate, 0, -1);
+    if (result != 0 || !engine) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::CreateAudioEngine, Create audio engine fail, result = "
+                             << result << ", TavAudioEngine = " << static_cast<const void*>(engine) << self(this));
+        return ZEQ_E_FAIL;
+    }
+    (void)engine->SetStartupFlag(m_bEngineStartupFlag);
+    (void)engine->EnableReserveDelayForRTX(m_enableReserveDelayForRTX);
+    (void)engine->SetAdaptiveAudioBandwidthConfig(m_adaptiveAudioBWConfig);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::DeleteAudioEngine(ITavAudioEngine*& engine)
+{
+    ZEQ_FUNC_TRACER(ZEQ_TRACE_TEXT(ZeqQualifiedName(__PRETTY_FUNCTION__) << ",line=" << __LINE__), "");
+    if (!engine)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::DeleteAudioEngine" << kv("engine", static_cast<const void*>(engine)));
+    const int32_t terminated = engine->Terminate();
+    if (terminated != 0)
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::DeleteAudioEngine, Terminate audio engine fail, result = "
+                               << terminated);
+    const int32_t deleted = DeleteAudioEngineInst(engine);
+    if (deleted != 0)
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::DeleteAudioEngine, Delete audio engine fail, result = " << deleted);
+    engine = nullptr;
+    return deleted;
 }
 
 } // namespace zeq

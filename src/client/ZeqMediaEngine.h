@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ZeqExternalRef.h"
@@ -10,10 +12,29 @@
 #include "corekit/mutex.h"
 #include "trackvault/ZeqConfigHelper.h"
 #include "zeq/IZeqAudioTrackStatusSink.h"
+#include "zeq/ZeqAudioEngineInfo.h"
 
+class ITavAudioEngine;
 class ITavAudioEngineWrapper;
+class ITAVDeviceEnumerator;
+struct tagTAVAEAudioDataMetics;
+struct _tagTAVAEAudioTXMQEDataMetrics;
+struct _tagTAVAEAudioRXMQEDataMetrics;
 
 namespace zeq {
+
+// Objects of the call's audio environment.
+class CZeqLocalAudioTrack;
+class CZeqLocalAudioSharingTrack;
+class CZeqRemoteAudioTrack;
+class CZeqAudioVolumeController;
+class CZeqAudioDeviceNotifier;
+class CZeqAudioEngineStatusNotifier;
+class CZeqAudioDeviceManager;
+class CZeqDtmfInband;
+class IZeqAudioRecordInternal;
+class CZeqAudioDataPlaybackEngMgr;
+class CZeqAudioSysDefaultDevice;
 
 // The engine of one call. It keeps its call id and configuration, the call's
 // audio environment (made on the first audio request) and the audio settings
@@ -147,10 +168,31 @@ public:
     ZEQRESULT SetIOSSessionControlDisable(bool bDisable) override;
     ZEQRESULT SetDRAVAECEnable(bool bEnable) override;
 
-    // Releases the call's audio environment: stops the audio paths that run
-    // (unless the audio engine counts starts and stops itself) and gives the
-    // call's audio engine back. Always 0.
+    // The call's audio environment: the audio engine wrapper of the call,
+    // the engine's device enumerator and system default device, made on the
+    // first request that needs audio. 0, or ZEQ_E_POINTER when no audio
+    // engine can be had. An environment that exists is kept as it is.
+    [[nodiscard]] ZEQRESULT InitAudioEnvironment();
+    // 0 when the environment exists, otherwise InitAudioEnvironment's result.
+    [[nodiscard]] ZEQRESULT CheckAudioEnvironment();
+    // Releases the call's audio environment: the objects made with it, the
+    // audio paths that run (unless the audio engine counts starts and stops
+    // itself) and the call's audio engine. Always 0.
     ZEQRESULT UninitAudioEnvironment();
+
+    // A free-standing audio engine at the engine's sample rate with the
+    // engine's start-up values, and its release (a null engine gives 0).
+    [[nodiscard]] ZEQRESULT CreateAudioEngine(ITavAudioEngine*& engine);
+    static ZEQRESULT DeleteAudioEngine(ITavAudioEngine*& engine);
+
+    // The conversions of the audio engine's metric records; ZEQ_E_POINTER for
+    // a null destination, else 0.
+    [[nodiscard]] static ZEQRESULT ConverAEAudioDataMetics2ZeqAudioDataMetics(const tagTAVAEAudioDataMetics& src,
+                                                                              tagZeqAEAudioDataMetics* dst);
+    [[nodiscard]] static ZEQRESULT ConverAEAudioTXMQEMetics2ZeqAudioTXMetics(const _tagTAVAEAudioTXMQEDataMetrics& src,
+                                                                             _ZEQAudioTXMQEDataMetricsInfo* dst);
+    [[nodiscard]] static ZEQRESULT ConverAEAudioRXMQEMetics2ZeqAudioRXMetics(const _tagTAVAEAudioRXMQEDataMetrics& src,
+                                                                             _ZEQAudioRXMQEDataMetricsInfo* dst);
 
 private:
     // The function text of the entry/exit tracer: qualified name, line,
@@ -160,20 +202,85 @@ private:
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation) const;
     [[nodiscard]] ZEQRESULT StoreFlag(const char* line, bool& member, bool value);
 
+    // Makes the call's audio engine through the audio hook and gives it the
+    // start-up values and, when the wrapper says so, the cached settings.
+    [[nodiscard]] ZEQRESULT InitAudioEngine();
+    // Hands the cached settings to a new audio engine.
+    [[nodiscard]] ZEQRESULT RestoreOptions();
+    // Gives the cached gain-control entries to the audio engine where it
+    // differs from them.
+    void RestoreGainControl(ITavAudioEngine& engine);
+    // The toggle that says whether the audio engine counts the starts and
+    // stops of its paths; subscribed once per engine.
+    void SubscribeAudioEngineCount();
+    // The call's audio engine for the length of one operation, or empty when
+    // there is no environment or the audio engine has gone.
+    [[nodiscard]] std::shared_ptr<ITavAudioEngine> LockAudioEngine();
+    // The microphone track's audio channel id, while the engine holds the
+    // track.
+    [[nodiscard]] std::optional<int32_t> LocalAudioTrackChannelId() const;
+
+    // A setting kept in `member` and handed to the audio engine when there is
+    // one; the answer is the audio engine's, else `absent`.
+    [[nodiscard]] ZEQRESULT ForwardFlag(const char* line, bool& member, bool value, ZEQRESULT absent,
+                                        int32_t (ITavAudioEngine::*set)(bool));
+    // Its getter: the audio engine writes the member, which the caller gets.
+    [[nodiscard]] ZEQRESULT ForwardFlagGet(const char* line, bool& member, bool& out, ZEQRESULT absent,
+                                           int32_t (ITavAudioEngine::*get)(bool*));
+    [[nodiscard]] ZEQRESULT SetPlaybackFlag(const char* operation, bool& member, bool value,
+                                            int32_t (ITavAudioEngine::*set)(bool));
+    [[nodiscard]] ZEQRESULT GetPlaybackFlag(const char* operation, const bool& member, bool& out,
+                                            int32_t (ITavAudioEngine::*get)(bool*));
+    // The information kinds and their buffers.
+    [[nodiscard]] ZEQRESULT ReadAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int32_t kind);
+    [[nodiscard]] ZEQRESULT WriteAudioEngineInfo(ITavAudioEngine& engine, void* pInfo, int nInfoLen, int32_t kind);
+
+    ITAVDeviceEnumerator* m_pAudioDeviceEnumerator = nullptr;
+    CZeqLocalAudioTrack* m_pLocalAudioTrack = nullptr;
+    CZeqLocalAudioSharingTrack* m_pLocalAudioSharingTrack = nullptr;
+    static constexpr int kRemoteAudioTrackPoolSize = 10;
+    CZeqRemoteAudioTrack* m_pRemoteAudioTracks[kRemoteAudioTrackPoolSize] = {};
+    // One per ZeqDeviceInOutType 0 to 3.
+    CZeqAudioVolumeController* m_pAudioVolumeControllers[4] = {};
+    CZeqAudioDeviceNotifier* m_pAudioDeviceNotifierIn = nullptr;
+    CZeqAudioDeviceNotifier* m_pAudioDeviceNotifierOut = nullptr;
+    CZeqAudioEngineStatusNotifier* m_pAudioEngineStatusNotifier = nullptr;
+    int32_t m_nRemoteAudioTrackCount = 0;
+
     // Cached audio settings given to a new audio engine.
     bool m_bEnableIOSVPIO = false;
     bool m_bDisableIOSAudioSessionCtrl = true;
     bool m_bEnableDRAVAEC = false;
+    const bool m_bEngineStartupFlag = true;
     bool m_bEnableRawDataforCapture = false;
     bool m_bEnableRawDataforplayback = false;
     bool m_bEnableTainSolution = false;
 
+    CZeqAudioDeviceManager* m_pAudioDeviceManager = nullptr;
     const bool m_bSharedEngine;
     const uint32_t m_callId;
 
     bool m_bEnableHDAudio = true;
-    bool m_bAudioOption1001 = true;
+    std::map<int32_t, bool> m_mapMicDAGC{{0, true}};
+    std::map<int32_t, bool> m_mapSpeakerDAGC{{0, false}};
+    bool m_bEnableMeasureSNR = false;
+    bool m_bEnableRxCallBNR = false;
+    bool m_bPlaybackCapabilityBNR = false;
+    bool m_bPlaybackCapabilityBWE = false;
+    bool m_bEnableRxSpeechEnhancements = false;
+    bool m_bEnableStereoTSM = false;
+    bool m_bBypassPlaybackNR = false;
+    bool m_bEnableIntelSSTDriver = true;
+    bool m_bWatermarkEnabled = false;
+    bool m_bPlaybackCNGFlag = true;
+    bool m_bEnableStereoContentAudio = false;
+    bool m_bCommunicationDeviceAsDefault = false;
+    int32_t m_enableReserveDelayForRTX = -1;
+    int32_t m_iAudioStaticPerfLevel = -1;
+    AdaptiveAudioBWConfig m_adaptiveAudioBWConfig{true, false, 0, 26000, 60000, 85000, 1, 4, 4};
+    bool m_bEnableBypassWindowsAPOAllowList = false;
     std::atomic<bool> m_bAudioEngineCountEnable{false};
+
     std::atomic<bool> m_bAudioLocalTrackStarted{false};
     int32_t m_iRecordChannelId = -1;
     std::atomic<bool> m_bAudioRemoteTrackStarted{false};
@@ -181,8 +288,19 @@ private:
     std::shared_ptr<ITavAudioEngineWrapper> m_pAudioEngineWrapper;
     std::atomic<bool> m_bAudioDTMFStarted{false};
     ZeqEngineType m_eVideoEngineType;
-    bool m_bEnableSCKAudioSharingOnMac = false;
+    CZeqDtmfInband* m_pRingToneLocal = nullptr;
+    CZeqDtmfInband* m_pRingToneInband = nullptr;
+    IZeqAudioRecordInternal* m_pAudioRecord = nullptr;
+    CZeqAudioDataPlaybackEngMgr* m_pAudioDataPlaybackEngMgr = nullptr;
+    CZeqAudioSysDefaultDevice* m_pAudioSysDefaultDevice = nullptr;
 
+    bool m_bEnableSCKAudioSharingOnMac = false;
+    bool m_bEnableAutoAudioDucking = false;
+    bool m_bAudioOption1001 = true;
+    bool m_bEnableGatherAudioDriverInfo = false;
+
+    // The subscription to toggle 308, ended by the destructor.
+    int32_t m_iAudioEngineCountSubscription = -1;
     corekit::CRkMutexThreadRecursive m_EngineMutex;
 };
 

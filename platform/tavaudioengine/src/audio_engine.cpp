@@ -11,12 +11,12 @@ namespace detail {
 namespace {
 constexpr int32_t kFail = -1;
 
-bool SupportedRate(int32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
-
 struct WrapperRegistry {
     std::mutex mutex;
     std::map<uint32_t, std::shared_ptr<ITavAudioEngineWrapper>> wrappers;
 };
+
+std::atomic<bool> g_bGatherAudioDriverInfo{false};
 
 // Never destroyed, so that wrappers can be released at process exit.
 WrapperRegistry& Registry()
@@ -78,7 +78,7 @@ int32_t CTavAudioEngine::Terminate()
 int32_t CTavAudioEngineWrapper::Init(int32_t* sampleRate, int32_t /*reserved*/, bool /*communicationDeviceAsDefault*/,
                                      bool /*globalDeviceEnumeration*/, int32_t* status)
 {
-    if (!sampleRate || !SupportedRate(*sampleRate))
+    if (!sampleRate || !IsSupportedRate(*sampleRate))
         return kFail;
     if (!m_pEngine)
         m_pEngine = std::make_shared<CTavAudioEngine>(*sampleRate);
@@ -125,6 +125,8 @@ int32_t CTavAudioEngineWrapper::MandatoryStartOrStopCaptureUnit(bool start)
 } // namespace detail
 
 namespace testing {
+bool GatherAudioDriverInfoEnabled() { return detail::g_bGatherAudioDriverInfo.load(); }
+
 int WrapperCount()
 {
     auto& registry = detail::Registry();
@@ -151,6 +153,11 @@ int32_t CTavAudioEngineWrapperManager::ReleaseInstance(uint32_t callId)
     auto& registry = tavaudioengine::detail::Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     return registry.wrappers.erase(callId) ? 0 : -1;
+}
+
+void CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(bool enable)
+{
+    tavaudioengine::detail::g_bGatherAudioDriverInfo.store(enable);
 }
 
 std::shared_ptr<DeviceManagerInterface> DeviceManagerInterface::GetInterfaceV11(std::shared_ptr<ITavAudioEngine> engine)

@@ -4,10 +4,13 @@
 #include <mutex>
 
 #include "device_table.h"
+#include "engine_settings.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
 namespace tavaudioengine {
 namespace detail {
+
+inline bool IsSupportedRate(int32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
 
 class CDeviceManager : public DeviceManagerInterface {
 public:
@@ -95,6 +98,87 @@ private:
     SelectedDevice m_playback;
     CDeviceManager m_deviceManager;
     CChannelManager m_channelManager;
+
+public:
+    int32_t SetStartupFlag(bool flag) override;
+    int32_t SetIOSVPIOEnable(bool enable) override;
+    int32_t EnableReserveDelayForRTX(int32_t value) override;
+    int32_t SetUseAAudioV4(bool use) override;
+    int32_t SetEngineMode(int32_t mode) override;
+    bool IsChannelManagerEnabled() override { return true; }
+    bool HasNoDeviceEnumerator() override { return false; }
+    int32_t SyncCaptureRawDataEnable(bool* enable) override;
+    int32_t GetSpeakerDAGCStatus(bool* enable, int32_t type) override;
+    int32_t SetSpeakerDAGCStatus(bool enable, int32_t type) override;
+    int32_t GetAGCEnable(bool* enable, int32_t side, int32_t type) override;
+    int32_t SetAGCEnable(bool enable, int32_t side, int32_t type) override;
+    int32_t EnableAutoAudioDucking(const bool& enable) override;
+    int32_t SetOption(int32_t option, void* value, uint32_t size) override;
+    int32_t GetOption(int32_t option, void* value, uint32_t size) override;
+    int32_t SetPlaybackCNGFlag(bool enable) override;
+    int32_t GetPlaybackCNGFlag(bool* enable) override;
+    int32_t SetBypassPlaybackNR(bool bypass) override;
+    int32_t GetBypassPlaybackNR(bool* bypass) override;
+    int32_t EnableStereoTSM(bool enable) override;
+    int32_t IsStereoTSMEnabled(bool* enable) override;
+    int32_t SetAudioStaticPerfLevel(int32_t level) override;
+    int32_t GetAudioStaticPerfLevel() override;
+    int32_t SetEnableRxCallBNR(bool enable) override;
+    int32_t GetEnableRxCallBNR(bool* enable) override;
+    int32_t SetPlaybackCapabilityBNR(bool enable) override;
+    int32_t GetPlaybackCapabilityBNR(bool* enable) override;
+    int32_t SetPlaybackCapabilityBWE(bool enable) override;
+    int32_t GetPlaybackCapabilityBWE(bool* enable) override;
+    int32_t SetEnableRxSpeechEnhancements(bool enable) override;
+    int32_t GetEnableRxSpeechEnhancements(bool* enable) override;
+    int32_t SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config) override;
+    int32_t EnableIntelSSTDriverSupport(bool enable) override;
+    int32_t IsIntelSSTDriverSupport(bool* enable) override;
+    int32_t EnableBypassWindowsAPOAllowList(bool enable) override;
+    int32_t IsBypassWindowsAPOAllowListEnabled(bool* enable) override;
+    int32_t SetEnableStereoContentAudio(bool enable) override;
+    int32_t GetEnableStereoContentAudio(bool* enable) override;
+    int32_t SetEnableMeasureSNR(bool enable) override;
+    int32_t GetEnableMeasureSNR(bool* enable) override;
+    int32_t SetCommunicationDeviceAsDefault(bool enable) override;
+    int32_t IsCommunicationDeviceAsDefault(bool* enable) override;
+    int32_t SetEnableBNRAGC(bool enable) override;
+    int32_t EnableWatermark(bool enable, const char* orgId, uint32_t orgIdLen, const char* watermarkId,
+                            uint32_t watermarkIdLen) override;
+    int32_t IsWatermarkEnabled(bool* enable) override;
+    int32_t SetAudioSPCStatus(int32_t status) override;
+    int32_t GetAudioSPCStatus() override;
+    int32_t UpdateAudioDPC(int32_t module, bool upgrade) override;
+    int32_t SetBypassWindowsAPO(int32_t mode, uint32_t value) override;
+    int32_t GetBypassWindowsAPO(int32_t* mode, uint32_t* value) override;
+    int32_t EnableSCKAudioSharingOnMac(bool enable) override;
+    int32_t SetAudioDeviceSettings(const std::string& settings) override;
+    int32_t SetMultiMicProximityGroup(uint8_t group, bool leader) override;
+    int32_t ProcessMultiMicLurnToken(uint64_t absDecodeTimeMs, uint8_t seqNumber) override;
+    int32_t GetEngineInfo(void* buffer, int32_t size, int32_t number) override;
+    int32_t GetAudioEngineInfo6(uint8_t* value) override;
+    int32_t GetAudioEngineInfo10(uint8_t* value) override;
+    int32_t GetAudioEngineInfo12(uint32_t* value) override;
+    int32_t GetAudioEngineInfo17(uint32_t* value) override;
+    int32_t GetAudioEngineInfo18(uint32_t* value) override;
+    int32_t GetAudioEngineInfo25(uint32_t* first, uint32_t* second, uint32_t* third) override;
+    int32_t GetConcealmentInfo(audio_jitter_buffer::AudioConcealmentInfo& info, int32_t selector) override;
+    int32_t SetAudioEngineInfo6(uint8_t value) override;
+    int32_t SetAudioEngineInfo11() override;
+    int32_t SetAudioEngineInfo12(uint32_t value) override;
+    int32_t SetAudioEngineInfo19(uint32_t value) override;
+    int32_t SetAudioEngineInfo21(int32_t channelId, uint8_t value, int32_t reserved) override;
+    int32_t SetAudioEngineInfo22(int32_t count, uint8_t value) override;
+    int32_t GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator) override;
+    int32_t ResetAudioReceiveMetrics() override;
+
+    bool IsRunning() const { return m_bRunning.load(); }
+
+private:
+    // Stores a value and answers 0.
+    int32_t Keep(EngineSetting setting, int64_t value);
+
+    CEngineSettings m_settings;
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {

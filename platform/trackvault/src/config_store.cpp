@@ -1,5 +1,7 @@
 #include "config_store.h"
 
+#include <algorithm>
+
 #include "trackvault/testing.h"
 
 namespace zeqStore {
@@ -70,10 +72,23 @@ int32_t ConfigStore::Subscribe(Subscription subscription)
     return id;
 }
 
+namespace {
+// The subscriptions whose callbacks run on this thread now, innermost last.
+std::vector<int32_t>& RunningHere()
+{
+    thread_local std::vector<int32_t> running;
+    return running;
+}
+} // namespace
+
 void ConfigStore::Unsubscribe(int32_t id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_subscriptions.erase(id);
+    const auto& here = RunningHere();
+    if (std::find(here.begin(), here.end(), id) != here.end())
+        return;
+    m_idle.wait(lock, [&]() { return m_running.find(id) == m_running.end(); });
 }
 
 int ConfigStore::SubscriptionCount()
@@ -93,9 +108,10 @@ void ConfigStore::Reset()
 void ConfigStore::Notify(uint32_t callId, const std::string& key, uint32_t toggleId, uint32_t group,
                          const corekit::ConfigData& value)
 {
-    // Copy the callbacks, then call them without the lock: a callback may
-    // read or change the store.
-    std::vector<std::pair<uint32_t, ZeqConfigCallback>> targets;
+    // Collect the subscriptions, then call them without the lock: a callback
+    // may read or change the store. A subscription ended in between is
+    // skipped; one that runs is counted so that its end can wait for it.
+    std::vector<int32_t> targets;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const auto& entry : m_subscriptions) {
@@ -104,12 +120,31 @@ void ConfigStore::Notify(uint32_t callId, const std::string& key, uint32_t toggl
             const bool keyMatch = toggleId == 0 && !s.key.empty() && s.key == key && s.callId == callId &&
                                   (s.group == kAnyGroup || group == kAnyGroup || s.group == group);
             if (toggleMatch || keyMatch)
-                targets.emplace_back(s.callId, s.callback);
+                targets.push_back(entry.first);
         }
     }
-    for (const auto& target : targets) {
-        if (target.second)
-            target.second(ZeqConfigEvent{target.first, key, toggleId, value});
+    for (int32_t id : targets) {
+        uint32_t subscriberCallId = 0;
+        ZeqConfigCallback callback;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_subscriptions.find(id);
+            if (it == m_subscriptions.end() || !it->second.callback)
+                continue;
+            subscriberCallId = it->second.callId;
+            callback = it->second.callback;
+            ++m_running[id];
+        }
+        RunningHere().push_back(id);
+        callback(ZeqConfigEvent{subscriberCallId, key, toggleId, value});
+        RunningHere().pop_back();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_running.find(id);
+            if (it != m_running.end() && --it->second == 0)
+                m_running.erase(it);
+        }
+        m_idle.notify_all();
     }
 }
 

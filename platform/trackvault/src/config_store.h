@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
     void RemoveToggle(uint32_t toggleId);
 
     int32_t Subscribe(Subscription subscription);
+    // Once this returns the subscription's callback neither runs nor will
+    // run again (except where Unsubscribe is called from that very
+    // callback, which then finishes).
     void Unsubscribe(int32_t id);
     int SubscriptionCount();
     void Reset();
@@ -51,6 +55,9 @@ private:
     std::map<uint32_t, corekit::ConfigData> m_toggles;
     std::map<int32_t, Subscription> m_subscriptions;
     int32_t m_nextSubscription = 1;
+    // Callbacks running now, by subscription; Unsubscribe waits for them.
+    std::map<int32_t, int> m_running;
+    std::condition_variable m_idle;
 };
 
 } // namespace detail

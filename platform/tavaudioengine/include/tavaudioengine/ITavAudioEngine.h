@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "tavaudioengine/AudioConcealmentInfo.h"
 #include "tavaudioengine/ITAVDeviceEnumerator.h"
+#include "tavaudioengine/TavAEMetrics.h"
+#include "zeq/AdaptiveAudioBWConfig.h"
 #include "tavaudioengine/TavAEdeviceID.h"
 #include "tavaudioengine/DeviceHandler.h"
 #include "tavaudioengine/TavWaveFormat.h"
@@ -45,6 +49,98 @@ public:
     // (Add) or one that is not (Remove).
     virtual int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) = 0;
     virtual int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) = 0;
+
+    // Start-up values of a new engine. The engine keeps each value; the
+    // getters below answer what was set.
+    virtual int32_t SetStartupFlag(bool flag) = 0;
+    virtual int32_t SetIOSVPIOEnable(bool enable) = 0;
+    virtual int32_t EnableReserveDelayForRTX(int32_t value) = 0;
+    virtual int32_t SetUseAAudioV4(bool use) = 0;
+    virtual int32_t SetEngineMode(int32_t mode) = 0;
+    // Whether the echo-canceller type is set through the channel manager.
+    virtual bool IsChannelManagerEnabled() = 0;
+    virtual bool HasNoDeviceEnumerator() = 0;
+    // The engine reads the capture raw-data flag and may write its own
+    // choice back, during this call only.
+    virtual int32_t SyncCaptureRawDataEnable(bool* enable) = 0;
+    // Digital gain control of the playback side and of one side of the
+    // capture path (side 1 the microphone), per type.
+    virtual int32_t GetSpeakerDAGCStatus(bool* enable, int32_t type) = 0;
+    virtual int32_t SetSpeakerDAGCStatus(bool enable, int32_t type) = 0;
+    virtual int32_t GetAGCEnable(bool* enable, int32_t side, int32_t type) = 0;
+    virtual int32_t SetAGCEnable(bool enable, int32_t side, int32_t type) = 0;
+    virtual int32_t EnableAutoAudioDucking(const bool& enable) = 0;
+    // Engine options as raw bytes per option id; a get needs the size the
+    // option was set with.
+    virtual int32_t SetOption(int32_t option, void* value, uint32_t size) = 0;
+    virtual int32_t GetOption(int32_t option, void* value, uint32_t size) = 0;
+
+    // Audio settings of the call.
+    virtual int32_t SetPlaybackCNGFlag(bool enable) = 0;
+    virtual int32_t GetPlaybackCNGFlag(bool* enable) = 0;
+    virtual int32_t SetBypassPlaybackNR(bool bypass) = 0;
+    virtual int32_t GetBypassPlaybackNR(bool* bypass) = 0;
+    virtual int32_t EnableStereoTSM(bool enable) = 0;
+    virtual int32_t IsStereoTSMEnabled(bool* enable) = 0;
+    virtual int32_t SetAudioStaticPerfLevel(int32_t level) = 0;
+    virtual int32_t GetAudioStaticPerfLevel() = 0;
+    virtual int32_t SetEnableRxCallBNR(bool enable) = 0;
+    virtual int32_t GetEnableRxCallBNR(bool* enable) = 0;
+    virtual int32_t SetPlaybackCapabilityBNR(bool enable) = 0;
+    virtual int32_t GetPlaybackCapabilityBNR(bool* enable) = 0;
+    virtual int32_t SetPlaybackCapabilityBWE(bool enable) = 0;
+    virtual int32_t GetPlaybackCapabilityBWE(bool* enable) = 0;
+    virtual int32_t SetEnableRxSpeechEnhancements(bool enable) = 0;
+    virtual int32_t GetEnableRxSpeechEnhancements(bool* enable) = 0;
+    virtual int32_t SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config) = 0;
+    virtual int32_t EnableIntelSSTDriverSupport(bool enable) = 0;
+    virtual int32_t IsIntelSSTDriverSupport(bool* enable) = 0;
+    virtual int32_t EnableBypassWindowsAPOAllowList(bool enable) = 0;
+    virtual int32_t IsBypassWindowsAPOAllowListEnabled(bool* enable) = 0;
+    virtual int32_t SetEnableStereoContentAudio(bool enable) = 0;
+    virtual int32_t GetEnableStereoContentAudio(bool* enable) = 0;
+    virtual int32_t SetEnableMeasureSNR(bool enable) = 0;
+    virtual int32_t GetEnableMeasureSNR(bool* enable) = 0;
+    virtual int32_t SetCommunicationDeviceAsDefault(bool enable) = 0;
+    virtual int32_t IsCommunicationDeviceAsDefault(bool* enable) = 0;
+    virtual int32_t SetEnableBNRAGC(bool enable) = 0;
+    virtual int32_t EnableWatermark(bool enable, const char* orgId, uint32_t orgIdLen, const char* watermarkId,
+                                    uint32_t watermarkIdLen) = 0;
+    virtual int32_t IsWatermarkEnabled(bool* enable) = 0;
+    virtual int32_t SetAudioSPCStatus(int32_t status) = 0;
+    virtual int32_t GetAudioSPCStatus() = 0;
+    virtual int32_t UpdateAudioDPC(int32_t module, bool upgrade) = 0;
+    // Modes 0 (off), 1 and 2.
+    virtual int32_t SetBypassWindowsAPO(int32_t mode, uint32_t value) = 0;
+    virtual int32_t GetBypassWindowsAPO(int32_t* mode, uint32_t* value) = 0;
+    virtual int32_t EnableSCKAudioSharingOnMac(bool enable) = 0;
+    virtual int32_t SetAudioDeviceSettings(const std::string& settings) = 0;
+    virtual int32_t SetMultiMicProximityGroup(uint8_t group, bool leader) = 0;
+    virtual int32_t ProcessMultiMicLurnToken(uint64_t absDecodeTimeMs, uint8_t seqNumber) = 0;
+
+    // Information by number: 0 (4 bytes, the sample rate), 1
+    // (TavAEAudioStreamInfo), 2 (TavAEAudioReportInfo), 3 (4 bytes), 4 (1
+    // byte, whether the engine runs), 5 (tagTAVAEAudioDataMetics), 6 and 7
+    // (4 bytes each), 8, 10 and 11 (_tagTAVAEAudioTXMQEDataMetrics), 9
+    // (_tagTAVAEAudioRXMQEDataMetrics), 12 (2 bytes), 13
+    // (TavAEAudioIdentifiers). -1 for another number or size.
+    virtual int32_t GetEngineInfo(void* buffer, int32_t size, int32_t number) = 0;
+    virtual int32_t GetAudioEngineInfo6(uint8_t* value) = 0;
+    virtual int32_t GetAudioEngineInfo10(uint8_t* value) = 0;
+    virtual int32_t GetAudioEngineInfo12(uint32_t* value) = 0;
+    virtual int32_t GetAudioEngineInfo17(uint32_t* value) = 0;
+    virtual int32_t GetAudioEngineInfo18(uint32_t* value) = 0;
+    virtual int32_t GetAudioEngineInfo25(uint32_t* first, uint32_t* second, uint32_t* third) = 0;
+    // Selector 0 or 1: the two receive sides.
+    virtual int32_t GetConcealmentInfo(audio_jitter_buffer::AudioConcealmentInfo& info, int32_t selector) = 0;
+    virtual int32_t SetAudioEngineInfo6(uint8_t value) = 0;
+    virtual int32_t SetAudioEngineInfo11() = 0;
+    virtual int32_t SetAudioEngineInfo12(uint32_t value) = 0;
+    virtual int32_t SetAudioEngineInfo19(uint32_t value) = 0;
+    virtual int32_t SetAudioEngineInfo21(int32_t channelId, uint8_t value, int32_t reserved) = 0;
+    virtual int32_t SetAudioEngineInfo22(int32_t count, uint8_t value) = 0;
+    virtual int32_t GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator) = 0;
+    virtual int32_t ResetAudioReceiveMetrics() = 0;
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as
@@ -77,6 +173,8 @@ public:
     static std::shared_ptr<ITavAudioEngineWrapper> CreateInstance(uint32_t callId);
     // 0 when the call had a wrapper, -1 otherwise.
     static int32_t ReleaseInstance(uint32_t callId);
+    // Whether the engines gather audio driver information (process-wide).
+    static void EnableGatherAudioDriverInfo(bool enable);
 };
 
 // The device settings of one audio engine.

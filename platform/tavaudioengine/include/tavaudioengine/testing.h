@@ -87,6 +87,11 @@ void SetCodecRecords(const std::vector<TavAECodecInst>& records);
 void SetCodecCount(int32_t count);
 void ResetCodecRecords();
 
+
+// What CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo set last
+// (false at start).
+bool GatherAudioDriverInfoEnabled();
+
 } // namespace testing
 } // namespace tavaudioengine
 

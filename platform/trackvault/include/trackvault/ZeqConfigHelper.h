@@ -27,8 +27,9 @@ using ZeqConfigCallback = std::function<void(const ZeqConfigEvent&)>;
 // A view of the configuration store for one call, one session type and one
 // direction: values by key, numbered feature toggles and subscriptions to
 // both. Subscriptions belong to the helper and end with it, so a callback
-// never reaches a helper that is gone. Callbacks run on the thread that
-// changed the value, outside the store's lock.
+// never reaches a helper that is gone; a class built on the helper whose
+// callbacks use its own members ends them in its own destructor. Callbacks
+// run on the thread that changed the value, outside the store's lock.
 class ZeqConfigHelper {
 public:
     explicit ZeqConfigHelper(uint32_t callId = kNoCallId, int32_t sessionType = 0, int32_t direction = 0);
@@ -65,6 +66,8 @@ public:
     int32_t SubscribeFeatureToggle(uint32_t toggleId, ZeqConfigCallback callback, void* thread, bool callNow);
     int32_t SubscribeConfig(const std::string& key, ZeqConfigCallback callback, uint32_t group, void* thread,
                             bool callNow);
+    // Once this returns the callback neither runs nor will run again;
+    // called from the callback itself, that call still finishes.
     void Unsubscribe(int32_t subscription);
 
 private:
