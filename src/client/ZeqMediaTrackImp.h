@@ -375,3 +375,4 @@ protected:
 } // namespace zeq
 
 #include "ZeqAudioTrackImp.h"
+#include "ZeqVideoTrackImp.h"
