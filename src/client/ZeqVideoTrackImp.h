@@ -545,9 +545,12 @@ private:
         CRkMutexGuard guard(m_mutexExternalRenders);
         ForEachEntry(m_mapExternalRenders, [this, attach](IZeqExternalRenderer* render,
                                                           kodo::IVyrVideoDeliverer* deliverer) {
-            const int32_t type = render ? render->GetExternalRenderType() : 0;
             deliverer->AddRef();
-            (void)(attach ? AttachDeliverer(deliverer, type) : DetachDeliverer(deliverer, type));
+            const int32_t type = render ? render->GetExternalRenderType() : 0;
+            // The renderer may have left while it was asked for its type.
+            auto it = m_mapExternalRenders.find(render);
+            if (it != m_mapExternalRenders.end() && it->second == deliverer)
+                (void)(attach ? AttachDeliverer(deliverer, type) : DetachDeliverer(deliverer, type));
             deliverer->Release();
         });
     }

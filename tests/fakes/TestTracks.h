@@ -279,6 +279,10 @@ public:
     // An entry whose renderer is gone, as a fault elsewhere could leave.
     void PutNullWindow(void* window) { m_mapWindowRenders[window] = nullptr; }
     void PutNullDeliverer(zeq::IZeqExternalRenderer* render) { m_mapExternalRenders[render] = nullptr; }
+    void DropRenderObserverGroup()
+    {
+        (void)m_pObserverManager->removeObserverGroup<zeq::IZeqVideoRenderObserver>();
+    }
 
     ZEQRESULT appendAnswer = ZEQ_S_OK;
     ZEQRESULT removeAnswer = ZEQ_S_OK;
