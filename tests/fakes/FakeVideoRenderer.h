@@ -38,7 +38,7 @@ public:
     int32_t ReDraw() override { return Note("ReDraw"); }
     int32_t SetAspectRatioMode(int32_t mode) override
     {
-        return Note("SetAspectRatioMode(" + std::to_string(mode) + ")", aspectAnswer);
+        return Note("SetAspectRatioMode(" + std::to_string(mode) + ")", aspectAnswer ? aspectAnswer : answer);
     }
     int32_t GetAspectRatioMode(int32_t* mode) override
     {
@@ -54,7 +54,7 @@ public:
 
     uint32_t refs = 0;
     int32_t answer = 0;
-    int32_t aspectAnswer = 0;
+    int32_t aspectAnswer = 0; // 0: `answer`
     int32_t aspectMode = 2;
     kodo::VyrRenderPicInfo lastInfo{};
     kodo::VyrRenderPicInfo descInfo{7, 1, 0.f, 0.f, 0.5f, 0.5f, 3, 0};
