@@ -395,12 +395,13 @@ TEST_P(EncodedRecord, Fields)
     EXPECT_EQ(std::vector<uint8_t>(renderer.record, renderer.record + 64),
               std::vector<uint8_t>(expected, expected + 64));
 
-    const auto* record = reinterpret_cast<const zeq::_tagVideoEncodedFormat*>(renderer.record);
-    EXPECT_EQ(record->eCodecType, zeq::ZeqCodecType_H264);
-    EXPECT_EQ(record->uWidth, 640u);
-    EXPECT_EQ(record->uHeight, 360u);
-    EXPECT_EQ(record->uFlagBit2, c.bit2);
-    EXPECT_EQ(record->uFlagBit4, c.bit4);
+    zeq::_tagVideoEncodedFormat record;
+    std::memcpy(&record, renderer.record, sizeof record);
+    EXPECT_EQ(record.eCodecType, zeq::ZeqCodecType_H264);
+    EXPECT_EQ(record.uWidth, 640u);
+    EXPECT_EQ(record.uHeight, 360u);
+    EXPECT_EQ(record.uFlagBit2, c.bit2);
+    EXPECT_EQ(record.uFlagBit4, c.bit4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, EncodedRecord,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -225,6 +226,15 @@ TEST_F(WindowLess, RenderWithDCDrawsIntoTheApplicationsContext)
     }
     EXPECT_EQ(media()->SendEvent(zeq::ZeqTrackEvent_RenderWithDC, nullptr, 32), ZEQ_E_INVALIDARG);
     EXPECT_EQ(renderer.calls.size(), 1u);
+
+    // The flag is the application's byte, whatever it holds.
+    uint8_t raw[32] = {};
+    std::memcpy(raw, &info, sizeof raw);
+    raw[offsetof(zeq::_tagRenderWithDCInfo, bFlag)] = 0xff;
+    renderer.lastFlag = false;
+    EXPECT_EQ(media()->SendEvent(zeq::ZeqTrackEvent_RenderWithDC, raw, 32), 5);
+    EXPECT_TRUE(renderer.lastFlag);
+    EXPECT_EQ(renderer.lastDC, info.hDC);
 }
 
 TEST_F(WindowLess, RenderWithDCNeedsAWindowLessRenderer)

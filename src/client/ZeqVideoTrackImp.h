@@ -1,6 +1,7 @@
 #pragma once
 // The video layer of the tracks; included by ZeqMediaTrackImp.h after the
 // media layer.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -750,12 +751,17 @@ private:
                 << self(this));
             return ZEQ_E_FAIL;
         }
-        _tagRenderWithDCInfo info;
-        std::memcpy(&info, pValue, sizeof info);
-        static_assert(sizeof(kodo::VyrRect) == sizeof(info.stRect), "the rectangle travels whole");
+        // Field by field: the flag is whatever byte the application left
+        // there, so it is read as a byte.
+        const auto* record = static_cast<const uint8_t*>(pValue);
+        void* dc = nullptr;
         kodo::VyrRect rect;
-        std::memcpy(&rect, &info.stRect, sizeof rect);
-        return windowLess->RenderWithDC(info.hDC, &rect, info.bFlag);
+        uint8_t flag = 0;
+        static_assert(sizeof rect == sizeof(_tagRect), "the rectangle travels whole");
+        std::memcpy(&dc, record + offsetof(_tagRenderWithDCInfo, hDC), sizeof dc);
+        std::memcpy(&rect, record + offsetof(_tagRenderWithDCInfo, stRect), sizeof rect);
+        std::memcpy(&flag, record + offsetof(_tagRenderWithDCInfo, bFlag), sizeof flag);
+        return windowLess->RenderWithDC(dc, &rect, flag != 0);
     }
 
     // `fn` on the renderer's window-profile view: its result, or ZEQ_E_FAIL
