@@ -8,34 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "fakes/TestTracks.h"
 #include "corekit/trace.h"
 
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-
-    bool More() const { return pos < size; }
-    uint32_t Take32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4 && pos < size; ++i)
-            v |= static_cast<uint32_t>(data[pos++]) << (8 * i);
-        return v;
-    }
-    uint8_t Take8() { return pos < size ? data[pos++] : 0; }
-};
-
-} // namespace
+using zeqfuzz::Reader;
+using zeqfuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

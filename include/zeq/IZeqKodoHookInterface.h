@@ -54,7 +54,7 @@ public:
     virtual bool KodoVyrSupportMP4VBG() = 0;
     virtual bool KodoIsSupportRetouchFilter() = 0;
     virtual bool KodoVyrSupportGestureFilter() = 0;
-    virtual int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer) = 0;
+    virtual int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrVideoRenderer** renderer) = 0;
     virtual int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t kind, kodo::IVyrVideoCapDeviceNotifierSink* sink,
                                                          kodo::IVyrVideoCapDeviceNotifier** notifier) = 0;
     virtual int32_t KodoVyrCreateVideoProcessing(int32_t kind, void* reserved, kodo::IVyrVideoProcessing** processing,

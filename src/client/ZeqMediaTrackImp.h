@@ -232,7 +232,12 @@ public:
     }
     // Serves renderer types 6 and 9 as the RTP channel's data hook and
     // refuses every other type (ZEQ_E_NOTIMPL), so the layers above can take
-    // it. The format is not used here.
+    // it. The format is not used here. With a video track interface for T
+    // the pair also serves its render protocol's operations of these names.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     virtual ZEQRESULT AddExternalRenderer(IZeqExternalRenderer* renderer, void* /*format*/)
     {
         const int32_t type = ZeqRTPDataHookType(renderer);
@@ -251,6 +256,9 @@ public:
             return static_cast<ZEQRESULT>(channel->RemoveRTPDataHook());
         });
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     // Tracks with engine-side objects hand the identity on to them.
     virtual ZEQRESULT UpdateIdentityToInstances() { return NotImplementedSlot(); }
 
@@ -375,3 +383,4 @@ protected:
 } // namespace zeq
 
 #include "ZeqAudioTrackImp.h"
+#include "ZeqVideoTrackImp.h"

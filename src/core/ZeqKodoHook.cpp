@@ -78,7 +78,7 @@ bool CZeqKodoHook::KodoIsSupportRetouchFilter() { return ::KodoIsSupportRetouchF
 
 bool CZeqKodoHook::KodoVyrSupportGestureFilter() { return ::KodoVyrSupportGestureFilter(); }
 
-int32_t CZeqKodoHook::KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer)
+int32_t CZeqKodoHook::KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrVideoRenderer** renderer)
 {
     return ::KodoVyrCreateWindowLessVideoRenderer(renderer);
 }

@@ -29,7 +29,7 @@ public:
     bool KodoVyrSupportMP4VBG() override;
     bool KodoIsSupportRetouchFilter() override;
     bool KodoVyrSupportGestureFilter() override;
-    int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer) override;
+    int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrVideoRenderer** renderer) override;
     int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t kind, kodo::IVyrVideoCapDeviceNotifierSink* sink,
                                                  kodo::IVyrVideoCapDeviceNotifier** notifier) override;
     int32_t KodoVyrCreateVideoProcessing(int32_t kind, void* reserved, kodo::IVyrVideoProcessing** processing,

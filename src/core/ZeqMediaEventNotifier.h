@@ -54,12 +54,12 @@ protected:
     }
 
     // Raises one event to every observer of interface O (see
-    // CZeqObserverManager::notifyObservers).
+    // CZeqObserverManager::notifyObservers): ZEQ_E_FAIL without a manager
+    // or a group of O.
     template <class O, class F>
-    void NotifyObservers(const char* where, F&& fn)
+    ZEQRESULT NotifyObservers(const char* where, F&& fn)
     {
-        if (m_pObserverManager)
-            m_pObserverManager->notifyObservers<O>(where, fn);
+        return m_pObserverManager ? m_pObserverManager->notifyObservers<O>(where, fn) : ZEQ_E_FAIL;
     }
 
     CZeqObserverManager* m_pObserverManager;

@@ -76,16 +76,18 @@ public:
     // under the manager's mutex and then the group's. `where` is the
     // notifying "Class::Method" for the trace of a null entry. The group is
     // kept alive across the walk, so a callback may even remove it.
+    // ZEQ_E_FAIL when there is no group of O, else 0 (an empty group too).
     template <class O, class F>
-    void notifyObservers(const char* where, F&& fn)
+    ZEQRESULT notifyObservers(const char* where, F&& fn)
     {
         CRkMutexGuard guard(m_mutex);
         CZeqObserverGroup<O>* group = getObserverGroup<O>();
         if (!group)
-            return;
+            return ZEQ_E_FAIL;
         group->AddRef();
         group->forEachMember(where, fn);
         group->Release();
+        return ZEQ_S_OK;
     }
 
 private:

@@ -118,9 +118,40 @@ public:
         *size = convertedSize;
         return convertResult;
     }
+    int32_t SetMaskData(const uint8_t* in, uint32_t w, uint32_t h) override
+    {
+        mask.assign(in, in + size_t{w} * h);
+        maskWidth = w;
+        maskHeight = h;
+        hasMask = true;
+        return kodo::VYR_OK;
+    }
+    int32_t GetMaskState(uint32_t* out) override
+    {
+        *out = maskState;
+        return kodo::VYR_OK;
+    }
+    int32_t SetMaskState(uint32_t in) override
+    {
+        maskState = in;
+        return kodo::VYR_OK;
+    }
+    int32_t GetSideData(uint8_t* buffer, uint32_t room, uint32_t* size) override
+    {
+        if (sideData.empty() || sideData.size() > room)
+            return kodo::VYR_E_FAIL;
+        std::copy(sideData.begin(), sideData.end(), buffer);
+        *size = static_cast<uint32_t>(sideData.size());
+        return kodo::VYR_OK;
+    }
+    int32_t SetSideData(const uint8_t* in, uint32_t size) override
+    {
+        sideData.assign(in, in + size);
+        return kodo::VYR_OK;
+    }
 
     uint32_t refs = 0;
-    kodo::video_frame_struct_ format{11, 64, 48, 30.0f, 0x1'2345'6789ull, 0x1ab};
+    kodo::video_frame_struct_ format{11, 64, 48, 30.0f, 0x1'2345'6789ull, 0x1ab, 0, {}};
     std::vector<uint8_t> data;
     uint64_t stride = 256;
     uint64_t length = 3072;
@@ -141,6 +172,8 @@ public:
     uint32_t convertedTo = 0;
     uint32_t convertedSize = 12288;
     int32_t convertResult = kodo::VYR_OK;
+    uint32_t maskState = 0;
+    std::vector<uint8_t> sideData;
 };
 
 } // namespace zeqtest

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ZeqMediaTrackImp.h"
 #include "zeq/IZeqMediaSyncObject.h"
@@ -174,6 +176,126 @@ public:
 
 private:
     const bool m_bEmptyLists;
+};
+
+// A video track over the video layer: its interface (or the notifier id)
+// for the primary part, then the packet interface. Its hooks record every
+// call and answer what the test sets; it opens the layer's all-renderer
+// operations and members to the test.
+class ITestVideoTrack : public zeq::IZeqVideoTrack {
+public:
+    virtual ZEQRESULT AddObserver(zeq::IZeqVideoRenderObserver* pObserver) = 0;
+    virtual ZEQRESULT RemoveObserver(zeq::IZeqVideoRenderObserver* pObserver) = 0;
+};
+inline const _tagUUID IID_ITestVideoTrack = {
+    0x7e57da7a, 0x0002, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02}};
+
+class TestVideoTrack : public TestTrackBodies<zeq::CZeqVideoTrack<ITestVideoTrack>> {
+public:
+    using Layer = zeq::CZeqVideoTrack<ITestVideoTrack>;
+
+    // One call of a hook: its name, the renderer or deliverer, the type.
+    struct HookCall {
+        std::string name;
+        void* render;
+        int32_t type;
+        bool operator==(const HookCall& o) const { return name == o.name && render == o.render && type == o.type; }
+    };
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override
+    {
+        return QueryTrackInterface(iid, ppInterface,
+                                   {{IID_ITestVideoTrack, PrimaryPart()},
+                                    {zeq::IID_IZeqMediaEventNotifier, PrimaryPart()},
+                                    {zeq::IID_IZeqRTPPackObject, PacketPart()}});
+    }
+
+    // IZeqVideoTrack
+    ZEQRESULT GetStatistics(zeq::_tagVideoStatistics&, bool) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT AddEffect(zeq::IZeqVideoEffect*) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT RemoveEffect(zeq::IZeqVideoEffect*) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT GetStatisticsOthers(zeq::_tagVideoStatistics&) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT CreateTrackvaultEntity() override { return zeq::NotImplementedSlot(); }
+    void OnEffectParamChange(zeq::ZeqVideoEffectType, void*, int) override {}
+    ZEQRESULT AddObserver(zeq::IZeqVideoRenderObserver* p) override { return AddObserverOf(p); }
+    ZEQRESULT RemoveObserver(zeq::IZeqVideoRenderObserver* p) override { return RemoveObserverOf(p); }
+
+    // The layer's hooks.
+    ZEQRESULT appendVideoRender(void* render) override { return Note("appendVideoRender", render, 0, appendAnswer); }
+    ZEQRESULT removeVideoRender(void* render) override { return Note("removeVideoRender", render, 0, removeAnswer); }
+    ZEQRESULT OnExternalRenderSizeChanged(int, int, int width, int height, void* render) override
+    {
+        return Note("OnExternalRenderSizeChanged(" + std::to_string(width) + "x" + std::to_string(height) + ")",
+                    render, 0, ZEQ_E_FAIL);
+    }
+    ZEQRESULT ConfigVideoRenderMinInterval(void* render, uint32_t interval) override
+    {
+        if (!ownMinInterval)
+            return Layer::ConfigVideoRenderMinInterval(render, interval);
+        return Note("ConfigVideoRenderMinInterval(" + std::to_string(interval) + ")", render, 0, ZEQ_S_OK);
+    }
+    ZEQRESULT appendExternalRender(void* render, zeq::ZeqMediaExternalRenderTypeConfig type) override
+    {
+        if (!ownExternal)
+            return Layer::appendExternalRender(render, type);
+        return Note("appendExternalRender", render, type, appendAnswer);
+    }
+    ZEQRESULT removeExternalRender(void* render, zeq::ZeqMediaExternalRenderTypeConfig type) override
+    {
+        if (!ownExternal)
+            return Layer::removeExternalRender(render, type);
+        return Note("removeExternalRender", render, type, removeAnswer);
+    }
+
+    using Layer::AttachAllRenders;
+    using Layer::DetachAllRenders;
+    using Layer::ReleaseAllRenders;
+    using Layer::StopAllRenders;
+    using CZeqMediaTrack::PacketPart;
+    using CZeqMediaTrack::PrimaryPart;
+
+    size_t WindowCount() const { return m_mapWindowRenders.size(); }
+    kodo::IVyrVideoRenderer* WindowRenderer(void* window) const
+    {
+        auto it = m_mapWindowRenders.find(window);
+        return it == m_mapWindowRenders.end() ? nullptr : it->second;
+    }
+    kodo::IVyrVideoRenderer* WindowLessRenderer() const { return m_WindowlessRender; }
+    size_t ExternalCount() const { return m_mapExternalRenders.size(); }
+    size_t WindowParamCount() const { return m_mapExternalRendersWindowParam.size(); }
+    kodo::IVyrVideoDeliverer* Deliverer(zeq::IZeqExternalRenderer* render) const
+    {
+        auto it = m_mapExternalRenders.find(render);
+        return it == m_mapExternalRenders.end() ? nullptr : it->second;
+    }
+    const zeq::_tagRenderWindowInfo* WindowParam(zeq::IZeqExternalRenderer* render) const
+    {
+        auto it = m_mapExternalRendersWindowParam.find(render);
+        return it == m_mapExternalRendersWindowParam.end() ? nullptr : &it->second;
+    }
+    // Takes over one reference on the processing object.
+    void SetVideoProcessor(kodo::IVyrVideoProcessing* processor) { m_pVideoProcessor = processor; }
+    // An entry whose renderer is gone, as a fault elsewhere could leave.
+    void PutNullWindow(void* window) { m_mapWindowRenders[window] = nullptr; }
+    void PutNullDeliverer(zeq::IZeqExternalRenderer* render) { m_mapExternalRenders[render] = nullptr; }
+    void DropRenderObserverGroup()
+    {
+        (void)m_pObserverManager->removeObserverGroup<zeq::IZeqVideoRenderObserver>();
+    }
+
+    ZEQRESULT appendAnswer = ZEQ_S_OK;
+    ZEQRESULT removeAnswer = ZEQ_S_OK;
+    bool ownMinInterval = false;
+    bool ownExternal = true;
+    std::vector<HookCall> calls;
+
+private:
+    ZEQRESULT Note(const std::string& name, void* render, int32_t type, ZEQRESULT answer)
+    {
+        calls.push_back({name, render, type});
+        return answer;
+    }
 };
 
 } // namespace zeqtest

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corekit/ref_counted.h"
 #include "corekit/testing.h"
@@ -221,23 +222,23 @@ public:
         *measured = 0;
         return VYR_OK;
     }
-    // Pictures of this engine carry no updated rectangles, masks or regions:
-    // it has no processing that would find them.
+    // Pictures of this engine carry no updated rectangles or regions: it has
+    // no processing that would find them. A mask is what a caller set.
     int32_t GetUpdateRects(VyrRect*, uint32_t, uint32_t* count) override { return ReportNone(count); }
-    bool HasMask() override { return false; }
+    bool HasMask() override { return !m_mask.empty(); }
     int32_t GetMaskSize(uint32_t* width, uint32_t* height) override
     {
         if (!width || !height)
             return VYR_E_INVALIDARG;
-        *width = 0;
-        *height = 0;
+        *width = m_uMaskWidth;
+        *height = m_uMaskHeight;
         return VYR_OK;
     }
     int32_t GetMaskDataPointer(uint8_t** mask) override
     {
         if (!mask)
             return VYR_E_INVALIDARG;
-        *mask = nullptr;
+        *mask = m_mask.empty() ? nullptr : m_mask.data();
         return VYR_OK;
     }
     int32_t ResampleMask(uint8_t*, uint32_t, uint32_t) override { return VYR_E_NOTIMPL; }
@@ -259,7 +260,52 @@ public:
         return converted;
     }
 
+    int32_t SetMaskData(const uint8_t* mask, uint32_t width, uint32_t height) override
+    {
+        const uint64_t bytes = uint64_t{width} * height;
+        if ((!mask && bytes) || bytes > kMaxMaskBytes)
+            return VYR_E_INVALIDARG;
+        m_mask.assign(mask, mask + bytes);
+        m_uMaskWidth = bytes ? width : 0;
+        m_uMaskHeight = bytes ? height : 0;
+        return VYR_OK;
+    }
+    int32_t GetMaskState(uint32_t* state) override
+    {
+        if (!state)
+            return VYR_E_INVALIDARG;
+        *state = m_uMaskState;
+        return VYR_OK;
+    }
+    int32_t SetMaskState(uint32_t state) override
+    {
+        m_uMaskState = state;
+        return VYR_OK;
+    }
+    int32_t GetSideData(uint8_t* buffer, uint32_t room, uint32_t* size) override
+    {
+        if (!buffer || !size)
+            return VYR_E_INVALIDARG;
+        if (m_sideData.empty())
+            return VYR_E_FAIL;
+        if (m_sideData.size() > room)
+            return VYR_E_OUTOFMEMORY;
+        std::memcpy(buffer, m_sideData.data(), m_sideData.size());
+        *size = static_cast<uint32_t>(m_sideData.size());
+        return VYR_OK;
+    }
+    int32_t SetSideData(const uint8_t* data, uint32_t size) override
+    {
+        if ((!data && size) || size > kMaxSampleSideData)
+            return VYR_E_INVALIDARG;
+        m_sideData.assign(data, data + size);
+        return VYR_OK;
+    }
+
 private:
+    // Masks are one byte per pixel of the largest picture the engine takes.
+    static constexpr uint64_t kMaxMaskBytes = uint64_t{8192} * 8192;
+
     static int32_t ReportNone(uint32_t* count)
     {
         if (!count)
@@ -309,6 +355,11 @@ private:
     uint8_t* m_pData;
     uint64_t m_uLength;
     const uint64_t m_uSize;
+    std::vector<uint8_t> m_mask;
+    uint32_t m_uMaskWidth = 0;
+    uint32_t m_uMaskHeight = 0;
+    uint32_t m_uMaskState = 0;
+    std::vector<uint8_t> m_sideData;
 };
 
 class CVideoSampleAllocator : public corekit::CRefCounted<IVyrVideoSampleAllocator> {

@@ -1,8 +1,8 @@
 // Entry points of the video engine stand-in. Start-up, paths and flags work;
 // the capability queries answer "not supported"; the factories of engines,
-// capturers, window-less renderers and filters answer VYR_E_NOTIMPL until
-// the library's video subsystems need them. Window renderers live in
-// video_renderer.cpp.
+// capturers and filters answer VYR_E_NOTIMPL until the library's video
+// subsystems need them. Renderers live in video_renderer.cpp, the
+// colour-space converter and processing objects in video_processing.cpp.
 #include "kodo/vyrclient.h"
 
 #include <atomic>
@@ -159,20 +159,10 @@ bool KodoVyrSupportMP4VBG() { return false; }
 bool KodoIsSupportRetouchFilter() { return false; }
 bool KodoVyrSupportGestureFilter() { return false; }
 
-int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer)
-{
-    return NotMade(renderer);
-}
-
 int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNotifierSink*,
                                              kodo::IVyrVideoCapDeviceNotifier** notifier)
 {
     return NotMade(notifier);
-}
-
-int32_t KodoVyrCreateVideoProcessing(int32_t, void*, kodo::IVyrVideoProcessing** processing, uint32_t)
-{
-    return NotMade(processing);
 }
 
 int32_t KodoVyrCreateMultiVideoProcessing(int32_t, void*, kodo::IVyrMultiVideoProcessing** processing)
@@ -212,7 +202,6 @@ bool KodoVyrGetSystemBufferPool()
 }
 
 int32_t KodoVyrCreateGestureFilter(kodo::IVyrGestureFilter** filter) { return NotMade(filter); }
-int32_t KodoVyrCreateColorspaceConverter(kodo::IVyrColorspaceConverter** converter) { return NotMade(converter); }
 
 } // extern "C"
 

@@ -1,22 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "kodo/IVyrUnknown.h"
+#include "kodo/IVyrVideoDeliverer.h"
+#include "kodo/IVyrVideoSample.h"
 #include "kodo/VyrResult.h"
 
 namespace kodo {
-
-class IVyrVideoSample;
-
-// Takes pictures; reference counted, the last Release frees it.
-class IVyrVideoDeliverer {
-public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    virtual int32_t DeliverImage(IVyrVideoSample* sample) = 0;
-
-protected:
-    virtual ~IVyrVideoDeliverer() = default;
-};
 
 // Where and how one stream's pictures appear in a window: the stream, its
 // stacking order, its place as fractions of the window and drawing flags.
@@ -61,5 +51,45 @@ public:
     // The source and window rectangles of the user scaling mode.
     virtual int32_t SetRectForUserScalingMode(const VyrRenderRect& source, const VyrRenderRect& target) = 0;
 };
+
+// What a window renderer learns about its window from the application.
+class IVyrVideoRendererWinProfile : public IVyrUnknown {
+public:
+    // The window went to another display.
+    virtual int32_t OnDisplayChanged() = 0;
+    // The window moved on its display.
+    virtual int32_t OnPositionChanged() = 0;
+};
+
+// Implemented by the owner of a window-less renderer: the renderer asks it
+// for a device context whenever it has a picture to draw.
+class IVyrWindowLessVideoRenderSink {
+public:
+    virtual int32_t RequestDC() = 0;
+
+protected:
+    ~IVyrWindowLessVideoRenderSink() = default;
+};
+
+// Where a window-less renderer takes its sink; null unregisters it. The
+// renderer keeps no reference on the sink.
+class IVyrWindowLessVideoRenderer : public IVyrUnknown {
+public:
+    virtual int32_t SetWindowLessRenderSink(IVyrWindowLessVideoRenderSink* sink) = 0;
+};
+
+// A renderer without a window: it draws its current picture into the device
+// context that its owner hands it.
+class IVyrVideoRenderWindowLess : public IVyrVideoRenderer {
+public:
+    virtual int32_t RenderWithDC(void* dc, const VyrRect* rect, bool flag) = 0;
+};
+
+constexpr VyrInterfaceId VYRIID_IVyrVideoRenderer = {
+    0x3c0d1a51, 0x7a2e, 0x4f0b, {0x9e, 0x41, 0x0c, 0x5d, 0x22, 0x81, 0x6a, 0x10}};
+constexpr VyrInterfaceId VYRIID_IVyrVideoRendererWinProfile = {
+    0x3c0d1a51, 0x7a2e, 0x4f0b, {0x9e, 0x41, 0x0c, 0x5d, 0x22, 0x81, 0x6a, 0x11}};
+constexpr VyrInterfaceId VYRIID_IVyrWindowLessVideoRenderer = {
+    0x3c0d1a51, 0x7a2e, 0x4f0b, {0x9e, 0x41, 0x0c, 0x5d, 0x22, 0x81, 0x6a, 0x12}};
 
 } // namespace kodo

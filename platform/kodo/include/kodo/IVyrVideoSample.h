@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kodo/VyrInterfaceId.h"
 #include "kodo/VyrResult.h"
 
 namespace kodo {
@@ -14,6 +15,8 @@ struct video_frame_struct_ {
     float fFrameRate;
     uint64_t uTimestamp;   // milliseconds
     uint32_t uReserved;
+    uint8_t uFrameTag;     // the encoder's mark of an encoded frame; 0 for pictures
+    uint8_t aPadding[3];
 };
 static_assert(sizeof(video_frame_struct_) == 48, "short frame record is 48 bytes");
 static_assert(offsetof(video_frame_struct_, iWidth) == 8, "width at 8");
@@ -21,6 +24,7 @@ static_assert(offsetof(video_frame_struct_, iHeight) == 16, "height at 16");
 static_assert(offsetof(video_frame_struct_, fFrameRate) == 24, "frame rate at 24");
 static_assert(offsetof(video_frame_struct_, uTimestamp) == 32, "timestamp at 32");
 static_assert(offsetof(video_frame_struct_, uReserved) == 40, "reserved at 40");
+static_assert(offsetof(video_frame_struct_, uFrameTag) == 44, "frame tag at 44");
 
 // The full description: the short one followed by the plane layout.
 struct video_frame_stride_struct_ {
@@ -68,13 +72,10 @@ static_assert(sizeof(VyrVideoROI) == 16, "people-focus regions are 16 bytes");
 constexpr uint32_t kMaxPeopleFocusRegions = 256;
 constexpr uint32_t kMaxSampleRects = 4;
 
+// Bytes of side data a picture carries at most.
+constexpr uint32_t kMaxSampleSideData = 256;
+
 // The id under which callers hand a sample around as an interface.
-struct VyrInterfaceId {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
 constexpr VyrInterfaceId IID_IVyrVideoSample = {
     0x8abf343d, 0x0e11, 0x4825, {0xa0, 0xb5, 0xd9, 0xeb, 0x5e, 0x96, 0xa5, 0x29}};
 
@@ -118,6 +119,16 @@ public:
     // Converts the picture into `buffer` as raw type `rawType`; `size` holds
     // the room and receives the bytes written.
     virtual int32_t ConvertTo(uint32_t rawType, uint8_t* buffer, uint32_t* size) = 0;
+    // Replaces the mask with a copy of width x height bytes.
+    virtual int32_t SetMaskData(const uint8_t* mask, uint32_t width, uint32_t height) = 0;
+    // A 32-bit word the processing keeps about the mask.
+    virtual int32_t GetMaskState(uint32_t* state) = 0;
+    virtual int32_t SetMaskState(uint32_t state) = 0;
+    // Opaque bytes the engine attaches to a picture (at most
+    // kMaxSampleSideData). Get fails when the picture has none or `room` is
+    // too small; `size` receives the bytes written.
+    virtual int32_t GetSideData(uint8_t* buffer, uint32_t room, uint32_t* size) = 0;
+    virtual int32_t SetSideData(const uint8_t* data, uint32_t size) = 0;
 
 protected:
     virtual ~IVyrVideoSample() = default;

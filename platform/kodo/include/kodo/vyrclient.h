@@ -27,7 +27,7 @@ int32_t KodoVyrCreateVideoRenderer(void* window, kodo::IVyrVideoRenderer** rende
 bool KodoVyrSupportMP4VBG();
 bool KodoIsSupportRetouchFilter();
 bool KodoVyrSupportGestureFilter();
-int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrWindowLessVideoRenderer** renderer);
+int32_t KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrVideoRenderer** renderer);
 int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t kind, kodo::IVyrVideoCapDeviceNotifierSink* sink,
                                              kodo::IVyrVideoCapDeviceNotifier** notifier);
 int32_t KodoVyrCreateVideoProcessing(int32_t kind, void* reserved, kodo::IVyrVideoProcessing** processing,
