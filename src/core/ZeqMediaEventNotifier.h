@@ -54,12 +54,12 @@ protected:
     }
 
     // Raises one event to every observer of interface O (see
-    // CZeqObserverManager::notifyObservers).
+    // CZeqObserverManager::notifyObservers). False without an observer
+    // manager or without a group of O.
     template <class O, class F>
-    void NotifyObservers(const char* where, F&& fn)
+    bool NotifyObservers(const char* where, F&& fn)
     {
-        if (m_pObserverManager)
-            m_pObserverManager->notifyObservers<O>(where, fn);
+        return m_pObserverManager && m_pObserverManager->notifyObservers<O>(where, fn);
     }
 
     CZeqObserverManager* m_pObserverManager;

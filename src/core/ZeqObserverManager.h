@@ -75,17 +75,19 @@ public:
     // Raises one event: `fn(observer)` for every member of the group of O,
     // under the manager's mutex and then the group's. `where` is the
     // notifying "Class::Method" for the trace of a null entry. The group is
-    // kept alive across the walk, so a callback may even remove it.
+    // kept alive across the walk, so a callback may even remove it. False
+    // when the manager has no group of O.
     template <class O, class F>
-    void notifyObservers(const char* where, F&& fn)
+    bool notifyObservers(const char* where, F&& fn)
     {
         CRkMutexGuard guard(m_mutex);
         CZeqObserverGroup<O>* group = getObserverGroup<O>();
         if (!group)
-            return;
+            return false;
         group->AddRef();
         group->forEachMember(where, fn);
         group->Release();
+        return true;
     }
 
 private:
