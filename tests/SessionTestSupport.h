@@ -61,6 +61,16 @@ protected:
         }
         capture.Clear();
     }
+    // A session that the test can strip of its observer machinery.
+    void MakeBare(zeq::ZeqSessionType type = zeq::ZeqSessionType_Video)
+    {
+        bare = new BareSession(type, 7);
+        session = bare;
+        session->AddRef();
+        ASSERT_EQ(session->Init(), ZEQ_S_OK);
+        client.ClearCalls();
+        capture.Clear();
+    }
     zeq::IZeqMediaSession* Interface() { return session; }
 
     RecordingSessionClient client;
@@ -68,6 +78,7 @@ protected:
     RecordingVeloHookScope hook{&client, &request};
     corekit::testing::TraceCapture capture;
     zeq::CZeqMediaSession* session = nullptr;
+    BareSession* bare = nullptr;
 };
 
 // Keeps what the session's observers hear.

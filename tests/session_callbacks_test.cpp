@@ -14,7 +14,6 @@
 
 namespace {
 
-using zeqtest::BareSession;
 using zeqtest::EventRecordingTrack;
 using zeqtest::Hex;
 using zeqtest::RecordingTransmitterObserver;
@@ -22,14 +21,6 @@ using Event = EventRecordingTrack::Event;
 
 class SessionCallbacks : public zeqtest::RecordingSessionTest {
 protected:
-    void MakeBare(zeq::ZeqSessionType type = zeq::ZeqSessionType_Video)
-    {
-        bare = new BareSession(type, 7);
-        session = bare;
-        session->AddRef();
-        ASSERT_EQ(session->Init(), ZEQ_S_OK);
-        capture.Clear();
-    }
     // A track of the session, owned by the test, bound with the role given.
     EventRecordingTrack& Bind(uint32_t label, int32_t role = 1)
     {
@@ -50,7 +41,6 @@ protected:
     }
 
     zeqtest::FakeRTPChannel channel;
-    BareSession* bare = nullptr;
     RecordingTransmitterObserver observer;
     // Declared before the fixture's session goes (TearDown), destroyed after.
     std::vector<std::unique_ptr<EventRecordingTrack>> tracks;

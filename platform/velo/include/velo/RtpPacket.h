@@ -56,9 +56,9 @@ constexpr uint16_t kTwoByteExtensionProfileMask = 0xFFF0;
 constexpr uint16_t kTwoByteExtensionProfile = 0x1000;
 
 // Calls `element(id, data, length)` for every element of the packet's
-// header extension in order. True when the packet has no extension or a
-// sound RFC 8285 one; false (after the elements read so far) when the
-// profile is another or an element runs past the block.
+// RFC 8285 header extension in order. An extension of another profile has
+// no elements to read. False (after the elements read so far) when an
+// element runs past the block.
 template <class F>
 bool ForEachExtensionElement(const RtpPacketView& view, F&& element);
 
@@ -110,7 +110,7 @@ bool ForEachExtensionElement(const RtpPacketView& view, F&& element)
         return true;
     const bool oneByte = view.uExtensionProfile == kOneByteExtensionProfile;
     if (!oneByte && (view.uExtensionProfile & kTwoByteExtensionProfileMask) != kTwoByteExtensionProfile)
-        return false;
+        return true;
     const uint8_t* p = view.pExtension;
     const size_t size = view.uExtensionBytes;
     size_t pos = 0;
