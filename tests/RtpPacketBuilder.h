@@ -16,11 +16,12 @@ struct ExtensionElement {
 // extension in the one-byte (or two-byte) form, padded to 32-bit words.
 inline std::vector<uint8_t> BuildRtpPacket(uint32_t ssrc, const std::vector<uint32_t>& csrcs,
                                            const std::vector<ExtensionElement>& elements,
-                                           const std::vector<uint8_t>& payload, bool twoByte = false)
+                                           const std::vector<uint8_t>& payload, bool twoByte = false,
+                                           uint16_t sequence = 1)
 {
     std::vector<uint8_t> bytes(12 + 4 * csrcs.size());
     reinterpret_cast<velo::wire::RtpHeader*>(bytes.data())
-        ->Set(static_cast<uint8_t>(csrcs.size()), false, 96, 1, 1000, ssrc);
+        ->Set(static_cast<uint8_t>(csrcs.size()), false, 96, sequence, 1000, ssrc);
     for (size_t i = 0; i < csrcs.size(); ++i)
         velo::wire::Store32(bytes.data() + 12 + 4 * i, csrcs[i]);
     if (!elements.empty()) {
