@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RtpPacketBuilder.h"
+#include "StandInSessions.h"
 #include "SessionTestSupport.h"
 #include "ZeqMediaSession.h"
 #include "ZeqRTPPacketQuerier.h"
@@ -20,23 +21,9 @@ using zeqtest::BuildRtpPacket;
 
 const char* const kVidUri = velo::kBuiltinExtensionUris[velo::RTPHeaderExtType_VID];
 
-// Sessions over the working RTP stack stand-in.
-class PacketQuerier : public ::testing::Test {
+class PacketQuerier : public zeqtest::StandInFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(velo::VELOInit(), 0); }
-    void TearDown() override
-    {
-        if (session)
-            session->Release();
-        EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
-        EXPECT_EQ(velo::VELOUninit(), 0);
-    }
-    void Make()
-    {
-        session = new zeq::CZeqMediaSession(zeq::ZeqSessionType_Video, 3);
-        session->AddRef();
-        ASSERT_EQ(session->Init(), ZEQ_S_OK);
-    }
+    void Make() { session = StandInFixture::Make(zeq::ZeqSessionType_Video); }
     zeq::IZeqRTPPacketQuerier* Querier(zeq::eStreamDirection direction)
     {
         zeq::IZeqRTPPacketQuerier* querier = nullptr;

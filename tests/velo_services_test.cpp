@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "RtpPacketBuilder.h"
+#include "StandInSessions.h"
 #include "ZeqMediaSession.h"
 #include "fakes/FakeMediaTrack.h"
 #include "fakes/RtpTestSupport.h"
 #include "velo/RtpHeader.h"
+#include "velo/RtpPacket.h"
 #include "velo/VeloHeaderExtensions.h"
 #include "velo/VeloResult.h"
 #include "velo/testing.h"
@@ -22,35 +24,13 @@ using zeqtest::BuildRtpPacket;
 using zeqtest::FakeMediaTrack;
 using zeqtest::HeldChannel;
 
-// Sessions over the working RTP stack stand-in.
-class StandInServices : public ::testing::Test {
+class StandInServices : public zeqtest::StandInFixture {
 protected:
-    void SetUp() override { ASSERT_EQ(velo::VELOInit(), 0); }
-    void TearDown() override
-    {
-        for (CZeqMediaSession* s : sessions)
-            s->Release();
-        EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
-        EXPECT_EQ(velo::testing::LiveChannels(), 0);
-        EXPECT_EQ(velo::VELOUninit(), 0);
-    }
-    CZeqMediaSession* Make(zeq::ZeqSessionType type = zeq::ZeqSessionType_Video)
-    {
-        auto* s = new CZeqMediaSession(type, 3);
-        s->AddRef();
-        EXPECT_EQ(s->Init(), ZEQ_S_OK);
-        sessions.push_back(s);
-        return s;
-    }
+    CZeqMediaSession* Make(zeq::ZeqSessionType type = zeq::ZeqSessionType_Video) { return StandInFixture::Make(type); }
     FakeMediaTrack* Bind(CZeqMediaSession* s, int role, uint32_t label,
                          zeq::ZeqTrackType type = zeq::ZeqTrackType_Video)
     {
-        tracks.emplace_back(new FakeMediaTrack(type, role));
-        FakeMediaTrack* track = tracks.back().get();
-        track->AddRef();
-        (void)track->SetTrackLabel(label);
-        EXPECT_EQ(s->AddTrack(track), ZEQ_S_OK);
-        return track;
+        return StandInFixture::Bind(s, type, role, label);
     }
     static ZEQRESULT Receive(CZeqMediaSession* s, FakeMediaTrack* track, std::vector<uint8_t> packet)
     {
@@ -62,9 +42,6 @@ protected:
         EXPECT_TRUE(velo::testing::GetClientSetting(s->GetRTPSessionClient(), name, value)) << name;
         return value;
     }
-
-    std::vector<std::unique_ptr<FakeMediaTrack>> tracks;
-    std::vector<CZeqMediaSession*> sessions;
 };
 
 TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
@@ -330,6 +307,32 @@ TEST_F(StandInServices, TelephoneEventsAndPassThroughs)
     EXPECT_EQ(s->GetLossRawDataRecordedBytes(), 0u);
     EXPECT_EQ(s->SendPexorinEyePosition(9, zeq::TagPexorinEyePosition{}), ZEQ_S_OK);
     EXPECT_EQ(Setting(s, "SendPexorinEyePosition"), 9u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SdesReader, ChunksThatEndPastThePacketStopTheReading)
+{
+    // One description packet with padding: two chunks announced, the first
+    // ends with its null octet on the packet's last byte before the padding,
+    // so the next chunk would start past the packet.
+    std::vector<uint8_t> rtcp(12, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(rtcp.data())->Set(2, 202, rtcp.size());
+    rtcp[0] |= 0x20;
+    velo::wire::Store32(&rtcp[4], 0x55);
+    rtcp[8] = 0;     // end of the first chunk's items
+    rtcp[11] = 3;    // three bytes of padding
+    EXPECT_TRUE(velo::ReadSdesCNames(rtcp.data(), rtcp.size()).empty());
+
+    // A CNAME whose length runs past the packet is not read either.
+    std::vector<uint8_t> cut(12, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(cut.data())->Set(1, 202, cut.size());
+    velo::wire::Store32(&cut[4], 0x66);
+    cut[8] = 1;
+    cut[9] = 40;
+    EXPECT_TRUE(velo::ReadSdesCNames(cut.data(), cut.size()).empty());
 }
 
 } // namespace

@@ -46,6 +46,12 @@ public:
         return eventResult;
     }
 
+    ZEQRESULT SetOption(zeq::ZeqTrackOption option, void* value, uint32_t size) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return FakeMediaTrack::SetOption(option, value, size);
+    }
+
     ZEQRESULT GetOption(zeq::ZeqTrackOption option, void* value, uint32_t size) override
     {
         if (option == zeq::ZeqTrackOption_Bandwidth) {

@@ -69,7 +69,9 @@ void ReadSdesChunks(const uint8_t* body, size_t size, uint8_t chunks,
 {
     size_t pos = 0;
     for (uint8_t chunk = 0; chunk < chunks; ++chunk) {
-        if (size - pos < 4)
+        // The null octets that end a chunk may run up to a boundary past
+        // the packet.
+        if (pos > size || size - pos < 4)
             return;
         const uint32_t ssrc = wire::Load32(body + pos);
         pos += 4;

@@ -185,6 +185,10 @@ private:
     void RefreshVidExtensionIdsLocked();
     // The channels, in label order, each with a reference of its own.
     std::vector<CRTPChannel*> ChannelsSnapshot() const;
+    // Calls `fn(channel)` for each channel in label order, outside the
+    // client's lock.
+    template <class F>
+    void ForEachChannel(F&& fn) const;
     [[nodiscard]] int32_t AddSubscription(uint8_t id, uint32_t policy, const SubsessionPayload& payload);
     // The sender SSRC of the session's own RTCP: its first channel's.
     uint32_t SenderSsrc() const;

@@ -2,6 +2,7 @@
 // statistics, CNAMEs, picture-loss feedback, simulcast signalling and the
 // pass-through operations.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "rtp_session_client.h"
@@ -32,6 +33,13 @@ bool IsAudioSessionType(uint32_t rtpSessionType)
 bool BuiltinFits(int32_t type, uint32_t rtpSessionType)
 {
     return type != RTPHeaderExtType_AudioLevel || IsAudioSessionType(rtpSessionType);
+}
+
+template <size_t N>
+void AddCounts(const std::array<uint32_t, N>& counts, uint32_t (&into)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        into[i] += counts[i];
 }
 
 uint32_t Narrow(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
@@ -72,6 +80,15 @@ std::vector<CRTPChannel*> CRTPSessionClient::ChannelsSnapshot() const
         channels.push_back(entry.second);
     }
     return channels;
+}
+
+template <class F>
+void CRTPSessionClient::ForEachChannel(F&& fn) const
+{
+    for (CRTPChannel* channel : ChannelsSnapshot()) {
+        fn(*channel);
+        channel->Release();
+    }
 }
 
 uint32_t CRTPSessionClient::SenderSsrc() const
@@ -168,9 +185,9 @@ IRTPPacketQuerier* CRTPSessionClient::GetPacketQuerier(uint32_t direction)
 int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistics)
 {
     VELOSessionFigures& s = statistics.figures;
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        const CRTPChannel::StreamFigures f = channel->Figures();
-        const testing::ChannelCounters c = channel->Counters();
+    ForEachChannel([&](const CRTPChannel& channel) {
+        const CRTPChannel::StreamFigures f = channel.Figures();
+        const testing::ChannelCounters c = channel.Counters();
         s.uRecvBytes += Narrow(f.uReceivedBytes);
         s.uRecvPackets += Narrow(c.received - c.malformed);
         s.uRecvProcessedPackets += Narrow(c.delivered);
@@ -182,8 +199,7 @@ int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistic
         s.uSendFailedIOPackets += Narrow(c.sendFailed);
         if (f.bReceived)
             statistics.activeSsrcs.push_back(f.uRemoteSsrc);
-        channel->Release();
-    }
+    });
     return VELO_OK;
 }
 
@@ -192,12 +208,11 @@ int32_t CRTPSessionClient::GetLocalNetStatistics(VELOStreamStatistics* records, 
     if (!records && count > 0)
         return VELO_ERR_INVALID_ARG;
     uint32_t filled = 0;
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        const testing::ChannelCounters c = channel->Counters();
+    ForEachChannel([&](const CRTPChannel& channel) {
+        const testing::ChannelCounters c = channel.Counters();
         if (filled < count && (all || c.sent > 0))
-            FillStreamRecord(*channel, channel->Figures(), c, false, records[filled++]);
-        channel->Release();
-    }
+            FillStreamRecord(channel, channel.Figures(), c, false, records[filled++]);
+    });
     count = filled;
     return VELO_OK;
 }
@@ -207,12 +222,11 @@ int32_t CRTPSessionClient::GetActiveNetStatistics(VELOStreamStatistics* records,
     if (!records && capacity > 0)
         return VELO_ERR_INVALID_ARG;
     uint32_t filled = 0;
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        const CRTPChannel::StreamFigures f = channel->Figures();
+    ForEachChannel([&](const CRTPChannel& channel) {
+        const CRTPChannel::StreamFigures f = channel.Figures();
         if (filled < capacity && f.bReceived)
-            FillStreamRecord(*channel, f, channel->Counters(), true, records[filled++]);
-        channel->Release();
-    }
+            FillStreamRecord(channel, f, channel.Counters(), true, records[filled++]);
+    });
     count = filled;
     return VELO_OK;
 }
@@ -224,23 +238,14 @@ const char* CRTPSessionClient::GetRTPNodeTypeName(uint32_t nodeType)
 
 int32_t CRTPSessionClient::GetLossBurstStatistics(VELOLossBurstLen& statistics)
 {
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        const CRTPChannel::StreamFigures f = channel->Figures();
-        for (size_t i = 0; i < f.lossBursts.size(); ++i)
-            statistics.uCounts[i] += f.lossBursts[i];
-        channel->Release();
-    }
+    ForEachChannel([&](const CRTPChannel& channel) { AddCounts(channel.Figures().lossBursts, statistics.uCounts); });
     return VELO_OK;
 }
 
 int32_t CRTPSessionClient::GetOOOStatistics(VELOOutOfOrderGapLen& statistics)
 {
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        const CRTPChannel::StreamFigures f = channel->Figures();
-        for (size_t i = 0; i < f.outOfOrderGaps.size(); ++i)
-            statistics.uCounts[i] += f.outOfOrderGaps[i];
-        channel->Release();
-    }
+    ForEachChannel(
+        [&](const CRTPChannel& channel) { AddCounts(channel.Figures().outOfOrderGaps, statistics.uCounts); });
     return VELO_OK;
 }
 
