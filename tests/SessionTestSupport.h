@@ -24,8 +24,13 @@ public:
         (void)m_pObserverManager->removeObserverGroup<O>();
     }
     void DropTransmitterGroup() { DropGroup<zeq::IZeqMediaMessageTransmitterObserver>(); }
+    // The manager leaves its groups to their owner, as the session's
+    // release does.
     void DropObserverManager()
     {
+        DropGroup<zeq::IZeqMediaMessageTransmitterObserver>();
+        DropGroup<zeq::IZeqSimulcastRequestObserver>();
+        DropGroup<zeq::IZeqSimulcastResponseObserver>();
         m_pObserverManager->Release();
         m_pObserverManager = nullptr;
     }
