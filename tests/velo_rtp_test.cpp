@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "StandInSessions.h"
 #include "ZeqMediaSession.h"
 #include "corekit/trace.h"
 #include "fakes/FakeExternalRenderer.h"
@@ -36,41 +37,7 @@ std::vector<uint8_t> Packet(uint8_t pt, uint16_t seq, uint32_t ts, uint32_t ssrc
     return bytes;
 }
 
-// Sessions over the working stand-in: the RTP stack is started for the test.
-class StandInFixture : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(velo::VELOInit(), 0); }
-    void TearDown() override
-    {
-        for (CZeqMediaSession* s : sessions)
-            s->Release();
-        EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
-        EXPECT_EQ(velo::testing::LiveChannels(), 0);
-        EXPECT_EQ(velo::VELOUninit(), 0);
-    }
-    CZeqMediaSession* Make(zeq::ZeqSessionType type)
-    {
-        auto* s = new CZeqMediaSession(type, 3);
-        s->AddRef();
-        EXPECT_EQ(s->Init(), ZEQ_S_OK);
-        sessions.push_back(s);
-        return s;
-    }
-    // Binds `track` with `label`; the tracks are released by the fixture
-    // after the sessions.
-    FakeMediaTrack* Bind(CZeqMediaSession* s, zeq::ZeqTrackType type, int role, uint32_t label)
-    {
-        tracks.emplace_back(new FakeMediaTrack(type, role));
-        FakeMediaTrack* track = tracks.back().get();
-        track->AddRef();
-        (void)track->SetTrackLabel(label);
-        EXPECT_EQ(s->AddTrack(track), ZEQ_S_OK);
-        return track;
-    }
-
-    std::vector<std::unique_ptr<FakeMediaTrack>> tracks;
-    std::vector<CZeqMediaSession*> sessions;
-};
+using zeqtest::StandInFixture;
 
 TEST(RtpWire, ParseReadsEveryHeaderPart)
 {

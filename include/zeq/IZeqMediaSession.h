@@ -1,11 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "zeq/IZeqMediaEventNotifier.h"
 #include "zeq/IZeqMediaPackage.h"
 #include "zeq/IZeqMediaTransport.h"
+#include "zeq/IZeqRTPPacketQuerier.h"
 #include "zeq/IZeqSimulcastRequester.h"
+#include "zeq/ZeqSessionStatistics.h"
 #include "zeq/ZeqMediaTypes.h"
 #include "zeq/ZeqSessionOption.h"
 
@@ -13,18 +16,23 @@ namespace zeq {
 
 class IZeqMediaSession;
 class IZeqMediaTrack;
-class IZeqRTPPacketQuerier;
 
-// Records of the statistics, header-extension and name operations.
+// What the application may tell about a track it binds; not read.
 struct ZeqRTPInfo;
-struct ZeqPictureLossInfo;
-struct _tagSessionStatistics;
-struct _tagZeqTrackStatistics;
-struct _tagEnd2EndDetailStatistics;
-struct _LossBurstLen;
-struct _OutOfOrderGapLen;
-struct _CNameBlock;
-enum ZeqRTPHeaderExtType : int32_t;
+
+// A picture-loss request from a remote receiver. `uRequestKind` is 2 for an
+// instant request, else 1 for a full intra request, else `bMandatory`.
+struct ZeqPictureLossInfo {
+    uint8_t instant;
+    uint8_t bFir;
+    uint8_t bMandatory;
+    uint32_t timestamp;
+    uint8_t aExtra[4];
+    uint32_t uRequestKind;
+};
+static_assert(sizeof(ZeqPictureLossInfo) == 16, "picture-loss record is 16 bytes");
+static_assert(offsetof(ZeqPictureLossInfo, timestamp) == 4, "timestamp at 4");
+static_assert(offsetof(ZeqPictureLossInfo, uRequestKind) == 12, "request kind at 12");
 
 // The eye-position record of a holographic display, passed on unread.
 struct TagPexorinEyePosition {
@@ -94,7 +102,11 @@ public:
     virtual ZEQRESULT GetE2EDStatistics(void* streamRecord, _tagEnd2EndDetailStatistics* statistics) = 0;
     virtual ZEQRESULT GetLossBurstStatitics(_LossBurstLen& statistics) = 0;
     virtual ZEQRESULT GetOOOStatistics(_OutOfOrderGapLen& statistics) = 0;
+    // The requester is the session itself, with one reference taken.
     virtual ZEQRESULT GetSimulcastRequester(IZeqSimulcastRequester** ppRequester) = 0;
+    // The session's querier of a direction (1 or 2), without a reference: it
+    // stays valid only while the session lives and must not be used after
+    // the session's last Release.
     virtual ZEQRESULT GetRTPPacketQuerier(eStreamDirection direction, IZeqRTPPacketQuerier** ppQuerier) = 0;
     virtual ZEQRESULT QueryRemoteCName(uint32_t ssrc, _CNameBlock& name) = 0;
     virtual ZEQRESULT SetLocalCName(const char* name) = 0;

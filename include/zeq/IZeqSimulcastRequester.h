@@ -2,13 +2,10 @@
 #include <cstdint>
 
 #include "zeq/IZeqUnknown.h"
+#include "zeq/ZeqSimulcastRecords.h"
 
 namespace zeq {
 
-// Simulcast records exchanged with the application (168 and 40 bytes).
-struct ZeqSimulcastRequest;
-struct ZeqSimulcastAnnounce;
-enum ZeqSCRRequestPolicyType : int32_t;
 // 1 sending (local), 2 receiving (remote).
 enum eStreamDirection : int32_t {
     eStreamDirection_Send = 1,

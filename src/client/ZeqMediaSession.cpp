@@ -8,6 +8,7 @@
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqPackageAllocatorFactory.h"
+#include "ZeqRTPPacketQuerier.h"
 #include "ZeqTrace.h"
 #include "velo/velo.h"
 #include "zeq/IZeqRTPPackObject.h"
@@ -244,6 +245,11 @@ void CZeqMediaSession::ReleaseTracks()
 void CZeqMediaSession::Uninit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, begin, m_eSessionType = " << m_eSessionType);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexQueriers);
+        m_pPacketQueriers[0].reset();
+        m_pPacketQueriers[1].reset();
+    }
     RemoveObserverGroups();
     if (m_pPackageAllocator) {
         m_pPackageAllocator->Release();
@@ -407,20 +413,34 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
     return ZEQ_S_OK;
 }
 
+CZeqMediaSession::TrackRefs CZeqMediaSession::SnapshotSendingTracks()
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    for (IZeqMediaTrack* track : m_sendingTracks)
+        track->AddRef();
+    return TrackRefs(m_sendingTracks);
+}
+
+IZeqMediaTrack* CZeqMediaSession::FindSendingTrack(uint32_t label)
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    for (IZeqMediaTrack* track : m_sendingTracks) {
+        uint32_t trackLabel = 0;
+        if (track->GetTrackLabel(trackLabel) == ZEQ_S_OK && trackLabel == label) {
+            track->AddRef();
+            return track;
+        }
+    }
+    return nullptr;
+}
+
 ZEQRESULT CZeqMediaSession::UpdateTrackMaxPayloadSize(uint32_t size)
 {
-    TrackList tracks;
-    {
-        CRkMutexGuard guard(m_mutexTracks);
-        tracks = m_sendingTracks;
-        for (IZeqMediaTrack* track : tracks)
-            track->AddRef();
-    }
+    const TrackRefs snapshot = SnapshotSendingTracks();
     ZEQRESULT result = ZEQ_S_OK;
-    for (IZeqMediaTrack* track : tracks) {
+    for (IZeqMediaTrack* track : snapshot.tracks()) {
         uint32_t value = size;
         result = track->SetOption(ZeqTrackOption_MaxPayloadSize, &value, sizeof(value));
-        track->Release();
     }
     return result;
 }
@@ -565,102 +585,6 @@ ZEQRESULT CZeqMediaSession::SetDiscardRacketsAtRTP(bool discard)
     m_bDiscardRTPPackets.store(discard);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = " << discard);
     return ZEQ_S_OK;
-}
-
-// ---- operations the session does not carry yet ----
-
-ZEQRESULT CZeqMediaSession::NotImplemented(const char* operation) const
-{
-    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", not implemented, m_eSessionType = "
-                                              << m_eSessionType);
-    return ZEQ_E_NOTIMPL;
-}
-
-ZEQRESULT CZeqMediaSession::IndicatePictureLoss(uint32_t, uint32_t, uint32_t, bool, bool&)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::IndicatePictureLossTimeout(uint32_t) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::SendPexorinEyePosition(uint32_t, TagPexorinEyePosition) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType*, uint8_t)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::EnumBuiltinRTPHeaderExtensions(int (*)(const char*)) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::EnableTWCCSeqExtToggle(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::RegisterRTPExtensionProcessFunc(const char*, ZeqRTPExtensionBuilder, ZeqRTPExtensionParser)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::QueryRTPExtensionID(const char*, eStreamDirection, uint8_t&)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::GetStatistics(_tagSessionStatistics&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetTrackNetStatistics(_tagZeqTrackStatistics*, uint32_t&, eStreamDirection, bool)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::GetE2EDStatistics(void*, _tagEnd2EndDetailStatistics*) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetLossBurstStatitics(_LossBurstLen&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetOOOStatistics(_OutOfOrderGapLen&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetSimulcastRequester(IZeqSimulcastRequester**) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetRTPPacketQuerier(eStreamDirection, IZeqRTPPacketQuerier**)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::QueryRemoteCName(uint32_t, _CNameBlock&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::SetLocalCName(const char*) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetLocalCName(_CNameBlock&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::Failover() { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::OnSend() { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::UpdateCSI(uint32_t, uint32_t) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::GetCSI(uint32_t, uint32_t&) { return NotImplemented(__func__); }
-uint64_t CZeqMediaSession::GetLossRawDataRecordedBytes()
-{
-    (void)NotImplemented(__func__);
-    return 0;
-}
-ZEQRESULT CZeqMediaSession::ResetCodecInfo() { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::SendTelephoneEvent(uint8_t, uint16_t, uint8_t) { return NotImplemented(__func__); }
-
-void CZeqMediaSession::OnAdjustment(const velo::NetworkStatus&) { (void)NotImplemented(__func__); }
-void CZeqMediaSession::NotifyStreamBandwidth(const velo::StreamIdInfo_&, uint32_t) { (void)NotImplemented(__func__); }
-void CZeqMediaSession::OnReceiverBandwidthUpdate(uint32_t) { (void)NotImplemented(__func__); }
-int32_t CZeqMediaSession::QueryRequirement(QUERY_TYPE, uint32_t&, AdaptiveAudioBWConfig&)
-{
-    return NotImplemented(__func__);
-}
-int32_t CZeqMediaSession::OnPictureLossIndication(uint32_t, uint32_t, velo::PLIInfo*)
-{
-    return NotImplemented(__func__);
-}
-int32_t CZeqMediaSession::OnActiveSpeakerIndication(const std::vector<uint32_t>&) { return NotImplemented(__func__); }
-void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_&, velo::FilterResult, uint32_t, uint8_t*, uint32_t)
-{
-    (void)NotImplemented(__func__);
-}
-void CZeqMediaSession::OnSendingStatusChanged(const velo::StreamIdInfo_&, uint32_t, uint32_t, uint32_t)
-{
-    (void)NotImplemented(__func__);
-}
-int32_t CZeqMediaSession::OnPeloDredRecommended(bool) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::RegisterPolicyId(uint8_t, ZeqSCRRequestPolicyType, uint16_t, eStreamDirection)
-{
-    return NotImplemented(__func__);
-}
-ZEQRESULT CZeqMediaSession::SetMaxSubsessionChannels(uint8_t, eStreamDirection) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::Subscribe(const ZeqSimulcastRequest&) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::Unsubscribe(uint8_t) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::UnsubscribeAll() { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::SendRequest() { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::Subscribe(const ZeqSimulcastRequest*, uint8_t) { return NotImplemented(__func__); }
-ZEQRESULT CZeqMediaSession::Announce(const ZeqSimulcastAnnounce&, bool) { return NotImplemented(__func__); }
-void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce&) { (void)NotImplemented(__func__); }
-int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest*, uint8_t)
-{
-    return NotImplemented(__func__);
 }
 
 } // namespace zeq

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 namespace zeq {
 
 class IZeqRTPPackObject;
+class CZeqRTPPacketQuerier;
 
 // One RTP session of one media kind inside a call. Owns one session client
 // of the RTP stack, binds tracks to its channels, routes received packets
@@ -135,6 +138,11 @@ public:
     // Gives every sending track `size` as its maximum payload size; the
     // result of the last track's SetOption, 0 without sending tracks.
     ZEQRESULT UpdateTrackMaxPayloadSize(uint32_t size);
+    // Size of the adaptive-bandwidth record the stack asks the tracks for.
+    static constexpr uint32_t kAdaptiveAudioBWConfigSize = 28;
+    // Records the statistics operations prepare per call.
+    static constexpr uint32_t kMaxNetStatisticsRecords = 84;
+
     // RTP node type 2 for client type 1, 0 otherwise.
     static uint32_t GetRtpNodeType(int32_t clientType);
     // The number the RTP stack uses for a session kind.
@@ -147,6 +155,25 @@ protected:
 
 private:
     using TrackList = std::vector<IZeqMediaTrack*>;
+    // Tracks with one reference each, dropped when it goes.
+    class TrackRefs {
+    public:
+        TrackRefs() = default;
+        explicit TrackRefs(TrackList tracks) : m_tracks(std::move(tracks)) {}
+        TrackRefs(TrackRefs&& other) noexcept : m_tracks(std::move(other.m_tracks)) { other.m_tracks.clear(); }
+        TrackRefs(const TrackRefs&) = delete;
+        TrackRefs& operator=(const TrackRefs&) = delete;
+        TrackRefs& operator=(TrackRefs&&) = delete;
+        ~TrackRefs()
+        {
+            for (IZeqMediaTrack* track : m_tracks)
+                track->Release();
+        }
+        const TrackList& tracks() const { return m_tracks; }
+
+    private:
+        TrackList m_tracks;
+    };
     struct OptionRow;
     struct OptionValue;
     friend CZeqTraceLine& operator<<(CZeqTraceLine& line, const OptionValue& value);
@@ -174,6 +201,26 @@ private:
                                               F&& receive);
     // The payload limit the tracks get under the current packetization mode.
     [[nodiscard]] uint32_t TrackPayloadLimit() const;
+    // The sending tracks, in list order, each with a reference of its own.
+    [[nodiscard]] TrackRefs SnapshotSendingTracks();
+    // The first sending track whose label is `label`, with one reference;
+    // null when none.
+    [[nodiscard]] IZeqMediaTrack* FindSendingTrack(uint32_t label);
+    // Sends one event to the first sending track of `label`.
+    void SendEventToStream(uint32_t label, ZeqTrackEvent event, void* data, uint32_t size);
+
+    // Statistics.
+    [[nodiscard]] ZEQRESULT GetLocalNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count, bool flag);
+    [[nodiscard]] ZEQRESULT GetActiveNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count);
+    // Asks the stack through `query` for at most `count` (at most 84)
+    // records and fills as many of `statistics`; `count` receives how many.
+    template <class Q>
+    [[nodiscard]] ZEQRESULT CollectNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count,
+                                                 bool received, Q&& query);
+    // The answer of a client call that reports a missing client as
+    // ZEQ_E_FAIL after `missingLine`.
+    [[nodiscard]] bool HasClientOrLog(const char* missingLine) const;
+    [[nodiscard]] velo::IRTPSimulcast* SimulcastOrLog(const char* operation) const;
 
     // Options.
     [[nodiscard]] ZEQRESULT SetPlainOption(const OptionRow& row, const uint8_t* value, uint32_t size);
@@ -203,8 +250,6 @@ private:
     [[nodiscard]] ZEQRESULT NoClient(const char* method, ZeqSessionOption eOption);
     [[nodiscard]] ZEQRESULT StackResult(ZeqSessionOption eOption, int32_t result);
 
-    [[nodiscard]] ZEQRESULT NotImplemented(const char* operation) const;
-
     const ZeqSessionType m_eSessionType;
     velo::IRTPSessionClient* m_pRTPSessionClient = nullptr;
     TrackList m_tracks;
@@ -219,6 +264,9 @@ private:
     std::atomic<uint32_t> m_ePacketizationMode{0};
     std::atomic<uint32_t> m_uMaxRTPPayloadSize{kDefaultMaxRTPPayloadSize};
     IZeqMediaPackageAllocator* m_pPackageAllocator = nullptr;
+    std::mutex m_mutexQueriers;
+    // The packet queriers of directions 1 and 2, made on first request.
+    std::unique_ptr<CZeqRTPPacketQuerier> m_pPacketQueriers[2];
     std::string m_strQosLabel;
     std::atomic<bool> m_bDiscardRTPPackets{false};
 };

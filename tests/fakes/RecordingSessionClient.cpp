@@ -1,5 +1,7 @@
 #include "RecordingSessionClient.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "zeq/IZeqMediaPackage.h"
@@ -137,6 +139,152 @@ int32_t RecordingSessionClient::UpdateEpochKey(uint64_t id, const uint8_t* key, 
 {
     (void)key;
     return Rec("UpdateEpochKey", {id, length, flag, v24, v28});
+}
+
+int32_t RecordingSessionClient::TurnOnRTPHeaderExtensions(uint32_t type, const velo::RTPHeaderExtType* types,
+                                                          uint8_t count)
+{
+    turnedOnTypes.assign(types, types + (types ? count : 0));
+    return Rec("TurnOnRTPHeaderExtensions", {type, count});
+}
+
+int32_t RecordingSessionClient::EnumBuiltinRTPHeaderExtensions(uint32_t type, int (*iterate)(const char*))
+{
+    for (const std::string& uri : builtinUris)
+        (void)iterate(uri.c_str());
+    return Rec("EnumBuiltinRTPHeaderExtensions", {type});
+}
+
+int32_t RecordingSessionClient::RegisterRTPExtensionProcessFunc(const char* uri, velo::RTPExtensionBuilder builder,
+                                                                velo::RTPExtensionParser parser)
+{
+    (void)Rec("RegisterRTPExtensionProcessFunc." + std::string(uri ? uri : "<null>"), {});
+    return Rec("RegisterRTPExtensionProcessFunc", {builder != nullptr, parser != nullptr});
+}
+
+int32_t RecordingSessionClient::QueryRTPExtensionID(const char* uri, uint32_t direction, uint8_t& id)
+{
+    (void)Rec("QueryRTPExtensionID." + std::string(uri ? uri : "<null>"), {});
+    return Get("QueryRTPExtensionID", id, {direction});
+}
+
+int32_t RecordingSessionClient::GetSessionStatistics(velo::VELOSessionStatistics& statistics)
+{
+    statistics.figures = sessionFigures;
+    statistics.activeSsrcs = activeSsrcs;
+    return Rec("GetSessionStatistics", {});
+}
+
+namespace {
+void FillStreams(const std::vector<velo::VELOStreamStatistics>& streams, velo::VELOStreamStatistics* records,
+                 uint32_t room, uint32_t& count, int64_t claimed)
+{
+    const uint32_t n = std::min<uint32_t>(room, static_cast<uint32_t>(streams.size()));
+    std::copy(streams.begin(), streams.begin() + n, records);
+    count = claimed >= 0 ? static_cast<uint32_t>(claimed) : n;
+}
+} // namespace
+
+int32_t RecordingSessionClient::GetLocalNetStatistics(velo::VELOStreamStatistics* records, uint32_t& count, bool all)
+{
+    const int32_t result = Rec("GetLocalNetStatistics", {count, all});
+    if (result == 0)
+        FillStreams(localStreams, records, count, count, claimedStreamCount);
+    return result;
+}
+
+int32_t RecordingSessionClient::GetActiveNetStatistics(velo::VELOStreamStatistics* records, uint32_t& count,
+                                                       uint32_t capacity)
+{
+    const int32_t result = Rec("GetActiveNetStatistics", {count, capacity});
+    if (result == 0)
+        FillStreams(activeStreams, records, capacity, count, claimedStreamCount);
+    return result;
+}
+
+const char* RecordingSessionClient::GetRTPNodeTypeName(uint32_t nodeType)
+{
+    (void)Rec("GetRTPNodeTypeName", {nodeType});
+    auto it = nodeTypeNames.find(nodeType);
+    return it == nodeTypeNames.end() ? nullptr : it->second.c_str();
+}
+
+int32_t RecordingSessionClient::GetLossBurstStatistics(velo::VELOLossBurstLen& statistics)
+{
+    statistics = lossBursts;
+    return Rec("GetLossBurstStatistics", {});
+}
+
+int32_t RecordingSessionClient::GetOOOStatistics(velo::VELOOutOfOrderGapLen& statistics)
+{
+    statistics = outOfOrderGaps;
+    return Rec("GetOOOStatistics", {});
+}
+
+int32_t RecordingSessionClient::QueryRemoteCName(uint32_t ssrc, velo::VELOCNameBlock& name)
+{
+    std::snprintf(name.szCName, sizeof(name.szCName), "%s", remoteCName.c_str());
+    return Rec("QueryRemoteCName", {ssrc});
+}
+
+int32_t RecordingSessionClient::SetLocalCName(const char* name)
+{
+    (void)Rec("SetLocalCName." + std::string(name ? name : "<null>"), {});
+    return Rec("SetLocalCName", {});
+}
+
+int32_t RecordingSessionClient::GetLocalCName(velo::VELOCNameBlock& name)
+{
+    std::snprintf(name.szCName, sizeof(name.szCName), "%s", localCName.c_str());
+    return Rec("GetLocalCName", {});
+}
+
+velo::IRTPPacketQuerier* RecordingSessionClient::GetPacketQuerier(uint32_t direction)
+{
+    (void)Rec("GetPacketQuerier", {direction});
+    auto it = queriers.find(direction);
+    return it == queriers.end() ? nullptr : it->second;
+}
+
+uint64_t RecordingSessionClient::GetLossRawDataRecordedBytes()
+{
+    (void)Rec("GetLossRawDataRecordedBytes", {});
+    auto it = outValues.find("GetLossRawDataRecordedBytes");
+    return it == outValues.end() ? 0 : it->second;
+}
+
+int32_t RecordingSessionClient::SendPexorinEyePosition(uint32_t vid, velo::PexorinEyePosition position)
+{
+    eyePosition = position;
+    return Rec("SendPexorinEyePosition", {vid});
+}
+
+int32_t RecordingSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir,
+                                                    bool& sent)
+{
+    sent = pictureLossSent;
+    return Rec("IndicatePictureLoss", {sourceId, ssrc, value, bFir});
+}
+
+int32_t RecordingSessionClient::KeepPolicySubscription(uint32_t policy, const void* block, size_t size,
+                                                       const velo::SubsessionPayload& payload)
+{
+    const auto* bytes = static_cast<const uint8_t*>(block);
+    policySubscriptions.push_back({policy, std::vector<uint8_t>(bytes, bytes + size), payload});
+    return Rec("SubscribeByPolicy", {policy});
+}
+
+int32_t RecordingSessionClient::SubscribeRequests(const velo::SubsessionChannelRequest* requests, uint8_t count)
+{
+    subscribedRequests.assign(requests, requests + (requests ? count : 0));
+    return Rec("SubscribeRequests", {requests != nullptr, count});
+}
+
+int32_t RecordingSessionClient::Announce(const velo::SubsessionChannelAnnounce* announce, bool flag)
+{
+    announced = *announce;
+    announcedEntries.assign(announce->pEntries, announce->pEntries + (announce->pEntries ? announce->uEntryCount : 0));
+    return Rec("Announce", {flag});
 }
 
 namespace {

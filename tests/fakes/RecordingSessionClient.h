@@ -29,6 +29,7 @@ public:
     int32_t SetPackageAllocator(zeq::IZeqMediaPackageAllocator* a) override { return Rec("SetPackageAllocator", a); }
     int32_t SetPayloadSpecificIndicationSink(velo::IRTPPayloadSpecificIndicationSink* s) override
     {
+        indicationSink = s;
         return Rec("SetPayloadSpecificIndicationSink", s);
     }
     int32_t SetSendingFilterSink(velo::ISendingFilterSink* s) override
@@ -47,10 +48,12 @@ public:
     }
     int32_t SetSimulcastRequestCallback(velo::IRTPSimulcastRequestCallback* c) override
     {
+        simulcastRequest = c;
         return Rec("SetSimulcastRequestCallback", c);
     }
     int32_t SetSimulcastResponseCallback(velo::IRTPSimulcastResponseCallback* c) override
     {
+        simulcastResponse = c;
         return Rec("SetSimulcastResponseCallback", c);
     }
     velo::IRTPChannel* CreateRTPChannel(uint32_t label, uint32_t* reserved) override;
@@ -140,6 +143,84 @@ public:
         return Rec("EnablePeloDREDRecommendation", {r.uFirst, r.uSecond});
     }
 
+    // Header extensions.
+    int32_t TurnOnRTPHeaderExtensions(uint32_t type, const velo::RTPHeaderExtType* types, uint8_t count) override;
+    int32_t EnumBuiltinRTPHeaderExtensions(uint32_t type, int (*iterate)(const char*)) override;
+    int32_t EnableWebRTCAbsCapTimeExtToggle(bool v) override { return Rec("EnableWebRTCAbsCapTimeExtToggle", {v}); }
+    int32_t EnableTWCCSeqExtToggle(bool v) override { return Rec("EnableTWCCSeqExtToggle", {v}); }
+    int32_t RegisterRTPExtensionProcessFunc(const char* uri, velo::RTPExtensionBuilder builder,
+                                            velo::RTPExtensionParser parser) override;
+    int32_t QueryRTPExtensionID(const char* uri, uint32_t direction, uint8_t& id) override;
+
+    // Statistics: answered from the records below.
+    int32_t GetSessionStatistics(velo::VELOSessionStatistics& statistics) override;
+    int32_t GetLocalNetStatistics(velo::VELOStreamStatistics* records, uint32_t& count, bool all) override;
+    int32_t GetActiveNetStatistics(velo::VELOStreamStatistics* records, uint32_t& count, uint32_t capacity) override;
+    const char* GetRTPNodeTypeName(uint32_t nodeType) override;
+    int32_t GetLossBurstStatistics(velo::VELOLossBurstLen& statistics) override;
+    int32_t GetOOOStatistics(velo::VELOOutOfOrderGapLen& statistics) override;
+
+    int32_t QueryRemoteCName(uint32_t ssrc, velo::VELOCNameBlock& name) override;
+    int32_t SetLocalCName(const char* name) override;
+    int32_t GetLocalCName(velo::VELOCNameBlock& name) override;
+    int32_t Failover() override { return Rec("Failover", {}); }
+    int32_t OnSend() override { return Rec("OnSend", {}); }
+    velo::IRTPPacketQuerier* GetPacketQuerier(uint32_t direction) override;
+    int32_t UpdateCSI(uint32_t key, uint32_t csi) override { return Rec("UpdateCSI", {key, csi}); }
+    int32_t GetCSI(uint32_t key, uint32_t& csi) override { return Get("GetCSI", csi, {key}); }
+    uint64_t GetLossRawDataRecordedBytes() override;
+    int32_t ResetCodecInfo() override { return Rec("ResetCodecInfo", {}); }
+    int32_t SendTelephoneEvent(uint8_t event, uint16_t duration, uint8_t volume) override
+    {
+        return Rec("SendTelephoneEvent", {event, duration, volume});
+    }
+    int32_t SendPexorinEyePosition(uint32_t vid, velo::PexorinEyePosition position) override;
+
+    int32_t IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& sent) override;
+    int32_t IndicatePictureLossTimeout(uint32_t sourceId) override
+    {
+        return Rec("IndicatePictureLossTimeout", {sourceId});
+    }
+
+    // Simulcast: calls recorded, records kept.
+    int32_t RegisterPolicyId(uint8_t id, uint32_t policy, uint16_t value, uint32_t direction) override
+    {
+        return Rec("RegisterPolicyId", {id, policy, value, direction});
+    }
+    int32_t SetMaxSubsessionChannels(uint8_t count, uint32_t direction) override
+    {
+        return Rec("SetMaxSubsessionChannels", {count, direction});
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy0Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(0, &i, sizeof(i), p);
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy1Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(1, &i, sizeof(i), p);
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy2Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(2, &i, sizeof(i), p);
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy3Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(3, &i, sizeof(i), p);
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy4Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(4, &i, sizeof(i), p);
+    }
+    int32_t SubscribeByPolicy(const velo::SubsessionPolicy5Info& i, const velo::SubsessionPayload& p) override
+    {
+        return KeepPolicySubscription(5, &i, sizeof(i), p);
+    }
+    int32_t Unsubscribe(uint8_t id) override { return Rec("Unsubscribe", {id}); }
+    int32_t UnsubscribeAll() override { return Rec("UnsubscribeAll", {}); }
+    int32_t SendRequest() override { return Rec("SendRequest", {}); }
+    int32_t SubscribeRequests(const velo::SubsessionChannelRequest* requests, uint8_t count) override;
+    int32_t Announce(const velo::SubsessionChannelAnnounce* announce, bool flag) override;
+
     std::vector<std::string> Calls() const;
     void ClearCalls();
     // Calls whose text starts with `prefix`.
@@ -156,8 +237,46 @@ public:
     velo::IRTPChannel* channel = nullptr;
     std::map<uint32_t, velo::IRTPChannel*> channelsByLabel;
 
+    // The sinks and callbacks the session registered.
+    velo::IRTPPayloadSpecificIndicationSink* indicationSink = nullptr;
     velo::ISendingFilterSink* sendingFilterSink = nullptr;
     velo::IRTPSessionConfigObserver* configObserver = nullptr;
+    velo::IRTPSimulcastRequestCallback* simulcastRequest = nullptr;
+    velo::IRTPSimulcastResponseCallback* simulcastResponse = nullptr;
+
+    // What the statistics operations answer. The stream lists fill as many
+    // records as there is room for; `claimedStreamCount`, when set, is the
+    // count reported instead.
+    velo::VELOSessionFigures sessionFigures{};
+    std::vector<uint32_t> activeSsrcs;
+    std::vector<velo::VELOStreamStatistics> localStreams;
+    std::vector<velo::VELOStreamStatistics> activeStreams;
+    int64_t claimedStreamCount = -1;
+    // Node type names; a type without an entry has none (null).
+    std::map<uint32_t, std::string> nodeTypeNames;
+    velo::VELOLossBurstLen lossBursts{};
+    velo::VELOOutOfOrderGapLen outOfOrderGaps{};
+    std::string remoteCName;
+    std::string localCName;
+    // GetPacketQuerier's answers by direction.
+    std::map<uint32_t, velo::IRTPPacketQuerier*> queriers;
+    // URIs EnumBuiltinRTPHeaderExtensions hands the iterator.
+    std::vector<std::string> builtinUris;
+    std::vector<int32_t> turnedOnTypes;
+    velo::PexorinEyePosition eyePosition{};
+    // The out-flag of IndicatePictureLoss.
+    bool pictureLossSent = true;
+
+    // SubscribeByPolicy: the policy, a copy of its block, the payload.
+    struct PolicySubscription {
+        uint32_t policy;
+        std::vector<uint8_t> block;
+        velo::SubsessionPayload payload;
+    };
+    std::vector<PolicySubscription> policySubscriptions;
+    std::vector<velo::SubsessionChannelRequest> subscribedRequests;
+    velo::SubsessionChannelAnnounce announced{};
+    std::vector<velo::SubsessionAnnounceEntry> announcedEntries;
     velo::VELOQoSParams qos{};
     std::string qosLabel;
     std::vector<velo::VELOFecRecord> fecLocal;
@@ -178,10 +297,12 @@ private:
     int32_t Rec(const std::string& name, const void* pointer);
     // Records `text` and answers the next result of `name`.
     int32_t Answer(const std::string& name, std::string text);
+    int32_t KeepPolicySubscription(uint32_t policy, const void* block, size_t size,
+                                   const velo::SubsessionPayload& payload);
     template <class T>
-    int32_t Get(const std::string& name, T& out)
+    int32_t Get(const std::string& name, T& out, std::initializer_list<uint64_t> args = {})
     {
-        const int32_t result = Rec(name, {});
+        const int32_t result = Rec(name, args);
         auto it = outValues.find(name);
         if (it != outValues.end())
             out = static_cast<T>(it->second);

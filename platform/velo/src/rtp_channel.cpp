@@ -49,6 +49,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         m_uMalformed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_MALFORMED;
     }
+    Observe(packet, size);
     // A packet of padding only carries no media.
     if (discard || packet.uPayloadBytes == 0) {
         m_uDropped.fetch_add(1, std::memory_order_relaxed);
@@ -93,6 +94,57 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     m_pSink->OnRecvMediaData(&media, &integrity, &network);
     m_uDelivered.fetch_add(1, std::memory_order_relaxed);
     return VELO_OK;
+}
+
+void CRTPChannel::Observe(const RtpPacketView& packet, size_t size)
+{
+    const uint8_t vidId = m_core->VidExtensionId(2);
+    std::lock_guard<std::mutex> lock(m_figuresMutex);
+    StreamFigures& f = m_figures;
+    f.bReceived = true;
+    f.uReceivedBytes += size;
+    f.uRemoteSsrc = packet.uSsrc;
+    f.uPayloadType = packet.uPayloadType;
+    f.csis.clear();
+    for (size_t i = 0; i < packet.uCsrcCount; ++i)
+        f.csis.push_back(packet.Csrc(i));
+    f.vids.clear();
+    if (vidId != 0)
+        (void)ForEachExtensionElement(packet, [&](uint8_t id, const uint8_t* data, size_t length) {
+            if (id == vidId)
+                f.vids.assign(data, data + length);
+        });
+
+    if (!m_bSequenceStarted) {
+        m_bSequenceStarted = true;
+        m_uHighestSequence = packet.uSequence;
+        return;
+    }
+    const auto ahead = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uHighestSequence));
+    if (ahead > 1) {
+        const auto missing = static_cast<uint32_t>(ahead - 1);
+        f.uLost += missing;
+        ++f.lossBursts[std::min<size_t>(missing, f.lossBursts.size() - 1)];
+    }
+    if (ahead > 0) {
+        m_uHighestSequence = packet.uSequence;
+    } else if (ahead < 0) {
+        ++f.uOutOfOrder;
+        ++f.outOfOrderGaps[std::min<size_t>(static_cast<size_t>(-ahead), f.outOfOrderGaps.size() - 1)];
+    } else {
+        ++f.uDuplicates;
+    }
+}
+
+CRTPChannel::StreamFigures CRTPChannel::Figures() const
+{
+    StreamFigures figures;
+    {
+        std::lock_guard<std::mutex> lock(m_figuresMutex);
+        figures = m_figures;
+    }
+    figures.uSentBytes = m_uSentBytes.load();
+    return figures;
 }
 
 int32_t CRTPChannel::CheckChannel() { return m_core->IsOpen() ? VELO_OK : VELO_ERR_NOT_READY; }
@@ -147,6 +199,7 @@ int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t times
     }
     ++m_uNextSequence;
     m_uSent.fetch_add(1, std::memory_order_relaxed);
+    m_uSentBytes.fetch_add(bytes, std::memory_order_relaxed);
     return VELO_OK;
 }
 

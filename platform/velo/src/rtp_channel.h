@@ -1,12 +1,15 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "corekit/ref_counted.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
+#include "velo/RtpPacket.h"
 #include "velo/testing.h"
 
 namespace velo {
@@ -31,14 +34,33 @@ public:
     int32_t InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool dataTerminatedAtRTP, bool type9) override;
     int32_t RemoveRTPDataHook() override;
 
+    // What the channel saw of its stream, for the session's statistics.
+    struct StreamFigures {
+        uint64_t uSentBytes = 0;
+        uint64_t uReceivedBytes = 0;
+        bool bReceived = false;             // a well-formed packet arrived
+        uint32_t uRemoteSsrc = 0;           // of the last packet received
+        uint8_t uPayloadType = 0;
+        std::vector<uint32_t> csis;         // of the last packet received
+        std::vector<uint8_t> vids;          // of the last packet received
+        uint32_t uLost = 0;
+        uint32_t uOutOfOrder = 0;
+        uint32_t uDuplicates = 0;
+        std::array<uint32_t, 80> lossBursts{};
+        std::array<uint32_t, 240> outOfOrderGaps{};
+    };
+
     uint32_t Label() const { return m_uLabel; }
     uint32_t Ssrc() const { return m_uSsrc; }
     testing::ChannelCounters Counters() const;
+    StreamFigures Figures() const;
 
 private:
     ~CRTPChannel() override;
 
     [[nodiscard]] int32_t Receive(uint8_t* data, size_t size, bool discard);
+    // Sequence, identifiers and sizes of one well-formed received packet.
+    void Observe(const RtpPacketView& packet, size_t size);
     // Sends one packet with the next sequence number; only while the send
     // lock is held.
     [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
@@ -66,6 +88,12 @@ private:
     std::atomic<uint64_t> m_uMalformed{0};
     std::atomic<uint64_t> m_uSent{0};
     std::atomic<uint64_t> m_uSendFailed{0};
+    std::atomic<uint64_t> m_uSentBytes{0};
+
+    mutable std::mutex m_figuresMutex;
+    StreamFigures m_figures;
+    bool m_bSequenceStarted = false;
+    uint16_t m_uHighestSequence = 0;
 };
 
 } // namespace velo

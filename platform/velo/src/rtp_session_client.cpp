@@ -13,6 +13,8 @@ namespace velo {
 namespace {
 
 std::atomic<int> g_liveClients{0};
+// Remote CNAMEs kept per session; later sources are not remembered.
+constexpr size_t kMaxRemoteCNames = 64;
 
 // The media kind of the records a session's channels deliver, by the
 // session's RTP session type.
@@ -49,7 +51,7 @@ uint64_t NextRandom()
 int testing::LiveSessionClients() { return g_liveClients.load(); }
 
 CRTPSessionClient::CRTPSessionClient(const VELOSessionParams& params, bool flag)
-    : m_core(std::make_shared<CSessionCore>(MediaKindOf(params.uSessionType)))
+    : m_core(std::make_shared<CSessionCore>(MediaKindOf(params.uSessionType))), m_queriers{{m_core, 1}, {m_core, 2}}
 {
     g_liveClients.fetch_add(1);
     m_settings["Create.sessionType"] = params.uSessionType;
@@ -73,6 +75,13 @@ int32_t CRTPSessionClient::Keep(const char* operation, uint64_t value)
     return VELO_OK;
 }
 
+int32_t CRTPSessionClient::Count(const char* operation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_settings[operation];
+    return VELO_OK;
+}
+
 bool CRTPSessionClient::Setting(const std::string& operation, uint64_t& value) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,13 +97,6 @@ bool CRTPSessionClient::Setting(const std::string& operation, uint64_t& value) c
 int32_t CRTPSessionClient::SetPackageAllocator(zeq::IZeqMediaPackageAllocator* allocator)
 {
     m_core->SetAllocator(allocator);
-    return VELO_OK;
-}
-
-int32_t CRTPSessionClient::SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pIndicationSink = sink;
     return VELO_OK;
 }
 
@@ -175,13 +177,25 @@ int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
         return VELO_ERR_MALFORMED;
     }
     m_rtcpCompounds.fetch_add(1, std::memory_order_relaxed);
+    const auto names = ReadSdesCNames(data, length);
+    if (!names.empty()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& name : names) {
+            // A name that does not fit a CNAME block is not one the session
+            // could report.
+            if (name.second.size() >= sizeof(VELOCNameBlock::szCName))
+                continue;
+            if (m_remoteCNames.size() < kMaxRemoteCNames || m_remoteCNames.count(name.first))
+                m_remoteCNames[name.first] = name.second;
+        }
+    }
     return VELO_OK;
 }
 
-// The stand-in sends no RTCP of its own, so its sent counts stay 0.
+// The stand-in's own RTCP is the feedback of IndicatePictureLoss.
 uint32_t CRTPSessionClient::GetRTCPPacketCnt(uint8_t packetType, bool bSent)
 {
-    return bSent ? 0 : m_rtcpReceived[packetType].load(std::memory_order_relaxed);
+    return (bSent ? m_rtcpSent : m_rtcpReceived)[packetType].load(std::memory_order_relaxed);
 }
 
 int32_t CRTPSessionClient::GetMediaFlowRtcpEvidence(void* evidence)
@@ -370,8 +384,9 @@ int32_t CRTPSessionClient::AddRTPExtension(const char* uri, uint8_t id, uint32_t
     if (!uri || !*uri || id == 0 || id > 14 || (directionMask & 3) == 0)
         return VELO_ERR_INVALID_ARG;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_extensions.emplace_back(uri, id);
+    m_extensions.push_back({uri, id, directionMask});
     m_settings[std::string("AddRTPExtension.") + uri] = id;
+    RefreshVidExtensionIdsLocked();
     return VELO_OK;
 }
 

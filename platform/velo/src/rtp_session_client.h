@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corekit/ref_counted.h"
+#include "packet_querier.h"
 #include "rtp_channel.h"
 #include "session_core.h"
 #include "velo/IRTPSessionClient.h"
@@ -24,7 +25,6 @@ public:
     CRTPSessionClient(const VELOSessionParams& params, bool flag);
 
     int32_t SetPackageAllocator(zeq::IZeqMediaPackageAllocator* allocator) override;
-    int32_t SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink) override;
     int32_t SetSendingFilterSink(ISendingFilterSink* sink) override;
     int32_t RegisterSessionConfigObserver(IRTPSessionConfigObserver* observer) override;
     int32_t UnregisterSessionConfigObserver(IRTPSessionConfigObserver* observer) override;
@@ -103,6 +103,55 @@ public:
     int32_t SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t value16) override;
     int32_t EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation) override;
 
+    int32_t TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types,
+                                      uint8_t count) override;
+    int32_t EnumBuiltinRTPHeaderExtensions(uint32_t rtpSessionType, int (*iterate)(const char* uri)) override;
+    int32_t EnableWebRTCAbsCapTimeExtToggle(bool v) override { return Keep("EnableWebRTCAbsCapTimeExtToggle", v); }
+    int32_t EnableTWCCSeqExtToggle(bool v) override { return Keep("EnableTWCCSeqExtToggle", v); }
+    int32_t RegisterRTPExtensionProcessFunc(const char* uri, RTPExtensionBuilder builder,
+                                            RTPExtensionParser parser) override;
+    int32_t QueryRTPExtensionID(const char* uri, uint32_t direction, uint8_t& id) override;
+
+    int32_t GetSessionStatistics(VELOSessionStatistics& statistics) override;
+    int32_t GetLocalNetStatistics(VELOStreamStatistics* records, uint32_t& count, bool all) override;
+    int32_t GetActiveNetStatistics(VELOStreamStatistics* records, uint32_t& count, uint32_t capacity) override;
+    const char* GetRTPNodeTypeName(uint32_t nodeType) override;
+    int32_t GetLossBurstStatistics(VELOLossBurstLen& statistics) override;
+    int32_t GetOOOStatistics(VELOOutOfOrderGapLen& statistics) override;
+
+    int32_t QueryRemoteCName(uint32_t ssrc, VELOCNameBlock& name) override;
+    int32_t SetLocalCName(const char* name) override;
+    int32_t GetLocalCName(VELOCNameBlock& name) override;
+    int32_t Failover() override { return Count("Failover"); }
+    int32_t OnSend() override { return Count("OnSend"); }
+    IRTPPacketQuerier* GetPacketQuerier(uint32_t direction) override;
+    int32_t UpdateCSI(uint32_t key, uint32_t csi) override;
+    int32_t GetCSI(uint32_t key, uint32_t& csi) override;
+    uint64_t GetLossRawDataRecordedBytes() override;
+    int32_t ResetCodecInfo() override;
+    int32_t SendTelephoneEvent(uint8_t event, uint16_t duration, uint8_t volume) override;
+    int32_t SendPexorinEyePosition(uint32_t vid, PexorinEyePosition position) override;
+
+    // IRTPPayloadSpecificIndication
+    int32_t SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink) override;
+    int32_t IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& sent) override;
+    int32_t IndicatePictureLossTimeout(uint32_t) override { return Count("IndicatePictureLossTimeout"); }
+
+    // IRTPSimulcast
+    int32_t RegisterPolicyId(uint8_t policyId, uint32_t policy, uint16_t value, uint32_t direction) override;
+    int32_t SetMaxSubsessionChannels(uint8_t count, uint32_t direction) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy0Info& info, const SubsessionPayload& payload) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy1Info& info, const SubsessionPayload& payload) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy2Info& info, const SubsessionPayload& payload) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy3Info& info, const SubsessionPayload& payload) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy4Info& info, const SubsessionPayload& payload) override;
+    int32_t SubscribeByPolicy(const SubsessionPolicy5Info& info, const SubsessionPayload& payload) override;
+    int32_t Unsubscribe(uint8_t id) override;
+    int32_t UnsubscribeAll() override;
+    int32_t SendRequest() override;
+    int32_t SubscribeRequests(const SubsessionChannelRequest* requests, uint8_t count) override;
+    int32_t Announce(const SubsessionChannelAnnounce* announce, bool flag) override;
+
     // A setting kept under its operation's name (records: their first
     // number); false when never given.
     bool Setting(const std::string& operation, uint64_t& value) const;
@@ -111,7 +160,38 @@ private:
     ~CRTPSessionClient() override;
 
     int32_t Keep(const char* operation, uint64_t value);
+    // Raises the count kept under `operation` by one.
+    int32_t Count(const char* operation);
     void NotifyMaxPayloadSize(uint32_t size);
+
+    struct Extension {
+        std::string uri;
+        uint8_t id;
+        uint32_t directionMask;         // bit 0 send, bit 1 receive
+    };
+    struct ProcessFuncs {
+        RTPExtensionBuilder builder;
+        RTPExtensionParser parser;
+    };
+    struct Subscription {
+        uint8_t uId;                    // P0 of the policy's block
+        uint32_t uPolicy;
+        SubsessionPayload payload;
+    };
+
+    // Only while m_mutex is held.
+    [[nodiscard]] bool ExtensionIdLocked(const std::string& uri, uint32_t direction, uint8_t& id) const;
+    // Tells the channels and queriers the VID element's id of each direction.
+    void RefreshVidExtensionIdsLocked();
+    // The channels, in label order, each with a reference of its own.
+    std::vector<CRTPChannel*> ChannelsSnapshot() const;
+    // Calls `fn(channel)` for each channel in label order, outside the
+    // client's lock.
+    template <class F>
+    void ForEachChannel(F&& fn) const;
+    [[nodiscard]] int32_t AddSubscription(uint8_t id, uint32_t policy, const SubsessionPayload& payload);
+    // The sender SSRC of the session's own RTCP: its first channel's.
+    uint32_t SenderSsrc() const;
 
     struct SecurityCopy {
         VELOSecurityRecord record{};
@@ -132,7 +212,20 @@ private:
     VELOQoSParams m_qos{};
     std::string m_qosLabel;
     VELOFecRecord m_fec[2];
-    std::vector<std::pair<std::string, uint8_t>> m_extensions;
+    std::vector<Extension> m_extensions;
+    bool m_builtinOn[kRTPHeaderExtTypeCount] = {};
+    std::map<std::string, ProcessFuncs> m_processFuncs;
+    std::string m_localCName;
+    std::map<uint32_t, std::string> m_remoteCNames;
+    std::map<uint32_t, uint32_t> m_csis;
+    std::map<uint8_t, std::array<uint32_t, 3>> m_policyIds;   // policy, value, direction
+    uint8_t m_maxSubsessionChannels[2] = {};
+    std::vector<Subscription> m_subscriptions;
+    SubsessionChannelAnnounce m_announce{};
+    std::vector<SubsessionAnnounceEntry> m_announceEntries;
+    PexorinEyePosition m_eyePosition{};
+    uint8_t m_uFirSequence = 0;
+    CRTPPacketQuerier m_queriers[2];
     SecurityCopy m_security[2];
     VELORtxInfo m_rtx{};
     VELORTCPXRConfig m_rtcpXR{};
@@ -141,6 +234,7 @@ private:
     VELOPeloDREDRecommendation m_dred{};
 
     std::array<std::atomic<uint32_t>, 256> m_rtcpReceived{};
+    std::array<std::atomic<uint32_t>, 256> m_rtcpSent{};
     std::atomic<uint32_t> m_rtcpCompounds{0};
     std::atomic<uint32_t> m_rtcpMalformed{0};
 };

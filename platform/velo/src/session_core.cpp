@@ -45,20 +45,21 @@ bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& leng
 }
 
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context)
+                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context, bool rtcp)
 {
     if (!transport || !allocator)
         return VELO_ERR_NOT_READY;
     zeq::IZeqMediaPackage* package = nullptr;
-    if (allocator->GetPackage(static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat), 0, bytes, &package) != 0 ||
-        !package)
+    const auto format = rtcp ? zeq::ZeqMediaFormatRTCP : static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat);
+    if (allocator->GetPackage(format, 0, bytes, &package) != 0 || !package)
         return VELO_ERR_FAILED;
     uint8_t* data = nullptr;
     int32_t result = VELO_ERR_FAILED;
     if (package->GetDataPointer(&data) == 0 && data && package->SetDataOffset(0) == 0 &&
         package->SetDataLength(bytes) == 0) {
         fill(data, context);
-        result = transport->SendRTPPacket(package) == 0 ? VELO_OK : VELO_ERR_FAILED;
+        const int32_t sent = rtcp ? transport->SendRTCPPacket(package) : transport->SendRTPPacket(package);
+        result = sent == 0 ? VELO_OK : VELO_ERR_FAILED;
     }
     package->Release();
     return result;
@@ -72,6 +73,12 @@ void CSessionCore::SetPayloadType(const VELOCodecPayloadType& entry)
     slot.bReceive = (entry.uDirection & 2) != 0;
     slot.uCodecType = entry.uCodecType;
     slot.uClockRate = entry.uClockRate;
+}
+
+void CSessionCore::ClearPayloadTypes()
+{
+    std::lock_guard<std::mutex> lock(m_mapMutex);
+    m_payloadTypes.fill(PayloadSlot{});
 }
 
 bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) const
@@ -104,6 +111,17 @@ bool CSessionCore::SetMaxPacketSize(uint16_t size)
     m_uMaxPacketSize.store(size);
     m_uMaxPayloadSize.store(size - kRtpHeaderBytes);
     return true;
+}
+
+uint8_t CSessionCore::VidExtensionId(uint32_t direction) const
+{
+    return direction == 1 || direction == 2 ? m_uVidExtensionId[direction - 1].load() : 0;
+}
+
+void CSessionCore::SetVidExtensionId(uint32_t direction, uint8_t id)
+{
+    if (direction == 1 || direction == 2)
+        m_uVidExtensionId[direction - 1].store(id);
 }
 
 } // namespace velo

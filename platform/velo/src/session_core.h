@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "velo/VeloRecords.h"
@@ -40,14 +41,17 @@ public:
     void SetAllocator(zeq::IZeqMediaPackageAllocator* allocator);
 
     // Builds one outgoing packet of `bytes` bytes in a package of the
-    // session's allocator (`fill` writes it) and hands it to the transport.
-    // The transport lock is held across the call, so a transport withdrawn
-    // by SetTransport is never called after that returns.
+    // session's allocator (`fill` writes it) and hands it to the transport,
+    // as RTCP when `rtcp`. The transport lock is held across the call, so a
+    // transport withdrawn by SetTransport is never called after that
+    // returns.
     template <class F>
-    int32_t SendPacket(uint32_t bytes, F&& fill);
+    int32_t SendPacket(uint32_t bytes, F&& fill, bool rtcp = false);
 
     // Payload types, both ways.
     void SetPayloadType(const VELOCodecPayloadType& entry);
+    // Forgets every payload type.
+    void ClearPayloadTypes();
     // The payload type to send a codec with; false when none was given for
     // sending.
     bool SendPayloadType(uint32_t codecType, uint8_t& payloadType) const;
@@ -58,6 +62,11 @@ public:
     uint16_t MaxPacketSize() const { return m_uMaxPacketSize.load(); }
     // False (and nothing changes) for a size that leaves no room for a payload.
     [[nodiscard]] bool SetMaxPacketSize(uint16_t size);
+
+    // The header-extension id of the VID element in a direction (1 send,
+    // 2 receive); 0 when the session has none.
+    uint8_t VidExtensionId(uint32_t direction) const;
+    void SetVidExtensionId(uint32_t direction, uint8_t id);
 
 private:
     struct PayloadSlot {
@@ -76,6 +85,7 @@ private:
     std::array<PayloadSlot, 128> m_payloadTypes{};
     std::atomic<uint16_t> m_uMaxPacketSize{kDefaultMaxPacketSize};
     std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};
+    std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
 };
 
 // Format type of the packages that carry one outgoing RTP packet: the
@@ -86,16 +96,16 @@ constexpr int32_t kRtpPackageFormat = 0x100;
 [[nodiscard]] bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length);
 
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context);
+                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context, bool rtcp);
 
 template <class F>
-int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill)
+int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill, bool rtcp)
 {
     std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
     if (!m_bOpen.load())
         return VELO_ERR_NOT_READY;
-    auto thunk = [](uint8_t* data, void* context) { (*static_cast<F*>(context))(data); };
-    return SendThroughTransport(m_pTransport, m_pAllocator, bytes, thunk, &fill);
+    auto thunk = [](uint8_t* data, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(data); };
+    return SendThroughTransport(m_pTransport, m_pAllocator, bytes, thunk, &fill, rtcp);
 }
 
 } // namespace velo

@@ -2,8 +2,13 @@
 #include <cstdint>
 
 #include "velo/IRTPChannel.h"
+#include "velo/IRTPPacketQuerier.h"
+#include "velo/IRTPPayloadSpecificIndication.h"
 #include "velo/SessionCallbacks.h"
+#include "velo/VeloHeaderExtensions.h"
 #include "velo/VeloRecords.h"
+#include "velo/VeloSimulcast.h"
+#include "velo/VeloStatistics.h"
 
 namespace zeq {
 class IZeqMediaPackage;
@@ -15,8 +20,9 @@ namespace velo {
 
 // The stack's side of one RTP session. Reference counted; the last Release
 // destroys it. Every operation is synchronous and answers 0 on success
-// unless it says otherwise.
-class IRTPSessionClient {
+// unless it says otherwise. Its payload-specific feedback and its simulcast
+// signalling are the interfaces it derives from.
+class IRTPSessionClient : public IRTPPayloadSpecificIndication, public IRTPSimulcast {
 public:
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
@@ -24,7 +30,6 @@ public:
     // Registrations; null withdraws. The allocator gives the packages of
     // outgoing packets.
     virtual int32_t SetPackageAllocator(zeq::IZeqMediaPackageAllocator* allocator) = 0;
-    virtual int32_t SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink) = 0;
     virtual int32_t SetSendingFilterSink(ISendingFilterSink* sink) = 0;
     virtual int32_t RegisterSessionConfigObserver(IRTPSessionConfigObserver* observer) = 0;
     virtual int32_t UnregisterSessionConfigObserver(IRTPSessionConfigObserver* observer) = 0;
@@ -118,6 +123,53 @@ public:
     virtual int32_t SetRTPShareType(uint8_t type, uint8_t annotation) = 0;
     virtual int32_t SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t value16) = 0;
     virtual int32_t EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation) = 0;
+
+    // Header extensions. `rtpSessionType` is the session's kind as in
+    // VELOSessionParams.
+    virtual int32_t TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types,
+                                              uint8_t count) = 0;
+    // Calls `iterate` once per built-in extension URI of the session's kind.
+    virtual int32_t EnumBuiltinRTPHeaderExtensions(uint32_t rtpSessionType, int (*iterate)(const char* uri)) = 0;
+    virtual int32_t EnableWebRTCAbsCapTimeExtToggle(bool enabled) = 0;
+    virtual int32_t EnableTWCCSeqExtToggle(bool enabled) = 0;
+    virtual int32_t RegisterRTPExtensionProcessFunc(const char* uri, RTPExtensionBuilder builder,
+                                                    RTPExtensionParser parser) = 0;
+    // The id of an extension in a direction (1 send, 2 receive): the one
+    // given by AddRTPExtension, else the built-in one when switched on.
+    virtual int32_t QueryRTPExtensionID(const char* uri, uint32_t direction, uint8_t& id) = 0;
+
+    // Statistics. The caller zeroes the records.
+    virtual int32_t GetSessionStatistics(VELOSessionStatistics& statistics) = 0;
+    // Streams sent: `count` gives the room of `records` and receives the
+    // number filled; `all` also lists streams that have not sent yet.
+    virtual int32_t GetLocalNetStatistics(VELOStreamStatistics* records, uint32_t& count, bool all) = 0;
+    // Streams received: at most `capacity` records; `count` receives the
+    // number filled.
+    virtual int32_t GetActiveNetStatistics(VELOStreamStatistics* records, uint32_t& count, uint32_t capacity) = 0;
+    // The name of a node type of VELOE2ENode; null for an unknown type.
+    virtual const char* GetRTPNodeTypeName(uint32_t nodeType) = 0;
+    virtual int32_t GetLossBurstStatistics(VELOLossBurstLen& statistics) = 0;
+    virtual int32_t GetOOOStatistics(VELOOutOfOrderGapLen& statistics) = 0;
+
+    // CNAMEs: the remote ones come from received RTCP source descriptions.
+    virtual int32_t QueryRemoteCName(uint32_t ssrc, VELOCNameBlock& name) = 0;
+    virtual int32_t SetLocalCName(const char* name) = 0;
+    virtual int32_t GetLocalCName(VELOCNameBlock& name) = 0;
+
+    virtual int32_t Failover() = 0;
+    virtual int32_t OnSend() = 0;
+    // The packet querier of a direction (1 send, 2 receive); null for any
+    // other. Owned by the client.
+    virtual IRTPPacketQuerier* GetPacketQuerier(uint32_t direction) = 0;
+    // The CSI kept for a key (a track label or an SSRC).
+    virtual int32_t UpdateCSI(uint32_t key, uint32_t csi) = 0;
+    virtual int32_t GetCSI(uint32_t key, uint32_t& csi) = 0;
+    virtual uint64_t GetLossRawDataRecordedBytes() = 0;
+    // Forgets the payload types given so far.
+    virtual int32_t ResetCodecInfo() = 0;
+    // A telephone event on the session's first channel.
+    virtual int32_t SendTelephoneEvent(uint8_t event, uint16_t duration, uint8_t volume) = 0;
+    virtual int32_t SendPexorinEyePosition(uint32_t vid, PexorinEyePosition position) = 0;
 
 protected:
     virtual ~IRTPSessionClient() = default;

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "velo/RtpHeader.h"
 
@@ -46,6 +49,24 @@ RtpParseError ParseRtpPacket(const uint8_t* data, size_t size, RtpPacketView& vi
 template <class F>
 bool ForEachRtcpPacket(const uint8_t* data, size_t size, F&& count);
 
+// Header-extension profiles of RFC 8285: one-byte elements, and two-byte
+// elements (the low four bits of the profile are free).
+constexpr uint16_t kOneByteExtensionProfile = 0xBEDE;
+constexpr uint16_t kTwoByteExtensionProfileMask = 0xFFF0;
+constexpr uint16_t kTwoByteExtensionProfile = 0x1000;
+
+// Calls `element(id, data, length)` for every element of the packet's
+// RFC 8285 header extension in order. An extension of another profile has
+// no elements to read. False (after the elements read so far) when an
+// element runs past the block.
+template <class F>
+bool ForEachExtensionElement(const RtpPacketView& view, F&& element);
+
+// The CNAME items of the source descriptions (type 202) in an RTCP compound
+// that ForEachRtcpPacket found sound, by SSRC; a chunk that runs past its
+// packet ends that packet's reading.
+std::vector<std::pair<uint32_t, std::string>> ReadSdesCNames(const uint8_t* data, size_t size);
+
 // How many bytes the packet of these parts takes.
 constexpr size_t RtpPacketBytes(size_t csrcCount, size_t payloadBytes)
 {
@@ -78,6 +99,46 @@ bool ForEachRtcpPacket(const uint8_t* data, size_t size, F&& count)
         const auto* header = reinterpret_cast<const wire::RtcpHeader*>(data + pos);
         count(header->PacketType());
         pos += header->PacketBytes();
+    }
+    return true;
+}
+
+template <class F>
+bool ForEachExtensionElement(const RtpPacketView& view, F&& element)
+{
+    if (!view.bExtension)
+        return true;
+    const bool oneByte = view.uExtensionProfile == kOneByteExtensionProfile;
+    if (!oneByte && (view.uExtensionProfile & kTwoByteExtensionProfileMask) != kTwoByteExtensionProfile)
+        return true;
+    const uint8_t* p = view.pExtension;
+    const size_t size = view.uExtensionBytes;
+    size_t pos = 0;
+    while (pos < size) {
+        const uint8_t first = p[pos];
+        if (first == 0) {           // padding between elements
+            ++pos;
+            continue;
+        }
+        uint8_t id = 0;
+        size_t length = 0;
+        if (oneByte) {
+            id = first >> 4;
+            if (id == 15)           // the rest of the block is not to be read
+                return true;
+            length = static_cast<size_t>(first & 0x0F) + 1;
+            pos += 1;
+        } else {
+            if (size - pos < 2)
+                return false;
+            id = first;
+            length = p[pos + 1];
+            pos += 2;
+        }
+        if (length > size - pos)
+            return false;
+        element(id, p + pos, length);
+        pos += length;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,12 +11,49 @@ struct AdaptiveAudioBWConfig;
 // client. The stack calls them on threads of its own.
 namespace velo {
 
-struct NetworkStatus;
-struct StreamIdInfo_;
-struct PLIInfo;
 struct SubsessionChannelAnnounce;
 struct SubsessionChannelRequest;
-enum FilterResult : int32_t;
+
+// What the stack measured of the network the session sends into.
+struct NetworkStatus {
+    uint32_t uCongestionStatus;
+    uint32_t uEvaluatedBandwidth;   // bytes per second
+    uint32_t uReserved8;
+    uint32_t uJitter;
+    uint32_t uDelay;
+    float fLossRatio;               // a fraction
+};
+static_assert(sizeof(NetworkStatus) == 24, "network status is 24 bytes");
+static_assert(offsetof(NetworkStatus, uJitter) == 12, "jitter at 12");
+static_assert(offsetof(NetworkStatus, fLossRatio) == 20, "loss ratio at 20");
+
+// Names one sent stream: the track label of its channel, its DID and VIDs.
+struct StreamIdInfo_ {
+    uint32_t uTrackLabel;
+    uint8_t uDid;
+    const uint8_t* pVids;
+    uint8_t uVidCount;
+};
+static_assert(offsetof(StreamIdInfo_, pVids) == 8, "VIDs at 8");
+static_assert(offsetof(StreamIdInfo_, uVidCount) == 16, "VID count at 16");
+
+// A picture-loss request of a remote receiver.
+struct PLIInfo {
+    uint8_t instant;
+    uint8_t bFir;
+    uint8_t bMandatory;
+    uint32_t timestamp;
+    uint8_t aExtra[4];
+};
+static_assert(sizeof(PLIInfo) == 12, "picture-loss information is 12 bytes");
+static_assert(offsetof(PLIInfo, timestamp) == 4, "timestamp at 4");
+
+// What the sending filter did with a stream.
+enum FilterResult : int32_t {
+    FilterResult_None = 0,
+    FilterResult_Filtered = 1,
+    FilterResult_Resumed = 2,
+};
 
 class INetworkStatusObserver {
 public:

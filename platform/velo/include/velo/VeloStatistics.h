@@ -1,0 +1,94 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Statistics records of a session client. The caller zeroes a record, the
+// stack fills it.
+namespace velo {
+
+// The session's figures, laid out as the library reports them (byte
+// offsets in the comments); the stand-in fills the named ones.
+struct VELOSessionFigures {
+    uint32_t uReserved0[4];
+    uint32_t uRecvBytes;              // 16
+    uint32_t uRecvPackets;            // 20
+    uint32_t uReserved24;
+    uint32_t uRecvProcessedPackets;   // 28: media handed to a sink
+    uint32_t uReserved32;
+    uint32_t uRecvOOOPackets;         // 36
+    uint32_t uRecvDupPackets;         // 40
+    uint32_t uRecvLostPackets;        // 44
+    uint32_t uReserved48[41];
+    uint32_t uSendBytes;              // 212
+    uint32_t uSendPackets;            // 216
+    uint32_t uSendFailedIOPackets;    // 220
+    uint32_t uReserved224[78];
+};
+static_assert(sizeof(VELOSessionFigures) == 536, "session figures are 536 bytes");
+static_assert(offsetof(VELOSessionFigures, uRecvLostPackets) == 44, "receive losses at 44");
+static_assert(offsetof(VELOSessionFigures, uSendBytes) == 212, "send bytes at 212");
+
+struct VELOSessionStatistics {
+    VELOSessionFigures figures;
+    // The SSRCs of the streams received so far; allocated by the stack.
+    std::vector<uint32_t> activeSsrcs;
+};
+
+// One network node on a stream's way.
+struct VELOE2ENode {
+    uint16_t uTraversalDelay;
+    uint16_t uTransmitDelay;
+    uint32_t uNodeType;               // named by IRTPSessionClient::GetRTPNodeTypeName
+    uint32_t uReserved8;
+    uint8_t aNodeData[6];
+    uint8_t aPad[2];
+};
+static_assert(sizeof(VELOE2ENode) == 20, "a node entry is 20 bytes");
+static_assert(offsetof(VELOE2ENode, aNodeData) == 12, "node data at 12");
+
+// Statistics of one sent or received stream.
+struct VELOStreamStatistics {
+    static constexpr uint32_t kMaxIdentifiers = 16;
+    static constexpr uint32_t kMaxByteString = 96;
+    static constexpr uint32_t kMaxNodes = 12;
+
+    uint32_t uSSRC;
+    uint32_t uTrackLabel;
+    uint32_t uPayloadType;
+    uint32_t uPackets;
+    uint32_t uBytes;
+    uint32_t uLostPackets;
+    uint32_t uFailedPackets;
+    float fLossRatio;
+    uint32_t uJitter;
+    uint32_t uRoundTripTime;
+    uint32_t uBitRate;
+    // The CSIs of the last packet received (receive direction).
+    uint32_t uIdentifierCount;
+    uint32_t uIdentifiers[kMaxIdentifiers];
+    // The VIDs of the last packet received (receive direction).
+    uint32_t uByteStringLength;
+    uint8_t aByteString[kMaxByteString];
+    // End-to-end detail.
+    uint32_t uE2EValue;
+    uint32_t uNodeCount;
+    VELOE2ENode nodes[kMaxNodes];
+};
+
+struct VELOLossBurstLen {
+    uint32_t uCounts[80];             // [n]: bursts of n lost packets (the last: n or more)
+};
+static_assert(sizeof(VELOLossBurstLen) == 320, "loss-burst record is 320 bytes");
+
+struct VELOOutOfOrderGapLen {
+    uint32_t uCounts[240];            // [n]: packets arriving n places late (the last: n or more)
+};
+static_assert(sizeof(VELOOutOfOrderGapLen) == 960, "out-of-order record is 960 bytes");
+
+struct VELOCNameBlock {
+    char szCName[256];
+};
+static_assert(sizeof(VELOCNameBlock) == 256, "a CNAME block is 256 bytes");
+
+} // namespace velo

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RtpPacketBuilder.h"
+#include "StandInSessions.h"
+#include "ZeqMediaSession.h"
+#include "fakes/FakeMediaTrack.h"
+#include "fakes/RtpTestSupport.h"
+#include "velo/RtpHeader.h"
+#include "velo/RtpPacket.h"
+#include "velo/VeloHeaderExtensions.h"
+#include "velo/VeloResult.h"
+#include "velo/testing.h"
+#include "velo/velo.h"
+
+namespace {
+
+using zeq::CZeqMediaSession;
+using zeqtest::BuildRtpPacket;
+using zeqtest::FakeMediaTrack;
+using zeqtest::HeldChannel;
+
+class StandInServices : public zeqtest::StandInFixture {
+protected:
+    CZeqMediaSession* Make(zeq::ZeqSessionType type = zeq::ZeqSessionType_Video) { return StandInFixture::Make(type); }
+    FakeMediaTrack* Bind(CZeqMediaSession* s, int role, uint32_t label,
+                         zeq::ZeqTrackType type = zeq::ZeqTrackType_Video)
+    {
+        return StandInFixture::Bind(s, type, role, label);
+    }
+    static ZEQRESULT Receive(CZeqMediaSession* s, FakeMediaTrack* track, std::vector<uint8_t> packet)
+    {
+        return s->ReceiveRTPPacket(track, packet.data(), static_cast<uint32_t>(packet.size()), false);
+    }
+    static uint64_t Setting(CZeqMediaSession* s, const std::string& name)
+    {
+        uint64_t value = 0;
+        EXPECT_TRUE(velo::testing::GetClientSetting(s->GetRTPSessionClient(), name, value)) << name;
+        return value;
+    }
+};
+
+TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
+{
+    CZeqMediaSession* s = Make();
+    FakeMediaTrack* in = Bind(s, 2, 20);
+    zeq::ZeqRTPHeaderExtType vid = zeq::ZeqRTPHeaderExtType_VID;
+    ASSERT_EQ(s->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
+    size_t bytes = 0;
+    for (uint16_t sequence : {10, 11, 14, 12, 14}) {
+        auto packet = BuildRtpPacket(0xFEED, {0x10, sequence}, {{3, {1, 2, uint8_t(sequence)}}}, {9, 9}, false,
+                                     sequence);
+        bytes += packet.size();
+        ASSERT_EQ(Receive(s, in, packet), ZEQ_S_OK) << sequence;
+    }
+
+    zeq::_tagSessionStatistics statistics{};
+    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_OK);
+    EXPECT_EQ(statistics.uRecvPackets, 5u);
+    EXPECT_EQ(statistics.uRecvBytes, bytes);
+    EXPECT_EQ(statistics.uRecvLostPackets, 2u) << "13 and 14 went missing";
+    EXPECT_EQ(statistics.uRecvOOOPackets, 1u);
+    EXPECT_EQ(statistics.uRecvDupPackets, 1u);
+    EXPECT_EQ(statistics.uSendPackets, 0u);
+
+    zeq::_LossBurstLen bursts{};
+    zeq::_OutOfOrderGapLen gaps{};
+    ASSERT_EQ(s->GetLossBurstStatitics(bursts), ZEQ_S_OK);
+    ASSERT_EQ(s->GetOOOStatistics(gaps), ZEQ_S_OK);
+    EXPECT_EQ(bursts.uCounts[2], 1u) << "one burst of two";
+    EXPECT_EQ(gaps.uCounts[2], 1u) << "12 arrived two places late";
+
+    zeq::_tagZeqTrackStatistics streams[4]{};
+    uint32_t count = 4;
+    ASSERT_EQ(s->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Receive, false), ZEQ_S_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(streams[0].uSSRC, 0xFEEDu);
+    EXPECT_EQ(streams[0].uTrackLabel, 20u);
+    EXPECT_EQ(streams[0].uPackets, 5u);
+    EXPECT_EQ(streams[0].uLostPackets, 2u);
+    ASSERT_EQ(streams[0].uIdentifierCount, 2) << "the CSIs of the last packet";
+    EXPECT_EQ(streams[0].uIdentifiers[1], 14u);
+    ASSERT_EQ(streams[0].uByteStringLength, 3u) << "its VIDs";
+    EXPECT_EQ(streams[0].aByteString[2], 14);
+    EXPECT_EQ(streams[0].end2EndDetail.uNodeNum, 0u);
+
+    count = 4;
+    ASSERT_EQ(s->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Send, false), ZEQ_S_OK);
+    EXPECT_EQ(count, 0u) << "nothing sent";
+    count = 4;
+    ASSERT_EQ(s->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Send, true), ZEQ_S_OK);
+    EXPECT_EQ(count, 1u) << "every stream when asked for all";
+}
+
+TEST_F(StandInServices, SentStatisticsCountWhatTheTransportTook)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Gamestate);
+    FakeMediaTrack* out = Bind(s, 1, 10, zeq::ZeqTrackType_Gamestate);
+    Bind(s, 1, 11, zeq::ZeqTrackType_Gamestate);
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    uint8_t payload[5] = {1, 2, 3, 4, 5};
+    for (int i = 0; i < 3; ++i) {
+        velo::VELOMediaData media{};
+        media.pPayload = payload;
+        media.uPayloadLength = sizeof(payload);
+        ASSERT_EQ(HeldChannel(*out)->SendMediaData(&media), 0);
+    }
+    zeq::_tagZeqTrackStatistics streams[2]{};
+    uint32_t count = 2;
+    ASSERT_EQ(s->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Send, false), ZEQ_S_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(streams[0].uTrackLabel, 10u);
+    EXPECT_EQ(streams[0].uPackets, 3u);
+    EXPECT_EQ(streams[0].uBytes, 3u * (12 + sizeof(payload)));
+    velo::wire::RtpHeader header;
+    std::memcpy(&header, transport.rtp[0].data(), sizeof(header));
+    EXPECT_EQ(streams[0].uSSRC, header.Ssrc());
+
+    zeq::_tagSessionStatistics statistics{};
+    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_OK);
+    EXPECT_EQ(statistics.uSendPackets, 3u);
+    EXPECT_EQ(statistics.uSendBytes, streams[0].uBytes);
+}
+
+TEST_F(StandInServices, PictureLossLeavesAsRtcpFeedback)
+{
+    CZeqMediaSession* s = Make();
+    FakeMediaTrack* out = Bind(s, 1, 1);
+    bool sent = true;
+    EXPECT_EQ(s->IndicatePictureLoss(1, 0x1234, 0, false, sent), ZEQ_E_FAIL) << "no transport yet";
+    EXPECT_FALSE(sent);
+
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    ASSERT_EQ(s->IndicatePictureLoss(1, 0x1234, 0, false, sent), ZEQ_S_OK);
+    EXPECT_TRUE(sent);
+    ASSERT_EQ(s->IndicatePictureLoss(1, 0x1234, 0, true, sent), ZEQ_S_OK);
+    ASSERT_EQ(s->IndicatePictureLoss(1, 0x1234, 0, true, sent), ZEQ_S_OK);
+    ASSERT_EQ(transport.rtcp.size(), 3u);
+    EXPECT_TRUE(transport.rtp.empty());
+
+    zeq::_tagZeqTrackStatistics stream{};
+    uint32_t count = 1;
+    ASSERT_EQ(s->GetTrackNetStatistics(&stream, count, zeq::eStreamDirection_Send, true), ZEQ_S_OK);
+    const std::vector<uint8_t>& pli = transport.rtcp[0];
+    ASSERT_EQ(pli.size(), 12u);
+    EXPECT_EQ(pli[0], 0x81) << "version 2, format 1";
+    EXPECT_EQ(pli[1], 206);
+    EXPECT_EQ(velo::wire::Load16(&pli[2]), 2);
+    EXPECT_EQ(velo::wire::Load32(&pli[4]), stream.uSSRC) << "sent for the session's first channel";
+    EXPECT_EQ(velo::wire::Load32(&pli[8]), 0x1234u);
+    const std::vector<uint8_t>& fir = transport.rtcp[1];
+    ASSERT_EQ(fir.size(), 20u);
+    EXPECT_EQ(fir[0], 0x84) << "format 4";
+    EXPECT_EQ(velo::wire::Load32(&fir[8]), 0u);
+    EXPECT_EQ(velo::wire::Load32(&fir[12]), 0x1234u);
+    EXPECT_EQ(static_cast<uint8_t>(transport.rtcp[2][16] - fir[16]), 1) << "each request its own number";
+    EXPECT_EQ(s->GetRTCPPacketCnt(206, true), 3u);
+    (void)out;
+}
+
+TEST_F(StandInServices, RemoteNamesComeFromSourceDescriptions)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    // A receiver report of no blocks, then a description of two sources:
+    // 0x55 with its CNAME and 0x66 with a NAME item only.
+    std::vector<uint8_t> rtcp(8, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(rtcp.data())->Set(0, 201, 8);
+    const std::string cname = "alice@example";
+    std::vector<uint8_t> sdes(4);
+    auto chunk = [&](uint32_t ssrc, uint8_t item, const std::string& text) {
+        const size_t start = sdes.size();
+        sdes.resize(start + 4);
+        velo::wire::Store32(&sdes[start], ssrc);
+        sdes.push_back(item);
+        sdes.push_back(static_cast<uint8_t>(text.size()));
+        sdes.insert(sdes.end(), text.begin(), text.end());
+        do
+            sdes.push_back(0);
+        while (sdes.size() % 4 != 0);
+    };
+    chunk(0x55, 1, cname);
+    chunk(0x66, 2, "Bob");
+    reinterpret_cast<velo::wire::RtcpHeader*>(sdes.data())->Set(2, 202, sdes.size());
+    rtcp.insert(rtcp.end(), sdes.begin(), sdes.end());
+    ASSERT_EQ(s->ReceiveRTCPPacket(rtcp.data(), static_cast<uint32_t>(rtcp.size())), ZEQ_S_OK);
+
+    zeq::_CNameBlock name{};
+    ASSERT_EQ(s->QueryRemoteCName(0x55, name), ZEQ_S_OK);
+    EXPECT_STREQ(name.szCName, cname.c_str());
+    EXPECT_EQ(s->QueryRemoteCName(0x66, name), velo::VELO_ERR_NOT_READY);
+    EXPECT_STREQ(name.szCName, cname.c_str()) << "untouched on failure";
+
+    zeq::_CNameBlock local{};
+    EXPECT_EQ(s->GetLocalCName(local), velo::VELO_ERR_NOT_READY);
+    EXPECT_EQ(s->SetLocalCName(""), ZEQ_S_OK) << "the stack's refusal is not reported";
+    EXPECT_EQ(s->GetLocalCName(local), velo::VELO_ERR_NOT_READY);
+    ASSERT_EQ(s->SetLocalCName("me@here"), ZEQ_S_OK);
+    ASSERT_EQ(s->GetLocalCName(local), ZEQ_S_OK);
+    EXPECT_STREQ(local.szCName, "me@here");
+}
+
+std::vector<std::string> g_uris;
+int Collect(const char* uri)
+{
+    g_uris.push_back(uri);
+    return 0;
+}
+int Build(const char*, void*, uint8_t*, uint32_t&) { return 0; }
+
+TEST_F(StandInServices, HeaderExtensionsByKindAndById)
+{
+    CZeqMediaSession* audio = Make(zeq::ZeqSessionType_Audio);
+    CZeqMediaSession* video = Make(zeq::ZeqSessionType_Video);
+    g_uris.clear();
+    ASSERT_EQ(audio->EnumBuiltinRTPHeaderExtensions(&Collect), ZEQ_S_OK);
+    EXPECT_EQ(g_uris.size(), 5u);
+    g_uris.clear();
+    ASSERT_EQ(video->EnumBuiltinRTPHeaderExtensions(&Collect), ZEQ_S_OK);
+    EXPECT_EQ(g_uris.size(), 4u) << "the audio level belongs to audio sessions";
+    EXPECT_EQ(video->EnumBuiltinRTPHeaderExtensions(nullptr), ZEQ_E_FAIL);
+
+    zeq::ZeqRTPHeaderExtType level = zeq::ZeqRTPHeaderExtType_AudioLevel;
+    EXPECT_EQ(video->TurnOnRTPHeaderExtensions(&level, 1), ZEQ_E_FAIL);
+    uint8_t id = 0;
+    const char* levelUri = velo::kBuiltinExtensionUris[velo::RTPHeaderExtType_AudioLevel];
+    EXPECT_EQ(audio->QueryRTPExtensionID(levelUri, zeq::eStreamDirection_Send, id), ZEQ_E_FAIL) << "not on yet";
+    ASSERT_EQ(audio->TurnOnRTPHeaderExtensions(&level, 1), ZEQ_S_OK);
+    ASSERT_EQ(audio->QueryRTPExtensionID(levelUri, zeq::eStreamDirection_Send, id), ZEQ_S_OK);
+    EXPECT_EQ(id, 1);
+
+    zeq::ZeqRTPExtension own{"urn:example:own", 12};
+    ASSERT_EQ(audio->SetOption(zeq::ZeqSessionOption_RTPExtension, &own, sizeof(own)), ZEQ_S_OK);
+    ASSERT_EQ(audio->QueryRTPExtensionID("urn:example:own", zeq::eStreamDirection_Receive, id), ZEQ_S_OK);
+    EXPECT_EQ(id, 12);
+    EXPECT_EQ(audio->RegisterRTPExtensionProcessFunc("urn:example:own", &Build, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(audio->RegisterRTPExtensionProcessFunc("urn:example:own", nullptr, nullptr), ZEQ_E_FAIL);
+    EXPECT_EQ(Setting(audio, "RegisterRTPExtensionProcessFunc"), 1u);
+    ASSERT_EQ(audio->EnableTWCCSeqExtToggle(true), ZEQ_S_OK);
+    EXPECT_EQ(Setting(audio, "EnableTWCCSeqExtToggle"), 1u);
+}
+
+TEST_F(StandInServices, SimulcastSubscriptionsAreKeptWithinTheChannelLimit)
+{
+    CZeqMediaSession* s = Make();
+    zeq::IZeqSimulcastRequester* requester = s;
+    ASSERT_EQ(requester->RegisterPolicyId(4, static_cast<zeq::ZeqSCRRequestPolicyType>(10), 1,
+                                          zeq::eStreamDirection_Receive),
+              ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "RegisterPolicyId.4"), 0u);
+    EXPECT_EQ(requester->SendRequest(), ZEQ_E_FAIL) << "nothing to request yet";
+    ASSERT_EQ(requester->SetMaxSubsessionChannels(2, zeq::eStreamDirection_Receive), ZEQ_S_OK);
+    for (uint8_t id = 1; id <= 3; ++id) {
+        zeq::ZeqSimulcastRequest r{};
+        r.ePolicyType = zeq::ZeqSCRRequestPolicyType_2;
+        r.policy.info2.uP0 = id;
+        EXPECT_EQ(requester->Subscribe(r), id <= 2 ? ZEQ_S_OK : ZEQ_E_FAIL) << int(id);
+    }
+    EXPECT_EQ(Setting(s, "Subscriptions"), 2u);
+    EXPECT_EQ(requester->SendRequest(), ZEQ_S_OK);
+    EXPECT_EQ(requester->Unsubscribe(9), ZEQ_E_FAIL);
+    EXPECT_EQ(requester->Unsubscribe(1), ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "Subscriptions"), 1u);
+
+    std::vector<zeq::ZeqSimulcastRequest> three(3, zeq::ZeqSimulcastRequest{});
+    EXPECT_EQ(requester->Subscribe(three.data(), 3), ZEQ_E_FAIL) << "above the limit";
+    EXPECT_EQ(requester->Subscribe(three.data(), 2), ZEQ_S_OK);
+    EXPECT_EQ(requester->UnsubscribeAll(), ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "Subscriptions"), 0u);
+
+    const zeq::ZeqSimulcastAnnounceEntry entries[2] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    zeq::ZeqSimulcastAnnounce a{};
+    a.uEntryCount = 2;
+    a.pEntries = entries;
+    ASSERT_EQ(requester->Announce(a, true), ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "Announce"), 2u);
+}
+
+TEST_F(StandInServices, TelephoneEventsAndPassThroughs)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    EXPECT_EQ(s->SendTelephoneEvent(5, 100, 10), velo::VELO_ERR_NOT_READY) << "no channel";
+    Bind(s, 1, 1, zeq::ZeqTrackType_Audio);
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    ASSERT_EQ(s->SendTelephoneEvent(5, 100, 10), ZEQ_S_OK);
+    ASSERT_EQ(transport.rtp.size(), 4u);
+    EXPECT_EQ(transport.rtp[0][1] & 0x7F, 101);
+    EXPECT_EQ(transport.rtp[0][12], 5);
+    EXPECT_EQ(s->SendTelephoneEvent(5, 100, 64), velo::VELO_ERR_INVALID_ARG) << "the stack's own result";
+
+    uint32_t csi = 0;
+    EXPECT_EQ(s->GetCSI(7, csi), ZEQ_E_POINTER);
+    ASSERT_EQ(s->UpdateCSI(7, 0xC51), ZEQ_S_OK);
+    ASSERT_EQ(s->GetCSI(7, csi), ZEQ_S_OK);
+    EXPECT_EQ(csi, 0xC51u);
+
+    EXPECT_EQ(s->Failover(), ZEQ_S_OK);
+    EXPECT_EQ(s->OnSend(), ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "Failover"), 1u);
+    EXPECT_EQ(s->ResetCodecInfo(), ZEQ_S_OK);
+    EXPECT_EQ(s->GetLossRawDataRecordedBytes(), 0u);
+    EXPECT_EQ(s->SendPexorinEyePosition(9, zeq::TagPexorinEyePosition{}), ZEQ_S_OK);
+    EXPECT_EQ(Setting(s, "SendPexorinEyePosition"), 9u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SdesReader, ChunksThatEndPastThePacketStopTheReading)
+{
+    // One description packet with padding: two chunks announced, the first
+    // ends with its null octet on the packet's last byte before the padding,
+    // so the next chunk would start past the packet.
+    std::vector<uint8_t> rtcp(12, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(rtcp.data())->Set(2, 202, rtcp.size());
+    rtcp[0] |= 0x20;
+    velo::wire::Store32(&rtcp[4], 0x55);
+    rtcp[8] = 0;     // end of the first chunk's items
+    rtcp[11] = 3;    // three bytes of padding
+    EXPECT_TRUE(velo::ReadSdesCNames(rtcp.data(), rtcp.size()).empty());
+
+    // A CNAME whose length runs past the packet is not read either.
+    std::vector<uint8_t> cut(12, 0);
+    reinterpret_cast<velo::wire::RtcpHeader*>(cut.data())->Set(1, 202, cut.size());
+    velo::wire::Store32(&cut[4], 0x66);
+    cut[8] = 1;
+    cut[9] = 40;
+    EXPECT_TRUE(velo::ReadSdesCNames(cut.data(), cut.size()).empty());
+}
+
+} // namespace
