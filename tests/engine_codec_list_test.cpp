@@ -54,7 +54,7 @@ TEST_F(EngineCodecList, VideoAndGamestateListsAreNotBuiltYet)
         EXPECT_EQ(engine->CreateMediaCodecEnumerator(type, &list), ZEQ_E_NOTIMPL) << type;
         EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, not implemented"))) << type;
     }
-    EXPECT_EQ(list, untouched);
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(EngineCodecList, NullOutPointerIsRefusedForEveryKind)

@@ -214,7 +214,7 @@ TEST_F(MediaEngineTest, FactoryArgumentChecks)
          ZEQ_E_OUTOFMEMORY},
         {"CreateMediaCodecEnumerator(type 2)",
          engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(2), &codecs), ZEQ_E_NOTIMPL},
-        {"CreateLocalScreenExternalTrack", engine->CreateLocalScreenExternalTrack(&external), ZEQ_S_OK},
+        {"CreateLocalScreenExternalTrack", engine->CreateLocalScreenExternalTrack(&external), ZEQ_E_NOTIMPL},
         {"CreateLocalScreenExternalTrack(null)", engine->CreateLocalScreenExternalTrack(nullptr), ZEQ_E_POINTER},
         {"CreateLocalScreenShareDataTrack", engine->CreateLocalScreenShareDataTrack(&data), ZEQ_E_NOTIMPL},
         {"CreateRemoteScreenShareDataTrack", engine->CreateRemoteScreenShareDataTrack(&data), ZEQ_E_NOTIMPL},
@@ -227,10 +227,9 @@ TEST_F(MediaEngineTest, FactoryArgumentChecks)
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.result, row.expected) << row.op;
-    EXPECT_EQ(external, reinterpret_cast<zeq::IZeqLocalScreenShareExternalTrack*>(uintptr_t{0x42}));
+    EXPECT_EQ(external, nullptr) << "the screen-share external track is not made";
     EXPECT_EQ(codecs, reinterpret_cast<zeq::IZeqMediaCodecEnumerator*>(uintptr_t{0x43}));
     EXPECT_EQ(getter, nullptr);
-    EXPECT_FALSE(capture.Contains("not implemented")) << "these answers are the operations' own";
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 
@@ -281,11 +280,9 @@ TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
 {
     zeq::IZeqLocalAudioTrack* audio = nullptr;
-    zeq::IZeqNetworkIndicator* indicator = nullptr;
     EXPECT_EQ(engine->CreateLocalAudioTrack(&audio), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(engine->CreateNetworkIndicator(&indicator), ZEQ_E_NOTIMPL);
     EXPECT_EQ(audio, nullptr);
-    for (const char* op : {"CreateLocalAudioTrack", "CreateNetworkIndicator"}) {
+    for (const char* op : {"CreateLocalAudioTrack"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

@@ -1,13 +1,21 @@
 #include "ZeqMediaEngine.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string_view>
 
 #include "ZeqAudioCodecEnumerator.h"
 #include <new>
 
 #include "ZeqAudioEngineMetrics.h"
+#include "ZeqAudioDeviceController.h"
+#include "ZeqAudioDeviceEnumerator.h"
+#include "ZeqAudioDeviceManager.h"
+#include "ZeqAudioDeviceNotifier.h"
+#include "ZeqAudioEngineStatusNotifier.h"
 #include "ZeqAudioSysDefaultDevice.h"
+#include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
@@ -109,101 +117,197 @@ ZEQRESULT CZeqMediaEngine::QueryInterface(const _tagUUID& iid, void** ppInterfac
 
 // ---- devices, notifiers and controllers ----
 
-ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType, IZeqMediaDevice**)
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                  IZeqMediaDevice** ppDevice)
 {
     ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
-    return NotImplemented(__func__);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultDevice(ppDevice, eDirection) : ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType,
-                                                               IZeqMediaDevice**)
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                               IZeqMediaDevice** ppDevice)
 {
     ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
-    return NotImplemented(__func__);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultCommunicationDevice(ppDevice, eDirection)
+                                    : ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
-                                                       IZeqMediaDeviceEnumerator**)
+                                                       IZeqMediaDeviceEnumerator** ppEnumerator)
 {
     ZEQ_ENGINE_TRACER("");
-    const bool camera = eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0;
-    if (eMediaType != ZeqMediaType_Audio && !camera)
+    if (eMediaType != ZeqMediaType_Audio) {
+        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
+            return NotImplemented(__func__, ppEnumerator);
         return ZEQ_E_NOTIMPL;
-    return NotImplemented(__func__);
+    }
+    if (!ppEnumerator)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pAudioDeviceEnumerator)
+        return ZEQ_E_FAIL;
+    *ppEnumerator = CreateAudioEnumerator(m_pAudioDeviceEnumerator, eDirection);
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
-                                                      IZeqMediaDeviceNotifier**)
+                                                      IZeqMediaDeviceNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    const bool camera = eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0;
-    if (eMediaType != ZeqMediaType_Audio && !camera)
+    if (eMediaType != ZeqMediaType_Audio) {
+        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
+            return NotImplemented(__func__, ppNotifier);
         return ZEQ_E_NOTIMPL;
-    return NotImplemented(__func__);
+    }
+    if (!ppNotifier)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pAudioDeviceEnumerator)
+        return ZEQ_E_FAIL;
+    *ppNotifier = nullptr;
+    const int32_t direction = static_cast<int32_t>(eDirection);
+    if (direction != 0 && direction != 1)
+        return ZEQ_E_FAIL;
+    CZeqAudioDeviceNotifier*& notifier = direction == 0 ? m_pAudioDeviceNotifierIn : m_pAudioDeviceNotifierOut;
+    if (!notifier) {
+        notifier = static_cast<CZeqAudioDeviceNotifier*>(CreateAudiotDeviceNotifier(m_pAudioDeviceEnumerator, eDirection));
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateMediaDevicesNotifier, create, "
+                            << (direction == 0 ? "m_pAudioDeviceNotifierIn" : "m_pAudioDeviceNotifierOut") << " = "
+                            << static_cast<const void*>(notifier) << self(this));
+    }
+    if (!notifier)
+        return ZEQ_E_FAIL;
+    IZeqMediaDeviceNotifier* view = notifier;
+    view->AddRef();
+    *ppNotifier = view;
+    return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController**, ZeqDeviceInOutType eType)
+ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController** ppOut, ZeqDeviceInOutType eType)
 {
     ZEQ_ENGINE_TRACER("" << kv("iType", static_cast<int32_t>(eType)));
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
-ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator**, ZeqScreenSourceType, bool)
+ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType, bool)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppManager ? NotImplemented(__func__) : ZEQ_E_FAIL;
+    if (!ppManager)
+        return ZEQ_E_FAIL;
+    if (!m_pAudioDeviceManager) {
+        const ZEQRESULT made = CheckAudioEnvironment();
+        if (made != ZEQ_S_OK)
+            return made;
+        if (!AudioEngineWrapper())
+            return ZEQ_E_FAIL;
+        if (auto engine = LockAudioEngine()) {
+            std::shared_ptr<DeviceManagerInterface> deviceManager;
+            if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
+                deviceManager = hook->GetInterfaceV11(engine);
+            if (deviceManager)
+                m_pAudioDeviceManager = static_cast<CZeqAudioDeviceManager*>(CreateAudioDeviceMgr(deviceManager));
+        } else {
+            ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceManager(), Audio Engine is NULL" << self(this));
+        }
+    }
+    if (!m_pAudioDeviceManager)
+        return ZEQ_E_FAIL;
+    m_pAudioDeviceManager->AddRef();
+    *ppManager = m_pAudioDeviceManager;
+    return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator**)
+ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
-ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController**)
+ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController** ppController)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    if (!ppController)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceController(), Audio Engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    *ppController = CreateAudioDeviceContr(engine);
+    return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone**, EnumRingToneType)
+ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
-ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord**)
+ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
-ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier**)
+ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    if (!ppNotifier)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    const auto wrapper = AudioEngineWrapper();
+    if (!wrapper)
+        return ZEQ_E_FAIL;
+    *ppNotifier = nullptr;
+    if (!m_pAudioEngineStatusNotifier) {
+        m_pAudioEngineStatusNotifier =
+            static_cast<CZeqAudioEngineStatusNotifier*>(CreateZeqAudioEngineStatusNotifier(wrapper->GetAudioEngine()));
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateAudioEngineStatusNotifier, create, m_pAudioEngineStatusNotifier = "
+                            << static_cast<const void*>(m_pAudioEngineStatusNotifier) << self(this));
+    }
+    if (!m_pAudioEngineStatusNotifier)
+        return ZEQ_E_FAIL;
+    IZeqAudioEngineStatusNotifier* view = m_pAudioEngineStatusNotifier;
+    view->AddRef();
+    *ppNotifier = view;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppCapturer ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppCapturer ? NotImplemented(__func__, ppCapturer) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppRenderer ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppRenderer ? NotImplemented(__func__, ppRenderer) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
@@ -213,13 +317,20 @@ ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMe
         return ZEQ_E_INVALIDARG;
     if (eMediaType != ZeqMediaType_Audio && eMediaType != ZeqMediaType_Video)
         return ZEQ_E_OUTOFMEMORY;
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppGetter);
 }
 
-ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator**)
+ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndicator)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    if (!ppIndicator)
+        return ZEQ_E_POINTER;
+    auto* indicator = new (std::nothrow) CZeqNetworkIndicatorImp();
+    if (!indicator)
+        return ZEQ_E_OUTOFMEMORY;
+    indicator->AddRef();
+    *ppIndicator = indicator;
+    return ZEQ_S_OK;
 }
 
 // ---- sessions, tracks and codec lists ----
@@ -250,55 +361,55 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack**)
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack**, bool)
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** ppOut, bool)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack**)
+ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, IZeqMediaCodecEnumerator** ppEnumerator)
@@ -307,7 +418,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     if (!ppEnumerator)
         return ZEQ_E_POINTER;
     if (eMediaType == ZeqMediaType_Video || eMediaType == ZeqMediaType_Gamestate)
-        return NotImplemented(__func__);
+        return NotImplemented(__func__, ppEnumerator);
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
     // The list works on the audio engine of the call's audio environment.
@@ -329,26 +440,26 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__) : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-// There is no screen-share external track to make; a valid out-pointer is
-// left as it is.
+// There is no screen-share external track to make; the caller is told so
+// rather than handed an untouched out-pointer as if one had been made.
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenExternalTrack(IZeqLocalScreenShareExternalTrack** ppTrack)
 {
-    return ppTrack ? ZEQ_S_OK : ZEQ_E_POINTER;
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack**)
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__);
+    return NotImplemented(__func__, ppOut);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
@@ -1221,11 +1332,184 @@ ZEQRESULT CZeqMediaEngine::AudioTrackStatusChanged(AUDIOTRACKSTATUS eStatus, uin
                          << kv("m_bAudioLocalTrackStarted", m_bAudioLocalTrackStarted.load())
                          << kv("m_bAudioRemoteTrackStarted", m_bAudioRemoteTrackStarted.load())
                          << ", Receiver CallID = " << m_callId);
-    if (!IsAudioEnvironmentInited())
+    const auto wrapper = AudioEngineWrapper();
+    if (!wrapper)
         return ZEQ_E_FAIL;
     if (callId != m_callId)
         return ZEQ_S_FALSE;
-    return NotImplemented(__func__);
+    ITavAudioEngineWrapper& w = *wrapper;
+    switch (eStatus) {
+    case AUDIO_LOCALTRACK_START:
+        m_iRecordChannelId = static_cast<int32_t>(reserved);
+        return StartPath(m_bAudioLocalTrackStarted, [&] { return w.StartCapture(reserved); });
+    case AUDIO_LOCALTRACK_STOP: {
+        const ZEQRESULT result = StopPath(m_bAudioLocalTrackStarted, [&] {
+            m_iRecordChannelId = -1;
+            return w.StopCapture(reserved);
+        });
+        m_bAudioLocalTrackStarted.store(false);
+        m_bLocalAudioUnitDisposed.store(false);
+        m_bLocalAudioSpecialInited.store(false);
+        return result;
+    }
+    case AUDIO_REMOTETRACK_START:
+        return StartPath(m_bAudioRemoteTrackStarted, [&] { return w.StartPlayback(); });
+    case AUDIO_REMOTETRACK_STOP: {
+        const ZEQRESULT result = StopPath(m_bAudioRemoteTrackStarted, [&] { return w.StopPlayback(); });
+        m_bAudioRemoteTrackStarted.store(false);
+        m_bRemoteAudioUnitDisposed.store(false);
+        m_bLocalAudioUnitDisposed.store(false);
+        return result;
+    }
+    case AUDIO_SHARINGTRACK_START:
+        return StartAudioSharing(w);
+    case AUDIO_SHARINGTRACK_STOP: {
+        const ZEQRESULT result = StopPath(m_bAudioSharingTrackStarted, [&] { return w.StopAudioSharing(); });
+        m_bAudioSharingTrackStarted.store(false);
+        return result;
+    }
+    case AUDIO_DTMF_START:
+        return StartPath(m_bAudioDTMFStarted, [&] { return w.StartPlayback(); });
+    case AUDIO_DTMF_STOP: {
+        const ZEQRESULT result = StopPath(m_bAudioDTMFStarted, [&] { return w.StopPlayback(); });
+        m_bAudioDTMFStarted.store(false);
+        return result;
+    }
+    case AUDIO_LOCALTRACK_DISPOSE:
+        return PrepareUnit(m_bLocalAudioUnitDisposed, [&] { return w.DisposeCaptureUnit(); });
+    case AUDIO_REMOTETRACK_DISPOSE:
+        return PrepareUnit(m_bRemoteAudioUnitDisposed, [&] { return w.DisposePlaybackUnit(); });
+    case AUDIO_LOCALTRACK_SPECIALINIT:
+        return PrepareUnit(m_bLocalAudioSpecialInited, [&] { return w.SpecialInitCapture(); });
+    case AUDIO_REMOTETRACK_SPECIALINIT:
+        return PrepareUnit(m_bRemoteAudioSpecialInited, [&] { return w.SpecialInitPlayback(); });
+    case AUDIO_LOCALTRACK_MANDATORY_START:
+    case AUDIO_LOCALTRACK_MANDATORY_STOP:
+        return w.MandatoryStartOrStopCaptureUnit(eStatus == AUDIO_LOCALTRACK_MANDATORY_START);
+    case AUDIO_REMOTETRACK_MANDATORY_START:
+    case AUDIO_REMOTETRACK_MANDATORY_STOP:
+        return w.MandatoryStartOrStopPlaybackUnit(eStatus == AUDIO_REMOTETRACK_MANDATORY_START);
+    case AUDIO_PROXIMITY_DISABLE_AAGC:
+        DisableProximityAGC(reserved);
+        return ZEQ_S_OK;
+    default:
+        return ZEQ_S_OK;
+    }
+}
+
+std::shared_ptr<ITavAudioEngineWrapper> CZeqMediaEngine::AudioEngineWrapper()
+{
+    CRkMutexGuard guard(m_EngineMutex);
+    return m_pAudioEngineWrapper;
+}
+
+// A start goes to the audio engine when the path is not running yet, or
+// always when the audio engine counts the starts itself.
+ZEQRESULT CZeqMediaEngine::StartPath(std::atomic<bool>& started, const std::function<int32_t()>& start)
+{
+    if (started.load() && !m_bAudioEngineCountEnable.load())
+        return ZEQ_S_OK;
+    const int32_t result = start();
+    if (result == 0)
+        started.store(true);
+    return static_cast<ZEQRESULT>(result);
+}
+
+// A stop goes to the audio engine when the path runs, or always when the
+// audio engine counts the stops itself; the caller clears the flags.
+ZEQRESULT CZeqMediaEngine::StopPath(const std::atomic<bool>& started, const std::function<int32_t()>& stop)
+{
+    if (!started.load() && !m_bAudioEngineCountEnable.load())
+        return ZEQ_S_OK;
+    return static_cast<ZEQRESULT>(stop());
+}
+
+// Done once until the flag is cleared, whatever the audio engine counts.
+ZEQRESULT CZeqMediaEngine::PrepareUnit(std::atomic<bool>& done, const std::function<int32_t()>& prepare)
+{
+    if (done.load())
+        return ZEQ_S_OK;
+    const int32_t result = prepare();
+    if (result == 0)
+        done.store(true);
+    return static_cast<ZEQRESULT>(result);
+}
+
+void CZeqMediaEngine::DisableProximityAGC(long reserved)
+{
+    auto engine = LockAudioEngine();
+    if (!engine)
+        return;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged() Disable AAGC for proximity" << self(this));
+    (void)engine->SetAGCEnable(reserved != 0, 2, 0);
+}
+
+ZEQRESULT CZeqMediaEngine::StartAudioSharing(ITavAudioEngineWrapper& wrapper)
+{
+    const bool newerCapture = m_bEnableSCKAudioSharingOnMac;
+    if (!m_bAudioSharingTrackStarted.load() || m_bAudioEngineCountEnable.load()) {
+        if (auto engine = LockAudioEngine()) {
+            if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create()) {
+                if (auto channelManager = hook->GetChannelManagerInterfaceV11(engine))
+                    (void)channelManager->SetAudioSharingMode(newerCapture ? 2 : 1);
+            }
+        }
+        const int32_t started = wrapper.StartAudioSharing();
+        if (started != 0)
+            return static_cast<ZEQRESULT>(started);
+    }
+    m_bAudioSharingTrackStarted.store(true);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged() AUDIO_SHARINGTRACK_START with "
+                        "m_bEnableSCKAudioSharingOnMac = "
+                        << newerCapture << self(this));
+    return newerCapture ? WaitForSharingDevice(wrapper) : ZEQ_S_OK;
+}
+
+namespace {
+constexpr int kSharingDeviceAttempts = 50;
+constexpr uint32_t kSharingDeviceAttemptMs = 30;
+constexpr ZeqDeviceInOutType kSharedAudioDevice = static_cast<ZeqDeviceInOutType>(3);
+
+void SleepOnThisThread(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+std::atomic<CZeqMediaEngine::SleepFunction> g_sharingWaitSleep{&SleepOnThisThread};
+} // namespace
+
+void CZeqMediaEngine::SetSharingWaitSleep(SleepFunction sleep)
+{
+    g_sharingWaitSleep.store(sleep ? sleep : &SleepOnThisThread);
+}
+
+// The shared-audio device is there once the volume controller of type 3
+// yields one. While the library makes no volume controllers, none comes back
+// and the device is never seen.
+bool CZeqMediaEngine::SharingDeviceReady()
+{
+    IZeqAudioVolumeController* controller = nullptr;
+    return CreateAudioVolumeController(&controller, kSharedAudioDevice) == ZEQ_S_OK && controller;
+}
+
+// The newer system capture makes its shared-audio device some time after
+// the start; the volume controller of that device says when it is there.
+ZEQRESULT CZeqMediaEngine::WaitForSharingDevice(ITavAudioEngineWrapper& wrapper)
+{
+    for (int attempt = 0; attempt < kSharingDeviceAttempts; ++attempt) {
+        g_sharingWaitSleep.load()(kSharingDeviceAttemptMs);
+        if (SharingDeviceReady()) {
+            ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! "
+                                "result = "
+                                << 1 << " , spend " << kSharingDeviceAttemptMs * attempt << " ms!" << self(this));
+            return ZEQ_S_OK;
+        }
+    }
+    m_bAudioSharingTrackStarted.store(false);
+    (void)wrapper.StopAudioSharing();
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = "
+                        << 0 << " , spend " << kSharingDeviceAttemptMs * kSharingDeviceAttempts << " ms!"
+                        << self(this));
+    return ZEQ_E_FAIL;
 }
 
 // ---- the audio environment ----
@@ -1461,7 +1745,11 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
     // and 1 (Uninit, Release), the device manager (Uninit here, Release at
     // the end), the playback data manager (deleted) and the device notifiers
     // (UnInit, Release).
-    ForgetUnmade(m_pAudioEngineStatusNotifier);
+    if (m_pAudioEngineStatusNotifier) {
+        m_pAudioEngineStatusNotifier->UnInit();
+        m_pAudioEngineStatusNotifier->Release();
+        m_pAudioEngineStatusNotifier = nullptr;
+    }
     ForgetUnmade(m_pRingToneLocal);
     ForgetUnmade(m_pRingToneInband);
     ForgetUnmade(m_pAudioRecord);
@@ -1472,6 +1760,8 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
     m_nRemoteAudioTrackCount = 0;
     for (int type : {0, 2, 3, 1})
         ForgetUnmade(m_pAudioVolumeControllers[type]);
+    if (m_pAudioDeviceManager)
+        m_pAudioDeviceManager->Uninit();
     ForgetUnmade(m_pAudioDataPlaybackEngMgr);
     if (m_pAudioSysDefaultDevice) {
         m_pAudioSysDefaultDevice->Release();
@@ -1481,8 +1771,13 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         m_pAudioDeviceEnumerator->Release();
         m_pAudioDeviceEnumerator = nullptr;
     }
-    ForgetUnmade(m_pAudioDeviceNotifierIn);
-    ForgetUnmade(m_pAudioDeviceNotifierOut);
+    for (auto* notifier : {&m_pAudioDeviceNotifierIn, &m_pAudioDeviceNotifierOut}) {
+        if (*notifier) {
+            (*notifier)->UnInit();
+            (*notifier)->Release();
+            *notifier = nullptr;
+        }
+    }
 
     if (m_pAudioEngineWrapper) {
         ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
@@ -1504,7 +1799,10 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
             (void)hook->ReleaseInstance(m_callId);
     }
-    ForgetUnmade(m_pAudioDeviceManager);
+    if (m_pAudioDeviceManager) {
+        m_pAudioDeviceManager->Release();
+        m_pAudioDeviceManager = nullptr;
+    }
     return ZEQ_S_OK;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -191,6 +192,11 @@ public:
                                                                               tagZeqAEAudioDataMetics* dst);
     [[nodiscard]] static ZEQRESULT ConverAEAudioTXMQEMetics2ZeqAudioTXMetics(const _tagTAVAEAudioTXMQEDataMetrics& src,
                                                                              _ZEQAudioTXMQEDataMetricsInfo* dst);
+    // The pause between two looks for the shared-audio device; tests put in
+    // one that does not sleep. A null function restores the real sleep.
+    using SleepFunction = void (*)(uint32_t milliseconds);
+    static void SetSharingWaitSleep(SleepFunction sleep);
+
     [[nodiscard]] static ZEQRESULT ConverAEAudioRXMQEMetics2ZeqAudioRXMetics(const _tagTAVAEAudioRXMQEDataMetrics& src,
                                                                              _ZEQAudioRXMQEDataMetricsInfo* dst);
 
@@ -200,6 +206,14 @@ private:
     [[nodiscard]] std::string TraceFunctionText(const char* signature, int line) const;
     // The answer of an operation whose objects the library does not make yet.
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation) const;
+    // The same, with the out-pointer (when there is one) set to null.
+    template <class T>
+    [[nodiscard]] ZEQRESULT NotImplemented(const char* operation, T** ppOut) const
+    {
+        if (ppOut)
+            *ppOut = nullptr;
+        return NotImplemented(operation);
+    }
     [[nodiscard]] ZEQRESULT StoreFlag(const char* line, bool& member, bool value);
 
     // Makes the call's audio engine through the audio hook and gives it the
@@ -219,6 +233,17 @@ private:
     // The microphone track's audio channel id, while the engine holds the
     // track.
     [[nodiscard]] std::optional<int32_t> LocalAudioTrackChannelId() const;
+
+    // The wrapper of the call's audio environment, or empty.
+    [[nodiscard]] std::shared_ptr<ITavAudioEngineWrapper> AudioEngineWrapper();
+    // The reports of AudioTrackStatusChanged, by kind.
+    [[nodiscard]] ZEQRESULT StartPath(std::atomic<bool>& started, const std::function<int32_t()>& start);
+    [[nodiscard]] ZEQRESULT StopPath(const std::atomic<bool>& started, const std::function<int32_t()>& stop);
+    [[nodiscard]] ZEQRESULT PrepareUnit(std::atomic<bool>& done, const std::function<int32_t()>& prepare);
+    [[nodiscard]] ZEQRESULT StartAudioSharing(ITavAudioEngineWrapper& wrapper);
+    [[nodiscard]] ZEQRESULT WaitForSharingDevice(ITavAudioEngineWrapper& wrapper);
+    [[nodiscard]] bool SharingDeviceReady();
+    void DisableProximityAGC(long reserved);
 
     // A setting kept in `member` and handed to the audio engine when there is
     // one; the answer is the audio engine's, else `absent`.
@@ -285,6 +310,10 @@ private:
     int32_t m_iRecordChannelId = -1;
     std::atomic<bool> m_bAudioRemoteTrackStarted{false};
     std::atomic<bool> m_bAudioSharingTrackStarted{false};
+    std::atomic<bool> m_bRemoteAudioUnitDisposed{false};
+    std::atomic<bool> m_bLocalAudioUnitDisposed{false};
+    std::atomic<bool> m_bRemoteAudioSpecialInited{false};
+    std::atomic<bool> m_bLocalAudioSpecialInited{false};
     std::shared_ptr<ITavAudioEngineWrapper> m_pAudioEngineWrapper;
     std::atomic<bool> m_bAudioDTMFStarted{false};
     ZeqEngineType m_eVideoEngineType;

@@ -368,42 +368,31 @@ int32_t RecordingAudioWrapper::Init(int32_t* sampleRate, int32_t reserved, bool 
     return 0;
 }
 
-int32_t RecordingAudioWrapper::StartCapture(long channelId)
+int32_t RecordingAudioWrapper::Path(const std::string& call)
 {
-    RecordCall("wrapper.StartCapture(" + Args(channelId) + ")");
-    return 0;
+    RecordCall("wrapper." + call);
+    const auto name = call.substr(0, call.find('('));
+    const auto found = results.find(name);
+    return found == results.end() ? 0 : found->second;
 }
-int32_t RecordingAudioWrapper::StopCapture(long channelId)
+int32_t RecordingAudioWrapper::StartCapture(long channelId) { return Path("StartCapture(" + Args(channelId) + ")"); }
+int32_t RecordingAudioWrapper::StopCapture(long channelId) { return Path("StopCapture(" + Args(channelId) + ")"); }
+int32_t RecordingAudioWrapper::StartPlayback() { return Path("StartPlayback()"); }
+int32_t RecordingAudioWrapper::StopPlayback() { return Path("StopPlayback()"); }
+int32_t RecordingAudioWrapper::StartAudioSharing() { return Path("StartAudioSharing()"); }
+int32_t RecordingAudioWrapper::StopAudioSharing() { return Path("StopAudioSharing()"); }
+int32_t RecordingAudioWrapper::DisposeCaptureUnit() { return Path("DisposeCaptureUnit()"); }
+int32_t RecordingAudioWrapper::DisposePlaybackUnit() { return Path("DisposePlaybackUnit()"); }
+int32_t RecordingAudioWrapper::SpecialInitCapture() { return Path("SpecialInitCapture()"); }
+int32_t RecordingAudioWrapper::SpecialInitPlayback() { return Path("SpecialInitPlayback()"); }
+int32_t RecordingAudioWrapper::MandatoryStartOrStopPlaybackUnit(bool start)
 {
-    RecordCall("wrapper.StopCapture(" + Args(channelId) + ")");
-    return 0;
+    return Path("MandatoryStartOrStopPlaybackUnit(" + Args(start) + ")");
 }
-int32_t RecordingAudioWrapper::StartPlayback()
+int32_t RecordingAudioWrapper::MandatoryStartOrStopCaptureUnit(bool start)
 {
-    RecordCall("wrapper.StartPlayback()");
-    return 0;
+    return Path("MandatoryStartOrStopCaptureUnit(" + Args(start) + ")");
 }
-int32_t RecordingAudioWrapper::StopPlayback()
-{
-    RecordCall("wrapper.StopPlayback()");
-    return 0;
-}
-int32_t RecordingAudioWrapper::StartAudioSharing()
-{
-    RecordCall("wrapper.StartAudioSharing()");
-    return 0;
-}
-int32_t RecordingAudioWrapper::StopAudioSharing()
-{
-    RecordCall("wrapper.StopAudioSharing()");
-    return 0;
-}
-int32_t RecordingAudioWrapper::DisposeCaptureUnit() { return 0; }
-int32_t RecordingAudioWrapper::DisposePlaybackUnit() { return 0; }
-int32_t RecordingAudioWrapper::SpecialInitCapture() { return 0; }
-int32_t RecordingAudioWrapper::SpecialInitPlayback() { return 0; }
-int32_t RecordingAudioWrapper::MandatoryStartOrStopPlaybackUnit(bool) { return 0; }
-int32_t RecordingAudioWrapper::MandatoryStartOrStopCaptureUnit(bool) { return 0; }
 
 int32_t RecordingDeviceManager::SetIOSVPIOEnable(bool enable)
 {

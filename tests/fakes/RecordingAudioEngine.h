@@ -74,6 +74,8 @@ public:
         return m_pInner->GetCodecByIndex(index, codec);
     }
 
+    int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) override { return m_pInner->AddAudioEngineSink(sink); }
+    int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) override { return m_pInner->RemoveAudioEngineSink(sink); }
     int32_t SetStartupFlag(bool flag) override;
     int32_t SetIOSVPIOEnable(bool enable) override;
     int32_t EnableReserveDelayForRTX(int32_t value) override;
@@ -185,6 +187,12 @@ public:
     int32_t SpecialInitPlayback() override;
     int32_t MandatoryStartOrStopPlaybackUnit(bool start) override;
     int32_t MandatoryStartOrStopCaptureUnit(bool start) override;
+
+    // The answers of the path operations by name (0 when not listed).
+    std::map<std::string, int32_t> results;
+
+private:
+    int32_t Path(const std::string& call);
 };
 
 // Device and channel managers that record their calls ("devmgr.<Op>(<v>)",
