@@ -182,6 +182,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
     const int32_t direction = static_cast<int32_t>(eDirection);
     if (direction != 0 && direction != 1)
         return ZEQ_E_FAIL;
+    // The engine mutex keeps two first requests from both making the cached object.
+    CRkMutexGuard cacheGuard(m_EngineMutex);
     CZeqAudioDeviceNotifier*& notifier = direction == 0 ? m_pAudioDeviceNotifierIn : m_pAudioDeviceNotifierOut;
     if (!notifier) {
         notifier = static_cast<CZeqAudioDeviceNotifier*>(CreateAudiotDeviceNotifier(m_pAudioDeviceEnumerator, eDirection));
@@ -214,6 +216,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppM
     ZEQ_ENGINE_TRACER("");
     if (!ppManager)
         return ZEQ_E_FAIL;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
     if (!m_pAudioDeviceManager) {
         const ZEQRESULT made = CheckAudioEnvironment();
         if (made != ZEQ_S_OK)
@@ -284,6 +287,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
     if (!wrapper)
         return ZEQ_E_FAIL;
     *ppNotifier = nullptr;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
     if (!m_pAudioEngineStatusNotifier) {
         m_pAudioEngineStatusNotifier =
             static_cast<CZeqAudioEngineStatusNotifier*>(CreateZeqAudioEngineStatusNotifier(wrapper->GetAudioEngine()));

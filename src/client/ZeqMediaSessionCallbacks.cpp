@@ -49,7 +49,6 @@ ZeqPictureLossInfo PictureLossInfoOf(const velo::PLIInfo& info)
     return out;
 }
 
-
 } // namespace
 
 // ---- network status ----

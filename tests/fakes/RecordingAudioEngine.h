@@ -63,11 +63,6 @@ public:
     {
         return m_pInner->DeviceChanged(type, deviceValue, moreValue);
     }
-    int32_t AddAudioEngineSink(ITavAudioEngineSink* sink) override { return m_pInner->AddAudioEngineSink(sink); }
-    int32_t RemoveAudioEngineSink(ITavAudioEngineSink* sink) override
-    {
-        return m_pInner->RemoveAudioEngineSink(sink);
-    }
     int32_t GetCodecCount() override { return m_pInner->GetCodecCount(); }
     int32_t GetCodecByIndex(int32_t index, TavAECodecInst& codec) override
     {
