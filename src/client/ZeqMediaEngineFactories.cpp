@@ -1,0 +1,391 @@
+#include "ZeqMediaEngine.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <string_view>
+
+#include "ZeqAudioCodecEnumerator.h"
+#include <new>
+
+#include "ZeqAudioEngineMetrics.h"
+#include "ZeqAudioDeviceController.h"
+#include "ZeqAudioDeviceEnumerator.h"
+#include "ZeqAudioDeviceManager.h"
+#include "ZeqAudioDeviceNotifier.h"
+#include "ZeqAudioEngineStatusNotifier.h"
+#include "ZeqAudioSysDefaultDevice.h"
+#include "ZeqNetworkIndicatorImp.h"
+#include "ZeqFuncTracer.h"
+#include "ZeqInterfaceHookFactory.h"
+#include "ZeqMediaSession.h"
+#include "ZeqMediaSyncBox.h"
+#include "ZeqMediaVocabulary.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqSafeString.h"
+#include "ZeqTrace.h"
+#include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/TavAudioEngineInst.h"
+
+#include "ZeqMediaEngineShared.h"
+
+namespace zeq {
+
+using namespace engine_detail;
+// ---- devices, notifiers and controllers ----
+
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                  IZeqMediaDevice** ppDevice)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (eMediaType != ZeqMediaType_Audio)
+        return ZEQ_E_NOTIMPL;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultDevice(ppDevice, eDirection) : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                               IZeqMediaDevice** ppDevice)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (eMediaType != ZeqMediaType_Audio)
+        return ZEQ_E_NOTIMPL;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultCommunicationDevice(ppDevice, eDirection)
+                                    : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                       IZeqMediaDeviceEnumerator** ppEnumerator)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (eMediaType != ZeqMediaType_Audio) {
+        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
+            return NotImplemented(__func__, ppEnumerator);
+        return ZEQ_E_NOTIMPL;
+    }
+    if (!ppEnumerator)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pAudioDeviceEnumerator)
+        return ZEQ_E_FAIL;
+    *ppEnumerator = CreateAudioEnumerator(m_pAudioDeviceEnumerator, eDirection);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                      IZeqMediaDeviceNotifier** ppNotifier)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (eMediaType != ZeqMediaType_Audio) {
+        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
+            return NotImplemented(__func__, ppNotifier);
+        return ZEQ_E_NOTIMPL;
+    }
+    if (!ppNotifier)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pAudioDeviceEnumerator)
+        return ZEQ_E_FAIL;
+    *ppNotifier = nullptr;
+    const int32_t direction = static_cast<int32_t>(eDirection);
+    if (direction != 0 && direction != 1)
+        return ZEQ_E_FAIL;
+    // The engine mutex keeps two first requests from both making the cached object.
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    CZeqAudioDeviceNotifier*& notifier = direction == 0 ? m_pAudioDeviceNotifierIn : m_pAudioDeviceNotifierOut;
+    if (!notifier) {
+        notifier = static_cast<CZeqAudioDeviceNotifier*>(CreateAudiotDeviceNotifier(m_pAudioDeviceEnumerator, eDirection));
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateMediaDevicesNotifier, create, "
+                            << (direction == 0 ? "m_pAudioDeviceNotifierIn" : "m_pAudioDeviceNotifierOut") << " = "
+                            << static_cast<const void*>(notifier) << self(this));
+    }
+    if (!notifier)
+        return ZEQ_E_FAIL;
+    IZeqMediaDeviceNotifier* view = notifier;
+    view->AddRef();
+    *ppNotifier = view;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController** ppOut, ZeqDeviceInOutType eType)
+{
+    ZEQ_ENGINE_TRACER("" << kv("iType", static_cast<int32_t>(eType)));
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType, bool)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (!ppManager)
+        return ZEQ_E_FAIL;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    if (!m_pAudioDeviceManager) {
+        const ZEQRESULT made = CheckAudioEnvironment();
+        if (made != ZEQ_S_OK)
+            return made;
+        if (!AudioEngineWrapper())
+            return ZEQ_E_FAIL;
+        if (auto engine = LockAudioEngine()) {
+            std::shared_ptr<DeviceManagerInterface> deviceManager;
+            if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
+                deviceManager = hook->GetInterfaceV11(engine);
+            if (deviceManager)
+                m_pAudioDeviceManager = static_cast<CZeqAudioDeviceManager*>(CreateAudioDeviceMgr(deviceManager));
+        } else {
+            ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceManager(), Audio Engine is NULL" << self(this));
+        }
+    }
+    if (!m_pAudioDeviceManager)
+        return ZEQ_E_FAIL;
+    m_pAudioDeviceManager->AddRef();
+    *ppManager = m_pAudioDeviceManager;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController** ppController)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (!ppController)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    auto engine = LockAudioEngine();
+    if (!engine) {
+        ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceController(), Audio Engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    *ppController = CreateAudioDeviceContr(engine);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (!ppNotifier)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    const auto wrapper = AudioEngineWrapper();
+    if (!wrapper)
+        return ZEQ_E_FAIL;
+    *ppNotifier = nullptr;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    if (!m_pAudioEngineStatusNotifier) {
+        m_pAudioEngineStatusNotifier =
+            static_cast<CZeqAudioEngineStatusNotifier*>(CreateZeqAudioEngineStatusNotifier(wrapper->GetAudioEngine()));
+        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateAudioEngineStatusNotifier, create, m_pAudioEngineStatusNotifier = "
+                            << static_cast<const void*>(m_pAudioEngineStatusNotifier) << self(this));
+    }
+    if (!m_pAudioEngineStatusNotifier)
+        return ZEQ_E_FAIL;
+    IZeqAudioEngineStatusNotifier* view = m_pAudioEngineStatusNotifier;
+    view->AddRef();
+    *ppNotifier = view;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppCapturer ? NotImplemented(__func__, ppCapturer) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppRenderer ? NotImplemented(__func__, ppRenderer) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (!ppGetter)
+        return ZEQ_E_INVALIDARG;
+    if (eMediaType != ZeqMediaType_Audio && eMediaType != ZeqMediaType_Video)
+        return ZEQ_E_OUTOFMEMORY;
+    return NotImplemented(__func__, ppGetter);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndicator)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (!ppIndicator)
+        return ZEQ_E_POINTER;
+    auto* indicator = new (std::nothrow) CZeqNetworkIndicatorImp();
+    if (!indicator)
+        return ZEQ_E_OUTOFMEMORY;
+    indicator->AddRef();
+    *ppIndicator = indicator;
+    return ZEQ_S_OK;
+}
+
+// ---- sessions, tracks and codec lists ----
+
+ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSession** ppSession)
+{
+    ZEQ_ENGINE_TRACER(" " << ZeqSessionTypeLabel(eType));
+    if (!ppSession)
+        return ZEQ_E_INVALIDARG;
+    auto* session = new (std::nothrow) CZeqMediaSession(eType, m_callId);
+    if (!session)
+        return ZEQ_E_OUTOFMEMORY;
+    session->AddRef();
+    if (session->Init() != ZEQ_S_OK) {
+        session->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppSession = session;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
+{
+    ZEQ_ENGINE_TRACER("");
+    return CreateZeqMediaSyncBox(ppSyncBox);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** ppOut, bool)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateRemoteGamestateTrack(IZeqGamestateTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, IZeqMediaCodecEnumerator** ppEnumerator)
+{
+    ZEQ_ENGINE_TRACER("" << kv("eMediaType", eMediaType));
+    if (!ppEnumerator)
+        return ZEQ_E_POINTER;
+    if (eMediaType == ZeqMediaType_Video || eMediaType == ZeqMediaType_Gamestate)
+        return NotImplemented(__func__, ppEnumerator);
+    if (eMediaType != ZeqMediaType_Audio)
+        return ZEQ_E_NOTIMPL;
+    // The list works on the audio engine of the call's audio environment.
+    std::weak_ptr<ITavAudioEngine> audioEngine;
+    {
+        CRkMutexGuard guard(m_EngineMutex);
+        const ZEQRESULT made = CheckAudioEnvironment();
+        if (made != ZEQ_S_OK)
+            return made;
+        audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
+    }
+    IZeqMediaCodecEnumerator* list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    if (!list)
+        return ZEQ_E_FAIL;
+    *ppEnumerator = list;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareTrack(IZeqRemoteVideoTrack** ppTrack)
+{
+    ZEQ_ENGINE_TRACER("");
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+// There is no screen-share external track to make; the caller is told so
+// rather than handed an untouched out-pointer as if one had been made.
+ZEQRESULT CZeqMediaEngine::CreateLocalScreenExternalTrack(IZeqLocalScreenShareExternalTrack** ppTrack)
+{
+    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return NotImplemented(__func__, ppOut);
+}
+
+ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
+
+ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
+
+
+} // namespace zeq
