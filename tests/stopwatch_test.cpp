@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ZeqStopwatch.h"
 #include "corekit/testing.h"
 
@@ -71,6 +73,37 @@ TEST_F(StopwatchTest, WrapsAroundTheClockMaximum)
     // A tag at the maximum itself gives a plain (negative) difference.
     zeq::timer_fact<SmallClockPolicy> atMax(m);
     EXPECT_EQ(atMax.elapsed(), 2000 - m);
+}
+
+// A clock whose maximum is the largest 64-bit value, for the tag at the
+// maximum with a clock reading far below it.
+struct FullRangeClockPolicy {
+    static long long now() { return 0; }
+    static long long max_time_value() { return LLONG_MAX; }
+};
+
+// Differences that do not fit in 64 bits wrap in two's complement instead of
+// overflowing (the sanitizer build reports any signed overflow).
+TEST_F(StopwatchTest, ExtremeTagsWrapInsteadOfOverflowing)
+{
+    struct Case {
+        long long tag;
+        long long now;
+        long long elapsed;
+    };
+    const Case cases[] = {
+        {LLONG_MIN, 1, LLONG_MIN + 1},          // clock ahead of the tag
+        {LLONG_MIN, LLONG_MAX, -1},             // the widest forward distance
+        {LLONG_MAX, -5, LLONG_MAX - 3},         // tag at the maximum, clock far behind
+        {LLONG_MAX, LLONG_MIN, 1},
+    };
+    for (const Case& c : cases) {
+        zeq::timer_fact<FullRangeClockPolicy> watch(c.tag);
+        corekit::testing::SetMockTime(static_cast<unsigned long long>(c.now));
+        EXPECT_EQ(watch.elapsed(), c.elapsed) << c.tag << "->" << c.now;
+        static_cast<void>(watch.elapsed_mills());
+        static_cast<void>(watch.elapsed_sec());
+    }
 }
 
 TEST_F(StopwatchTest, ExplicitStartAndReset)

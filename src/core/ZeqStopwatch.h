@@ -24,9 +24,9 @@ public:
         const long long c = now();
         const long long t = m_llTag;
         if (c >= t)
-            return c - t;
+            return Wrap(c, t, 0);
         const long long m = P::max_time_value();
-        return (m != t) ? Wrap(m, t, c) : c - t;
+        return (m != t) ? Wrap(m, t, c) : Wrap(c, t, 0);
     }
 
     // Counts unit boundaries crossed, not whole units elapsed.
@@ -55,7 +55,8 @@ private:
     }
 
     // m - t + c, in two's-complement arithmetic so that odd tags cannot
-    // overflow into undefined behaviour.
+    // overflow into undefined behaviour (every difference of elapsed() goes
+    // through here; the tag and the clock may be any 64-bit values).
     static long long Wrap(long long m, long long t, long long c)
     {
         return static_cast<long long>(static_cast<unsigned long long>(m) - static_cast<unsigned long long>(t) +
