@@ -67,7 +67,7 @@ typedef int32_t (*PFN_EnableScreenShareHWEncode)(bool);
 typedef int32_t (*PFN_EnableScreenShareDump)(bool);
 typedef zeq::IShareSourceEnumerator* (*PFN_CreateShareSourceEnumerator)(zeq::ShareSourceType, bool);
 typedef int32_t (*PFN_DestroyShareSourceEnumerator)(zeq::IShareSourceEnumerator*);
-typedef void (*PFN_ShareEngineInit)(zeq::ShareFrameBufferFactory*);
+typedef int32_t (*PFN_ShareEngineInit)(zeq::ShareFrameBufferFactory*);
 typedef void (*PFN_ShareEngineUninit)();
 typedef int32_t (*PFN_TavEnumWindows)(zeq::WindowCallback*, zeq::EnumWindowsOption);
 typedef int32_t (*PFN_EnableChangeAeroMode)(bool);

@@ -103,7 +103,9 @@ bool CZeqDkModule::LoadFramework()
         }
         m_pEntryPoints[slot].store(entry);
     }
-    EntryAs<PFN_ShareEngineInit>(m_pEntryPoints[kShareEngineInit].load())(GetVideoSampleBufferFactory());
+    // The framework's answer changes nothing here: sharing calls report their own failures.
+    static_cast<void>(
+        EntryAs<PFN_ShareEngineInit>(m_pEntryPoints[kShareEngineInit].load())(GetVideoSampleBufferFactory()));
     return true;
 }
 
@@ -141,7 +143,7 @@ bool CZeqDkModule::Init_For_Mock(void* table)
         m_pEntryPoints[kTableSlot[position]].store(positions[position]);
     // A null entry of a table counts as a missing entry point.
     if (void* init = m_pEntryPoints[kShareEngineInit].load())
-        EntryAs<PFN_ShareEngineInit>(init)(GetVideoSampleBufferFactory());
+        static_cast<void>(EntryAs<PFN_ShareEngineInit>(init)(GetVideoSampleBufferFactory()));
     return true;
 }
 

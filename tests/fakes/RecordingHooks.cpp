@@ -80,6 +80,8 @@ ZeqDkMockFuncStru MakeRecordingDkTable()
         RecordCall("dk.ShareEngineInit");
         g_dkFactory.store(factory);
         g_dkInit.fetch_add(1);
+        // A failure, which the loader does not look at.
+        return int32_t{-1};
     };
     t.pfnShareEngineUninit = []() {
         RecordCall("dk.ShareEngineUninit");

@@ -61,10 +61,11 @@ __attribute__((visibility("default"))) zeq::IShareSourceEnumerator* CreateShareS
 }
 __attribute__((visibility("default"))) int32_t DestroyShareSourceEnumerator(zeq::IShareSourceEnumerator*) { return 0; }
 
-__attribute__((visibility("default"))) void ShareEngineInit(zeq::ShareFrameBufferFactory* factory)
+__attribute__((visibility("default"))) int32_t ShareEngineInit(zeq::ShareFrameBufferFactory* factory)
 {
     g_pFactory.store(factory);
     g_nInit.fetch_add(1);
+    return 0;
 }
 
 __attribute__((visibility("default"))) void ShareEngineUninit()
