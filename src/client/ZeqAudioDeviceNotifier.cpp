@@ -86,16 +86,6 @@ ZEQRESULT CZeqAudioDeviceNotifier::RemoveObserver(IZeqMediaDeviceObserver* pObse
     return RemoveObserverOf(pObserver);
 }
 
-ZEQRESULT CZeqAudioDeviceNotifier::AddObserver(const _tagUUID& /*observerId*/, void* pObserver)
-{
-    return AddObserver(static_cast<IZeqMediaDeviceObserver*>(pObserver));
-}
-
-ZEQRESULT CZeqAudioDeviceNotifier::RemoveObserver(const _tagUUID& /*observerId*/, void* pObserver)
-{
-    return RemoveObserver(static_cast<IZeqMediaDeviceObserver*>(pObserver));
-}
-
 void CZeqAudioDeviceNotifier::Init()
 {
     if (!m_pEnum) {

@@ -41,8 +41,9 @@ public:
 
     ZEQRESULT AddObserver(IZeqMediaDeviceObserver* pObserver) override;
     ZEQRESULT RemoveObserver(IZeqMediaDeviceObserver* pObserver) override;
-    ZEQRESULT AddObserver(const _tagUUID& observerId, void* pObserver) override;
-    ZEQRESULT RemoveObserver(const _tagUUID& observerId, void* pObserver) override;
+    // The untyped pair is the notifier template's; it forwards to the pair above.
+    using CZeqMediaEventNotifier<IZeqMediaDeviceNotifier>::AddObserver;
+    using CZeqMediaEventNotifier<IZeqMediaDeviceNotifier>::RemoveObserver;
 
     // Registers with the engine's enumerator and opens the observer group.
     // Without an enumerator the notifier stays inert.

@@ -168,16 +168,6 @@ ZEQRESULT CZeqAudioEngineStatusNotifier::RemoveObserver(IZeqAudioEngineStatusObs
     return RemoveObserverOf(pObserver);
 }
 
-ZEQRESULT CZeqAudioEngineStatusNotifier::AddObserver(const _tagUUID& /*observerId*/, void* pObserver)
-{
-    return AddObserver(static_cast<IZeqAudioEngineStatusObserver*>(pObserver));
-}
-
-ZEQRESULT CZeqAudioEngineStatusNotifier::RemoveObserver(const _tagUUID& /*observerId*/, void* pObserver)
-{
-    return RemoveObserver(static_cast<IZeqAudioEngineStatusObserver*>(pObserver));
-}
-
 void CZeqAudioEngineStatusNotifier::Init()
 {
     std::shared_ptr<ITavAudioEngine> engine = m_pAudioEngine.lock();

@@ -37,8 +37,9 @@ public:
 
     ZEQRESULT AddObserver(IZeqAudioEngineStatusObserver* pObserver) override;
     ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override;
-    ZEQRESULT AddObserver(const _tagUUID& observerId, void* pObserver) override;
-    ZEQRESULT RemoveObserver(const _tagUUID& observerId, void* pObserver) override;
+    // The untyped pair is the notifier template's; it forwards to the pair above.
+    using CZeqMediaEventNotifier<IZeqAudioEngineStatusNotifier>::AddObserver;
+    using CZeqMediaEventNotifier<IZeqAudioEngineStatusNotifier>::RemoveObserver;
 
     // The engine's sink. OnDeviceErrNotification is also called by the
     // volume controller with the codes 0x46014143 and 0x46014144.

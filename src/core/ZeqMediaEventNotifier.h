@@ -4,10 +4,53 @@
 
 namespace zeq {
 
-// Implements a notifier interface T. Concrete classes forward each typed
-// AddObserver/RemoveObserver pair of T to AddObserverOf/RemoveObserverOf.
+class IZeqAudioEngineStatusNotifier;
+class IZeqAudioEngineStatusObserver;
+class IZeqMediaDeviceNotifier;
+class IZeqMediaDeviceObserver;
+
+// The observer interface that the untyped AddObserver/RemoveObserver pair of
+// a notifier interface T stands for; void when T has no untyped pair.
 template <class T>
-class CZeqMediaEventNotifier : public T {
+struct ZeqUntypedObserverOf {
+    using type = void;
+};
+template <>
+struct ZeqUntypedObserverOf<IZeqMediaDeviceNotifier> {
+    using type = IZeqMediaDeviceObserver;
+};
+template <>
+struct ZeqUntypedObserverOf<IZeqAudioEngineStatusNotifier> {
+    using type = IZeqAudioEngineStatusObserver;
+};
+
+// Answers T's untyped pair by handing the observer to the typed pair of O,
+// so that a concrete notifier declares only its typed pair: the untyped
+// operations take no slot of their own in the concrete class.
+template <class T, class O>
+class CZeqUntypedObserverPair : public T {
+public:
+    using T::AddObserver;
+    using T::RemoveObserver;
+    // The id is not looked at: the observer must be an O.
+    ZEQRESULT AddObserver(const _tagUUID& /*observerId*/, void* pObserver) override
+    {
+        return AddObserver(static_cast<O*>(pObserver));
+    }
+    ZEQRESULT RemoveObserver(const _tagUUID& /*observerId*/, void* pObserver) override
+    {
+        return RemoveObserver(static_cast<O*>(pObserver));
+    }
+};
+template <class T>
+class CZeqUntypedObserverPair<T, void> : public T {
+};
+
+// Implements a notifier interface T. Concrete classes forward each typed
+// AddObserver/RemoveObserver pair of T to AddObserverOf/RemoveObserverOf;
+// the untyped pair, where T has one, is answered here.
+template <class T>
+class CZeqMediaEventNotifier : public CZeqUntypedObserverPair<T, typename ZeqUntypedObserverOf<T>::type> {
 public:
     CZeqMediaEventNotifier() : m_pObserverManager(new CZeqObserverManager())
     {
