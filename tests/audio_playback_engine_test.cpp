@@ -302,8 +302,18 @@ TEST_F(PlaybackEngineManagerTest, RequestersReachTheDevicesEngine)
 
     CZeqAudioDataPlaybackEng* engine = manager.GetZeqAudioPlayEng(speaker, false);
     ASSERT_NE(engine, nullptr);
+    capture.Clear();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager.RemoveAudioLocalDataRequester(speaker, &p[i]), ZEQ_S_OK);
+    // A removal looks its engine up without the lookup's own line.
+    const std::string removeLine = Line("CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester() dwWaveID:3,  "
+                                        "flow:1, sCoreID:bt-airpods, sFriendlyName:******'s AirPods");
+    size_t removeLines = 0;
+    for (const auto& record : capture.Lines()) {
+        EXPECT_EQ(record.text.find("GetZeqAudioPlayEng()"), std::string::npos) << record.text;
+        removeLines += record.text == removeLine ? 1 : 0;
+    }
+    EXPECT_EQ(removeLines, 4u);
     EXPECT_EQ(manager.GetZeqAudioPlayEng(speaker, false), engine) << "the engine stays without providers";
     EXPECT_EQ(manager.RemoveAudioLocalDataRequester(speaker, nullptr), ZEQ_S_OK);
 

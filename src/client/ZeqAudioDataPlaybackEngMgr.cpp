@@ -39,9 +39,8 @@ CZeqAudioDataPlaybackEng* CZeqAudioDataPlaybackEngMgr::GetZeqAudioPlayEng(const 
         return nullptr;
     TraceDevice("GetZeqAudioPlayEng", device, this);
     AudioDeviceKey key(device);
-    auto it = m_mapPlayEng.find(key);
-    if (it != m_mapPlayEng.end())
-        return it->second.get();
+    if (CZeqAudioDataPlaybackEng* existing = FindZeqAudioPlayEng(key))
+        return existing;
     if (!create)
         return nullptr;
     std::unique_ptr<CZeqAudioDataPlaybackEng> engine(new (std::nothrow) CZeqAudioDataPlaybackEng(device));
@@ -52,6 +51,12 @@ CZeqAudioDataPlaybackEng* CZeqAudioDataPlaybackEngMgr::GetZeqAudioPlayEng(const 
     CZeqAudioDataPlaybackEng* result = engine.get();
     m_mapPlayEng.emplace(std::move(key), std::move(engine));
     return result;
+}
+
+CZeqAudioDataPlaybackEng* CZeqAudioDataPlaybackEngMgr::FindZeqAudioPlayEng(const AudioDeviceKey& key)
+{
+    auto it = m_mapPlayEng.find(key);
+    return it != m_mapPlayEng.end() ? it->second.get() : nullptr;
 }
 
 template <class Body>
@@ -81,7 +86,8 @@ ZEQRESULT CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester(TavAEdevice
                                                                      IZeqAudioDataProvider* provider)
 {
     return Requester("RemoveAudioLocalDataRequester", device, provider, [&] {
-        CZeqAudioDataPlaybackEng* engine = GetZeqAudioPlayEng(device, false);
+        // A plain lookup: the requester's own line already names the device.
+        CZeqAudioDataPlaybackEng* engine = FindZeqAudioPlayEng(AudioDeviceKey(device));
         if (!engine)
             ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEngMgr::RemoveAudioLocalDataRequester() DONT find device !"
                                 << self(this));

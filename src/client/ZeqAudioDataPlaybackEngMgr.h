@@ -37,6 +37,8 @@ public:
     ZEQRESULT RemoveAudioLocalDataRequester(TavAEdeviceID& device, IZeqAudioDataProvider* provider);
 
 private:
+    // The engine under `key`, or null; no trace. Only under the lock.
+    [[nodiscard]] CZeqAudioDataPlaybackEng* FindZeqAudioPlayEng(const AudioDeviceKey& key);
     // The device part of this class's trace lines.
     static void TraceDevice(const char* method, const TavAEdeviceID& device, const void* self);
     // The common part of a requester call: nothing for a null provider,
