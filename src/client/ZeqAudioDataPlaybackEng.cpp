@@ -24,8 +24,13 @@ std::unique_ptr<float[]> ChunkBuffer()
 
 CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng(const TavAEdeviceID& /*device*/)
 {
-    for (auto& buffer : m_pProviderBuffers)
-        buffer = ChunkBuffer();
+    for (size_t i = 0; i < m_pProviderBuffers.size(); ++i) {
+        m_pProviderBuffers[i] = ChunkBuffer();
+        // The provider at this position is left out of every mixed chunk.
+        if (!m_pProviderBuffers[i])
+            ZEQ_TRACE_ERROR_LINE("CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() out of memory, provider buffer = "
+                                 << i << self(this));
+    }
     m_providers.reserve(kMaxProviders);
     ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() end" << self(this));
 }
@@ -143,10 +148,17 @@ bool CZeqAudioDataPlaybackEng::Mix(int n, uint32_t sampleRate)
         m_pMixBuffer = ChunkBuffer();
     if (!m_pMixer || !m_pMixBuffer)
         return false;
+    // A position whose buffer could not be made was not fetched: the mixer
+    // only sees the buffers that exist.
     float* inputs[kMaxProviders] = {};
-    for (size_t i = 0; i < m_providers.size(); ++i)
-        inputs[i] = m_pProviderBuffers[i].get();
-    return m_pMixer->Process(inputs, static_cast<unsigned>(m_providers.size()), m_pMixBuffer.get()) == 0;
+    unsigned count = 0;
+    for (size_t i = 0; i < m_providers.size(); ++i) {
+        if (float* buffer = m_pProviderBuffers[i].get())
+            inputs[count++] = buffer;
+    }
+    if (count == 0)
+        return false;
+    return m_pMixer->Process(inputs, count, m_pMixBuffer.get()) == 0;
 }
 
 int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWaveFormat* format)
