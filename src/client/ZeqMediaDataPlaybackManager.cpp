@@ -238,6 +238,13 @@ void CZeqMediaDataPlaybackManager::TraceAdded(const MediaDataStreamInfo& stream,
                         << " status:" << stream.status << self(this));
 }
 
+ZEQRESULT CZeqMediaDataPlaybackManager::OutOfMemory(const std::exception& e)
+{
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Failed to allocate memory - "
+                         << e.what() << self(this));
+    return ZEQ_E_OUTOFMEMORY;
+}
+
 ZEQRESULT CZeqMediaDataPlaybackManager::AddMediaDataStream(ZeqMediaFormatType type, const void* format,
                                                            const unsigned char* data, unsigned int length,
                                                            const _tagInputMediaDataConfig* config)
@@ -246,7 +253,12 @@ ZEQRESULT CZeqMediaDataPlaybackManager::AddMediaDataStream(ZeqMediaFormatType ty
     ZEQRESULT result = CheckClipFormat(type, format, data, length);
     if (result != ZEQ_S_OK)
         return result;
-    auto stream = std::make_shared<MediaDataStreamInfo>();
+    StreamPtr stream;
+    try {
+        stream = std::make_shared<MediaDataStreamInfo>();
+    } catch (const std::exception& e) {
+        return OutOfMemory(e);
+    }
     result = ResolveConfig(config, *stream);
     if (result != ZEQ_S_OK)
         return result;
@@ -262,12 +274,10 @@ ZEQRESULT CZeqMediaDataPlaybackManager::AddMediaDataStream(ZeqMediaFormatType ty
     try {
         stream->data.assign(data, data + length);
         PrepareResampling(*stream);
+        m_mapStreams[stream->handle] = stream;
     } catch (const std::exception& e) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Failed to allocate memory - "
-                             << e.what() << self(this));
-        return ZEQ_E_OUTOFMEMORY;
+        return OutOfMemory(e);
     }
-    m_mapStreams[stream->handle] = stream;
     EnsureMixBufferCapacity(static_cast<uint32_t>(m_mapStreams.size()));
     TraceAdded(*stream, length);
     return ZEQ_S_OK;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,9 @@ private:
     // Waiting-mode clips of its destination and location.
     void AdmitStatus(MediaDataStreamInfo& stream);
     void TraceAdded(const MediaDataStreamInfo& stream, unsigned int length);
+    // The refusal of a clip that memory could not be had for: traced, and
+    // ZEQ_E_OUTOFMEMORY.
+    [[nodiscard]] ZEQRESULT OutOfMemory(const std::exception& e);
     [[nodiscard]] bool IsWaitingReady(const StreamPtr& stream);
     [[nodiscard]] bool HasPlayingReplace(ZeqMediaExternalProcessingLocation location);
     // Starts Waiting clips that may play now; counts the Playing ones.
