@@ -13,6 +13,7 @@
 #include "QueryChecks.h"
 #include "ZeqPackageAllocatorFactory.h"
 #include "ZeqPackageAllocatorLite.h"
+#include "ZeqWaitingMutexGuard.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "zeq/IZeqMediaPackageAllocator.h"
@@ -78,6 +79,7 @@ protected:
     }
     void TearDown() override
     {
+        corekit::testing::FailNextLocks(0);
         if (allocator)
             allocator->Release();
     }
@@ -325,10 +327,45 @@ TEST_F(PackageAllocatorTest, FailedLockRefusesTheRequest)
     EXPECT_EQ(package->GetRefCount(), 1u);
     EXPECT_EQ(Graph(allocator).uFreeCount, 0u);
 
-    // The lifetime lock waits out a failed lock instead of skipping it.
-    corekit::testing::FailNextLocks(1);
+    // The lifetime lock waits out failed locks instead of skipping them, up
+    // to its bound.
+    corekit::testing::FailNextLocks(zeq::CZeqWaitingMutexGuard::kMaxTries - 1);
     package->Release();
     EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
+}
+
+TEST_F(PackageAllocatorTest, LifetimeLockFailedForGoodRefusesInsteadOfHanging)
+{
+    constexpr int kForGood = zeq::CZeqWaitingMutexGuard::kMaxTries;
+    corekit::testing::TraceCapture capture;
+
+    // A dropped package that cannot reach the map is deleted, not pooled.
+    IZeqMediaPackage* package = Get(10);
+    corekit::testing::FailNextLocks(kForGood);
+    EXPECT_EQ(package->Release(), 0u);
+    EXPECT_EQ(Graph(allocator).uFreeCount, 0u);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorFactory::HandOverDroppedPackage, lock fail, package deleted"));
+
+    // No new allocator reference without the map's lock.
+    IZeqMediaPackageAllocator* refused = nullptr;
+    corekit::testing::FailNextLocks(kForGood);
+    EXPECT_EQ(CZeqPackageAllocatorFactory::instance()->CreatePackageAllocator(0, &refused), ZEQ_E_FAIL);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorFactory::CreatePackageAllocator, lock fail"));
+
+    // A holder's AddRef still counts; a last Release that cannot forget the
+    // allocator keeps it in the map, where the next request takes it up.
+    corekit::testing::FailNextLocks(kForGood);
+    EXPECT_EQ(allocator->AddRef(), 2u);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorLite::AddRef, lock fail"));
+    EXPECT_EQ(allocator->Release(), 1u);
+    corekit::testing::FailNextLocks(kForGood);
+    EXPECT_EQ(allocator->Release(), 0u);
+    EXPECT_TRUE(capture.Contains("CZeqPackageAllocatorLite::Release, lock fail, allocator kept"));
+    IZeqMediaPackageAllocator* kept = allocator;
+    allocator = CreateAllocator(0);
+    EXPECT_EQ(allocator, kept);
+    EXPECT_EQ(allocator->GetRefCount(), 1u);
 }
 
 TEST(PackageAllocatorLife, LastReleaseForgetsTheAllocator)

@@ -28,6 +28,10 @@ CZeqPackageAllocatorFactory* CZeqPackageAllocatorFactory::instance()
     if (CZeqPackageAllocatorFactory* existing = m_instance.load(std::memory_order_acquire))
         return existing;
     CZeqWaitingMutexGuard guard(m_Mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorFactory::instance, lock fail");
+        return m_instance.load(std::memory_order_acquire);
+    }
     CZeqPackageAllocatorFactory* factory = m_instance.load(std::memory_order_acquire);
     if (!factory) {
         factory = new (std::nothrow) CZeqPackageAllocatorFactory();
@@ -39,6 +43,10 @@ CZeqPackageAllocatorFactory* CZeqPackageAllocatorFactory::instance()
 void CZeqPackageAllocatorFactory::Release()
 {
     CZeqWaitingMutexGuard guard(m_Mutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorFactory::Release, lock fail");
+        return;
+    }
     delete m_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
@@ -51,6 +59,11 @@ ZEQRESULT CZeqPackageAllocatorFactory::CreatePackageAllocator(uint32_t alignment
         return ZEQ_E_INVALIDARG;
     }
     CZeqWaitingMutexGuard guard(sLifeMutex);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorFactory::CreatePackageAllocator, lock fail"
+                             << kv("alignment", alignment) << self(this));
+        return ZEQ_E_FAIL;
+    }
     CZeqPackageAllocatorLite*& slot = sLifeMap[alignment];
     if (!slot) {
         slot = new (std::nothrow) CZeqPackageAllocatorLite(alignment);
@@ -78,6 +91,12 @@ void CZeqPackageAllocatorFactory::HandOverDroppedPackage(CZeqPackage* package)
 {
     {
         CZeqWaitingMutexGuard guard(sLifeMutex);
+        if (!guard.IsLocked()) {
+            ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorFactory::HandOverDroppedPackage, lock fail, package deleted"
+                                 << kv("package", static_cast<const void*>(package)));
+            delete package;
+            return;
+        }
         const uint32_t alignment = package->GetAlignment();
         CZeqPackageAllocatorLite* allocator = alignment <= kMaxAlignment ? sLifeMap[alignment] : nullptr;
         if (allocator && allocator->releaseOwnPackage(package) == ZEQ_S_OK)

@@ -61,6 +61,12 @@ CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite()
 uint32_t CZeqPackageAllocatorLite::AddRef()
 {
     CZeqWaitingMutexGuard guard(CZeqPackageAllocatorFactory::LifeMutex());
+    // The caller already holds a reference (the factory holds the lock when
+    // it takes the first one), so the count cannot reach 0 meanwhile: it is
+    // raised also without the lock, as a refused AddRef would be released
+    // once too often later.
+    if (!guard.IsLocked())
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::AddRef, lock fail" << self(this));
     return ++m_uRefCount;
 }
 
@@ -70,6 +76,13 @@ uint32_t CZeqPackageAllocatorLite::Release()
     {
         CZeqWaitingMutexGuard guard(CZeqPackageAllocatorFactory::LifeMutex());
         count = --m_uRefCount;
+        if (count == 0 && !guard.IsLocked()) {
+            // Without the lock a dropped package may be handing itself over
+            // right now: the allocator stays in the map, unused, and the
+            // next request for its alignment takes it up again.
+            ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::Release, lock fail, allocator kept" << self(this));
+            return count;
+        }
         if (count == 0)
             CZeqPackageAllocatorFactory::ForgetAllocator(this);
     }
