@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@ protected:
     }
     void TearDown() override
     {
+        corekit::testing::FailNextLocks(0);
         (void)notifier->DropGroup();
         notifier->Release();
     }
@@ -159,6 +161,90 @@ TEST_F(ObserverTest, CallbackMayRemoveTheWholeGroup)
     notifier->Raise(1);
     EXPECT_EQ(log, (Log{{1, 1}}));
     ASSERT_EQ(notifier->CreateGroup(), ZEQ_S_OK);
+}
+
+// A lock that cannot be taken refuses the change or the walk and changes
+// nothing, at the manager and at the group alike.
+TEST_F(ObserverTest, FailedLockRefusesAndChangesNothing)
+{
+    corekit::testing::TraceCapture capture;
+    ASSERT_EQ(notifier->AddObserver(&a), ZEQ_S_OK);
+
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(notifier->AddObserver(&b), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CZeqObserverManager::addOneObserver, lock fail [this=0x"));
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(notifier->RemoveObserver(&a), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CZeqObserverManager::removeOneObserver, lock fail [this=0x"));
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(notifier->Raise(1), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CTestNotifier::Raise, lock fail [this=0x"));
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(notifier->DropGroup(), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CZeqObserverManager::removeObserverGroup, lock fail [this=0x"));
+    EXPECT_TRUE(log.empty()) << "nobody was told of the refused event";
+
+    // Only a is registered, still in its group.
+    EXPECT_EQ(notifier->Raise(2), ZEQ_S_OK);
+    EXPECT_EQ(log, (Log{{1, 2}}));
+
+    auto* fresh = new CTestNotifier();
+    fresh->AddRef();
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(fresh->CreateGroup(), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Contains("CZeqObserverManager::addObserverGroup, lock fail [this=0x"));
+    EXPECT_EQ(fresh->AddObserver(&a), ZEQ_E_NOTFOUND) << "no group was made";
+    fresh->Release();
+}
+
+TEST_F(ObserverTest, FailedGroupLockRefusesAndChangesNothing)
+{
+    corekit::testing::TraceCapture capture;
+    auto* group = new zeq::CZeqObserverGroup<zeqtest::ITestObserver>();
+    group->AddRef();
+    ASSERT_EQ(group->addMember(&a), ZEQ_S_OK);
+    struct Case {
+        const char* line;
+        std::function<ZEQRESULT()> call;
+    };
+    int walked = 0;
+    const Case cases[] = {
+        {"CZeqObserverManager::addMember, lock fail", [&] { return group->addMember(&b); }},
+        {"CZeqObserverManager::removeMember, lock fail", [&] { return group->removeMember(&a); }},
+        {"CZeqObserverManager::removeAllMembers, lock fail", [&] { return group->removeAllMembers(); }},
+        {"CTestNotifier::Raise, lock fail",
+         [&] { return group->forEachMember("CTestNotifier::Raise", [&](zeqtest::ITestObserver*) { ++walked; }); }},
+    };
+    for (const Case& c : cases) {
+        corekit::testing::FailNextLocks(1);
+        EXPECT_EQ(c.call(), ZEQ_E_FAIL) << c.line;
+        EXPECT_TRUE(capture.Contains(c.line)) << c.line;
+        EXPECT_EQ(group->count(), 1u) << c.line;
+    }
+    EXPECT_EQ(walked, 0);
+    EXPECT_EQ(group->forEachMember("CTestNotifier::Raise", [&](zeqtest::ITestObserver* o) { o->OnEvent(3); }),
+              ZEQ_S_OK);
+    EXPECT_EQ(log, (Log{{1, 3}}));
+    group->Release();
+}
+
+// Nested events raised from a callback walk the same list; removals inside
+// them take effect for every walk and leave the order of the rest.
+TEST_F(ObserverTest, NestedEventsSeeRemovalsOfInnerCallbacks)
+{
+    ASSERT_EQ(notifier->AddObserver(&a), ZEQ_S_OK);
+    ASSERT_EQ(notifier->AddObserver(&b), ZEQ_S_OK);
+    ASSERT_EQ(notifier->AddObserver(&c), ZEQ_S_OK);
+    a.action = [&] {
+        a.action = nullptr;
+        b.action = [&] { EXPECT_EQ(notifier->RemoveObserver(&c), ZEQ_S_OK); };
+        EXPECT_EQ(notifier->Raise(2), ZEQ_S_OK);
+        b.action = nullptr;
+    };
+    EXPECT_EQ(notifier->Raise(1), ZEQ_S_OK);
+    EXPECT_EQ(notifier->Raise(3), ZEQ_S_OK);
+    EXPECT_EQ(log, (Log{{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 3}, {2, 3}}));
+    EXPECT_EQ(notifier->AddObserver(&c), ZEQ_S_OK) << "c was really removed";
 }
 
 } // namespace

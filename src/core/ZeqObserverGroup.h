@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "ZeqMutexGuard.h"
@@ -10,6 +11,16 @@ namespace zeq {
 
 // The registered observers of one observer interface, in registration
 // order. Holds raw pointers only: observers are not reference counted.
+//
+// A walk goes over the list in place, so raising an event allocates
+// nothing. Callbacks may still add or remove observers (their own entry
+// included) on the walking thread: a removal during a walk only marks the
+// entry, which the walk then skips and the outermost walk drops when it
+// ends; an observer added during a walk is appended behind the entries the
+// walk visits and is first told of the next event.
+//
+// Every operation refuses, changing nothing, when the group's lock cannot be
+// taken.
 template <class O>
 class CZeqObserverGroup : public IZeqUnknown, public CZeqUnknown {
 public:
@@ -27,9 +38,17 @@ public:
         if (!pObserver)
             return ZEQ_E_FAIL;
         CRkMutexGuard guard(m_mutex);
-        if (std::find(m_members.begin(), m_members.end(), pObserver) != m_members.end())
+        if (!guard.IsLocked())
+            return LockFail("CZeqObserverManager::addMember");
+        if (Find(pObserver) != m_members.end())
             return ZEQ_E_ALREADYEXIST;
-        m_members.push_back(pObserver);
+        try {
+            m_members.push_back(Member{pObserver, false});
+        } catch (const std::bad_alloc&) {
+            ZEQ_TRACE_ERROR_LINE("CZeqObserverManager::addMember, out of memory, obs="
+                                 << static_cast<const void*>(pObserver) << self(this));
+            return ZEQ_E_OUTOFMEMORY;
+        }
         ZEQ_TRACE_INFO_LINE("CZeqObserverManager::addMember, obs=" << static_cast<const void*>(pObserver)
                                                                      << self(this));
         return ZEQ_S_OK;
@@ -40,10 +59,15 @@ public:
         if (!pObserver)
             return ZEQ_E_FAIL;
         CRkMutexGuard guard(m_mutex);
-        auto it = std::find(m_members.begin(), m_members.end(), pObserver);
+        if (!guard.IsLocked())
+            return LockFail("CZeqObserverManager::removeMember");
+        auto it = Find(pObserver);
         if (it == m_members.end())
             return ZEQ_E_FAIL;
-        m_members.erase(it);
+        if (m_iWalkDepth > 0)
+            it->bRemoved = true;
+        else
+            m_members.erase(it);
         ZEQ_TRACE_INFO_LINE("CZeqObserverManager::removeMember, obs=" << static_cast<const void*>(pObserver)
                                                                         << self(this));
         return ZEQ_S_OK;
@@ -52,41 +76,78 @@ public:
     ZEQRESULT removeAllMembers()
     {
         CRkMutexGuard guard(m_mutex);
-        m_members.clear();
+        if (!guard.IsLocked())
+            return LockFail("CZeqObserverManager::removeAllMembers");
+        if (m_iWalkDepth > 0) {
+            for (Member& member : m_members)
+                member.bRemoved = true;
+        } else {
+            m_members.clear();
+        }
         return ZEQ_S_OK;
     }
 
     size_t count()
     {
         CRkMutexGuard guard(m_mutex);
-        return m_members.size();
+        if (!guard.IsLocked())
+            return 0;
+        return static_cast<size_t>(
+            std::count_if(m_members.begin(), m_members.end(), [](const Member& m) { return !m.bRemoved; }));
     }
 
     // Calls `fn` for each member in registration order, under the group's
-    // mutex. The walk goes over a snapshot, and a member that a callback
-    // removed is skipped, so callbacks may add or remove observers (their
-    // own entry included) without breaking the walk; observers added during
-    // the walk are first told of the next event.
+    // mutex (see the class comment for changes made by callbacks).
+    // ZEQ_E_FAIL when the lock cannot be taken, else 0.
     template <class F>
-    void forEachMember(const char* where, F&& fn)
+    ZEQRESULT forEachMember(const char* where, F&& fn)
     {
         CRkMutexGuard guard(m_mutex);
-        const std::vector<O*> snapshot = m_members;
-        for (O* observer : snapshot) {
-            if (!observer) {
+        if (!guard.IsLocked())
+            return LockFail(where);
+        ++m_iWalkDepth;
+        // Entries appended by callbacks lie behind this end.
+        const size_t end = m_members.size();
+        for (size_t i = 0; i < end; ++i) {
+            const Member member = m_members[i];
+            if (member.bRemoved)
+                continue;
+            if (!member.pObserver) {
                 ZEQ_TRACE_WARNING_LINE(where << ", event observer dynamic_cast return null, observer = "
-                                             << static_cast<const void*>(observer));
+                                             << static_cast<const void*>(member.pObserver));
                 continue;
             }
-            if (std::find(m_members.begin(), m_members.end(), observer) == m_members.end())
-                continue;
-            fn(observer);
+            fn(member.pObserver);
         }
+        if (--m_iWalkDepth == 0)
+            m_members.erase(std::remove_if(m_members.begin(), m_members.end(),
+                                           [](const Member& m) { return m.bRemoved; }),
+                            m_members.end());
+        return ZEQ_S_OK;
     }
 
 private:
+    struct Member {
+        O* pObserver;
+        bool bRemoved;  // removed during a walk; dropped when the walk ends
+    };
+
+    typename std::vector<Member>::iterator Find(O* pObserver)
+    {
+        return std::find_if(m_members.begin(), m_members.end(),
+                            [pObserver](const Member& m) { return !m.bRemoved && m.pObserver == pObserver; });
+    }
+
+    [[nodiscard]] ZEQRESULT LockFail(const char* where)
+    {
+        ZEQ_TRACE_ERROR_LINE(where << ", lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
+
     corekit::CRkMutexThreadRecursive m_mutex;
-    std::vector<O*> m_members;
+    std::vector<Member> m_members;
+    // Walks in progress on the thread that holds the mutex.
+    int m_iWalkDepth = 0;
 };
 
 } // namespace zeq

@@ -49,9 +49,10 @@ public:
 
     ZEQRESULT CreateGroup() { return m_pObserverManager->addObserverGroup<ITestObserver>(); }
     ZEQRESULT DropGroup() { return m_pObserverManager->removeObserverGroup<ITestObserver>(); }
-    void Raise(int value)
+    ZEQRESULT Raise(int value)
     {
-        NotifyObservers<ITestObserver>("CTestNotifier::Raise", [value](ITestObserver* o) { o->OnEvent(value); });
+        return NotifyObservers<ITestObserver>("CTestNotifier::Raise",
+                                              [value](ITestObserver* o) { o->OnEvent(value); });
     }
     void DropManager()
     {
