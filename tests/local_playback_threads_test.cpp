@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,58 @@ TEST(LocalPlaybackThreads, ProvidersChangeWhileTheEnginePulls)
     playback.join();
     for (auto& tone : tones)
         EXPECT_EQ(engines.RemoveAudioLocalDataRequester(speaker, tone.get()), ZEQ_S_OK);
+}
+
+// A sink that removes and drops its own provider from inside the drained
+// notice, while another thread adds and removes a requester of the same
+// device: the notice comes after the playback locks are released, so the two
+// threads never wait for each other in reverse order, and the dropped
+// provider is not touched again (the sanitizer build checks that).
+TEST(LocalPlaybackThreads, SinkRemovesItsRequesterInTheNoticeWhileAnotherIsAdded)
+{
+    constexpr int kRounds = 2000;
+    zeq::CZeqAudioDataPlaybackEngMgr engines;
+    TavAEdeviceID speaker = kSpeaker;
+    zeq::CZeqAudioDataPlaybackEng* engine = engines.GetZeqAudioPlayEng(speaker, true);
+    ASSERT_NE(engine, nullptr);
+    zeq::CZeqAudioDataProvider other(9600);
+    std::atomic<bool> done{false};
+    std::atomic<int> cycles{0};
+    std::thread adder([&] {
+        TavAEdeviceID device = kSpeaker;
+        while (!done) {
+            const ZEQRESULT added = engines.AddAudioLocalDataRequester(device, &other);
+            EXPECT_TRUE(added == ZEQ_S_OK || added == ZEQ_E_FAIL);
+            EXPECT_EQ(engines.RemoveAudioLocalDataRequester(device, &other), ZEQ_S_OK);
+            ++cycles;
+        }
+    });
+    while (cycles == 0)
+        std::this_thread::yield();
+
+    const TavWaveFormat format = zeqtest::PcmWave(48000, 32);
+    std::vector<unsigned char> clip = zeqtest::BytesOf(std::vector<float>(160, 0.1f));
+    std::vector<unsigned char> block(480 * sizeof(float));
+    zeqtest::RecordingStatusSink sink;
+    std::unique_ptr<zeq::CZeqAudioDataProvider> tone;
+    sink.action = [&] {
+        EXPECT_EQ(engines.RemoveAudioLocalDataRequester(speaker, tone.get()), ZEQ_S_OK);
+        tone.reset();
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        tone = std::make_unique<zeq::CZeqAudioDataProvider>(9600);
+        ASSERT_EQ(tone->StoreData(&format, clip.data(), static_cast<unsigned>(clip.size())), ZEQ_S_OK);
+        tone->SetAudioPlayStatusSink(&sink);
+        ASSERT_EQ(engines.AddAudioLocalDataRequester(speaker, tone.get()), ZEQ_S_OK);
+        for (int pull = 0; pull < 100 && sink.finished == round; ++pull) {
+            unsigned char* data = block.data();
+            ASSERT_EQ(engine->GetData(data, static_cast<int>(block.size()), &format), static_cast<int>(block.size()));
+        }
+        ASSERT_EQ(sink.finished, round + 1) << "the clip drained and was reported once";
+        ASSERT_EQ(tone, nullptr) << "the sink dropped its provider";
+    }
+    done = true;
+    adder.join();
 }
 
 // Users on several threads open and close one playback device: every call

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ZeqMutexGuard.h"
+#include "ZeqPlayStatusNotice.h"
 #include "ZeqTrace.h"
 #include "tavaudioengine/AudioSampleHelpers.h"
 
@@ -99,6 +100,9 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
         return ZEQ_E_INVALIDARG;
     }
     std::memset(data, 0, static_cast<size_t>(length));
+    // Drained-data notices of the providers reach the application once the
+    // lock below is released (and the providers' own).
+    CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked())
         return length;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "ZeqApplicationCall.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
 #include "tavaudioengine/AudioSampleHelpers.h"
@@ -24,8 +23,12 @@ std::unique_ptr<float[]> ZeroedFloats(uint32_t n) { return std::unique_ptr<float
 CZeqAudioDataProvider::CZeqAudioDataProvider(uint32_t capacity)
     : m_pRing(new (std::nothrow) AudioSampleRingBuffer(capacity)),
       m_storeFormat(ProviderWaveFormat(kDefaultRate)),
-      m_fetchFormat(ProviderWaveFormat(kDefaultRate))
+      m_fetchFormat(ProviderWaveFormat(kDefaultRate)),
+      m_pNotice(new (std::nothrow) CZeqPlayStatusNotice(this))
 {
+    if (!m_pNotice)
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioDataProvider::CZeqAudioDataProvider() out of memory, no play finished notice"
+                             << self(this));
     ZEQ_TRACE_INFO_LINE("CZeqAudioDataProvider::CZeqAudioDataProvider() end" << self(this));
 }
 
@@ -37,6 +40,13 @@ CZeqAudioDataProvider::~CZeqAudioDataProvider()
         m_pResampler.reset();
         m_pInputBlock.reset();
         m_pOutputBuffer.reset();
+    }
+    // A notice still queued, or being delivered right now, tells nobody
+    // once the provider is gone.
+    if (m_pNotice) {
+        m_pNotice->SetSink(nullptr);
+        m_pNotice->Release();
+        m_pNotice = nullptr;
     }
     ZEQ_TRACE_INFO_LINE("CZeqAudioDataProvider::~CZeqAudioDataProvider() end" << self(this));
 }
@@ -68,6 +78,9 @@ int32_t CZeqAudioDataProvider::SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* s
         CRkMutexGuard guard(m_mutex);
         m_pDataStatusSink = sink;
     }
+    // After the provider's lock: the notice's lock is never taken inside it.
+    if (m_pNotice)
+        m_pNotice->SetSink(sink);
     ZEQ_TRACE_INFO_LINE("CZeqAudioDataProvider::SetProviderPlayStatusSink() m_pDataStatusSink = "
                         << static_cast<const void*>(sink) << self(this));
     return 0;
@@ -128,18 +141,17 @@ ZEQRESULT CZeqAudioDataProvider::StoreData(TavWaveFormat const* format, unsigned
 
 void CZeqAudioDataProvider::NotifyDrained()
 {
-    if (!m_pDataStatusSink || !m_bDrainNoticeArmed)
+    if (!m_pDataStatusSink || !m_bDrainNoticeArmed || !m_pNotice)
         return;
     m_bDrainNoticeArmed = false;
-    IZeqLocalPlayStatusSink* sink = m_pDataStatusSink;
-    static_cast<void>(ZeqGuardApplicationCall("CZeqAudioDataProvider::FetchDataInMode()", this, [sink] {
-        sink->OnLocalPlayFinished();
-        return ZEQ_S_OK;
-    }));
+    // Called with this provider's lock (and the playback engine's) held: the
+    // sink is told once they are released.
+    m_pNotice->Defer();
 }
 
 int32_t CZeqAudioDataProvider::FetchDataInMode(float* data, unsigned samples)
 {
+    CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked() || !m_pRing)
         return kInvalid;
@@ -165,6 +177,7 @@ int32_t CZeqAudioDataProvider::FetchMediaData(float* data, unsigned samples, Tav
         return kInvalid;
     }
     std::fill_n(data, samples, 0.0f);
+    CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked())
         return kInvalid;
@@ -234,6 +247,7 @@ int CZeqAudioDataProvider::DoResample(float* data, unsigned n)
         return kInvalid;
     }
     std::fill_n(data, n, 0.0f);
+    CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked())
         return kInvalid;

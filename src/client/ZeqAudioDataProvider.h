@@ -4,6 +4,7 @@
 
 #include "AudioSampleRingBuffer.h"
 #include "IZeqAudioDataProvider.h"
+#include "ZeqPlayStatusNotice.h"
 #include "corekit/mutex.h"
 #include "tavaudioengine/CtavResample.h"
 #include "zeq/IZeqLocalPlayStatusSink.h"
@@ -16,6 +17,8 @@ namespace zeq {
 // in loop mode, and telling the play-status sink once when a run of data is
 // used up. One recursive mutex guards everything; the playback engine calls
 // FetchMediaData with its own lock held (playback engine, then provider).
+// The drained-data notice reaches the sink after both locks are released
+// (see CZeqPlayStatusNotice).
 class CZeqAudioDataProvider : public IZeqAudioDataProvider {
 public:
     explicit CZeqAudioDataProvider(uint32_t capacity);
@@ -71,6 +74,8 @@ private:
     corekit::CRkMutexThreadRecursive m_mutex;
     TavWaveFormat m_storeFormat;
     TavWaveFormat m_fetchFormat;
+    // One reference; null when it could not be made (no notices then).
+    CZeqPlayStatusNotice* m_pNotice;
 };
 
 } // namespace zeq
