@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ProcessDefaults.h"
 #include "ZeqStopwatch.h"
 #include "corekit/testing.h"
 
@@ -11,7 +12,7 @@ struct SmallClockPolicy {
     static long long max_time_value() { return 1000000; }
 };
 
-class StopwatchTest : public ::testing::Test {
+class StopwatchTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void TearDown() override { corekit::testing::ClearMockTime(); }
 };
