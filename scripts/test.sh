@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything from clean and runs every test: a normal build (with the
-# benchmark smoke run), then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded suites under ThreadSanitizer, then
-# the fuzz targets briefly when clang is there.
+# benchmark smoke run, and its test binary once more as one process), then
+# one under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
+# suites under ThreadSanitizer, then the fuzz targets briefly when clang is
+# there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -17,6 +18,10 @@ run_build() {
 }
 
 run_build build
+# The whole test binary once more as one process: ctest gives every test a
+# process of its own, which hides a test that leaves a process-wide setting
+# changed for the next one.
+build/bin/zeq_tests --gtest_brief=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF -DZEQ_BUILD_EXAMPLES=OFF
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -38,7 +39,7 @@ public:
 
 // A media session over the recording session client, initialised, with the
 // trace captured at every level.
-class RecordingSessionTest : public ::testing::Test {
+class RecordingSessionTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(4); }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "TraceLines.h"
 #include "ZeqAudioCodec.h"
@@ -59,7 +60,7 @@ std::string Name(zeq::IZeqMediaCodec* codec)
 }
 
 // A list over a running engine of the stand-in, whose records the test sets.
-class AudioCodecList : public ::testing::Test {
+class AudioCodecList : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

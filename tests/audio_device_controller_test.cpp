@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "ZeqAudioDeviceController.h"
 #include "fakes/AudioDeviceTestSupport.h"
@@ -33,7 +34,7 @@ bool Journaled(const corekit::testing::CallJournal& journal, const std::string& 
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-class AudioDeviceControllerTest : public ::testing::Test {
+class AudioDeviceControllerTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

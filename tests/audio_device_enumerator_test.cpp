@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "fakes/AudioDeviceTestSupport.h"
 
@@ -33,7 +34,7 @@ int CountCalls(const corekit::testing::CallJournal& journal, const std::string& 
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-class AudioDeviceEnumeratorTest : public ::testing::Test {
+class AudioDeviceEnumeratorTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqAudioDataProvider.h"
 #include "ZeqAudioDeviceManager.h"
@@ -34,7 +35,7 @@ const TavAEdeviceID kSpeaker = MakeDeviceRecord(1, 3, "Built-in Speakers", "spk"
 const TavAEdeviceID kMic = MakeDeviceRecord(0, 2, "Built-in Microphone", "mic");
 const TavAEdeviceID kHeadsetMic = MakeDeviceRecord(0, 5, "USB Headset", "usb");
 
-class AudioDeviceManagerTest : public ::testing::Test {
+class AudioDeviceManagerTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "ZeqAudioDeviceController.h"
 #include "fakes/AudioDeviceTestSupport.h"
 
@@ -13,6 +14,7 @@ using zeqtest::ZeqRef;
 
 TEST(AudioDeviceMasking, EveryLineOfEveryDeviceClassMasksFriendlyNames)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqtest::StandInAudioEngine engine;
     // A name with an owner's "'s" and a seven-letter one; the core ids are
     // written as they are, so they share nothing with the names.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
@@ -51,7 +52,7 @@ bool InOrder(const corekit::testing::TraceCapture& capture, const std::vector<st
     return true;
 }
 
-class AudioDeviceNotifierTest : public ::testing::Test {
+class AudioDeviceNotifierTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

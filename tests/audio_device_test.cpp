@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "fakes/AudioDeviceTestSupport.h"
 
@@ -37,7 +38,7 @@ TavAEdeviceID DeskMicRecord()
     return record;
 }
 
-class AudioDeviceTest : public ::testing::Test {
+class AudioDeviceTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

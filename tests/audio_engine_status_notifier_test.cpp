@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
@@ -32,7 +33,7 @@ constexpr ZEQRESULT kNoGroup = 0x46004103;
 std::string Decimal(long v) { return std::to_string(v); }
 
 
-class AudioEngineStatusNotifierTest : public ::testing::Test {
+class AudioEngineStatusNotifierTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqMediaExternalProcessing.h"
@@ -98,7 +99,7 @@ TEST(AudioAdapterFormat, WaveFormatsReachTheApplicationAsRawAudio)
     }
 }
 
-class AudioDataTransport : public ::testing::Test {
+class AudioDataTransport : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { transport.SetExternalRenderer(&renderer); }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "corekit/testing.h"
 #include "fakes/AudioNotifierTestSupport.h"
 #include "tavaudioengine/event_testing.h"
@@ -22,7 +23,7 @@ using zeqtest::RecordingStatusObserver;
 constexpr int kEngineThreads = 3;
 constexpr int kRounds = 150;
 
-class AudioNotifierThreads : public ::testing::Test {
+class AudioNotifierThreads : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

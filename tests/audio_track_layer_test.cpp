@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "corekit/testing.h"
 #include "fakes/FakeMediaProcessing.h"
@@ -17,7 +18,7 @@ using zeqtest::Hex;
 using zeqtest::RecordingAudioRenderer;
 using zeqtest::TestAudioTrack;
 
-class AudioTrackLayer : public ::testing::Test {
+class AudioTrackLayer : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { track->AddRef(); }
     void TearDown() override { EXPECT_EQ(track->Release(), 0u); }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqMediaDataPlaybackManager.h"
 #include "corekit/trace.h"
 #include "fakes/ClipMixerTestSupport.h"
@@ -21,6 +22,7 @@ constexpr auto kRemote = static_cast<zeq::ZeqMediaExternalProcessingLocation>(5)
 
 TEST(ClipMixerThreads, ClipsComeAndGoWhileBlocksAreMixed)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::set_external_trace_mask(0);
     CZeqMediaDataPlaybackManager mixer(kRemote);
     std::atomic<bool> bAdding{true};
@@ -64,6 +66,7 @@ TEST(ClipMixerThreads, ClipsComeAndGoWhileBlocksAreMixed)
 
 TEST(ClipMixerThreads, MixerGoesWithClipsStillPlaying)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::set_external_trace_mask(0);
     auto mixer = std::make_unique<CZeqMediaDataPlaybackManager>(kRemote);
     const zeq::_tagInputMediaDataConfig endless{0, 1, 2};

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "VideoSampleBufferFactory.h"
 #include "ZeqDkModule.h"
@@ -49,7 +50,7 @@ private:
     void* m_handle;
 };
 
-class DkModuleTest : public ::testing::Test {
+class DkModuleTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

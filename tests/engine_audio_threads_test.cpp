@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ProcessDefaults.h"
 #include "ZeqMediaEngine.h"
 #include "corekit/trace.h"
 #include "trackvault/testing.h"
@@ -16,6 +17,7 @@ using corekit::ConfigData;
 // destruction goes on, or never starts.
 TEST(EngineAudioThreads, NoToggleCallbackOutlivesItsEngine)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::set_external_trace_mask(2);
     zeqStore::testing::ResetStore();
     std::atomic<bool> stop{false};

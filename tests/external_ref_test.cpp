@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqExternalRef.h"
 #include "corekit/testing.h"
 
@@ -73,6 +74,7 @@ TEST(ExternalRef, ReleaseWithoutAddStaysAtZero)
 
 TEST(ExternalRef, FailedLockStillCounts)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeq::CZeqExternalRef ref;
     corekit::testing::FailNextLocks(1);
     EXPECT_EQ(ref.AddExternalRef(nullptr), 1u);

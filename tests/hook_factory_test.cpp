@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqAudioInterfaceHook.h"
 #include "ZeqEngineSettingHook.h"
@@ -46,7 +47,7 @@ using HookCases = ::testing::Types<HookCase<zeq::IZeqAudioInterfaceHook, zeq::CZ
                                    HookCase<zeq::IZeqEngineSettingHook, zeq::ZeqEngineSettingHook>>;
 
 template <class C>
-class InjectHookTest : public ::testing::Test {
+class InjectHookTest : public zeqtest::ProcessDefaultsTest {
 protected:
     using T = typename C::Interface;
     using D = typename C::Default;
@@ -213,6 +214,7 @@ TEST(DefaultHooks, AudioHookReachesTheAudioEngine)
 
 TEST(DefaultHooks, VeloHookMakesSessionClientsOnlyWhileTheStackRuns)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     auto hook = zeq::InterfaceHookFactory<zeq::IVeloHook>::Create();
     velo::VELOSessionParams params{1, 1, nullptr, 7};
     EXPECT_EQ(hook->CreateRTPSessionClient(params, false), nullptr);
@@ -227,6 +229,7 @@ TEST(DefaultHooks, VeloHookMakesSessionClientsOnlyWhileTheStackRuns)
 
 TEST(DefaultHooks, SettingHookServesTheProcessWideOptionTable)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     auto hook = zeq::InterfaceHookFactory<zeq::IZeqEngineSettingHook>::Create();
     uint32_t size = 1;
     uint8_t vpio = 0;

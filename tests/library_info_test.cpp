@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqDkModule.h"
 #include "ZeqLibraryState.h"
 #include "corekit/crash.h"
@@ -116,6 +117,7 @@ TEST(LibraryInfo, ModuleDescriptionIsTracedAsWritten)
 
 TEST(LibraryInfo, FerunSDKVersionComesFromTheStoreWhileTheLibraryRuns)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
     zeqStore::testing::SetConfigValue(0, 0, "FerunSDKVersion", corekit::ConfigData("3.14.1"), 5);
     char buffer[16];
@@ -145,6 +147,7 @@ void FerunError(int32_t) {}
 
 TEST(LibraryInfo, VideoEngineQueriesGoThroughTheHook)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::CallJournal journal;
     auto* hook = new zeqtest::OptionRecordingKodoHook();
     zeq::setKodoHook(hook);
@@ -168,6 +171,7 @@ struct RecordingSink : zeq::IZeqTraceSink {
 
 TEST(LibraryTrace, SinkReceivesLevelAndTextUntilRemoved)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     RecordingSink sink;
     ASSERT_EQ(ZeqSetTraceSink(&sink), ZEQ_S_OK);
     EXPECT_EQ(zeq::g_externalTraceSink, &sink);
@@ -186,6 +190,7 @@ TEST(LibraryTrace, SinkReceivesLevelAndTextUntilRemoved)
 
 TEST(LibraryTrace, NegativeLevelSilencesEverything)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     RecordingSink sink;
     ASSERT_EQ(ZeqSetTraceSink(&sink), ZEQ_S_OK);
     ASSERT_EQ(ZeqSetTraceMaxLevel(-1), ZEQ_S_OK);
@@ -199,6 +204,7 @@ std::string g_crashText;
 
 TEST(LibraryTrace, CrashEventsReachTheApplicationsCallback)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     ASSERT_EQ(ZeqSetCrashEventFunc([](int code, const char* text) {
                   g_crashCode = code;
                   g_crashText = text;
@@ -213,6 +219,7 @@ TEST(LibraryTrace, CrashEventsReachTheApplicationsCallback)
 
 TEST(NetworkMetrics, WithoutMetricsOfTheStackEveryStateReadsThree)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeq::ZeqNetworkMetrics metrics;
     std::memset(&metrics, 0xAB, sizeof(metrics));
     const uint8_t input[3] = {1, 2, 3};
@@ -234,6 +241,7 @@ TEST(NetworkMetrics, WithoutMetricsOfTheStackEveryStateReadsThree)
 
 TEST(NetworkMetrics, TheStacksMetricsAreCopiedAndStatesCapped)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     velo::AggregateNetworkMetricStats stats{};
     stats.aBlocks[0].aData[0] = 7;
     stats.aBlocks[5].aData[191] = 9;
@@ -282,6 +290,7 @@ Fn FrameworkEntry(const char* name)
 
 TEST(SharingHost, HostAndDisplayAffinityReachTheFramework)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     int window = 0;
     // Not loaded yet: the affinity calls do not load the framework.
     EXPECT_EQ(ZeqSetWindowDisplayAffinity(&window, true), 0);
@@ -306,6 +315,7 @@ TEST(SharingHost, HostAndDisplayAffinityReachTheFramework)
 
 TEST(SharingHost, WithoutTheFrameworkTheHostIsNotAvailable)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::OverrideModulePath("");
     EXPECT_EQ(ZeqLaunchPLXHost(), ZEQ_E_NOTINIT);
     EXPECT_EQ(ZeqStopPLXHost(), ZEQ_E_NOTINIT);

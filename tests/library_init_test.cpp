@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqLibraryState.h"
 #include "corekit/rido.h"
@@ -24,7 +25,7 @@ using Calls = std::vector<std::string>;
 // Recording fakes behind every hook: the video engine, the audio module and
 // the screen-capture framework's table. The RTP stack, the utility framework
 // and the sample allocator record themselves into the same journal.
-class LibraryInitTest : public ::testing::Test {
+class LibraryInitTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
@@ -247,6 +248,7 @@ TEST_F(LibraryInitTest, EntryAndExitAreTracedForTheFirst150Calls)
 // Without any fake: the stand-ins themselves come up and go down.
 TEST(LibraryInit, RealFrameworksComeUpAndGoDown)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
     EXPECT_EQ(kodo::testing::InitDepth(), 1);
     EXPECT_EQ(velo::testing::InitDepth(), 1);
@@ -264,6 +266,7 @@ TEST(LibraryInit, RealFrameworksComeUpAndGoDown)
 
 TEST(LibraryInit, FailedLockRefusesInitAndUninitDoesNothing)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::TraceCapture capture;
     corekit::testing::FailNextLocks(1);
     EXPECT_EQ(ZeqInit(0), ZEQ_E_FAIL);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqEngineSettingHook.h"
 #include "ZeqLibraryState.h"
@@ -82,7 +83,7 @@ ZeqDkMockFuncStru OptionDkTable()
 // Every exported call runs on a fresh video-engine settings hook; the video
 // engine, RTP stack, screen-capture framework and utility framework record
 // what reaches them in the call journal.
-class OptionTest : public ::testing::Test {
+class OptionTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqExternalRef.h"
 #include "ZeqLibraryState.h"
@@ -20,7 +21,7 @@ using zeq::IZeqMediaEngine;
 
 using zeqtest::Hex;
 
-class MediaEngineTest : public ::testing::Test {
+class MediaEngineTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
@@ -321,6 +322,7 @@ TEST(EngineFactory, NullOutPointerCreatesNothing)
 
 TEST(EngineFactory, NewEngineGetsTheFactorySettingsAndProcessOptions)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::TraceCapture capture;
     zeq::g_uOptionIOSCaptureVPIO = 0;
     zeq::g_uOptionDRAVAECMode = 1;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
@@ -58,7 +59,7 @@ public:
     }
 };
 
-class SessionFixture : public ::testing::Test {
+class SessionFixture : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(4); }
     void TearDown() override

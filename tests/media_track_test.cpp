@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "ZeqTrace.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -24,7 +25,7 @@ std::string Self(const void* object) { return ZEQ_TRACE_TEXT(zeq::self(object));
 std::string Pointer(const void* p) { return ZEQ_TRACE_TEXT(p); }
 
 // One track with the application's reference.
-class MediaTrackTest : public ::testing::Test {
+class MediaTrackTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { track->AddRef(); }
     void TearDown() override

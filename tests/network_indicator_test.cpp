@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "velo/network_testing.h"
 
 namespace {
 
-class NetworkIndicator : public ::testing::Test {
+class NetworkIndicator : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { indicator->AddRef(); }
     void TearDown() override { EXPECT_EQ(indicator->Release(), 0u); }

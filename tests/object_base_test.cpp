@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ProcessDefaults.h"
 #include "ZeqDefaultSlots.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqUnknown.h"
@@ -162,6 +163,7 @@ bool LockableFromAnotherThread(corekit::CRkMutexThreadRecursive& mutex)
 
 TEST(MutexGuard, FailedLockUnlocksNothing)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::CRkMutexThreadRecursive mutex;
     {
         zeq::CRkMutexGuard outer(mutex);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "fakes/TestNotifier.h"
@@ -14,7 +15,7 @@ using zeqtest::CTestNotifier;
 using zeqtest::RecordingObserver;
 using Log = std::vector<std::pair<int, int>>;
 
-class ObserverTest : public ::testing::Test {
+class ObserverTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

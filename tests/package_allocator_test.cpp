@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "QueryChecks.h"
 #include "ZeqPackageAllocatorFactory.h"
 #include "ZeqPackageAllocatorLite.h"
@@ -69,7 +70,7 @@ uint32_t DataSizeOf(IZeqMediaPackage* package)
 }
 
 // One allocator of a given alignment, with helpers to fill its free list.
-class PackageAllocatorTest : public ::testing::Test {
+class PackageAllocatorTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
@@ -131,6 +132,7 @@ TEST(PackageAllocatorFactory, AllocatorAnswersOnlyTheUnknownId)
 
 TEST(PackageAllocatorFactory, ConstructionAndDestructionAreTraced)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
     IZeqMediaPackageAllocator* allocator = CreateAllocator(16);
@@ -277,6 +279,7 @@ TEST_F(PackageAllocatorTest, RequestsWithoutDataOrOutPointerAreRefused)
 // taken for it from the free list is dropped, the rest stays.
 TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     IZeqMediaPackageAllocator* allocator = CreateAllocator(32);
     std::vector<IZeqMediaPackage*> held;
     for (uint32_t size : {40u, 50u}) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "RtpPacketBuilder.h"
 #include "StandInSessions.h"
 #include "SessionTestSupport.h"
@@ -178,7 +179,7 @@ public:
     uint16_t lastIndex = 0;
 };
 
-class PacketQuerierForwarding : public ::testing::Test {
+class PacketQuerierForwarding : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(4); }
     zeqtest::RecordingSessionClient client;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
@@ -15,7 +16,7 @@ namespace {
 using zeq::CZeqMediaSession;
 using zeq::ZeqSessionOption;
 
-class SessionOptionsTest : public ::testing::Test {
+class SessionOptionsTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(4); }
     void TearDown() override

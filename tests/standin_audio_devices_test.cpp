@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "fakes/AudioDeviceTestSupport.h"
 
 namespace {
@@ -34,6 +35,7 @@ TEST(AudioEngineDevices, AnnouncesBothDirectionsAndAUSBHeadset)
 
 TEST(AudioEngineDevices, SelectionFallsBackToTheDefaultWhenTheDeviceGoes)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqtest::StandInAudioEngine engine;
     ITavAudioEngine* e = engine.engine();
     const auto playback = tavaudioengine::testing::AnnouncedPlaybackDevices();
@@ -59,6 +61,7 @@ TEST(AudioEngineDevices, SelectionFallsBackToTheDefaultWhenTheDeviceGoes)
 
 TEST(AudioEngineDevices, InjectedFailuresAnswerAndDoNothingElse)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqtest::StandInAudioEngine engine;
     ITavAudioEngine* e = engine.engine();
     tavaudioengine::testing::FailNextCall(DeviceCall::EngineGetDeviceEnumerator, -5);

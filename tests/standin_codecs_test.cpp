@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ProcessDefaults.h"
 #include "ZeqAudioCodecPayloadTable.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAECodecInst.h"
@@ -9,9 +10,17 @@
 
 namespace {
 
+constexpr uint32_t kCallId = 3;
+
+// The call's wrapper goes at the end, and the stand-in's records come back.
+class StandInAudioCodecs : public zeqtest::ProcessDefaultsTest {
+protected:
+    void TearDown() override { (void)CTavAudioEngineWrapperManager::ReleaseInstance(kCallId); }
+};
+
 std::shared_ptr<ITavAudioEngine> RunningEngine(std::shared_ptr<ITavAudioEngineWrapper>& wrapper)
 {
-    wrapper = CTavAudioEngineWrapperManager::CreateInstance(3);
+    wrapper = CTavAudioEngineWrapperManager::CreateInstance(kCallId);
     int32_t rate = 48000;
     int32_t status = -1;
     EXPECT_EQ(wrapper->Init(&rate, 0, false, true, &status), 0);
@@ -20,7 +29,7 @@ std::shared_ptr<ITavAudioEngine> RunningEngine(std::shared_ptr<ITavAudioEngineWr
 
 // The audio engine offers the thirteen codecs of the vocabulary, in its
 // order and with its values.
-TEST(StandInAudioCodecs, TheEngineAnswersTheThirteenCodecsOfTheTable)
+TEST_F(StandInAudioCodecs, TheEngineAnswersTheThirteenCodecsOfTheTable)
 {
     std::shared_ptr<ITavAudioEngineWrapper> wrapper;
     auto engine = RunningEngine(wrapper);
@@ -47,7 +56,7 @@ TEST(StandInAudioCodecs, TheEngineAnswersTheThirteenCodecsOfTheTable)
     EXPECT_EQ(engine->GetCodecByIndex(-1, record), -1);
 }
 
-TEST(StandInAudioCodecs, TestControlsReplaceAndRestoreTheRecords)
+TEST_F(StandInAudioCodecs, TestControlsReplaceAndRestoreTheRecords)
 {
     std::shared_ptr<ITavAudioEngineWrapper> wrapper;
     auto engine = RunningEngine(wrapper);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "fakes/DeviceManagerTestSupport.h"
 #include "fakes/LocalPlaybackTestSupport.h"
 #include "tavaudioengine/IPlaybackProviderInterface.h"
@@ -56,6 +57,7 @@ TEST(StandInDeviceManager, OpensAfterInitOnceAndClosesWithItsHandler)
 
 TEST(StandInDeviceManager, FlagsAndInjectedFailures)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqtest::StandInDeviceManager stand;
     DeviceManagerInterface& devices = *stand.engineDevices;
     ASSERT_EQ(devices.SetCaptureDeviceFlag(true), 0);

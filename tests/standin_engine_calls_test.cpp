@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "ProcessDefaults.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
 #include "trackvault/ZeqConfigHelper.h"
@@ -126,6 +127,7 @@ TEST(StandInEngineCalls, TextsAndConcealmentLists)
 // callback uses may go right after.
 TEST(StandInConfigThreads, UnsubscribeWaitsForARunningCallback)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqStore::testing::ResetStore();
     zeqStore::ZeqConfigHelper helper(5);
     std::mutex mutex;
@@ -165,6 +167,7 @@ TEST(StandInConfigThreads, UnsubscribeWaitsForARunningCallback)
 
 TEST(StandInConfigThreads, ACallbackMayEndItsOwnSubscription)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqStore::testing::ResetStore();
     zeqStore::ZeqConfigHelper helper(5);
     int32_t id = -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqDkModule.h"
 #include "corekit/primary_ip.h"
 #include "kodo/IVyrVideoSample.h"
@@ -31,6 +32,7 @@ TEST(VeloGlobalOptions, EachOptionKeepsItsSizeRule)
 
 TEST(VeloGlobalOptions, ValuesReadBackAndUnsetOnesReadZero)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     velo::testing::ResetOptions();
     uint32_t value = 0xdeadbeef, size = 4;
     ASSERT_EQ(velo::VELOGetOption(4, &value, &size), 0);
@@ -123,6 +125,7 @@ TEST(DeskcastStandIn, PickerAndDumpOptionsReachTheLoadedFramework)
 
 TEST(CorekitStandIn, DefaultServerForPrimaryIpFollowsTheOption)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     EXPECT_FALSE(corekit::IsDefaultServer4PrimaryIpEnabled());
     uint8_t on = 1;
     ASSERT_EQ(ZeqSetMediaEngineOption(zeq::ZeqOption_EnableDefaultServer4PrimaryIp, &on, 1), ZEQ_S_OK);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "corekit/config_data.h"
 #include "corekit/module.h"
 #include "corekit/rido.h"
@@ -23,6 +24,7 @@ using corekit::ConfigData;
 
 TEST(ConfigStore, ValuesAreKeptPerCallAndSessionType)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     zeqStore::ZeqConfigHelper call0(0);
     zeqStore::ZeqConfigHelper call5(5);
     ASSERT_EQ(call0.SetZeqConfig(0, "audio_timer_resolution", ConfigData(uint32_t{4}), false, false), 0);
@@ -55,6 +57,7 @@ TEST(ConfigStore, HelperIdentityAndBinding)
 
 TEST(ConfigStore, TogglesAndSubscriptionsEndWithTheirHelper)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     std::vector<bool> seen;
     {
         zeqStore::ZeqConfigHelper helper(3);
@@ -206,6 +209,7 @@ TEST(AudioEngineWrapper, OneWrapperPerCallWhoseEngineGoesWithIt)
 
 TEST(FuncTracer, WritesOnlyWhenEnabledAndWanted)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::TraceCapture capture;
     corekit::set_external_trace_mask(2);
     { corekit::CRkRidoFuncTracer tracer(false, "COREKIT", "Off", ""); }
@@ -224,6 +228,7 @@ TEST(FuncTracer, WritesOnlyWhenEnabledAndWanted)
 
 TEST(LibraryLoader, LoadsLooksUpAndFrees)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     char directory[2048] = {};
     ASSERT_EQ(corekit::zeq_get_module_path(reinterpret_cast<const void*>(&corekit::testing::FreedLibraryCount), directory, sizeof directory), 0);
     EXPECT_NE(std::string(directory).find('/'), std::string::npos);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "corekit/testing.h"
 #include "corekit/thread.h"
 #include "fakes/AudioDeviceTestSupport.h"
@@ -56,6 +57,7 @@ corekit::IRkEventQueue* Queue0()
 
 TEST(StandInThread0, ManualQueueRunsOnDemandInPostingOrder)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::SetThread0Mode(Thread0Mode::Manual);
     EXPECT_EQ(corekit::GetThread(1), nullptr) << "only thread 0 exists";
     corekit::IRkEventQueue* queue = Queue0();
@@ -77,6 +79,7 @@ TEST(StandInThread0, ManualQueueRunsOnDemandInPostingOrder)
 
 TEST(StandInThread0, AbsentThreadMissingQueueAndRefusedPosts)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::SetThread0Mode(Thread0Mode::Absent);
     EXPECT_EQ(corekit::GetThread(0), nullptr);
     corekit::testing::SetThread0Mode(Thread0Mode::NoQueue);
@@ -96,6 +99,7 @@ TEST(StandInThread0, AbsentThreadMissingQueueAndRefusedPosts)
 
 TEST(StandInThread0, InvokeEventsOwnTheirClosure)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::SetThread0Mode(Thread0Mode::Manual);
     auto owned = std::make_shared<int>(7);
     std::weak_ptr<int> watch = owned;
@@ -113,6 +117,7 @@ TEST(StandInThread0, InvokeEventsOwnTheirClosure)
 
 TEST(StandInThread0Threads, WorkerRunsEveryPosterInOrderOnItsOwnThread)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::SetThread0Mode(Thread0Mode::Worker);
     constexpr int kPosters = 4;
     constexpr int kEach = 200;
@@ -150,6 +155,7 @@ TEST(StandInThread0Threads, WorkerRunsEveryPosterInOrderOnItsOwnThread)
 
 TEST(StandInThread0Threads, EventsWaitingInManualModeRunOnceTheWorkerStarts)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::SetThread0Mode(Thread0Mode::Manual);
     std::mutex mutex;
     std::vector<int> log;

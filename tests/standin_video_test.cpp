@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "fakes/TestTracks.h"
 #include "kodo/IVyrColorspaceConverter.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -134,6 +135,7 @@ TEST(StandInRenderer, AWindowLessRendererAsksItsSinkAndDrawsIntoADeviceContext)
 
 TEST(StandInRenderer, CreationsFailWhenTheTestSaysSo)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     kodo::testing::FailNextRendererCreations(2, kodo::VYR_E_OUTOFMEMORY);
     kodo::IVyrVideoRenderer* renderer = reinterpret_cast<kodo::IVyrVideoRenderer*>(uintptr_t{1});
     EXPECT_EQ(KodoVyrCreateWindowLessVideoRenderer(&renderer), kodo::VYR_E_OUTOFMEMORY);

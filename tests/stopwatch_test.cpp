@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "ProcessDefaults.h"
 #include "ZeqStopwatch.h"
 #include "corekit/testing.h"
 
@@ -13,7 +14,7 @@ struct SmallClockPolicy {
     static long long max_time_value() { return 1000000; }
 };
 
-class StopwatchTest : public ::testing::Test {
+class StopwatchTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void TearDown() override { corekit::testing::ClearMockTime(); }
 };

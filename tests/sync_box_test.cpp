@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqMediaSyncBox.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -17,7 +18,7 @@ using zeqtest::FakeSyncTrack;
 using zeqtest::Hex;
 using zeqtest::ThisSuffix;
 
-class SyncBoxTest : public ::testing::Test {
+class SyncBoxTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "ZeqMediaSyncController.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -28,7 +29,7 @@ struct Directive {
 };
 
 // Drives one controller with the wall clock in milliseconds after kT0.
-class SyncControllerTest : public ::testing::Test {
+class SyncControllerTest : public zeqtest::ProcessDefaultsTest {
 protected:
     static constexpr uint64_t kT0 = 5000000;      // local clock, ms
     static constexpr uint32_t kC = 0x10000000;    // media clock, ms

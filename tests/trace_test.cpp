@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ProcessDefaults.h"
 #include "ZeqTrace.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -16,7 +17,7 @@ std::string Hex(const void* p)
     return buf;
 }
 
-class TraceTest : public ::testing::Test {
+class TraceTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(2); }
     void TearDown() override { corekit::set_rido_external_trace_sink(nullptr); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "ZeqTrace.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
@@ -150,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MediaLayerSetOption, ::testing::ValuesIn(kSetCas
 // The report is made even when the trace is silenced.
 TEST(MediaLayerAssertion, ReportedWhileTheTraceIsSilenced)
 {
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
     auto* track = new TestMediaTrack();
     track->AddRef();
     corekit::testing::ResetAssertionReports();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqExternalVideoDeliverer.h"
 #include "ZeqTrace.h"
@@ -45,7 +46,7 @@ private:
     kodo::IVyrVideoDeliverer* m_pOwn;
 };
 
-class VideoExternal : public ::testing::Test {
+class VideoExternal : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { track->AddRef(); }
     void TearDown() override

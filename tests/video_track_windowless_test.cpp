@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqTrace.h"
 #include "corekit/testing.h"
@@ -29,7 +30,7 @@ using Strings = std::vector<std::string>;
 constexpr ZEQRESULT kRefused = static_cast<ZEQRESULT>(0x46024021);
 constexpr const char* kOption = "CZeqVideoTrack::SetOption(ZeqTrackOption_VideoWindowLessRender)";
 
-class WindowLess : public ::testing::Test {
+class WindowLess : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqTrace.h"
 #include "corekit/testing.h"
@@ -25,7 +26,7 @@ using Strings = std::vector<std::string>;
 
 constexpr ZEQRESULT kRefused = static_cast<ZEQRESULT>(0x46024017);
 
-class VideoWindows : public ::testing::Test {
+class VideoWindows : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {

@@ -147,6 +147,9 @@ public:
     static uint32_t GetRtpNodeType(int32_t clientType);
     // The number the RTP stack uses for a session kind.
     static uint32_t RTPSessionTypeOf(ZeqSessionType type);
+    // Back to the first pass for the rate-limited end-to-end detail line,
+    // which counts the calls of every session of the process.
+    static void ResetTraceCounters();
 
 protected:
     // The package allocator of alignment 0 with one reference for the

@@ -85,6 +85,8 @@ void CopyNodeName(const char* name, char (&field)[kNodeNameRoom])
 
 } // namespace
 
+void CZeqMediaSession::ResetTraceCounters() { g_e2edCalls.store(0, std::memory_order_relaxed); }
+
 // ---- header extensions ----
 
 ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType* types, uint8_t count)

@@ -4,6 +4,20 @@
 
 namespace zeq {
 
+std::atomic<CZeqCallCounter*> CZeqCallCounter::s_pFirst{nullptr};
+
+CZeqCallCounter::CZeqCallCounter() noexcept : m_pNext(s_pFirst.load())
+{
+    while (!s_pFirst.compare_exchange_weak(m_pNext, this)) {
+    }
+}
+
+void CZeqCallCounter::ResetAll() noexcept
+{
+    for (CZeqCallCounter* counter = s_pFirst.load(); counter; counter = counter->m_pNext)
+        counter->m_nCalls.store(0);
+}
+
 bool CZeqCallCounter::Take()
 {
     uint32_t calls = m_nCalls.load();

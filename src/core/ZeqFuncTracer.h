@@ -13,10 +13,21 @@ namespace zeq {
 class CZeqCallCounter {
 public:
     static constexpr uint32_t kTracedCalls = 150;
+    // Joins the process-wide list of counters that ResetAll walks.
+    CZeqCallCounter() noexcept;
+    CZeqCallCounter(const CZeqCallCounter&) = delete;
+    CZeqCallCounter& operator=(const CZeqCallCounter&) = delete;
+
     [[nodiscard]] bool Take();
+
+    // Every counter made so far back to no call: tests that share one
+    // process each see the first 150 calls again.
+    static void ResetAll() noexcept;
 
 private:
     std::atomic<uint32_t> m_nCalls{0};
+    CZeqCallCounter* m_pNext = nullptr;
+    static std::atomic<CZeqCallCounter*> s_pFirst;
 };
 
 // "namespace::Class::Method" out of a compiler signature text such as

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqMediaEngine.h"
 #include "corekit/testing.h"
@@ -16,7 +17,7 @@ namespace zeqtest {
 
 // An engine of call 7 with the recording audio hook installed, the call
 // journal and the trace captured.
-class EngineAudioTest : public ::testing::Test {
+class EngineAudioTest : public zeqtest::ProcessDefaultsTest {
 protected:
     static constexpr uint32_t kCallId = 7;
 

@@ -1,0 +1,255 @@
+#include "ProcessDefaults.h"
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include "ZeqAudioDevice.h"
+#include "ZeqAudioDeviceEnumerator.h"
+#include "ZeqAudioSysDefaultDevice.h"
+#include "ZeqDkModule.h"
+#include "ZeqKodoHook.h"
+#include "ZeqFuncTracer.h"
+#include "ZeqLibraryState.h"
+#include "ZeqMediaEngine.h"
+#include "ZeqMediaEngineShared.h"
+#include "ZeqMediaSession.h"
+#include "ZeqSafeLog.h"
+#include "corekit/assertion_testing.h"
+#include "corekit/clock.h"
+#include "corekit/crash.h"
+#include "corekit/primary_ip.h"
+#include "corekit/testing.h"
+#include "corekit/trace.h"
+#include "kodo/testing.h"
+#include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/testing.h"
+#include "trackvault/testing.h"
+#include "velo/network_testing.h"
+#include "velo/testing.h"
+#include "zeq/ZeqClientApi.h"
+#include "zeq/ZeqHookInterfaces.h"
+
+namespace zeqtest {
+
+namespace {
+
+// What the process had before the first test ran.
+struct StartValues {
+    int traceMask = corekit::get_external_trace_mask();
+    uint8_t iosCaptureVPIO = zeq::g_uOptionIOSCaptureVPIO;
+    uint8_t iosSessionControlDisable = zeq::g_uOptionIOSSessionControlDisable;
+    uint8_t dravAECMode = zeq::g_uOptionDRAVAECMode;
+    bool globalAudioDeviceEnum = zeq::engine_detail::g_bEnableGlobalAudioDeviceEnum.load();
+    bool defaultServer4PrimaryIp = corekit::IsDefaultServer4PrimaryIpEnabled();
+};
+
+const StartValues& Start()
+{
+    static const StartValues values;
+    return values;
+}
+
+// The safe logger's level before any call of safe_init_logger.
+constexpr unsigned kSafeLogLevel = 1;
+// A library left initialised gets at most this many ZeqUninit calls.
+constexpr int kMaxUninits = 64;
+
+// Silences the trace while it lives, so that restoring writes no line.
+class SilentTrace {
+public:
+    SilentTrace() : m_mask(corekit::get_external_trace_mask()) { corekit::set_external_trace_mask(-1); }
+    ~SilentTrace() { corekit::set_external_trace_mask(m_mask); }
+    SilentTrace(const SilentTrace&) = delete;
+    SilentTrace& operator=(const SilentTrace&) = delete;
+
+private:
+    int m_mask;
+};
+
+// True when a factory is installed at the injection point of T (the
+// default class is made otherwise). Reading means taking the factory out and
+// putting it back.
+template <class T>
+bool FactoryInstalled()
+{
+    SilentTrace silent;
+    std::function<int32_t(T*&)> factory = zeq::setInjectHook(std::function<int32_t(T*&)>());
+    const bool installed = static_cast<bool>(factory);
+    zeq::setInjectHook(std::move(factory));
+    return installed;
+}
+
+template <class T>
+void RemoveFactory()
+{
+    zeq::setInjectHook(std::function<int32_t(T*&)>());
+}
+
+bool FrameworkLoaded()
+{
+    const std::string path = zeq::CZeqDkModule::GetModuleFileName();
+    if (path.empty())
+        return false;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+void RestoreLibrary()
+{
+    for (int i = 0; i < kMaxUninits && zeq::CurrentCallConfig(); ++i)
+        ZeqUninit();
+    zeq::CZeqDkModule::Fini();
+    zeq::CZeqDkModule::m_pMockFuncStru = nullptr;
+    zeq::setKodoHook(nullptr);
+    RemoveFactory<zeq::IZeqAudioInterfaceHook>();
+    RemoveFactory<zeq::IVeloHook>();
+    RemoveFactory<zeq::IZeqEngineSettingHook>();
+    zeq::CZeqMediaEngine::SetSharingWaitSleep(nullptr);
+    zeq::CZeqAudioDevice::ResetTraceCounters();
+    zeq::CZeqAudioDeviceEnumerator::ResetTraceCounters();
+    zeq::CZeqAudioSysDefaultDevice::ResetTraceCounters();
+    zeq::CZeqMediaSession::ResetTraceCounters();
+    zeq::CZeqCallCounter::ResetAll();
+    zeq::g_uOptionIOSCaptureVPIO = Start().iosCaptureVPIO;
+    zeq::g_uOptionIOSSessionControlDisable = Start().iosSessionControlDisable;
+    zeq::g_uOptionDRAVAECMode = Start().dravAECMode;
+    zeq::engine_detail::g_bEnableGlobalAudioDeviceEnum.store(Start().globalAudioDeviceEnum);
+    safe_init_logger(kSafeLogLevel, nullptr);
+}
+
+void RestoreStandIns()
+{
+    corekit::testing::ClearMockTime();
+    corekit::testing::FailNextLocks(0);
+    corekit::testing::FailNextWallClockReads(0);
+    corekit::testing::ClearModuleControls();
+    corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
+    corekit::testing::FailNextThread0Posts(0);
+    corekit::testing::ResetAssertionReports();
+    corekit::set_rido_external_crash_sink(nullptr);
+    corekit::EnableDefaultServer4PrimaryIp(Start().defaultServer4PrimaryIp);
+
+    zeqStore::testing::ResetStore();
+
+    tavaudioengine::testing::ResetDevices();
+    tavaudioengine::testing::ClearFailures();
+    tavaudioengine::testing::ClearDeviceManagerFailures();
+    tavaudioengine::testing::ResetCodecRecords();
+    tavaudioengine::testing::SetPartialRecordFill(false);
+    CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
+
+    kodo::testing::FailNextRendererCreations(0, 0);
+
+    velo::testing::FailNextInit(0);
+    velo::testing::FailNextUninit(0);
+    velo::testing::FailNextOption(0);
+    velo::testing::ResetOptions();
+    velo::testing::ClearNetworkMetrics();
+    velo::testing::SetNetworkGrade(0);
+}
+
+// What a test starts and must stop again (there is no putting these back
+// from outside): the stand-ins' start-up depths and the audio engine's
+// wrappers per call.
+struct Depths {
+    int audioModule = tavaudioengine::testing::ModuleInitDepth();
+    int audioWrappers = tavaudioengine::testing::WrapperCount();
+    int videoEngine = kodo::testing::InitDepth();
+    int rtpStack = velo::testing::InitDepth();
+    int utility = corekit::testing::RidoInitDepth();
+};
+
+void CompareDepths(const Depths& before, const Depths& after, std::vector<std::string>& changed)
+{
+    auto check = [&](int was, int is, const char* what) {
+        if (was != is)
+            changed.push_back(std::string(what) + " " + std::to_string(was) + " -> " + std::to_string(is));
+    };
+    check(before.audioModule, after.audioModule, "audio module start-ups");
+    check(before.audioWrappers, after.audioWrappers, "audio engine wrappers (CreateInstance without ReleaseInstance)");
+    check(before.videoEngine, after.videoEngine, "video engine start-ups");
+    check(before.rtpStack, after.rtpStack, "RTP stack start-ups");
+    check(before.utility, after.utility, "utility framework start-ups");
+}
+
+// After every test: what it left changed is a failure of that test's
+// isolation, and is put back so that the next test starts clean.
+class LeakListener : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override { (void)Start(); }
+    void OnTestStart(const ::testing::TestInfo&) override { m_depths = Depths(); }
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        std::vector<std::string> changed = ChangedProcessSettings();
+        RestoreProcessDefaults();
+        CompareDepths(m_depths, Depths(), changed);
+        for (const std::string& setting : changed)
+            ADD_FAILURE() << test.test_suite_name() << "." << test.name()
+                          << " left a process-wide setting changed: " << setting;
+    }
+
+    Depths m_depths;
+};
+
+const bool g_listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
+    return true;
+}();
+
+} // namespace
+
+void RestoreProcessDefaults()
+{
+    // The sinks go first, so that nothing below reaches a test's sink.
+    ZeqSetTraceSink(nullptr);
+    {
+        SilentTrace silent;
+        RestoreLibrary();
+        RestoreStandIns();
+    }
+    corekit::set_external_trace_mask(Start().traceMask);
+}
+
+std::vector<std::string> ChangedProcessSettings()
+{
+    std::vector<std::string> changed;
+    auto check = [&](bool differs, const char* what) {
+        if (differs)
+            changed.emplace_back(what);
+    };
+    check(corekit::get_external_trace_mask() != Start().traceMask, "trace mask");
+    check(zeq::g_externalTraceSink != nullptr, "trace sink (ZeqSetTraceSink)");
+    check(corekit::get_rido_external_trace_sink() != nullptr, "utility framework trace sink");
+    check(corekit::get_rido_external_crash_sink() != nullptr, "crash event callback");
+    check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
+    check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
+    check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
+    check(FrameworkLoaded(), "screen-capture framework loaded");
+    {
+        const std::shared_ptr<zeq::IZeqKodoHookInterface> hook = zeq::getKodoHook();
+        const zeq::IZeqKodoHookInterface* installed = hook.get();
+        check(installed && typeid(*installed) != typeid(zeq::CZeqKodoHook), "video engine hook (setKodoHook)");
+    }
+    check(FactoryInstalled<zeq::IZeqAudioInterfaceHook>(), "audio module hook (setInjectHook)");
+    check(FactoryInstalled<zeq::IVeloHook>(), "RTP stack hook (setInjectHook)");
+    check(FactoryInstalled<zeq::IZeqEngineSettingHook>(), "engine settings hook (setInjectHook)");
+    check(zeq::g_uOptionIOSCaptureVPIO != Start().iosCaptureVPIO ||
+              zeq::g_uOptionIOSSessionControlDisable != Start().iosSessionControlDisable ||
+              zeq::g_uOptionDRAVAECMode != Start().dravAECMode,
+          "process-wide audio options");
+    check(zeq::engine_detail::g_bEnableGlobalAudioDeviceEnum.load() != Start().globalAudioDeviceEnum,
+          "global audio device enumerator (EnableGlobalAudioDeviceEnumerator)");
+    check(corekit::IsDefaultServer4PrimaryIpEnabled() != Start().defaultServer4PrimaryIp,
+          "default server for the primary IP address");
+    check(zeqStore::testing::SubscriptionCount() != 0, "configuration store subscriptions");
+    check(tavaudioengine::testing::GatherAudioDriverInfoEnabled(), "audio driver information gathering");
+    return changed;
+}
+
+} // namespace zeqtest
