@@ -299,7 +299,7 @@ velo::IRTPSimulcast* CZeqMediaSession::SimulcastOrLog(const char* operation) con
 {
     if (m_pRTPSessionClient)
         return m_pRTPSessionClient;
-    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", cannot find RTP session");
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", cannot find RTP session" << self(this));
     return nullptr;
 }
 
@@ -315,8 +315,8 @@ ZEQRESULT CZeqMediaSession::RegisterPolicyId(uint8_t policyId, ZeqSCRRequestPoli
 
 ZEQRESULT CZeqMediaSession::SetMaxSubsessionChannels(uint8_t count, eStreamDirection direction)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetMaxSubsessionChannels, uCount = " << count << ", eDir = "
-                                                                                << direction);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetMaxSubsessionChannels, uCount = " << count << ", eDir = " << direction
+                                                                                << self(this));
     velo::IRTPSimulcast* simulcast = SimulcastOrLog("SetMaxSubsessionChannels");
     if (!simulcast)
         return ZEQ_E_POINTER;
@@ -394,7 +394,7 @@ ZEQRESULT CZeqMediaSession::Announce(const ZeqSimulcastAnnounce& announce, bool 
 
 void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce& announce)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = " << m_eSessionType << self(this));
     if (!m_pObserverManager)
         return;
     (void)NotifyObservers<IZeqSimulcastRequestObserver>(
@@ -403,12 +403,12 @@ void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce& announc
             const auto record = CopyAnnounce<ZeqSimulcastAnnounce>(announce, entries);
             (void)observer->OnAnnounce(&record);
         });
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnAnnounce, end, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnAnnounce, end, m_eSessionType = " << m_eSessionType << self(this));
 }
 
 int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest* requests, uint8_t count)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = " << m_eSessionType << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_POINTER;
     if (!requests && count > 0)
@@ -420,7 +420,7 @@ int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest* requ
                 FromStackRequest(requests[i], records[i]);
             (void)observer->OnSubscribe(count ? records.data() : nullptr, count);
         });
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, end, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, end, m_eSessionType = " << m_eSessionType << self(this));
     return result;
 }
 
