@@ -147,9 +147,9 @@ public:
     // Binds the configuration helper to the call. The direction is not kept.
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection) override
     {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaTrack<T>::InitZeqConfig" << kv("callId", callId)
-                                                              << kv("sessionType", static_cast<int32_t>(sessionType))
-                                                              << self(this));
+        ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaTrack<T>::InitZeqConfig"
+                            << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
+                            << self(this));
         m_uSessionType = static_cast<uint32_t>(sessionType) & 0xFu;
         return zeqStore::ZeqConfigHelper::InitZeqConfig(callId, sessionType);
     }
