@@ -229,14 +229,19 @@ TEST_F(SessionOptionsTest, StoredOptionsAreReadBackAndKeptWithoutAClient)
     uint8_t byte = 0;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_EnableRTCP, byte), ZEQ_S_OK);
     uint8_t out = 9;
+    capture.Clear();
     EXPECT_EQ(session->GetOption(zeq::ZeqSessionOption_EnableRTCP, &out, 1), ZEQ_S_OK);
     EXPECT_EQ(out, 0);
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::GetOption, ZeqSessionOption_EnableRTCP, value = 0, m_eSessionType = 1")));
     EXPECT_TRUE(client.Calls().empty());
 
     byte = 1;
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_EnableHaldeSCR, &byte, 1), ZEQ_E_POINTER);
+    capture.Clear();
     EXPECT_EQ(bare->GetOption(zeq::ZeqSessionOption_EnableHaldeSCR, &out, 1), ZEQ_S_OK);
     EXPECT_EQ(out, 1) << "stored before the client is looked at";
+    EXPECT_FALSE(capture.Contains("GetOption")) << "reading option 13 writes no line";
 
     // Audio-only option on a video session: refused before the size, silently.
     capture.Clear();

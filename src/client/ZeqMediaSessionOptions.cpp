@@ -288,7 +288,7 @@ ZEQRESULT CZeqMediaSession::SetOption(ZeqSessionOption eOption, void* pValue, ui
 {
     if (!pValue || uSize == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, Invalid arguments, eOption = "
-                             << eOption << ", pValue = " << static_cast<const void *>(pValue) << ", uSize = " << uSize
+                             << eOption << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
                              << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
@@ -652,9 +652,9 @@ ZEQRESULT CZeqMediaSession::SetSecurityConfiguration(const uint8_t* value)
     // Pointers and lengths only: key bytes never reach a trace line.
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_SecurityConfiguration, eSecurityDirection = "
                         << config.eSecurityDirection << ", eCryptoSuiteType = " << config.eCryptoSuiteType
-                        << ", pPrimaryKeySalt = " << static_cast<const void *>(config.pPrimaryKeySalt)
+                        << ", pPrimaryKeySalt = " << static_cast<const void*>(config.pPrimaryKeySalt)
                         << ", uPrimaryKeySaltLength = " << config.uPrimaryKeySaltLength
-                        << ", pEKTConfiguration = " << static_cast<const void *>(config.pEKTConfiguration)
+                        << ", pEKTConfiguration = " << static_cast<const void*>(config.pEKTConfiguration)
                         << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
@@ -781,7 +781,7 @@ ZEQRESULT CZeqMediaSession::GetOption(ZeqSessionOption eOption, void* pValue, ui
 {
     if (!pValue || uSize == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, Invalid arguments, eOption = "
-                             << eOption << ", pValue = " << static_cast<const void *>(pValue) << ", uSize = " << uSize
+                             << eOption << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
                              << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
@@ -790,12 +790,15 @@ ZEQRESULT CZeqMediaSession::GetOption(ZeqSessionOption eOption, void* pValue, ui
 
 ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* value, uint32_t size)
 {
-    auto writeByte = [&](uint8_t byte) {
+    // Only the two flags of the session itself are logged when read.
+    auto writeByte = [&](uint8_t byte, bool logged) {
         if (!SizeFits("GetOption", eOption, size, 1, false))
             return ZEQ_E_INVALIDARG;
         value[0] = byte;
-        ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption) << ", value = " << byte
-                                                            << ", m_eSessionType = " << m_eSessionType << self(this));
+        if (logged)
+            ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption) << ", value = " << byte
+                                                                << ", m_eSessionType = " << m_eSessionType
+                                                                << self(this));
         return ZEQ_S_OK;
     };
     auto writeU32 = [&](uint32_t number) {
@@ -804,11 +807,11 @@ ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* va
     };
     switch (eOption) {
     case ZeqSessionOption_EnableRTCP:
-        return writeByte(m_bRTCPEnabled ? 1 : 0);
+        return writeByte(m_bRTCPEnabled ? 1 : 0, true);
     case ZeqSessionOption_EnableQOS:
-        return writeByte(m_bQosEnabled ? 1 : 0);
+        return writeByte(m_bQosEnabled ? 1 : 0, true);
     case ZeqSessionOption_EnableHaldeSCR:
-        return writeByte(m_bHaldeSCREnabled);
+        return writeByte(m_bHaldeSCREnabled, false);
     case ZeqSessionOption_RTPFecInfo:
     case ZeqSessionOption_MaxFecOverhead:
     case ZeqSessionOption_FecProbing:

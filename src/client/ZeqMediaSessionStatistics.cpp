@@ -91,7 +91,7 @@ void CopyNodeName(const char* name, char (&field)[kNodeNameRoom])
 ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType* types, uint8_t count)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::TurnOnRTPHeaderExtensions, m_eSessionType = "
-                        << m_eSessionType << ", pExtTypes = " << static_cast<const void *>(types)
+                        << m_eSessionType << ", pExtTypes = " << static_cast<const void*>(types)
                         << ", uExtCount = " << count << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
@@ -139,7 +139,7 @@ ZEQRESULT CZeqMediaSession::RegisterRTPExtensionProcessFunc(const char* uri, Zeq
                                                             ZeqRTPExtensionParser parser)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::RegisterRTPExtensionProcessFunc, m_eSessionType = "
-                        << m_eSessionType << ", pRTPSessionClient = " << static_cast<const void *>(m_pRTPSessionClient)
+                        << m_eSessionType << ", pRTPSessionClient = " << static_cast<const void*>(m_pRTPSessionClient)
                         << ", sExtURI = " << (uri ? uri : "") << ", pBuilder = " << FunctionAddress(builder)
                         << ", pParser = " << FunctionAddress(parser) << self(this));
     if (!m_pRTPSessionClient)
@@ -319,13 +319,13 @@ ZEQRESULT CZeqMediaSession::GetSimulcastRequester(IZeqSimulcastRequester** ppReq
 {
     if (!ppRequester) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetSimulcastRequester, Invalid arguments, ppRequester = "
-                             << static_cast<const void *>(ppRequester) << self(this));
+                             << static_cast<const void*>(ppRequester) << self(this));
         return ZEQ_E_INVALIDARG;
     }
     IZeqSimulcastRequester* requester = this;
     requester->AddRef();
     *ppRequester = requester;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetSimulcastRequester, pRequester = " << static_cast<const void *>(requester)
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetSimulcastRequester, pRequester = " << static_cast<const void*>(requester)
                                                                                  << self(this));
     return ZEQ_S_OK;
 }
