@@ -46,11 +46,11 @@ ZEQRESULT CZeqMediaEngine::AudioTrackStatusChanged(AUDIOTRACKSTATUS eStatus, uin
     ITavAudioEngineWrapper& w = *wrapper;
     switch (eStatus) {
     case AUDIO_LOCALTRACK_START:
-        m_iRecordChannelId = static_cast<int32_t>(reserved);
+        m_iRecordChannelId.store(static_cast<int32_t>(reserved));
         return StartPath(m_bAudioLocalTrackStarted, [&] { return w.StartCapture(reserved); });
     case AUDIO_LOCALTRACK_STOP: {
         const ZEQRESULT result = StopPath(m_bAudioLocalTrackStarted, [&] {
-            m_iRecordChannelId = -1;
+            m_iRecordChannelId.store(-1);
             return w.StopCapture(reserved);
         });
         m_bAudioLocalTrackStarted.store(false);
@@ -152,7 +152,7 @@ void CZeqMediaEngine::DisableProximityAGC(long reserved)
 
 ZEQRESULT CZeqMediaEngine::StartAudioSharing(ITavAudioEngineWrapper& wrapper)
 {
-    const bool newerCapture = m_bEnableSCKAudioSharingOnMac;
+    const bool newerCapture = m_bEnableSCKAudioSharingOnMac.load();
     if (!m_bAudioSharingTrackStarted.load() || m_bAudioEngineCountEnable.load()) {
         if (auto engine = LockAudioEngine()) {
             if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create()) {
