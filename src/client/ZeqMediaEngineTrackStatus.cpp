@@ -26,6 +26,7 @@
 #include "ZeqTrace.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
+#include "zeq/IZeqAudioVolumeController.h"
 
 #include "ZeqMediaEngineShared.h"
 
@@ -189,12 +190,20 @@ void CZeqMediaEngine::SetSharingWaitSleep(SleepFunction sleep)
 }
 
 // The shared-audio device is there once the volume controller of type 3
-// yields one. While the library makes no volume controllers, none comes back
-// and the device is never seen.
+// hands out a device; a controller without a device means not yet. Both
+// references are given back at once.
 bool CZeqMediaEngine::SharingDeviceReady()
 {
     IZeqAudioVolumeController* controller = nullptr;
-    return CreateAudioVolumeController(&controller, kSharedAudioDevice) == ZEQ_S_OK && controller;
+    if (CreateAudioVolumeController(&controller, kSharedAudioDevice) != ZEQ_S_OK || !controller)
+        return false;
+    IZeqMediaDevice* device = nullptr;
+    controller->GetDevice(&device);
+    const bool ready = device != nullptr;
+    if (device)
+        device->Release();
+    controller->Release();
+    return ready;
 }
 
 // The newer system capture makes its shared-audio device some time after
