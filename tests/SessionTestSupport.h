@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProcessDefaults.h"
+#include "TraceLines.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -78,6 +79,8 @@ protected:
         capture.Clear();
     }
     zeq::IZeqMediaSession* Interface() { return session; }
+    // A line of the session, which ends in the session's address.
+    std::string Line(const std::string& text) const { return zeqtest::ThisLine(text, session); }
 
     RecordingSessionClient client;
     RecordedClientRequest request;

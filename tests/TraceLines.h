@@ -16,6 +16,12 @@ inline std::string Hex(const void* p)
     return buf;
 }
 
+// `text` as an object method writes it: " [this=0x<address>]" at the end.
+inline std::string ThisLine(const std::string& text, const void* object)
+{
+    return text + " [this=" + Hex(object) + "]";
+}
+
 inline int CountLines(const corekit::testing::TraceCapture& capture, const std::string& text)
 {
     auto lines = capture.Lines();

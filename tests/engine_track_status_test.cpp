@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/AudioDeviceTestSupport.h"
 #include "fakes/EngineAudioFixture.h"
+#include "fakes/FakeVolumeController.h"
 #include "zeq/IZeqAudioEngineStatusNotifier.h"
 #include "zeq/IZeqMediaDeviceNotifier.h"
 #include "zeq/IZeqNetworkIndicator.h"
@@ -112,9 +114,19 @@ void CountSleep(uint32_t milliseconds)
     ++g_sleeps;
 }
 
+// The sharing wait counts its rounds instead of sleeping while it lives.
+struct CountedSharingWait {
+    CountedSharingWait()
+    {
+        g_sleeps = 0;
+        zeq::CZeqMediaEngine::SetSharingWaitSleep(&CountSleep);
+    }
+    ~CountedSharingWait() { zeq::CZeqMediaEngine::SetSharingWaitSleep(nullptr); }
+};
+
 TEST_F(TrackStatus, SharingWaitTimesOutWithoutTheSharedDevice)
 {
-    zeq::CZeqMediaEngine::SetSharingWaitSleep(&CountSleep);
+    CountedSharingWait wait;
     MakeEnvironmentCounting(false);
     ASSERT_EQ(engine->EnableSCKAudioSharingOnMac(true), ZEQ_S_OK);
     journal.Clear();
@@ -127,7 +139,73 @@ TEST_F(TrackStatus, SharingWaitTimesOutWithoutTheSharedDevice)
     journal.Clear();
     EXPECT_EQ(Report(AUDIO_SHARINGTRACK_STOP), ZEQ_S_OK);
     EXPECT_TRUE(Wrapper().empty()) << "the sharing flag was cleared by the time-out";
-    zeq::CZeqMediaEngine::SetSharingWaitSleep(nullptr);
+}
+
+// An engine whose volume controllers are the test's: each request hands
+// out the fake with one more reference.
+class ControllerEngine : public zeq::CZeqMediaEngine {
+public:
+    explicit ControllerEngine(zeqtest::FakeVolumeController& controller)
+        : CZeqMediaEngine(false, 7), m_controller(controller)
+    {
+    }
+    ZEQRESULT CreateAudioVolumeController(IZeqAudioVolumeController** ppController, ZeqDeviceInOutType eType) override
+    {
+        requestedTypes.push_back(static_cast<int>(eType));
+        m_controller.AddRef();
+        *ppController = &m_controller;
+        return ZEQ_S_OK;
+    }
+    std::vector<int> requestedTypes;
+
+private:
+    zeqtest::FakeVolumeController& m_controller;
+};
+
+TEST_F(TrackStatus, SharingWaitAsksTheVolumeControllerForItsDevice)
+{
+    struct Case {
+        int deviceFromCall; // 0: the controller never has a device
+        ZEQRESULT result;
+        int attempts;
+        Strings wrapper;
+        std::string line;
+    };
+    const Case cases[] = {
+        {4, ZEQ_S_OK, 4, {"wrapper.StartAudioSharing()"},
+         "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 1 , spend 90 ms!"},
+        {1, ZEQ_S_OK, 1, {"wrapper.StartAudioSharing()"},
+         "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 1 , spend 0 ms!"},
+        {0, ZEQ_E_FAIL, 50, {"wrapper.StartAudioSharing()", "wrapper.StopAudioSharing()"},
+         "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 0 , spend 1500 ms!"},
+    };
+    CountedSharingWait wait;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceFromCall);
+        zeqtest::FakeMediaDevice device;
+        zeqtest::FakeVolumeController controller;
+        controller.device = c.deviceFromCall > 0 ? &device : nullptr;
+        controller.deviceFromCall = c.deviceFromCall;
+        DropEngine();
+        auto* own = new ControllerEngine(controller);
+        own->AddRef();
+        engine = own;
+        MakeEnvironmentCounting(false);
+        ASSERT_EQ(engine->EnableSCKAudioSharingOnMac(true), ZEQ_S_OK);
+        journal.Clear();
+        capture.Clear();
+        g_sleeps = 0;
+
+        EXPECT_EQ(Report(AUDIO_SHARINGTRACK_START), c.result);
+        EXPECT_EQ(g_sleeps, c.attempts);
+        EXPECT_EQ(controller.GetDeviceCalls(), c.attempts);
+        EXPECT_EQ(own->requestedTypes, std::vector<int>(c.attempts, 3)) << "the shared-audio device's controller";
+        EXPECT_EQ(Wrapper(), c.wrapper);
+        EXPECT_TRUE(HasLine(c.line, 2));
+        EXPECT_EQ(controller.GetRefCount(), 1u) << "every controller handed out is given back";
+        EXPECT_EQ(device.GetRefCount(), 1u) << "the device handed out is given back";
+    }
+    DropEngine();
 }
 
 class EngineFactories : public zeqtest::EngineAudioTest {};

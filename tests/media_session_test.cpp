@@ -81,6 +81,11 @@ protected:
         session = nullptr;
     }
     std::string Type() const { return std::to_string(static_cast<int>(sessionType())); }
+    // A line of the session, which ends in the session's address.
+    std::string Line(const std::string& text, const void* s = nullptr) const
+    {
+        return zeqtest::ThisLine(text, s ? s : session);
+    }
     zeq::ZeqSessionType sessionType() const
     {
         zeq::ZeqSessionType type = zeq::ZeqSessionType_Audio;
@@ -117,11 +122,11 @@ TEST_F(SessionFixture, InitAsksForTheClientAndRegistersEverySinkInOrder)
     EXPECT_EQ(client.Calls(), expected);
     EXPECT_EQ(client.Refs(), 1u) << "the session owns exactly the reference the hook gave";
     EXPECT_EQ(session->GetRTPSessionClient(), &client);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::Init, begin, m_eSessionType = 2"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::Init, create RTP session client success, m_eSessionType = 2, "
-                            "bRTCPEnabled = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::Init, end, m_eSessionType = 2"));
-    EXPECT_TRUE(capture.Has("zeq::CZeqMediaSession::InitZeqConfig, callId=7, sessionType=2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::Init, begin, m_eSessionType = 2")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::Init, create RTP session client success, m_eSessionType = 2, "
+                                 "bRTCPEnabled = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::Init, end, m_eSessionType = 2")));
+    EXPECT_TRUE(capture.Has(Line("zeq::CZeqMediaSession::InitZeqConfig, callId=7, sessionType=2")));
 }
 
 TEST_F(SessionFixture, RTPSessionTypeAndQosDefaultsFollowTheSessionType)
@@ -164,6 +169,7 @@ TEST_F(SessionFixture, ReleaseDetachesTracksThenWithdrawsFromTheClientInOrder)
     EXPECT_EQ(channel.Refs(), 1u);
     client.ClearCalls();
 
+    const void* released = session;
     session->Release();
     session = nullptr;
     const std::vector<std::string> expected = {
@@ -181,8 +187,8 @@ TEST_F(SessionFixture, ReleaseDetachesTracksThenWithdrawsFromTheClientInOrder)
     EXPECT_EQ(channel.Refs(), 0u);
     EXPECT_EQ(track.GetRefCount(), 1u) << "exactly the session's one reference is dropped";
     EXPECT_EQ(track.Stop(), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::Uninit, begin, m_eSessionType = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::Uninit, end, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::Uninit, begin, m_eSessionType = 1", released)));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::Uninit, end, m_eSessionType = 1", released)));
 }
 
 TEST_F(SessionFixture, EachInitFailureNamesItsCauseAndLeavesARelease)
@@ -214,7 +220,7 @@ TEST_F(SessionFixture, EachInitFailureNamesItsCauseAndLeavesARelease)
         s->AddRef();
         c.prepare(*s);
         EXPECT_EQ(s->Init(), ZEQ_E_FAIL) << c.name;
-        EXPECT_TRUE(capture.Has(c.line)) << c.name;
+        EXPECT_TRUE(capture.Has(Line(c.line, s))) << c.name;
         EXPECT_EQ(s->Release(), 0u) << c.name;
         EXPECT_TRUE(client.Calls().empty()) << c.name;
         EXPECT_EQ(client.Refs(), 0u) << c.name;
@@ -290,10 +296,11 @@ TEST_F(SessionFixture, TrackTypesFitTheSessionByTable)
             const ZEQRESULT result = s->AddTrack(&track);
             EXPECT_EQ(result, fits[type][column] ? ZEQ_S_OK : ZEQ_E_INVALIDARG) << type << "/" << column;
             if (result != ZEQ_S_OK) {
-                EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, error track type, m_eSessionType = " +
-                                        std::to_string(type) + ", track type = " +
-                                        std::to_string(static_cast<int>(trackTypes[column])) +
-                                        ", handle = " + Hex(static_cast<zeq::IZeqMediaTrack*>(&track))));
+                EXPECT_TRUE(capture.Has(
+                    Line("CZeqMediaSession::AddTrack, error track type, m_eSessionType = " + std::to_string(type) +
+                             ", track type = " + std::to_string(static_cast<int>(trackTypes[column])) +
+                             ", handle = " + Hex(static_cast<zeq::IZeqMediaTrack*>(&track)),
+                         s)));
                 EXPECT_EQ(s->RemoveTrack(&track), ZEQ_E_INVALIDARG);
             } else {
                 EXPECT_EQ(s->RemoveTrack(&track), ZEQ_S_OK);
@@ -316,8 +323,8 @@ TEST_F(SessionFixture, BindingHandsTheLabelsChannelToTheTrackOnce)
     EXPECT_EQ(track.GetRefCount(), 2u);
     EXPECT_EQ(client.Count("CreateRTPChannel(42,1)"), 1);
     const std::string handle = Hex(static_cast<zeq::IZeqMediaTrack*>(&track));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, add a track, type = 1, role = 2, label = 42, handle = " +
-                            handle));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqMediaSession::AddTrack, add a track, type = 1, role = 2, label = 42, handle = " + handle)));
 
     alignas(8) unsigned char unread[64] = {};
     EXPECT_EQ(session->AddTrack(&track, *reinterpret_cast<const zeq::ZeqRTPInfo*>(unread)), ZEQ_S_OK)
@@ -325,18 +332,19 @@ TEST_F(SessionFixture, BindingHandsTheLabelsChannelToTheTrackOnce)
     EXPECT_EQ(track.GetRefCount(), 2u);
     EXPECT_EQ(client.Count("CreateRTPChannel"), 1);
     EXPECT_EQ(track.setChannelCalls, 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, same track, m_eSessionType = 0, track type = 1, handle = " +
-                            handle));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqMediaSession::AddTrack, same track, m_eSessionType = 0, track type = 1, handle = " + handle)));
     EXPECT_TRUE(track.options.empty()) << "a receiving track gets no payload limit";
 
     EXPECT_EQ(session->RemoveTrack(&track), ZEQ_S_OK);
     EXPECT_EQ(HeldChannel(track), nullptr);
     EXPECT_EQ(track.GetRefCount(), 1u);
     EXPECT_TRUE(capture.Has(
-        "CZeqMediaSession::RemoveTrack, remove a track, type = 1, role = 2, lable = 42, handle = " + handle));
+        Line("CZeqMediaSession::RemoveTrack, remove a track, type = 1, role = 2, lable = 42, handle = " + handle)));
     EXPECT_EQ(session->RemoveTrack(&track), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::RemoveTrack, can't find track, m_eSessionType = 0, track type = 1, "
-                            "handle = " + handle));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::RemoveTrack, can't find track, m_eSessionType = 0, track type = 1, "
+                                 "handle = " +
+                                 handle)));
 }
 
 TEST_F(SessionFixture, FailedBindingsChangeNothing)
@@ -353,16 +361,19 @@ TEST_F(SessionFixture, FailedBindingsChangeNothing)
 
     Make();
     EXPECT_EQ(session->AddTrack(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, invalid track, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::AddTrack, invalid track, m_eSessionType = 1")));
     EXPECT_EQ(session->RemoveTrack(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::RemoveTrack, invalid track, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::RemoveTrack, invalid track, m_eSessionType = 1")));
     EXPECT_EQ(session->AddTrack(&noPack), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, query RTP pack interface fail, m_eSessionType = 1, "
-                            "track type = 2, handle = " + Hex(static_cast<zeq::IZeqMediaTrack*>(&noPack))));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::AddTrack, query RTP pack interface fail, m_eSessionType = 1, "
+                                 "track type = 2, handle = " +
+                                 Hex(static_cast<zeq::IZeqMediaTrack*>(&noPack)))));
     (void)track.SetTrackLabel(5);
     EXPECT_EQ(session->AddTrack(&track), ZEQ_E_FAIL) << "no channel for the label";
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, create RTP channel fail, m_eSessionType = 1, track type = "
-                            "2, label = 5, handle = " + Hex(static_cast<zeq::IZeqMediaTrack*>(&track))));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::AddTrack, create RTP channel fail, m_eSessionType = 1, track type = "
+                         "2, label = 5, handle = " +
+                         Hex(static_cast<zeq::IZeqMediaTrack*>(&track)))));
     EXPECT_EQ(track.GetRefCount(), 1u);
     EXPECT_EQ(noPack.GetRefCount(), 1u);
     EXPECT_EQ(session->RemoveTrack(&track), ZEQ_E_INVALIDARG) << "nothing was bound";
@@ -404,8 +415,9 @@ TEST_F(SessionFixture, SendingTracksGetThePayloadLimitOfThePacketizationMode)
     session->OnMaxRTPPayloadSizeUpdated(900);
     EXPECT_EQ(first.options.size(), 4u) << "the same size twice updates once";
     EXPECT_EQ(first.options.back().value, 900u);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnMaxRTPPayloadSizeUpdated, m_eSessionType = 1, newMaxPayloadSize = "
-                            "900, ePacketizationMode = 0"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::OnMaxRTPPayloadSizeUpdated, m_eSessionType = 1, newMaxPayloadSize = "
+                         "900, ePacketizationMode = 0")));
     EXPECT_TRUE(receiver.options.empty());
 
     first.setOptionResult = ZEQ_E_FAIL;
@@ -428,9 +440,9 @@ TEST_F(SessionFixture, AFailingPayloadLimitIsLoggedAndIgnored)
     track.AddRef();
     track.setOptionResult = ZEQ_E_FAIL;
     EXPECT_EQ(session->AddTrack(&track), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, "
-                            "m_eSessionType = 1, track type = 2, handle = " +
-                            Hex(static_cast<zeq::IZeqMediaTrack*>(&track))));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, "
+                                 "m_eSessionType = 1, track type = 2, handle = " +
+                                 Hex(static_cast<zeq::IZeqMediaTrack*>(&track)))));
     Drop();
 }
 
@@ -462,11 +474,11 @@ TEST_F(SessionFixture, ReceivedRTPReachesTheChannelOfItsTrack)
     EXPECT_TRUE(channelB.raw[1].discard);
 
     ASSERT_EQ(session->SetDiscardRacketsAtRTP(true), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = 1")));
     EXPECT_EQ(session->ReceiveRTPPacket(&a, packet, sizeof(packet), false), ZEQ_S_OK);
     ASSERT_EQ(channelA.raw.size(), 1u);
     EXPECT_TRUE(channelA.raw[0].discard) << "the session's flag forces discarding";
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!")));
     ASSERT_EQ(session->SetDiscardRacketsAtRTP(false), ZEQ_S_OK);
     EXPECT_EQ(session->ReceiveRTPPacket(&a, packet, sizeof(packet), false), ZEQ_S_OK);
     EXPECT_FALSE(channelA.raw[1].discard);
@@ -479,8 +491,9 @@ TEST_F(SessionFixture, ReceivedRTPReachesTheChannelOfItsTrack)
 
     channelA.receiveResult = -4;
     EXPECT_EQ(session->ReceiveRTPPacket(&a, packet, sizeof(packet), false), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(" CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = 4, "
-                            "pRTPData = " + Hex(packet)));
+    EXPECT_TRUE(capture.Has(Line(" CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = 4, "
+                                 "pRTPData = " +
+                                 Hex(packet))));
     EXPECT_EQ(session->ReceiveRTPPacket(&a, package), ZEQ_E_FAIL);
 
     a.refusePack = true;
@@ -498,20 +511,22 @@ TEST_F(SessionFixture, ReceiveRefusesBadArgumentsAndUnboundTracks)
     uint8_t byte = 0x80;
     const std::string track = Hex(static_cast<zeq::IZeqMediaTrack*>(&stranger));
     EXPECT_EQ(session->ReceiveRTPPacket(&stranger, &byte, 0, false), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = 1, pTrack = " +
-                            track + ", pRTPData = " + Hex(&byte) + ", uRTPSize = 0"));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = 1, pTrack = " + track +
+             ", pRTPData = " + Hex(&byte) + ", uRTPSize = 0")));
     EXPECT_EQ(session->ReceiveRTPPacket(nullptr, static_cast<zeq::IZeqMediaPackage*>(nullptr)), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = 1, pTrack = "
-                            "0x0, pRTPPackage = 0x0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = 1, pTrack = "
+                                 "0x0, pRTPPackage = 0x0")));
     EXPECT_EQ(session->ReceiveRTPPacket(&stranger, &byte, 1, false), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(" CZeqMediaSession::ReceiveRTPPacket, can't find track, m_eSessionType = 1, pTrack = " +
-                            track));
+    EXPECT_TRUE(capture.Has(
+        Line(" CZeqMediaSession::ReceiveRTPPacket, can't find track, m_eSessionType = 1, pTrack = " + track)));
     EXPECT_EQ(session->ReceiveRTCPPacket(static_cast<zeq::IZeqMediaPackage*>(nullptr)), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(capture.Has(
-        "CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = 1, pRTCPPackage = 0x0"));
+        Line("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = 1, pRTCPPackage = 0x0")));
     EXPECT_EQ(session->ReceiveRTCPPacket(nullptr, 4), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = 1, pRTCPData = "
-                            "0x0, uRTCPSize = 4"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = 1, pRTCPData = "
+                         "0x0, uRTCPSize = 4")));
 
     auto* bare = new CZeqMediaSession(zeq::ZeqSessionType_Video, 7);
     bare->AddRef();
@@ -519,7 +534,8 @@ TEST_F(SessionFixture, ReceiveRefusesBadArgumentsAndUnboundTracks)
     EXPECT_EQ(bare->ReceiveRTPPacket(&stranger, package), ZEQ_E_POINTER);
     EXPECT_EQ(bare->ReceiveRTCPPacket(package), ZEQ_E_POINTER);
     EXPECT_EQ(bare->ReceiveRTCPPacket(&byte, 1), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ReceiveRTCPPacket, can't find package allocator, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqMediaSession::ReceiveRTCPPacket, can't find package allocator, m_eSessionType = 1", bare)));
     EXPECT_EQ(bare->GetRTCPPacketCnt(200, false), 0u);
     EXPECT_EQ(bare->SetTransport(nullptr), ZEQ_E_POINTER);
     bare->Release();
@@ -550,9 +566,9 @@ TEST_F(SessionFixture, TransportGoesToTheClient)
     zeqtest::CapturingTransport transport;
     EXPECT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
     EXPECT_EQ(client.Count("SetTransport(set)"), 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetTransport, m_eSessionType = 1, pRTPSessionClient = " +
-                            Hex(&client) + ", pTransport = " +
-                            Hex(static_cast<zeq::IZeqMediaTransport*>(&transport))));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::SetTransport, m_eSessionType = 1, pRTPSessionClient = " + Hex(&client) +
+                         ", pTransport = " + Hex(static_cast<zeq::IZeqMediaTransport*>(&transport)))));
     client.results["SetTransport"] = -1;
     EXPECT_EQ(session->SetTransport(nullptr), ZEQ_S_OK) << "the client's answer is not checked";
 }

@@ -249,7 +249,7 @@ TEST_F(MediaTrackTest, InitZeqConfigBindsTheHelperAndKeepsTheSessionType)
         EXPECT_EQ(track->ConfigCallId(), 4711u);
         EXPECT_EQ(track->SessionType(), 2u);
         EXPECT_EQ(track->CallId(), 0u); // the identity's call id comes from the identity option
-        EXPECT_TRUE(capture.Has("CZeqMediaTrack<T>::InitZeqConfig, callId=4711, sessionType=2" + TrackSelf()));
+        EXPECT_TRUE(capture.Has("zeq::CZeqMediaTrack<T>::InitZeqConfig, callId=4711, sessionType=2" + TrackSelf()));
     }
 
     // The helper refuses the unbound call id; the session type is kept anyway.
@@ -257,7 +257,7 @@ TEST_F(MediaTrackTest, InitZeqConfigBindsTheHelperAndKeepsTheSessionType)
     EXPECT_NE(refused, ZEQ_S_OK);
     EXPECT_EQ(track->SessionType(), 5u);
     EXPECT_EQ(track->ConfigCallId(), 4711u);
-    EXPECT_TRUE(capture.Has("CZeqMediaTrack<T>::InitZeqConfig, callId=4294967295, sessionType=5" + TrackSelf()));
+    EXPECT_TRUE(capture.Has("zeq::CZeqMediaTrack<T>::InitZeqConfig, callId=4294967295, sessionType=5" + TrackSelf()));
 }
 
 TEST(GamestateTrackLayer, AnswersItsKindAndLeavesItsOperationsOpen)

@@ -49,4 +49,35 @@ TEST(MediaTrackThreads, RebindingWhileReceivingNeverTouchesAReleasedChannel)
     EXPECT_EQ(track->Release(), 0u);
 }
 
+// The application asks for the bound channel, which takes no lock, while
+// the session binds and unbinds the track: every answer is a channel that
+// was bound, or none.
+TEST(MediaTrackThreads, ChannelQueriesWhileTheSessionRebinds)
+{
+    auto* track = new TestMediaTrack();
+    track->AddRef();
+    zeq::IZeqRTPPackObject* view = track->PacketPart();
+    FakeRTPChannel first, second;
+    std::atomic<bool> done{false};
+    std::thread application([&] {
+        while (!done.load()) {
+            velo::IRTPChannel* bound = reinterpret_cast<velo::IRTPChannel*>(uintptr_t{1});
+            ASSERT_EQ(view->GetRTPChannel(&bound), ZEQ_S_OK);
+            EXPECT_TRUE(bound == nullptr || bound == &first || bound == &second);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(view->SetRTPChannel(i % 3 == 0 ? nullptr : i % 3 == 1 ? &first : &second), ZEQ_S_OK);
+    }
+    done = true;
+    application.join();
+    velo::IRTPChannel* bound = nullptr;
+    ASSERT_EQ(view->GetRTPChannel(&bound), ZEQ_S_OK);
+    EXPECT_EQ(bound, &second) << "the last binding of the loop";
+    ASSERT_EQ(view->SetRTPChannel(nullptr), ZEQ_S_OK);
+    EXPECT_EQ(first.Refs(), 0u);
+    EXPECT_EQ(second.Refs(), 0u);
+    EXPECT_EQ(track->Release(), 0u);
+}
+
 } // namespace

@@ -232,7 +232,8 @@ TEST_F(PacketQuerierForwarding, WithoutAStackQuerierNothingCanBeAsked)
 {
     zeq::CZeqRTPPacketQuerier noQuerier(zeq::eStreamDirection_Send, &client);
     zeq::CZeqRTPPacketQuerier noClient(zeq::eStreamDirection_Send, nullptr);
-    EXPECT_TRUE(capture.Has("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, RTP Session is NULL!!!"));
+    EXPECT_TRUE(capture.Has(
+        zeqtest::ThisLine("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, RTP Session is NULL!!!", &noClient)));
     for (zeq::CZeqRTPPacketQuerier* querier : {&noQuerier, &noClient}) {
         uint8_t vid = 0;
         uint32_t csi = 0;
@@ -253,8 +254,10 @@ TEST_F(PacketQuerierForwarding, AnInvalidDirectionIsKeptAndForwarded)
     client.queriers[3] = &stack;
     stack.answers["GetSSRC"] = 77;
     zeq::CZeqRTPPacketQuerier querier(static_cast<zeq::eStreamDirection>(3), &client);
-    EXPECT_TRUE(capture.Has("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, stream direction is invalid, "
-                            "m_eStreamDirection = 3"));
+    EXPECT_TRUE(
+        capture.Has(zeqtest::ThisLine("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, stream direction is invalid, "
+                                      "m_eStreamDirection = 3",
+                                      &querier)));
     EXPECT_EQ(querier.GetSSRC(), 77u);
     EXPECT_EQ(client.Count("GetPacketQuerier(3)"), 1);
 }

@@ -137,8 +137,8 @@ TEST_F(SessionCallbacks, StreamBandwidthReachesEveryTrackOfTheLabel)
         EXPECT_NE(EventRecordingTrack::Field<const uint8_t*>(events[0], 16), vids) << "a copy of the call";
     }
     EXPECT_EQ(other.EventCount(), 0u);
-    EXPECT_EQ(zeqtest::CountLines(capture, "CZeqMediaSession::NotifyStreamBandwidth, TrackLabel = 5, DID = 4, "
-                                           "BwInBitPerSec = 8000"),
+    EXPECT_EQ(zeqtest::CountLines(capture, Line("CZeqMediaSession::NotifyStreamBandwidth, TrackLabel = 5, DID = 4, "
+                                                "BwInBitPerSec = 8000")),
               2);
 }
 
@@ -256,9 +256,9 @@ TEST_F(SessionCallbacks, PictureLossRequestKinds)
     EXPECT_EQ(last.streamId, 22u);
     EXPECT_EQ(last.info.timestamp, 0x01020304u);
     EXPECT_EQ(last.info.aExtra[3], 8);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPictureLossIndication, begin, m_eSessionType = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPictureLossIndication, end, m_eSessionType = 1, soruce ID = 11, "
-                            "stream ID = 22, bFir = 0, instant = 0, timestamp = 16909060, bMandatory = 9"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPictureLossIndication, begin, m_eSessionType = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPictureLossIndication, end, m_eSessionType = 1, soruce ID = 11, "
+                                 "stream ID = 22, bFir = 0, instant = 0, timestamp = 16909060, bMandatory = 9")));
     EXPECT_EQ(client.indicationSink->OnPictureLossIndication(11, 22, nullptr), ZEQ_E_POINTER);
 }
 
@@ -276,13 +276,14 @@ TEST_F(SessionCallbacks, SpeakersBandwidthAndDredReachTheObservers)
 
     NetworkObserver()->OnReceiverBandwidthUpdate(64000);
     EXPECT_EQ(observer.bandwidths, (std::vector<uint32_t>{64000}));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnReceiverBandwidthUpdate, end, m_eSessionType = 0,bandwidth = 64000"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::OnReceiverBandwidthUpdate, end, m_eSessionType = 0,bandwidth = 64000")));
 
     EXPECT_EQ(client.configObserver->OnPeloDredRecommended(true), ZEQ_S_OK) << "observers' answers are ignored";
     EXPECT_EQ(client.configObserver->OnPeloDredRecommended(false), ZEQ_S_OK);
     EXPECT_EQ(second.dred, (std::vector<uint32_t>{1, 0}));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPeloDredRecommended, begin, m_eSessionType = 0"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = 0,isDred = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPeloDredRecommended, begin, m_eSessionType = 0")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = 0,isDred = 1")));
 }
 
 TEST_F(SessionCallbacks, WithoutTheObserverGroupTheWalkFailsButCloses)
@@ -292,13 +293,14 @@ TEST_F(SessionCallbacks, WithoutTheObserverGroupTheWalkFailsButCloses)
     bare->DropTransmitterGroup();
     velo::PLIInfo info{0, 1, 0, 3, {}};
     EXPECT_EQ(client.indicationSink->OnPictureLossIndication(1, 2, &info), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPictureLossIndication, end, m_eSessionType = 1, soruce ID = 1, "
-                            "stream ID = 2, bFir = 1, instant = 0, timestamp = 3, bMandatory = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPictureLossIndication, end, m_eSessionType = 1, soruce ID = 1, "
+                                 "stream ID = 2, bFir = 1, instant = 0, timestamp = 3, bMandatory = 0")));
     EXPECT_EQ(client.indicationSink->OnActiveSpeakerIndication({}), ZEQ_E_FAIL);
     EXPECT_EQ(client.configObserver->OnPeloDredRecommended(true), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = 1,isDred = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = 1,isDred = 1")));
     NetworkObserver()->OnReceiverBandwidthUpdate(5);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnReceiverBandwidthUpdate, end, m_eSessionType = 1,bandwidth = 5"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::OnReceiverBandwidthUpdate, end, m_eSessionType = 1,bandwidth = 5")));
     EXPECT_TRUE(observer.pictureLosses.empty());
 }
 
@@ -329,19 +331,20 @@ TEST_F(SessionRequests, PictureLossRequestsPassThroughWithTheirResults)
     EXPECT_EQ(Interface()->IndicatePictureLoss(3, 4, 5, true, flag), ZEQ_S_OK);
     EXPECT_TRUE(flag) << "the stack's out-value";
     EXPECT_EQ(client.Count("IndicatePictureLoss(3,4,5,1)"), 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLoss, m_eSessionType = 1, source ID = 3, SSRC = 4, "
-                            "bFir = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLoss, indicate success, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::IndicatePictureLoss, m_eSessionType = 1, source ID = 3, SSRC = 4, "
+                                 "bFir = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::IndicatePictureLoss, indicate success, m_eSessionType = 1")));
     client.results["IndicatePictureLoss"] = -1;
     EXPECT_EQ(Interface()->IndicatePictureLoss(3, 4, 5, false, flag), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLoss, indicate fail, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::IndicatePictureLoss, indicate fail, m_eSessionType = 1")));
 
     EXPECT_EQ(Interface()->IndicatePictureLossTimeout(8), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLossTimeout, m_eSessionType = 1, source ID = 8"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLossTimeout, indicate success, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::IndicatePictureLossTimeout, m_eSessionType = 1, source ID = 8")));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::IndicatePictureLossTimeout, indicate success, m_eSessionType = 1")));
     client.results["IndicatePictureLossTimeout"] = 2;
     EXPECT_EQ(Interface()->IndicatePictureLossTimeout(8), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::IndicatePictureLossTimeout, indicate fail, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::IndicatePictureLossTimeout, indicate fail, m_eSessionType = 1")));
 }
 
 TEST_F(SessionRequests, TelephoneEventsEyePositionsAndPassThroughs)
@@ -359,11 +362,11 @@ TEST_F(SessionRequests, TelephoneEventsEyePositionsAndPassThroughs)
     EXPECT_EQ(client.eyePosition.aData[15], 0x42);
     EXPECT_EQ(client.eyePosition.dValue, 1.5);
     EXPECT_EQ(client.eyePosition.uValue, 0xBEEF);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SendPexorinEyePosition, vid=3, ret=0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SendPexorinEyePosition, vid=3, ret=0")));
     client.results["SendPexorinEyePosition"] = -4;
     EXPECT_EQ(Interface()->SendPexorinEyePosition(3, position), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SendPexorinEyePosition, vid=3, ret=" +
-                            std::to_string(static_cast<int32_t>(ZEQ_E_FAIL))));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SendPexorinEyePosition, vid=3, ret=" +
+                                 std::to_string(static_cast<int32_t>(ZEQ_E_FAIL)))));
 
     EXPECT_EQ(Interface()->ResetCodecInfo(), ZEQ_S_OK);
     client.results["ResetCodecInfo"] = 1;
@@ -396,9 +399,10 @@ TEST_F(SessionRequests, WithoutAClientEachAnswersItsOwnWay)
     EXPECT_FALSE(capture.Contains("SendPexorinEyePosition"));
     EXPECT_EQ(Interface()->SendTelephoneEvent(1, 2, 3), ZEQ_E_FAIL);
     EXPECT_EQ(Interface()->ResetCodecInfo(), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::ResetCodecInfo fail for m_pRTPSessionClient is NULL"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::ResetCodecInfo fail for m_pRTPSessionClient is NULL")));
     EXPECT_EQ(Interface()->GetLossRawDataRecordedBytes(), 0u);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetLossRawDataRecordedBytes fail for m_pRTPSessionClient is NULL"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::GetLossRawDataRecordedBytes fail for m_pRTPSessionClient is NULL")));
     EXPECT_EQ(Interface()->UpdateCSI(1, 2), ZEQ_E_POINTER);
     EXPECT_EQ(Interface()->GetCSI(1, csi), ZEQ_E_POINTER);
 }

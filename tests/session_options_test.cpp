@@ -45,6 +45,11 @@ protected:
     {
         return Set(session, option, &value, sizeof(value));
     }
+    // A line of a session, which ends in the session's address.
+    std::string Line(const std::string& text, const CZeqMediaSession* s = nullptr) const
+    {
+        return zeqtest::ThisLine(text, s ? s : session);
+    }
     std::string LastCall() const
     {
         auto calls = client.Calls();
@@ -186,21 +191,23 @@ TEST_F(SessionOptionsTest, DispatchLinesAndUnsupportedOptions)
     Make(zeq::ZeqSessionType_Audio);
     uint32_t value = 250;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_MaxSendingDelay, value), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_MaxSendingDelay, maxDelay = 250, "
-                            "m_eSessionType = 0, result = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_MaxSendingDelay, maxDelay = 250, "
+                                 "m_eSessionType = 0, result = 0")));
     client.ClearCalls();
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_InitialBandwidth, &value, 3), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_InitialBandwidth, error size, uSize = 3"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_InitialBandwidth, error size, uSize = 3")));
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 2), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_DynamicFecLevelScheme, error size, "
-                            "uSize = 2, expect uSize = 4"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_DynamicFecLevelScheme, error size, "
+                                 "uSize = 2, expect uSize = 4")));
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_Transport_Reconnected, nullptr, 1), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, Invalid arguments, eOption = 2016, pValue = 0x0, uSize = "
-                            "1, m_eSessionType = 0"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::SetOption, Invalid arguments, eOption = 2016, pValue = 0x0, uSize = "
+                         "1, m_eSessionType = 0")));
     for (int option : {15, 33, 1999, 2030, 2031, -1}) {
         EXPECT_EQ(Set(session, static_cast<ZeqSessionOption>(option), &value, 4), ZEQ_E_INVALIDARG) << option;
-        EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, can't supported option, eOption = " +
-                                std::to_string(option) + ", m_eSessionType = 0"));
+        EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, can't supported option, eOption = " +
+                                     std::to_string(option) + ", m_eSessionType = 0")));
     }
     EXPECT_TRUE(client.Calls().empty());
 
@@ -223,14 +230,19 @@ TEST_F(SessionOptionsTest, StoredOptionsAreReadBackAndKeptWithoutAClient)
     uint8_t byte = 0;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_EnableRTCP, byte), ZEQ_S_OK);
     uint8_t out = 9;
+    capture.Clear();
     EXPECT_EQ(session->GetOption(zeq::ZeqSessionOption_EnableRTCP, &out, 1), ZEQ_S_OK);
     EXPECT_EQ(out, 0);
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::GetOption, ZeqSessionOption_EnableRTCP, value = 0, m_eSessionType = 1")));
     EXPECT_TRUE(client.Calls().empty());
 
     byte = 1;
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_EnableHaldeSCR, &byte, 1), ZEQ_E_POINTER);
+    capture.Clear();
     EXPECT_EQ(bare->GetOption(zeq::ZeqSessionOption_EnableHaldeSCR, &out, 1), ZEQ_S_OK);
     EXPECT_EQ(out, 1) << "stored before the client is looked at";
+    EXPECT_FALSE(capture.Contains("GetOption")) << "reading option 13 writes no line";
 
     // Audio-only option on a video session: refused before the size, silently.
     capture.Clear();
@@ -244,8 +256,8 @@ TEST_F(SessionOptionsTest, PacketizationModeRules)
     Make(zeq::ZeqSessionType_Video);
     uint32_t mode = 2;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_PacketizationMode, mode), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't support "
-                            "packetization mode, ePacketizationMode = 2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't support "
+                                 "packetization mode, ePacketizationMode = 2")));
     uint32_t out = 7;
     ASSERT_EQ(session->GetOption(zeq::ZeqSessionOption_PacketizationMode, &out, 4), ZEQ_S_OK);
     EXPECT_EQ(out, 0u);
@@ -254,14 +266,15 @@ TEST_F(SessionOptionsTest, PacketizationModeRules)
     mode = 1;
     client.results["SetPacketizationMode"] = 9;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_PacketizationMode, mode), 9) << "the stack's code as is";
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, RTP session call "
-                            "SetPacketizationMode fail, result = 9, ePacketizationMode = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, RTP session call "
+                                 "SetPacketizationMode fail, result = 9, ePacketizationMode = 1")));
     ASSERT_EQ(session->GetOption(zeq::ZeqSessionOption_PacketizationMode, &out, 4), ZEQ_S_OK);
     EXPECT_EQ(out, 1u) << "the mode stays stored";
 
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_PacketizationMode, &mode, 4), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't find RTP "
-                            "session, ePacketizationMode = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't find RTP "
+                                 "session, ePacketizationMode = 1",
+                                 bare)));
     ASSERT_EQ(bare->GetOption(zeq::ZeqSessionOption_PacketizationMode, &out, 4), ZEQ_S_OK);
     EXPECT_EQ(out, 1u);
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_PacketizationMode, &mode, 8), ZEQ_E_INVALIDARG);
@@ -302,19 +315,20 @@ TEST_F(SessionOptionsTest, ReadableOptions)
     for (int option : {3, 4, 5, 6, 12, 16, 17}) {
         EXPECT_EQ(session->GetOption(static_cast<ZeqSessionOption>(option), wide, 1), ZEQ_E_NOTIMPL) << option;
     }
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetOption, ZeqSessionOption_RTPFecInfo is not implemented, "
-                            "m_eSessionType = 1, m_bFecEnabled = 0"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetOption, ZeqSessionOption_RTPExtension is not implemented, "
-                            "m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetOption, ZeqSessionOption_RTPFecInfo is not implemented, "
+                                 "m_eSessionType = 1, m_bFecEnabled = 0")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetOption, ZeqSessionOption_RTPExtension is not implemented, "
+                                 "m_eSessionType = 1")));
     for (int option : {2, 10, 2029, 2031}) {
         EXPECT_EQ(session->GetOption(static_cast<ZeqSessionOption>(option), wide, 8), ZEQ_E_INVALIDARG) << option;
-        EXPECT_TRUE(capture.Has("CZeqMediaSession::GetOption, can't supported option, eOption = " +
-                                std::to_string(option) + ", m_eSessionType = 1"));
+        EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetOption, can't supported option, eOption = " +
+                                     std::to_string(option) + ", m_eSessionType = 1")));
     }
     EXPECT_EQ(session->GetOption(zeq::ZeqSessionOption_InitialBandwidth, nullptr, 4), ZEQ_E_INVALIDARG);
 
     EXPECT_EQ(bare->GetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetOption, ZeqSessionOption_InitialBandwidth, can't find RTP session"));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqMediaSession::GetOption, ZeqSessionOption_InitialBandwidth, can't find RTP session", bare)));
 }
 
 // ---- record options ----
@@ -334,8 +348,8 @@ TEST_F(SessionOptionsTest, QosRecordFollowsTheOptions)
 
     const char label[] = {'p', 'e', 'e', 'r', '2'};
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_SetQosLabel, label, 5), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_SetQosLabel, uSize = 5, label = peer2, "
-                            "m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_SetQosLabel, uSize = 5, label = peer2, "
+                                 "m_eSessionType = 1")));
     uint8_t priority = 33;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_SetQosPriority, priority), ZEQ_S_OK);
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_SetQosPriority, &priority, 2), ZEQ_E_INVALIDARG);
@@ -391,8 +405,8 @@ TEST_F(SessionOptionsTest, FecRecordsAndTheFecFlag)
     EXPECT_EQ(client.Count("SetFecInfo"), 2);
     uint8_t any = 0;
     EXPECT_EQ(session->GetOption(zeq::ZeqSessionOption_FecProbing, &any, 1), ZEQ_E_NOTIMPL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetOption, ZeqSessionOption_FecProbing is not implemented, "
-                            "m_eSessionType = 1, m_bFecEnabled = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetOption, ZeqSessionOption_FecProbing is not implemented, "
+                                 "m_eSessionType = 1, m_bFecEnabled = 0")));
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_RTPFecInfo, &info, sizeof(info)), ZEQ_E_POINTER);
 }
 
@@ -406,7 +420,8 @@ TEST_F(SessionOptionsTest, ExtensionsAndPayloadTypesCarryTheirDirections)
     EXPECT_EQ(client.Count(std::string("AddRTPExtension.") + uri), 1);
     zeq::ZeqRTPExtensionEx ex{uri, 3, 4};
     EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPExtensionEx, ex), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_RTPExtensionEx, invalid direction: 4"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_RTPExtensionEx, invalid direction: 4")));
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_RTPExtensionEx, &ex, 16), ZEQ_E_INVALIDARG) << "before the client";
     ex.uDir = 2;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPExtensionEx, ex), ZEQ_S_OK);
@@ -420,8 +435,8 @@ TEST_F(SessionOptionsTest, ExtensionsAndPayloadTypesCarryTheirDirections)
         EXPECT_EQ(Set(zeq::ZeqSessionOption_CodecPayloadTypeMap_Ext, mapEx), ZEQ_E_FAIL) << dir;
         EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_CodecPayloadTypeMap_Ext, &mapEx, 16), ZEQ_E_POINTER) << dir;
     }
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Ext, dir is out of "
-                            "range, pCodecPayloadTypeMap->dir = 4"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Ext, dir is out of "
+                                 "range, pCodecPayloadTypeMap->dir = 4")));
     zeq::ZeqCodecPayloadTypeMapEx mapEx{104, 96, 90000, 2};
     EXPECT_EQ(Set(zeq::ZeqSessionOption_CodecPayloadTypeMap_Ext, mapEx), ZEQ_S_OK);
     EXPECT_EQ(LastCall(), "SetCodecPayloadType(104,96,90000,2)");
@@ -499,8 +514,8 @@ TEST_F(SessionOptionsTest, SmallRecordsAreConvertedForTheStack)
     zeq::ZeqEpochKey epoch{99, keyBytes, 16, 3, 24, 28};
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_UpdateEpochKey, &epoch, 30), ZEQ_S_OK);
     EXPECT_EQ(LastCall(), "UpdateEpochKey(99,16,1,24,28)");
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_UpdateEpochKey, epochId = 99, "
-                            "m_eSessionType = 0, result = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_UpdateEpochKey, epochId = 99, "
+                                 "m_eSessionType = 0, result = 0")));
 
     zeq::ZeqSframeConfig sframe{5, 6, 7};
     EXPECT_EQ(Set(zeq::ZeqSessionOption_InitSframe, sframe), ZEQ_S_OK);
@@ -522,8 +537,8 @@ TEST_F(SessionOptionsTest, SmallRecordsAreConvertedForTheStack)
     dred.bytes[8] = 2;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_EnablePeloDREDRecommendation, dred), ZEQ_S_OK);
     EXPECT_EQ(LastCall(), "EnablePeloDREDRecommendation(1,2)");
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, enable = "
-                            "1, m_eSessionType = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, enable = "
+                                 "1, m_eSessionType = 0")));
 }
 
 TEST_F(SessionOptionsTest, RecordsWithoutSizeCheckRefuseTooFewBytesAndSkipAMissingClient)

@@ -329,8 +329,8 @@ TEST_F(SessionSimulcast, SubscriptionsFromTheStackMapBack)
     EXPECT_EQ(observer.received[2].policy.info2.uListCount, 0) << "a list above eight comes back empty";
     EXPECT_EQ(observer.received[1].groupA.uCountA1, 10);
     EXPECT_EQ(observer.received[2].groupB.uCountB1, 4);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnSubscribe, end, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnSubscribe, end, m_eSessionType = 1")));
 }
 
 TEST_F(SessionSimulcast, ASubscriptionOfNoRequestsReachesEveryObserverOnce)
@@ -370,8 +370,8 @@ TEST_F(SessionSimulcast, AnnouncementsFromTheStackReachEachObserver)
     EXPECT_EQ(observer.announces[0].slots[0].uValue2, 0);
     ASSERT_EQ(observer.entries.size(), 2u);
     EXPECT_EQ(observer.entries[1].uValue4, 8u);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnAnnounce, end, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnAnnounce, end, m_eSessionType = 1")));
 
     a.pEntries = nullptr;
     client.simulcastRequest->OnAnnounce(a);
@@ -385,9 +385,9 @@ TEST_F(SessionSimulcast, WithoutTheirGroupsTheCallbacksReportIt)
     bare->DropGroup<zeq::IZeqSimulcastResponseObserver>();
     bare->DropGroup<zeq::IZeqSimulcastRequestObserver>();
     EXPECT_EQ(client.simulcastResponse->OnSubscribe(nullptr, 0), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnSubscribe, end, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnSubscribe, end, m_eSessionType = 1")));
     client.simulcastRequest->OnAnnounce(velo::SubsessionChannelAnnounce{});
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::OnAnnounce, end, m_eSessionType = 1"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::OnAnnounce, end, m_eSessionType = 1")));
 
     bare->DropObserverManager();
     capture.Clear();
@@ -400,7 +400,7 @@ TEST_F(SessionSimulcast, RequesterOperationsPassTheirResults)
 {
     Make();
     EXPECT_EQ(Requester()->SetMaxSubsessionChannels(4, zeq::eStreamDirection_Receive), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::SetMaxSubsessionChannels, uCount = 4, eDir = 2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetMaxSubsessionChannels, uCount = 4, eDir = 2")));
     EXPECT_EQ(Requester()->Unsubscribe(6), ZEQ_S_OK);
     EXPECT_EQ(Requester()->UnsubscribeAll(), ZEQ_S_OK);
     EXPECT_EQ(Requester()->SendRequest(), ZEQ_S_OK);
@@ -429,7 +429,7 @@ TEST_F(SessionSimulcast, WithoutAClientEveryRequesterOperationSaysSo)
     EXPECT_EQ(r->Announce(zeq::ZeqSimulcastAnnounce{}, false), ZEQ_E_POINTER);
     for (const char* operation : {"RegisterPolicyId", "SetMaxSubsessionChannels", "Subscribe", "Unsubscribe",
                                   "UnsubscribeAll", "SendRequest", "Announce"})
-        EXPECT_TRUE(capture.Has(std::string("CZeqMediaSession::") + operation + ", cannot find RTP session"))
+        EXPECT_TRUE(capture.Has(Line(std::string("CZeqMediaSession::") + operation + ", cannot find RTP session")))
             << operation;
 }
 

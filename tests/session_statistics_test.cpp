@@ -108,8 +108,8 @@ TEST_F(SessionStatistics, TrackStatisticsFailures)
 
     EXPECT_EQ(Interface()->GetTrackNetStatistics(nullptr, count, zeq::eStreamDirection_Send, false),
               ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetTrackNetStatistics, invalid parameter, m_eSessionType = 1, "
-                            "count = 3"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetTrackNetStatistics, invalid parameter, m_eSessionType = 1, "
+                                 "count = 3")));
     count = 0;
     EXPECT_EQ(Interface()->GetTrackNetStatistics(nullptr, count, zeq::eStreamDirection_Send, false), ZEQ_S_OK);
 }
@@ -155,9 +155,9 @@ TEST_F(SessionStatistics, EndToEndDetailLineOnTheFirstAndEveryFiftiethCall)
     record.nodes[0] = {7, 10, 1, 0, {}, {}};
     record.nodes[1] = {3, 4, 2, 0, {}, {}};
     zeq::_tagEnd2EndDetailStatistics out{};
-    const std::string line = "CZeqMediaSession::GetE2EDStatistics, sEnd2EndDetail:[{i:0,transmitDelay:5,"
-                             "traversalDelay:7,nodeType:relay}{i:1,transmitDelay:2,traversalDelay:3,nodeType:}],"
-                             "nodeNum:2";
+    const std::string line = Line("CZeqMediaSession::GetE2EDStatistics, sEnd2EndDetail:[{i:0,transmitDelay:5,"
+                                  "traversalDelay:7,nodeType:relay}{i:1,transmitDelay:2,traversalDelay:3,nodeType:}],"
+                                  "nodeNum:2");
     for (int call = 1; call <= 51; ++call) {
         ASSERT_EQ(Interface()->GetE2EDStatistics(&record, &out), ZEQ_S_OK);
         EXPECT_EQ(zeqtest::CountLines(capture, line), call <= 50 ? 1 : 2) << call;
@@ -265,23 +265,24 @@ TEST_F(SessionHeaderExtensions, SwitchesGoToTheStackWithTheRTPSessionType)
     EXPECT_EQ(Interface()->TurnOnRTPHeaderExtensions(types, 2), ZEQ_S_OK);
     EXPECT_EQ(client.Count("TurnOnRTPHeaderExtensions(4,2)"), 1);
     EXPECT_EQ(client.turnedOnTypes, (std::vector<int32_t>{2, 4}));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::TurnOnRTPHeaderExtensions, m_eSessionType = 2, pExtTypes = " +
-                            Hex(types) + ", uExtCount = 2"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::TurnOnRTPHeaderExtensions success, m_eSessionType = 2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::TurnOnRTPHeaderExtensions, m_eSessionType = 2, pExtTypes = " +
+                                 Hex(types) + ", uExtCount = 2")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::TurnOnRTPHeaderExtensions success, m_eSessionType = 2")));
 
     client.results["TurnOnRTPHeaderExtensions"] = -2;
     EXPECT_EQ(Interface()->TurnOnRTPHeaderExtensions(types, 2), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::TurnOnRTPHeaderExtensions fail, m_eSessionType = 2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::TurnOnRTPHeaderExtensions fail, m_eSessionType = 2")));
 
     client.builtinUris = {"urn:a", "urn:b"};
     g_iterated.clear();
     EXPECT_EQ(Interface()->EnumBuiltinRTPHeaderExtensions(&Iterate), ZEQ_S_OK);
     EXPECT_EQ(g_iterated, client.builtinUris);
     EXPECT_EQ(client.Count("EnumBuiltinRTPHeaderExtensions(4)"), 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum success, m_eSessionType = 2"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum success, m_eSessionType = 2")));
     client.results["EnumBuiltinRTPHeaderExtensions"] = -1;
     EXPECT_EQ(Interface()->EnumBuiltinRTPHeaderExtensions(&Iterate), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum fail, m_eSessionType = 2"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum fail, m_eSessionType = 2")));
 
     // The toggles ignore what the stack answers.
     client.results["EnableWebRTCAbsCapTimeExtToggle"] = -1;
@@ -290,8 +291,8 @@ TEST_F(SessionHeaderExtensions, SwitchesGoToTheStackWithTheRTPSessionType)
     EXPECT_EQ(Interface()->EnableTWCCSeqExtToggle(false), ZEQ_S_OK);
     EXPECT_EQ(client.Count("EnableWebRTCAbsCapTimeExtToggle(1)"), 1);
     EXPECT_EQ(client.Count("EnableTWCCSeqExtToggle(0)"), 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = 1"));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = 1")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = 0")));
 }
 
 TEST_F(SessionHeaderExtensions, ProcessFunctionsAndIdsPassThrough)
@@ -301,16 +302,18 @@ TEST_F(SessionHeaderExtensions, ProcessFunctionsAndIdsPassThrough)
     EXPECT_EQ(Interface()->RegisterRTPExtensionProcessFunc("urn:x", &Builder, &Parser), ZEQ_S_OK);
     EXPECT_EQ(client.Count("RegisterRTPExtensionProcessFunc.urn:x"), 1);
     EXPECT_EQ(client.Count("RegisterRTPExtensionProcessFunc(1,1)"), 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::RegisterRTPExtensionProcessFunc, m_eSessionType = 0, "
-                            "pRTPSessionClient = " +
-                            Hex(&client) + ", sExtURI = urn:x, pBuilder = " +
-                            Hex(reinterpret_cast<const void*>(&Builder)) +
-                            ", pParser = " + Hex(reinterpret_cast<const void*>(&Parser))));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::RegisterRTPExtensionProcessFunc, register success, m_eSessionType = 0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::RegisterRTPExtensionProcessFunc, m_eSessionType = 0, "
+                                 "pRTPSessionClient = " +
+                                 Hex(&client) +
+                                 ", sExtURI = urn:x, pBuilder = " + Hex(reinterpret_cast<const void*>(&Builder)) +
+                                 ", pParser = " + Hex(reinterpret_cast<const void*>(&Parser)))));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::RegisterRTPExtensionProcessFunc, register success, m_eSessionType = 0")));
     client.results["RegisterRTPExtensionProcessFunc"] = -1;
     EXPECT_EQ(Interface()->RegisterRTPExtensionProcessFunc(nullptr, nullptr, nullptr), ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Contains(", sExtURI = , pBuilder = "));
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::RegisterRTPExtensionProcessFunc, register fail, m_eSessionType = 0"));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::RegisterRTPExtensionProcessFunc, register fail, m_eSessionType = 0")));
 
     capture.Clear();
     client.outValues["QueryRTPExtensionID"] = 9;
@@ -390,20 +393,20 @@ TEST_F(SessionNames, WithoutAClientEachSaysSo)
                              "CZeqMediaSession::GetLocalCName fail for m_pRTPSessionClient is NULL",
                              "CZeqMediaSession::Failover fail for m_pRTPSessionClient is NULL",
                              "CZeqMediaSession::OnSend failed for m_pRTPSessionClient is NULL"})
-        EXPECT_TRUE(capture.Has(line)) << line;
+        EXPECT_TRUE(capture.Has(Line(line))) << line;
 }
 
 TEST_F(SessionNames, TheRequesterIsTheSessionWithAReference)
 {
     Make();
     EXPECT_EQ(Interface()->GetSimulcastRequester(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetSimulcastRequester, Invalid arguments, ppRequester = 0x0"));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetSimulcastRequester, Invalid arguments, ppRequester = 0x0")));
     zeq::IZeqSimulcastRequester* requester = nullptr;
     const uint32_t before = session->GetRefCount();
     ASSERT_EQ(Interface()->GetSimulcastRequester(&requester), ZEQ_S_OK);
     EXPECT_EQ(requester, static_cast<zeq::IZeqSimulcastRequester*>(session));
     EXPECT_EQ(session->GetRefCount(), before + 1);
-    EXPECT_TRUE(capture.Has("CZeqMediaSession::GetSimulcastRequester, pRequester = " + Hex(requester)));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetSimulcastRequester, pRequester = " + Hex(requester))));
     requester->Release();
 }
 

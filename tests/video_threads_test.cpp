@@ -113,4 +113,40 @@ TEST(VideoTrackThreads, DeviceContextRequestsWhileTheApplicationChangesTheTrack)
     EXPECT_TRUE(kodo::testing::LiveRenderers().empty());
 }
 
+// The application changes the scaling mode while another of its threads
+// adds windows and switches the window-less renderer: every renderer that
+// lives afterwards shows the last mode set.
+TEST(VideoTrackThreads, ScalingModeChangesWhileRenderersAreMade)
+{
+    auto* track = new zeqtest::TestVideoTrack();
+    track->AddRef();
+    constexpr int kRounds = 300;
+    std::atomic<bool> done{false};
+    std::thread renderers([&] {
+        for (int i = 0; !done.load(); ++i) {
+            void* window = reinterpret_cast<void*>(uintptr_t{0x200} + static_cast<uintptr_t>(i % 4));
+            bool on = i % 2 == 0;
+            (void)track->SetOption(zeq::ZeqTrackOption_VideoWindowLessRender, &on, 1);
+            (void)track->AddRenderWindow(window);
+            if (i % 3 == 0)
+                (void)track->RemoveRenderWindow(window);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        int32_t mode = i % 5;
+        (void)track->SetOption(zeq::ZeqTrackOption_RenderScalingMode, &mode, 4);
+        int32_t read = -1;
+        ASSERT_EQ(track->GetOption(zeq::ZeqTrackOption_RenderScalingMode, &read, 4), ZEQ_S_OK);
+        EXPECT_TRUE(read >= 0 && read < 5) << read;
+    }
+    done = true;
+    renderers.join();
+    int32_t mode = 3;
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_RenderScalingMode, &mode, 4), ZEQ_S_OK);
+    for (const kodo::testing::RendererReport& report : kodo::testing::LiveRenderers())
+        EXPECT_EQ(report.aspectMode, 3) << report.renderer;
+    EXPECT_EQ(track->Release(), 0u);
+    EXPECT_TRUE(kodo::testing::LiveRenderers().empty());
+}
+
 } // namespace

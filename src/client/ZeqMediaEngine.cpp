@@ -357,7 +357,7 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
             if (m_bAudioDTMFStarted.load())
                 (void)m_pAudioEngineWrapper->StopPlayback();
             if (m_bAudioLocalTrackStarted.load())
-                (void)m_pAudioEngineWrapper->StopCapture(m_iRecordChannelId);
+                (void)m_pAudioEngineWrapper->StopCapture(m_iRecordChannelId.load());
             if (m_bAudioRemoteTrackStarted.load())
                 (void)m_pAudioEngineWrapper->StopPlayback();
             if (m_bAudioSharingTrackStarted.load())

@@ -307,7 +307,8 @@ private:
     std::atomic<bool> m_bAudioEngineCountEnable{false};
 
     std::atomic<bool> m_bAudioLocalTrackStarted{false};
-    int32_t m_iRecordChannelId = -1;
+    // Written by the status reports of tracks on their own threads.
+    std::atomic<int32_t> m_iRecordChannelId{-1};
     std::atomic<bool> m_bAudioRemoteTrackStarted{false};
     std::atomic<bool> m_bAudioSharingTrackStarted{false};
     std::atomic<bool> m_bRemoteAudioUnitDisposed{false};
@@ -323,7 +324,8 @@ private:
     CZeqAudioDataPlaybackEngMgr* m_pAudioDataPlaybackEngMgr = nullptr;
     CZeqAudioSysDefaultDevice* m_pAudioSysDefaultDevice = nullptr;
 
-    bool m_bEnableSCKAudioSharingOnMac = false;
+    // Set by the application, read when a sharing track starts.
+    std::atomic<bool> m_bEnableSCKAudioSharingOnMac{false};
     bool m_bEnableAutoAudioDucking = false;
     bool m_bAudioOption1001 = true;
     bool m_bEnableGatherAudioDriverInfo = false;

@@ -89,7 +89,7 @@ ZEQRESULT CZeqMediaEngine::IsGlobalDeviceAudioEnumeratorEnabled(bool& bEnable)
 
 ZEQRESULT CZeqMediaEngine::IsSCKAudioSharingOnMacEnabled(bool& bEnable)
 {
-    bEnable = m_bEnableSCKAudioSharingOnMac;
+    bEnable = m_bEnableSCKAudioSharingOnMac.load();
     return ZEQ_S_OK;
 }
 
@@ -518,7 +518,7 @@ ZEQRESULT CZeqMediaEngine::EnableSCKAudioSharingOnMac(bool bEnable)
         return made;
     if (auto engine = LockAudioEngine()) {
         (void)engine->EnableSCKAudioSharingOnMac(bEnable);
-        m_bEnableSCKAudioSharingOnMac = bEnable;
+        m_bEnableSCKAudioSharingOnMac.store(bEnable);
     }
     return ZEQ_S_OK;
 }

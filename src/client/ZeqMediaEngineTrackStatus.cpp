@@ -26,6 +26,7 @@
 #include "ZeqTrace.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
+#include "zeq/IZeqAudioVolumeController.h"
 
 #include "ZeqMediaEngineShared.h"
 
@@ -46,11 +47,11 @@ ZEQRESULT CZeqMediaEngine::AudioTrackStatusChanged(AUDIOTRACKSTATUS eStatus, uin
     ITavAudioEngineWrapper& w = *wrapper;
     switch (eStatus) {
     case AUDIO_LOCALTRACK_START:
-        m_iRecordChannelId = static_cast<int32_t>(reserved);
+        m_iRecordChannelId.store(static_cast<int32_t>(reserved));
         return StartPath(m_bAudioLocalTrackStarted, [&] { return w.StartCapture(reserved); });
     case AUDIO_LOCALTRACK_STOP: {
         const ZEQRESULT result = StopPath(m_bAudioLocalTrackStarted, [&] {
-            m_iRecordChannelId = -1;
+            m_iRecordChannelId.store(-1);
             return w.StopCapture(reserved);
         });
         m_bAudioLocalTrackStarted.store(false);
@@ -152,7 +153,7 @@ void CZeqMediaEngine::DisableProximityAGC(long reserved)
 
 ZEQRESULT CZeqMediaEngine::StartAudioSharing(ITavAudioEngineWrapper& wrapper)
 {
-    const bool newerCapture = m_bEnableSCKAudioSharingOnMac;
+    const bool newerCapture = m_bEnableSCKAudioSharingOnMac.load();
     if (!m_bAudioSharingTrackStarted.load() || m_bAudioEngineCountEnable.load()) {
         if (auto engine = LockAudioEngine()) {
             if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create()) {
@@ -189,12 +190,20 @@ void CZeqMediaEngine::SetSharingWaitSleep(SleepFunction sleep)
 }
 
 // The shared-audio device is there once the volume controller of type 3
-// yields one. While the library makes no volume controllers, none comes back
-// and the device is never seen.
+// hands out a device; a controller without a device means not yet. Both
+// references are given back at once.
 bool CZeqMediaEngine::SharingDeviceReady()
 {
     IZeqAudioVolumeController* controller = nullptr;
-    return CreateAudioVolumeController(&controller, kSharedAudioDevice) == ZEQ_S_OK && controller;
+    if (CreateAudioVolumeController(&controller, kSharedAudioDevice) != ZEQ_S_OK || !controller)
+        return false;
+    IZeqMediaDevice* device = nullptr;
+    controller->GetDevice(&device);
+    const bool ready = device != nullptr;
+    if (device)
+        device->Release();
+    controller->Release();
+    return ready;
 }
 
 // The newer system capture makes its shared-audio device some time after

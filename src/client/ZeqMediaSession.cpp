@@ -99,7 +99,8 @@ CZeqMediaSession::~CZeqMediaSession() { Uninit(); }
 
 ZEQRESULT CZeqMediaSession::InitZeqConfig(uint32_t callId, ZeqSessionType type)
 {
-    ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaSession::InitZeqConfig" << kv("callId", callId) << kv("sessionType", type));
+    ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaSession::InitZeqConfig" << kv("callId", callId) << kv("sessionType", type)
+                                                               << self(this));
     return zeqStore::ZeqConfigHelper::InitZeqConfig(callId, static_cast<int32_t>(type)) == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
@@ -135,7 +136,8 @@ ZEQRESULT CZeqMediaSession::AddObserverGroups()
     };
     for (const Group& group : groups) {
         if (!m_pObserverManager || (m_pObserverManager->*group.add)() != ZEQ_S_OK) {
-            ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, add supported observer ID " << group.name << " fail.");
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, add supported observer ID " << group.name << " fail."
+                                                                                      << self(this));
             return ZEQ_E_FAIL;
         }
     }
@@ -162,13 +164,13 @@ IZeqMediaPackageAllocator* CZeqMediaSession::AcquirePackageAllocator()
 
 ZEQRESULT CZeqMediaSession::Init()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::Init, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::Init, begin, m_eSessionType = " << m_eSessionType << self(this));
     if (AddObserverGroups() != ZEQ_S_OK)
         return ZEQ_E_FAIL;
 
     m_pPackageAllocator = AcquirePackageAllocator();
     if (!m_pPackageAllocator) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, create package allocator fail.");
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, create package allocator fail." << self(this));
         return ZEQ_E_FAIL;
     }
 
@@ -185,13 +187,13 @@ ZEQRESULT CZeqMediaSession::Init()
     }
     if (!m_pRTPSessionClient) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::Init, create RTP session client fail, m_eSessionType = "
-                             << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled);
+                             << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled << self(this));
         return ZEQ_E_FAIL;
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Init, create RTP session client success, m_eSessionType = "
-                        << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled);
+                        << m_eSessionType << ", bRTCPEnabled = " << m_bRTCPEnabled << self(this));
     RegisterWithClient();
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Init, end, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Init, end, m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -244,7 +246,7 @@ void CZeqMediaSession::ReleaseTracks()
 
 void CZeqMediaSession::Uninit()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, begin, m_eSessionType = " << m_eSessionType << self(this));
     {
         std::lock_guard<std::mutex> lock(m_mutexQueriers);
         m_pPacketQueriers[0].reset();
@@ -259,7 +261,7 @@ void CZeqMediaSession::Uninit()
     if (m_pRTPSessionClient)
         UnregisterFromClient();
     ReleaseTracks();
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, end, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::Uninit, end, m_eSessionType = " << m_eSessionType << self(this));
 }
 
 // ---- observers ----
@@ -307,14 +309,14 @@ ZEQRESULT CZeqMediaSession::CheckBindable(IZeqMediaTrack* track, const char* whe
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     if (!track) {
-        ZEQ_TRACE_ERROR_LINE(where << ", invalid track, m_eSessionType = " << m_eSessionType);
+        ZEQ_TRACE_ERROR_LINE(where << ", invalid track, m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     type = static_cast<ZeqTrackType>(0);
     if (track->GetMediaType(type) == ZEQ_S_OK && FitsSession(type))
         return ZEQ_S_OK;
-    ZEQ_TRACE_ERROR_LINE(where << ", error track type, m_eSessionType = " << m_eSessionType
-                               << ", track type = " << type << ", handle = " << Ptr(track));
+    ZEQ_TRACE_ERROR_LINE(where << ", error track type, m_eSessionType = " << m_eSessionType << ", track type = " << type
+                               << ", handle = " << Ptr(track) << self(this));
     return ZEQ_E_INVALIDARG;
 }
 
@@ -334,13 +336,15 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
     CRkMutexGuard guard(m_mutexTracks);
     if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end()) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::AddTrack, same track, m_eSessionType = "
-                               << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+                               << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                               << self(this));
         return ZEQ_S_OK;
     }
     PackObjectRef pack(QueryPackObject(track));
     if (!pack.p) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, query RTP pack interface fail, m_eSessionType = "
-                             << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+                             << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                             << self(this));
         return ZEQ_E_FAIL;
     }
     uint32_t label = 0;
@@ -350,7 +354,7 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, create RTP channel fail, m_eSessionType = "
                              << m_eSessionType << ", track type = " << type << ", label = " << label
-                             << ", handle = " << Ptr(track));
+                             << ", handle = " << Ptr(track) << self(this));
         return ZEQ_E_FAIL;
     }
     (void)pack.p->SetRTPChannel(channel);
@@ -364,13 +368,13 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
         if (track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
             ZEQ_TRACE_WARNING_LINE(
                 "CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = "
-                << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+                << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track) << self(this));
     }
     (void)track->GetTrackRole(role);
     (void)track->GetTrackLabel(label);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, add a track, type = " << type << ", role = " << role
-                                                                           << ", label = " << label
-                                                                           << ", handle = " << Ptr(track));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, add a track, type = "
+                        << type << ", role = " << role << ", label = " << label << ", handle = " << Ptr(track)
+                        << self(this));
     return ZEQ_S_OK;
 }
 
@@ -384,7 +388,8 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
         auto it = std::find(m_tracks.begin(), m_tracks.end(), track);
         if (it == m_tracks.end()) {
             ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::RemoveTrack, can't find track, m_eSessionType = "
-                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                                   << self(this));
             return ZEQ_E_INVALIDARG;
         }
         m_tracks.erase(it);
@@ -400,15 +405,16 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
             (void)pack.p->SetRTPChannel(nullptr);
         else
             ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::RemoveTrack, query RTP pack interface fail, m_eSessionType = "
-                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track));
+                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                                   << self(this));
     }
     ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
     uint32_t label = 0;
     (void)track->GetTrackRole(role);
     (void)track->GetTrackLabel(label);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::RemoveTrack, remove a track, type = " << type << ", role = " << role
-                                                                                 << ", lable = " << label
-                                                                                 << ", handle = " << Ptr(track));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::RemoveTrack, remove a track, type = "
+                        << type << ", role = " << role << ", lable = " << label << ", handle = " << Ptr(track)
+                        << self(this));
     track->Release();
     return ZEQ_S_OK;
 }
@@ -451,7 +457,7 @@ void CZeqMediaSession::OnMaxRTPPayloadSizeUpdated(uint32_t size)
         return;
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnMaxRTPPayloadSizeUpdated, m_eSessionType = "
                         << m_eSessionType << ", newMaxPayloadSize = " << size
-                        << ", ePacketizationMode = " << m_ePacketizationMode.load());
+                        << ", ePacketizationMode = " << m_ePacketizationMode.load() << self(this));
     if (m_ePacketizationMode == 0)
         (void)UpdateTrackMaxPayloadSize(size);
 }
@@ -462,7 +468,7 @@ ZEQRESULT CZeqMediaSession::SetTransport(IZeqMediaTransport* transport)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetTransport, m_eSessionType = "
                         << m_eSessionType << ", pRTPSessionClient = " << Ptr(m_pRTPSessionClient)
-                        << ", pTransport = " << Ptr(transport));
+                        << ", pTransport = " << Ptr(transport) << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     (void)m_pRTPSessionClient->SetTransport(transport);
@@ -475,7 +481,7 @@ IZeqRTPPackObject* CZeqMediaSession::FindBoundPackObject(IZeqMediaTrack* track, 
     bound = std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end();
     if (!bound) {
         ZEQ_TRACE_WARNING_LINE(" CZeqMediaSession::ReceiveRTPPacket, can't find track, m_eSessionType = "
-                               << m_eSessionType << ", pTrack = " << Ptr(track));
+                               << m_eSessionType << ", pTrack = " << Ptr(track) << self(this));
         return nullptr;
     }
     return QueryPackObject(track);
@@ -494,7 +500,7 @@ ZEQRESULT CZeqMediaSession::RouteToBoundTrack(IZeqMediaTrack* track, const char*
     if (receive(*pack.p) == ZEQ_S_OK)
         return ZEQ_S_OK;
     ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTPPacket, RTP packet receive fail, m_eSessionType = "
-                                    << m_eSessionType << ", " << pointerName << " = " << pointer);
+                                    << m_eSessionType << ", " << pointerName << " = " << pointer << self(this));
     return ZEQ_E_FAIL;
 }
 
@@ -502,7 +508,8 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, IZeqMediaPac
 {
     if (!track || !package) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = "
-                             << m_eSessionType << ", pTrack = " << Ptr(track) << ", pRTPPackage = " << Ptr(package));
+                             << m_eSessionType << ", pTrack = " << Ptr(track) << ", pRTPPackage = " << Ptr(package)
+                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!m_pRTPSessionClient)
@@ -516,13 +523,14 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* dat
     if (!track || !data || size == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTPPacket, invalid parameter, m_eSessionType = "
                              << m_eSessionType << ", pTrack = " << Ptr(track) << ", pRTPData = " << Ptr(data)
-                             << ", uRTPSize = " << size);
+                             << ", uRTPSize = " << size << self(this));
         return ZEQ_E_INVALIDARG;
     }
     return RouteToBoundTrack(track, "pRTPData", data, [&](IZeqRTPPackObject& pack) {
         if (m_bDiscardRTPPackets.load(std::memory_order_relaxed)) {
             discard = true;
-            ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!");
+            ZEQ_TRACE(ZEQ_TRACE_PACKET,
+                      "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!" << self(this));
         }
         return pack.ReceiveRTPPacket(data, size, discard);
     });
@@ -532,7 +540,7 @@ ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(IZeqMediaPackage* package)
 {
     if (!package) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = "
-                             << m_eSessionType << ", pRTCPPackage = " << Ptr(package));
+                             << m_eSessionType << ", pRTCPPackage = " << Ptr(package) << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!m_pRTPSessionClient)
@@ -540,7 +548,7 @@ ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(IZeqMediaPackage* package)
     if (m_pRTPSessionClient->ReceiveRTCPPacket(package) == 0)
         return ZEQ_S_OK;
     ZEQ_TRACE(ZEQ_TRACE_PACKET, " CZeqMediaSession::ReceiveRTCPPacket, RTCP packet receive fail, m_eSessionType = "
-                                    << m_eSessionType << ", pRTCPPackage = " << Ptr(package));
+                                    << m_eSessionType << ", pRTCPPackage = " << Ptr(package) << self(this));
     return ZEQ_E_FAIL;
 }
 
@@ -548,18 +556,19 @@ ZEQRESULT CZeqMediaSession::ReceiveRTCPPacket(uint8_t* data, uint32_t size)
 {
     if (!data || size == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, invalid parameter, m_eSessionType = "
-                             << m_eSessionType << ", pRTCPData = " << Ptr(data) << ", uRTCPSize = " << size);
+                             << m_eSessionType << ", pRTCPData = " << Ptr(data) << ", uRTCPSize = " << size
+                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!m_pPackageAllocator) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, can't find package allocator, m_eSessionType = "
-                             << m_eSessionType);
+                             << m_eSessionType << self(this));
         return ZEQ_E_POINTER;
     }
     IZeqMediaPackage* package = nullptr;
     if (m_pPackageAllocator->GetPackage(ZeqMediaFormatRTCP, 0, size, &package) != ZEQ_S_OK || !package) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::ReceiveRTCPPacket, get package fail, m_eSessionType = "
-                             << m_eSessionType);
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqMediaSession::ReceiveRTCPPacket, get package fail, m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_OUTOFMEMORY;
     }
     uint8_t* block = nullptr;
@@ -583,7 +592,7 @@ uint32_t CZeqMediaSession::GetRTCPPacketCnt(uint8_t packetType, bool bSent)
 ZEQRESULT CZeqMediaSession::SetDiscardRacketsAtRTP(bool discard)
 {
     m_bDiscardRTPPackets.store(discard);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = " << discard);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetDiscardRacketsAtRTP, discard = " << discard << self(this));
     return ZEQ_S_OK;
 }
 

@@ -90,20 +90,21 @@ void CZeqMediaSession::NotifyStreamBandwidth(const velo::StreamIdInfo_& info, ui
         (void)track->SendEvent(ZeqTrackEvent_StreamInfo, &record, sizeof(record));
         ZEQ_TRACE_INFO_LINE("CZeqMediaSession::NotifyStreamBandwidth"
                             << ", TrackLabel = " << label << ", DID = " << info.uDid
-                            << ", BwInBitPerSec = " << uint64_t{bandwidth} * 8);
+                            << ", BwInBitPerSec = " << uint64_t{bandwidth} * 8 << self(this));
     }
 }
 
 void CZeqMediaSession::OnReceiverBandwidthUpdate(uint32_t bandwidth)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnReceiverBandwidthUpdate, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnReceiverBandwidthUpdate, begin, m_eSessionType = " << m_eSessionType
+                                                                                                  << self(this));
     if (!m_pObserverManager)
         return;
     (void)NotifyObservers<IZeqMediaMessageTransmitterObserver>(
         "CZeqMediaSession::OnReceiverBandwidthUpdate",
         [&](IZeqMediaMessageTransmitterObserver* observer) { (void)observer->OnReceiverBandwidthUpdate(bandwidth); });
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnReceiverBandwidthUpdate, end, m_eSessionType = "
-                        << m_eSessionType << ",bandwidth = " << bandwidth);
+                        << m_eSessionType << ",bandwidth = " << bandwidth << self(this));
 }
 
 int32_t CZeqMediaSession::QueryRequirement(QUERY_TYPE query, uint32_t& value, AdaptiveAudioBWConfig& config)
@@ -139,7 +140,8 @@ int32_t CZeqMediaSession::QueryRequirement(QUERY_TYPE query, uint32_t& value, Ad
 
 int32_t CZeqMediaSession::OnPictureLossIndication(uint32_t sourceId, uint32_t streamId, velo::PLIInfo* info)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPictureLossIndication, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPictureLossIndication, begin, m_eSessionType = " << m_eSessionType
+                                                                                                << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     if (!info)
@@ -153,14 +155,14 @@ int32_t CZeqMediaSession::OnPictureLossIndication(uint32_t sourceId, uint32_t st
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnPictureLossIndication, end, m_eSessionType = "
                         << m_eSessionType << ", soruce ID = " << sourceId << ", stream ID = " << streamId
                         << ", bFir = " << info->bFir << ", instant = " << info->instant
-                        << ", timestamp = " << info->timestamp << ", bMandatory = " << info->bMandatory);
+                        << ", timestamp = " << info->timestamp << ", bMandatory = " << info->bMandatory << self(this));
     return result;
 }
 
 int32_t CZeqMediaSession::OnActiveSpeakerIndication(const std::vector<uint32_t>& speakers)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnActiveSpeakerIndication, begin, m_eSessionType = "
-                          << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnActiveSpeakerIndication, begin, m_eSessionType = " << m_eSessionType
+                                                                                                  << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     return (NotifyObservers<IZeqMediaMessageTransmitterObserver>(
@@ -205,15 +207,16 @@ void CZeqMediaSession::OnSendingStatusChanged(const velo::StreamIdInfo_& info, u
 
 int32_t CZeqMediaSession::OnPeloDredRecommended(bool recommended)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPeloDredRecommended, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPeloDredRecommended, begin, m_eSessionType = " << m_eSessionType
+                                                                                              << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     const uint32_t flag = recommended ? 1 : 0;
     const ZEQRESULT result = (NotifyObservers<IZeqMediaMessageTransmitterObserver>(
         "CZeqMediaSession::OnPeloDredRecommended",
         [&](IZeqMediaMessageTransmitterObserver* observer) { (void)observer->OnPeloDredRecommended(flag); }));
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = " << m_eSessionType
-                                                                                     << ",isDred = " << flag);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnPeloDredRecommended, m_eSessionType = " << m_eSessionType << ",isDred = "
+                                                                                     << flag << self(this));
     return result;
 }
 
@@ -224,32 +227,32 @@ ZEQRESULT CZeqMediaSession::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::IndicatePictureLoss, m_eSessionType = "
                           << m_eSessionType << ", source ID = " << sourceId << ", SSRC = " << ssrc
-                          << ", bFir = " << bFir);
+                          << ", bFir = " << bFir << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     if (m_pRTPSessionClient->IndicatePictureLoss(sourceId, ssrc, value, bFir, flag) != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::IndicatePictureLoss, indicate fail, m_eSessionType = "
-                             << m_eSessionType);
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::IndicatePictureLoss, indicate fail, m_eSessionType = " << m_eSessionType
+                                                                                                       << self(this));
         return ZEQ_E_FAIL;
     }
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::IndicatePictureLoss, indicate success, m_eSessionType = "
-                          << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::IndicatePictureLoss, indicate success, m_eSessionType = " << m_eSessionType
+                                                                                                       << self(this));
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaSession::IndicatePictureLossTimeout(uint32_t sourceId)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::IndicatePictureLossTimeout, m_eSessionType = "
-                        << m_eSessionType << ", source ID = " << sourceId);
+                        << m_eSessionType << ", source ID = " << sourceId << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     if (m_pRTPSessionClient->IndicatePictureLossTimeout(sourceId) != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::IndicatePictureLossTimeout, indicate fail, m_eSessionType = "
-                             << m_eSessionType);
+                             << m_eSessionType << self(this));
         return ZEQ_E_FAIL;
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::IndicatePictureLossTimeout, indicate success, m_eSessionType = "
-                        << m_eSessionType);
+                        << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -262,8 +265,8 @@ ZEQRESULT CZeqMediaSession::SendPexorinEyePosition(uint32_t vid, TagPexorinEyePo
     stack.dValue = position.dValue;
     stack.uValue = position.uValue;
     const ZEQRESULT result = m_pRTPSessionClient->SendPexorinEyePosition(vid, stack) == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::SendPexorinEyePosition, vid=" << vid
-                                                                           << kv("ret", static_cast<int32_t>(result)));
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::SendPexorinEyePosition, vid="
+                          << vid << kv("ret", static_cast<int32_t>(result)) << self(this));
     return result;
 }
 

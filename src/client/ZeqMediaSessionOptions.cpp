@@ -259,16 +259,17 @@ bool CZeqMediaSession::SizeFits(const char* method, ZeqSessionOption eOption, ui
         return true;
     if (eOption == ZeqSessionOption_DynamicFecLevelScheme)
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << method << ", " << NameOf(eOption) << ", error size, uSize = "
-                                                  << size << ", expect uSize = " << expected);
+                                                  << size << ", expect uSize = " << expected << self(this));
     else
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << method << ", " << NameOf(eOption)
-                                                  << ", error size, uSize = " << size);
+                                                  << ", error size, uSize = " << size << self(this));
     return false;
 }
 
 ZEQRESULT CZeqMediaSession::NoClient(const char* method, ZeqSessionOption eOption)
 {
-    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << method << ", " << NameOf(eOption) << ", can't find RTP session");
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << method << ", " << NameOf(eOption) << ", can't find RTP session"
+                                              << self(this));
     return ZEQ_E_POINTER;
 }
 
@@ -277,8 +278,9 @@ ZEQRESULT CZeqMediaSession::StackResult(ZeqSessionOption eOption, int32_t result
 {
     if (result == 0)
         return ZEQ_S_OK;
-    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, " << NameOf(eOption) << ", RTP session call fail, result = "
-                                                         << result << ", m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, " << NameOf(eOption)
+                                                         << ", RTP session call fail, result = " << result
+                                                         << ", m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_E_FAIL;
 }
 
@@ -287,12 +289,12 @@ ZEQRESULT CZeqMediaSession::SetOption(ZeqSessionOption eOption, void* pValue, ui
     if (!pValue || uSize == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, Invalid arguments, eOption = "
                              << eOption << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
-                             << ", m_eSessionType = " << m_eSessionType);
+                             << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!IsSettable(eOption)) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, can't supported option, eOption = "
-                             << eOption << ", m_eSessionType = " << m_eSessionType);
+                             << eOption << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const auto* value = static_cast<const uint8_t*>(pValue);
@@ -321,7 +323,7 @@ ZEQRESULT CZeqMediaSession::SetPlainOption(const OptionRow& row, const uint8_t* 
         switch (row.noClient) {
         case NoClientRule::Error:
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, " << NameOf(row.option) << ", can't find RTP session"
-                                                                 << logged);
+                                                                 << logged << self(this));
             return ZEQ_E_POINTER;
         case NoClientRule::ErrorNoLine:
             return ZEQ_E_POINTER;
@@ -338,13 +340,13 @@ ZEQRESULT CZeqMediaSession::SetPlainOption(const OptionRow& row, const uint8_t* 
         if (result != ZEQ_S_OK && row.line != LineRule::Never) {
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, " << NameOf(row.option) << logged
                                                                  << ", m_eSessionType = " << m_eSessionType
-                                                                 << ", result = " << answer);
+                                                                 << ", result = " << answer << self(this));
             return result;
         }
     }
     if (row.line == LineRule::Always)
         ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, " << NameOf(row.option) << logged << ", m_eSessionType = "
-                                                            << m_eSessionType << ", result = " << result);
+                                                            << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -363,7 +365,7 @@ ZEQRESULT CZeqMediaSession::SetPacketizationMode(const uint8_t* value, uint32_t 
     if (mode > 1) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't support "
                              "packetization mode, ePacketizationMode = "
-                             << mode);
+                             << mode << self(this));
         return ZEQ_E_POINTER;
     }
     m_ePacketizationMode = mode;
@@ -371,20 +373,20 @@ ZEQRESULT CZeqMediaSession::SetPacketizationMode(const uint8_t* value, uint32_t 
     if (!m_pRTPSessionClient) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, can't find RTP "
                              "session, ePacketizationMode = "
-                             << mode);
+                             << mode << self(this));
         return ZEQ_E_POINTER;
     }
     const int32_t answer = m_pRTPSessionClient->SetPacketizationMode(mode);
     if (answer != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, RTP session call "
                              "SetPacketizationMode fail, result = "
-                             << answer << ", ePacketizationMode = " << mode);
+                             << answer << ", ePacketizationMode = " << mode << self(this));
         return answer;
     }
     const ZEQRESULT result = UpdateTrackMaxPayloadSize(limit);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PacketizationMode, ePacketizationMode = "
                         << mode << ", uMaxPayloadSize = " << limit << ", m_eSessionType = " << m_eSessionType
-                        << ", result = " << result);
+                        << ", result = " << result << self(this));
     return result;
 }
 
@@ -457,7 +459,7 @@ ZEQRESULT CZeqMediaSession::SetRecordOption(ZeqSessionOption eOption, const uint
     case ZeqSessionOption_SetQosPriority:
         m_qosParams.uPrimaryPriority = value[0];
         ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_SetQosPriority, primaryPriority = "
-                            << value[0] << ", m_eSessionType = " << m_eSessionType);
+                            << value[0] << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_S_OK;
     case ZeqSessionOption_MutedStatus:
         return SetMutedStatus(value);
@@ -499,8 +501,8 @@ ZEQRESULT CZeqMediaSession::SetEnableQos(const uint8_t* value)
     }
     const ZEQRESULT result = StackResult(ZeqSessionOption_EnableQOS, answer);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_EnableQOS, bQosEnabled = "
-                        << m_bQosEnabled << ", qosMode = " << m_qosParams.uQosMode << ", m_eSessionType = "
-                        << m_eSessionType << ", result = " << result);
+                        << m_bQosEnabled << ", qosMode = " << m_qosParams.uQosMode
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -513,7 +515,7 @@ ZEQRESULT CZeqMediaSession::SetPauseQos(const uint8_t* value)
     const ZEQRESULT result = StackResult(ZeqSessionOption_PauseQOS, answer);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PauseQOS, bPauseQoS = "
                         << config.bPauseQoS << ", receiverBased = " << receiverBased
-                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -546,12 +548,13 @@ ZEQRESULT CZeqMediaSession::SetFecInfo(const uint8_t* value)
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_RTPFecInfo, set FEC info fail, "
                              "localPtType = "
                              << info.local.uPayloadType << ", remotePtType = " << info.remote.uPayloadType
-                             << ", fecType = " << info.local.uFecType << ", m_eSessionType = " << m_eSessionType);
+                             << ", fecType = " << info.local.uFecType << ", m_eSessionType = " << m_eSessionType
+                             << self(this));
         return ZEQ_E_FAIL;
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_RTPFecInfo, localPtType = "
-                        << info.local.uPayloadType << ", remotePtType = " << info.remote.uPayloadType
-                        << ", fecType = " << info.local.uFecType << ", m_eSessionType = " << m_eSessionType);
+                        << info.local.uPayloadType << ", remotePtType = " << info.remote.uPayloadType << ", fecType = "
+                        << info.local.uFecType << ", m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -562,8 +565,8 @@ ZEQRESULT CZeqMediaSession::SetRTPExtension(const uint8_t* value, bool withDirec
     const uint32_t direction = withDirection ? extension.uDir : 3;
     if (withDirection) {
         if ((direction & 3) == 0) {
-            ZEQ_TRACE_ERROR_LINE(
-                "CZeqMediaSession::SetOption, ZeqSessionOption_RTPExtensionEx, invalid direction: " << direction);
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_RTPExtensionEx, invalid direction: "
+                                 << direction << self(this));
             return ZEQ_E_INVALIDARG;
         }
         if (!m_pRTPSessionClient)
@@ -571,11 +574,10 @@ ZEQRESULT CZeqMediaSession::SetRTPExtension(const uint8_t* value, bool withDirec
     }
     const ZEQRESULT result = StackResult(
         option, m_pRTPSessionClient->AddRTPExtension(extension.sExtURI, extension.uExtID, direction));
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, " << NameOf(option) << ", sExtURI = "
-                                                        << (extension.sExtURI ? extension.sExtURI : "")
-                                                        << ", uExtID = " << extension.uExtID << ", uDir = "
-                                                        << direction << ", m_eSessionType = " << m_eSessionType
-                                                        << ", result = " << result);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, "
+                        << NameOf(option) << ", sExtURI = " << (extension.sExtURI ? extension.sExtURI : "")
+                        << ", uExtID = " << extension.uExtID << ", uDir = " << direction
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -590,17 +592,16 @@ ZEQRESULT CZeqMediaSession::SetCodecPayloadType(const uint8_t* value, bool withD
         if (direction < 1 || direction > 3) {
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Ext, dir is out "
                                  "of range, pCodecPayloadTypeMap->dir = "
-                                 << direction);
+                                 << direction << self(this));
             return ZEQ_E_FAIL;
         }
     }
     const ZEQRESULT result = StackResult(
         option, m_pRTPSessionClient->SetCodecPayloadType(map.eCodecType, map.uPayloadType, map.uClockRate, direction));
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, " << NameOf(option) << ", eCodecType = " << map.eCodecType
-                                                        << ", uPayloadType = " << map.uPayloadType
-                                                        << ", uClockRate = " << map.uClockRate << ", nDir = "
-                                                        << direction << ", m_eSessionType = " << m_eSessionType
-                                                        << ", result = " << result);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, "
+                        << NameOf(option) << ", eCodecType = " << map.eCodecType << ", uPayloadType = "
+                        << map.uPayloadType << ", uClockRate = " << map.uClockRate << ", nDir = " << direction
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -610,7 +611,7 @@ ZEQRESULT CZeqMediaSession::SetCodecPayloadTypeList(const uint8_t* value)
     if (list.size() > kMaxPayloadTypeEntries) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Vid, too many "
                              "entries, count = "
-                             << list.size() << ", m_eSessionType = " << m_eSessionType);
+                             << list.size() << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     static_assert(sizeof(ZeqCodecPayloadTypeMapEx) == sizeof(velo::VELOCodecPayloadType),
@@ -621,7 +622,7 @@ ZEQRESULT CZeqMediaSession::SetCodecPayloadTypeList(const uint8_t* value)
         m_pRTPSessionClient->SetCodecPayloadTypeList(
             reinterpret_cast<const velo::VELOCodecPayloadType*>(list.data()), count));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Vid, count = "
-                        << count << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << count << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -654,7 +655,7 @@ ZEQRESULT CZeqMediaSession::SetSecurityConfiguration(const uint8_t* value)
                         << ", pPrimaryKeySalt = " << static_cast<const void*>(config.pPrimaryKeySalt)
                         << ", uPrimaryKeySaltLength = " << config.uPrimaryKeySaltLength
                         << ", pEKTConfiguration = " << static_cast<const void*>(config.pEKTConfiguration)
-                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -669,10 +670,10 @@ ZEQRESULT CZeqMediaSession::SetPeloRtxInfo(const uint8_t* value)
     const ZEQRESULT result = StackResult(ZeqSessionOption_PeloRtxInfo,
                                          m_pRTPSessionClient->SetPeloRtxInfo(&record, info.eStreamDirection));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PeloRtxInfo, version = "
-                        << info.version << ", payloadType = " << info.payloadType << ", srtpRTXOrder = "
-                        << info.srtpRTXOrder << ", maxBufTimeInMs = " << info.maxBufTimeInMs
-                        << ", eStreamDirection = " << info.eStreamDirection << ", m_eSessionType = "
-                        << m_eSessionType << ", result = " << result);
+                        << info.version << ", payloadType = " << info.payloadType
+                        << ", srtpRTXOrder = " << info.srtpRTXOrder << ", maxBufTimeInMs = " << info.maxBufTimeInMs
+                        << ", eStreamDirection = " << info.eStreamDirection << ", m_eSessionType = " << m_eSessionType
+                        << ", result = " << result << self(this));
     return result;
 }
 
@@ -684,7 +685,7 @@ ZEQRESULT CZeqMediaSession::SetRTCPXR(const uint8_t* value)
     const ZEQRESULT result = StackResult(ZeqSessionOption_EnableRTCPXR, m_pRTPSessionClient->EnableRTCPXR(&record));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_EnableRTCPXR, rcvr_rtt = "
                         << record.bReceiverRtt << ", voip_metrics = " << record.bVoipMetrics
-                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -695,7 +696,7 @@ ZEQRESULT CZeqMediaSession::SetQosLabel(const uint8_t* value, uint32_t size)
     m_qosParams.uLabelLength = size;
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_SetQosLabel, uSize = "
                         << size << ", label = " << LabelText(m_strQosLabel.data(), size)
-                        << ", m_eSessionType = " << m_eSessionType);
+                        << ", m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -706,7 +707,7 @@ ZEQRESULT CZeqMediaSession::SetMutedStatus(const uint8_t* value)
     const auto status = Read<ZeqMutedStatus>(value);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_MutedStatus, muteStatus = "
                         << status.muteStatus << ", direction = " << status.direction
-                        << ", m_eSessionType = " << m_eSessionType);
+                        << ", m_eSessionType = " << m_eSessionType << self(this));
     return m_pRTPSessionClient->SetMutedStatus(status.muteStatus, status.direction);
 }
 
@@ -721,7 +722,8 @@ ZEQRESULT CZeqMediaSession::SetEpochKey(const uint8_t* value)
                     m_pRTPSessionClient->UpdateEpochKey(key.epochId, key.pKey, key.uKeyLength, (key.uFlag & 1) != 0,
                                                         key.uValue24, key.uValue28));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_UpdateEpochKey, epochId = "
-                        << key.epochId << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << key.epochId << ", m_eSessionType = " << m_eSessionType << ", result = " << result
+                        << self(this));
     return result;
 }
 
@@ -735,7 +737,7 @@ ZEQRESULT CZeqMediaSession::SetSframe(const uint8_t* value)
                     m_pRTPSessionClient->InitSframe(config.cipherSuite, config.uValue2, config.version));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_InitSframe, cipherSuite = "
                         << config.cipherSuite << ", version = " << config.version
-                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result);
+                        << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
 }
 
@@ -747,7 +749,7 @@ ZEQRESULT CZeqMediaSession::SetShareType(const uint8_t* value)
     (void)m_pRTPSessionClient->SetRTPShareType(share.type, share.annotation);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_RTP_ShareType, type = "
                         << share.type << ", annotation = " << share.annotation
-                        << ", m_eSessionType = " << m_eSessionType);
+                        << ", m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -769,7 +771,7 @@ ZEQRESULT CZeqMediaSession::SetDREDRecommendation(const uint8_t* value)
     const auto recommendation = Read<velo::VELOPeloDREDRecommendation>(value);
     (void)m_pRTPSessionClient->EnablePeloDREDRecommendation(recommendation);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, enable = "
-                        << (value[0] & 1) << ", m_eSessionType = " << m_eSessionType);
+                        << (value[0] & 1) << ", m_eSessionType = " << m_eSessionType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -780,7 +782,7 @@ ZEQRESULT CZeqMediaSession::GetOption(ZeqSessionOption eOption, void* pValue, ui
     if (!pValue || uSize == 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, Invalid arguments, eOption = "
                              << eOption << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
-                             << ", m_eSessionType = " << m_eSessionType);
+                             << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     return GetPlainOption(eOption, static_cast<uint8_t*>(pValue), uSize);
@@ -788,12 +790,15 @@ ZEQRESULT CZeqMediaSession::GetOption(ZeqSessionOption eOption, void* pValue, ui
 
 ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* value, uint32_t size)
 {
-    auto writeByte = [&](uint8_t byte) {
+    // Only the two flags of the session itself are logged when read.
+    auto writeByte = [&](uint8_t byte, bool logged) {
         if (!SizeFits("GetOption", eOption, size, 1, false))
             return ZEQ_E_INVALIDARG;
         value[0] = byte;
-        ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption) << ", value = " << byte
-                                                            << ", m_eSessionType = " << m_eSessionType);
+        if (logged)
+            ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption) << ", value = " << byte
+                                                                << ", m_eSessionType = " << m_eSessionType
+                                                                << self(this));
         return ZEQ_S_OK;
     };
     auto writeU32 = [&](uint32_t number) {
@@ -802,25 +807,25 @@ ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* va
     };
     switch (eOption) {
     case ZeqSessionOption_EnableRTCP:
-        return writeByte(m_bRTCPEnabled ? 1 : 0);
+        return writeByte(m_bRTCPEnabled ? 1 : 0, true);
     case ZeqSessionOption_EnableQOS:
-        return writeByte(m_bQosEnabled ? 1 : 0);
+        return writeByte(m_bQosEnabled ? 1 : 0, true);
     case ZeqSessionOption_EnableHaldeSCR:
-        return writeByte(m_bHaldeSCREnabled);
+        return writeByte(m_bHaldeSCREnabled, false);
     case ZeqSessionOption_RTPFecInfo:
     case ZeqSessionOption_MaxFecOverhead:
     case ZeqSessionOption_FecProbing:
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption)
-                                                             << " is not implemented, m_eSessionType = "
-                                                             << m_eSessionType << ", m_bFecEnabled = " << m_bFecEnabled);
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, "
+                             << NameOf(eOption) << " is not implemented, m_eSessionType = " << m_eSessionType
+                             << ", m_bFecEnabled = " << m_bFecEnabled << self(this));
         return ZEQ_E_NOTIMPL;
     case ZeqSessionOption_RTPExtension:
     case ZeqSessionOption_CodecPayloadTypeMap:
     case ZeqSessionOption_SecurityConfiguration:
     case ZeqSessionOption_RTPExtensionEx:
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, " << NameOf(eOption)
-                                                             << " is not implemented, m_eSessionType = "
-                                                             << m_eSessionType);
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, "
+                             << NameOf(eOption) << " is not implemented, m_eSessionType = " << m_eSessionType
+                             << self(this));
         return ZEQ_E_NOTIMPL;
     case ZeqSessionOption_PacketizationMode:
         if (!SizeFits("GetOption", eOption, size, 4, false))
@@ -828,7 +833,7 @@ ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* va
         if (m_ePacketizationMode > 1) {
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, ZeqSessionOption_PacketizationMode, the internal "
                                  "packetization mode is invalid, ePacketizationMode = "
-                                 << m_ePacketizationMode.load());
+                                 << m_ePacketizationMode.load() << self(this));
             return ZEQ_E_FAIL;
         }
         return writeU32(m_ePacketizationMode.load());
@@ -861,7 +866,7 @@ ZEQRESULT CZeqMediaSession::GetPlainOption(ZeqSessionOption eOption, uint8_t* va
     }
     if (!rule) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetOption, can't supported option, eOption = "
-                             << eOption << ", m_eSessionType = " << m_eSessionType);
+                             << eOption << ", m_eSessionType = " << m_eSessionType << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!SizeFits("GetOption", eOption, size, rule->size, rule->atLeast))

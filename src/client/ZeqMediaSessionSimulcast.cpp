@@ -5,6 +5,7 @@
 // is copied or handed on.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ZeqMediaSession.h"
@@ -293,13 +294,28 @@ DAnnounce CopyAnnounce(const SAnnounce& s, std::vector<DEntry>& entries)
 
 ZEQRESULT StackAnswer(int32_t result) { return result == 0 ? ZEQ_S_OK : ZEQ_E_FAIL; }
 
+// Runs `allocate`, which sizes the arrays owned by the call. A failed
+// allocation stays on this side of the interface: it is reported by the
+// line "<where>, out of memory" and answered false.
+template <class F>
+[[nodiscard]] bool Allocated(const char* where, const void* session, F&& allocate)
+{
+    try {
+        allocate();
+        return true;
+    } catch (const std::bad_alloc&) {
+        ZEQ_TRACE_ERROR_LINE(where << ", out of memory" << self(session));
+        return false;
+    }
+}
+
 } // namespace
 
 velo::IRTPSimulcast* CZeqMediaSession::SimulcastOrLog(const char* operation) const
 {
     if (m_pRTPSessionClient)
         return m_pRTPSessionClient;
-    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", cannot find RTP session");
+    ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::" << operation << ", cannot find RTP session" << self(this));
     return nullptr;
 }
 
@@ -315,8 +331,8 @@ ZEQRESULT CZeqMediaSession::RegisterPolicyId(uint8_t policyId, ZeqSCRRequestPoli
 
 ZEQRESULT CZeqMediaSession::SetMaxSubsessionChannels(uint8_t count, eStreamDirection direction)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetMaxSubsessionChannels, uCount = " << count << ", eDir = "
-                                                                                << direction);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetMaxSubsessionChannels, uCount = " << count << ", eDir = " << direction
+                                                                                << self(this));
     velo::IRTPSimulcast* simulcast = SimulcastOrLog("SetMaxSubsessionChannels");
     if (!simulcast)
         return ZEQ_E_POINTER;
@@ -376,7 +392,8 @@ ZEQRESULT CZeqMediaSession::Subscribe(const ZeqSimulcastRequest* requests, uint8
     if (!simulcast)
         return ZEQ_E_POINTER;
     std::vector<velo::SubsessionChannelRequest> records;
-    records.reserve(count);
+    if (!Allocated("CZeqMediaSession::Subscribe", this, [&] { records.reserve(count); }))
+        return ZEQ_E_OUTOFMEMORY;
     for (uint8_t i = 0; i < count; ++i)
         records.push_back(ToStackRequest(requests[i]));
     return StackAnswer(simulcast->SubscribeRequests(count ? records.data() : nullptr, count));
@@ -388,40 +405,55 @@ ZEQRESULT CZeqMediaSession::Announce(const ZeqSimulcastAnnounce& announce, bool 
     if (!simulcast)
         return ZEQ_E_POINTER;
     std::vector<velo::SubsessionAnnounceEntry> entries;
-    const auto record = CopyAnnounce<velo::SubsessionChannelAnnounce>(announce, entries);
+    velo::SubsessionChannelAnnounce record{};
+    if (!Allocated("CZeqMediaSession::Announce", this,
+                   [&] { record = CopyAnnounce<velo::SubsessionChannelAnnounce>(announce, entries); }))
+        return ZEQ_E_OUTOFMEMORY;
     return StackAnswer(simulcast->Announce(&record, flag));
 }
 
 void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce& announce)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = " << m_eSessionType << self(this));
     if (!m_pObserverManager)
         return;
     (void)NotifyObservers<IZeqSimulcastRequestObserver>(
         "CZeqMediaSession::OnAnnounce", [&](IZeqSimulcastRequestObserver* observer) {
+            // A member whose record cannot be built is skipped.
             std::vector<ZeqSimulcastAnnounceEntry> entries;
-            const auto record = CopyAnnounce<ZeqSimulcastAnnounce>(announce, entries);
+            ZeqSimulcastAnnounce record{};
+            if (!Allocated("CZeqMediaSession::OnAnnounce", this,
+                           [&] { record = CopyAnnounce<ZeqSimulcastAnnounce>(announce, entries); }))
+                return;
             (void)observer->OnAnnounce(&record);
         });
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnAnnounce, end, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnAnnounce, end, m_eSessionType = " << m_eSessionType << self(this));
 }
 
 int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest* requests, uint8_t count)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = " << m_eSessionType);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = " << m_eSessionType << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_POINTER;
     if (!requests && count > 0)
         return ZEQ_E_INVALIDARG;
+    // A member whose records cannot be built is skipped, and the stack
+    // is told so.
+    ZEQRESULT built = ZEQ_S_OK;
     const ZEQRESULT result = NotifyObservers<IZeqSimulcastResponseObserver>(
         "CZeqMediaSession::OnSubscribe", [&](IZeqSimulcastResponseObserver* observer) {
-            std::vector<ZeqSimulcastRequest> records(count, ZeqSimulcastRequest{});
+            std::vector<ZeqSimulcastRequest> records;
+            if (!Allocated("CZeqMediaSession::OnSubscribe", this,
+                           [&] { records.assign(count, ZeqSimulcastRequest{}); })) {
+                built = ZEQ_E_OUTOFMEMORY;
+                return;
+            }
             for (uint8_t i = 0; i < count; ++i)
                 FromStackRequest(requests[i], records[i]);
             (void)observer->OnSubscribe(count ? records.data() : nullptr, count);
         });
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, end, m_eSessionType = " << m_eSessionType);
-    return result;
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, end, m_eSessionType = " << m_eSessionType << self(this));
+    return result == ZEQ_S_OK ? built : result;
 }
 
 } // namespace zeq

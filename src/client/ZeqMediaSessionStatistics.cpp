@@ -35,14 +35,15 @@ const void* FunctionAddress(F* f)
 }
 
 // A header-extension answer: 0 stays 0, anything else is ZEQ_E_FAIL after
-// the level-0 line `fail` (level-2 line `success` on 0).
-ZEQRESULT ExtensionResult(int32_t result, const char* success, const char* fail, ZeqSessionType type)
+// the level-0 line `fail` (level-2 line `success` on 0) of the session.
+ZEQRESULT ExtensionResult(int32_t result, const char* success, const char* fail, ZeqSessionType type,
+                          const void* session)
 {
     if (result == 0) {
-        ZEQ_TRACE_INFO_LINE(success << type);
+        ZEQ_TRACE_INFO_LINE(success << type << self(session));
         return ZEQ_S_OK;
     }
-    ZEQ_TRACE_ERROR_LINE(fail << type);
+    ZEQ_TRACE_ERROR_LINE(fail << type << self(session));
     return ZEQ_E_FAIL;
 }
 
@@ -93,7 +94,7 @@ ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType* types
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::TurnOnRTPHeaderExtensions, m_eSessionType = "
                         << m_eSessionType << ", pExtTypes = " << static_cast<const void*>(types)
-                        << ", uExtCount = " << count);
+                        << ", uExtCount = " << count << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     velo::RTPHeaderExtType stackTypes[UINT8_MAX];
@@ -102,25 +103,25 @@ ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType* types
     const int32_t result = m_pRTPSessionClient->TurnOnRTPHeaderExtensions(RTPSessionTypeOf(m_eSessionType),
                                                                          types ? stackTypes : nullptr, count);
     return ExtensionResult(result, "CZeqMediaSession::TurnOnRTPHeaderExtensions success, m_eSessionType = ",
-                           "CZeqMediaSession::TurnOnRTPHeaderExtensions fail, m_eSessionType = ", m_eSessionType);
+                           "CZeqMediaSession::TurnOnRTPHeaderExtensions fail, m_eSessionType = ", m_eSessionType, this);
 }
 
 ZEQRESULT CZeqMediaSession::EnumBuiltinRTPHeaderExtensions(int (*iterate)(const char*))
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, m_eSessionType = "
-                        << m_eSessionType << ", pIterFunc = " << FunctionAddress(iterate));
+                        << m_eSessionType << ", pIterFunc = " << FunctionAddress(iterate) << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     const int32_t result =
         m_pRTPSessionClient->EnumBuiltinRTPHeaderExtensions(RTPSessionTypeOf(m_eSessionType), iterate);
-    return ExtensionResult(result, "CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum success, m_eSessionType = ",
-                           "CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum fail, m_eSessionType = ",
-                           m_eSessionType);
+    return ExtensionResult(
+        result, "CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum success, m_eSessionType = ",
+        "CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum fail, m_eSessionType = ", m_eSessionType, this);
 }
 
 ZEQRESULT CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle(bool enabled)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = " << enabled);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = " << enabled << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     (void)m_pRTPSessionClient->EnableWebRTCAbsCapTimeExtToggle(enabled);
@@ -129,7 +130,7 @@ ZEQRESULT CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle(bool enabled)
 
 ZEQRESULT CZeqMediaSession::EnableTWCCSeqExtToggle(bool enabled)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = " << enabled);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = " << enabled << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     (void)m_pRTPSessionClient->EnableTWCCSeqExtToggle(enabled);
@@ -142,14 +143,13 @@ ZEQRESULT CZeqMediaSession::RegisterRTPExtensionProcessFunc(const char* uri, Zeq
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::RegisterRTPExtensionProcessFunc, m_eSessionType = "
                         << m_eSessionType << ", pRTPSessionClient = " << static_cast<const void*>(m_pRTPSessionClient)
                         << ", sExtURI = " << (uri ? uri : "") << ", pBuilder = " << FunctionAddress(builder)
-                        << ", pParser = " << FunctionAddress(parser));
+                        << ", pParser = " << FunctionAddress(parser) << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     const int32_t result = m_pRTPSessionClient->RegisterRTPExtensionProcessFunc(uri, builder, parser);
-    return ExtensionResult(result,
-                           "CZeqMediaSession::RegisterRTPExtensionProcessFunc, register success, m_eSessionType = ",
-                           "CZeqMediaSession::RegisterRTPExtensionProcessFunc, register fail, m_eSessionType = ",
-                           m_eSessionType);
+    return ExtensionResult(
+        result, "CZeqMediaSession::RegisterRTPExtensionProcessFunc, register success, m_eSessionType = ",
+        "CZeqMediaSession::RegisterRTPExtensionProcessFunc, register fail, m_eSessionType = ", m_eSessionType, this);
 }
 
 ZEQRESULT CZeqMediaSession::QueryRTPExtensionID(const char* uri, eStreamDirection direction, uint8_t& id)
@@ -218,7 +218,7 @@ ZEQRESULT CZeqMediaSession::CollectNetStatistics(_tagZeqTrackStatistics* statist
         return ZEQ_E_POINTER;
     if (!statistics && count > 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetTrackNetStatistics, invalid parameter, m_eSessionType = "
-                             << m_eSessionType << ", count = " << count);
+                             << m_eSessionType << ", count = " << count << self(this));
         return ZEQ_E_INVALIDARG;
     }
     velo::VELOStreamStatistics records[kMaxNetStatisticsRecords]{};
@@ -288,7 +288,8 @@ ZEQRESULT CZeqMediaSession::GetE2EDStatistics(void* streamRecord, _tagEnd2EndDet
     statistics->uValue = record.uE2EValue;
     if (log)
         ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetE2EDStatistics, sEnd2EndDetail:"
-                            << detail << "]" << ",nodeNum:" << statistics->uNodeNum);
+                            << detail << "]"
+                            << ",nodeNum:" << statistics->uNodeNum << self(this));
     return ZEQ_S_OK;
 }
 
@@ -320,14 +321,14 @@ ZEQRESULT CZeqMediaSession::GetSimulcastRequester(IZeqSimulcastRequester** ppReq
 {
     if (!ppRequester) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetSimulcastRequester, Invalid arguments, ppRequester = "
-                             << static_cast<const void*>(ppRequester));
+                             << static_cast<const void*>(ppRequester) << self(this));
         return ZEQ_E_INVALIDARG;
     }
     IZeqSimulcastRequester* requester = this;
     requester->AddRef();
     *ppRequester = requester;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetSimulcastRequester, pRequester = "
-                        << static_cast<const void*>(requester));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::GetSimulcastRequester, pRequester = " << static_cast<const void*>(requester)
+                                                                                 << self(this));
     return ZEQ_S_OK;
 }
 
@@ -354,15 +355,15 @@ bool CZeqMediaSession::HasClientOrLog(const char* missingLine) const
 {
     if (m_pRTPSessionClient)
         return true;
-    ZEQ_TRACE_ERROR_LINE(missingLine);
+    ZEQ_TRACE_ERROR_LINE(missingLine << self(this));
     return false;
 }
 
 ZEQRESULT CZeqMediaSession::QueryRemoteCName(uint32_t ssrc, _CNameBlock& name)
 {
     if (!m_pRTPSessionClient) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::QueryRemoteCName fail for m_pRTPSessionClient is NULL, ssrc = "
-                             << ssrc);
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqMediaSession::QueryRemoteCName fail for m_pRTPSessionClient is NULL, ssrc = " << ssrc << self(this));
         return ZEQ_E_FAIL;
     }
     velo::VELOCNameBlock block{};

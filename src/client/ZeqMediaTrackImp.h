@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -84,10 +85,9 @@ public:
     // objects by now; what is left is the channel and the codec.
     ~CZeqMediaTrack() override
     {
-        if (m_pRTPChannel) {
-            (void)m_pRTPChannel->RemoveRTPDataHook();
-            m_pRTPChannel->Release();
-            m_pRTPChannel = nullptr;
+        if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr)) {
+            (void)channel->RemoveRTPDataHook();
+            channel->Release();
         }
         if (m_pCodec) {
             m_pCodec->Release();
@@ -147,9 +147,9 @@ public:
     // Binds the configuration helper to the call. The direction is not kept.
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection) override
     {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaTrack<T>::InitZeqConfig" << kv("callId", callId)
-                                                              << kv("sessionType", static_cast<int32_t>(sessionType))
-                                                              << self(this));
+        ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaTrack<T>::InitZeqConfig"
+                            << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
+                            << self(this));
         m_uSessionType = static_cast<uint32_t>(sessionType) & 0xFu;
         return zeqStore::ZeqConfigHelper::InitZeqConfig(callId, sessionType);
     }
@@ -197,14 +197,15 @@ public:
         CRkMutexGuard guard(m_mutexRTPChannel);
         if (!guard.IsLocked())
             return LockFailed("CZeqMediaTrack::SetRTPChannel");
+        velo::IRTPChannel* const old = m_pRTPChannel.load();
         ZEQ_TRACE_INFO_LINE("CZeqMediaTrack::SetRTPChanne oldchannel = %d"
-                            << static_cast<const void*>(m_pRTPChannel) << " newchannel="
-                            << static_cast<const void*>(channel) << self(this));
+                            << static_cast<const void*>(old) << " newchannel=" << static_cast<const void*>(channel)
+                            << self(this));
         if (channel)
             channel->AddRef();
-        if (m_pRTPChannel)
-            m_pRTPChannel->Release();
-        m_pRTPChannel = channel;
+        if (old)
+            old->Release();
+        m_pRTPChannel.store(channel);
         return ZEQ_S_OK;
     }
     // The bound channel, without a reference and without the lock.
@@ -212,7 +213,7 @@ public:
     {
         if (!ppChannel)
             return ZEQ_E_INVALIDARG;
-        *ppChannel = m_pRTPChannel;
+        *ppChannel = m_pRTPChannel.load();
         return ZEQ_S_OK;
     }
     // Once per received packet: the channel's answer goes back unchanged.
@@ -288,7 +289,8 @@ protected:
     uint32_t m_uLabel = 0;
     bool m_bTrackEnabled = true;
     IZeqMediaCodec* m_pCodec = nullptr;
-    velo::IRTPChannel* m_pRTPChannel = nullptr;
+    // Replaced under the channel mutex; GetRTPChannel reads it without.
+    std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
     bool m_bDataTerminatedAtRTP = false;
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
     uint32_t m_uQVFID4SI = 0;
@@ -331,7 +333,8 @@ private:
         CRkMutexGuard guard(m_mutexRTPChannel);
         if (!guard.IsLocked())
             return LockFailed(where);
-        return m_pRTPChannel ? call(m_pRTPChannel) : unbound();
+        velo::IRTPChannel* const channel = m_pRTPChannel.load();
+        return channel ? call(channel) : unbound();
     }
     // The packet road: ZEQ_E_POINTER without a channel, and nothing logged.
     template <class F>

@@ -10,11 +10,11 @@ CZeqRTPPacketQuerier::CZeqRTPPacketQuerier(eStreamDirection direction, velo::IRT
     if (direction != eStreamDirection_Send && direction != eStreamDirection_Receive)
         ZEQ_TRACE_WARNING_LINE("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, stream direction is invalid, "
                                "m_eStreamDirection = "
-                               << static_cast<int32_t>(direction));
+                               << static_cast<int32_t>(direction) << self(this));
     if (client)
         client->AddRef();
     else
-        ZEQ_TRACE_WARNING_LINE("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, RTP Session is NULL!!!");
+        ZEQ_TRACE_WARNING_LINE("CZeqRTPPacketQuerier::CZeqRTPPacketQuerier, RTP Session is NULL!!!" << self(this));
 }
 
 CZeqRTPPacketQuerier::~CZeqRTPPacketQuerier()

@@ -1,6 +1,7 @@
 #pragma once
 // The video layer of the tracks; included by ZeqMediaTrackImp.h after the
 // media layer.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -102,12 +103,14 @@ public:
             return ZEQ_S_OK;
         case ZeqTrackOption_AdaptiveAspectRatio:
             return GetAdaptiveAspectRatio(pValue, uSize);
-        case ZeqTrackOption_RenderScalingMode:
+        case ZeqTrackOption_RenderScalingMode: {
             if (!CheckValue("CZeqVideoTrack::GetOption(ZeqTrackOption_RenderScalingMode)", pValue, uSize, 4))
                 return ZEQ_E_INVALIDARG;
-            static_assert(sizeof m_eRenderScalingMode == 4, "the scaling mode is 32 bits");
-            std::memcpy(pValue, &m_eRenderScalingMode, sizeof m_eRenderScalingMode);
+            const ZeqTrackRenderScalingModeType mode = m_eRenderScalingMode.load();
+            static_assert(sizeof mode == 4, "the scaling mode is 32 bits");
+            std::memcpy(pValue, &mode, sizeof mode);
             return ZEQ_S_OK;
+        }
         default:
             return Media::GetOption(option, pValue, uSize);
         }
@@ -254,7 +257,7 @@ public:
             // A success without a renderer is a failure to the caller.
             return created != ZEQ_S_OK ? created : ZEQ_E_FAIL;
         }
-        (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode));
+        (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode.load()));
         ZEQ_TRACE_DETAIL_LINE("CZeqVideoTrack::AddRenderWindow, appendVideoRender here" << self(this));
         const ZEQRESULT appended = appendVideoRender(renderer);
         if (appended != ZEQ_S_OK) {
@@ -466,8 +469,10 @@ protected:
     corekit::CRkMutexThreadRecursive m_mutexExternalRenders;
     // Made by the concrete track; one reference, released by the layer.
     kodo::IVyrVideoProcessing* m_pVideoProcessor = nullptr;
-    ZeqTrackRenderScalingModeType m_eRenderScalingMode =
-        static_cast<ZeqTrackRenderScalingModeType>(kZeqDefaultRenderScalingMode);
+    // Set by the application before any lock is taken; read under the
+    // window mutex and by the window-less switch.
+    std::atomic<ZeqTrackRenderScalingModeType> m_eRenderScalingMode{
+        static_cast<ZeqTrackRenderScalingModeType>(kZeqDefaultRenderScalingMode)};
     std::map<IZeqExternalRenderer*, _tagRenderWindowInfo> m_mapExternalRendersWindowParam;
 
 private:
@@ -615,7 +620,7 @@ private:
                                        << self(this));
             return ZEQ_E_POINTER;
         }
-        (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode));
+        (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode.load()));
         m_WindowlessRender = renderer;
         SetWindowLessSink(renderer, this);
         const ZEQRESULT appended = appendVideoRender(m_WindowlessRender);
@@ -694,7 +699,7 @@ private:
                 << mode << self(this));
             return ZEQ_E_INVALIDARG;
         }
-        m_eRenderScalingMode = static_cast<ZeqTrackRenderScalingModeType>(mode);
+        m_eRenderScalingMode.store(static_cast<ZeqTrackRenderScalingModeType>(mode));
         CRkMutexGuard windows(m_mutexWindowRenders);
         if (!windows.IsLocked())
             return VideoLockFailed(kWhere);
