@@ -6,6 +6,7 @@
 
 #include "CaseTable.h"
 #include "CoreKitThreadSupport.h"
+#include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "ZeqTimerEvent.h"
 #include "corekit/testing.h"
@@ -18,7 +19,7 @@ using zeq::CZeqTimerEvent;
 using zeqtest::FnTimerSink;
 using zeqtest::Hex;
 
-class TimerEvent : public ::testing::Test {
+class TimerEvent : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
@@ -33,7 +34,6 @@ protected:
         corekit::testing::FailNextCancels(0);
         corekit::testing::SetThread0Mode(Thread0Mode::Worker);
         corekit::testing::ClearMockTime();
-        corekit::set_external_trace_mask(-1);
     }
 
     // Posts the event to thread 0 and runs it there; what OnEventFire answered.
