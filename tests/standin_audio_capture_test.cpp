@@ -115,8 +115,7 @@ TEST_F(StandInAudioCapture, FramesOf20msLeaveFiftyTimesASecond)
         transport.packets.clear();
         corekit::testing::SetMockTime(7000000);
         const auto packets = Capture(c.payloadType, 1000);
-        ASSERT_GE(packets.size(), 49u) << "the resampler may keep back a sample of the last frame";
-        ASSERT_LE(packets.size(), 50u);
+        ASSERT_EQ(packets.size(), 50u);
         const TAV_RtpMediaData& first = packets[0].data;
         EXPECT_EQ(first.uPacketTimeMs, 7000u);
         EXPECT_EQ(first.engine.CaptureTimeUs(), 7000000u);
