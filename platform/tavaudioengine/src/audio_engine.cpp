@@ -103,8 +103,19 @@ int32_t CTavAudioEngineWrapper::Change(std::atomic<int>& count, int delta)
     }
 }
 
-int32_t CTavAudioEngineWrapper::StartCapture(long /*channelId*/) { return Change(m_nCapture, 1); }
-int32_t CTavAudioEngineWrapper::StopCapture(long /*channelId*/) { return Change(m_nCapture, -1); }
+int32_t CTavAudioEngineWrapper::StartCapture(long channelId)
+{
+    if (!m_pEngine)
+        return kFail;
+    return m_pEngine->SendSide().StartCapture(static_cast<int32_t>(channelId));
+}
+
+int32_t CTavAudioEngineWrapper::StopCapture(long channelId)
+{
+    if (!m_pEngine)
+        return kFail;
+    return m_pEngine->SendSide().StopCapture(static_cast<int32_t>(channelId));
+}
 int32_t CTavAudioEngineWrapper::StartPlayback() { return Change(m_nPlayback, 1); }
 int32_t CTavAudioEngineWrapper::StopPlayback() { return Change(m_nPlayback, -1); }
 int32_t CTavAudioEngineWrapper::StartAudioSharing() { return Change(m_nSharing, 1); }
@@ -117,9 +128,13 @@ int32_t CTavAudioEngineWrapper::MandatoryStartOrStopPlaybackUnit(bool start)
 {
     return start ? StartPlayback() : StopPlayback();
 }
+// The capture unit held on records without any channel taking its audio.
 int32_t CTavAudioEngineWrapper::MandatoryStartOrStopCaptureUnit(bool start)
 {
-    return start ? StartCapture(-1) : StopCapture(-1);
+    if (!m_pEngine)
+        return kFail;
+    m_pEngine->SendSide().HoldCaptureUnit(start);
+    return 0;
 }
 
 } // namespace detail

@@ -5,6 +5,7 @@
 
 #include "device_table.h"
 #include "engine_settings.h"
+#include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
 namespace tavaudioengine {
@@ -179,6 +180,42 @@ private:
     int32_t Keep(EngineSetting setting, int64_t value);
 
     CEngineSettings m_settings;
+    std::atomic<bool> m_bAdaptiveConfigSet{false};
+
+public:
+    // The send side (engine_send.cpp).
+    int32_t CreateRecordChannel(int32_t reserved) override;
+    int32_t DeleteRecordChannel(int32_t channelId) override;
+    int32_t RegisterAudioTransport(int32_t channelId, ITavAeTransport* transport) override;
+    int32_t UnregisterAudioTransport(int32_t channelId, ITavAeTransport* transport) override;
+    int32_t SetDropSeconds(int32_t channelId, uint32_t milliseconds, bool enable) override;
+    int32_t GetCodecBandwidth(int32_t payloadType, int32_t& bandwidth) override;
+    int32_t GetEncodeFrameSize(int32_t payloadType, int32_t& frameSize) override;
+    int32_t GetCodecVersion(int32_t payloadType, uint8_t& version) override;
+    int32_t SetSendCodec(int32_t channelId, const TavAECodecInst& codec, bool delaySwitch) override;
+    int32_t ApplySendCodec(int32_t channelId, int32_t reserved) override;
+    int32_t GetCaptureVoiceLevel(uint32_t& level) override;
+    int32_t GetCaptureVoiceDBLevel(float& level) override;
+    int32_t GetNoiseLevel(float& level) override;
+    int32_t GetAERL(float& aerl) override;
+    int32_t SetSendTrackLabel(uint32_t label) override;
+    int32_t SetChannelIdentity(int32_t channelId, uint64_t identity) override;
+    int32_t GetSendStatistics(int32_t channelId, TavAEChannelStatistics& stats) override;
+    int32_t GetAudioStatus(void* value, uint32_t size, int32_t kind) override;
+    int32_t GetAdaptiveAudioBandwidthConfig(AdaptiveAudioBWConfig& config) override;
+    int32_t SetAllocatedBandwidth(uint32_t bitsPerSecond) override;
+    int32_t InitCallConfig(uint32_t callId, int32_t sessionType, int32_t direction) override;
+    int32_t SetQuenAEC(bool enable) override;
+    int32_t SetDREDEncPerf(int32_t channelId, bool enable) override;
+    int32_t RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport, int32_t location) override;
+    int32_t RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing, int32_t location) override;
+
+    CSendSide& SendSide() { return m_sendSide; }
+
+private:
+    // Last member: destroyed first, so that no block reaches a channel of a
+    // half-destroyed engine.
+    CSendSide m_sendSide;
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {
@@ -205,7 +242,6 @@ private:
     int32_t Change(std::atomic<int>& count, int delta);
 
     std::shared_ptr<CTavAudioEngine> m_pEngine;
-    std::atomic<int> m_nCapture{0};
     std::atomic<int> m_nPlayback{0};
     std::atomic<int> m_nSharing{0};
 };

@@ -115,6 +115,7 @@ int32_t CTavAudioEngine::GetEnableRxSpeechEnhancements(bool* enable)
 int32_t CTavAudioEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config)
 {
     m_settings.SetAdaptiveConfig(config);
+    m_bAdaptiveConfigSet.store(true);
     return 0;
 }
 int32_t CTavAudioEngine::EnableIntelSSTDriverSupport(bool enable) { return Keep(EngineSetting::IntelSSTDriver, enable); }

@@ -90,6 +90,12 @@ void CEngineSettings::SetAdaptiveConfig(const AdaptiveAudioBWConfig& config)
     m_adaptiveConfig = config;
 }
 
+AdaptiveAudioBWConfig CEngineSettings::AdaptiveConfig() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_adaptiveConfig;
+}
+
 void CEngineSettings::SetWatermarkTexts(std::string orgId, std::string watermarkId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

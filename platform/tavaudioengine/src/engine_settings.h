@@ -72,6 +72,7 @@ public:
     int32_t GetOption(int32_t option, void* value, uint32_t size) const;
 
     void SetAdaptiveConfig(const AdaptiveAudioBWConfig& config);
+    AdaptiveAudioBWConfig AdaptiveConfig() const;
     void SetWatermarkTexts(std::string orgId, std::string watermarkId);
     void SetDeviceSettings(const std::string& settings);
 

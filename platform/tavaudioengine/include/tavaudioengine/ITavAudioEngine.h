@@ -10,8 +10,12 @@
 #include "tavaudioengine/TavAEdeviceID.h"
 #include "tavaudioengine/DeviceHandler.h"
 #include "tavaudioengine/TavWaveFormat.h"
+#include "tavaudioengine/TavAEChannelStatistics.h"
 
 class ITavAudioEngineSink;
+class ITavAeTransport;
+class ITavAeAudioDataExternalTransport;
+class ITavAeMediaExternalProcessing;
 
 // Results of a device selection besides 0 and -1.
 constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
@@ -141,6 +145,77 @@ public:
     virtual int32_t SetAudioEngineInfo22(int32_t count, uint8_t value) = 0;
     virtual int32_t GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator) = 0;
     virtual int32_t ResetAudioReceiveMetrics() = 0;
+
+    // The send side. An engine that lacks one of these refuses it (-1).
+    //
+    // A record channel takes the capture device's audio, resamples it to its
+    // send codec's rate and encodes it; every packet goes to the transport
+    // registered for the channel. Capture of a channel is started and
+    // stopped through the wrapper (StartCapture, StopCapture). The new
+    // channel's id, or -1.
+    virtual int32_t CreateRecordChannel(int32_t /*reserved*/) { return -1; }
+    // Stops the channel's capture and forgets it and its transport.
+    virtual int32_t DeleteRecordChannel(int32_t /*channelId*/) { return -1; }
+    // One transport per channel; -1 for a null transport, a channel that
+    // does not exist or one that has a transport (Register), or a transport
+    // that is not the channel's (Unregister). Once Unregister returns the
+    // engine no longer calls the transport.
+    virtual int32_t RegisterAudioTransport(int32_t /*channelId*/, ITavAeTransport* /*transport*/) { return -1; }
+    virtual int32_t UnregisterAudioTransport(int32_t /*channelId*/, ITavAeTransport* /*transport*/) { return -1; }
+    // How much of the start of a capture the channel may drop, in ms (the
+    // stand-in keeps the setting; its devices start without the noise an
+    // engine drops).
+    virtual int32_t SetDropSeconds(int32_t /*channelId*/, uint32_t /*milliseconds*/, bool /*enable*/) { return -1; }
+    // What the engine's encoder of a codec runs with: bit rate in bits per
+    // second, frame size in samples, the encoder's version.
+    virtual int32_t GetCodecBandwidth(int32_t /*payloadType*/, int32_t& /*bandwidth*/) { return -1; }
+    virtual int32_t GetEncodeFrameSize(int32_t /*payloadType*/, int32_t& /*frameSize*/) { return -1; }
+    virtual int32_t GetCodecVersion(int32_t /*payloadType*/, uint8_t& /*version*/) { return -1; }
+    // The codec a channel encodes with (a record as GetCodecByIndex gives
+    // it: payload type, clock rate and frame size are read, and the bit rate
+    // where the codec has one). -1 for a codec the engine cannot encode. A
+    // delayed switch waits for ApplySendCodec; otherwise the codec applies
+    // from the next frame.
+    virtual int32_t SetSendCodec(int32_t /*channelId*/, const TavAECodecInst& /*codec*/, bool /*delaySwitch*/)
+    {
+        return -1;
+    }
+    virtual int32_t ApplySendCodec(int32_t /*channelId*/, int32_t /*reserved*/) { return -1; }
+    // Levels of the audio last captured: the peak of the last 10 ms block
+    // (0 to 32767), its power in dB of full scale (-127 for silence) and the
+    // noise floor in dB of full scale.
+    virtual int32_t GetCaptureVoiceLevel(uint32_t& /*level*/) { return -1; }
+    virtual int32_t GetCaptureVoiceDBLevel(float& /*level*/) { return -1; }
+    virtual int32_t GetNoiseLevel(float& /*level*/) { return -1; }
+    // Acoustic echo return loss of the echo canceller.
+    virtual int32_t GetAERL(float& /*aerl*/) { return -1; }
+    virtual int32_t SetSendTrackLabel(uint32_t /*label*/) { return -1; }
+    // Call id in the low 32 bits, session type in bits 32 to 35.
+    virtual int32_t SetChannelIdentity(int32_t /*channelId*/, uint64_t /*identity*/) { return -1; }
+    virtual int32_t GetSendStatistics(int32_t /*channelId*/, TavAEChannelStatistics& /*stats*/) { return -1; }
+    // Status values by kind: 0 (4 bytes) the 10 ms blocks the capture
+    // device recorded since the engine was made.
+    virtual int32_t GetAudioStatus(void* /*value*/, uint32_t /*size*/, int32_t /*kind*/) { return -1; }
+    // What SetAdaptiveAudioBandwidthConfig set; -1 (config untouched) when
+    // nothing was set.
+    virtual int32_t GetAdaptiveAudioBandwidthConfig(AdaptiveAudioBWConfig& /*config*/) { return -1; }
+    // The bit rate the network allots to the call's audio, bits per second.
+    virtual int32_t SetAllocatedBandwidth(uint32_t /*bitsPerSecond*/) { return -1; }
+    virtual int32_t InitCallConfig(uint32_t /*callId*/, int32_t /*sessionType*/, int32_t /*direction*/) { return -1; }
+    virtual int32_t SetQuenAEC(bool /*enable*/) { return -1; }
+    virtual int32_t SetDREDEncPerf(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    // Take back a transport or processing object from a point of the
+    // pipeline; -1 when it is not there.
+    virtual int32_t RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/,
+                                                  int32_t /*location*/)
+    {
+        return -1;
+    }
+    virtual int32_t RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* /*processing*/,
+                                                      int32_t /*location*/)
+    {
+        return -1;
+    }
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as
@@ -153,6 +228,9 @@ public:
     virtual int32_t Init(int32_t* sampleRate, int32_t reserved, bool communicationDeviceAsDefault,
                          bool globalDeviceEnumeration, int32_t* status) = 0;
     virtual std::weak_ptr<ITavAudioEngine> GetAudioEngine() = 0;
+    // Starts or stops the capture of a record channel of the engine; the
+    // capture device runs while some channel captures. -1 for a channel
+    // that is not a record channel.
     virtual int32_t StartCapture(long channelId) = 0;
     virtual int32_t StopCapture(long channelId) = 0;
     virtual int32_t StartPlayback() = 0;

@@ -2,11 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEdeviceID.h"
+#include "zeq/ZeqDTMFEvent.h"
+
+class ITavAudioEngine;
+class ITavAeTransport;
 
 // Test controls of the tavaudioengine stand-in. Not for production callers.
 namespace tavaudioengine {
@@ -91,6 +96,95 @@ void ResetCodecRecords();
 // What CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo set last
 // (false at start).
 bool GatherAudioDriverInfoEnabled();
+
+// The send side: record channels, their transports and codecs, the capture
+// device, levels, statistics and the metrics sink.
+//
+// Every call is written into corekit's call journal by its name and its
+// values, channel ids and payload types in decimal, flags as 0 or 1, and no
+// parentheses for a call that passes nothing but out-values:
+// "ITavAudioEngine::CreateRecordChannel(0)", "...::DeleteRecordChannel(1)",
+// "...::RegisterAudioTransport(1)", "...::UnregisterAudioTransport(1)",
+// "...::SetDropSeconds(1,1000,1)", "...::GetCodecBandwidth(101)",
+// "...::GetEncodeFrameSize(101)", "...::GetCodecVersion(101)",
+// "...::SetSendCodec(1,101,0)", "...::ApplySendCodec(1,0)",
+// "...::GetCaptureVoiceLevel", "...::GetCaptureVoiceDBLevel",
+// "...::GetNoiseLevel", "...::GetAERL", "...::SetSendTrackLabel(7)",
+// "...::SetChannelIdentity(1,<identity>)", "...::GetSendStatistics(1)",
+// "...::GetAudioStatus(4,0)", "...::GetAdaptiveAudioBandwidthConfig",
+// "...::SetAllocatedBandwidth(32000)", "...::InitCallConfig(<call>,0,1)",
+// "...::SetQuenAEC(1)", "...::SetDREDEncPerf(1,1)",
+// "...::RemoveAudioLocalDataTransport(<location>)",
+// "...::RemoveAudioDataExternalProcessing(<location>)", and for the
+// metrics sink "CTavAudioMetricsDataSinkInterface::PushMetricsData(14,16)"
+// (metric id, size).
+//
+// The next `count` calls of the operation `name` (as journaled, without
+// values: "SetSendCodec", "PushMetricsData") on any engine answer `result`
+// and do nothing else; they are journaled all the same. Out-values stay as
+// the caller set them.
+void FailNextEngineCall(const std::string& name, int32_t result, int count = 1);
+void ClearEngineCallFailures();
+
+// How the devices of every engine are paced. RealTime: a thread per
+// running capture device delivers a 10 ms block every 10 ms. Manual: no
+// thread; blocks are delivered only by AdvanceAudio, on the caller's
+// thread. Switching lets running devices go on in the new mode.
+enum class AudioPacing { RealTime, Manual };
+void SetAudioPacing(AudioPacing pacing);
+AudioPacing GetAudioPacing();
+// Manual pacing: lets `milliseconds` pass for every running paced device of
+// every engine (the capture devices now; playback devices join them), a
+// device at a time, block by block. Time below one block is kept for the
+// next call. The number of 10 ms capture blocks delivered; 0 in RealTime.
+int AdvanceAudio(uint32_t milliseconds);
+
+// Makes the engine send an out-of-band DTMF event through the transport of
+// a record channel, as an engine does when told to; the call does not
+// overlap the channel's packets. The transport's answer, or -1 without
+// stand-in engine, channel or transport.
+int32_t SendDTMFThroughChannel(ITavAudioEngine* engine, int32_t channelId, zeq::ZeqDTMFEvent event,
+                               int16_t volume, int16_t durationMs);
+
+// What a record channel of an engine knows.
+struct RecordChannelState {
+    bool bCapturing = false;
+    ITavAeTransport* transport = nullptr;
+    int32_t iSendPayloadType = -1;     // the codec it encodes with
+    int32_t iPendingPayloadType = -1;  // a delayed switch waiting for ApplySendCodec
+    uint32_t uDropMs = 0;
+    bool bDropEnabled = false;
+    uint64_t uIdentity = 0;
+    bool bDREDEncPerf = false;
+    uint32_t uBitRate = 0;             // the encoder's bit rate (Opus), bits per second
+    uint32_t uPacketsSent = 0;
+    uint32_t uBytesSent = 0;
+};
+// False for a channel the engine does not have or an engine of another
+// framework.
+bool FindRecordChannel(ITavAudioEngine* engine, int32_t channelId, RecordChannelState& out);
+int RecordChannelCount(ITavAudioEngine* engine);
+
+// What an engine keeps of its call's send side.
+struct EngineSendState {
+    uint32_t uTrackLabel = 0;
+    uint32_t uAllocatedBandwidth = 0;  // 0 until set
+    bool bQuenAEC = false;
+    bool bCallConfigured = false;
+    uint32_t uCallId = 0;
+    int32_t iSessionType = 0;
+    int32_t iDirection = 0;
+    bool bCaptureRunning = false;      // the capture device records
+};
+bool GetEngineSendState(ITavAudioEngine* engine, EngineSendState& out);
+
+// The records pushed to an engine's metrics sink, oldest first.
+struct PushedMetric {
+    int32_t metricId = 0;
+    std::vector<uint8_t> record;
+};
+std::vector<PushedMetric> PushedMetrics(ITavAudioEngine* engine);
+void ClearPushedMetrics(ITavAudioEngine* engine);
 
 } // namespace testing
 } // namespace tavaudioengine

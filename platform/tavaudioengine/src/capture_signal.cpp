@@ -1,0 +1,217 @@
+// The signal every capture device of the process records.
+#include "capture_signal.h"
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "tavaudioengine/device_io.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+constexpr uint32_t kMinRate = 1000;
+constexpr uint32_t kMaxRate = 384000;
+constexpr size_t kMaxPushedSeconds = 60;
+
+struct SignalState {
+    std::mutex mutex;
+    CaptureSignalKind kind = CaptureSignalKind::Tone;
+    uint64_t generation = 1;
+    double toneHz = kDefaultCaptureToneHz;
+    double toneAmplitude = kDefaultCaptureToneAmplitude;
+    std::vector<int16_t> file;  // mono
+    uint32_t fileRate = 0;
+    std::deque<int16_t> pushed;
+    uint32_t pushedRate = 0;
+};
+
+// Never destroyed, so that devices running at process exit still find it.
+SignalState& Signal()
+{
+    static SignalState* state = new SignalState();
+    return *state;
+}
+
+int16_t Lerp(int16_t a, int16_t b, double fraction)
+{
+    return static_cast<int16_t>(std::lround(a + (b - a) * fraction));
+}
+
+void ReadTone(const SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+{
+    const double step = kTwoPi * s.toneHz / rate;
+    const double scale = s.toneAmplitude * 32767.0;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<int16_t>(std::lround(scale * std::sin(reader.dPhase)));
+        reader.dPhase = std::fmod(reader.dPhase + step, kTwoPi);
+    }
+}
+
+void ReadFile(const SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+{
+    const size_t n = s.file.size();
+    const double step = static_cast<double>(s.fileRate) / rate;
+    for (size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<size_t>(reader.dPosition);
+        out[i] = Lerp(s.file[at], s.file[(at + 1) % n], reader.dPosition - static_cast<double>(at));
+        reader.dPosition = std::fmod(reader.dPosition + step, static_cast<double>(n));
+    }
+}
+
+// Takes the queue from its front; what it cannot fill is silence.
+void ReadPushed(SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+{
+    const double step = s.pushedRate ? static_cast<double>(s.pushedRate) / rate : 1.0;
+    size_t i = 0;
+    for (; i < count && s.pushed.size() >= 2; ++i) {
+        out[i] = Lerp(s.pushed[0], s.pushed[1], reader.dPosition);
+        reader.dPosition += step;
+        const auto whole = static_cast<size_t>(reader.dPosition);
+        const size_t drop = whole < s.pushed.size() - 1 ? whole : s.pushed.size() - 1;
+        s.pushed.erase(s.pushed.begin(), s.pushed.begin() + static_cast<std::ptrdiff_t>(drop));
+        reader.dPosition -= static_cast<double>(drop);
+    }
+    for (; i < count; ++i)
+        out[i] = 0;
+}
+} // namespace
+
+void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+{
+    if (!out || rate == 0)
+        return;
+    SignalState& s = Signal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (reader.uGeneration != s.generation)
+        reader = CSignalReader{s.generation, 0.0, 0.0};
+    switch (s.kind) {
+    case CaptureSignalKind::Tone:
+        ReadTone(s, reader, out, count, rate);
+        return;
+    case CaptureSignalKind::WavFile:
+        ReadFile(s, reader, out, count, rate);
+        return;
+    case CaptureSignalKind::Pushed:
+        ReadPushed(s, reader, out, count, rate);
+        return;
+    case CaptureSignalKind::Silence:
+        break;
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = 0;
+}
+
+namespace {
+// Changes the signal under the lock and starts every reader afresh.
+template <class Change>
+void Switch(Change&& change)
+{
+    SignalState& s = Signal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    change(s);
+    ++s.generation;
+}
+} // namespace
+
+} // namespace detail
+
+using detail::SignalState;
+
+int32_t SetCaptureTone(double frequencyHz, double amplitude)
+{
+    if (!(frequencyHz > 0.0 && frequencyHz < 4000.0) || !(amplitude >= 0.0 && amplitude <= 1.0))
+        return -1;
+    detail::Switch([&](SignalState& s) {
+        s.kind = CaptureSignalKind::Tone;
+        s.toneHz = frequencyHz;
+        s.toneAmplitude = amplitude;
+    });
+    return 0;
+}
+
+int32_t SetCaptureWav(const WavAudio& audio)
+{
+    const size_t frames = audio.Frames();
+    if (frames == 0 || audio.sampleRate < detail::kMinRate || audio.sampleRate > detail::kMaxRate)
+        return -1;
+    std::vector<int16_t> mono(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        int32_t sum = 0;
+        for (uint16_t c = 0; c < audio.channels; ++c)
+            sum += audio.samples[f * audio.channels + c];
+        mono[f] = static_cast<int16_t>(sum / audio.channels);
+    }
+    detail::Switch([&](SignalState& s) {
+        s.kind = CaptureSignalKind::WavFile;
+        s.file = std::move(mono);
+        s.fileRate = audio.sampleRate;
+    });
+    return 0;
+}
+
+int32_t SetCaptureWavFile(const std::string& path)
+{
+    WavAudio audio;
+    if (ReadWavFile(path, audio) != 0)
+        return -1;
+    return SetCaptureWav(audio);
+}
+
+void SetCapturePushed()
+{
+    detail::Switch([](SignalState& s) { s.kind = CaptureSignalKind::Pushed; });
+}
+
+void SetCaptureSilence()
+{
+    detail::Switch([](SignalState& s) { s.kind = CaptureSignalKind::Silence; });
+}
+
+void ResetCaptureSignal()
+{
+    detail::Switch([](SignalState& s) {
+        s.kind = CaptureSignalKind::Tone;
+        s.toneHz = kDefaultCaptureToneHz;
+        s.toneAmplitude = kDefaultCaptureToneAmplitude;
+        s.file.clear();
+        s.fileRate = 0;
+        s.pushed.clear();
+        s.pushedRate = 0;
+    });
+}
+
+CaptureSignalKind CaptureSignal()
+{
+    SignalState& s = detail::Signal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.kind;
+}
+
+int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate)
+{
+    if (!samples || sampleRate < detail::kMinRate || sampleRate > detail::kMaxRate)
+        return -1;
+    SignalState& s = detail::Signal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (sampleRate != s.pushedRate) {
+        s.pushed.clear();
+        s.pushedRate = sampleRate;
+    }
+    if (s.pushed.size() + count > size_t{sampleRate} * detail::kMaxPushedSeconds)
+        return -1;
+    s.pushed.insert(s.pushed.end(), samples, samples + count);
+    return 0;
+}
+
+size_t PushedCapturePending()
+{
+    SignalState& s = detail::Signal();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.pushed.size();
+}
+
+} // namespace tavaudioengine

@@ -1,0 +1,50 @@
+#include <opus.h>
+
+#include "send_codec.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+class COpusEncoder : public CAudioEncoder {
+public:
+    explicit COpusEncoder(OpusEncoder* encoder) : m_pEncoder(encoder) {}
+    ~COpusEncoder() override { opus_encoder_destroy(m_pEncoder); }
+    COpusEncoder(const COpusEncoder&) = delete;
+    COpusEncoder& operator=(const COpusEncoder&) = delete;
+
+    int Encode(const int16_t* pcm, size_t samples, uint8_t* out, size_t capacity) override
+    {
+        if (!pcm || !out || capacity == 0)
+            return -1;
+        const int written = opus_encode(m_pEncoder, pcm, static_cast<int>(samples), out,
+                                        static_cast<opus_int32>(capacity));
+        return written < 0 ? -1 : written;
+    }
+
+    int SetBitRate(uint32_t bitsPerSecond) override
+    {
+        return opus_encoder_ctl(m_pEncoder, OPUS_SET_BITRATE(static_cast<opus_int32>(bitsPerSecond))) == OPUS_OK
+                   ? 0
+                   : -1;
+    }
+
+private:
+    OpusEncoder* m_pEncoder;
+};
+} // namespace
+
+std::unique_ptr<CAudioEncoder> MakeOpusEncoder(const SendCodec& codec)
+{
+    int error = OPUS_OK;
+    OpusEncoder* encoder = opus_encoder_create(static_cast<opus_int32>(codec.uRate), 1, OPUS_APPLICATION_VOIP, &error);
+    if (!encoder || error != OPUS_OK)
+        return nullptr;
+    auto made = std::make_unique<COpusEncoder>(encoder);
+    if (made->SetBitRate(codec.uBitRate) != 0)
+        return nullptr;
+    return made;
+}
+
+} // namespace detail
+} // namespace tavaudioengine

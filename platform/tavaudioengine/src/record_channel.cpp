@@ -1,0 +1,283 @@
+#include "record_channel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavaudioengine/AudioSampleHelpers.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+constexpr size_t kMaxPayload = 1500;
+constexpr float kVoiceActivityDb = -50.0f;
+} // namespace
+
+CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc)
+    : m_iId(id), m_uDeviceRate(deviceRate), m_uSsrc(ssrc), m_payload(kMaxPayload)
+{
+}
+
+int32_t CRecordChannel::Register(ITavAeTransport* transport)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!transport || m_pTransport || m_bClosed)
+        return kFail;
+    m_pTransport = transport;
+    return 0;
+}
+
+int32_t CRecordChannel::Unregister(ITavAeTransport* transport)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!transport || transport != m_pTransport)
+        return kFail;
+    m_pTransport = nullptr;
+    return 0;
+}
+
+int32_t CRecordChannel::SetSendCodec(const SendCodec& codec, bool delaySwitch)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (delaySwitch) {
+        m_pending = codec;
+        m_bHasPending = true;
+        return 0;
+    }
+    m_bHasPending = false;
+    return UseCodec(codec) ? 0 : kFail;
+}
+
+int32_t CRecordChannel::ApplySendCodec()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_bHasPending)
+        return 0;
+    m_bHasPending = false;
+    return UseCodec(m_pending) ? 0 : kFail;
+}
+
+void CRecordChannel::SetDrop(uint32_t milliseconds, bool enable)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_uDropMs = milliseconds;
+    m_bDropEnabled = enable;
+}
+
+void CRecordChannel::SetIdentity(uint64_t identity)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_uIdentity = identity;
+}
+
+void CRecordChannel::SetDREDEncPerf(bool enable)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bDREDEncPerf = enable;
+}
+
+void CRecordChannel::SetAllocatedBandwidth(uint32_t bitsPerSecond)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_uAllocatedBandwidth = bitsPerSecond;
+    if (m_pEncoder && m_pEncoder->SetBitRate(bitsPerSecond) == 0)
+        m_codec.uBitRate = bitsPerSecond;
+}
+
+void CRecordChannel::StartCapture()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_bCapturing || m_bClosed)
+        return;
+    m_bCapturing = true;
+    m_bNewCapture = true;
+    m_bFrameTimeKnown = false;
+    m_uFrameNumber = 0;
+    m_frame.clear();
+    if (m_bHasCodec)
+        RestartResampler();
+}
+
+// The converter holds back the last input sample until the next one comes;
+// one sample of silence in front keeps every block's output whole, so that
+// a second of capture makes a second of frames.
+void CRecordChannel::RestartResampler()
+{
+    m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
+    m_resampleIn.assign(m_uDeviceRate == m_codec.uRate ? 0 : 1, 0.0f);
+}
+
+void CRecordChannel::StopCapture()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bCapturing = false;
+}
+
+bool CRecordChannel::Capturing() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_bCapturing && !m_bClosed;
+}
+
+void CRecordChannel::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bClosed = true;
+    m_bCapturing = false;
+    m_pTransport = nullptr;
+}
+
+// A new codec starts with a new frame; the samples of the frame being
+// filled are dropped.
+bool CRecordChannel::UseCodec(const SendCodec& codec)
+{
+    auto encoder = MakeEncoder(codec);
+    if (!encoder)
+        return false;  // the codec stays as it was
+    m_codec = codec;
+    m_pEncoder = std::move(encoder);
+    ++m_uCodecGeneration;
+    m_bHasCodec = true;
+    if (m_uAllocatedBandwidth && m_pEncoder->SetBitRate(m_uAllocatedBandwidth) == 0)
+        m_codec.uBitRate = m_uAllocatedBandwidth;
+    RestartResampler();
+    m_frame.clear();
+    m_frame.reserve(m_codec.uFrameSamples);
+    m_bFrameTimeKnown = false;
+    return true;
+}
+
+void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captureUs)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_bClosed || !m_bCapturing || !block)
+        return;
+    ++m_uBlocksCaptured;
+    if (!m_bHasCodec)
+        return;  // nothing to encode with
+    if (!m_bFrameTimeKnown) {
+        m_uNextFrameUs = captureUs;
+        m_bFrameTimeKnown = true;
+    }
+    Resample(block, count);
+    const uint32_t codecGeneration = m_uCodecGeneration;
+    size_t used = 0;
+    const size_t available = m_resampleOut.size();
+    while (used < available) {
+        const size_t take = std::min<size_t>(m_codec.uFrameSamples - m_frame.size(), available - used);
+        const size_t before = m_frame.size();
+        m_frame.resize(before + take);
+        FloatToShort(m_resampleOut.data() + used, m_frame.data() + before, static_cast<unsigned>(take));
+        used += take;
+        if (m_frame.size() == m_codec.uFrameSamples) {
+            EncodeFrame();
+            if (m_bClosed || !m_bCapturing || m_uCodecGeneration != codecGeneration)
+                return;  // the transport stopped the channel or changed its codec
+        }
+    }
+}
+
+void CRecordChannel::Resample(const int16_t* block, size_t count)
+{
+    const size_t kept = m_resampleIn.size();
+    m_resampleIn.resize(kept + count);
+    ShortToFloat(block, m_resampleIn.data() + kept, static_cast<unsigned>(count));
+    if (m_uDeviceRate == m_codec.uRate) {
+        m_resampleOut.assign(m_resampleIn.begin(), m_resampleIn.end());
+        m_resampleIn.clear();
+        return;
+    }
+    const size_t capacity = m_resampleIn.size() * m_codec.uRate / m_uDeviceRate + 2;
+    m_resampleOut.resize(capacity);
+    unsigned left = static_cast<unsigned>(m_resampleIn.size());
+    const int produced = m_resampler.resample2(m_resampleIn.data(), &left, m_resampleOut.data(),
+                                               static_cast<unsigned>(capacity), 0);
+    m_resampleOut.resize(produced > 0 ? static_cast<size_t>(produced) : 0);
+    m_resampleIn.erase(m_resampleIn.begin(), m_resampleIn.end() - left);
+}
+
+void CRecordChannel::EncodeFrame()
+{
+    // Taken first: the transport may switch the codec while it is called.
+    const uint32_t frameUs = m_codec.FrameDurationUs();
+    const uint32_t frameSamples = m_codec.uFrameSamples;
+    const float frameDb = GetPowerdBShort(m_frame.data(), static_cast<unsigned>(m_frame.size()), 32768.0f);
+    const int written = m_pEncoder->Encode(m_frame.data(), m_frame.size(), m_payload.data(), m_payload.size());
+    m_frame.clear();
+    if (written > 0)
+        Send(static_cast<size_t>(written), frameUs, frameDb);
+    m_uNextFrameUs += frameUs;
+    m_uRtpTimestamp += frameSamples;
+    ++m_uFrameNumber;
+}
+
+void CRecordChannel::Send(size_t payloadLength, uint32_t frameUs, float frameDb)
+{
+    if (!m_pTransport)
+        return;
+    TAV_RtpMediaData data{};
+    data.iChannelId = m_iId;
+    data.uPacketTimeMs = static_cast<uint32_t>(m_uNextFrameUs / 1000);
+    data.uRtpTimestamp = m_uRtpTimestamp;
+    data.bTalkSpurtStart = m_bNewCapture ? 1 : 0;
+    data.uPayloadLength = static_cast<uint32_t>(payloadLength);
+    data.pPayload = m_payload.data();
+    data.uFrameSamples = m_codec.uFrameSamples;
+    data.ePayloadType = static_cast<uint8_t>(m_codec.iPayloadType);
+    data.uEncodeRate = m_codec.uRate;
+    data.uSsrc = m_uSsrc;
+    data.bVoiceActive = frameDb > kVoiceActivityDb ? 1 : 0;
+    data.uRtpPayloadType = m_codec.uRtpPayloadType;
+    data.engine.SetCaptureTimeUs(m_uNextFrameUs);
+    data.engine.SetFrameNumber(m_uFrameNumber);
+    data.engine.SetFrameDurationMs(frameUs / 1000);
+    data.uAudioLevel = static_cast<uint8_t>(std::clamp(std::lround(-frameDb), 0L, 127L));
+    m_bNewCapture = false;
+    ++m_uPacketsSent;
+    m_uBytesSent += static_cast<uint32_t>(payloadLength);
+    m_uUsSent += frameUs;
+    (void)m_pTransport->SendPacket(m_iId, &data);
+}
+
+TavAEChannelStatistics CRecordChannel::Statistics() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    TavAEChannelStatistics stats{};
+    stats.bSending = m_bCapturing && m_bHasCodec ? 1 : 0;
+    stats.uPacketsSent = m_uPacketsSent;
+    stats.iPayloadType = m_bHasCodec ? m_codec.iPayloadType : -1;
+    stats.uBytesSent = m_uBytesSent;
+    stats.dSecondsSent = static_cast<double>(m_uUsSent) / 1e6;
+    stats.uBlocksCaptured = m_uBlocksCaptured;
+    return stats;
+}
+
+testing::RecordChannelState CRecordChannel::State() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    testing::RecordChannelState state;
+    state.bCapturing = m_bCapturing && !m_bClosed;
+    state.transport = m_pTransport;
+    state.iSendPayloadType = m_bHasCodec ? m_codec.iPayloadType : -1;
+    state.iPendingPayloadType = m_bHasPending ? m_pending.iPayloadType : -1;
+    state.uDropMs = m_uDropMs;
+    state.bDropEnabled = m_bDropEnabled;
+    state.uIdentity = m_uIdentity;
+    state.bDREDEncPerf = m_bDREDEncPerf;
+    state.uBitRate = m_bHasCodec ? m_codec.uBitRate : 0;
+    state.uPacketsSent = m_uPacketsSent;
+    state.uBytesSent = m_uBytesSent;
+    return state;
+}
+
+int32_t CRecordChannel::SendDTMF(zeq::ZeqDTMFEvent event, int16_t volume, int16_t duration)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_pTransport)
+        return kFail;
+    return m_pTransport->SendDTMFPacket(event, volume, duration);
+}
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "send_codec.h"
+#include "tavaudioengine/CtavResample.h"
+#include "tavaudioengine/ITavAeTransport.h"
+#include "tavaudioengine/TavAEChannelStatistics.h"
+#include "tavaudioengine/testing.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+// One record channel: takes the capture device's blocks while it captures,
+// resamples them to its send codec's rate, encodes frames and hands every
+// packet to its transport. One recursive mutex guards the channel and is
+// held while the transport is called, so that a transport taken back is
+// never called again and the calls of one channel never overlap.
+class CRecordChannel {
+public:
+    CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc);
+    CRecordChannel(const CRecordChannel&) = delete;
+    CRecordChannel& operator=(const CRecordChannel&) = delete;
+
+    int32_t Id() const { return m_iId; }
+
+    [[nodiscard]] int32_t Register(ITavAeTransport* transport);
+    [[nodiscard]] int32_t Unregister(ITavAeTransport* transport);
+    [[nodiscard]] int32_t SetSendCodec(const SendCodec& codec, bool delaySwitch);
+    [[nodiscard]] int32_t ApplySendCodec();
+    void SetDrop(uint32_t milliseconds, bool enable);
+    void SetIdentity(uint64_t identity);
+    void SetDREDEncPerf(bool enable);
+    // The bit rate the network allots; the Opus encoder follows it.
+    void SetAllocatedBandwidth(uint32_t bitsPerSecond);
+
+    void StartCapture();
+    void StopCapture();
+    bool Capturing() const;
+    // The engine is gone: no block is taken and no transport called any more.
+    void Close();
+
+    // One 10 ms block of the device, mono at the device rate, captured at
+    // `captureUs` (utility framework clock).
+    void OnBlock(const int16_t* block, size_t count, uint64_t captureUs);
+
+    TavAEChannelStatistics Statistics() const;
+    testing::RecordChannelState State() const;
+    [[nodiscard]] int32_t SendDTMF(zeq::ZeqDTMFEvent event, int16_t volume, int16_t duration);
+
+private:
+    [[nodiscard]] bool UseCodec(const SendCodec& codec);
+    void RestartResampler();
+    void Resample(const int16_t* block, size_t count);
+    void EncodeFrame();
+    void Send(size_t payloadLength, uint32_t frameUs, float frameDb);
+
+    const int32_t m_iId;
+    const uint32_t m_uDeviceRate;
+    const uint32_t m_uSsrc;
+    mutable std::recursive_mutex m_mutex;
+    ITavAeTransport* m_pTransport = nullptr;
+    bool m_bClosed = false;
+    bool m_bCapturing = false;
+    bool m_bNewCapture = false;  // the next packet starts a talk spurt
+    bool m_bHasCodec = false;
+    SendCodec m_codec;
+    uint32_t m_uCodecGeneration = 0;  // counts the codecs taken into use
+    bool m_bHasPending = false;
+    SendCodec m_pending;
+    std::unique_ptr<CAudioEncoder> m_pEncoder;
+    uint32_t m_uAllocatedBandwidth = 0;
+    uint32_t m_uDropMs = 0;
+    bool m_bDropEnabled = false;
+    uint64_t m_uIdentity = 0;
+    bool m_bDREDEncPerf = false;
+
+    CtavResample m_resampler;
+    std::vector<float> m_resampleIn;   // samples the resampler kept, then the new block
+    std::vector<float> m_resampleOut;
+    std::vector<int16_t> m_frame;      // samples of the frame being filled, at the codec rate
+    std::vector<uint8_t> m_payload;
+    uint64_t m_uNextFrameUs = 0;       // capture time of the frame being filled
+    bool m_bFrameTimeKnown = false;
+    uint32_t m_uRtpTimestamp = 0;
+    uint32_t m_uFrameNumber = 0;
+
+    uint32_t m_uPacketsSent = 0;
+    uint32_t m_uBytesSent = 0;
+    uint64_t m_uUsSent = 0;
+    uint32_t m_uBlocksCaptured = 0;
+};
+
+} // namespace detail
+} // namespace tavaudioengine

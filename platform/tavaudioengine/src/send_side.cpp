@@ -1,0 +1,185 @@
+#include "send_side.h"
+
+#include <random>
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+
+uint32_t NewSsrc()
+{
+    static std::mutex mutex;
+    static std::mt19937 generator{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(mutex);
+    uint32_t ssrc = 0;
+    while (ssrc == 0)
+        ssrc = static_cast<uint32_t>(generator());
+    return ssrc;
+}
+} // namespace
+
+CSendSide::CSendSide(uint32_t deviceRate) : m_uDeviceRate(deviceRate), m_pDevice(CCaptureDevice::Make(deviceRate, this))
+{
+}
+
+// May run inside a block, on the device's thread, when a transport lets go
+// of the engine there: the channels it is working on are kept alive by the
+// block and closed here, so that none calls a transport again.
+CSendSide::~CSendSide()
+{
+    m_pDevice->Shutdown();
+    std::map<int32_t, std::shared_ptr<CRecordChannel>> channels;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        channels.swap(m_channels);
+    }
+    for (auto& entry : channels)
+        entry.second->Close();
+}
+
+int32_t CSendSide::CreateChannel()
+{
+    const uint32_t ssrc = NewSsrc();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int32_t id = m_iNextChannel++;
+    auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc);
+    if (m_uAllocatedBandwidth)
+        channel->SetAllocatedBandwidth(m_uAllocatedBandwidth);  // no one else knows the channel yet
+    m_channels[id] = std::move(channel);
+    return id;
+}
+
+int32_t CSendSide::DeleteChannel(int32_t channelId)
+{
+    std::shared_ptr<CRecordChannel> channel;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_channels.find(channelId);
+        if (it == m_channels.end())
+            return kFail;
+        channel = std::move(it->second);
+        m_channels.erase(it);
+    }
+    channel->Close();
+    UpdateDevice();
+    return 0;
+}
+
+std::shared_ptr<CRecordChannel> CSendSide::Channel(int32_t channelId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_channels.find(channelId);
+    return it == m_channels.end() ? nullptr : it->second;
+}
+
+int CSendSide::ChannelCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_channels.size());
+}
+
+int32_t CSendSide::StartCapture(int32_t channelId)
+{
+    auto channel = Channel(channelId);
+    if (!channel)
+        return kFail;
+    channel->StartCapture();
+    UpdateDevice();
+    return 0;
+}
+
+int32_t CSendSide::StopCapture(int32_t channelId)
+{
+    auto channel = Channel(channelId);
+    if (!channel)
+        return kFail;
+    channel->StopCapture();
+    UpdateDevice();
+    return 0;
+}
+
+void CSendSide::HoldCaptureUnit(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bUnitHeld = hold;
+    }
+    UpdateDevice();
+}
+
+// One update at a time, so that the device ends as the last change left
+// the channels.
+void CSendSide::UpdateDevice()
+{
+    std::lock_guard<std::mutex> update(m_updateMutex);
+    bool run = false;
+    std::vector<std::shared_ptr<CRecordChannel>> channels;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        run = m_bUnitHeld;
+        for (auto& entry : m_channels)
+            channels.push_back(entry.second);
+    }
+    for (auto& channel : channels)
+        run = run || channel->Capturing();
+    m_pDevice->SetRunning(run);
+}
+
+void CSendSide::SetAllocatedBandwidth(uint32_t bitsPerSecond)
+{
+    std::vector<std::shared_ptr<CRecordChannel>> channels;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_uAllocatedBandwidth = bitsPerSecond;
+        for (auto& entry : m_channels)
+            channels.push_back(entry.second);
+    }
+    for (auto& channel : channels)
+        channel->SetAllocatedBandwidth(bitsPerSecond);
+}
+
+void CSendSide::SetCallConfig(uint32_t callId, int32_t sessionType, int32_t direction)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bCallConfigured = true;
+    m_uCallId = callId;
+    m_iSessionType = sessionType;
+    m_iDirection = direction;
+}
+
+testing::EngineSendState CSendSide::State()
+{
+    testing::EngineSendState state;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        state.uAllocatedBandwidth = m_uAllocatedBandwidth;
+        state.bCallConfigured = m_bCallConfigured;
+        state.uCallId = m_uCallId;
+        state.iSessionType = m_iSessionType;
+        state.iDirection = m_iDirection;
+    }
+    state.uTrackLabel = m_uTrackLabel.load();
+    state.bQuenAEC = m_bQuenAEC.load();
+    state.bCaptureRunning = m_pDevice->Running();
+    return state;
+}
+
+// Nothing of this object is touched once the first channel has had the
+// block: a transport may release the engine from inside it.
+void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs)
+{
+    std::vector<std::shared_ptr<CRecordChannel>> capturing;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        capturing.reserve(m_channels.size());
+        for (auto& entry : m_channels)
+            capturing.push_back(entry.second);
+    }
+    for (auto& channel : capturing)
+        channel->OnBlock(block, count, captureUs);
+}
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,69 @@
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "capture_device.h"
+#include "metrics_sink.h"
+#include "record_channel.h"
+#include "zeq/AdaptiveAudioBWConfig.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+// The send side of one engine: its record channels, the capture device that
+// feeds them, its metrics sink and what it was told about the call.
+class CSendSide : public ICaptureListener {
+public:
+    explicit CSendSide(uint32_t deviceRate);
+    ~CSendSide();
+    CSendSide(const CSendSide&) = delete;
+    CSendSide& operator=(const CSendSide&) = delete;
+
+    // The new channel's id, or -1.
+    int32_t CreateChannel();
+    [[nodiscard]] int32_t DeleteChannel(int32_t channelId);
+    std::shared_ptr<CRecordChannel> Channel(int32_t channelId);
+    int ChannelCount();
+
+    // Capture of a channel; the device runs while a channel captures or the
+    // capture unit is held on.
+    [[nodiscard]] int32_t StartCapture(int32_t channelId);
+    [[nodiscard]] int32_t StopCapture(int32_t channelId);
+    void HoldCaptureUnit(bool hold);
+
+    void SetAllocatedBandwidth(uint32_t bitsPerSecond);
+    void SetCallConfig(uint32_t callId, int32_t sessionType, int32_t direction);
+    void SetTrackLabel(uint32_t label) { m_uTrackLabel.store(label); }
+    void SetQuenAEC(bool enable) { m_bQuenAEC.store(enable); }
+    testing::EngineSendState State();
+
+    CCaptureDevice& Device() { return *m_pDevice; }
+    CMetricsSink& Metrics() { return m_metrics; }
+
+    void OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs) override;
+
+private:
+    void UpdateDevice();
+
+    const uint32_t m_uDeviceRate;
+    std::shared_ptr<CCaptureDevice> m_pDevice;
+    CMetricsSink m_metrics;
+    std::mutex m_updateMutex;  // whether the device runs
+    std::mutex m_mutex;        // the channel table and the call values
+    std::map<int32_t, std::shared_ptr<CRecordChannel>> m_channels;
+    int32_t m_iNextChannel = 1;
+    bool m_bUnitHeld = false;
+    bool m_bCallConfigured = false;
+    uint32_t m_uCallId = 0;
+    int32_t m_iSessionType = 0;
+    int32_t m_iDirection = 0;
+    uint32_t m_uAllocatedBandwidth = 0;
+    std::atomic<uint32_t> m_uTrackLabel{0};
+    std::atomic<bool> m_bQuenAEC{false};
+};
+
+} // namespace detail
+} // namespace tavaudioengine
