@@ -22,6 +22,24 @@ struct VideoCapability {
     uint32_t maxBitRate;
 };
 
+// The size and computed fields of `got` are `want`; the frame-rate entries
+// past those in use and the trailing bytes hold `unused` in every byte.
+inline void ExpectLayer(const zeq::ZeqVideoMediaCapability& got, const VideoCapability& want, uint8_t unused)
+{
+    EXPECT_EQ(got.uWidth, want.width);
+    EXPECT_EQ(got.uHeight, want.height);
+    EXPECT_EQ(got.uProfileLevelId, want.profileLevelId);
+    EXPECT_EQ(got.uMaxMBPS, want.maxMBPS);
+    EXPECT_EQ(got.uMaxFS, want.maxFS);
+    EXPECT_EQ(got.uMaxBitRate, want.maxBitRate);
+    ASSERT_EQ(got.uFrameRateNumber, want.frameRates.size());
+    const uint32_t unusedWord = 0x01010101u * unused;
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(got.uFrameRates[k], k < want.frameRates.size() ? want.frameRates[k] : unusedWord) << k;
+    for (uint8_t byte : got.uReserved)
+        EXPECT_EQ(byte, unused);
+}
+
 // Every record of `info`, read through GetMediaCapabilities.
 inline std::vector<zeq::ZeqVideoMediaCapability> ReadCapabilities(zeq::IZeqMediaInfo* info)
 {
@@ -46,21 +64,9 @@ inline void ExpectCapabilities(zeq::IZeqMediaInfo* info, uint32_t codecType,
     ASSERT_EQ(records.size(), expected.size());
     for (size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE("capability " + std::to_string(i));
-        const zeq::ZeqVideoMediaCapability& got = records[i];
-        const VideoCapability& want = expected[i];
-        EXPECT_EQ(got.stBase.eMediaType, 1u);
-        EXPECT_EQ(got.eCodecType, codecType);
-        EXPECT_EQ(got.uWidth, want.width);
-        EXPECT_EQ(got.uHeight, want.height);
-        EXPECT_EQ(got.uProfileLevelId, want.profileLevelId);
-        EXPECT_EQ(got.uMaxMBPS, want.maxMBPS);
-        EXPECT_EQ(got.uMaxFS, want.maxFS);
-        EXPECT_EQ(got.uMaxBitRate, want.maxBitRate);
-        ASSERT_EQ(got.uFrameRateNumber, want.frameRates.size());
-        for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(got.uFrameRates[k], k < want.frameRates.size() ? want.frameRates[k] : 0u) << k;
-        for (uint8_t byte : got.uReserved)
-            EXPECT_EQ(byte, 0);
+        EXPECT_EQ(records[i].stBase.eMediaType, 1u);
+        EXPECT_EQ(records[i].eCodecType, codecType);
+        ExpectLayer(records[i], expected[i], 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "VideoCapabilityChecks.h"
 #include "zeq/ZeqH264SpatialLayerInfo.h"
 
 namespace {
@@ -124,21 +125,15 @@ TEST_P(H264SpatialLayerInfo, FillsEveryLayer)
     EXPECT_EQ(count, static_cast<int32_t>(c.expected.size()));
     for (size_t i = 0; i < c.expected.size(); ++i) {
         SCOPED_TRACE("layer " + std::to_string(i));
-        const ZeqVideoMediaCapability& got = records[i];
         const Layer& want = c.expected[i];
-        EXPECT_EQ(got.uProfileLevelId, want.profileLevelId);
-        EXPECT_EQ(got.uMaxMBPS, want.maxMBPS);
-        EXPECT_EQ(got.uMaxFS, want.maxFS);
-        EXPECT_EQ(got.uMaxBitRate, want.maxBitRate);
-        ASSERT_EQ(got.uFrameRateNumber, want.frameRates.size());
-        for (size_t k = 0; k < 3; ++k)
-            EXPECT_EQ(got.uFrameRates[k], k < want.frameRates.size() ? want.frameRates[k] : kUntouchedWord) << k;
-        // Media type, codec type, size and the trailing bytes are the caller's.
-        EXPECT_EQ(got.stBase.eMediaType, kUntouchedWord);
-        EXPECT_EQ(got.eCodecType, kUntouchedWord);
-        EXPECT_EQ(got.uWidth, c.sizes[i].width);
-        EXPECT_EQ(got.uHeight, c.sizes[i].height);
-        EXPECT_TRUE(AllUntouched(got.uReserved, sizeof got.uReserved));
+        // Media type, codec type, size, unused entries and the trailing
+        // bytes are the caller's.
+        EXPECT_EQ(records[i].stBase.eMediaType, kUntouchedWord);
+        EXPECT_EQ(records[i].eCodecType, kUntouchedWord);
+        zeqtest::ExpectLayer(records[i],
+                             {c.sizes[i].width, c.sizes[i].height, want.profileLevelId, want.maxMBPS, want.maxFS,
+                              want.frameRates, want.maxBitRate},
+                             kUntouched);
     }
 }
 

@@ -133,6 +133,7 @@ const RefusedRecordCase kRefusedRecords[] = {
     {"NegativeLayerCount", -2, 1280, 720},
     {"SevenLayers", 7, 1280, 720},
     {"HugeLayerCount", 0x7FFFFFFF, 1280, 720},
+    {"LowestLayerCount", INT32_MIN, 1280, 720},
     {"LargestWidthZero", 3, 0, 720},
     {"LargestHeightZero", 3, 1280, 0},
 };
@@ -286,6 +287,7 @@ TEST_F(VideoMediaInfoGetter, TracedLargestLayerStaysInsideTheRecord)
         {1, "w:100,h:200,layer:1,fps:15.5, enableSimulcastAVC:0"},
         {0, "w:100,h:200,layer:0,fps:15.5, enableSimulcastAVC:0"},
         {-5, "w:100,h:200,layer:-5,fps:15.5, enableSimulcastAVC:0"},
+        {INT32_MIN, "w:100,h:200,layer:-2147483648,fps:15.5, enableSimulcastAVC:0"},
     };
     for (const Row& row : rows) {
         record.iLayerNumber = row.layers;

@@ -33,6 +33,16 @@ CZeqVideoMediaInfo* Make()
     return info;
 }
 
+zeq::_ZeqMediaInfo_VideoMax TwoLayers(float frameRate)
+{
+    zeq::_ZeqMediaInfo_VideoMax record{};
+    record.stLayers[0] = {640, 360};
+    record.stLayers[1] = {1280, 720};
+    record.iLayerNumber = 2;
+    record.fMaxFrameRate = frameRate;
+    return record;
+}
+
 class VideoMediaInfo : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(3); }
@@ -113,11 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoMediaInfoLife, ::testing::ValuesIn(kLifeCas
 TEST_F(VideoMediaInfo, InitFromTheRecordIsTraced)
 {
     CZeqVideoMediaInfo* info = Make<zeq::CZeqVideoAV1MediaInfo>();
-    zeq::_ZeqMediaInfo_VideoMax record{};
-    record.stLayers[0] = {640, 360};
-    record.stLayers[1] = {1280, 720};
-    record.iLayerNumber = 2;
-    record.fMaxFrameRate = 29.97f;
+    zeq::_ZeqMediaInfo_VideoMax record = TwoLayers(29.97f);
     capture.Clear();
     ASSERT_EQ(info->Init(record), ZEQ_S_OK);
     EXPECT_TRUE(zeqtest::HasLine(capture, 3, "CZeqVideoMediaInfo::Init, begin" + Suffix(info)));
@@ -233,11 +239,7 @@ TEST_F(VideoMediaInfo, RecordIsCopiedWhole)
 TEST_F(VideoMediaInfo, SimulcastTakesEffectAtTheNextInit)
 {
     CZeqVideoMediaInfo* info = Make<zeq::CZeqVideoAVCMediaInfo>();
-    zeq::_ZeqMediaInfo_VideoMax record{};
-    record.stLayers[0] = {640, 360};
-    record.stLayers[1] = {1280, 720};
-    record.iLayerNumber = 2;
-    record.fMaxFrameRate = 30.0f;
+    zeq::_ZeqMediaInfo_VideoMax record = TwoLayers(30.0f);
     ASSERT_EQ(info->Init(record), ZEQ_S_OK);
     int number = 0;
     EXPECT_EQ(info->GetCapabilityNumber(number), ZEQ_S_OK);

@@ -71,11 +71,8 @@ ZEQRESULT CZeqVideoMediaInfoGetter::SetConfig(ZeqMediaInfoConfiguration eConfig,
     }
     // The largest layer is the last one in use, kept within the six entries
     // for a count the record cannot hold (or none at all).
-    int largest = m_stVideoMax.iLayerNumber - 1;
-    if (largest < 0)
-        largest = 0;
-    if (largest > kVideoMaxLayers - 1)
-        largest = kVideoMaxLayers - 1;
+    const int32_t layers = m_stVideoMax.iLayerNumber;
+    const int largest = layers <= 0 ? 0 : (layers > kVideoMaxLayers ? kVideoMaxLayers : layers) - 1;
     ZEQ_TRACE_INFO_LINE("CZeqVideoMediaInfoGetter::SetConfig, video capability/parameter set MAX to w:"
                         << m_stVideoMax.stLayers[largest].iWidth << ",h:" << m_stVideoMax.stLayers[largest].iHeight
                         << ",layer:" << m_stVideoMax.iLayerNumber << ",fps:" << m_stVideoMax.fMaxFrameRate
