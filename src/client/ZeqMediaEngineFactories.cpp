@@ -24,6 +24,7 @@
 #include "ZeqMutexGuard.h"
 #include "ZeqSafeString.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoMediaInfoGetter.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
 
@@ -236,7 +237,11 @@ ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMe
     ZEQ_ENGINE_TRACER("");
     if (!ppGetter)
         return ZEQ_E_INVALIDARG;
-    if (eMediaType != ZeqMediaType_Audio && eMediaType != ZeqMediaType_Video)
+    if (eMediaType == ZeqMediaType_Video) {
+        *ppGetter = CreateVideoMediaInfoGetter_();
+        return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
+    }
+    if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_OUTOFMEMORY;
     return NotImplemented(__func__, ppGetter);
 }
