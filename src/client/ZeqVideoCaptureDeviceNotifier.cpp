@@ -181,9 +181,15 @@ int32_t CZeqVideoCaptureDeviceNotifier::OnCameraNotify(char* device, int length,
     }
     _tagEventDataDeviceChanged event{device, static_cast<uint32_t>(length), changeType};
     IZeqMediaEventNotifier* notifier = static_cast<CZeqMediaEventNotifier<IZeqMediaDeviceNotifier>*>(this);
-    const ZEQRESULT result = NotifyObservers<IZeqMediaDeviceObserver>(
+    // An observer may drop the last reference on this notifier: the manager
+    // whose locks the walk holds stays until the walk is over, and nothing of
+    // the notifier is read after it.
+    CZeqObserverManager* manager = m_pObserverManager;
+    manager->AddRef();
+    const ZEQRESULT result = manager->notifyObservers<IZeqMediaDeviceObserver>(
         "CZeqVideoCaptureDeviceNotifier::OnCameraNotify",
         [&](IZeqMediaDeviceObserver* observer) { static_cast<void>(observer->OnDeviceChanged(notifier, event)); });
+    manager->Release();
     ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = "
                         << result << ", iType = " << static_cast<int32_t>(type) << ", device = " << text
                         << self(this));

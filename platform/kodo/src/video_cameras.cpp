@@ -497,7 +497,8 @@ void WaitForCameraNotifications()
     }
     for (const auto& state : notifiers) {
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->changed.wait(lock, [&] { return state->stop || (state->queue.empty() && !state->busy); });
+        // A callback that released its notifier still counts until it returns.
+        state->changed.wait(lock, [&] { return !state->busy && (state->stop || state->queue.empty()); });
     }
 }
 
