@@ -37,6 +37,27 @@ std::string_view NameInBuffer(const char* buffer, int answered, int capacity)
                                         : static_cast<size_t>(bound));
 }
 
+// One of the engine device's name queries into the caller's buffer, whose
+// capacity `iLen` holds: ZEQ_E_INVALIDARG without a buffer, ZEQ_E_FAIL
+// without an engine device or when the engine refuses (then `failLine` is
+// written for `object`); otherwise 0 and `name` the text the engine left.
+[[nodiscard]] ZEQRESULT ReadName(kodo::IVyrVideoCapDevice* device,
+                                 int32_t (kodo::IVyrVideoCapDevice::*query)(char*, int&), const char* failLine,
+                                 const void* object, char* buffer, int& iLen, std::string_view& name)
+{
+    if (!buffer)
+        return ZEQ_E_INVALIDARG;
+    if (!device)
+        return ZEQ_E_FAIL;
+    const int capacity = iLen;
+    if ((device->*query)(buffer, iLen) != 0) {
+        ZEQ_TRACE_ERROR_LINE(failLine << self(object));
+        return ZEQ_E_FAIL;
+    }
+    name = NameInBuffer(buffer, iLen, capacity);
+    return ZEQ_S_OK;
+}
+
 // Runs `read` on the engine view of `iid`, which it releases afterwards:
 // ZEQ_E_POINTER without an engine device, ZEQ_E_NOINTERFACE when the engine
 // has no such view.
@@ -100,37 +121,24 @@ ZEQRESULT CZeqVideoCaptureDevice::GetInOutType(ZeqDeviceInOutType& eType)
 
 ZEQRESULT CZeqVideoCaptureDevice::GetUniqueName(char* szUniqueName, int& iLen)
 {
-    if (!szUniqueName)
-        return ZEQ_E_INVALIDARG;
-    if (!m_pCapDevice)
-        return ZEQ_E_FAIL;
-    const int capacity = iLen;
-    if (m_pCapDevice->GetUniqueName(szUniqueName, iLen) != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoCaptureDevice::GetUniqueName, fail." << self(this));
-        return ZEQ_E_FAIL;
-    }
-    if (g_uniqueNameTrace.Step(kNameTraceEvery))
-        ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDevice::GetUniqueName, UniqueName is "
-                            << NameInBuffer(szUniqueName, iLen, capacity) << ",Len is " << iLen << self(this));
-    return ZEQ_S_OK;
+    std::string_view name;
+    const ZEQRESULT result = ReadName(m_pCapDevice, &kodo::IVyrVideoCapDevice::GetUniqueName,
+                                      "CZeqVideoCaptureDevice::GetUniqueName, fail.", this, szUniqueName, iLen, name);
+    if (result == ZEQ_S_OK && g_uniqueNameTrace.Step(kNameTraceEvery))
+        ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDevice::GetUniqueName, UniqueName is " << name << ",Len is " << iLen
+                                                                                     << self(this));
+    return result;
 }
 
 ZEQRESULT CZeqVideoCaptureDevice::GetFriendlyName(char* szFriendName, int& iLen)
 {
-    if (!szFriendName)
-        return ZEQ_E_INVALIDARG;
-    if (!m_pCapDevice)
-        return ZEQ_E_FAIL;
-    const int capacity = iLen;
-    if (m_pCapDevice->GetFriendlyName(szFriendName, iLen) != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoCaptureDevice::GetFriendlyName, fail." << self(this));
-        return ZEQ_E_FAIL;
-    }
-    if (g_friendlyNameTrace.Step(kNameTraceEvery))
+    std::string_view name;
+    const ZEQRESULT result = ReadName(m_pCapDevice, &kodo::IVyrVideoCapDevice::GetFriendlyName,
+                                      "CZeqVideoCaptureDevice::GetFriendlyName, fail.", this, szFriendName, iLen, name);
+    if (result == ZEQ_S_OK && g_friendlyNameTrace.Step(kNameTraceEvery))
         ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDevice::GetFriendlyName, FriendName is "
-                            << MaskDeviceNameForLog(std::string(NameInBuffer(szFriendName, iLen, capacity)))
-                            << " Len is " << iLen << self(this));
-    return ZEQ_S_OK;
+                            << MaskDeviceNameForLog(std::string(name)) << " Len is " << iLen << self(this));
+    return result;
 }
 
 ZEQRESULT CZeqVideoCaptureDevice::GetShortName(char*, int&) { return NotImplementedSlot(); }

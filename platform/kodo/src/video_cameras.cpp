@@ -120,12 +120,19 @@ Registry& TheRegistry()
     return registry;
 }
 
-// A copy of the camera's values as they stand.
-testing::CameraSpec SpecOf(const CameraEntry& entry)
+// Runs `fn` on the registry under its mutex.
+template <class F>
+auto Locked(F&& fn)
 {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    return entry.spec;
+    return fn(registry);
+}
+
+// A copy of the camera's values as they stand.
+testing::CameraSpec SpecOf(const CameraEntry& entry)
+{
+    return Locked([&](Registry&) { return entry.spec; });
 }
 
 testing::CameraSpec MakeCamera(const char* uniqueName, const char* friendlyName, VyrCameraDeviceType cameraType,
@@ -447,44 +454,32 @@ int32_t ChangeCamera(const CameraSpec& camera)
 
 void ResetCameras()
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.ResetCamerasLocked();
+    Locked([](Registry& registry) { registry.ResetCamerasLocked(); });
 }
 
 void FailNextEnumeratorCreations(int count, int32_t code)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.enumeratorFailure = InjectedFailure{count, code};
+    Locked([&](Registry& registry) { registry.enumeratorFailure = InjectedFailure{count, code}; });
 }
 
 void FailNextNotifierCreations(int count, int32_t code)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.notifierFailure = InjectedFailure{count, code};
+    Locked([&](Registry& registry) { registry.notifierFailure = InjectedFailure{count, code}; });
 }
 
 void HandOutNullDeviceAt(int index)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.nullDeviceAt = index;
+    Locked([&](Registry& registry) { registry.nullDeviceAt = index; });
 }
 
 void FailNextExitVirtualCamera(int count, int32_t code)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.exitFailure = InjectedFailure{count, code};
+    Locked([&](Registry& registry) { registry.exitFailure = InjectedFailure{count, code}; });
 }
 
 void RaiseCameraNotify(const std::string& bytes, int32_t length, int32_t changeType)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.RaiseLocked(bytes.data(), bytes.size(), length, changeType);
+    Locked([&](Registry& registry) { registry.RaiseLocked(bytes.data(), bytes.size(), length, changeType); });
 }
 
 void WaitForCameraNotifications()
@@ -520,23 +515,17 @@ int LiveCaptureNotifiers() { return g_liveNotifiers.load(); }
 
 int VirtualCameraSwitchCalls()
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.switchCalls;
+    return Locked([](Registry& registry) { return registry.switchCalls; });
 }
 
 bool VirtualCamerasEnabled()
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.virtualEnabled;
+    return Locked([](Registry& registry) { return registry.virtualEnabled; });
 }
 
 int ExitVirtualCameraCalls()
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return registry.exitCalls;
+    return Locked([](Registry& registry) { return registry.exitCalls; });
 }
 
 } // namespace testing
@@ -573,11 +562,11 @@ int32_t KodoVyrCreateEnumVideoCapDevice(int32_t kind, kodo::IVyrEnumVideoCapDevi
 
 int32_t KodoVyrSetEnableVirtualCamera(int32_t enable)
 {
-    kodo::Registry& registry = kodo::TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.virtualEnabled = enable != 0;
-    ++registry.switchCalls;
-    return kodo::VYR_OK;
+    return kodo::Locked([&](kodo::Registry& registry) {
+        registry.virtualEnabled = enable != 0;
+        ++registry.switchCalls;
+        return kodo::VYR_OK;
+    });
 }
 
 int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNotifierSink* sink,
