@@ -21,7 +21,7 @@ constexpr uint32_t kUnknownChangeType = 0xFFFFFFFFu;
 std::string_view DeviceText(const char* device, int length)
 {
     if (!device || length <= 0)
-        return std::string_view();
+        return std::string_view("", 0);
     const void* end = std::memchr(device, '\0', static_cast<size_t>(length));
     return std::string_view(device, end ? static_cast<size_t>(static_cast<const char*>(end) - device)
                                         : static_cast<size_t>(length));
