@@ -19,6 +19,8 @@
 #include "ZeqMediaEngineShared.h"
 #include "ZeqMediaSession.h"
 #include "ZeqSafeLog.h"
+#include "ZeqVideoCaptureDevice.h"
+#include "ZeqVideoCaptureDeviceEnumerator.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/clock.h"
 #include "corekit/crash.h"
@@ -116,6 +118,8 @@ void RestoreLibrary()
     zeq::CZeqAudioDeviceEnumerator::ResetTraceCounters();
     zeq::CZeqAudioSysDefaultDevice::ResetTraceCounters();
     zeq::CZeqMediaSession::ResetTraceCounters();
+    zeq::CZeqVideoCaptureDevice::ResetTraceCounters();
+    zeq::CZeqVideoCaptureDeviceEnumerator::ResetTraceCounters();
     zeq::CZeqCallCounter::ResetAll();
     zeq::g_uOptionIOSCaptureVPIO = Start().iosCaptureVPIO;
     zeq::g_uOptionIOSSessionControlDisable = Start().iosSessionControlDisable;
@@ -146,6 +150,7 @@ void RestoreStandIns()
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);
+    kodo::testing::ResetCameras();
 
     velo::testing::FailNextInit(0);
     velo::testing::FailNextUninit(0);
@@ -196,6 +201,14 @@ class LeakListener : public ::testing::EmptyTestEventListener {
 
     Depths m_depths;
 };
+
+std::vector<std::string> CameraNames(const std::vector<kodo::testing::CameraSpec>& cameras)
+{
+    std::vector<std::string> names;
+    for (const kodo::testing::CameraSpec& camera : cameras)
+        names.push_back(camera.uniqueName);
+    return names;
+}
 
 const bool g_listening = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
@@ -249,6 +262,9 @@ std::vector<std::string> ChangedProcessSettings()
           "default server for the primary IP address");
     check(zeqStore::testing::SubscriptionCount() != 0, "configuration store subscriptions");
     check(tavaudioengine::testing::GatherAudioDriverInfoEnabled(), "audio driver information gathering");
+    check(CameraNames(kodo::testing::Cameras()) != CameraNames(kodo::testing::DefaultCameras()) ||
+              !kodo::testing::VirtualCamerasEnabled(),
+          "video engine cameras (kodo::testing::AddCamera, RemoveCamera, KodoVyrSetEnableVirtualCamera)");
     return changed;
 }
 

@@ -47,13 +47,29 @@ TEST_F(EngineCodecList, AudioFailsWhenNoAudioEngineCanBeHad)
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 
-TEST_F(EngineCodecList, VideoAndGamestateListsAreNotBuiltYet)
+TEST_F(EngineCodecList, VideoHandsOutTheBuiltInVideoCodecs)
 {
-    for (zeq::ZeqMediaType type : {zeq::ZeqMediaType_Video, zeq::ZeqMediaType_Gamestate}) {
-        capture.Clear();
-        EXPECT_EQ(engine->CreateMediaCodecEnumerator(type, &list), ZEQ_E_NOTIMPL) << type;
-        EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, not implemented"))) << type;
-    }
+    ASSERT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Video, &list), ZEQ_S_OK);
+    ASSERT_NE(list, untouched);
+    ASSERT_NE(list, nullptr);
+    int count = 0;
+    EXPECT_EQ(list->GetNumber(count), ZEQ_S_OK);
+    EXPECT_EQ(count, 2);
+    zeq::IZeqMediaCodec* codec = nullptr;
+    ASSERT_EQ(list->GetCodec(1, &codec), ZEQ_S_OK);
+    zeq::ZeqMediaType media = zeq::ZeqMediaType_Audio;
+    EXPECT_EQ(codec->GetMediaType(media), ZEQ_S_OK);
+    EXPECT_EQ(media, zeq::ZeqMediaType_Video);
+    EXPECT_EQ(codec->Release(), 1u);
+    EXPECT_EQ(list->GetRefCount(), 1u);
+    EXPECT_EQ(list->Release(), 0u);
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+}
+
+TEST_F(EngineCodecList, GamestateListIsNotBuiltYet)
+{
+    EXPECT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Gamestate, &list), ZEQ_E_NOTIMPL);
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, not implemented")));
     EXPECT_EQ(list, nullptr);
 }
 

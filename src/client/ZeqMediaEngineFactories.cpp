@@ -27,6 +27,7 @@
 #include "ZeqVideoMediaInfoGetter.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
+#include "zeq/ZeqVideoDevices.h"
 
 #include "ZeqMediaEngineShared.h"
 
@@ -66,7 +67,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, 
     ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio) {
         if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return NotImplemented(__func__, ppEnumerator);
+            return CreateVideoCaptureEnumerator(ppEnumerator);
         return ZEQ_E_NOTIMPL;
     }
     if (!ppEnumerator)
@@ -86,7 +87,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
     ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio) {
         if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return NotImplemented(__func__, ppNotifier);
+            return CreateVideoInputDeviceNotifier(ppNotifier);
         return ZEQ_E_NOTIMPL;
     }
     if (!ppNotifier)
@@ -343,7 +344,14 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     ZEQ_ENGINE_TRACER("" << kv("eMediaType", eMediaType));
     if (!ppEnumerator)
         return ZEQ_E_POINTER;
-    if (eMediaType == ZeqMediaType_Video || eMediaType == ZeqMediaType_Gamestate)
+    if (eMediaType == ZeqMediaType_Video) {
+        IZeqMediaCodecEnumerator* list = CreateVideoCodecEnumerator();
+        if (!list)
+            return ZEQ_E_FAIL;
+        *ppEnumerator = list;
+        return ZEQ_S_OK;
+    }
+    if (eMediaType == ZeqMediaType_Gamestate)
         return NotImplemented(__func__, ppEnumerator);
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;

@@ -1,7 +1,8 @@
 // Entry points of the video engine stand-in. Start-up, paths and flags work;
 // the capability queries answer "not supported"; the factories of engines,
 // capturers and filters answer VYR_E_NOTIMPL until the library's video
-// subsystems need them. Renderers live in video_renderer.cpp, the
+// subsystems need them. Cameras, their enumerators and hot-plug notifiers
+// live in video_cameras.cpp, renderers in video_renderer.cpp, the
 // colour-space converter and processing objects in video_processing.cpp.
 #include "kodo/vyrclient.h"
 
@@ -25,7 +26,6 @@ struct EngineSettings {
     std::string ferunLibPath;
     std::string orvikDirPath;
     uint32_t dumpFlag = 0;
-    int32_t virtualCamera = 1;
     int32_t systemBufferPool = 0;
     kodo::FerunUnrecoverableErrorCallback ferunCallback = nullptr;
 };
@@ -145,25 +145,9 @@ int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice*, kodo::VyrVideoCap
     return NotMade(engine);
 }
 
-int32_t KodoVyrCreateEnumVideoCapDevice(int32_t, kodo::IVyrEnumVideoCapDevice** enumerator)
-{
-    return NotMade(enumerator);
-}
-
-int32_t KodoVyrSetEnableVirtualCamera(int32_t enable)
-{
-    return StoreSetting(&EngineSettings::virtualCamera, enable);
-}
-
 bool KodoVyrSupportMP4VBG() { return false; }
 bool KodoIsSupportRetouchFilter() { return false; }
 bool KodoVyrSupportGestureFilter() { return false; }
-
-int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNotifierSink*,
-                                             kodo::IVyrVideoCapDeviceNotifier** notifier)
-{
-    return NotMade(notifier);
-}
 
 int32_t KodoVyrCreateMultiVideoProcessing(int32_t, void*, kodo::IVyrMultiVideoProcessing** processing)
 {

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "kodo/IVyrVideoCapDevice.h"
 #include "kodo/IVyrVideoSample.h"
 
 // Test controls of the kodo stand-in. Not for production callers.
@@ -49,6 +52,75 @@ int32_t RequestDCFrom(const void* renderer);
 // The next `count` renderer creations (window and window-less) fail with
 // `code` and hand out no renderer.
 void FailNextRendererCreations(int count, int32_t code);
+
+// ---- cameras ----
+
+// One camera of the machine as the engine lists it.
+struct CameraSpec {
+    std::string uniqueName;               // unique and not empty
+    std::string friendlyName;
+    std::vector<VyrCameraCapability> capabilities;
+    VyrCameraDeviceType cameraType = VyrCameraDeviceType_Unknown;
+    int32_t position = 0;                 // the position view's value
+    int32_t type = 0;                     // the type view's value
+    bool suspended = false;
+    bool propertyDialog = false;          // CanShowProperties and ShowProperties succeed
+    bool isVirtual = false;               // listed only while virtual cameras are enabled
+    int32_t selector = 0;                 // the enumerator selector that lists it: 0 or 2
+    uint32_t capsTime = 0;                // GetCapsTime
+    // Which engine views the camera answers.
+    bool positionView = true;
+    bool typeView = true;
+    bool suspendedView = true;
+};
+
+// The two cameras a fresh machine has, each with I420 formats from 320x180
+// to 1280x720 at 5 to 30 frames per second; the first at position 2.
+std::vector<CameraSpec> DefaultCameras();
+// The cameras now plugged in, in the order the engine lists them.
+std::vector<CameraSpec> Cameras();
+// Plugs a camera in behind the others: every live notifier reports it (change
+// type 0). VYR_E_INVALIDARG for an empty or taken unique name.
+int32_t AddCamera(const CameraSpec& camera);
+// Unplugs the camera of that unique name: every live notifier reports it
+// (change type 1). Devices handed out before keep answering. VYR_E_FAIL when
+// there is no such camera.
+int32_t RemoveCamera(const std::string& uniqueName);
+// Gives the camera of that unique name new values (devices handed out answer
+// them from now on); nothing is reported. VYR_E_FAIL when there is none.
+int32_t ChangeCamera(const CameraSpec& camera);
+// Back to the default cameras without reporting anything; clears every
+// camera control below and the virtual-camera counts, and enables virtual
+// cameras again.
+void ResetCameras();
+
+// The next `count` enumerator creations, or notifier creations, fail with
+// `code` and hand out nothing.
+void FailNextEnumeratorCreations(int count, int32_t code);
+void FailNextNotifierCreations(int count, int32_t code);
+// Enumerators made from now on hand out a null device in place of the
+// camera at `index` (and VYR_OK); -1 switches this off.
+void HandOutNullDeviceAt(int index);
+// The next `count` ExitVirtualCamera calls fail with `code`.
+void FailNextExitVirtualCamera(int count, int32_t code);
+
+// Raises one change on every live notifier, on its thread: `bytes` exactly
+// as given (no terminator is added), `length` and `changeType` unchanged.
+void RaiseCameraNotify(const std::string& bytes, int32_t length, int32_t changeType);
+// Waits until every live notifier has made all callbacks raised so far.
+void WaitForCameraNotifications();
+// The threads of the live notifiers.
+std::vector<std::thread::id> CameraNotifierThreads();
+
+// Camera devices, enumerators and notifiers alive.
+int LiveCaptureDevices();
+int LiveCaptureEnumerators();
+int LiveCaptureNotifiers();
+// KodoVyrSetEnableVirtualCamera calls, the last value they set, and
+// ExitVirtualCamera calls since the last ResetCameras.
+int VirtualCameraSwitchCalls();
+bool VirtualCamerasEnabled();
+int ExitVirtualCameraCalls();
 
 } // namespace testing
 } // namespace kodo
