@@ -4,6 +4,8 @@
 #include <chrono>
 #include <limits>
 
+#include "thread_queue.h"
+
 namespace corekit {
 
 namespace {
@@ -17,7 +19,12 @@ long long SteadyMicros()
 } // namespace
 
 unsigned long long get_mock_time() { return g_mockTime.load(); }
-void set_mock_time(unsigned long long t) { g_mockTime.store(t); }
+void set_mock_time(unsigned long long t)
+{
+    g_mockTime.store(t);
+    // Timers due on the test clock are looked at again.
+    detail::NotifyClockChanged();
+}
 
 long long timer_policy::now() { return SteadyMicros(); }
 long long timer_policy::max_time_value() { return std::numeric_limits<long long>::max(); }

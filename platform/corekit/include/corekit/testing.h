@@ -82,8 +82,9 @@ enum class Thread0Mode {
 // switch to Worker.
 void SetThread0Mode(Thread0Mode mode);
 // Manual mode: runs the queued events, and those they post, on the calling
-// thread until the queue is empty. The number of events run; 0 in the other
-// modes.
+// thread until the queue is empty, and fires, once each, the timers of
+// thread 0 whose due time the clock has reached (the events those ticks post
+// run too). The number of events run and ticks fired; 0 in the other modes.
 int RunThread0Queue();
 // Worker mode: returns once every event posted so far has run.
 void WaitThread0Idle();
@@ -91,6 +92,40 @@ void WaitThread0Idle();
 int PendingThread0Events();
 // The next `count` posts to thread 0 fail; their events are disposed of unrun.
 void FailNextThread0Posts(int count = 1);
+
+// Shared threads by name (ARkThreadSingletonFactory, corekit/thread.h). Each
+// name has the modes of thread 0, Worker by default: in Manual mode the
+// events and timers of the name wait for RunSingletonThreadQueue on the
+// test's thread, and a SendEvent from a thread that is not the queue's runs
+// the queue up to and including that event on the calling thread; in Absent
+// mode GetSingletonThread fails; in NoQueue mode the thread has no queue. A
+// mode may be set before the name's first user; leaving Worker lets the
+// worker run what is queued and joins it first.
+void SetSingletonThreadMode(const std::string& name, Thread0Mode mode);
+// As RunThread0Queue, for the thread of `name`; 0 for a name never used.
+int RunSingletonThreadQueue(const std::string& name);
+// Worker mode: returns once every event posted to `name` so far has run and
+// no tick runs.
+void WaitSingletonThreadIdle(const std::string& name);
+int PendingSingletonThreadEvents(const std::string& name);
+// Users that hold the thread of `name` (GetSingletonThread calls not yet
+// given back).
+int SingletonThreadUsers(const std::string& name);
+// True while a real thread of `name` runs.
+bool SingletonThreadRunning(const std::string& name);
+// The next `count` posts to the thread of `name` fail; their events are
+// disposed of unrun.
+void FailNextSingletonThreadPosts(const std::string& name, int count = 1);
+
+// The next `count` calls of IRkEventQueue::SendEvent (any queue) fail; their
+// events are disposed of unrun.
+void FailNextSendEvents(int count = 1);
+// The next `count` calls of CRkTimerWrapperID::Schedule fail (the timer
+// stays as it was) or of CRkTimerWrapperID::Cancel fail (the timer runs on).
+void FailNextSchedules(int count = 1);
+void FailNextCancels(int count = 1);
+// Timers scheduled now on every thread of the framework.
+int ScheduledTimerCount();
 
 } // namespace testing
 } // namespace corekit

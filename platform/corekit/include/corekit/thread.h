@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace corekit {
@@ -44,6 +46,14 @@ public:
     // framework's callers pass them.
     virtual int PostEvent(IRkEvent* event, int priority = 128, int flags = 0) = 0;
 
+    // Hands `event` to the queue's thread and returns once it has run there,
+    // behind the events handed over before it; called on the queue's own
+    // thread it runs the event at once. From this call on the queue owns the
+    // event. 0 when it ran; otherwise a failure, and the event was disposed
+    // of unrun. The flags (0) are accepted as the framework's callers pass
+    // them.
+    virtual int SendEvent(IRkEvent* event, int flags = 0) = 0;
+
 protected:
     virtual ~IRkEventQueue() = default;
 };
@@ -59,8 +69,33 @@ protected:
 
 // A thread of the framework by its number, or null. Only thread 0 exists:
 // a thread of the framework's own, started when the first event is posted to
-// it, that lives as long as the process (corekit/testing.h can stand it in
-// with a queue that a test runs itself, or take it away).
+// it (or the first timer is scheduled on it), that lives as long as the
+// process (corekit/testing.h can stand it in with a queue that a test runs
+// itself, or take it away).
 IRkThread* GetThread(int threadId);
+
+// Shared threads by name. Every user of a name gets the same thread and
+// counts as one user until it gives the thread back; the thread of a name
+// runs from its first user until its last one gives it back, which lets it
+// run what is queued and then joins it. Events posted to a thread that has
+// no user any more are refused (and disposed of unrun).
+class ARkThreadSingletonFactory {
+public:
+    static ARkThreadSingletonFactory* Instance();
+
+    // The thread of `name` into `thread`, counted as one more user: 0.
+    // Otherwise (an empty name, no such thread to be had) -1 and `thread`
+    // becomes null. The policy (-1, the default) is accepted as the
+    // framework's callers pass it.
+    int GetSingletonThread(const std::string& name, IRkThread*& thread, int32_t policy = -1);
+
+    // Gives back one use of the thread of `name`; the last one stops the
+    // thread as above. 0; -1 when `thread` is not the thread of that name or
+    // the name has no user.
+    static int ResleseSingletonThread(const std::string& name, IRkThread* thread);
+
+private:
+    ARkThreadSingletonFactory() = default;
+};
 
 } // namespace corekit

@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "corekit/config_data.h"
+#include "trackvault/TrackvaultEntity.h"
+#include "zeq/IZeqMediaSyncController.h"
 
 // Test controls of the trackvault stand-in. Not for production callers.
 namespace zeqStore {
@@ -19,6 +23,41 @@ void RemoveFeatureToggle(uint32_t toggleId);
 void ResetStore();
 // Number of live subscriptions.
 int SubscriptionCount();
+
+// What an entity was told (the last value of each operation) and how often.
+struct EntityRecord {
+    int32_t kind = 0;
+    uint32_t callId = 0;
+    uint32_t bitrate = 0;
+    int bitrateUpdates = 0;
+    uint32_t captureErrorCount = 0;
+    int captureErrorUpdates = 0;
+    uint32_t sharingStatistic = 0;
+    int sharingStatisticUpdates = 0;
+    std::map<int32_t, uint32_t> recvBitrate;     // by channel
+    int recvBitrateUpdates = 0;
+    std::map<int32_t, zeq::_tagSyncStatistics> syncStatistics;  // by channel
+    int syncStatisticsUpdates = 0;
+};
+
+// The arguments of one releaseTrackvaultEntity call that gave an entity back.
+struct EntityRelease {
+    int32_t kind;
+    uint32_t callId;
+    ITrackvaultEntity* entity;  // for comparison only; it is gone
+};
+
+// The live entities, in the order they were made.
+std::vector<ITrackvaultEntity*> LiveEntities();
+// What a live entity was told; false when it is not live.
+bool ReadEntity(ITrackvaultEntity* entity, EntityRecord& record);
+// The releases so far, in order (ResetEntities forgets them).
+std::vector<EntityRelease> EntityReleases();
+// The next creation answers `code`; one with any bit of 0xF000 set makes no
+// entity, any other one makes the entity and answers that code.
+void SetNextEntityCreationResult(int32_t code);
+// Destroys every live entity, forgets the releases and the pending result.
+void ResetEntities();
 
 } // namespace testing
 } // namespace zeqStore
