@@ -112,6 +112,7 @@ void CAudioDataTransport::FillRecord(const TAV_RtpMediaData& data)
     m_mediaData.uPayloadLength = data.uPayloadLength;
     std::memcpy(m_mediaData.uExtra7C, &data.engine, sizeof m_mediaData.uExtra7C);
     m_mediaData.uSSRC = data.uSsrc;
+    m_mediaData.iAudioCsi = m_iAudioCsi.load(std::memory_order_relaxed);
     if (m_uIntervalStartMs == 0xFFFFFFFFu)
         m_uIntervalStartMs = data.uPacketTimeMs;
     m_mediaData.uSequence = m_usSeqNum;
