@@ -43,16 +43,16 @@ corekit::IRkEvent* MakeEvent(F fn, std::atomic<int>* disposed = nullptr)
     return new CountedEvent<F>(std::move(fn), disposed);
 }
 
-// A timer sink over a closure; counts its ticks.
+// A timer sink over a closure; counts its ticks once the closure ran.
 class FnTimerSink final : public corekit::CRkTimerWrapperIDSink {
 public:
     FnTimerSink() = default;
     explicit FnTimerSink(std::function<void(corekit::CRkTimerWrapperID*)> fn) : m_fn(std::move(fn)) {}
     void OnTimer(corekit::CRkTimerWrapperID* timer) override
     {
-        ticks.fetch_add(1);
         if (m_fn)
             m_fn(timer);
+        ticks.fetch_add(1);
     }
     std::atomic<int> ticks{0};
 

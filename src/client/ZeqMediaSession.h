@@ -9,6 +9,7 @@
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
+#include "corekit/timer.h"
 #include "trackvault/ZeqConfigHelper.h"
 #include "velo/IRTPSessionClient.h"
 #include "velo/SessionCallbacks.h"
@@ -33,6 +34,7 @@ class CZeqMediaSession : public CZeqMediaEventNotifier<IZeqMediaSession>,
                          public velo::IRTPPayloadSpecificIndicationSink,
                          public velo::ISendingFilterSink,
                          public velo::IRTPSessionConfigObserver,
+                         public corekit::CRkTimerWrapperIDSink,
                          public IZeqSimulcastRequester,
                          public velo::IRTPSimulcastRequestCallback,
                          public velo::IRTPSimulcastResponseCallback,
@@ -117,6 +119,10 @@ public:
                                 uint32_t currentBufferFrames, uint32_t totalBufferSize) override;
     void OnMaxRTPPayloadSizeUpdated(uint32_t size) override;
     int32_t OnPeloDredRecommended(bool recommended) override;
+
+    // The session's timer sink. The session never schedules its timer
+    // handle, so nothing of the session's own makes it fire.
+    void OnTimer(corekit::CRkTimerWrapperID* timer) override;
 
     // IZeqSimulcastRequester
     ZEQRESULT RegisterPolicyId(uint8_t policyId, ZeqSCRRequestPolicyType type, uint16_t value,
@@ -264,6 +270,8 @@ private:
     std::atomic<uint32_t> m_ePacketizationMode{0};
     std::atomic<uint32_t> m_uMaxRTPPayloadSize{kDefaultMaxRTPPayloadSize};
     IZeqMediaPackageAllocator* m_pPackageAllocator = nullptr;
+    // Made and destroyed with the session; never scheduled by it.
+    corekit::CRkTimerWrapperID m_Timer;
     std::mutex m_mutexQueriers;
     // The packet queriers of directions 1 and 2, made on first request.
     std::unique_ptr<CZeqRTPPacketQuerier> m_pPacketQueriers[2];

@@ -42,6 +42,21 @@ std::vector<std::shared_ptr<CCaptureDevice>> LiveDevices()
     registry.devices.swap(kept);
     return live;
 }
+
+// At exit every device stops before the statics of the libraries its
+// transports call into are destroyed: a test or program that never stopped
+// its capture would otherwise send from a detached thread into them.
+void ShutdownAllDevices()
+{
+    for (auto& device : LiveDevices())
+        device->Shutdown();
+}
+
+void EnsureExitShutdown()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(ShutdownAllDevices); });
+}
 } // namespace
 
 uint64_t ClockMicros()
@@ -62,7 +77,7 @@ std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureList
 }
 
 CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener)
-    : m_uRate(rate), m_uBlockSamples(rate / 100), m_pListener(listener), m_block(rate / 100)
+    : m_uRate(rate), m_pListener(listener), m_block(rate / 100)
 {
 }
 
@@ -123,6 +138,7 @@ void CCaptureDevice::StartThread(std::unique_lock<std::mutex>& lock)
         return;
     // A thread told to end may still be on its way out; it ends on the old
     // generation.
+    EnsureExitShutdown();
     m_thread = std::thread(&CCaptureDevice::Pace, shared_from_this(), m_uGeneration.fetch_add(1) + 1);
     (void)lock;
 }

@@ -63,7 +63,6 @@ private:
     void Measure(const int16_t* block, size_t count);
 
     const uint32_t m_uRate;
-    const size_t m_uBlockSamples;
     std::mutex m_stateMutex;  // the pacing thread
     std::condition_variable m_wake;
     std::atomic<bool> m_bRunning{false};

@@ -23,12 +23,10 @@ int Segment(int value, const int (&ends)[8])
 uint8_t G711EncodeULaw(int16_t sample)
 {
     static const int ends[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
-    int value = sample / 4;  // 14 bits carry the level
-    int mask = 0xFF;
-    if (value < 0) {
-        value = -value;
-        mask = 0x7F;
-    }
+    // 14 bits carry the level; a negative sample by its one's complement.
+    const bool negative = sample < 0;
+    int value = negative ? (~static_cast<int>(sample)) >> 2 : sample >> 2;
+    const int mask = negative ? 0x7F : 0xFF;
     if (value > kULawClip)
         value = kULawClip;
     value += kULawBias >> 2;
@@ -50,12 +48,10 @@ int16_t G711DecodeULaw(uint8_t code)
 uint8_t G711EncodeALaw(int16_t sample)
 {
     static const int ends[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-    int value = sample >= 0 ? sample / 8 : -((-sample - 1) / 8) - 1;  // 13 bits, rounded down
-    int mask = 0xD5;
-    if (value < 0) {
-        mask = 0x55;
-        value = -value - 1;
-    }
+    // 13 bits carry the level; a negative sample by its one's complement.
+    const bool negative = sample < 0;
+    const int value = negative ? (~static_cast<int>(sample)) >> 3 : sample >> 3;
+    const int mask = negative ? 0x55 : 0xD5;
     const int seg = Segment(value, ends);
     if (seg >= 8)
         return static_cast<uint8_t>(0x7F ^ mask);

@@ -95,9 +95,17 @@ void CRecordChannel::StartCapture()
     m_bFrameTimeKnown = false;
     m_uFrameNumber = 0;
     m_frame.clear();
-    m_resampleIn.clear();
     if (m_bHasCodec)
-        m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
+        RestartResampler();
+}
+
+// The converter holds back the last input sample until the next one comes;
+// one sample of silence in front keeps every block's output whole, so that
+// a second of capture makes a second of frames.
+void CRecordChannel::RestartResampler()
+{
+    m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
+    m_resampleIn.assign(m_uDeviceRate == m_codec.uRate ? 0 : 1, 0.0f);
 }
 
 void CRecordChannel::StopCapture()
@@ -132,8 +140,7 @@ bool CRecordChannel::UseCodec(const SendCodec& codec)
     m_bHasCodec = true;
     if (m_uAllocatedBandwidth && m_pEncoder->SetBitRate(m_uAllocatedBandwidth) == 0)
         m_codec.uBitRate = m_uAllocatedBandwidth;
-    m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
-    m_resampleIn.clear();
+    RestartResampler();
     m_frame.clear();
     m_frame.reserve(m_codec.uFrameSamples);
     m_bFrameTimeKnown = false;

@@ -52,6 +52,7 @@ public:
 
 private:
     [[nodiscard]] bool UseCodec(const SendCodec& codec);
+    void RestartResampler();
     void Resample(const int16_t* block, size_t count);
     void EncodeFrame();
     void Send(size_t payloadLength, uint32_t frameUs, float frameDb);

@@ -162,7 +162,9 @@ public:
     // engine no longer calls the transport.
     virtual int32_t RegisterAudioTransport(int32_t /*channelId*/, ITavAeTransport* /*transport*/) { return -1; }
     virtual int32_t UnregisterAudioTransport(int32_t /*channelId*/, ITavAeTransport* /*transport*/) { return -1; }
-    // How much of the start of a capture the channel may drop, in ms.
+    // How much of the start of a capture the channel may drop, in ms (the
+    // stand-in keeps the setting; its devices start without the noise an
+    // engine drops).
     virtual int32_t SetDropSeconds(int32_t /*channelId*/, uint32_t /*milliseconds*/, bool /*enable*/) { return -1; }
     // What the engine's encoder of a codec runs with: bit rate in bits per
     // second, frame size in samples, the encoder's version.

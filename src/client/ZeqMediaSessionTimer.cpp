@@ -1,0 +1,7 @@
+#include "ZeqMediaSession.h"
+
+namespace zeq {
+
+void CZeqMediaSession::OnTimer(corekit::CRkTimerWrapperID* /*timer*/) {}
+
+} // namespace zeq
