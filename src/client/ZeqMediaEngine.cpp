@@ -323,6 +323,9 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
     ForgetUnmade(m_pRingToneInband);
     ForgetUnmade(m_pAudioRecord);
     if (m_pLocalAudioTrack) {
+        // The application may keep the track beyond this engine: from here
+        // on it asks the engine's status sink for nothing more.
+        (void)m_pLocalAudioTrack->UnInit();
         m_pLocalAudioTrack->Release();
         m_pLocalAudioTrack = nullptr;
     }
