@@ -236,10 +236,11 @@ TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
         capture.Clear();
         EXPECT_EQ(UpLink(c.allotted), ZEQ_S_OK);
         EXPECT_EQ(Allocated(), c.allocated);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(HasLine(Line(c.line), 1)) << c.line;
-        else
+        } else {
             EXPECT_FALSE(capture.Contains("Allocated audio bandwidth"));
+        }
     }
 }
 

@@ -357,10 +357,11 @@ TEST_F(LocalAudioTrack, SetCodecChoosesTheEnginePayloadType)
         DropTrack();
         track = MakeTrack();
         journal.Clear();
-        if (c.codecType < 0)
+        if (c.codecType < 0) {
             EXPECT_EQ(track->SetCodec(nullptr), ZEQ_S_OK);
-        else
+        } else {
             EXPECT_EQ(SetCodec(static_cast<zeq::ZeqCodecType>(c.codecType)), ZEQ_S_OK);
+        }
         const std::string pt = std::to_string(c.payloadType);
         const std::string ch = std::to_string(track->GetChannelId());
         EXPECT_EQ(CountCalls("ITavAudioEngine::SetSendCodec(" + ch + "," + pt + ",0)"), 1);

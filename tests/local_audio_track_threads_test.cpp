@@ -96,8 +96,9 @@ TEST_F(LocalAudioTrackThreads, StartStopSwapsAndUnInitWhileCaptureSendsAndTheTim
         uint32_t level = 0;
         EXPECT_EQ(track->GetVoiceLevel(level), ZEQ_S_OK);
         std::this_thread::sleep_for(5ms);
-        if (round % 5 == 4)
+        if (round % 5 == 4) {
             ASSERT_EQ(track->StopCaptureEngine(), ZEQ_S_OK);
+        }
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     }
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);

@@ -159,7 +159,8 @@ protected:
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     std::shared_ptr<AudioChannelManagerInterface> m_pAudioChannelManager;
     std::shared_ptr<DeviceManagerInterface> m_pAudioDeviceManager;
-    int32_t m_iChannelId_Record = -1;
+    // Read by the configuration callbacks on the store's thread.
+    std::atomic<int32_t> m_iChannelId_Record{-1};
     std::shared_ptr<CAudioDataTransport> m_pRecordTransport;
     corekit::IRkThread* m_pStatThread = nullptr;
     // Dumps of the options 121, 122, 123, 124 and 132; nothing sets them yet.
