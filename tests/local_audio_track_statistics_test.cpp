@@ -174,8 +174,19 @@ struct UpLinkCase {
     std::function<void(LocalAudioTrackStatistics&)> arrange;
     uint32_t allotted;
     uint32_t allocated;
-    const char* line;  // the clamping line, or null
+    std::string line;  // the clamping line, or empty
 };
+
+std::string Below(uint32_t allotted, uint32_t limit)
+{
+    return "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: " + std::to_string(allotted) +
+           " is less than the minimum bandwidth defined:" + std::to_string(limit);
+}
+std::string Above(uint32_t allotted, uint32_t limit)
+{
+    return "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: " + std::to_string(allotted) +
+           " is greater than the maximum bandwidth defined:" + std::to_string(limit);
+}
 
 TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
 {
@@ -183,42 +194,35 @@ TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
         c = {true, true, 0, 26000, 60000, 85000, 1, 4, 4};
     };
     const auto none = [](LocalAudioTrackStatistics&) {};
+    // The track's configuration bound, then a value changed.
+    const auto configured = [](std::function<void()> change) {
+        return [change](LocalAudioTrackStatistics& t) {
+            ASSERT_EQ(t.track->InitZeqConfig(kCallId, zeq::ZeqSessionType_Audio, static_cast<zeq::ZeqDirection>(1)),
+                      ZEQ_S_OK);
+            change();
+        };
+    };
     const std::vector<UpLinkCase> cases = {
         {"below minBW", zeq::ZeqCodecType_PCMU, nullptr, none, 10000, 26000,
-         "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 10000 is less than the minimum bandwidth "
-         "defined:26000"},
+         Below(10000, 26000)},
         {"above maxBW", zeq::ZeqCodecType_PCMU, nullptr, none, 70000, 60000,
-         "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 70000 is greater than the maximum bandwidth "
-         "defined:60000"},
-        {"within", zeq::ZeqCodecType_PCMU, nullptr, none, 40000, 40000, nullptr},
+         Above(70000, 60000)},
+        {"within", zeq::ZeqCodecType_PCMU, nullptr, none, 40000, 40000, ""},
         {"codec bandwidth below minBW", zeq::ZeqCodecType_PCMU,
          [](AdaptiveAudioBWConfig& c) { c = {true, false, 0, 70000, 90000, 85000, 1, 4, 4}; }, none, 50000, 64000,
-         "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 50000 is less than the minimum bandwidth "
-         "defined:64000"},
+         Below(50000, 64000)},
         {"Opus with DRED is pinned", zeq::ZeqCodecType_OPUS, dred, none, 40000, 85000,
-         "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 40000 is less than the minimum bandwidth "
-         "defined:85000"},
+         Below(40000, 85000)},
         {"Opus with DRED, from above", zeq::ZeqCodecType_OPUS, dred, none, 100000, 85000,
-         "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 100000 is greater than the maximum bandwidth "
-         "defined:85000"},
-        {"DRED on another codec", zeq::ZeqCodecType_PCMU, dred, none, 100000, 60000, "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 100000 is greater than the maximum bandwidth "
-         "defined:60000"},
+         Above(100000, 85000)},
+        {"DRED on another codec", zeq::ZeqCodecType_PCMU, dred, none, 100000, 60000, Above(100000, 60000)},
         {"DRED bandwidth that adapts", zeq::ZeqCodecType_OPUS, dred,
-         [](LocalAudioTrackStatistics& t) {
-             ASSERT_EQ(t.track->InitZeqConfig(kCallId, zeq::ZeqSessionType_Audio, static_cast<zeq::ZeqDirection>(1)),
-                       ZEQ_S_OK);
-             zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true));
-         },
-         100000, 60000, "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 100000 is greater than the maximum bandwidth "
-         "defined:60000"},
+         configured([] { zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true)); }),
+         100000, 60000, Above(100000, 60000)},
         {"DRED encoder performance", zeq::ZeqCodecType_OPUS, dred,
-         [](LocalAudioTrackStatistics& t) {
-             ASSERT_EQ(t.track->InitZeqConfig(kCallId, zeq::ZeqSessionType_Audio, static_cast<zeq::ZeqDirection>(1)),
-                       ZEQ_S_OK);
-             zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true));
-         },
-         100000, 60000, "CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: 100000 is greater than the maximum bandwidth "
-         "defined:60000"},
+         configured(
+             [] { zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true)); }),
+         100000, 60000, Above(100000, 60000)},
     };
     for (const UpLinkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +240,7 @@ TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
         capture.Clear();
         EXPECT_EQ(UpLink(c.allotted), ZEQ_S_OK);
         EXPECT_EQ(Allocated(), c.allocated);
-        if (c.line) {
+        if (!c.line.empty()) {
             EXPECT_TRUE(HasLine(Line(c.line), 1)) << c.line;
         } else {
             EXPECT_FALSE(capture.Contains("Allocated audio bandwidth"));

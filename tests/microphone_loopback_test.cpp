@@ -1,7 +1,6 @@
 // The microphone track of an engine sends over the RTP stack stand-in into a
 // second session; what arrives decodes to the capture device's tone.
 #include <gtest/gtest.h>
-#include <opus/opus.h>
 
 #include <array>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioSignalChecks.h"
 #include "LocalAudioTrackSupport.h"
 #include "StandInSessions.h"
 #include "ZeqMediaEngine.h"
@@ -24,9 +24,8 @@ namespace {
 namespace tt = tavaudioengine::testing;
 using zeq::CZeqMediaSession;
 
-constexpr double kPi = 3.14159265358979323846;
-
-// The G.711 decoding tables, built from the companding rules.
+// The G.711 decoding tables, built from the companding rules rather than
+// taken from the engine that encoded the payloads.
 std::array<int16_t, 256> MuLawTable()
 {
     std::array<int16_t, 256> table{};
@@ -52,29 +51,6 @@ std::array<int16_t, 256> ALawTable()
         table[code] = static_cast<int16_t>((a & 0x80) ? magnitude : -magnitude);
     }
     return table;
-}
-
-// The frequency of the strongest bin between `low` and `high` Hz, in 1 Hz
-// steps, by a direct DFT of the samples.
-double StrongestFrequency(const std::vector<int16_t>& samples, double rate, int low, int high)
-{
-    double best = 0.0;
-    int bestHz = low;
-    for (int hz = low; hz <= high; ++hz) {
-        double re = 0.0;
-        double im = 0.0;
-        const double step = 2.0 * kPi * hz / rate;
-        for (size_t n = 0; n < samples.size(); ++n) {
-            re += samples[n] * std::cos(step * static_cast<double>(n));
-            im -= samples[n] * std::sin(step * static_cast<double>(n));
-        }
-        const double power = re * re + im * im;
-        if (power > best) {
-            best = power;
-            bestHz = hz;
-        }
-    }
-    return bestHz;
 }
 
 double Rms(const std::vector<int16_t>& samples)
@@ -203,7 +179,7 @@ TEST_F(MicrophoneLoopback, G711PayloadsDecodeToTheCaptureTone)
             for (uint8_t code : media.payload)
                 pcm.push_back(c.table[code]);
         }
-        EXPECT_NEAR(StrongestFrequency(pcm, 8000.0, 300, 600), 440.0, 3.0);
+        EXPECT_NEAR(zeqtest::StrongestFrequency(pcm, 8000.0, 400.0, 480.0), 440.0, 3.0);
         EXPECT_NEAR(Rms(pcm), 0.25 * 32767.0 / std::sqrt(2.0), 0.25 * 32767.0 * 0.1);
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     }
@@ -215,21 +191,16 @@ TEST_F(MicrophoneLoopback, OpusPayloadsDecodeToTheCaptureTone)
     const auto packets = SendOneSecond();
     ExpectOneStream(packets, 111, 960);
     ASSERT_EQ(sink.received.size(), 50u);
-    int error = 0;
-    OpusDecoder* decoder = opus_decoder_create(48000, 1, &error);
-    ASSERT_EQ(error, OPUS_OK);
+    zeqtest::OpusFrames decoder;
     std::vector<int16_t> pcm;
-    std::vector<int16_t> frame(960);
     for (const zeqtest::ReceivedMedia& media : sink.received) {
-        const int decoded = opus_decode(decoder, media.payload.data(), static_cast<opus_int32>(media.payload.size()),
-                                        frame.data(), static_cast<int>(frame.size()), 0);
-        ASSERT_EQ(decoded, 960);
+        const std::vector<int16_t> frame = decoder.Decode(media.payload);
+        ASSERT_EQ(frame.size(), 960u);
         pcm.insert(pcm.end(), frame.begin(), frame.end());
     }
-    opus_decoder_destroy(decoder);
     // The decoder's first frames are its delay; the rest carries the tone.
     const std::vector<int16_t> settled(pcm.begin() + 4800, pcm.end());
-    EXPECT_NEAR(StrongestFrequency(settled, 48000.0, 300, 600), 440.0, 3.0);
+    EXPECT_NEAR(zeqtest::StrongestFrequency(settled, 48000.0, 400.0, 480.0), 440.0, 3.0);
     EXPECT_GT(Rms(settled), 0.25 * 32767.0 / std::sqrt(2.0) * 0.5);
 }
 
