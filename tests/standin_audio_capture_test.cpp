@@ -286,6 +286,39 @@ TEST_F(StandInAudioCapture, ACodecSwitchStartsANewFrameAndTheTimestampGoesOn)
     EXPECT_EQ(packets[5].data.uPacketTimeMs, packets[4].data.uPacketTimeMs + 20);
 }
 
+// Switches its channel to Opus from inside its third packet.
+class SwitchingTransport : public zeqtest::RecordingTransport {
+public:
+    int32_t SendPacket(int32_t channelId, TAV_RtpMediaData* data) override
+    {
+        zeqtest::RecordingTransport::SendPacket(channelId, data);
+        if (Count() == 3) {
+            EXPECT_EQ(engine->SetSendCodec(channelId, zeqtest::EngineCodec(*engine, TAVAE_OPUS), false), 0);
+        }
+        return 0;
+    }
+    ITavAudioEngine* engine = nullptr;
+};
+
+TEST_F(StandInAudioCapture, ATransportMaySwitchTheCodecInsideAPacket)
+{
+    SwitchingTransport switching;
+    switching.engine = engine.get();
+    const int32_t ch = engine->CreateRecordChannel(0);
+    ASSERT_EQ(engine->RegisterAudioTransport(ch, &switching), 0);
+    ASSERT_EQ(engine->SetSendCodec(ch, zeqtest::EngineCodec(*engine, TAVAE_G711_ULAW), false), 0);
+    ASSERT_EQ(wrapper->StartCapture(ch), 0);
+    tt::AdvanceAudio(200);
+    ASSERT_EQ(wrapper->StopCapture(ch), 0);
+    const auto packets = switching.Packets();
+    ASSERT_EQ(packets.size(), 10u);
+    EXPECT_EQ(packets[2].data.ePayloadType, TAVAE_G711_ULAW);
+    EXPECT_EQ(packets[3].data.ePayloadType, TAVAE_OPUS);
+    EXPECT_EQ(packets[3].data.uRtpTimestamp, packets[2].data.uRtpTimestamp + 160);
+    EXPECT_EQ(packets[3].data.uRtpPayloadType, 101);
+    EXPECT_EQ(packets[4].data.uRtpTimestamp, packets[3].data.uRtpTimestamp + 960);
+}
+
 TEST_F(StandInAudioCapture, TheCaptureUnitHeldOnRecordsForNoChannel)
 {
     ASSERT_EQ(wrapper->MandatoryStartOrStopCaptureUnit(true), 0);

@@ -289,6 +289,57 @@ TEST_F(StandInTimers, Thread0TimersStepWithTheTestClock)
     EXPECT_EQ(sink.ticks.load(), 2);
 }
 
+TEST_F(StandInTimers, SentEventsRunEventsOnlyAndInlineEventsScheduleOnTheirThread)
+{
+    FnTimerSink sink;
+    CRkTimerWrapperID timer;
+    ASSERT_EQ(OnTestThread([&] {
+                  // Sent from the thread's own event: runs at once, and its
+                  // timer still belongs to the thread.
+                  int inner = -100;
+                  EXPECT_EQ(m_thread->GetEventQueue()->SendEvent(
+                                MakeEvent([&] { inner = timer.Schedule(&sink, CRkTimeValue(1.0), 0); })),
+                            0);
+                  return inner;
+              }),
+              0);
+    At(1000000);
+    EXPECT_EQ(OnTestThread([] { return 0; }), 0);
+    EXPECT_EQ(sink.ticks.load(), 0) << "a sent event does not fire the timers";
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(sink.ticks.load(), 1);
+}
+
+TEST_F(StandInTimers, ATickMayDestroyItsOwnHandle)
+{
+    auto* timer = new CRkTimerWrapperID();
+    FnTimerSink sink([&](CRkTimerWrapperID* fired) {
+        EXPECT_EQ(fired, timer);
+        delete fired;
+    });
+    ASSERT_EQ(OnTestThread([&] { return timer->Schedule(&sink, CRkTimeValue(1.0), 0); }), 0);
+    At(1000000);
+    EXPECT_EQ(Run(), 1);
+    At(2000000);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
+}
+
+TEST_F(StandInTimers, ManyTimersFireInDueOrder)
+{
+    std::vector<int> log;
+    FnTimerSink a([&](CRkTimerWrapperID*) { log.push_back(1); });
+    FnTimerSink b([&](CRkTimerWrapperID*) { log.push_back(2); });
+    FnTimerSink c([&](CRkTimerWrapperID*) { log.push_back(3); });
+    CRkTimerWrapperID ta, tb, tc;
+    ASSERT_EQ(OnTestThread([&] { return ta.Schedule(&a, CRkTimeValue(0, 300000), 1); }), 0);
+    ASSERT_EQ(OnTestThread([&] { return tb.Schedule(&b, CRkTimeValue(0, 100000), 1); }), 0);
+    ASSERT_EQ(OnTestThread([&] { return tc.Schedule(&c, CRkTimeValue(0, 200000), 1); }), 0);
+    At(300000);
+    EXPECT_EQ(Run(), 3);
+    EXPECT_EQ(log, (std::vector<int>{2, 3, 1}));
+}
+
 // Real threads: the worker of the shared thread fires the timers.
 class StandInTimersThreads : public zeqtest::CoreKitThreadsFixture {
 protected:
@@ -407,6 +458,74 @@ TEST_F(StandInTimersThreads, DestroyingTheHandleRightAfterATickStartedWaitsForIt
     ownerAlive = false;
     EXPECT_FALSE(sawDeadOwner.load());
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
+}
+
+TEST_F(StandInTimersThreads, TimersWaitingInManualModeFireOnceTheWorkerRuns)
+{
+    corekit::testing::SetSingletonThreadMode(kTestThreadName, Thread0Mode::Manual);
+    FnTimerSink sink;
+    CRkTimerWrapperID timer;
+    ASSERT_EQ(OnTestThread([&] { return timer.Schedule(&sink, CRkTimeValue(1.0), 1); }), 0);
+    corekit::testing::SetMockTime(kStart + 1000000);
+    EXPECT_EQ(sink.ticks.load(), 0);
+    corekit::testing::SetSingletonThreadMode(kTestThreadName, Thread0Mode::Worker);
+    WaitFor(sink.ticks, 1);
+    corekit::testing::WaitSingletonThreadIdle(kTestThreadName);
+    EXPECT_FALSE(timer.IsScheduled());
+}
+
+TEST_F(StandInTimersThreads, SchedulingAndCancellingFromAnotherThreadWhileTicksRun)
+{
+    constexpr int kTimers = 8;
+    std::vector<std::unique_ptr<FnTimerSink>> sinks;
+    std::vector<std::unique_ptr<CRkTimerWrapperID>> timers;
+    for (int i = 0; i < kTimers; ++i) {
+        sinks.push_back(std::make_unique<FnTimerSink>());
+        timers.push_back(std::make_unique<CRkTimerWrapperID>());
+    }
+    std::atomic<bool> stop{false};
+    std::thread clock([&] {
+        unsigned long long t = kStart;
+        while (!stop.load()) {
+            t += 1000;
+            corekit::testing::SetMockTime(t);
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < kTimers; ++i) {
+            ASSERT_EQ(OnTestThread([&, i] { return timers[i]->Schedule(sinks[i].get(), CRkTimeValue(0, 1000), 0); }),
+                      0);
+        }
+        for (int i = 0; i < kTimers; ++i)
+            EXPECT_EQ(timers[i]->Cancel(false), 0) << "cancelled from the test's thread";
+        const int before = sinks[0]->ticks.load();
+        EXPECT_EQ(m_thread->GetEventQueue()->SendEvent(MakeEvent([] {})), 0);
+        EXPECT_EQ(sinks[0]->ticks.load(), before) << "no tick after Cancel returned";
+    }
+    stop = true;
+    clock.join();
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
+}
+
+TEST_F(StandInTimersThreads, ThreadGivenBackFromItsOwnEventStopsWithoutWaitingForItself)
+{
+    corekit::IRkThread* extra = TakeThread();
+    ASSERT_EQ(GiveBack(m_thread), 0);
+    m_thread = nullptr;
+    std::atomic<int> ran{0};
+    ASSERT_EQ(extra->GetEventQueue()->PostEvent(MakeEvent([&] {
+                  EXPECT_EQ(extra->GetEventQueue()->PostEvent(MakeEvent([&] { ++ran; })), 0);
+                  EXPECT_EQ(GiveBack(extra), 0) << "the last user gives the thread back from the thread itself";
+                  ++ran;
+              })),
+              0);
+    WaitFor(ran, 2);  // what was queued still ran
+    EXPECT_EQ(corekit::testing::SingletonThreadUsers(kTestThreadName), 0);
+    m_thread = TakeThread();
+    EXPECT_EQ(m_thread, extra);
+    EXPECT_EQ(m_thread->GetEventQueue()->SendEvent(MakeEvent([&] { ++ran; })), 0) << "the name serves again";
+    EXPECT_EQ(ran.load(), 3);
 }
 
 TEST_F(StandInTimersThreads, Thread0WorkerFiresTimersOfOtherThreads)

@@ -137,6 +137,7 @@ bool CRecordChannel::UseCodec(const SendCodec& codec)
         return false;  // the codec stays as it was
     m_codec = codec;
     m_pEncoder = std::move(encoder);
+    ++m_uCodecGeneration;
     m_bHasCodec = true;
     if (m_uAllocatedBandwidth && m_pEncoder->SetBitRate(m_uAllocatedBandwidth) == 0)
         m_codec.uBitRate = m_uAllocatedBandwidth;
@@ -160,6 +161,7 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         m_bFrameTimeKnown = true;
     }
     Resample(block, count);
+    const uint32_t codecGeneration = m_uCodecGeneration;
     size_t used = 0;
     const size_t available = m_resampleOut.size();
     while (used < available) {
@@ -170,8 +172,8 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         used += take;
         if (m_frame.size() == m_codec.uFrameSamples) {
             EncodeFrame();
-            if (m_bClosed || !m_bCapturing || !m_bHasCodec)
-                return;  // the transport stopped the channel
+            if (m_bClosed || !m_bCapturing || m_uCodecGeneration != codecGeneration)
+                return;  // the transport stopped the channel or changed its codec
         }
     }
 }
@@ -197,14 +199,16 @@ void CRecordChannel::Resample(const int16_t* block, size_t count)
 
 void CRecordChannel::EncodeFrame()
 {
+    // Taken first: the transport may switch the codec while it is called.
     const uint32_t frameUs = m_codec.FrameDurationUs();
+    const uint32_t frameSamples = m_codec.uFrameSamples;
     const float frameDb = GetPowerdBShort(m_frame.data(), static_cast<unsigned>(m_frame.size()), 32768.0f);
     const int written = m_pEncoder->Encode(m_frame.data(), m_frame.size(), m_payload.data(), m_payload.size());
     m_frame.clear();
     if (written > 0)
         Send(static_cast<size_t>(written), frameUs, frameDb);
     m_uNextFrameUs += frameUs;
-    m_uRtpTimestamp += m_codec.uFrameSamples;
+    m_uRtpTimestamp += frameSamples;
     ++m_uFrameNumber;
 }
 

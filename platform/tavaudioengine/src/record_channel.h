@@ -67,6 +67,7 @@ private:
     bool m_bNewCapture = false;  // the next packet starts a talk spurt
     bool m_bHasCodec = false;
     SendCodec m_codec;
+    uint32_t m_uCodecGeneration = 0;  // counts the codecs taken into use
     bool m_bHasPending = false;
     SendCodec m_pending;
     std::unique_ptr<CAudioEncoder> m_pEncoder;

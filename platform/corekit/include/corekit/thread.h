@@ -75,10 +75,12 @@ protected:
 IRkThread* GetThread(int threadId);
 
 // Shared threads by name. Every user of a name gets the same thread and
-// counts as one user until it gives the thread back; the thread of a name
-// runs from its first user until its last one gives it back, which lets it
-// run what is queued and then joins it. Events posted to a thread that has
-// no user any more are refused (and disposed of unrun).
+// counts as one user until it gives the thread back. A real thread runs the
+// name's events and timers from the first work handed to it until the last
+// user gives the thread back, which lets it run what is queued, joins it and
+// drops its timers. Work handed to a thread that has no user any more is
+// refused (an event is disposed of unrun). The next first user gets the same
+// thread object again.
 class ARkThreadSingletonFactory {
 public:
     static ARkThreadSingletonFactory* Instance();
