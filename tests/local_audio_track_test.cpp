@@ -547,3 +547,27 @@ TEST_F(LocalAudioTrack, UnInitReleasesTheEntityUnderTheIdentityCall)
 }
 
 } // namespace
+
+namespace {
+
+class QuietObserver : public zeq::IZeqAudioEngineStatusObserver {
+public:
+    ZEQRESULT OnAudioEngineStatus(const zeq::_tagEventAudioEngineStatus&, const zeq::_tagAudioDeviceErrorInfo*) override
+    {
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT OnAudioEngineEvent(int, const void*, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT GetAudioConfigData(int, void*, uint32_t&, unsigned long) override { return ZEQ_S_OK; }
+};
+
+TEST_F(LocalAudioTrack, EngineStatusObserversAreKept)
+{
+    QuietObserver observer;
+    EXPECT_EQ(track->AddObserver(nullptr), ZEQ_E_POINTER);
+    EXPECT_EQ(track->AddObserver(&observer), ZEQ_S_OK);
+    EXPECT_EQ(track->AddObserver(&observer), ZEQ_E_ALREADYEXIST);
+    EXPECT_EQ(track->RemoveObserver(&observer), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveObserver(&observer), ZEQ_E_FAIL);
+}
+
+} // namespace

@@ -65,6 +65,9 @@ CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::~CZeqLocalAudioTrack end" << self(this));
     delete m_pMediaDataPlaybackManager;
     m_pMediaDataPlaybackManager = nullptr;
+    // The manager leaves its groups to their owner.
+    if (m_pObserverManager)
+        (void)m_pObserverManager->removeObserverGroup<IZeqAudioEngineStatusObserver>();
 }
 
 // Takes the clip mixer and the renderer transports out of the engine before
@@ -252,12 +255,13 @@ ZEQRESULT CZeqLocalAudioTrack::StopCaptureEngine()
 
 // Hands the stop event to the statistics thread and waits for it to have
 // run; the queue's answer.
-ZEQRESULT CZeqLocalAudioTrack::HandOverStopEvent(const char* failureLine)
+ZEQRESULT CZeqLocalAudioTrack::HandOverStopEvent(const char* failureLine, const char* allocationLine)
 {
     corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
     auto* event = new (std::nothrow) CStopEvent(this);
     if (!event) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Uninit(), failed to allocate stop event" << self(this));
+        if (allocationLine)
+            ZEQ_TRACE_ERROR_LINE(allocationLine << self(this));
         return ZEQ_E_OUTOFMEMORY;
     }
     int sent = -1;
@@ -370,7 +374,8 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     (void)CloseMediaDevice();
     // The timer stops before the transport and the entity it reports to go.
     if (m_pStatThread)
-        (void)HandOverStopEvent("CZeqLocalAudioTrack::Uninit(), Failed to send stop event to sending thread");
+        (void)HandOverStopEvent("CZeqLocalAudioTrack::Uninit(), Failed to send stop event to sending thread",
+                                "CZeqLocalAudioTrack::Uninit(), failed to allocate stop event");
     if (m_pRecordTransport) {
         m_pRecordTransport->SetRTPChnnel(nullptr);
         CRkMutexGuard guard(m_mutexRTPChannel);

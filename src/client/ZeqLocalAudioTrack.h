@@ -138,7 +138,7 @@ protected:
     // The identity's call id, apart from the call id given to Init.
     [[nodiscard]] uint32_t IdentityCallId() const { return ZEQIdentity::m_uCallId; }
     [[nodiscard]] ZEQRESULT TellSink(AUDIOTRACKSTATUS status, long reserved);
-    [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine);
+    [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine, const char* allocationLine = nullptr);
     [[nodiscard]] ZEQRESULT ChooseEnginePayloadType(int32_t& payloadType);
     void ApplyCodecRecord(ITavAudioEngine& engine, int32_t payloadType);
     void TickBitRate(uint32_t nowMs);
