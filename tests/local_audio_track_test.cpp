@@ -121,7 +121,7 @@ TEST_F(LocalAudioTrack, InterfacesAndRole)
     EXPECT_EQ(track->GetCaptureFormat(format), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StartPlaybackEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StopPlaybackEngine(), ZEQ_E_NOTIMPL);
-    zeq::IZeqExternalInputter* inputter = reinterpret_cast<zeq::IZeqExternalInputter*>(track);
+    zeq::IZeqExternalInputter* inputter = static_cast<zeq::IZeqExternalInputter*>(track);
     EXPECT_EQ(track->GetExternalInputter(&inputter), ZEQ_E_NOTIMPL);
     EXPECT_EQ(inputter, nullptr);
 }
