@@ -16,12 +16,7 @@ uint64_t AlignedSize64(uint64_t size, uint32_t alignment)
     return (size + alignment - 1) / alignment * alignment;
 }
 
-uint64_t WantedSize64(uint32_t size, uint32_t alignment)
-{
-    if (alignment < 2)
-        return size;
-    return AlignedSize64(size, alignment) + alignment;
-}
+uint64_t WantedSize64(uint32_t size, uint32_t alignment) { return WantedBytes(size, alignment); }
 
 uint32_t Saturate(uint64_t value) { return value > kMaxSize ? static_cast<uint32_t>(kMaxSize) : static_cast<uint32_t>(value); }
 

@@ -10,7 +10,7 @@ namespace zeq {
 // A media package over two heap blocks. When its last reference is dropped
 // it goes back to the allocator of its alignment, if one exists, instead of
 // being deleted.
-class CZeqPackage : public IZeqMediaPackage, public CZeqUnknown {
+class CZeqPackage final : public IZeqMediaPackage, public CZeqUnknown {
 public:
     // Takes a reference on each non-null block.
     CZeqPackage(CZeqHeapMem* data, CZeqHeapMem* format, uint32_t alignment);

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "ZeqFifo.h"
+#include "ZeqHeapMem.h"
+
+namespace zeq {
+
+// The free blocks of one kind of a package allocator, in the order they were
+// given back, each with the allocator's reference.
+//
+// Taking answers what a front-to-back search of the list for the most
+// economic block answers (an exact fit at once, else the smallest block with
+// spare room, else the largest block that is too small, the first in list
+// order on ties, spares clamped to 32 bits) without walking the list: the
+// blocks are kept by allocated size, each size as a first-in first-out
+// list, so a request costs a binary search over the sizes.
+class CZeqFreeMemList {
+public:
+    CZeqFreeMemList() = default;
+    CZeqFreeMemList(const CZeqFreeMemList&) = delete;
+    CZeqFreeMemList& operator=(const CZeqFreeMemList&) = delete;
+
+    // Where a block of this allocated size goes back; valid until the list
+    // changes next. Invalid when memory runs out.
+    struct Slot {
+        size_t index;
+        bool valid;
+    };
+    [[nodiscard]] Slot MakeRoomFor(uint32_t allocatedSize);
+    // Appends the block (and the caller's reference on it) at the end of
+    // the list, into the room MakeRoomFor made for its size.
+    void PutBack(Slot slot, CZeqHeapMem* mem);
+
+    // Takes the most economic block for a request that needs `wanted`
+    // bytes by the blocks' sizing rule; null when the list is
+    // empty. The list's reference becomes the caller's.
+    [[nodiscard]] CZeqHeapMem* TakeMostEconomic(uint64_t wanted);
+
+    // Drops the list's reference on every block, in list order.
+    void ReleaseAll();
+
+    [[nodiscard]] size_t size() const { return m_uCount; }
+
+private:
+    struct Entry {
+        CZeqHeapMem* mem;
+        uint64_t order; // place in the list: smaller is nearer the front
+    };
+    struct Bucket {
+        uint32_t size; // the allocated size of every block in it
+        CZeqFifo<Entry> entries;
+    };
+
+    // The first bucket whose size is not below `size`.
+    [[nodiscard]] size_t LowerBound(uint64_t size) const;
+    // The bucket of [first, last) whose front comes first in the list.
+    [[nodiscard]] size_t EarliestFront(size_t first, size_t last) const;
+    [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket);
+    // Forgets the sizes no block has any more, once they far outnumber the
+    // blocks the list has ever held.
+    void DropEmptyBuckets();
+
+    std::vector<Bucket> m_buckets; // by size, ascending; a bucket may be empty
+    uint64_t m_uNextOrder = 0;
+    size_t m_uCount = 0;
+    size_t m_uMostHeld = 0;
+};
+
+} // namespace zeq
