@@ -13,12 +13,19 @@ constexpr int64_t kMinSpare = std::numeric_limits<int32_t>::min();
 constexpr size_t kSpareBuckets = 32;
 } // namespace
 
+// Halving without branches on the comparisons: the sizes are few and the
+// requests mixed, so a mispredicted branch would cost more than the search.
 size_t CZeqFreeMemList::LowerBound(uint64_t size) const
 {
-    return static_cast<size_t>(
-        std::lower_bound(m_buckets.begin(), m_buckets.end(), size,
-                         [](const Bucket& bucket, uint64_t wanted) { return bucket.size < wanted; }) -
-        m_buckets.begin());
+    const Bucket* first = m_buckets.data();
+    size_t count = m_buckets.size();
+    while (count > 0) {
+        const size_t half = count / 2;
+        const bool below = first[half].size < size;
+        first += below ? half + 1 : 0;
+        count = below ? count - half - 1 : half;
+    }
+    return static_cast<size_t>(first - m_buckets.data());
 }
 
 void CZeqFreeMemList::DropEmptyBuckets()

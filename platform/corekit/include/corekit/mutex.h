@@ -72,8 +72,16 @@ private:
     static constexpr int kWaiting = 2; // locked, and some thread sleeps on it
 
     // Only the owner ever finds its own id here: every other thread reads
-    // 0 or another owner's id.
-    static uintptr_t CurrentThread() { return static_cast<uintptr_t>(pthread_self()); }
+    // 0 or another owner's id. The thread pointer is one register read and
+    // differs between live threads.
+    static uintptr_t CurrentThread()
+    {
+#if defined(__x86_64__) || defined(__aarch64__)
+        return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#else
+        return static_cast<uintptr_t>(pthread_self());
+#endif
+    }
     void Own(uintptr_t self)
     {
         m_owner.store(self, std::memory_order_relaxed);
