@@ -130,6 +130,12 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
 void CZeqAudioDataPlaybackEng::WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit)
 {
     if (b16Bit) {
+        // An output that holds 16-bit values at their own alignment takes
+        // them directly; any other goes through the fixed buffer.
+        if (reinterpret_cast<uintptr_t>(output) % alignof(int16_t) == 0) {
+            FloatToShort(samples, reinterpret_cast<int16_t*>(output), static_cast<unsigned>(n));
+            return;
+        }
         FloatToShort(samples, m_sOutput16, static_cast<unsigned>(n));
         std::memcpy(output, m_sOutput16, static_cast<size_t>(n) * sizeof(int16_t));
     } else {
@@ -174,13 +180,14 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
     if (m_providers.empty())
         return 0;
     TavWaveFormat providerFormat = ProviderWaveFormat(format->nSamplesPerSec);
-    // Only the chunk's part of the fixed buffers is ever read.
-    std::fill_n(m_sOutput16, n, int16_t{0});
-    std::fill_n(m_fSingleProvider, n, 0.0f);
+    // The 16-bit buffer is written whole by each conversion before it is
+    // read, so only the single-provider buffer starts the chunk silent (and
+    // only when it is the one used).
     const bool b16Bit = format->wBitsPerSample == 16;
     const int32_t bytes = n * (b16Bit ? 2 : 4);
     const unsigned samples = static_cast<unsigned>(n);
     if (m_providers.size() == 1) {
+        std::fill_n(m_fSingleProvider, n, 0.0f);
         if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n)
             WriteChunk(output, m_fSingleProvider, n, b16Bit);
         return bytes;
