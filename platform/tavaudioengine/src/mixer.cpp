@@ -4,7 +4,7 @@
 
 namespace {
 
-float Limit(float sum) { return sum < -1.0f ? -1.0f : (sum > 1.0f ? 1.0f : sum); }
+float Limit(float sum) { return std::clamp(sum, -1.0f, 1.0f); }
 
 // Up to four inputs mixed and limited in one pass that the compiler
 // vectorises; each sample sums its inputs in input order, starting from 0.
