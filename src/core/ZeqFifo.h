@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zeq {
@@ -49,6 +50,11 @@ public:
 
     // Only after reserve_one.
     void push_back(const T& item) { m_items.push_back(item); }
+    template <class... Args>
+    void emplace_back(Args&&... args)
+    {
+        m_items.emplace_back(std::forward<Args>(args)...);
+    }
 
     void clear()
     {

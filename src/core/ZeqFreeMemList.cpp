@@ -15,7 +15,21 @@ constexpr size_t kSpareBuckets = 32;
 
 // Halving without branches on the comparisons: the sizes are few and the
 // requests mixed, so a mispredicted branch would cost more than the search.
-size_t CZeqFreeMemList::LowerBound(uint64_t size) const
+void CZeqFreeMemList::ForgetSearches()
+{
+    for (Search& search : m_searches)
+        search = Search{kNoSize, 0};
+}
+
+size_t CZeqFreeMemList::LowerBound(uint64_t size)
+{
+    Search& search = m_searches[(size ^ (size >> 5)) & (kSearches - 1)];
+    if (search.size != size)
+        search = Search{size, SearchLowerBound(size)};
+    return search.bound;
+}
+
+size_t CZeqFreeMemList::SearchLowerBound(uint64_t size) const
 {
     const Bucket* first = m_buckets.data();
     size_t count = m_buckets.size();
@@ -35,6 +49,7 @@ void CZeqFreeMemList::DropEmptyBuckets()
     m_buckets.erase(std::remove_if(m_buckets.begin(), m_buckets.end(),
                                    [](const Bucket& bucket) { return bucket.entries.empty(); }),
                     m_buckets.end());
+    ForgetSearches();
 }
 
 CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomFor(uint32_t allocatedSize)
@@ -42,12 +57,13 @@ CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomFor(uint32_t allocatedSize)
     size_t index = LowerBound(allocatedSize);
     if (index == m_buckets.size() || m_buckets[index].size != allocatedSize) {
         DropEmptyBuckets();
-        index = LowerBound(allocatedSize);
+        index = SearchLowerBound(allocatedSize);
         try {
             m_buckets.insert(m_buckets.begin() + static_cast<std::ptrdiff_t>(index), Bucket{allocatedSize, {}});
         } catch (const std::bad_alloc&) {
             return Slot{0, false};
         }
+        ForgetSearches();
     }
     if (!m_buckets[index].entries.reserve_one())
         return Slot{0, false};
@@ -56,7 +72,7 @@ CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomFor(uint32_t allocatedSize)
 
 void CZeqFreeMemList::PutBack(Slot slot, CZeqHeapMem* mem)
 {
-    m_buckets[slot.index].entries.push_back(Entry{mem, m_uNextOrder++});
+    m_buckets[slot.index].entries.emplace_back(mem, m_uNextOrder++);
     m_uMostHeld = std::max(m_uMostHeld, ++m_uCount);
 }
 
@@ -113,6 +129,7 @@ void CZeqFreeMemList::ReleaseAll()
             mem->Release();
     }
     m_buckets.clear();
+    ForgetSearches();
 }
 
 } // namespace zeq

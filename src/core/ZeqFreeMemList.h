@@ -19,7 +19,7 @@ namespace zeq {
 // list, so a request costs a binary search over the sizes.
 class CZeqFreeMemList {
 public:
-    CZeqFreeMemList() = default;
+    CZeqFreeMemList() { ForgetSearches(); }
     CZeqFreeMemList(const CZeqFreeMemList&) = delete;
     CZeqFreeMemList& operator=(const CZeqFreeMemList&) = delete;
 
@@ -46,6 +46,7 @@ public:
 
 private:
     struct Entry {
+        Entry(CZeqHeapMem* block, uint64_t place) : mem(block), order(place) {}
         CZeqHeapMem* mem;
         uint64_t order; // place in the list: smaller is nearer the front
     };
@@ -54,8 +55,12 @@ private:
         CZeqFifo<Entry> entries;
     };
 
-    // The first bucket whose size is not below `size`.
-    [[nodiscard]] size_t LowerBound(uint64_t size) const;
+    // The first bucket whose size is not below `size`; remembered per size,
+    // as a pool sees the same few sizes again and again.
+    [[nodiscard]] size_t LowerBound(uint64_t size);
+    [[nodiscard]] size_t SearchLowerBound(uint64_t size) const;
+    // Forgets the remembered searches; after every change of the sizes.
+    void ForgetSearches();
     // The bucket of [first, last) whose front comes first in the list.
     [[nodiscard]] size_t EarliestFront(size_t first, size_t last) const;
     [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket);
@@ -63,7 +68,15 @@ private:
     // blocks the list has ever held.
     void DropEmptyBuckets();
 
+    struct Search {
+        uint64_t size;
+        size_t bound;
+    };
+    static constexpr size_t kSearches = 32; // a power of two
+    static constexpr uint64_t kNoSize = ~uint64_t{0};
+
     std::vector<Bucket> m_buckets; // by size, ascending; a bucket may be empty
+    Search m_searches[kSearches];
     uint64_t m_uNextOrder = 0;
     size_t m_uCount = 0;
     size_t m_uMostHeld = 0;
