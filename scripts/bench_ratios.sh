@@ -5,6 +5,7 @@
 #
 #   scripts/bench_ratios.sh [build-dir] [extra zeq_bench arguments...]
 #
+# With --benchmark_repetitions=N each figure is the median of N runs.
 # Build first in RelWithDebInfo (cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo).
 # Run by hand, not by CI: on a shared machine the figures move, so compare
 # the ratios of one run and run it again when a neighbour was busy.
@@ -26,7 +27,16 @@ import json
 import sys
 
 with open(sys.argv[1]) as f:
-    runs = {b["name"]: b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+    benchmarks = json.load(f)["benchmarks"]
+# One figure per benchmark: the median when the run was repeated
+# (--benchmark_repetitions=N), else the single run.
+runs = {}
+for b in benchmarks:
+    if b.get("run_type", "iteration") == "iteration":
+        runs.setdefault(b.get("run_name", b["name"]), b)
+for b in benchmarks:
+    if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
+        runs[b["run_name"]] = b
 
 SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

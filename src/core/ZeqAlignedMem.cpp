@@ -29,7 +29,8 @@ void* CorrectAlignedMemPointer(void* address, uint32_t alignment)
     if (alignment < 2)
         return address;
     const uintptr_t raw = reinterpret_cast<uintptr_t>(address);
-    const uintptr_t rest = raw % alignment;
+    // Alignments are mostly powers of two, where the rest is a mask away.
+    const uintptr_t rest = (alignment & (alignment - 1)) == 0 ? raw & (alignment - 1) : raw % alignment;
     return rest == 0 ? address : static_cast<uint8_t*>(address) + (alignment - rest);
 }
 

@@ -16,7 +16,10 @@ namespace zeq {
 {
     if (alignment < 2)
         return size;
-    return (static_cast<uint64_t>(size) + alignment - 1) / alignment * alignment + alignment;
+    const uint64_t rounded = (alignment & (alignment - 1)) == 0
+                                 ? (static_cast<uint64_t>(size) + alignment - 1) & ~static_cast<uint64_t>(alignment - 1)
+                                 : (static_cast<uint64_t>(size) + alignment - 1) / alignment * alignment;
+    return rounded + alignment;
 }
 
 // `address` rounded up to a multiple of `alignment` the same way.

@@ -28,6 +28,9 @@ public:
         return item;
     }
 
+    // True when a push_back needs no reserve_one first.
+    [[nodiscard]] bool has_room() const { return m_items.size() < m_items.capacity(); }
+
     // Room for one more push_back that cannot fail; false when memory runs
     // out. The taken front is reclaimed once it is at least half the list,
     // so that each entry is moved at most once per take.

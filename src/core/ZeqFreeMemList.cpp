@@ -7,28 +7,18 @@
 namespace zeq {
 
 namespace {
-constexpr int64_t kMaxSpare = std::numeric_limits<int32_t>::max();
-constexpr int64_t kMinSpare = std::numeric_limits<int32_t>::min();
 // Sizes kept although no block has them, before they are forgotten.
 constexpr size_t kSpareBuckets = 32;
 } // namespace
 
-// Halving without branches on the comparisons: the sizes are few and the
-// requests mixed, so a mispredicted branch would cost more than the search.
 void CZeqFreeMemList::ForgetSearches()
 {
     for (Search& search : m_searches)
         search = Search{kNoSize, 0};
 }
 
-size_t CZeqFreeMemList::LowerBound(uint64_t size)
-{
-    Search& search = m_searches[(size ^ (size >> 5)) & (kSearches - 1)];
-    if (search.size != size)
-        search = Search{size, SearchLowerBound(size)};
-    return search.bound;
-}
-
+// Halving without branches on the comparisons: the sizes are few and the
+// requests mixed, so a mispredicted branch would cost more than the search.
 size_t CZeqFreeMemList::SearchLowerBound(uint64_t size) const
 {
     const Bucket* first = m_buckets.data();
@@ -52,7 +42,7 @@ void CZeqFreeMemList::DropEmptyBuckets()
     ForgetSearches();
 }
 
-CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomFor(uint32_t allocatedSize)
+CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomForNewEntry(uint32_t allocatedSize)
 {
     size_t index = LowerBound(allocatedSize);
     if (index == m_buckets.size() || m_buckets[index].size != allocatedSize) {
@@ -70,18 +60,6 @@ CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomFor(uint32_t allocatedSize)
     return Slot{index, true};
 }
 
-void CZeqFreeMemList::PutBack(Slot slot, CZeqHeapMem* mem)
-{
-    m_buckets[slot.index].entries.emplace_back(mem, m_uNextOrder++);
-    m_uMostHeld = std::max(m_uMostHeld, ++m_uCount);
-}
-
-CZeqHeapMem* CZeqFreeMemList::TakeFront(size_t bucket)
-{
-    --m_uCount;
-    return m_buckets[bucket].entries.pop_front().mem;
-}
-
 size_t CZeqFreeMemList::EarliestFront(size_t first, size_t last) const
 {
     size_t earliest = last;
@@ -97,11 +75,8 @@ size_t CZeqFreeMemList::EarliestFront(size_t first, size_t last) const
 // size at or above the request, else the nearest below it. Only where the
 // clamped spare ties every size beyond the candidate (more than 2^31 bytes
 // away) does list order decide between sizes.
-CZeqHeapMem* CZeqFreeMemList::TakeMostEconomic(uint64_t wanted)
+CZeqHeapMem* CZeqFreeMemList::TakeMostEconomicElsewhere(uint64_t wanted, size_t bound)
 {
-    if (m_uCount == 0)
-        return nullptr;
-    const size_t bound = LowerBound(wanted);
     size_t above = bound;
     while (above < m_buckets.size() && m_buckets[above].entries.empty())
         ++above;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "ZeqFifo.h"
@@ -29,15 +30,36 @@ public:
         size_t index;
         bool valid;
     };
-    [[nodiscard]] Slot MakeRoomFor(uint32_t allocatedSize);
+    [[nodiscard]] Slot MakeRoomFor(uint32_t allocatedSize)
+    {
+        const size_t index = LowerBound(allocatedSize);
+        if (index < m_buckets.size() && m_buckets[index].size == allocatedSize && m_buckets[index].entries.has_room())
+            return Slot{index, true};
+        return MakeRoomForNewEntry(allocatedSize);
+    }
     // Appends the block (and the caller's reference on it) at the end of
     // the list, into the room MakeRoomFor made for its size.
-    void PutBack(Slot slot, CZeqHeapMem* mem);
+    void PutBack(Slot slot, CZeqHeapMem* mem)
+    {
+        m_buckets[slot.index].entries.emplace_back(mem, m_uNextOrder++);
+        if (++m_uCount > m_uMostHeld)
+            m_uMostHeld = m_uCount;
+    }
 
     // Takes the most economic block for a request that needs `wanted`
     // bytes by the blocks' sizing rule; null when the list is
     // empty. The list's reference becomes the caller's.
-    [[nodiscard]] CZeqHeapMem* TakeMostEconomic(uint64_t wanted);
+    [[nodiscard]] CZeqHeapMem* TakeMostEconomic(uint64_t wanted)
+    {
+        if (m_uCount == 0)
+            return nullptr;
+        // Most requests find a block of their size or the next one up.
+        const size_t bound = LowerBound(wanted);
+        if (bound < m_buckets.size() && !m_buckets[bound].entries.empty() &&
+            m_buckets[bound].size - wanted < static_cast<uint64_t>(kMaxSpare))
+            return TakeFront(bound);
+        return TakeMostEconomicElsewhere(wanted, bound);
+    }
 
     // Drops the list's reference on every block, in list order.
     void ReleaseAll();
@@ -55,15 +77,31 @@ private:
         CZeqFifo<Entry> entries;
     };
 
+    // A spare is clamped to 32 bits.
+    static constexpr int64_t kMaxSpare = std::numeric_limits<int32_t>::max();
+    static constexpr int64_t kMinSpare = std::numeric_limits<int32_t>::min();
+
     // The first bucket whose size is not below `size`; remembered per size,
     // as a pool sees the same few sizes again and again.
-    [[nodiscard]] size_t LowerBound(uint64_t size);
+    [[nodiscard]] size_t LowerBound(uint64_t size)
+    {
+        Search& search = m_searches[(size ^ (size >> 5)) & (kSearches - 1)];
+        if (search.size != size)
+            search = Search{size, SearchLowerBound(size)};
+        return search.bound;
+    }
+    [[nodiscard]] Slot MakeRoomForNewEntry(uint32_t allocatedSize);
+    [[nodiscard]] CZeqHeapMem* TakeMostEconomicElsewhere(uint64_t wanted, size_t bound);
     [[nodiscard]] size_t SearchLowerBound(uint64_t size) const;
     // Forgets the remembered searches; after every change of the sizes.
     void ForgetSearches();
     // The bucket of [first, last) whose front comes first in the list.
     [[nodiscard]] size_t EarliestFront(size_t first, size_t last) const;
-    [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket);
+    [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket)
+    {
+        --m_uCount;
+        return m_buckets[bucket].entries.pop_front().mem;
+    }
     // Forgets the sizes no block has any more, once they far outnumber the
     // blocks the list has ever held.
     void DropEmptyBuckets();
