@@ -217,11 +217,11 @@ ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
                              << kv("package", static_cast<const void*>(package)) << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    return releaseOwnPackage(own);
+    return releaseOwnPackage(own, false);
 }
 
 // The free lists take over the package's references on its blocks.
-ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package)
+ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package, bool dropped)
 {
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked()) {
@@ -244,7 +244,12 @@ ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package)
         m_graph.uFreeCount += 1;
         m_freeDataMems.PutBack(dataSlot, package->TakeDataMem());
     }
-    package->AddRef();
+    // The free list's reference. A dropped package's count has just
+    // reached 0 and nobody else can reach it, so the count is set.
+    if (dropped)
+        (void)package->ReviveRef();
+    else
+        package->AddRef();
     m_freePackages.push_back(package);
     return ZEQ_S_OK;
 }

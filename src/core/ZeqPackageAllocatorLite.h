@@ -46,8 +46,9 @@ public:
 
     // Takes a dropped package's blocks and the package into the free lists.
     [[nodiscard]] virtual ZEQRESULT ReleasePackage(IZeqMediaPackage* package);
-    // The same for a package known to be one of ours (the drop path).
-    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package);
+    // The same for a package known to be one of ours; `dropped` when its
+    // last reference is gone (the drop path).
+    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
