@@ -53,6 +53,8 @@ pairs = [("trace below the mask", "BM_TraceBelowMask", "BM_RelaxedAtomicLoad", 3
 for args in ("1/0/0", "16/0/0", "64/0/0", "16/32/0", "16/0/64"):
     pairs.append(("package get+release " + args, "PoolBurst/" + args, "MallocBurst/" + args, 1.5, None))
 pairs.append(("RTP session->track->channel->sink", "BM_SessionReceiveRTP", "BM_BareRtpParse", None, 100.0))
+# For reading only: the stack's own share (the channel alone) under the route.
+pairs.append(("  of which the RTP stack's channel", "BM_SessionReceiveRTP", "BM_ChannelReceiveRTP", None, None))
 for samples in ("480", "4800"):
     pairs.append(("four-provider mix " + samples, "BM_GetDataMixFourProviders/" + samples,
                   "BM_RawSumFourStreams/" + samples, 1.3, None))
@@ -67,6 +69,8 @@ for label, path, base, max_ratio, max_ns in pairs:
         continue
     ratio = t / b if b > 0 else float("inf")
     targets, ok = [], True
+    if max_ratio is None and max_ns is None:
+        targets.append("(for reading)")
     if max_ratio is not None:
         targets.append("ratio <= %g" % max_ratio)
         ok = ok and ratio <= max_ratio
