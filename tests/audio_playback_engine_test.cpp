@@ -161,6 +161,31 @@ TEST_F(PlaybackEngineTest, AProviderWithoutDataLeavesSilence)
     }
 }
 
+// An output at an odd address, and a length that ends inside a sample: the
+// samples are the same either way and the bytes past the last whole sample
+// are silent.
+TEST_F(PlaybackEngineTest, OddAddressesAndPartialSamples)
+{
+    RecordingDataProvider provider(0.5f);
+    ASSERT_EQ(engine->AddDataSink(&provider), ZEQ_S_OK);
+    const TavWaveFormat format = PcmWave(48000, 16);
+    for (const size_t start : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(start);
+        std::vector<unsigned char> buffer(start + 2 * 480 + 1, 0xAB);
+        unsigned char* data = buffer.data() + start;
+        ASSERT_EQ(engine->GetData(data, 2 * 480 + 1, &format), 2 * 480 + 1);
+        for (size_t i = 0; i < 480; ++i) {
+            int16_t sample = 0;
+            std::memcpy(&sample, data + 2 * i, 2);
+            ASSERT_EQ(sample, 16384) << i;
+        }
+        EXPECT_EQ(data[2 * 480], 0);
+        if (start == 1) {
+            EXPECT_EQ(buffer[0], 0xAB) << "nothing before the output is touched";
+        }
+    }
+}
+
 TEST_F(PlaybackEngineTest, FloatAndOtherWidths)
 {
     RecordingDataProvider provider(0.5f);

@@ -99,16 +99,21 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::GetData() wrong param!" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    std::memset(data, 0, static_cast<size_t>(length));
     // Drained-data notices of the providers reach the application once the
     // lock below is released (and the providers' own).
     CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
-    if (!guard.IsLocked())
+    if (!guard.IsLocked()) {
+        std::memset(data, 0, static_cast<size_t>(length));
         return length;
+    }
     const bool b16Bit = format->wBitsPerSample == 16;
     const int sampleBytes = b16Bit ? 2 : 4;
     const int samples = length / sampleBytes;
+    // The output is silent except where a chunk is written: each chunk that
+    // is not written is cleared by FetchData, and so are the bytes past the
+    // last whole sample here.
+    std::memset(data + samples * sampleBytes, 0, static_cast<size_t>(length - samples * sampleBytes));
     m_iRemainingSamples = samples;
     m_iChunkOffset = 0;
     while (m_iRemainingSamples > kMaxChunkSamples) {
@@ -177,6 +182,15 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::FetchData() wrong param!" << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    bool written = false;
+    const int32_t result = FetchChunk(output, n, format, written);
+    if (!written)
+        std::memset(output, 0, static_cast<size_t>(n) * (format->wBitsPerSample == 16 ? 2 : 4));
+    return result;
+}
+
+int32_t CZeqAudioDataPlaybackEng::FetchChunk(uint8_t* output, int n, const TavWaveFormat* format, bool& written)
+{
     if (m_providers.empty())
         return 0;
     TavWaveFormat providerFormat = ProviderWaveFormat(format->nSamplesPerSec);
@@ -188,8 +202,10 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
     const unsigned samples = static_cast<unsigned>(n);
     if (m_providers.size() == 1) {
         std::fill_n(m_fSingleProvider, n, 0.0f);
-        if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n)
+        if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n) {
             WriteChunk(output, m_fSingleProvider, n, b16Bit);
+            written = true;
+        }
         return bytes;
     }
     for (size_t i = 0; i < m_providers.size(); ++i) {
@@ -199,8 +215,10 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
     }
     if (!m_bMixingStarted)
         return bytes;
-    if (Mix(n, format->nSamplesPerSec))
+    if (Mix(n, format->nSamplesPerSec)) {
         WriteChunk(output, m_pMixBuffer.get(), n, b16Bit);
+        written = true;
+    }
     return bytes;
 }
 
