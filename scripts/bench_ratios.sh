@@ -52,6 +52,9 @@ def ns(name):
 pairs = [("trace below the mask", "BM_TraceBelowMask", "BM_RelaxedAtomicLoad", 3.0, 2.0)]
 for args in ("1/0/0", "16/0/0", "64/0/0", "16/32/0", "16/0/64"):
     pairs.append(("package get+release " + args, "PoolBurst/" + args, "MallocBurst/" + args, 1.5, None))
+# For reading only: one get+release against the locks and count alone.
+pairs.append(("  1/0/0 against its locks and count", "PoolBurst/1/0/0", "PoolLockFloor", None, None))
+pairs.append(("  malloc+free against those locks", "MallocBurst/1/0/0", "PoolLockFloor", None, None))
 pairs.append(("RTP session->track->channel->sink", "BM_SessionReceiveRTP", "BM_BareRtpParse", None, 100.0))
 # For reading only: the stack's own share (the channel alone) under the route.
 pairs.append(("  of which the RTP stack's channel", "BM_SessionReceiveRTP", "BM_ChannelReceiveRTP", None, None))
