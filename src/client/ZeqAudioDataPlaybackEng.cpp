@@ -124,12 +124,35 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
     if (m_iRemainingSamples > 0)
         static_cast<void>(FetchData(data + m_iChunkOffset, m_iRemainingSamples, format));
     if (b16Bit)
-        m_fPowerDb.exchange(GetPowerdBShort(reinterpret_cast<const int16_t*>(data),
-                                            static_cast<unsigned>(length / 2), kShortFullScale));
+        MeasurePower<int16_t>(data, static_cast<unsigned>(length / 2), m_sOutput16, &GetPowerdBShort, kShortFullScale);
     else if (format->wBitsPerSample == 32)
-        m_fPowerDb.exchange(
-            GetPowerdB(reinterpret_cast<const float*>(data), static_cast<unsigned>(length / 4), kFloatFullScale));
+        MeasurePower<float>(data, static_cast<unsigned>(length / 4), m_fSingleProvider, &GetPowerdB, kFloatFullScale);
     return length;
+}
+
+// The helpers read whole samples: an output at an address that does not suit
+// its sample type is measured from an aligned copy (the fixed buffer, free
+// once every chunk is written, or for a longer request a copy of its own).
+template <class Sample>
+void CZeqAudioDataPlaybackEng::MeasurePower(const uint8_t* output, unsigned count, Sample* scratch,
+                                            float (*power)(const Sample*, unsigned, float), float fullScale)
+{
+    if (reinterpret_cast<uintptr_t>(output) % alignof(Sample) == 0) {
+        m_fPowerDb.exchange(power(reinterpret_cast<const Sample*>(output), count, fullScale));
+        return;
+    }
+    std::unique_ptr<Sample[]> copy;
+    Sample* aligned = scratch;
+    if (count > static_cast<unsigned>(kMaxChunkSamples)) {
+        copy.reset(new (std::nothrow) Sample[count]);
+        aligned = copy.get();
+        if (!aligned) {
+            ZEQ_TRACE_ERROR_LINE("CZeqAudioDataPlaybackEng::GetData() out of memory, power not measured" << self(this));
+            return;
+        }
+    }
+    std::memcpy(aligned, output, static_cast<size_t>(count) * sizeof(Sample));
+    m_fPowerDb.exchange(power(aligned, count, fullScale));
 }
 
 void CZeqAudioDataPlaybackEng::WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit)

@@ -53,6 +53,10 @@ private:
     [[nodiscard]] int32_t FetchChunk(uint8_t* output, int n, const TavWaveFormat* format, bool& written);
     // Mixes the providers' buffers; false when no mixer could be made.
     [[nodiscard]] bool Mix(int n, uint32_t sampleRate);
+    // Measures the power of `count` samples of the output into m_fPowerDb.
+    template <class Sample>
+    void MeasurePower(const uint8_t* output, unsigned count, Sample* scratch,
+                      float (*power)(const Sample*, unsigned, float), float fullScale);
     // Writes n floats into `output` in the device's sample format.
     void WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit);
 
