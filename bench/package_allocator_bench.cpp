@@ -4,11 +4,13 @@
 // timed loop measures the steady state of a media path.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "ZeqPackageAllocatorFactory.h"
+#include "corekit/mutex.h"
 #include "corekit/trace.h"
 #include "zeq/IZeqMediaPackageAllocator.h"
 
@@ -87,6 +89,35 @@ void MallocBurst(benchmark::State& state)
         runBurst(round++);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * burst));
 }
+
+// What a pooled package cannot do without: the locks and the count one
+// get and one drop take (the allocator's lock for the request; the life
+// lock, then the allocator's lock, for the hand-over of the dropped package;
+// the caller's atomic release), around two stores, with no pool work.
+void PoolLockFloor(benchmark::State& state)
+{
+    corekit::CRkMutexThreadRecursive allocatorLock;
+    corekit::CRkMutexThreadRecursive lifeLock;
+    std::atomic<int64_t> count{1};
+    void* slots[16] = {};
+    size_t i = 0;
+    for (auto _ : state) {
+        (void)allocatorLock.Lock();
+        slots[i % 16] = &allocatorLock;
+        (void)allocatorLock.UnLock();
+        count.fetch_sub(1);
+        (void)lifeLock.Lock();
+        (void)allocatorLock.Lock();
+        slots[(i + 7) % 16] = &lifeLock;
+        count.store(1, std::memory_order_relaxed);
+        (void)allocatorLock.UnLock();
+        (void)lifeLock.UnLock();
+        ++i;
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(slots);
+}
+BENCHMARK(PoolLockFloor);
 
 BENCHMARK(PoolBurst)->Args({1, 0, 0})->Args({16, 0, 0})->Args({64, 0, 0})->Args({16, 32, 0})->Args({16, 0, 64});
 BENCHMARK(MallocBurst)->Args({1, 0, 0})->Args({16, 0, 0})->Args({64, 0, 0})->Args({16, 32, 0})->Args({16, 0, 64});

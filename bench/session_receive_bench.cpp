@@ -57,7 +57,11 @@ std::vector<uint8_t> MakePacket()
     return packet;
 }
 
-void BM_SessionReceiveRTP(benchmark::State& state)
+// A session of the audio type with one receiving track whose channel
+// delivers into a counting sink; `receive(session, track, channel, data,
+// size)` hands in one packet and is timed with the heap allocations it makes.
+template <class Receive>
+void RunReceivingSession(benchmark::State& state, Receive&& receive)
 {
     corekit::set_external_trace_mask(2);
     if (velo::VELOInit() != 0) {
@@ -81,10 +85,10 @@ void BM_SessionReceiveRTP(benchmark::State& state)
     const auto size = static_cast<uint32_t>(packet.size());
     // Warm up, then count only the measured packets.
     for (int i = 0; i < 16; ++i)
-        (void)session->ReceiveRTPPacket(&track, packet.data(), size, false);
+        (void)receive(*session, track, *channel, packet.data(), size);
     const uint64_t before = g_allocations.load();
     for (auto _ : state) {
-        ZEQRESULT result = session->ReceiveRTPPacket(&track, packet.data(), size, false);
+        auto result = receive(*session, track, *channel, packet.data(), size);
         benchmark::DoNotOptimize(result);
     }
     const uint64_t allocations = g_allocations.load() - before;
@@ -95,7 +99,25 @@ void BM_SessionReceiveRTP(benchmark::State& state)
     session->Release();
     (void)velo::VELOUninit();
 }
+
+void BM_SessionReceiveRTP(benchmark::State& state)
+{
+    RunReceivingSession(state, [](zeq::CZeqMediaSession& session, zeqtest::FakeMediaTrack& track, velo::IRTPChannel&,
+                                  uint8_t* data, uint32_t size) {
+        return session.ReceiveRTPPacket(&track, data, size, false);
+    });
+}
 BENCHMARK(BM_SessionReceiveRTP);
+
+// The RTP stack's own share of that path: the same packet handed straight to
+// the track's channel, so that the session's and the track's routing is
+// the difference between the two.
+void BM_ChannelReceiveRTP(benchmark::State& state)
+{
+    RunReceivingSession(state, [](zeq::CZeqMediaSession&, zeqtest::FakeMediaTrack&, velo::IRTPChannel& channel,
+                                  uint8_t* data, uint32_t size) { return channel.ReceiveRTPPacket(data, size, false); });
+}
+BENCHMARK(BM_ChannelReceiveRTP);
 
 void BM_BareRtpParse(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 #include "ZeqTrace.h"
 #include "corekit/trace.h"
 
@@ -16,6 +18,20 @@ void BM_TraceBelowMask(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TraceBelowMask);
+
+// The floor under a line below the mask: one relaxed load of an atomic int
+// and a compare, as the per-line check does.
+std::atomic<int> g_benchMask{0};
+void BM_RelaxedAtomicLoad(benchmark::State& state)
+{
+    int value = 42;
+    for (auto _ : state) {
+        if (g_benchMask.load(std::memory_order_relaxed) >= zeq::ZEQ_TRACE_DETAIL)
+            value = 0;
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_RelaxedAtomicLoad);
 
 void BM_TraceAboveMaskNullSink(benchmark::State& state)
 {

@@ -161,6 +161,47 @@ TEST_F(PlaybackEngineTest, AProviderWithoutDataLeavesSilence)
     }
 }
 
+// An output at an odd address, and a length that ends inside a sample: the
+// samples and their power are the same either way (the power read from an
+// aligned copy), and the bytes past the last whole sample are silent.
+TEST_F(PlaybackEngineTest, OddAddressesAndPartialSamples)
+{
+    RecordingDataProvider provider(0.5f);
+    ASSERT_EQ(engine->AddDataSink(&provider), ZEQ_S_OK);
+    struct Case {
+        uint16_t bits;
+        size_t samples; // more than one chunk takes the power from a copy of its own
+    };
+    for (const Case c : {Case{16, 480}, Case{16, 9601}, Case{32, 4801}}) {
+        const size_t sampleBytes = c.bits == 16 ? 2 : 4;
+        const TavWaveFormat format = PcmWave(48000, c.bits);
+        for (const size_t start : {size_t{0}, size_t{1}}) {
+            SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.samples << " samples at +" << start);
+            const int length = static_cast<int>(c.samples * sampleBytes + 1);
+            std::vector<unsigned char> buffer(start + static_cast<size_t>(length), 0xAB);
+            unsigned char* data = buffer.data() + start;
+            engine->m_fPowerDb = 0.0f;
+            ASSERT_EQ(engine->GetData(data, length, &format), length);
+            for (size_t i = 0; i < c.samples; i += 97) {
+                if (c.bits == 16) {
+                    int16_t sample = 0;
+                    std::memcpy(&sample, data + 2 * i, 2);
+                    ASSERT_EQ(sample, 16384) << i;
+                } else {
+                    float sample = 0;
+                    std::memcpy(&sample, data + 4 * i, 4);
+                    ASSERT_EQ(sample, 0.5f) << i;
+                }
+            }
+            EXPECT_EQ(data[length - 1], 0);
+            EXPECT_NEAR(engine->m_fPowerDb.load(), -6.02f, 0.01f);
+            if (start == 1) {
+                EXPECT_EQ(buffer[0], 0xAB) << "nothing before the output is touched";
+            }
+        }
+    }
+}
+
 TEST_F(PlaybackEngineTest, FloatAndOtherWidths)
 {
     RecordingDataProvider provider(0.5f);

@@ -240,6 +240,84 @@ TEST_F(PackageAllocatorTest, BestFitOfFreedBlocks)
     }
 }
 
+// A long mixed run against a model of the free lists as plain lists in
+// release order, searched front to back: every request gets the block and
+// the package object the model picks, and the statistics agree throughout.
+TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
+{
+    struct Block {
+        uint32_t allocated;
+        uint8_t* start;
+    };
+    struct Held {
+        IZeqMediaPackage* package;
+        Block block;
+    };
+    const uint32_t sizes[] = {60, 88, 96, 100, 100, 172, 240, 320, 640, 1024, 1184, 1200, 1400, 1500};
+    std::vector<Block> freeBlocks;               // the model's free data list
+    std::vector<IZeqMediaPackage*> freePackages; // the model's free package list
+    std::vector<Held> held;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        SCOPED_TRACE(step);
+        if (held.empty() || (held.size() < 40 && next(2) == 0)) {
+            const uint32_t size = sizes[next(sizeof sizes / sizeof sizes[0])];
+            // Front to back: an exact fit at once, else the least spare room,
+            // else the largest block that is too small; the first on ties.
+            size_t pick = freeBlocks.size();
+            for (size_t i = 0; i < freeBlocks.size(); ++i) {
+                const int64_t spare = static_cast<int64_t>(freeBlocks[i].allocated) - size;
+                if (spare == 0) {
+                    pick = i;
+                    break;
+                }
+                if (pick == freeBlocks.size()) {
+                    pick = i;
+                    continue;
+                }
+                const int64_t best = static_cast<int64_t>(freeBlocks[pick].allocated) - size;
+                if ((spare > 0 && (best < 0 || spare < best)) || (spare < 0 && best < 0 && spare > best))
+                    pick = i;
+            }
+            IZeqMediaPackage* package = Get(size);
+            ASSERT_NE(package, nullptr);
+            if (!freePackages.empty()) {
+                EXPECT_EQ(package, freePackages.front());
+                freePackages.erase(freePackages.begin());
+            }
+            Block block{size, DataOf(package)};
+            if (pick != freeBlocks.size()) {
+                if (freeBlocks[pick].allocated >= size) {
+                    EXPECT_EQ(block.start, freeBlocks[pick].start);
+                    block.allocated = freeBlocks[pick].allocated;
+                }
+                freeBlocks.erase(freeBlocks.begin() + static_cast<std::ptrdiff_t>(pick));
+            }
+            held.push_back({package, block});
+        } else {
+            const size_t which = next(static_cast<uint32_t>(held.size()));
+            const Held dropped = held[which];
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(which));
+            dropped.package->Release();
+            freeBlocks.push_back(dropped.block);
+            freePackages.push_back(dropped.package);
+        }
+        const zeq::_packagesGraph graph = Graph(allocator);
+        uint32_t freeBytes = 0;
+        for (const Block& block : freeBlocks)
+            freeBytes += block.allocated;
+        ASSERT_EQ(graph.uFreeCount, freeBlocks.size());
+        ASSERT_EQ(graph.uFreeBytes, freeBytes);
+        ASSERT_EQ(graph.uAllocatedCount, freeBlocks.size() + held.size());
+    }
+    for (const Held& h : held)
+        h.package->Release();
+}
+
 TEST(PackageAllocatorAligned, BlocksAreSizedAndAlignedForTheAlignment)
 {
     IZeqMediaPackageAllocator* allocator = CreateAllocator(64);

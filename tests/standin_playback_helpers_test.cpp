@@ -2,6 +2,7 @@
 // helpers that local playback relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -148,6 +149,70 @@ TEST(StandInSampleHelpers, ConversionRoundsAndLimits)
     EXPECT_EQ(out[3], 1) << "half a step rounds away from zero";
     EXPECT_EQ(out[4], -32768);
     EXPECT_EQ(out[5], 0);
+}
+
+// The vector loops answer exactly what the plain formulas answer, for every
+// length (so also for the tail a vector does not cover).
+TEST(StandInSampleHelpers, LoopsMatchThePlainFormulas)
+{
+    std::vector<float> floats;
+    for (int step = -70000; step <= 70000; ++step)
+        floats.push_back(static_cast<float>(step) / 2.0f / 32768.0f); // every half step, past both limits
+    floats.push_back(std::numeric_limits<float>::infinity());
+    floats.push_back(-std::numeric_limits<float>::infinity());
+    floats.push_back(std::numeric_limits<float>::quiet_NaN());
+    floats.push_back(std::nextafter(0.5f, 0.0f) / 32768.0f);
+    floats.push_back(-std::nextafter(0.5f, 0.0f) / 32768.0f);
+    for (const size_t length : {floats.size(), size_t{1}, size_t{3}, size_t{7}}) {
+        SCOPED_TRACE(length);
+        std::vector<int16_t> out(length, 1234);
+        FloatToShort(floats.data() + floats.size() - length, out.data(), static_cast<unsigned>(length));
+        for (size_t i = 0; i < length; ++i) {
+            const float x = floats[floats.size() - length + i];
+            const float plain = std::isnan(x) ? 0.0f : std::clamp(std::round(x * 32768.0f), -32768.0f, 32767.0f);
+            ASSERT_EQ(out[i], static_cast<int16_t>(plain)) << "input " << x;
+        }
+    }
+
+    std::vector<int16_t> shorts(4801);
+    for (size_t i = 0; i < shorts.size(); ++i)
+        shorts[i] = static_cast<int16_t>((static_cast<int>(i) * 7919) % 65536 - 32768);
+    for (const unsigned count : {4801u, 1u, 5u, 480u}) {
+        double sum = 0.0;
+        for (unsigned i = 0; i < count; ++i)
+            sum += static_cast<double>(shorts[i]) * shorts[i];
+        const float plain =
+            std::max(kTavPowerFloorDb, static_cast<float>(10.0 * std::log10(sum / count / (32768.0 * 32768.0))));
+        EXPECT_EQ(GetPowerdBShort(shorts.data(), count, 32768.0f), plain) << count;
+    }
+}
+
+TEST(StandInMixer, EveryInputCountSumsInInputOrder)
+{
+    constexpr unsigned kSamples = 7;
+    std::vector<std::vector<float>> streams(5, std::vector<float>(kSamples));
+    for (size_t p = 0; p < streams.size(); ++p)
+        for (unsigned s = 0; s < kSamples; ++s)
+            streams[p][s] = 0.3f * static_cast<float>(s + 1) / static_cast<float>(p + 2) - (p % 2 ? 0.4f : 0.0f);
+    streams[0][3] = -0.0f;
+    for (unsigned count = 0; count <= 5; ++count) {
+        SCOPED_TRACE(count);
+        AudioMixerImpl mixer(48000, kSamples, 5);
+        ASSERT_EQ(mixer.Init(), 0);
+        float* inputs[5] = {};
+        for (unsigned p = 0; p < count; ++p)
+            inputs[p] = streams[p].data();
+        std::vector<float> out(kSamples, 9.0f);
+        ASSERT_EQ(mixer.Process(inputs, count, out.data()), 0);
+        for (unsigned s = 0; s < kSamples; ++s) {
+            float sum = 0.0f;
+            for (unsigned p = 0; p < count; ++p)
+                sum += streams[p][s];
+            const float plain = std::clamp(sum, -1.0f, 1.0f);
+            EXPECT_EQ(std::signbit(out[s]), std::signbit(plain)) << s;
+            EXPECT_EQ(out[s], plain) << s;
+        }
+    }
 }
 
 TEST(StandInSampleHelpers, PowerInDecibels)

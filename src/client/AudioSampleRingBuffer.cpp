@@ -25,7 +25,7 @@ bool AudioSampleRingBuffer::IsConsistent() const
 {
     if (!m_pStorage || m_uWrite >= m_uCapacity || m_uRead >= m_uCapacity || m_uCount > m_uCapacity)
         return false;
-    const uint32_t distance = (m_uWrite + m_uCapacity - m_uRead) % m_uCapacity;
+    const uint32_t distance = Wrap(m_uWrite + m_uCapacity - m_uRead);
     return distance == m_uCount || (distance == 0 && m_uCount == m_uCapacity);
 }
 
@@ -72,7 +72,7 @@ int AudioSampleRingBuffer::ReadLoop(float* output, uint32_t n)
         Clear();
         return kNoData;
     }
-    uint32_t offset = (m_uLoopCursor + m_uCapacity - m_uRead) % m_uCapacity;
+    uint32_t offset = Wrap(m_uLoopCursor + m_uCapacity - m_uRead);
     if (offset >= m_uCount)
         offset = 0;
     const uint32_t untilEnd = m_uCount - offset;

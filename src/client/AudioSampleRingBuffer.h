@@ -53,7 +53,17 @@ private:
     // Copies n samples of the clip from `offset` (within the clip) in ring
     // order.
     void CopyFromClip(float* output, uint32_t offset, uint32_t n) const;
-    [[nodiscard]] uint32_t Advance(uint32_t position, uint32_t n) const { return (position + n) % m_uCapacity; }
+    [[nodiscard]] uint32_t Advance(uint32_t position, uint32_t n) const { return Wrap(position + n); }
+    // `value` modulo the capacity; positions rarely pass it by more than
+    // once, so that case needs no division.
+    [[nodiscard]] uint32_t Wrap(uint32_t value) const
+    {
+        if (value < m_uCapacity)
+            return value;
+        if (value - m_uCapacity < m_uCapacity)
+            return value - m_uCapacity;
+        return value % m_uCapacity;
+    }
 
     uint32_t m_uCapacity;
     std::unique_ptr<float[]> m_pStorage;  // capacity + 1 samples

@@ -99,16 +99,21 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::GetData() wrong param!" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    std::memset(data, 0, static_cast<size_t>(length));
     // Drained-data notices of the providers reach the application once the
     // lock below is released (and the providers' own).
     CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
-    if (!guard.IsLocked())
+    if (!guard.IsLocked()) {
+        std::memset(data, 0, static_cast<size_t>(length));
         return length;
+    }
     const bool b16Bit = format->wBitsPerSample == 16;
     const int sampleBytes = b16Bit ? 2 : 4;
     const int samples = length / sampleBytes;
+    // The output is silent except where a chunk is written: each chunk that
+    // is not written is cleared by FetchData, and so are the bytes past the
+    // last whole sample here.
+    std::memset(data + samples * sampleBytes, 0, static_cast<size_t>(length - samples * sampleBytes));
     m_iRemainingSamples = samples;
     m_iChunkOffset = 0;
     while (m_iRemainingSamples > kMaxChunkSamples) {
@@ -119,17 +124,46 @@ int CZeqAudioDataPlaybackEng::GetData(unsigned char*& data, int const& length, T
     if (m_iRemainingSamples > 0)
         static_cast<void>(FetchData(data + m_iChunkOffset, m_iRemainingSamples, format));
     if (b16Bit)
-        m_fPowerDb.exchange(GetPowerdBShort(reinterpret_cast<const int16_t*>(data),
-                                            static_cast<unsigned>(length / 2), kShortFullScale));
+        MeasurePower<int16_t>(data, static_cast<unsigned>(length / 2), m_sOutput16, &GetPowerdBShort, kShortFullScale);
     else if (format->wBitsPerSample == 32)
-        m_fPowerDb.exchange(
-            GetPowerdB(reinterpret_cast<const float*>(data), static_cast<unsigned>(length / 4), kFloatFullScale));
+        MeasurePower<float>(data, static_cast<unsigned>(length / 4), m_fSingleProvider, &GetPowerdB, kFloatFullScale);
     return length;
+}
+
+// The helpers read whole samples: an output at an address that does not suit
+// its sample type is measured from an aligned copy (the fixed buffer, free
+// once every chunk is written, or for a longer request a copy of its own).
+template <class Sample>
+void CZeqAudioDataPlaybackEng::MeasurePower(const uint8_t* output, unsigned count, Sample* scratch,
+                                            float (*power)(const Sample*, unsigned, float), float fullScale)
+{
+    if (reinterpret_cast<uintptr_t>(output) % alignof(Sample) == 0) {
+        m_fPowerDb.exchange(power(reinterpret_cast<const Sample*>(output), count, fullScale));
+        return;
+    }
+    std::unique_ptr<Sample[]> copy;
+    Sample* aligned = scratch;
+    if (count > static_cast<unsigned>(kMaxChunkSamples)) {
+        copy.reset(new (std::nothrow) Sample[count]);
+        aligned = copy.get();
+        if (!aligned) {
+            ZEQ_TRACE_ERROR_LINE("CZeqAudioDataPlaybackEng::GetData() out of memory, power not measured" << self(this));
+            return;
+        }
+    }
+    std::memcpy(aligned, output, static_cast<size_t>(count) * sizeof(Sample));
+    m_fPowerDb.exchange(power(aligned, count, fullScale));
 }
 
 void CZeqAudioDataPlaybackEng::WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit)
 {
     if (b16Bit) {
+        // An output that holds 16-bit values at their own alignment takes
+        // them directly; any other goes through the fixed buffer.
+        if (reinterpret_cast<uintptr_t>(output) % alignof(int16_t) == 0) {
+            FloatToShort(samples, reinterpret_cast<int16_t*>(output), static_cast<unsigned>(n));
+            return;
+        }
         FloatToShort(samples, m_sOutput16, static_cast<unsigned>(n));
         std::memcpy(output, m_sOutput16, static_cast<size_t>(n) * sizeof(int16_t));
     } else {
@@ -171,18 +205,30 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::FetchData() wrong param!" << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    bool written = false;
+    const int32_t result = FetchChunk(output, n, format, written);
+    if (!written)
+        std::memset(output, 0, static_cast<size_t>(n) * (format->wBitsPerSample == 16 ? 2 : 4));
+    return result;
+}
+
+int32_t CZeqAudioDataPlaybackEng::FetchChunk(uint8_t* output, int n, const TavWaveFormat* format, bool& written)
+{
     if (m_providers.empty())
         return 0;
     TavWaveFormat providerFormat = ProviderWaveFormat(format->nSamplesPerSec);
-    // Only the chunk's part of the fixed buffers is ever read.
-    std::fill_n(m_sOutput16, n, int16_t{0});
-    std::fill_n(m_fSingleProvider, n, 0.0f);
+    // The 16-bit buffer is written whole by each conversion before it is
+    // read, so only the single-provider buffer starts the chunk silent (and
+    // only when it is the one used).
     const bool b16Bit = format->wBitsPerSample == 16;
     const int32_t bytes = n * (b16Bit ? 2 : 4);
     const unsigned samples = static_cast<unsigned>(n);
     if (m_providers.size() == 1) {
-        if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n)
+        std::fill_n(m_fSingleProvider, n, 0.0f);
+        if (m_providers.front()->FetchMediaData(m_fSingleProvider, samples, &providerFormat) == n) {
             WriteChunk(output, m_fSingleProvider, n, b16Bit);
+            written = true;
+        }
         return bytes;
     }
     for (size_t i = 0; i < m_providers.size(); ++i) {
@@ -192,8 +238,10 @@ int32_t CZeqAudioDataPlaybackEng::FetchData(uint8_t* output, int n, const TavWav
     }
     if (!m_bMixingStarted)
         return bytes;
-    if (Mix(n, format->nSamplesPerSec))
+    if (Mix(n, format->nSamplesPerSec)) {
         WriteChunk(output, m_pMixBuffer.get(), n, b16Bit);
+        written = true;
+    }
     return bytes;
 }
 

@@ -48,8 +48,15 @@ private:
     // One chunk of n samples into `output`: its byte count, 0 without
     // providers, ZEQ_E_INVALIDARG. The caller holds the lock.
     [[nodiscard]] int32_t FetchData(uint8_t* output, int n, const TavWaveFormat* format);
+    // FetchData's work on valid arguments; `written` when the chunk was
+    // written (otherwise FetchData leaves it silent).
+    [[nodiscard]] int32_t FetchChunk(uint8_t* output, int n, const TavWaveFormat* format, bool& written);
     // Mixes the providers' buffers; false when no mixer could be made.
     [[nodiscard]] bool Mix(int n, uint32_t sampleRate);
+    // Measures the power of `count` samples of the output into m_fPowerDb.
+    template <class Sample>
+    void MeasurePower(const uint8_t* output, unsigned count, Sample* scratch,
+                      float (*power)(const Sample*, unsigned, float), float fullScale);
     // Writes n floats into `output` in the device's sample format.
     void WriteChunk(uint8_t* output, const float* samples, int n, bool b16Bit);
 

@@ -176,25 +176,38 @@ int32_t CZeqAudioDataProvider::FetchMediaData(float* data, unsigned samples, Tav
                                << static_cast<const void*>(data) << ", Samples = " << samples << self(this));
         return kInvalid;
     }
-    std::fill_n(data, samples, 0.0f);
     CZeqPlayStatusNotice::Scope notices;
     CRkMutexGuard guard(m_mutex);
-    if (!guard.IsLocked())
+    if (!guard.IsLocked()) {
+        std::fill_n(data, samples, 0.0f);
         return kInvalid;
+    }
     const uint32_t previousRate = m_fetchFormat.nSamplesPerSec;
     const bool bRateChanged = format && format->nSamplesPerSec != previousRate;
     if (bRateChanged)
         m_fetchFormat.nSamplesPerSec = format->nSamplesPerSec;
-    if (m_storeFormat.nSamplesPerSec == m_fetchFormat.nSamplesPerSec) {
-        const int32_t result = FetchDataInMode(data, samples);
-        return result == 0 ? static_cast<int32_t>(samples) : result;
-    }
+    if (m_storeFormat.nSamplesPerSec == m_fetchFormat.nSamplesPerSec)
+        return FetchDirect(data, samples);
+    std::fill_n(data, samples, 0.0f);
     if (bRateChanged && !ResetResamplePolicy()) {
         m_fetchFormat.nSamplesPerSec = previousRate;
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataProvider::FetchMediaData() invalid sample rate!" << self(this));
         return kInvalidRate;
     }
     return DoResample(data, samples);
+}
+
+// The caller's buffer ends up as the samples read followed by silence. Only
+// the part the read does not cover is cleared: a loop read covers the whole
+// request, a plain read what the ring holds, a failed read nothing.
+int32_t CZeqAudioDataProvider::FetchDirect(float* data, unsigned samples)
+{
+    const bool loop = m_pRing && m_pRing->LoopMode();
+    const uint32_t stored = m_pRing ? m_pRing->Count() : 0;
+    const int32_t result = FetchDataInMode(data, samples);
+    const uint32_t covered = result != 0 ? 0 : (loop ? samples : std::min<uint32_t>(samples, stored));
+    std::fill(data + covered, data + samples, 0.0f);
+    return result == 0 ? static_cast<int32_t>(samples) : result;
 }
 
 bool CZeqAudioDataProvider::ResetResamplePolicy()

@@ -58,6 +58,8 @@ private:
     // Writes 16-bit samples into the ring as floats.
     [[nodiscard]] int WriteShorts(const unsigned char* data, unsigned count);
     void NotifyDrained();
+    // The fetch at the store rate, under the lock: samples, or the failure.
+    [[nodiscard]] int32_t FetchDirect(float* data, unsigned samples);
 
     const int16_t m_sInputBlockSpanMs = 10;
     const int16_t m_sOutputBufferSpanMs = 100;

@@ -16,12 +16,7 @@ uint64_t AlignedSize64(uint64_t size, uint32_t alignment)
     return (size + alignment - 1) / alignment * alignment;
 }
 
-uint64_t WantedSize64(uint32_t size, uint32_t alignment)
-{
-    if (alignment < 2)
-        return size;
-    return AlignedSize64(size, alignment) + alignment;
-}
+uint64_t WantedSize64(uint32_t size, uint32_t alignment) { return WantedBytes(size, alignment); }
 
 uint32_t Saturate(uint64_t value) { return value > kMaxSize ? static_cast<uint32_t>(kMaxSize) : static_cast<uint32_t>(value); }
 
@@ -34,7 +29,8 @@ void* CorrectAlignedMemPointer(void* address, uint32_t alignment)
     if (alignment < 2)
         return address;
     const uintptr_t raw = reinterpret_cast<uintptr_t>(address);
-    const uintptr_t rest = raw % alignment;
+    // Alignments are mostly powers of two, where the rest is a mask away.
+    const uintptr_t rest = (alignment & (alignment - 1)) == 0 ? raw & (alignment - 1) : raw % alignment;
     return rest == 0 ? address : static_cast<uint8_t*>(address) + (alignment - rest);
 }
 

@@ -9,6 +9,19 @@ namespace zeq {
 // it as it is). A result beyond 32 bits is answered as UINT32_MAX.
 [[nodiscard]] uint32_t GetAlignedSize(uint32_t size, uint32_t alignment);
 
+// The bytes a request of `size` bytes needs at `alignment`: rounded up to
+// the alignment plus one alignment of room to move the start, in 64 bits so
+// that nothing wraps (alignments 0 and 1 need `size` itself).
+[[nodiscard]] inline uint64_t WantedBytes(uint32_t size, uint32_t alignment)
+{
+    if (alignment < 2)
+        return size;
+    const uint64_t rounded = (alignment & (alignment - 1)) == 0
+                                 ? (static_cast<uint64_t>(size) + alignment - 1) & ~static_cast<uint64_t>(alignment - 1)
+                                 : (static_cast<uint64_t>(size) + alignment - 1) / alignment * alignment;
+    return rounded + alignment;
+}
+
 // `address` rounded up to a multiple of `alignment` the same way.
 [[nodiscard]] void* CorrectAlignedMemPointer(void* address, uint32_t alignment);
 

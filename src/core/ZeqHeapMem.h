@@ -8,7 +8,7 @@ namespace zeq {
 
 // An aligned memory block from the C heap, shared by reference count
 // between media packages and the free lists of their allocator.
-class CZeqHeapMem : public CZeqAlignedMem, public CZeqUnknown {
+class CZeqHeapMem final : public CZeqAlignedMem, public CZeqUnknown {
 public:
     explicit CZeqHeapMem(uint32_t alignment);
     ~CZeqHeapMem() override;

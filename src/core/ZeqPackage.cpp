@@ -107,10 +107,6 @@ ZEQRESULT CZeqPackage::GetDataLength(uint32_t& length)
     return ZEQ_S_OK;
 }
 
-// Summed in 64 bits, so that a large offset or length cannot wrap around
-// into a range that seems to fit.
-bool CZeqPackage::RangeFits(uint64_t offset, uint64_t length) const { return offset + length <= WantedSizeOf(m_pDataMem); }
-
 ZEQRESULT CZeqPackage::SetDataOffset(uint32_t offset)
 {
     if (!RangeFits(offset, m_uDataLength))
@@ -127,15 +123,6 @@ ZEQRESULT CZeqPackage::SetDataLength(uint32_t length)
     return ZEQ_S_OK;
 }
 
-// A range that the data block cannot hold is cleared.
-void CZeqPackage::ClearRangeBeyondData()
-{
-    if (!RangeFits(m_uDataOffset, m_uDataLength)) {
-        m_uDataOffset = 0;
-        m_uDataLength = 0;
-    }
-}
-
 void CZeqPackage::SetDataMem(CZeqHeapMem* data)
 {
     ReplaceHeldMem(m_pDataMem, data);
@@ -143,43 +130,6 @@ void CZeqPackage::SetDataMem(CZeqHeapMem* data)
 }
 
 void CZeqPackage::SetFormatMem(CZeqHeapMem* format) { ReplaceHeldMem(m_pFormatMem, format); }
-
-void CZeqPackage::AdoptMems(CZeqHeapMem* data, CZeqHeapMem* format)
-{
-    CZeqHeapMem* oldData = m_pDataMem;
-    CZeqHeapMem* oldFormat = m_pFormatMem;
-    m_pDataMem = data;
-    m_pFormatMem = format;
-    if (oldData)
-        oldData->Release();
-    if (oldFormat)
-        oldFormat->Release();
-    ClearRangeBeyondData();
-}
-
-CZeqHeapMem* CZeqPackage::TakeDataMem()
-{
-    CZeqHeapMem* data = m_pDataMem;
-    m_pDataMem = nullptr;
-    m_uDataOffset = 0;
-    m_uDataLength = 0;
-    return data;
-}
-
-CZeqHeapMem* CZeqPackage::TakeFormatMem()
-{
-    CZeqHeapMem* format = m_pFormatMem;
-    m_pFormatMem = nullptr;
-    return format;
-}
-
-void CZeqPackage::Reset(ZeqMediaFormatType type)
-{
-    m_eFormatType = type;
-    m_uTimestamp = 0;
-    m_uDataOffset = 0;
-    m_uDataLength = 0;
-}
 
 void CZeqPackage::OnReferenceDestory() { CZeqPackageAllocatorFactory::HandOverDroppedPackage(this); }
 

@@ -10,7 +10,7 @@ namespace zeq {
 // A media package over two heap blocks. When its last reference is dropped
 // it goes back to the allocator of its alignment, if one exists, instead of
 // being deleted.
-class CZeqPackage : public IZeqMediaPackage, public CZeqUnknown {
+class CZeqPackage final : public IZeqMediaPackage, public CZeqUnknown {
 public:
     // Takes a reference on each non-null block.
     CZeqPackage(CZeqHeapMem* data, CZeqHeapMem* format, uint32_t alignment);
@@ -40,20 +40,61 @@ public:
     // Hand-over without reference traffic, for the allocator's free lists:
     // Adopt takes over the caller's references on both blocks, Take hands
     // the package's reference on a block to the caller and leaves it empty.
-    void AdoptMems(CZeqHeapMem* data, CZeqHeapMem* format);
-    [[nodiscard]] CZeqHeapMem* TakeDataMem();
-    [[nodiscard]] CZeqHeapMem* TakeFormatMem();
+    void AdoptMems(CZeqHeapMem* data, CZeqHeapMem* format)
+    {
+        CZeqHeapMem* oldData = m_pDataMem;
+        CZeqHeapMem* oldFormat = m_pFormatMem;
+        m_pDataMem = data;
+        m_pFormatMem = format;
+        if (oldData)
+            oldData->Release();
+        if (oldFormat)
+            oldFormat->Release();
+        ClearRangeBeyondData();
+    }
+    [[nodiscard]] CZeqHeapMem* TakeDataMem()
+    {
+        CZeqHeapMem* data = m_pDataMem;
+        m_pDataMem = nullptr;
+        m_uDataOffset = 0;
+        m_uDataLength = 0;
+        return data;
+    }
+    [[nodiscard]] CZeqHeapMem* TakeFormatMem()
+    {
+        CZeqHeapMem* format = m_pFormatMem;
+        m_pFormatMem = nullptr;
+        return format;
+    }
     [[nodiscard]] CZeqHeapMem* GetDataMem() const { return m_pDataMem; }
     [[nodiscard]] CZeqHeapMem* GetFormatMem() const { return m_pFormatMem; }
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
     // The start of a new use: format type set, timestamp and range cleared.
-    void Reset(ZeqMediaFormatType type);
+    void Reset(ZeqMediaFormatType type)
+    {
+        m_eFormatType = type;
+        m_uTimestamp = 0;
+        m_uDataOffset = 0;
+        m_uDataLength = 0;
+    }
 
     void OnReferenceDestory() override;
 
 private:
-    [[nodiscard]] bool RangeFits(uint64_t offset, uint64_t length) const;
-    void ClearRangeBeyondData();
+    // Summed in 64 bits, so that a large offset or length cannot wrap
+    // around into a range that seems to fit.
+    [[nodiscard]] bool RangeFits(uint64_t offset, uint64_t length) const
+    {
+        return offset + length <= (m_pDataMem ? m_pDataMem->GetSize() : 0);
+    }
+    // A range that the data block cannot hold is cleared.
+    void ClearRangeBeyondData()
+    {
+        if (!RangeFits(m_uDataOffset, m_uDataLength)) {
+            m_uDataOffset = 0;
+            m_uDataLength = 0;
+        }
+    }
 
     const uint32_t m_uAlignment;
     CZeqHeapMem* m_pDataMem = nullptr;

@@ -99,7 +99,7 @@ void CZeqPackageAllocatorFactory::HandOverDroppedPackage(CZeqPackage* package)
         }
         const uint32_t alignment = package->GetAlignment();
         CZeqPackageAllocatorLite* allocator = alignment <= kMaxAlignment ? sLifeMap[alignment] : nullptr;
-        if (allocator && allocator->releaseOwnPackage(package) == ZEQ_S_OK)
+        if (allocator && allocator->releaseOwnPackage(package, true) == ZEQ_S_OK)
             return;
     }
     delete package;

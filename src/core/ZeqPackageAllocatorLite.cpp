@@ -12,29 +12,11 @@ namespace zeq {
 
 namespace {
 
-// Grows a free list ahead of an append, so that the append itself cannot
-// fail halfway through a release.
-template <class T>
-bool MakeRoomForOne(std::vector<T>& list)
+void ReleaseAll(CZeqFifo<CZeqPackage*>& list)
 {
-    if (list.size() < list.capacity())
-        return true;
-    try {
-        list.reserve(std::max<size_t>(8, list.capacity() * 2));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-template <class T>
-void ReleaseAll(std::vector<T*>& list)
-{
-    std::vector<T*> entries;
-    entries.swap(list);
-    for (T* entry : entries) {
-        if (entry)
-            entry->Release();
+    while (!list.empty()) {
+        if (CZeqPackage* package = list.pop_front())
+            package->Release();
     }
 }
 
@@ -52,8 +34,8 @@ CZeqPackageAllocatorLite::CZeqPackageAllocatorLite(uint32_t alignment) : m_uAlig
 CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite begin" << self(this));
-    ReleaseAll(m_freeFormatMems);
-    ReleaseAll(m_freeDataMems);
+    m_freeFormatMems.ReleaseAll();
+    m_freeDataMems.ReleaseAll();
     ReleaseAll(m_freePackages);
     ZEQ_TRACE_INFO_LINE("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite end" << self(this));
 }
@@ -148,8 +130,7 @@ CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, 
         return package;
     }
     // The free list's reference becomes the caller's.
-    CZeqPackage* package = m_freePackages.front();
-    m_freePackages.erase(m_freePackages.begin());
+    CZeqPackage* package = m_freePackages.pop_front();
     if (!package) {
         ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generatePackageObject, get a NULL package from free list"
                              << self(this));
@@ -223,36 +204,9 @@ CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
 // An exact fit is taken at once; otherwise the smallest block with spare
 // room, else the largest of the blocks that are too small (the first one on
 // ties in both cases).
-CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size)
+CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
 {
-    size_t bestRoomy = freeList.size();
-    int32_t bestRoomySpare = 0;
-    size_t bestShort = freeList.size();
-    int32_t bestShortSpare = 0;
-    size_t taken = freeList.size();
-    for (size_t i = 0; i < freeList.size(); ++i) {
-        if (!freeList[i])
-            continue;
-        const int32_t spare = freeList[i]->Estimate(size);
-        if (spare == 0) {
-            taken = i;
-            break;
-        }
-        if (spare > 0 && (bestRoomy == freeList.size() || spare < bestRoomySpare)) {
-            bestRoomy = i;
-            bestRoomySpare = spare;
-        } else if (spare < 0 && (bestShort == freeList.size() || spare > bestShortSpare)) {
-            bestShort = i;
-            bestShortSpare = spare;
-        }
-    }
-    if (taken == freeList.size())
-        taken = bestRoomy != freeList.size() ? bestRoomy : bestShort;
-    if (taken == freeList.size())
-        return nullptr;
-    CZeqHeapMem* mem = freeList[taken];
-    freeList.erase(freeList.begin() + static_cast<std::ptrdiff_t>(taken));
-    return mem;
+    return freeList.TakeMostEconomic(WantedBytes(size, m_uAlignment));
 }
 
 ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
@@ -263,27 +217,39 @@ ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
                              << kv("package", static_cast<const void*>(package)) << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    return releaseOwnPackage(own);
+    return releaseOwnPackage(own, false);
 }
 
 // The free lists take over the package's references on its blocks.
-ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package)
+ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package, bool dropped)
 {
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked()) {
         ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::ReleasePackage, lock fail" << self(this));
         return ZEQ_E_FAIL;
     }
-    if (!MakeRoomForOne(m_freeFormatMems) || !MakeRoomForOne(m_freeDataMems) || !MakeRoomForOne(m_freePackages))
+    // Room first, so that nothing is moved unless everything fits.
+    const CZeqHeapMem* format = package->GetFormatMem();
+    const CZeqHeapMem* data = package->GetDataMem();
+    const CZeqFreeMemList::Slot formatSlot =
+        format ? m_freeFormatMems.MakeRoomFor(format->GetAllocatedSize()) : CZeqFreeMemList::Slot{0, true};
+    const CZeqFreeMemList::Slot dataSlot =
+        data ? m_freeDataMems.MakeRoomFor(data->GetAllocatedSize()) : CZeqFreeMemList::Slot{0, true};
+    if (!formatSlot.valid || !dataSlot.valid || !m_freePackages.reserve_one())
         return ZEQ_E_OUTOFMEMORY;
-    if (CZeqHeapMem* format = package->TakeFormatMem())
-        m_freeFormatMems.push_back(format);
-    if (CZeqHeapMem* data = package->TakeDataMem()) {
-        m_freeDataMems.push_back(data);
+    if (format)
+        m_freeFormatMems.PutBack(formatSlot, package->TakeFormatMem());
+    if (data) {
         m_graph.uFreeBytes += data->GetAllocatedSize();
         m_graph.uFreeCount += 1;
+        m_freeDataMems.PutBack(dataSlot, package->TakeDataMem());
     }
-    package->AddRef();
+    // The free list's reference. A dropped package's count has just
+    // reached 0 and nobody else can reach it, so the count is set.
+    if (dropped)
+        (void)package->ReviveRef();
+    else
+        package->AddRef();
     m_freePackages.push_back(package);
     return ZEQ_S_OK;
 }

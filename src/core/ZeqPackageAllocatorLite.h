@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZeqFifo.h"
+#include "ZeqFreeMemList.h"
 #include "ZeqHeapMem.h"
 #include "ZeqPackage.h"
 #include "ZeqPackageAllocatorBase.h"
@@ -44,14 +46,15 @@ public:
 
     // Takes a dropped package's blocks and the package into the free lists.
     [[nodiscard]] virtual ZEQRESULT ReleasePackage(IZeqMediaPackage* package);
-    // The same for a package known to be one of ours (the drop path).
-    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package);
+    // The same for a package known to be one of ours; `dropped` when its
+    // last reference is gone (the drop path).
+    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
 
 private:
-    using MemList = std::vector<CZeqHeapMem*>;
+    using MemList = CZeqFreeMemList;
 
     // Each hands back a block with one reference for the caller, or null.
     [[nodiscard]] CZeqHeapMem* generateFormatMem(uint32_t size);
@@ -62,11 +65,11 @@ private:
     // The package with the blocks and one reference for the caller, or null.
     [[nodiscard]] CZeqPackage* generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format);
     // Takes the best-fitting block out of the list; null when it has none.
-    [[nodiscard]] static CZeqHeapMem* getMostEconomicHeapObject(MemList& freeList, uint32_t size);
+    [[nodiscard]] CZeqHeapMem* getMostEconomicHeapObject(MemList& freeList, uint32_t size) const;
 
     const uint32_t m_uAlignment;
     corekit::CRkMutexThreadRecursive m_mutex;
-    std::vector<CZeqPackage*> m_freePackages;
+    CZeqFifo<CZeqPackage*> m_freePackages;
     MemList m_freeFormatMems;
     MemList m_freeDataMems;
     _packagesGraph m_graph{};

@@ -9,12 +9,6 @@
 
 namespace zeq {
 
-bool ZeqTraceEnabled(int level)
-{
-    const int mask = corekit::get_external_trace_mask();
-    return mask >= 0 && mask >= level;
-}
-
 CZeqTraceLine::CZeqTraceLine(int level, const char* module)
     : m_iLevel(level), m_pszModule(module ? module : "ZEQ")
 {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "corekit/trace.h"
+
 namespace zeq {
 
 enum ZeqTraceLevel : int {
@@ -16,8 +18,13 @@ enum ZeqTraceLevel : int {
 };
 
 // True when a line of this level would be written: the external mask is at
-// least the level (a negative mask silences everything).
-[[nodiscard]] bool ZeqTraceEnabled(int level);
+// least the level (a negative mask silences everything). Inlined into every
+// trace site, so that a line below the mask costs one load and a compare.
+[[nodiscard]] inline bool ZeqTraceEnabled(int level)
+{
+    const int mask = corekit::external_trace_mask_relaxed();
+    return mask >= 0 && mask >= level;
+}
 
 // ", name=value"
 template <class T>

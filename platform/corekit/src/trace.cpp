@@ -8,8 +8,11 @@
 
 namespace corekit {
 
+namespace detail {
+std::atomic<int> g_externalTraceMask{2};
+} // namespace detail
+
 namespace {
-std::atomic<int> g_traceMask{2};
 std::atomic<rido_external_trace_sink> g_externalSink{nullptr};
 
 struct CaptureState {
@@ -27,8 +30,8 @@ CaptureState& Capture()
 thread_local JobInfo t_job{"", ""};
 } // namespace
 
-void set_external_trace_mask(int mask) { g_traceMask.store(mask); }
-int get_external_trace_mask() { return g_traceMask.load(); }
+void set_external_trace_mask(int mask) { detail::g_externalTraceMask.store(mask); }
+int get_external_trace_mask() { return detail::g_externalTraceMask.load(); }
 
 void set_rido_external_trace_sink(rido_external_trace_sink sink) { g_externalSink.store(sink); }
 rido_external_trace_sink get_rido_external_trace_sink() { return g_externalSink.load(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 namespace corekit {
 
@@ -10,6 +11,15 @@ using rido_external_trace_sink = void (*)(unsigned long level, char* text, unsig
 // mask silences everything.
 void set_external_trace_mask(int mask);
 int get_external_trace_mask();
+
+namespace detail {
+// The mask itself. Callers that check it before every line read it here
+// directly: one load, no call.
+extern std::atomic<int> g_externalTraceMask;
+} // namespace detail
+
+// The mask as the per-line check reads it (relaxed: the mask orders nothing).
+inline int external_trace_mask_relaxed() { return detail::g_externalTraceMask.load(std::memory_order_relaxed); }
 
 // A null sink removes the current one.
 void set_rido_external_trace_sink(rido_external_trace_sink sink);

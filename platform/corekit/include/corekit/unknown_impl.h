@@ -18,6 +18,14 @@ public:
     int64_t IncrementRef() { return m_lRef.fetch_add(1, std::memory_order_seq_cst) + 1; }
     int64_t DecrementRef() { return m_lRef.fetch_sub(1, std::memory_order_seq_cst) - 1; }
     int64_t RefCount() const { return m_lRef.load(std::memory_order_seq_cst); }
+    // The first reference of an object whose count has reached 0 and which
+    // is kept for reuse instead of being destroyed: nobody else can hold it,
+    // so the count is set rather than raised. Returns 1.
+    int64_t ReviveRef()
+    {
+        m_lRef.store(1, std::memory_order_relaxed);
+        return 1;
+    }
 
 private:
     std::atomic<int64_t> m_lRef{0};
