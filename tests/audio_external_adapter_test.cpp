@@ -99,7 +99,7 @@ TEST(AudioAdapterFormat, WaveFormatsReachTheApplicationAsRawAudio)
     }
 }
 
-class AudioDataTransport : public zeqtest::ProcessDefaultsTest {
+class AudioDataExternalTransport : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { transport.SetExternalRenderer(&renderer); }
 
@@ -109,7 +109,7 @@ protected:
     uint8_t block[4] = {9, 8, 7, 6};
 };
 
-TEST_F(AudioDataTransport, StartsWithoutRendererAndType)
+TEST_F(AudioDataExternalTransport, StartsWithoutRendererAndType)
 {
     zeq::CZeqAudioDataExternalTransport fresh;
     EXPECT_EQ(fresh.GetExternalRenderer(), nullptr);
@@ -118,7 +118,7 @@ TEST_F(AudioDataTransport, StartsWithoutRendererAndType)
     EXPECT_EQ(transport.GetExternalRenderer(), &renderer);
 }
 
-TEST_F(AudioDataTransport, IncompleteBlocksAreRefusedSilently)
+TEST_F(AudioDataExternalTransport, IncompleteBlocksAreRefusedSilently)
 {
     corekit::set_external_trace_mask(4);
     corekit::testing::TraceCapture capture;
@@ -143,7 +143,7 @@ TEST_F(AudioDataTransport, IncompleteBlocksAreRefusedSilently)
     EXPECT_EQ(renderer.calls, 0);
 }
 
-TEST_F(AudioDataTransport, TheRenderersAnswerGoesBackToTheEngine)
+TEST_F(AudioDataExternalTransport, TheRenderersAnswerGoesBackToTheEngine)
 {
     for (ZEQRESULT answer : {ZEQRESULT{5}, ZEQ_E_INVALIDARG, ZEQ_S_FALSE, ZEQ_S_OK}) {
         renderer.result = answer;
@@ -152,7 +152,7 @@ TEST_F(AudioDataTransport, TheRenderersAnswerGoesBackToTheEngine)
     EXPECT_EQ(renderer.calls, 4);
 }
 
-TEST_F(AudioDataTransport, TimestampsAreWidenedWithoutSign)
+TEST_F(AudioDataExternalTransport, TimestampsAreWidenedWithoutSign)
 {
     EXPECT_EQ(transport.SendData(block, sizeof block, &wave, 0xFFFFFFFFu), ZEQ_S_OK);
     EXPECT_EQ(renderer.lastTimestamp, int64_t{4294967295});
@@ -160,7 +160,7 @@ TEST_F(AudioDataTransport, TimestampsAreWidenedWithoutSign)
     EXPECT_EQ(renderer.lastTimestamp, int64_t{2147483648});
 }
 
-TEST_F(AudioDataTransport, RendererExceptionsStayOnThisSide)
+TEST_F(AudioDataExternalTransport, RendererExceptionsStayOnThisSide)
 {
     corekit::testing::TraceCapture capture;
     renderer.action = []() -> ZEQRESULT { throw std::runtime_error("device lost"); };
@@ -178,7 +178,7 @@ TEST_F(AudioDataTransport, RendererExceptionsStayOnThisSide)
     EXPECT_EQ(transport.SendData(block, sizeof block, &wave, 1), 3);
 }
 
-TEST_F(AudioDataTransport, DetailLinesNameTheRendererChangeAndTheCsi)
+TEST_F(AudioDataExternalTransport, DetailLinesNameTheRendererChangeAndTheCsi)
 {
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
@@ -189,7 +189,7 @@ TEST_F(AudioDataTransport, DetailLinesNameTheRendererChangeAndTheCsi)
     EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDataExternalTransport::SendData(), csi value:7", &transport)));
 }
 
-TEST_F(AudioDataTransport, AFailedLockIsAFailure)
+TEST_F(AudioDataExternalTransport, AFailedLockIsAFailure)
 {
     corekit::testing::TraceCapture capture;
     corekit::testing::FailNextLocks(1);

@@ -54,7 +54,10 @@ TEST_F(AudioTrackLayer, IsAnAudioTrackWithoutCodecOrStatistics)
     EXPECT_EQ(track->CodecInst().pltype, -1);
     EXPECT_STREQ(track->CodecInst().plname.c_str(), "");
     EXPECT_EQ(track->CodecInst().rtpName, nullptr);
-    EXPECT_EQ(track->StatisticsEntity(), 0u);
+    EXPECT_EQ(track->StatisticsEntity(), nullptr);
+    EXPECT_FALSE(track->Inited());
+    EXPECT_TRUE(track->Stopped());
+    EXPECT_EQ(track->BitRate(), 0u);
     // The media layer's options are the audio layer's.
     EXPECT_EQ(track->SetOption(static_cast<zeq::ZeqTrackOption>(0), nullptr, 0), ZEQ_E_INVALIDARG);
 }

@@ -281,9 +281,9 @@ TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
 {
     zeq::IZeqLocalAudioTrack* audio = nullptr;
-    EXPECT_EQ(engine->CreateLocalAudioTrack(&audio), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(engine->CreateLocalAudioSharingTrack(&audio), ZEQ_E_NOTIMPL);
     EXPECT_EQ(audio, nullptr);
-    for (const char* op : {"CreateLocalAudioTrack"}) {
+    for (const char* op : {"CreateLocalAudioSharingTrack"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

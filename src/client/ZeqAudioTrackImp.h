@@ -2,6 +2,7 @@
 // The audio layer of the tracks; included by ZeqMediaTrackImp.h after the
 // media layer.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <new>
@@ -15,6 +16,10 @@
 #include "tavaudioengine/TavAECodecInst.h"
 #include "zeq/IZeqExternalRenderer.h"
 #include "zeq/IZeqMediaExternalProcessing.h"
+
+namespace zeqStore {
+class ITrackvaultEntity;
+}
 
 namespace zeq {
 
@@ -42,6 +47,16 @@ public:
     }
 
     ZEQRESULT GetMediaType(ZeqTrackType& type) override { return WriteOutReference(type, ZeqTrackType_Audio); }
+
+    // Clears the four per-second statistics counters; 0.
+    ZEQRESULT ResetStatistic()
+    {
+        m_uBitRate.store(0);
+        m_uRecvBytes.store(0);
+        m_bStatFlag.store(false);
+        m_uStatCount.store(0);
+        return ZEQ_S_OK;
+    }
 
 protected:
     // A new transport for the renderer, appended to the list; null for a
@@ -191,6 +206,17 @@ protected:
         return ZEQ_S_OK;
     }
 
+    // Runs `fn` on every renderer transport under the list mutex.
+    template <class F>
+    void ForEachExternalAudioDataTransport(F&& fn)
+    {
+        CRkMutexGuard guard(m_mutexExternalTransports);
+        if (!guard.IsLocked())
+            return;
+        for (CZeqAudioDataExternalTransport* transport : m_listExternalTransports)
+            fn(*transport);
+    }
+
     ZEQRESULT DeleteAllMediaExternalProcessing()
     {
         CRkMutexGuard guard(m_mutexExternalProcessing);
@@ -206,9 +232,22 @@ protected:
     // The audio engine's description of the track's current codec: no
     // payload type (-1) and an empty engine name until the track sets one.
     TavAECodecInst m_stCodecInst{};
-    // The configuration store's statistics entity; 0 until the concrete
-    // track creates one, and again after its UnInit releases it.
-    uint64_t m_hStatisticsEntity = 0;
+    // Set by a completed Init, cleared by UnInit.
+    bool m_bInited = false;
+    // True until the capture (or playback) of the track starts, and again
+    // once it stops. Read by the statistics thread.
+    std::atomic<bool> m_bStoped{true};
+    // Per-second statistics: the bit rate over the last tick, the payload
+    // bytes received since it (remote track), a flag and a count that the
+    // tracks only clear. The statistics thread writes them while
+    // application threads read them.
+    std::atomic<uint32_t> m_uBitRate{0};
+    std::atomic<uint32_t> m_uRecvBytes{0};
+    std::atomic<bool> m_bStatFlag{false};
+    std::atomic<uint32_t> m_uStatCount{0};
+    // The configuration store's statistics entity of the track; null until
+    // the concrete track creates one, and again after its UnInit releases it.
+    zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
 
 private:
     using TransportList = std::list<CZeqAudioDataExternalTransport*>;

@@ -17,6 +17,7 @@
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
+#include "ZeqLocalAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -321,7 +322,13 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
     ForgetUnmade(m_pRingToneLocal);
     ForgetUnmade(m_pRingToneInband);
     ForgetUnmade(m_pAudioRecord);
-    ForgetUnmade(m_pLocalAudioTrack);
+    if (m_pLocalAudioTrack) {
+        // The application may keep the track beyond this engine: from here
+        // on it asks the engine's status sink for nothing more.
+        (void)m_pLocalAudioTrack->UnInit();
+        m_pLocalAudioTrack->Release();
+        m_pLocalAudioTrack = nullptr;
+    }
     ForgetUnmade(m_pLocalAudioSharingTrack);
     for (auto*& track : m_pRemoteAudioTracks)
         ForgetUnmade(track);

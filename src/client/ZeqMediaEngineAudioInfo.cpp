@@ -17,6 +17,7 @@
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
+#include "ZeqLocalAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -247,9 +248,7 @@ std::optional<int32_t> CZeqMediaEngine::LocalAudioTrackChannelId() const
 {
     if (!m_pLocalAudioTrack)
         return std::nullopt;
-    // The microphone track answers its GetChannelId here once its class is
-    // part of the library; until then the engine never holds one.
-    return std::nullopt;
+    return m_pLocalAudioTrack->GetChannelId();
 }
 
 ZEQRESULT CZeqMediaEngine::SetAudioEngineInfo(void* pInfo, int nInfoLen, ZeqMediaInfo_AudioEngine eType)

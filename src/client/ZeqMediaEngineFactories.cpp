@@ -17,6 +17,7 @@
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
+#include "ZeqLocalAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -285,10 +286,35 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
     return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
+// One microphone track per audio environment: made and initialised on the
+// first request, handed out again afterwards; every request gives it the
+// engine's status sink and its special initialisation.
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pLocalAudioTrack) {
+        auto* track = new (std::nothrow) CZeqLocalAudioTrack(m_pAudioEngineWrapper->GetAudioEngine());
+        if (!track)
+            return ZEQ_E_FAIL;
+        m_pLocalAudioTrack = track;
+        track->AddRef();
+        if (track->Init(m_callId) != ZEQ_S_OK) {
+            m_pLocalAudioTrack = nullptr;
+            track->Release();
+            return ZEQ_E_FAIL;
+        }
+    }
+    (void)m_pLocalAudioTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+    (void)m_pLocalAudioTrack->SpecialInit4LocalAudioTrack();
+    m_pLocalAudioTrack->AddRef();
+    *ppOut = m_pLocalAudioTrack;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType)

@@ -338,6 +338,21 @@ int32_t RecordingAudioEngine::SetAudioEngineInfo21(int32_t channelId, uint8_t va
     return Call("SetAudioEngineInfo21", Args(channelId, value, reserved),
                 [&] { return m_pInner->SetAudioEngineInfo21(channelId, value, reserved); });
 }
+int32_t RecordingAudioEngine::CreateRecordChannel(int32_t reserved)
+{
+    return Call("CreateRecordChannel", Args(reserved),
+                [&] { return recordChannels ? m_pInner->CreateRecordChannel(reserved) : -1; });
+}
+int32_t RecordingAudioEngine::RegisterAudioTransport(int32_t channelId, ITavAeTransport* transport)
+{
+    return Call("RegisterAudioTransport", Args(channelId),
+                [&] { return recordChannels ? m_pInner->RegisterAudioTransport(channelId, transport) : -1; });
+}
+int32_t RecordingAudioEngine::UnregisterAudioTransport(int32_t channelId, ITavAeTransport* transport)
+{
+    return Call("UnregisterAudioTransport", Args(channelId),
+                [&] { return recordChannels ? m_pInner->UnregisterAudioTransport(channelId, transport) : -1; });
+}
 int32_t RecordingAudioEngine::SetAudioEngineInfo22(int32_t count, uint8_t value)
 {
     return Call("SetAudioEngineInfo22", Args(count, value), [&] { return m_pInner->SetAudioEngineInfo22(count, value); });

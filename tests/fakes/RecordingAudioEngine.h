@@ -142,6 +142,13 @@ public:
     int32_t SetAudioEngineInfo22(int32_t count, uint8_t value) override;
     int32_t GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator) override;
     int32_t ResetAudioReceiveMetrics() override;
+    // The record channel of a microphone track and its transport: refused
+    // as by any engine without a send side, unless the test lets them reach
+    // the stand-in.
+    bool recordChannels = false;
+    int32_t CreateRecordChannel(int32_t reserved) override;
+    int32_t RegisterAudioTransport(int32_t channelId, ITavAeTransport* transport) override;
+    int32_t UnregisterAudioTransport(int32_t channelId, ITavAeTransport* transport) override;
 
 private:
     // Records "engine.<op>(<args>)" and answers the test's result or the

@@ -172,7 +172,10 @@ public:
     using CZeqMediaTrack::PrimaryPart;
 
     const TavAECodecInst& CodecInst() const { return m_stCodecInst; }
-    uint64_t StatisticsEntity() const { return m_hStatisticsEntity; }
+    const zeqStore::ITrackvaultEntity* StatisticsEntity() const { return m_pTrackvaultEntity; }
+    bool Inited() const { return m_bInited; }
+    bool Stopped() const { return m_bStoped; }
+    uint32_t BitRate() const { return m_uBitRate.load(); }
 
 private:
     const bool m_bEmptyLists;

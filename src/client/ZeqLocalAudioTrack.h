@@ -1,0 +1,204 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "ZeqAudioDataTransport.h"
+#include "ZeqMediaTrackImp.h"
+#include "corekit/thread.h"
+#include "corekit/timer.h"
+#include "tavaudioengine/ITavAudioEngine.h"
+#include "zeq/IZeqExternalInputter.h"
+#include "zeq/IZeqLocalAudioTrack.h"
+
+namespace zeq {
+
+class CZeqMediaDataPlaybackManager;
+
+// Start-of-capture refusals the track reports: the device could not be
+// used (the engine's codes 0x46014163 and 0x46014167), or anything else.
+constexpr ZEQRESULT kZeqCaptureStartRefused = static_cast<ZEQRESULT>(0x46014103);
+
+// The call's microphone track. It owns the audio engine's record channel of
+// the call and the transport through which the engine hands over every
+// encoded packet of it; binding an RTP channel to the track binds it to the
+// transport. Capture starts and stops through the media engine's status
+// sink. A one-second statistics timer runs on the shared thread
+// "low-pri-stat" from the capture start to Stop or UnInit.
+//
+// Threads: the application serialises the life-cycle calls; the engine
+// calls the transport on its own threads; the timer and its start and stop
+// events run on "low-pri-stat"; the configuration callbacks run on the
+// store's thread.
+class CZeqLocalAudioTrack : public CZeqAudioTrack<IZeqLocalAudioTrack>,
+                            public corekit::CRkTimerWrapperIDSink,
+                            public IZeqExternalInputter {
+public:
+    explicit CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine);
+    ~CZeqLocalAudioTrack() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // IZeqMediaTrack
+    ZEQRESULT GetTrackRole(ZeqTrackRole& role) override { return WriteOutReference(role, 1); }
+    ZEQRESULT SetTrackLabel(uint32_t label) override;
+    ZEQRESULT SetCodec(IZeqMediaCodec* codec) override;
+    ZEQRESULT SwitchCodec(IZeqMediaCodec* codec) override;
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* data, uint32_t size) override;
+    ZEQRESULT Start(bool bStartDevice) override;
+    ZEQRESULT StartCaptureEngine() override;
+    ZEQRESULT StopCaptureEngine() override;
+    ZEQRESULT StartPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT DisposeAudioUnit4IOS() override;
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool bStart) override;
+    ZEQRESULT Stop() override;
+    ZEQRESULT UnInit() override;
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection dir) override;
+
+    // IZeqAudioTrack
+    ZEQRESULT GetStatistics(_tagAudioStatistics& stats) override;
+    int32_t GetChannelId() override { return m_iChannelId_Record; }
+    ZEQRESULT GetVoiceLevel(uint32_t& level) override;
+    ZEQRESULT GetVoiceDBLevel(int32_t& level) override;
+
+    // IZeqLocalAudioTrack
+    ZEQRESULT GetCaptureDevice(IZeqMediaDevice**) override { return NotImplementedSlot(); }
+    ZEQRESULT GetCaptureFormat(_tagAudioRawFormat&) override { return NotImplementedSlot(); }
+    ZEQRESULT AddObserver(IZeqAudioEngineStatusObserver* pObserver) override { return AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override
+    {
+        return RemoveObserverOf(pObserver);
+    }
+    ZEQRESULT SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink) override;
+    ZEQRESULT SpecialInit4LocalAudioTrack() override;
+    ZEQRESULT GetExternalInputter(IZeqExternalInputter** ppInputter) override;
+
+    // The packet interface and the media layer's slots.
+    ZEQRESULT SetRTPChannel(velo::IRTPChannel* channel) override;
+    ZEQRESULT UpdateIdentityToInstances() override;
+
+    // IZeqExternalInputter: raw input is not taken by this track yet.
+    ZEQRESULT InputMediaData(IZeqMediaPackage*) override { return NotImplementedSlot(); }
+    ZEQRESULT InputMediaData(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
+    {
+        return NotImplementedSlot();
+    }
+    ZEQRESULT InputMediaDataEx(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t,
+                               const _tagInputMediaDataConfig*) override
+    {
+        return NotImplementedSlot();
+    }
+
+    // Always 0: the record channel is forgotten, the engine owns it.
+    virtual ZEQRESULT CloseMediaDevice();
+    virtual ZEQRESULT AddMediaExternalProcessing(IZeqMediaExternalProcessing*) override
+    {
+        return NotImplementedSlot();
+    }
+    virtual ZEQRESULT RemoveMediaExternalProcessing(IZeqMediaExternalProcessing*) override
+    {
+        return NotImplementedSlot();
+    }
+    virtual ZEQRESULT Init(const uint32_t& callId);
+    // corekit::CRkTimerWrapperIDSink: the statistics tick.
+    void OnTimer(corekit::CRkTimerWrapperID* timer) override;
+    virtual ZEQRESULT CreateTrackvaultEntity();
+
+    // The transport of the record channel, with a reference; empty before
+    // Init and after UnInit.
+    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const { return m_pRecordTransport; }
+    using CZeqAudioTrack<IZeqLocalAudioTrack>::ResetStatistic;
+
+    // Run on "low-pri-stat" by the start and stop events.
+    [[nodiscard]] ZEQRESULT StartTimer();
+    [[nodiscard]] ZEQRESULT StopTimer();
+
+    class CStartEvent : public corekit::IRkEvent {
+    public:
+        explicit CStartEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_pTrack(track) {}
+        int OnEventFire() override { return m_pTrack->StartTimer(); }
+
+    private:
+        CZeqLocalAudioTrack* m_pTrack;
+    };
+    class CStopEvent : public corekit::IRkEvent {
+    public:
+        explicit CStopEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_pTrack(track) {}
+        int OnEventFire() override { return m_pTrack->StopTimer(); }
+
+    private:
+        CZeqLocalAudioTrack* m_pTrack;
+    };
+
+protected:
+    // The identity's call id, apart from the call id given to Init.
+    [[nodiscard]] uint32_t IdentityCallId() const { return ZEQIdentity::m_uCallId; }
+    [[nodiscard]] ZEQRESULT TellSink(AUDIOTRACKSTATUS status, long reserved);
+    [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine);
+    [[nodiscard]] ZEQRESULT ChooseEnginePayloadType(int32_t& payloadType);
+    void ApplyCodecRecord(ITavAudioEngine& engine, int32_t payloadType);
+    void TickBitRate(uint32_t nowMs);
+    void TickCapture(ITavAudioEngine& engine, uint32_t elapsedMs);
+    void PushBitRateMetrics(const std::shared_ptr<ITavAudioEngine>& engine);
+    void EndDumps();
+    void RemoveEngineAdapters();
+    void ReleaseEntity();
+    [[nodiscard]] ZEQRESULT OnUpLinkStat(const void* data, uint32_t size);
+    [[nodiscard]] ZEQRESULT OnCaptureDataError(const void* data, uint32_t size);
+    void OnQuenAEC(const zeqStore::ZeqConfigEvent& event);
+    void OnDREDEncPerf(const zeqStore::ZeqConfigEvent& event);
+    void OnOpusDeepRed(const zeqStore::ZeqConfigEvent& event);
+    void OnAdpOpusDredBW(const zeqStore::ZeqConfigEvent& event);
+    [[nodiscard]] static uint64_t ClockMs();
+
+    uint32_t m_uCallId = 0xFFFFFFFFu;
+    std::weak_ptr<ITavAudioEngine> m_pEngine;
+    std::shared_ptr<AudioChannelManagerInterface> m_pAudioChannelManager;
+    std::shared_ptr<DeviceManagerInterface> m_pAudioDeviceManager;
+    // Read by the configuration callbacks on the store's thread.
+    std::atomic<int32_t> m_iChannelId_Record{-1};
+    std::shared_ptr<CAudioDataTransport> m_pRecordTransport;
+    corekit::IRkThread* m_pStatThread = nullptr;
+    // Dumps of the options 121, 122, 123, 124 and 132; nothing sets them yet.
+    bool m_bDumpAllFile = false;
+    bool m_bDumpType2File = false;
+    bool m_bDumpType3File = false;
+    bool m_bDumpType4File = false;
+    bool m_bKeyDumpFile = false;
+    IZeqAudioTrackStatusSink* m_pAudioTrackStatusSink = nullptr;
+    // The capture-frame count at the last tick and the running count the
+    // engine reports; Start and Stop clear them on the application's thread.
+    std::atomic<uint32_t> m_uLastCaptureCount{0};
+    int32_t m_iTimePer1s = 0;
+    std::atomic<uint32_t>* m_pAudioStatus = nullptr;
+    corekit::CRkTimerWrapperID m_statTimer;
+    uint32_t m_uKeyDumpDuration = 0;
+    uint32_t m_uKeyDumpTimeBase = 0;
+    bool m_bTimerStarted = false;
+    uint32_t m_uLastTickMs = 0;
+    uint32_t m_uMaxDumpDuration = 300000;
+    uint32_t m_uAudioDumpDataTimeBase = 0;
+    std::atomic<uint32_t> m_uCaptureErrorCount{0};
+    uint32_t m_uDefaultEncodeSampleRate = 24000;
+    bool m_bEnableDropSeconds = true;
+    bool m_bDumpForever = false;
+    // Read on the statistics thread by the capture-error event.
+    std::atomic<uint64_t> m_uStartTimeMs{0};
+    bool m_bEnableHexel = false;
+    bool m_bCodecDelaySwitch = false;
+    // Written by the configuration callbacks on the store's thread.
+    std::atomic<bool> m_bDREDEncPerf{false};
+    std::atomic<bool> m_bEnableAdpOpusDredBW{false};
+    CZeqMediaDataPlaybackManager* m_pMediaDataPlaybackManager = nullptr;
+    // Guards the use of the trackvault entity, which the application's
+    // thread renews and releases while the statistics thread reports to it.
+    std::mutex m_mutexEntity;
+    // The configuration subscriptions, ended before the members they use.
+    std::vector<int32_t> m_vecSubscriptions;
+};
+
+} // namespace zeq
