@@ -374,10 +374,8 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     if (m_pRecordTransport) {
         m_pRecordTransport->SetRTPChnnel(nullptr);
         CRkMutexGuard guard(m_mutexRTPChannel);
-        if (m_pRTPChannel) {
-            m_pRTPChannel->Release();
-            m_pRTPChannel = nullptr;
-        }
+        if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr))
+            channel->Release();
     }
     m_pRecordTransport.reset();
     ReleaseEntity();
