@@ -25,6 +25,8 @@ class RemoteAudioTrackReceive : public RemoteAudioTrackTest {
 protected:
     void MakeSyncSource()
     {
+        if (controller)
+            controller->Release();
         controller = new RecordingSyncController();
         controller->AddRef();
         ASSERT_EQ(track->SetSyncController(controller), ZEQ_S_OK);
@@ -138,9 +140,13 @@ TEST_F(RemoteAudioTrackReceive, TheRecordsCarryWhatTheStackGave)
     EXPECT_EQ(packet.uRtpPayloadType, 0x55) << "the marker bit stays behind";
     EXPECT_EQ(packet.engine.pObject, nullptr);
     EXPECT_EQ(CountCalls("play.PushReceivedPacket(1,16962,0,117)"), 1) << "byte 0x75 is the flag";
-    EXPECT_EQ(engine->lastNetwork.uValue00, network.uValue00);
-    EXPECT_EQ(engine->lastNetwork.uFlag09, 0x08);
-    EXPECT_EQ(engine->lastNetwork.uValue0C, network.uValue0C);
+    // Packed records: the values are read out before they are compared.
+    const uint64_t first = engine->lastNetwork.uValue00;
+    const uint64_t second = engine->lastNetwork.uValue0C;
+    const uint8_t flag = engine->lastNetwork.uFlag09;
+    EXPECT_EQ(first, 0x1111222233334444ULL);
+    EXPECT_EQ(flag, 0x08);
+    EXPECT_EQ(second, 0x5555666677778888ULL);
 
     // No list, or a list without entries, gives CSI 0.
     data.pCSI = nullptr;
