@@ -18,6 +18,7 @@
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioTrack.h"
+#include "ZeqRemoteAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -330,8 +331,14 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         m_pLocalAudioTrack = nullptr;
     }
     ForgetUnmade(m_pLocalAudioSharingTrack);
-    for (auto*& track : m_pRemoteAudioTracks)
-        ForgetUnmade(track);
+    for (auto*& track : m_pRemoteAudioTracks) {
+        if (!track)
+            continue;
+        // A track the application keeps asks this engine for nothing more.
+        track->DetachFromMediaEngine();
+        track->Release();
+        track = nullptr;
+    }
     m_nRemoteAudioTrackCount = 0;
     for (int type : {0, 2, 3, 1})
         ForgetUnmade(m_pAudioVolumeControllers[type]);

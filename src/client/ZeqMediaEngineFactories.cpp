@@ -18,6 +18,7 @@
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioTrack.h"
+#include "ZeqRemoteAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -341,10 +342,56 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack
     return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
+// The pool of ten: a free slot while fewer than ten tracks were made, then
+// the first track that only the engine still holds. The count only grows
+// until the audio environment is released.
 ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    CZeqRemoteAudioTrack** slot = nullptr;
+    if (m_nRemoteAudioTrackCount < kRemoteAudioTrackPoolSize) {
+        for (auto& pooled : m_pRemoteAudioTracks) {
+            if (!pooled) {
+                slot = &pooled;
+                break;
+            }
+        }
+        if (!slot)
+            return ZEQ_E_FAIL;
+        auto* track = new (std::nothrow) CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(),
+                                                               static_cast<IZeqExternalRef*>(this));
+        if (!track)
+            return ZEQ_E_FAIL;
+        *slot = track;
+        (void)track->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+        track->AddRef();
+        ++m_nRemoteAudioTrackCount;
+    } else {
+        for (auto& pooled : m_pRemoteAudioTracks) {
+            if (pooled && pooled->GetRefCount() == 1) {
+                slot = &pooled;
+                break;
+            }
+        }
+        if (!slot)
+            return ZEQ_E_FAIL;
+    }
+    CZeqRemoteAudioTrack* const track = *slot;
+    if (track->Init(m_callId) != ZEQ_S_OK) {
+        *slot = nullptr;
+        track->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppOut = track;
+    (void)track->SpecialInit4RemoteAudioTrack();
+    track->AddRef();
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTrack)

@@ -7,7 +7,14 @@ namespace zeq {
 CZeqObserverManager::CZeqObserverManager() = default;
 
 // Groups still listed are not released: their owners remove them first.
-CZeqObserverManager::~CZeqObserverManager() = default;
+// The manager holds one reference on each group still listed; an owner
+// that never removed a group would otherwise leave it behind.
+CZeqObserverManager::~CZeqObserverManager()
+{
+    for (CZeqUnknown* group : m_groups)
+        static_cast<void>(group->InternalRelease());
+    m_groups.clear();
+}
 
 ZEQRESULT CZeqObserverManager::QueryInterface(const _tagUUID& iid, void** ppInterface)
 {

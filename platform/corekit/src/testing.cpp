@@ -2,6 +2,7 @@
 #include "corekit/clock.h"
 #include "testing_state.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace corekit {
@@ -16,7 +17,7 @@ void ClearMockTime() { set_mock_time(kMockTimeUnset); }
 namespace {
 struct JournalState {
     std::mutex mutex;
-    bool active = false;
+    std::atomic<bool> active{false};
     std::vector<std::string> calls;
 };
 
@@ -56,6 +57,8 @@ void CallJournal::Clear()
     std::lock_guard<std::mutex> lock(journal.mutex);
     journal.calls.clear();
 }
+
+bool JournalActive() { return Journal().active.load(std::memory_order_relaxed); }
 
 void RecordCall(const std::string& entry)
 {

@@ -116,8 +116,23 @@ int32_t CTavAudioEngineWrapper::StopCapture(long channelId)
         return kFail;
     return m_pEngine->SendSide().StopCapture(static_cast<int32_t>(channelId));
 }
-int32_t CTavAudioEngineWrapper::StartPlayback() { return Change(m_nPlayback, 1); }
-int32_t CTavAudioEngineWrapper::StopPlayback() { return Change(m_nPlayback, -1); }
+int32_t CTavAudioEngineWrapper::StartPlayback()
+{
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    const int32_t result = Change(m_nPlayback, 1);
+    if (result == 0)
+        m_pEngine->ReceiveSide().SetPlaybackRunning(true);
+    return result;
+}
+
+int32_t CTavAudioEngineWrapper::StopPlayback()
+{
+    std::lock_guard<std::mutex> lock(m_playbackMutex);
+    const int32_t result = Change(m_nPlayback, -1);
+    if (result == 0)
+        m_pEngine->ReceiveSide().SetPlaybackRunning(m_nPlayback.load() > 0);
+    return result;
+}
 int32_t CTavAudioEngineWrapper::StartAudioSharing() { return Change(m_nSharing, 1); }
 int32_t CTavAudioEngineWrapper::StopAudioSharing() { return Change(m_nSharing, -1); }
 int32_t CTavAudioEngineWrapper::DisposeCaptureUnit() { return m_pEngine ? 0 : kFail; }

@@ -5,6 +5,7 @@
 
 #include "device_table.h"
 #include "engine_settings.h"
+#include "receive_side.h"
 #include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -212,7 +213,32 @@ public:
 
     CSendSide& SendSide() { return m_sendSide; }
 
+    // The receive side (engine_receive.cpp).
+    int32_t CreatePlaybackChannel() override;
+    int32_t DeletePlaybackChannel(int32_t channelId) override;
+    int32_t SetPlayChannelBufferTime(int32_t channelId, int32_t minMs, int32_t maxMs) override;
+    int32_t SetPlayChannelVolume(uint32_t volume, int32_t type, int32_t channelId) override;
+    int32_t SetPlayChannelIdentity(int32_t channelId, uint64_t identity) override;
+    int32_t PushReceivedPacket(int32_t channelId, TavAERecvPacket& packet, uint8_t flag,
+                               const TavAERecvNetworkInfo& network) override;
+    int32_t GetPlayoutTimestamp(int32_t channelId, uint32_t& timestamp) override;
+    int32_t GetRTXStartingSeq(int32_t channelId, uint32_t rttMs, int32_t& sequence, uint32_t& ssrc) override;
+    int32_t SetAvSyncAction(int32_t channelId, int8_t action, int8_t direction, int32_t value) override;
+    int32_t GetPlayChannelStatistics(int32_t channelId, TavAEChannelStatistics& stats) override;
+    TavAEPlayChannelInfo GetPlayChannelInfo(int32_t channelId) override;
+    TavAEPlayConcealmentStat GetPlayChannelConcealmentStat(int32_t channelId) override;
+    int32_t GetConcealmentMetrics(int32_t channelId, TavAEConcealmentMetrics& metrics) override;
+    int32_t TickPlayChannel(int32_t channelId) override;
+    int32_t PausePlayback(bool pause) override;
+    int32_t SetCsi4Playback(uint32_t* csi, uint32_t count, bool enable) override;
+    int32_t ResetCsiStatus4Playback() override;
+    int32_t SetCsi4Stream(uint32_t* csi, uint32_t count, bool enable, uint32_t ssrc) override;
+    int32_t ResetCsiStatus4Stream() override;
+
+    CReceiveSide& ReceiveSide() { return m_receiveSide; }
+
 private:
+    CReceiveSide m_receiveSide;
     // Last member: destroyed first, so that no block reaches a channel of a
     // half-destroyed engine.
     CSendSide m_sendSide;
@@ -242,6 +268,7 @@ private:
     int32_t Change(std::atomic<int>& count, int delta);
 
     std::shared_ptr<CTavAudioEngine> m_pEngine;
+    std::mutex m_playbackMutex;  // a change of the count and the device's run follow each other
     std::atomic<int> m_nPlayback{0};
     std::atomic<int> m_nSharing{0};
 };

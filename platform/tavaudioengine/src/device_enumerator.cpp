@@ -32,7 +32,11 @@ int32_t DefaultOf(DeviceCall call, int32_t flow, TavAEdeviceID* device)
 }
 } // namespace
 
-int32_t CDeviceEnumerator::GetPlaybackDeviceCount() { return CSystemDevices::Instance().Count(1); }
+int32_t CDeviceEnumerator::GetPlaybackDeviceCount()
+{
+    Record("GetPlaybackDeviceCount");
+    return CSystemDevices::Instance().Count(1);
+}
 int32_t CDeviceEnumerator::GetCaptureDeviceCount() { return CSystemDevices::Instance().Count(0); }
 
 int32_t CDeviceEnumerator::GetPlaybackDevice(int32_t index, TavAEdeviceID* device)

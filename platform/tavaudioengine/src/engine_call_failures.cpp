@@ -1,3 +1,4 @@
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -11,7 +12,8 @@ namespace detail {
 namespace {
 struct NamedFailures {
     std::mutex mutex;
-    std::map<std::string, std::deque<int32_t>> pending;
+    std::map<std::string, std::deque<int32_t>, std::less<>> pending;
+    std::atomic<bool> any{false};  // read without the lock on every call
 };
 
 // Never destroyed, so that engines released at process exit still find it.
@@ -22,9 +24,11 @@ NamedFailures& Failures()
 }
 } // namespace
 
-bool TakeEngineCallFailure(const std::string& name, int32_t& result)
+bool TakeEngineCallFailure(std::string_view name, int32_t& result)
 {
     NamedFailures& failures = Failures();
+    if (!failures.any.load(std::memory_order_acquire))
+        return false;
     std::lock_guard<std::mutex> lock(failures.mutex);
     if (failures.pending.empty())
         return false;
@@ -35,6 +39,7 @@ bool TakeEngineCallFailure(const std::string& name, int32_t& result)
     it->second.pop_front();
     if (it->second.empty())
         failures.pending.erase(it);
+    failures.any.store(!failures.pending.empty(), std::memory_order_release);
     return true;
 }
 
@@ -48,6 +53,7 @@ void FailNextEngineCall(const std::string& name, int32_t result, int count)
     std::lock_guard<std::mutex> lock(failures.mutex);
     for (int i = 0; i < count; ++i)
         failures.pending[name].push_back(result);
+    failures.any.store(!failures.pending.empty(), std::memory_order_release);
 }
 
 void ClearEngineCallFailures()
@@ -55,6 +61,7 @@ void ClearEngineCallFailures()
     auto& failures = detail::Failures();
     std::lock_guard<std::mutex> lock(failures.mutex);
     failures.pending.clear();
+    failures.any.store(false, std::memory_order_release);
 }
 
 } // namespace testing

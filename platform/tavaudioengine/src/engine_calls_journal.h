@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "corekit/testing.h"
@@ -11,7 +12,7 @@ namespace tavaudioengine {
 namespace detail {
 
 // A failure a test injected for the named operation: true and its result.
-bool TakeEngineCallFailure(const std::string& name, int32_t& result);
+bool TakeEngineCallFailure(std::string_view name, int32_t& result);
 
 template <class T>
 void AppendValue(std::ostringstream& out, const T& value)
@@ -46,7 +47,8 @@ std::string CallText(const char* name, const Values&... values)
 template <class Body, class... Values>
 int32_t JournaledCall(const char* prefix, const char* name, Body&& body, const Values&... values)
 {
-    corekit::testing::RecordCall(prefix + CallText(name, values...));
+    if (corekit::testing::JournalActive())
+        corekit::testing::RecordCall(prefix + CallText(name, values...));
     int32_t result = 0;
     if (TakeEngineCallFailure(name, result))
         return result;

@@ -21,7 +21,10 @@ bool Injected(DeviceCall call, int32_t& result) { return CSystemDevices::Instanc
 } // namespace
 
 CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
-    : m_iSampleRate(sampleRate), m_pDeviceEnumerator(new CDeviceEnumerator()), m_sendSide(static_cast<uint32_t>(sampleRate))
+    : m_iSampleRate(sampleRate),
+      m_pDeviceEnumerator(new CDeviceEnumerator()),
+      m_receiveSide(static_cast<uint32_t>(sampleRate)),
+      m_sendSide(static_cast<uint32_t>(sampleRate))
 {
     m_pDeviceEnumerator->AddRef();
 }

@@ -55,6 +55,9 @@ public:
 };
 // Appends an entry when a journal lives; does nothing otherwise.
 void RecordCall(const std::string& entry);
+// Whether a journal lives, so that a caller on a hot path builds its entry
+// only then.
+bool JournalActive();
 
 // Library loading controls. A hidden name makes zeq_get_proc_address answer
 // null for it; an overridden module path replaces what zeq_get_module_path

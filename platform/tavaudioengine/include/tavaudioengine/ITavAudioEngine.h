@@ -11,6 +11,8 @@
 #include "tavaudioengine/DeviceHandler.h"
 #include "tavaudioengine/TavWaveFormat.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
+#include "tavaudioengine/TavAEPlayChannelInfo.h"
+#include "tavaudioengine/TavAERecvPacket.h"
 
 class ITavAudioEngineSink;
 class ITavAeTransport;
@@ -21,6 +23,10 @@ class ITavAeMediaExternalProcessing;
 constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
 constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;   // a capture device for playback or the reverse
 constexpr int32_t kTavAEDeviceOpenFailed = 0x46014167;  // the device would not open
+// A playback channel that cannot take a received packet.
+constexpr int32_t kTavAEPacketRefused = -100;
+// A playback channel that has had no packet yet has no statistics.
+constexpr int32_t kTavAENoPlayStatistics = 0x46004124;
 
 struct TavAECodecInst;
 
@@ -216,6 +222,75 @@ public:
     {
         return -1;
     }
+
+    // The receive side. An engine that lacks one of these refuses it (-1);
+    // the queries that answer a record answer one with nothing measured.
+    //
+    // A playback channel keeps a jitter buffer of received packets ordered
+    // by sequence number and decodes them as the playback device plays; the
+    // device runs while the playback path is started through the wrapper
+    // (StartPlayback, StopPlayback). The new channel's id, or -1.
+    virtual int32_t CreatePlaybackChannel() { return -1; }
+    virtual int32_t DeletePlaybackChannel(int32_t /*channelId*/) { return -1; }
+    // The smallest and largest time the channel buffers, in ms; -1 keeps
+    // the engine's default of that bound.
+    virtual int32_t SetPlayChannelBufferTime(int32_t /*channelId*/, int32_t /*minMs*/, int32_t /*maxMs*/) { return -1; }
+    // Type 1 is the channel's playback volume, 0 to 65535 (unity gain).
+    virtual int32_t SetPlayChannelVolume(uint32_t /*volume*/, int32_t /*type*/, int32_t /*channelId*/) { return -1; }
+    // Call id in the low 32 bits, session type in bits 32 to 35.
+    virtual int32_t SetPlayChannelIdentity(int32_t /*channelId*/, uint64_t /*identity*/) { return -1; }
+    // Takes a received packet into the channel's buffer (the payload is
+    // copied). kTavAEPacketRefused for a packet the channel cannot take: a
+    // payload type it cannot decode, a duplicate, one that arrives after
+    // its playout time or beyond the largest buffer time.
+    virtual int32_t PushReceivedPacket(int32_t /*channelId*/, TavAERecvPacket& /*packet*/, uint8_t /*flag*/,
+                                       const TavAERecvNetworkInfo& /*network*/)
+    {
+        return -1;
+    }
+    // The RTP timestamp of the audio being played.
+    virtual int32_t GetPlayoutTimestamp(int32_t /*channelId*/, uint32_t& /*timestamp*/) { return -1; }
+    // The lowest sequence number still missing that could arrive in time
+    // for its playout (given the round trip), -1 when none, and the
+    // stream's SSRC.
+    virtual int32_t GetRTXStartingSeq(int32_t /*channelId*/, uint32_t /*rttMs*/, int32_t& /*sequence*/,
+                                      uint32_t& /*ssrc*/)
+    {
+        return -1;
+    }
+    // Synchronisation with video: action 0 clears; otherwise the channel's
+    // delay becomes its target delay plus `value` ms, within its buffer
+    // times.
+    virtual int32_t SetAvSyncAction(int32_t /*channelId*/, int8_t /*action*/, int8_t /*direction*/,
+                                    int32_t /*value*/)
+    {
+        return -1;
+    }
+    // kTavAENoPlayStatistics before the channel's first packet.
+    virtual int32_t GetPlayChannelStatistics(int32_t /*channelId*/, TavAEChannelStatistics& /*stats*/) { return -1; }
+    virtual TavAEPlayChannelInfo GetPlayChannelInfo(int32_t /*channelId*/) { return TavAEPlayChannelInfo{}; }
+    virtual TavAEPlayConcealmentStat GetPlayChannelConcealmentStat(int32_t /*channelId*/)
+    {
+        return TavAEPlayConcealmentStat{};
+    }
+    virtual int32_t GetConcealmentMetrics(int32_t /*channelId*/, TavAEConcealmentMetrics& /*metrics*/) { return -1; }
+    // Once a second: closes the channel's current second for the
+    // per-second figures.
+    virtual int32_t TickPlayChannel(int32_t /*channelId*/) { return -1; }
+    // Paused, the playback device plays silence and the channels keep
+    // their audio.
+    virtual int32_t PausePlayback(bool /*pause*/) { return -1; }
+    // The playback CSI filter: while one is set, only channels whose
+    // packets carry a listed CSI are heard (`enable` false, or the reset,
+    // lifts it). The stream form sets such a list for the stream of one
+    // SSRC alone.
+    virtual int32_t SetCsi4Playback(uint32_t* /*csi*/, uint32_t /*count*/, bool /*enable*/) { return -1; }
+    virtual int32_t ResetCsiStatus4Playback() { return -1; }
+    virtual int32_t SetCsi4Stream(uint32_t* /*csi*/, uint32_t /*count*/, bool /*enable*/, uint32_t /*ssrc*/)
+    {
+        return -1;
+    }
+    virtual int32_t ResetCsiStatus4Stream() { return -1; }
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+class ITavAudioEngine;
+
 // The audio devices of the stand-in engine as a program sees them: what the
-// capture device of every engine in the process records, and a small reader
-// and writer of 16-bit PCM WAV files. Usable by programs and tests alike.
+// capture device of every engine in the process records, what the playback
+// device of an engine played, and a small reader and writer of 16-bit PCM
+// WAV files. Usable by programs and tests alike.
 namespace tavaudioengine {
 
 // 16-bit PCM, channels interleaved.
@@ -62,5 +65,19 @@ CaptureSignalKind CaptureSignal();
 int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate);
 // Samples pushed and not yet recorded by any device, at their rate.
 size_t PushedCapturePending();
+
+// What the playback device of an engine played: every 10 ms block (silence
+// included) while the engine's playback path ran, mono at the engine's
+// rate, the last kPlayedAudioKeepSeconds of it at most. A program reaches
+// the engine of its call through CTavAudioEngineWrapperManager.
+constexpr uint32_t kPlayedAudioKeepSeconds = 30;
+// Moves what was played since the last take into `out` (rate and channel
+// count set, samples oldest first). 0, or -1 for an engine of another
+// framework (out is then left empty).
+int32_t TakePlayedAudio(ITavAudioEngine& engine, WavAudio& out);
+// Samples played and not yet taken.
+size_t PlayedAudioPending(ITavAudioEngine& engine);
+// Takes what was played into a WAV file; -1 also when it cannot be written.
+int32_t TakePlayedAudioToWavFile(ITavAudioEngine& engine, const std::string& path);
 
 } // namespace tavaudioengine

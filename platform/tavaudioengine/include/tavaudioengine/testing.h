@@ -134,9 +134,10 @@ enum class AudioPacing { RealTime, Manual };
 void SetAudioPacing(AudioPacing pacing);
 AudioPacing GetAudioPacing();
 // Manual pacing: lets `milliseconds` pass for every running paced device of
-// every engine (the capture devices now; playback devices join them), a
+// every engine, the capture devices first, then the playback devices, a
 // device at a time, block by block. Time below one block is kept for the
-// next call. The number of 10 ms capture blocks delivered; 0 in RealTime.
+// next call. The number of 10 ms blocks recorded and played; 0 in
+// RealTime.
 int AdvanceAudio(uint32_t milliseconds);
 
 // Makes the engine send an out-of-band DTMF event through the transport of
@@ -185,6 +186,71 @@ struct PushedMetric {
 };
 std::vector<PushedMetric> PushedMetrics(ITavAudioEngine* engine);
 void ClearPushedMetrics(ITavAudioEngine* engine);
+
+// The receive side: playback channels, their jitter buffers, and the
+// playback device that mixes them.
+//
+// Every call is journaled like the send side's: "...::CreatePlaybackChannel",
+// "...::DeletePlaybackChannel(1)", "...::SetPlayChannelBufferTime(1,20,200)",
+// "...::SetPlayChannelVolume(65535,1,1)", "...::SetPlayChannelIdentity(1,<identity>)",
+// "...::PushReceivedPacket(1,<sequence>,<payload type>,<flag>)",
+// "...::GetPlayoutTimestamp(1)", "...::GetRTXStartingSeq(1,<rtt>)",
+// "...::SetAvSyncAction(1,<action>,<direction>,<value>)",
+// "...::GetPlayChannelStatistics(1)", "...::GetPlayChannelInfo(1)",
+// "...::GetPlayChannelConcealmentStat(1)", "...::GetConcealmentMetrics(1)",
+// "...::TickPlayChannel(1)", "...::PausePlayback(1)",
+// "...::SetCsi4Playback(<count>,<enable>)", "...::ResetCsiStatus4Playback",
+// "...::SetCsi4Stream(<count>,<enable>,<ssrc>)", "...::ResetCsiStatus4Stream",
+// and the enumerator's "ITAVDeviceEnumerator::GetPlaybackDeviceCount".
+// FailNextEngineCall applies to all of them but the two queries that
+// answer a record (GetPlayChannelInfo, GetPlayChannelConcealmentStat).
+
+// The buffer times of a channel that SetPlayChannelBufferTime did not set
+// (-1), and the delay it aims at (kept within the two).
+constexpr int32_t kDefaultPlayBufferMinMs = 20;
+constexpr int32_t kDefaultPlayBufferMaxMs = 400;
+constexpr int32_t kDefaultPlayBufferTargetMs = 40;
+// Received packets one channel buffers at most, and the largest payload it
+// takes.
+constexpr size_t kPlayBufferSlots = 64;
+constexpr size_t kPlayBufferMaxPayload = 1500;
+// Concealment of a second above this makes it severely concealed.
+constexpr uint32_t kSevereConcealmentMsPerSecond = 50;
+
+// What a playback channel of an engine knows.
+struct PlaybackChannelState {
+    int32_t iBufferMinMs = -1;     // as set; -1 the default
+    int32_t iBufferMaxMs = -1;
+    uint32_t uTargetDelayMs = 0;   // the delay it aims at, sync offset included
+    int32_t iSyncOffsetMs = 0;     // from SetAvSyncAction
+    uint32_t uVolume = 65535;
+    uint64_t uIdentity = 0;
+    int32_t iPayloadType = -1;     // of the last packet taken
+    uint32_t uSsrc = 0;
+    uint32_t uCsi = 0;             // of the last packet taken
+    bool bPlaying = false;         // buffering is done and audio plays out
+    bool bHeard = true;            // passes the CSI filters
+    uint32_t uBuffered = 0;        // packets waiting in the buffer
+    uint32_t uPacketsTaken = 0;
+    uint32_t uPacketsRefused = 0;
+    uint32_t uPacketsPlayed = 0;
+    uint32_t uBlocksPlayed = 0;    // 10 ms blocks the device took
+};
+// False for a channel the engine does not have or an engine of another
+// framework.
+bool FindPlaybackChannel(ITavAudioEngine* engine, int32_t channelId, PlaybackChannelState& out);
+int PlaybackChannelCount(ITavAudioEngine* engine);
+
+// What an engine keeps of its playback as a whole.
+struct EnginePlaybackState {
+    bool bDeviceRunning = false;   // the playback device plays
+    bool bPaused = false;
+    bool bCsiFilter = false;       // a playback CSI filter is set
+    std::vector<uint32_t> csiFilter;
+    std::vector<uint32_t> streamFilterSsrcs;  // streams with a CSI list of their own
+    uint32_t uBlocksPlayed = 0;    // 10 ms blocks since the engine was made
+};
+bool GetEnginePlaybackState(ITavAudioEngine* engine, EnginePlaybackState& out);
 
 } // namespace testing
 } // namespace tavaudioengine

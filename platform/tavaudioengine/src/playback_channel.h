@@ -1,0 +1,160 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "audio_decoder.h"
+#include "jitter_buffer.h"
+#include "tavaudioengine/CtavResample.h"
+#include "tavaudioengine/TavAEChannelStatistics.h"
+#include "tavaudioengine/TavAEPlayChannelInfo.h"
+#include "tavaudioengine/TavAERecvPacket.h"
+#include "tavaudioengine/testing.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+// One playback channel: a jitter buffer of received packets, decoded as the
+// playback device takes its blocks, and what it measured of the stream.
+// Times inside run at the codec's RTP clock ("ticks"); the channel starts
+// playing once it holds its target delay, conceals what is missing, and
+// after running empty for its largest buffer time waits for a new start.
+// One mutex guards the channel; the device's block, the packets and the
+// queries may come from three threads.
+class CPlaybackChannel {
+public:
+    CPlaybackChannel(int32_t id, uint32_t deviceRate);
+    CPlaybackChannel(const CPlaybackChannel&) = delete;
+    CPlaybackChannel& operator=(const CPlaybackChannel&) = delete;
+
+    int32_t Id() const { return m_iId; }
+
+    [[nodiscard]] int32_t SetBufferTime(int32_t minMs, int32_t maxMs);
+    [[nodiscard]] int32_t SetVolume(uint32_t volume);
+    void SetIdentity(uint64_t identity);
+    // 0, or kTavAEPacketRefused.
+    [[nodiscard]] int32_t Push(const TavAERecvPacket& packet);
+    [[nodiscard]] int32_t PlayoutTimestamp(uint32_t& timestamp);
+    void RTXStartingSeq(uint32_t rttMs, int32_t& sequence, uint32_t& ssrc);
+    void SetAvSync(int8_t action, int32_t valueMs);
+    [[nodiscard]] int32_t Statistics(TavAEChannelStatistics& stats);
+    TavAEPlayChannelInfo Info();
+    TavAEPlayConcealmentStat ConcealmentStat();
+    void ConcealmentMetrics(TavAEConcealmentMetrics& metrics);
+    void Tick();
+
+    // One block of the device: `count` samples at the device rate. The
+    // channel plays on in any case; only a heard channel adds its audio,
+    // scaled by its volume, into `mix`.
+    void Render(float* mix, size_t count, bool heard);
+    // The channel is deleted: it takes and plays nothing more.
+    void Close();
+
+    uint32_t Csi() const { return m_uCsi.load(std::memory_order_relaxed); }
+    uint32_t Ssrc() const { return m_uSsrc.load(std::memory_order_relaxed); }
+    testing::PlaybackChannelState State();
+
+private:
+    enum class Refusal { Undecodable, Duplicate, Late, Beyond };
+    [[nodiscard]] int32_t Refuse(Refusal why);
+    CAudioDecoder* Decoder(int32_t payloadType);
+    [[nodiscard]] bool PlayedRecently(uint16_t sequence) const;
+    void MarkPlayed(uint16_t sequence);
+    void Restart();
+    void StartPlaying();
+    void StopPlaying();
+    uint32_t TargetTicks() const;
+    uint32_t MinMs() const;
+    uint32_t MaxMs() const;
+    uint32_t TargetMs() const;
+    uint32_t BufferedTicks() const;
+    uint64_t TicksToUs(uint64_t ticks) const { return m_uClock ? ticks * 1000000 / m_uClock : 0; }
+    uint32_t PlayPosition() const;
+
+    // The next piece of audio at the codec clock onto m_pcm.
+    void ProduceFrame();
+    void DecodeFront();
+    void Conceal(uint32_t ticks, bool loss);
+    void AppendSilence(uint32_t ticks);
+    void Append(const int16_t* samples, size_t count);
+    void EndConcealedRun();
+    void ApplySkip(size_t appended);
+
+    const int32_t m_iId;
+    const uint32_t m_uDeviceRate;
+    mutable std::mutex m_mutex;
+    bool m_bClosed = false;
+
+    // Settings.
+    int32_t m_iBufferMinMs = -1;
+    int32_t m_iBufferMaxMs = -1;
+    int32_t m_iSyncOffsetMs = 0;
+    std::atomic<uint32_t> m_uVolume{65535};
+    uint64_t m_uIdentity = 0;
+
+    // The stream.
+    std::atomic<uint32_t> m_uSsrc{0};
+    std::atomic<uint32_t> m_uCsi{0};
+    int32_t m_iPayloadType = -1;
+    int32_t m_iVoiceType = -1;  // the codec that conceals
+    bool m_bInBandFEC = false;
+    uint32_t m_uClock = 0;
+    CJitterBuffer m_buffer;
+    std::array<std::unique_ptr<CAudioDecoder>, 4> m_decoders;
+
+    // Playout.
+    bool m_bStarted = false;  // the cursor is known
+    bool m_bPlaying = false;
+    uint32_t m_uCursor = 0;   // the RTP timestamp of the next audio to produce
+    uint32_t m_uFrameTicks = 0;
+    bool m_bComfortNoise = false;
+    uint32_t m_uEmptyTicks = 0;  // produced without a packet since the buffer ran empty
+    int64_t m_iAdjustTicks = 0;  // sync moves still to apply: above 0 insert, below skip
+    bool m_bHaveLast = false;
+    uint16_t m_uLastSequence = 0;
+    uint32_t m_uLastTimestamp = 0;
+    std::array<uint16_t, 64> m_played{};
+    size_t m_uPlayedCount = 0;
+    size_t m_uPlayedNext = 0;
+
+    CtavResample m_resampler;
+    std::vector<float> m_pcm;  // decoded, not yet resampled, at the codec clock
+    size_t m_uPcmLength = 0;
+    std::vector<int16_t> m_decoded;
+    std::vector<float> m_block;
+
+    // Measured.
+    uint32_t m_uPacketsTaken = 0;
+    uint32_t m_uBytesTaken = 0;
+    uint32_t m_uPacketsPlayed = 0;
+    uint32_t m_uPacketsLost = 0;
+    uint32_t m_uPacketsLate = 0;
+    uint32_t m_uPacketsDuplicate = 0;
+    uint32_t m_uPacketsRefused = 0;
+    uint32_t m_uBlocksPlayed = 0;
+    uint32_t m_uMaxDelayMs = 0;
+    uint64_t m_uActiveSpeechUs = 0;
+    uint64_t m_uOnTimeUs = 0;
+    uint64_t m_uLossConcealedUs = 0;
+    uint64_t m_uBufferConcealedUs = 0;
+    uint64_t m_uMaxRunUs = 0;
+    uint64_t m_uRunUs = 0;
+    uint32_t m_uInterrupts = 0;
+    std::array<uint32_t, 11> m_concealRuns{};
+    std::array<uint16_t, 4> m_lossBursts{};
+    uint16_t m_uCodecConcealedFrames = 0;
+    uint16_t m_uSilenceConcealedFrames = 0;
+    bool m_bCodecConceals = false;  // how the last concealment was made
+    // The second being measured, and the seconds closed by Tick.
+    bool m_bSecondActive = false;
+    uint64_t m_uSecondConcealedUs = 0;
+    uint32_t m_uUnimpairedSeconds = 0;
+    uint32_t m_uConcealedSeconds = 0;
+    uint32_t m_uSeverelySeconds = 0;
+};
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,202 @@
+// A playback channel's playout: the device's blocks, decoded, concealed and
+// resampled from the jitter buffer.
+#include <algorithm>
+
+#include "playback_channel.h"
+#include "tavaudioengine/TavAEPayloadType.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr float kFullScale = 32768.0f;
+constexpr uint32_t kBlockMs = 10;
+constexpr float kUnityVolume = 65535.0f;
+// More than a block needs even of the shortest pieces (2.5 ms).
+constexpr int kMaxFramesPerBlock = 64;
+
+int32_t TicksAfter(uint32_t b, uint32_t a) { return static_cast<int32_t>(b - a); }
+} // namespace
+
+void CPlaybackChannel::StartPlaying()
+{
+    m_bPlaying = true;
+    m_uEmptyTicks = 0;
+    m_iAdjustTicks = 0;
+    m_uPcmLength = 0;
+    m_resampler.init(static_cast<int>(m_uClock), static_cast<int>(m_uDeviceRate));
+}
+
+void CPlaybackChannel::StopPlaying()
+{
+    EndConcealedRun();
+    m_bPlaying = false;
+    m_bStarted = m_bStarted && !m_buffer.Empty();
+    m_uPcmLength = 0;
+    m_iAdjustTicks = 0;
+}
+
+void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bClosed || !m_bPlaying || count > m_block.size())
+        return;
+    size_t produced = 0;
+    for (int frames = 0; produced < count && m_bPlaying && frames < kMaxFramesPerBlock; ++frames) {
+        if (m_uPcmLength >= 2) {
+            unsigned left = static_cast<unsigned>(m_uPcmLength);
+            const int got = m_resampler.resample2(m_pcm.data(), &left, m_block.data() + produced,
+                                                  static_cast<unsigned>(count - produced), 0);
+            std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength - left),
+                      m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
+            m_uPcmLength = left;
+            produced += got > 0 ? static_cast<size_t>(got) : 0;
+        }
+        if (produced < count)
+            ProduceFrame();
+    }
+    std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(produced), m_block.begin() + static_cast<std::ptrdiff_t>(count),
+              0.0f);
+    ++m_uBlocksPlayed;
+    m_bSecondActive = true;
+    if (!heard)
+        return;
+    const float gain = static_cast<float>(m_uVolume.load()) / kUnityVolume;
+    for (size_t i = 0; i < count; ++i)
+        mix[i] += m_block[i] * gain;
+}
+
+void CPlaybackChannel::ProduceFrame()
+{
+    if (m_iAdjustTicks > 0) {
+        // A longer delay: the gap is filled in front of the next audio.
+        const uint32_t ticks = static_cast<uint32_t>(std::min<int64_t>(m_iAdjustTicks, m_uFrameTicks));
+        m_iAdjustTicks -= ticks;
+        Conceal(ticks, false);
+        return;
+    }
+    const size_t before = m_uPcmLength;
+    if (!m_buffer.Empty() && TicksAfter(m_buffer.Front().uTimestamp, m_uCursor) <= 0) {
+        DecodeFront();
+    } else if (!m_buffer.Empty()) {
+        const uint32_t ticks =
+            std::min<uint32_t>(static_cast<uint32_t>(TicksAfter(m_buffer.Front().uTimestamp, m_uCursor)), m_uFrameTicks);
+        if (m_bComfortNoise)
+            AppendSilence(ticks);
+        else
+            Conceal(ticks, true);
+        m_uCursor += ticks;
+    } else {
+        if (m_bComfortNoise)
+            AppendSilence(m_uFrameTicks);
+        else
+            Conceal(m_uFrameTicks, false);
+        m_uCursor += m_uFrameTicks;
+        m_uEmptyTicks += m_uFrameTicks;
+        // Empty for the largest buffer time: the stream has paused, and the
+        // next packet starts it anew.
+        if (TicksToUs(m_uEmptyTicks) / 1000 >= MaxMs()) {
+            StopPlaying();
+            return;
+        }
+    }
+    ApplySkip(m_uPcmLength - before);
+}
+
+void CPlaybackChannel::DecodeFront()
+{
+    const BufferedPacket& packet = m_buffer.Front();
+    if (m_bHaveLast) {
+        const auto gap = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
+        if (gap > 0) {
+            m_uPacketsLost += static_cast<uint32_t>(gap);
+            ++m_lossBursts[static_cast<size_t>(std::min(gap, 4) - 1)];
+        }
+    }
+    uint32_t ticks = packet.uFrameTicks ? packet.uFrameTicks : m_uFrameTicks;
+    if (!packet.bVoice) {
+        m_bComfortNoise = true;
+        EndConcealedRun();
+        AppendSilence(ticks);
+        m_uOnTimeUs += TicksToUs(ticks);
+    } else {
+        CAudioDecoder* decoder = Decoder(packet.iPayloadType);
+        const int n = decoder ? decoder->Decode(packet.payload, packet.uLength, m_decoded.data(), m_decoded.size()) : -1;
+        m_iVoiceType = packet.iPayloadType;
+        if (n < 0) {
+            Conceal(ticks, true);
+        } else {
+            EndConcealedRun();
+            Append(m_decoded.data(), static_cast<size_t>(n));
+            ticks = static_cast<uint32_t>(n);
+            m_uFrameTicks = ticks ? ticks : m_uFrameTicks;
+            m_uActiveSpeechUs += TicksToUs(ticks);
+            m_uOnTimeUs += TicksToUs(ticks);
+        }
+        m_bComfortNoise = false;
+    }
+    m_bHaveLast = true;
+    m_uLastSequence = packet.uSequence;
+    m_uLastTimestamp = packet.uTimestamp;
+    MarkPlayed(packet.uSequence);
+    ++m_uPacketsPlayed;
+    m_uEmptyTicks = 0;
+    m_uCursor = packet.uTimestamp + ticks;
+    m_buffer.PopFront();
+}
+
+void CPlaybackChannel::Conceal(uint32_t ticks, bool loss)
+{
+    ticks = std::min<uint32_t>(ticks, static_cast<uint32_t>(std::min(m_decoded.size(), m_pcm.size() - m_uPcmLength)));
+    CAudioDecoder* decoder = Decoder(m_iVoiceType);
+    const bool byCodec = decoder && decoder->Conceal(m_decoded.data(), ticks);
+    if (!decoder)
+        std::fill(m_decoded.begin(), m_decoded.begin() + ticks, int16_t{0});
+    Append(m_decoded.data(), ticks);
+    const uint64_t us = TicksToUs(ticks);
+    (loss ? m_uLossConcealedUs : m_uBufferConcealedUs) += us;
+    m_uRunUs += us;
+    m_uSecondConcealedUs += us;
+    uint16_t& frames = byCodec ? m_uCodecConcealedFrames : m_uSilenceConcealedFrames;
+    frames = static_cast<uint16_t>(frames + 1);
+}
+
+void CPlaybackChannel::AppendSilence(uint32_t ticks)
+{
+    ticks = std::min<uint32_t>(ticks, static_cast<uint32_t>(m_pcm.size() - m_uPcmLength));
+    std::fill(m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength),
+              m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength + ticks), 0.0f);
+    m_uPcmLength += ticks;
+}
+
+void CPlaybackChannel::Append(const int16_t* samples, size_t count)
+{
+    count = std::min(count, m_pcm.size() - m_uPcmLength);
+    for (size_t i = 0; i < count; ++i)
+        m_pcm[m_uPcmLength + i] = static_cast<float>(samples[i]) / kFullScale;
+    m_uPcmLength += count;
+}
+
+void CPlaybackChannel::EndConcealedRun()
+{
+    if (m_uRunUs == 0)
+        return;
+    ++m_uInterrupts;
+    m_uMaxRunUs = std::max(m_uMaxRunUs, m_uRunUs);
+    const uint64_t blocks = (m_uRunUs / 1000 + kBlockMs - 1) / kBlockMs;
+    ++m_concealRuns[static_cast<size_t>(std::clamp<uint64_t>(blocks, 1, m_concealRuns.size()) - 1)];
+    m_uRunUs = 0;
+}
+
+// A shorter delay: audio just produced is dropped until the move is done.
+void CPlaybackChannel::ApplySkip(size_t appended)
+{
+    if (m_iAdjustTicks >= 0 || appended == 0)
+        return;
+    const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(appended)));
+    m_uPcmLength -= drop;
+    m_iAdjustTicks += static_cast<int64_t>(drop);
+}
+
+} // namespace detail
+} // namespace tavaudioengine

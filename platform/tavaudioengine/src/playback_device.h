@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "paced_device.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+// Fills the playback device's blocks; called on the device's thread (or
+// the test's, under manual pacing).
+class IPlaybackSource {
+public:
+    // `count` mono samples at the device's rate.
+    virtual void RenderBlock(int16_t* block, size_t count) = 0;
+
+protected:
+    ~IPlaybackSource() = default;
+};
+
+// The playback device of one engine: takes a 10 ms block from its source
+// while it runs and keeps what it played (the last
+// kPlayedAudioKeepSeconds) for programs and tests to take.
+class CPlaybackDevice : public CPacedDevice {
+public:
+    static std::shared_ptr<CPlaybackDevice> Make(uint32_t rate, IPlaybackSource* source);
+    CPlaybackDevice(uint32_t rate, IPlaybackSource* source);
+
+    uint32_t BlocksPlayed() const { return m_uBlocks.load(); }
+    // What was played since the last take, oldest first.
+    void TakePlayed(std::vector<int16_t>& out);
+    size_t PlayedPending();
+
+private:
+    bool HasClient() const override { return m_pSource != nullptr; }
+    void ForgetClient() override { m_pSource = nullptr; }
+    void OnBlock(uint64_t blockUs) override;
+    void Keep(const int16_t* block, size_t count);
+
+    IPlaybackSource* m_pSource;
+    std::vector<int16_t> m_block;
+    std::atomic<uint32_t> m_uBlocks{0};
+
+    std::mutex m_playedMutex;
+    std::vector<int16_t> m_played;  // a ring, made at the first block
+    size_t m_uPlayedStart = 0;
+    size_t m_uPlayedCount = 0;
+};
+
+} // namespace detail
+} // namespace tavaudioengine

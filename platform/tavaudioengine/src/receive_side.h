@@ -1,0 +1,63 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "playback_channel.h"
+#include "playback_device.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+// The receive side of one engine: its playback channels and the playback
+// device that mixes them, the pause and the CSI filters of the whole
+// playback.
+class CReceiveSide : public IPlaybackSource {
+public:
+    explicit CReceiveSide(uint32_t deviceRate);
+    ~CReceiveSide();
+    CReceiveSide(const CReceiveSide&) = delete;
+    CReceiveSide& operator=(const CReceiveSide&) = delete;
+
+    // The new channel's id, or -1.
+    int32_t CreateChannel();
+    [[nodiscard]] int32_t DeleteChannel(int32_t channelId);
+    std::shared_ptr<CPlaybackChannel> Channel(int32_t channelId);
+    int ChannelCount();
+
+    // The playback path of the wrapper: the device plays while it runs.
+    void SetPlaybackRunning(bool run);
+    void Pause(bool pause);
+    [[nodiscard]] int32_t SetPlaybackCsi(const uint32_t* csi, uint32_t count, bool enable);
+    void ResetPlaybackCsi();
+    [[nodiscard]] int32_t SetStreamCsi(const uint32_t* csi, uint32_t count, bool enable, uint32_t ssrc);
+    void ResetStreamCsi();
+
+    CPlaybackDevice& Device() { return *m_pDevice; }
+    testing::EnginePlaybackState State();
+
+    void RenderBlock(int16_t* block, size_t count) override;
+
+private:
+    [[nodiscard]] bool Heard(const CPlaybackChannel& channel) const;
+
+    const uint32_t m_uDeviceRate;
+    std::shared_ptr<CPlaybackDevice> m_pDevice;
+    mutable std::mutex m_mutex;  // the channel table, the pause and the filters
+    std::map<int32_t, std::shared_ptr<CPlaybackChannel>> m_channels;
+    int32_t m_iNextChannel = 1;
+    bool m_bPaused = false;
+    bool m_bCsiFilter = false;
+    std::vector<uint32_t> m_csiFilter;
+    std::map<uint32_t, std::vector<uint32_t>> m_streamFilters;  // by SSRC
+
+    // Used on the device's thread only; kept between blocks so that a block
+    // allocates nothing.
+    std::vector<std::shared_ptr<CPlaybackChannel>> m_rendering;
+    std::vector<bool> m_heard;
+    std::vector<float> m_mix;
+};
+
+} // namespace detail
+} // namespace tavaudioengine
