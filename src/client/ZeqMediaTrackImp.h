@@ -284,6 +284,19 @@ protected:
     }
     T* PrimaryPart() { return static_cast<T*>(this); }
     IZeqRTPPackObject* PacketPart() { return static_cast<IZeqRTPPackObject*>(this); }
+    // The bound channel, read under the channel mutex, with one reference
+    // for the caller, so that an unbinding meanwhile cannot free it; null
+    // when none is bound (or the mutex could not be taken).
+    [[nodiscard]] velo::IRTPChannel* AcquireRTPChannel()
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        if (!guard.IsLocked())
+            return nullptr;
+        velo::IRTPChannel* const channel = m_pRTPChannel.load();
+        if (channel)
+            channel->AddRef();
+        return channel;
+    }
 
     ZeqTrackState m_eState = ZeqTrackState_Init;
     uint32_t m_uLabel = 0;
