@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "HeapAllocations.h"
 #include "fakes/FakeMediaTrack.h"
 #include "ZeqMediaSession.h"
 #include "corekit/trace.h"
@@ -32,6 +33,8 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { g_free(p); }
 void operator delete(void* p, std::size_t) noexcept { g_free(p); }
+
+uint64_t zeqbench::HeapAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 namespace {
 
