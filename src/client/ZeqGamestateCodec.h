@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ZeqUnknown.h"
-#include "zeq/IZeqMediaCodec.h"
+#include "ZeqCodecDescription.h"
+#include "zeq/ZeqMediaTypes.h"
 
 namespace zeq {
 
@@ -22,30 +22,12 @@ static_assert(offsetof(ZeqGamestateCodecStruct, uPayload) == 20, "payload type a
 static_assert(offsetof(ZeqGamestateCodecStruct, uClockRate) == 24, "clock rate at 24");
 
 // The description of the gamestate pseudo-codec: nothing is encoded, the
-// values only let the application negotiate the stream. Immutable after
-// construction; a new object holds no reference, its creator takes the
-// first.
-class CZeqGamestateCodec : public IZeqMediaCodec, public CZeqUnknown {
+// values only let the application negotiate the stream.
+class CZeqGamestateCodec
+    : public CZeqCodecDescription<ZeqGamestateCodecStruct, &ZeqGamestateCodecStruct::uCodecNameLen> {
 public:
     explicit CZeqGamestateCodec(const ZeqGamestateCodecStruct& codec);
     ~CZeqGamestateCodec() override;
-
-    ZEQ_IMPLEMENT_REFCOUNT()
-    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
-
-    ZEQRESULT GetMediaType(ZeqMediaType& type) override;
-    ZEQRESULT GetCodecType(ZeqCodecType& type) override;
-    // Exactly the name's bytes, without a terminator; the rest of the
-    // caller's buffer is left as it was.
-    ZEQRESULT GetCodecName(char* name, int& length) override;
-    ZEQRESULT GetPayloadType(unsigned int& payloadType) override;
-    ZEQRESULT GetClockRate(unsigned int& clockRate) override;
-    ZEQRESULT SetCodecBandwidth(unsigned int bps) override;
-    ZEQRESULT GetCodecBandwidth(unsigned int& bps) override;
-
-private:
-    ZeqMediaType m_eMediaType;
-    ZeqGamestateCodecStruct m_stCodec{};
 };
 
 } // namespace zeq

@@ -1,28 +1,15 @@
 #pragma once
-#include <vector>
-
+#include "ZeqCodecDescription.h"
 #include "ZeqGamestateCodec.h"
-#include "ZeqUnknown.h"
-#include "zeq/IZeqMediaCodecEnumerator.h"
 
 namespace zeq {
 
 // The gamestate codec list: one codec object per row of the table, made
-// afresh for every list. Immutable after construction, so any thread may
-// read it.
-class CZeqGamestateCodecEnumerator : public IZeqMediaCodecEnumerator, public CZeqUnknown {
+// afresh for every list.
+class CZeqGamestateCodecEnumerator : public CZeqCodecTableList<CZeqGamestateCodec> {
 public:
     CZeqGamestateCodecEnumerator();
     ~CZeqGamestateCodecEnumerator() override;
-
-    ZEQ_IMPLEMENT_REFCOUNT()
-    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
-
-    ZEQRESULT GetNumber(int& count) override;
-    ZEQRESULT GetCodec(int index, IZeqMediaCodec** ppCodec) override;
-
-private:
-    std::vector<IZeqMediaCodec*> m_listCodecs;
 };
 
 // The table the lists are built from, filled while the library loads:
