@@ -7,6 +7,7 @@
 #include "TraceLines.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "fakes/GamestateTestSupport.h"
+#include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
 #include "zeq/ZeqSessionStatistics.h"
 
@@ -44,6 +45,19 @@ TEST_F(GamestateLoopback, BytesSentOnOneEngineArriveIntactOnTheOther)
             << i;
     std::vector<uint8_t> tooLarge(max + 1, 1);
     EXPECT_EQ(local->SendMediaData(tooLarge.data(), max + 1, 99), static_cast<ZEQRESULT>(velo::VELO_ERR_TOO_LARGE));
+    EXPECT_EQ(local->SendMediaData(nullptr, 5, 99), static_cast<ZEQRESULT>(velo::VELO_ERR_INVALID_ARG));
+    // On the wire: payload type 100, the application's timestamp, and the
+    // VID in a one-byte header extension.
+    ASSERT_EQ(transport.rtp.size(), payloads.size());
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        velo::RtpPacketView view{};
+        ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view),
+                  velo::RtpParseError::None);
+        EXPECT_EQ(view.uPayloadType, 100) << i;
+        EXPECT_EQ(view.uTimestamp, timestamps[i]) << i;
+        EXPECT_TRUE(view.bExtension) << i;
+        EXPECT_EQ(view.uExtensionProfile, velo::kOneByteExtensionProfile) << i;
+    }
 
     EXPECT_EQ(receiveResults, std::vector<ZEQRESULT>(payloads.size(), ZEQ_S_OK));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 1, 2, 1, 2, 1, 2}));
@@ -78,6 +92,23 @@ TEST_F(GamestateLoopback, WithoutAMapOnTheReceiverThePayloadStillArrives)
     EXPECT_EQ(first.payloads[0].bytes, std::vector<uint8_t>(payload, payload + 4));
     EXPECT_EQ(first.payloads[0].timestamp, 555u);
     EXPECT_EQ(second.payloads.size(), 1u);
+}
+
+TEST_F(GamestateLoopback, WithoutAVIDExtensionThePacketCarriesNone)
+{
+    Connect(true, nullptr, false);
+    uint8_t vids[1] = {42};
+    zeq::ZeqGamestateVIDList list{1, {}, vids};
+    ASSERT_EQ(local->SetOption(zeq::ZeqTrackOption_VID, &list, sizeof list), ZEQ_S_OK);
+    uint8_t payload[2] = {1, 2};
+    ASSERT_EQ(local->SendMediaData(payload, sizeof payload, 3), ZEQ_S_OK);
+    ASSERT_EQ(transport.rtp.size(), 1u);
+    EXPECT_EQ(transport.rtp[0].size(), 12u + 2u);
+    velo::RtpPacketView view{};
+    ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[0].data(), transport.rtp[0].size(), view), velo::RtpParseError::None);
+    EXPECT_FALSE(view.bExtension);
+    ASSERT_EQ(first.payloads.size(), 1u);
+    EXPECT_EQ(first.payloads[0].bytes, std::vector<uint8_t>(payload, payload + 2));
 }
 
 TEST_F(GamestateLoopback, FactoriesHandOutInitialisedTracks)

@@ -105,14 +105,16 @@ protected:
     // Both tracks made by their engines and bound; the VID extension on
     // both sessions; A's packets go to B, unless another transport is
     // given for A.
-    void Connect(bool mapOnB, zeq::IZeqMediaTransport* transportOfA = nullptr)
+    void Connect(bool mapOnB, zeq::IZeqMediaTransport* transportOfA = nullptr, bool vidExtension = true)
     {
         MapFromCodecList(engineA, sessionA);
         if (mapOnB)
             MapFromCodecList(engineB, sessionB);
         zeq::ZeqRTPHeaderExtType vid = zeq::ZeqRTPHeaderExtType_VID;
-        ASSERT_EQ(sessionA->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
-        ASSERT_EQ(sessionB->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
+        if (vidExtension) {
+            ASSERT_EQ(sessionA->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
+            ASSERT_EQ(sessionB->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
+        }
         ASSERT_EQ(engineA->CreateLocalGamestateTrack(&local), ZEQ_S_OK);
         ASSERT_EQ(engineB->CreateRemoteGamestateTrack(&remote), ZEQ_S_OK);
         ASSERT_EQ(local->SetTrackLabel(10), ZEQ_S_OK);
