@@ -266,6 +266,16 @@ TEST_F(RemoteGamestateTrack, TheSinkGoesWithTheChannel)
     EXPECT_EQ(zeqtest::HeldChannel(*track), nullptr);
 }
 
+TEST_F(RemoteGamestateTrack, ABindingWhoseLockFailsChangesNothing)
+{
+    FakeRTPChannel channel;
+    corekit::testing::FailNextLocks(1);
+    EXPECT_EQ(track->SetRTPChannel(&channel), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has(Line("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail")));
+    EXPECT_EQ(channel.sink, nullptr);
+    EXPECT_EQ(channel.Refs(), 0u);
+}
+
 TEST_F(RemoteGamestateTrack, ATrackThatGoesWhileBoundLeavesNoSinkBehind)
 {
     FakeRTPChannel channel;

@@ -75,6 +75,8 @@ ZEQRESULT CZeqRemoteGamestateTrack::UnInit()
     return ZEQ_S_OK;
 }
 
+// Goes on without the mutex when it cannot be had: the sink must leave the
+// channel whatever happens.
 void CZeqRemoteGamestateTrack::DetachChannel()
 {
     CRkMutexGuard guard(m_mutexRTPChannel);
@@ -110,6 +112,10 @@ ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = "
                           << static_cast<const void*>(channel) << self(this));
     CRkMutexGuard guard(m_mutexRTPChannel);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
     velo::IRTPChannel* const old = m_pRTPChannel.load();
     if (old && old != channel)
         (void)old->SetMediaDataRecvSink(nullptr);
