@@ -223,12 +223,6 @@ ZEQRESULT CZeqLocalGamestateTrack::GetBandwidth(void* pValue, uint32_t uSize)
 
 // ---- operations this track does not support ----
 
-ZEQRESULT CZeqLocalGamestateTrack::StartCaptureEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqLocalGamestateTrack::StopCaptureEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqLocalGamestateTrack::StartPlaybackEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqLocalGamestateTrack::StopPlaybackEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqLocalGamestateTrack::DisposeAudioUnit4IOS() { return NotImplementedSlot(); }
-ZEQRESULT CZeqLocalGamestateTrack::MandatoryStartOrStopAudioUnit(bool) { return NotImplementedSlot(); }
 ZEQRESULT CZeqLocalGamestateTrack::UpdateIdentityToInstances() { return NotImplementedSlot(); }
 ZEQRESULT CZeqLocalGamestateTrack::CreateTrackvaultEntity() { return ZEQ_E_FAIL; }
 ZEQRESULT CZeqLocalGamestateTrack::UnusedLocalGamestateSlot() { return NotImplementedSlot(); }

@@ -33,12 +33,6 @@ public:
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool startDevice) override;
-    ZEQRESULT StartCaptureEngine() override;
-    ZEQRESULT StopCaptureEngine() override;
-    ZEQRESULT StartPlaybackEngine() override;
-    ZEQRESULT StopPlaybackEngine() override;
-    ZEQRESULT DisposeAudioUnit4IOS() override;
-    ZEQRESULT MandatoryStartOrStopAudioUnit(bool start) override;
     ZEQRESULT Stop() override;
     ZEQRESULT UnInit() override;
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection direction) override;

@@ -383,6 +383,13 @@ public:
     {
         return CZeqMediaTrack<T>::SetOption(option, pValue, uSize);
     }
+    // No gamestate track has an audio engine or a device behind it.
+    ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StartPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT DisposeAudioUnit4IOS() override { return NotImplementedSlot(); }
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool) override { return NotImplementedSlot(); }
 
     virtual ZEQRESULT GetStatistics(_tagVideoStatistics&, bool) { return NotImplementedSlot(); }
     virtual ZEQRESULT AddEffect(IZeqVideoEffect*) { return NotImplementedSlot(); }

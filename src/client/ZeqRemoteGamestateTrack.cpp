@@ -185,11 +185,5 @@ ZEQRESULT CZeqRemoteGamestateTrack::CreateTrackvaultEntity() { return ZEQ_E_FAIL
 
 ZEQRESULT CZeqRemoteGamestateTrack::SendEvent(ZeqTrackEvent, void*, uint32_t) { return NotImplementedSlot(); }
 ZEQRESULT CZeqRemoteGamestateTrack::GetStatistics(_tagAudioStatistics&) { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::StartCaptureEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::StopCaptureEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::StartPlaybackEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::StopPlaybackEngine() { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::DisposeAudioUnit4IOS() { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteGamestateTrack::MandatoryStartOrStopAudioUnit(bool) { return NotImplementedSlot(); }
 
 } // namespace zeq

@@ -33,12 +33,6 @@ public:
     ZEQRESULT SendEvent(ZeqTrackEvent event, void* data, uint32_t size) override;
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool startDevice) override;
-    ZEQRESULT StartCaptureEngine() override;
-    ZEQRESULT StopCaptureEngine() override;
-    ZEQRESULT StartPlaybackEngine() override;
-    ZEQRESULT StopPlaybackEngine() override;
-    ZEQRESULT DisposeAudioUnit4IOS() override;
-    ZEQRESULT MandatoryStartOrStopAudioUnit(bool start) override;
     ZEQRESULT Stop() override;
     ZEQRESULT UnInit() override;
 
