@@ -66,11 +66,33 @@ TEST_F(EngineCodecList, VideoHandsOutTheBuiltInVideoCodecs)
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
 }
 
-TEST_F(EngineCodecList, GamestateListIsNotBuiltYet)
+TEST_F(EngineCodecList, GamestateHandsOutANewGamestateListEachTime)
 {
-    EXPECT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Gamestate, &list), ZEQ_E_NOTIMPL);
-    EXPECT_TRUE(capture.Has(Line("CZeqMediaEngine::CreateMediaCodecEnumerator, not implemented")));
-    EXPECT_EQ(list, nullptr);
+    ASSERT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Gamestate, &list), ZEQ_S_OK);
+    ASSERT_NE(list, untouched);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRefCount(), 1u);
+    int count = 0;
+    EXPECT_EQ(list->GetNumber(count), ZEQ_S_OK);
+    EXPECT_EQ(count, 1);
+    zeq::IZeqMediaCodec* codec = nullptr;
+    ASSERT_EQ(list->GetCodec(0, &codec), ZEQ_S_OK);
+    zeq::ZeqCodecType type = zeq::ZeqCodecType_PCMU;
+    EXPECT_EQ(codec->GetCodecType(type), ZEQ_S_OK);
+    EXPECT_EQ(type, zeq::ZeqCodecType_Gamestate);
+    zeq::IZeqMediaCodecEnumerator* second = untouched;
+    ASSERT_EQ(engine->CreateMediaCodecEnumerator(zeq::ZeqMediaType_Gamestate, &second), ZEQ_S_OK);
+    EXPECT_NE(second, list);
+    EXPECT_EQ(second->Release(), 0u);
+    EXPECT_EQ(codec->Release(), 1u);
+    EXPECT_EQ(list->Release(), 0u);
+    EXPECT_FALSE(engine->IsAudioEnvironmentInited());
+}
+
+TEST_F(EngineCodecList, OtherKindsLeaveTheOutPointerAsItWas)
+{
+    EXPECT_EQ(engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(2), &list), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(list, untouched);
 }
 
 TEST_F(EngineCodecList, NullOutPointerIsRefusedForEveryKind)

@@ -58,7 +58,7 @@ TEST(TrackInterfaceTable, EveryPartAnswersTheSameTable)
         {&zeq::IID_IZeqRTPPackObject, track->PacketPart()},
         {&zeq::IID_IZeqRemoteAudioTrack, nullptr},
         {&zeq::IID_IZeqExternalInputter, nullptr},
-        {&zeqtest::IID_ITestGamestateTrack, nullptr},
+        {&zeq::IID_IZeqGamestateTrack, nullptr},
     };
     // Three parts at three addresses, one count.
     EXPECT_NE(static_cast<void*>(track->SyncPart()), static_cast<void*>(track->PrimaryPart()));
@@ -89,11 +89,10 @@ TEST(TrackInterfaceTable, GamestateTrackAnswersItsInterfaceFirst)
     track->AddRef();
     zeq::IZeqUnknown* primary = track->PrimaryPart();
     const std::vector<Row> rows = {
-        {&zeqtest::IID_ITestGamestateTrack, track->PrimaryPart()},
+        {&zeq::IID_IZeqGamestateTrack, track->PrimaryPart()},
         {&zeq::IID_IZeqMediaEventNotifier, track->PrimaryPart()},
         {&zeq::IID_IZeqRTPPackObject, track->PacketPart()},
         {&zeq::IID_IZeqMediaSyncObject, nullptr},
-        {&zeq::IID_IZeqGamestateTrack, nullptr},
     };
     ExpectTable(primary, primary, rows);
     ExpectTable(track->PacketPart(), primary, rows);

@@ -140,7 +140,7 @@ TEST_F(StandInFixture, MediaSentOnOneSessionArrivesIntactOnAnother)
         EXPECT_EQ(got.payload, payloads[k]) << i;
         EXPECT_EQ(got.record.uSequence, sentSequences[k]) << i;
         EXPECT_EQ(got.record.uRTPTimestamp, 90000u * (k + 1)) << i;
-        EXPECT_EQ(got.record.uTimestampMs, 1000u * (k + 1)) << i;
+        EXPECT_EQ(got.record.uTimestampMs, 90000u * (k + 1)) << "gamestate timestamps arrive unscaled";
         EXPECT_EQ(got.record.uCodecType, 256u) << "payload type 100 maps back to the codec";
         EXPECT_EQ(got.record.PayloadType(), 100) << i;
         EXPECT_EQ(got.record.uMediaType, 4u);

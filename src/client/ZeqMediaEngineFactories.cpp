@@ -19,7 +19,10 @@
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioTrack.h"
 #include "ZeqRemoteAudioTrack.h"
+#include "ZeqGamestateCodecEnumerator.h"
 #include "ZeqInterfaceHookFactory.h"
+#include "ZeqLocalGamestateTrack.h"
+#include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
 #include "ZeqMediaVocabulary.h"
@@ -400,16 +403,40 @@ ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTra
     return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
+namespace {
+// A new gamestate track with one reference for the caller, initialised with
+// the call id. An Init answer with any of the bits 0xF000 set is a failure:
+// the track goes again (its destructor uninitialises it) and that answer is
+// returned.
+template <class Track>
+ZEQRESULT MakeGamestateTrack(uint32_t callId, IZeqGamestateTrack** ppTrack)
+{
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) Track();
+    if (!track)
+        return ZEQ_E_OUTOFMEMORY;
+    track->AddRef();
+    const ZEQRESULT result = track->Init(callId);
+    if ((result & 0xF000) != 0) {
+        track->Release();
+        return result;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
+}
+} // namespace
+
 ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    return MakeGamestateTrack<CZeqLocalGamestateTrack>(m_callId, ppTrack);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    return MakeGamestateTrack<CZeqRemoteGamestateTrack>(m_callId, ppTrack);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, IZeqMediaCodecEnumerator** ppEnumerator)
@@ -424,8 +451,13 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
         *ppEnumerator = list;
         return ZEQ_S_OK;
     }
-    if (eMediaType == ZeqMediaType_Gamestate)
-        return NotImplemented(__func__, ppEnumerator);
+    if (eMediaType == ZeqMediaType_Gamestate) {
+        IZeqMediaCodecEnumerator* list = CreateGamestateCodecEnumerator();
+        if (!list)
+            return ZEQ_E_FAIL;
+        *ppEnumerator = list;
+        return ZEQ_S_OK;
+    }
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
     // The list works on the audio engine of the call's audio environment.

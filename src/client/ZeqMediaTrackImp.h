@@ -284,6 +284,19 @@ protected:
     }
     T* PrimaryPart() { return static_cast<T*>(this); }
     IZeqRTPPackObject* PacketPart() { return static_cast<IZeqRTPPackObject*>(this); }
+    // The bound channel, read under the channel mutex, with one reference
+    // for the caller, so that an unbinding meanwhile cannot free it; null
+    // when none is bound (or the mutex could not be taken).
+    [[nodiscard]] velo::IRTPChannel* AcquireRTPChannel()
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        if (!guard.IsLocked())
+            return nullptr;
+        velo::IRTPChannel* const channel = m_pRTPChannel.load();
+        if (channel)
+            channel->AddRef();
+        return channel;
+    }
 
     ZeqTrackState m_eState = ZeqTrackState_Init;
     uint32_t m_uLabel = 0;
@@ -370,6 +383,13 @@ public:
     {
         return CZeqMediaTrack<T>::SetOption(option, pValue, uSize);
     }
+    // No gamestate track has an audio engine or a device behind it.
+    ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StartPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT DisposeAudioUnit4IOS() override { return NotImplementedSlot(); }
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool) override { return NotImplementedSlot(); }
 
     virtual ZEQRESULT GetStatistics(_tagVideoStatistics&, bool) { return NotImplementedSlot(); }
     virtual ZEQRESULT AddEffect(IZeqVideoEffect*) { return NotImplementedSlot(); }

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ZeqUnknown.h"
-#include "zeq/IZeqMediaCodec.h"
+#include "ZeqCodecDescription.h"
+#include "zeq/ZeqMediaTypes.h"
 
 namespace zeq {
 
@@ -24,27 +24,10 @@ static_assert(offsetof(ZeqVideoCodecStruct, uClockRate) == 24, "clock rate at 24
 static_assert(sizeof(ZeqVideoCodecStruct) == 32, "video codec descriptions are 32 bytes");
 
 // One video codec description; nothing of it changes after construction.
-// A new object holds no reference: its creator takes the first.
-class CZeqVideoCodec : public IZeqMediaCodec, public CZeqUnknown {
+class CZeqVideoCodec : public CZeqCodecDescription<ZeqVideoCodecStruct, &ZeqVideoCodecStruct::iCodecNameLen> {
 public:
     explicit CZeqVideoCodec(const ZeqVideoCodecStruct& codec);
     ~CZeqVideoCodec() override;
-
-    ZEQ_IMPLEMENT_REFCOUNT()
-    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
-
-    ZEQRESULT GetMediaType(ZeqMediaType& type) override;
-    ZEQRESULT GetCodecType(ZeqCodecType& type) override;
-    // Exactly the name's bytes, without a terminator.
-    ZEQRESULT GetCodecName(char* name, int& length) override;
-    ZEQRESULT GetPayloadType(unsigned int& payloadType) override;
-    ZEQRESULT GetClockRate(unsigned int& clockRate) override;
-    ZEQRESULT SetCodecBandwidth(unsigned int bps) override;
-    ZEQRESULT GetCodecBandwidth(unsigned int& bps) override;
-
-private:
-    const ZeqMediaType m_eMediaType = ZeqMediaType_Video;
-    const ZeqVideoCodecStruct m_stCodec;
 };
 
 } // namespace zeq

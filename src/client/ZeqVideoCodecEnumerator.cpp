@@ -27,48 +27,15 @@ const ZeqVideoCodecStruct g_ZeqVideoCodecTable[kZeqVideoCodecCount] = {
 CZeqVideoCodecEnumerator::CZeqVideoCodecEnumerator()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodecEnumerator::CZeqVideoCodecEnumerator, begin" << self(this));
-    m_listCodecs.reserve(kZeqVideoCodecCount);
-    for (const ZeqVideoCodecStruct& row : g_ZeqVideoCodecTable) {
-        auto* codec = new (std::nothrow) CZeqVideoCodec(row);
-        if (!codec) {
-            ZEQ_TRACE_ERROR_LINE("CZeqVideoCodecEnumerator::CZeqVideoCodecEnumerator, out of memory" << self(this));
-            break;
-        }
-        codec->AddRef();
-        m_listCodecs.push_back(codec);
-    }
+    Fill(g_ZeqVideoCodecTable, "CZeqVideoCodecEnumerator::CZeqVideoCodecEnumerator, out of memory");
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodecEnumerator::CZeqVideoCodecEnumerator, end" << self(this));
 }
 
 CZeqVideoCodecEnumerator::~CZeqVideoCodecEnumerator()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodecEnumerator::~CZeqVideoCodecEnumerator, begin" << self(this));
-    for (IZeqMediaCodec* codec : m_listCodecs)
-        codec->Release();
-    m_listCodecs.clear();
+    ReleaseAll();
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodecEnumerator::~CZeqVideoCodecEnumerator, end" << self(this));
-}
-
-ZEQRESULT CZeqVideoCodecEnumerator::QueryInterface(const _tagUUID& iid, void** ppInterface)
-{
-    ZEQ_QI_OWN(IID_IZeqMediaCodecEnumerator, IZeqMediaCodecEnumerator)
-    return QueryUnknown(static_cast<IZeqMediaCodecEnumerator*>(this), iid, ppInterface);
-}
-
-ZEQRESULT CZeqVideoCodecEnumerator::GetNumber(int& count)
-{
-    count = static_cast<int>(m_listCodecs.size());
-    return ZEQ_S_OK;
-}
-
-ZEQRESULT CZeqVideoCodecEnumerator::GetCodec(int index, IZeqMediaCodec** ppCodec)
-{
-    if (!ppCodec || index < 0 || static_cast<size_t>(index) >= m_listCodecs.size())
-        return ZEQ_E_INVALIDARG;
-    IZeqMediaCodec* codec = m_listCodecs[static_cast<size_t>(index)];
-    codec->AddRef();
-    *ppCodec = codec;
-    return ZEQ_S_OK;
 }
 
 IZeqMediaCodecEnumerator* CreateVideoCodecEnumerator()

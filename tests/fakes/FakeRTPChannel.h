@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -26,8 +27,23 @@ public:
         uint32_t refsDuringCall;
     };
 
+    // One record handed to SendMediaData: its bytes, the VIDs and the
+    // payload it pointed at, and the references held during the call.
+    struct SentRecord {
+        velo::VELOMediaData record;
+        std::vector<uint8_t> vids;
+        std::vector<uint8_t> payload;
+        uint32_t refsDuringCall;
+        uint8_t bytes[sizeof(velo::VELOMediaData)];
+    };
+    // One SetMediaDataRecvSink call.
+    struct SinkChange {
+        velo::IMediaDataRecvSink* sink;
+        uint32_t refsDuringCall;
+    };
+
     explicit FakeRTPChannel(bool deleteOnLastRelease = false) : m_bDeleteOnLastRelease(deleteOnLastRelease) {}
-    ~FakeRTPChannel() override = default;
+    ~FakeRTPChannel() override;
 
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override
@@ -64,11 +80,25 @@ public:
         refsDuringHookRemoval.push_back(m_refs.load());
         return hookResult;
     }
-    int32_t SendMediaData(velo::VELOMediaData*) override { return sendResult; }
+    int32_t SendMediaData(velo::VELOMediaData* data) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (data) {
+            SentRecord copy{*data, {}, {}, m_refs.load(), {}};
+            std::memcpy(copy.bytes, data, sizeof copy.bytes);
+            if (data->pVIDs)
+                copy.vids.assign(data->pVIDs, data->pVIDs + data->uVIDCount);
+            if (data->pPayload)
+                copy.payload.assign(data->pPayload, data->pPayload + data->uPayloadLength);
+            sent.push_back(std::move(copy));
+        }
+        return sendResult;
+    }
     int32_t SetMediaDataRecvSink(velo::IMediaDataRecvSink* sink) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         this->sink = sink;
+        sinkChanges.push_back({sink, m_refs.load()});
         return 0;
     }
     int32_t SendDTMF(uint8_t, uint16_t, uint8_t) override { return sendResult; }
@@ -80,6 +110,8 @@ public:
     int32_t hookResult = 0;
     int32_t sendResult = 0;
     velo::IMediaDataRecvSink* sink = nullptr;
+    std::vector<SentRecord> sent;
+    std::vector<SinkChange> sinkChanges;
     std::vector<zeq::IZeqMediaPackage*> packages;
     std::vector<uint32_t> refsDuringPackage;
     std::vector<RawPacket> raw;

@@ -5,21 +5,13 @@
 #include <vector>
 
 #include "ZeqMediaTrackImp.h"
+#include "zeq/IZeqGamestateTrack.h"
 #include "zeq/IZeqMediaSyncObject.h"
 
 // Small concrete tracks over the track layers, the way the library's tracks
 // are built: the layer of their kind, their own reference count and
 // interface table, and whatever the layers leave open.
 namespace zeqtest {
-
-// A track interface with one operation beyond IZeqMediaTrack, as the track
-// interfaces of every media kind have.
-class ITestGamestateTrack : public zeq::IZeqMediaTrack {
-public:
-    virtual ZEQRESULT SendTestData(const uint8_t* data, uint32_t length) = 0;
-};
-inline const _tagUUID IID_ITestGamestateTrack = {
-    0x7e57da7a, 0x0013, 0x4000, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x13}};
 
 // The operations that every layer leaves to the concrete track.
 template <class Layer>
@@ -111,17 +103,25 @@ private:
 
 // A gamestate track: its interface (or the notifier id) for the primary
 // part, then the packet interface.
-class TestGamestateTrack : public TestTrackBodies<zeq::CZeqGamestateTrack<ITestGamestateTrack>> {
+class TestGamestateTrack : public TestTrackBodies<zeq::CZeqGamestateTrack<zeq::IZeqGamestateTrack>> {
 public:
     ZEQ_IMPLEMENT_REFCOUNT()
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override
     {
         return QueryTrackInterface(iid, ppInterface,
-                                   {{IID_ITestGamestateTrack, PrimaryPart()},
+                                   {{zeq::IID_IZeqGamestateTrack, PrimaryPart()},
                                     {zeq::IID_IZeqMediaEventNotifier, PrimaryPart()},
                                     {zeq::IID_IZeqRTPPackObject, PacketPart()}});
     }
-    ZEQRESULT SendTestData(const uint8_t*, uint32_t) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT SendMediaData(unsigned char*, uint32_t, uint32_t) override { return zeq::NotImplementedSlot(); }
+    ZEQRESULT AddObserver(zeq::IZeqRemoteGamestateTrackObserver* observer) override
+    {
+        return AddObserverOf(observer);
+    }
+    ZEQRESULT RemoveObserver(zeq::IZeqRemoteGamestateTrackObserver* observer) override
+    {
+        return RemoveObserverOf(observer);
+    }
 
     using CZeqMediaTrack::PacketPart;
     using CZeqMediaTrack::PrimaryPart;

@@ -60,7 +60,12 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     media.uMediaType = m_core->MediaKind();
     media.uRTPTimestamp = packet.uTimestamp;
     uint32_t clockRate = 0;
-    if (m_core->ReceiveCodec(packet.uPayloadType, media.uCodecType, clockRate) && clockRate != 0)
+    const bool known = m_core->ReceiveCodec(packet.uPayloadType, media.uCodecType, clockRate);
+    // Gamestate timestamps are the application's own numbers: they arrive
+    // as they were sent, in both fields.
+    if (media.uMediaType == kGamestateMediaKind)
+        media.uTimestampMs = packet.uTimestamp;
+    else if (known && clockRate != 0)
         media.uTimestampMs = static_cast<uint32_t>(static_cast<uint64_t>(packet.uTimestamp) * 1000 / clockRate);
     media.uPayloadLength = static_cast<uint32_t>(packet.uPayloadBytes);
     media.pPayload = data + (packet.pPayload - data);
@@ -176,20 +181,58 @@ int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
     return VELO_OK;
 }
 
+size_t OneByteExtension::Bytes() const
+{
+    if (uCount == 0)
+        return 0;
+    // Block header, element header, the bytes, padded to whole words.
+    return sizeof(wire::RtpExtensionHeader) + (1 + uCount + 3) / 4 * 4;
+}
+
+uint8_t* OneByteExtension::Write(uint8_t* pos) const
+{
+    const size_t bytes = Bytes();
+    if (bytes == 0)
+        return pos;
+    const size_t words = (bytes - sizeof(wire::RtpExtensionHeader)) / 4;
+    wire::Store16(pos, kOneByteExtensionProfile);
+    wire::Store16(pos + 2, static_cast<uint16_t>(words));
+    uint8_t* element = pos + sizeof(wire::RtpExtensionHeader);
+    std::memset(element, 0, words * 4);
+    element[0] = static_cast<uint8_t>(uId << 4 | (uCount - 1));
+    std::memcpy(element + 1, pData, uCount);
+    return pos + bytes;
+}
+
+OneByteExtension CRTPChannel::VidExtension(const VELOMediaData& data) const
+{
+    OneByteExtension extension;
+    const uint8_t id = m_core->VidExtensionId(1);
+    if (id == 0 || data.uVIDCount == 0 || !data.pVIDs)
+        return extension;
+    extension.uId = id;
+    extension.uCount = std::min<uint8_t>(data.uVIDCount, OneByteExtension::kMaxElementBytes);
+    extension.pData = data.pVIDs;
+    return extension;
+}
+
 int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
-                                const uint8_t* payload, uint32_t payloadBytes)
+                                const uint8_t* payload, uint32_t payloadBytes, const OneByteExtension& extension)
 {
     const size_t csrcCount = csrc ? 1 : 0;
-    const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes));
+    const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes) + extension.Bytes());
     const uint16_t sequence = m_uNextSequence;
     const int32_t result = m_core->SendPacket(bytes, [&](uint8_t* out) {
-        reinterpret_cast<wire::RtpHeader*>(out)->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence,
-                                                     timestamp, m_uSsrc);
+        auto* header = reinterpret_cast<wire::RtpHeader*>(out);
+        header->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence, timestamp, m_uSsrc);
+        if (extension.Bytes() != 0)
+            header->vpxcc = static_cast<uint8_t>(header->vpxcc | 0x10);
         uint8_t* pos = out + sizeof(wire::RtpHeader);
         if (csrc) {
             wire::Store32(pos, *csrc);
             pos += 4;
         }
+        pos = extension.Write(pos);
         if (payloadBytes)
             std::memcpy(pos, payload, payloadBytes);
     });
@@ -217,8 +260,8 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
     const uint16_t sequence = m_uNextSequence;
-    const int32_t result =
-        SendLocked(data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload, data->uPayloadLength);
+    const int32_t result = SendLocked(data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload,
+                                      data->uPayloadLength, VidExtension(*data));
     if (result == VELO_OK) {
         data->uSequence = sequence;
         m_uLastTimestamp = data->uRTPTimestamp;

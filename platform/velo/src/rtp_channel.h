@@ -14,6 +14,19 @@
 
 namespace velo {
 
+// One RFC 8285 one-byte header-extension element of an outgoing packet;
+// none when the count is 0.
+struct OneByteExtension {
+    static constexpr uint8_t kMaxElementBytes = 16;
+    uint8_t uId = 0;
+    uint8_t uCount = 0;
+    const uint8_t* pData = nullptr;
+
+    [[nodiscard]] size_t Bytes() const;
+    // Writes the whole extension block at `pos`; the end of it.
+    uint8_t* Write(uint8_t* pos) const;
+};
+
 // The channel of one track label: parses received RTP and delivers its
 // media to the sink, packs media into RTP and sends it through the
 // session's transport.
@@ -22,6 +35,7 @@ public:
     static constexpr uint8_t kTelephoneEventPayloadType = 101;
     static constexpr uint32_t kTelephoneEventClock = 8000;
     static constexpr int kTelephoneEventEndPackets = 3;
+    static constexpr uint32_t kGamestateMediaKind = 4;
 
     CRTPChannel(std::shared_ptr<CSessionCore> core, uint32_t label, uint32_t ssrc, uint16_t firstSequence);
 
@@ -61,10 +75,14 @@ private:
     [[nodiscard]] int32_t Receive(uint8_t* data, size_t size, bool discard);
     // Sequence, identifiers and sizes of one well-formed received packet.
     void Observe(const RtpPacketView& packet, size_t size);
+    // The record's VIDs in the element the session configured for sending
+    // them (at most 16 of them); none without such an element.
+    [[nodiscard]] OneByteExtension VidExtension(const VELOMediaData& data) const;
     // Sends one packet with the next sequence number; only while the send
     // lock is held.
     [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
-                                     const uint8_t* payload, uint32_t payloadBytes);
+                                     const uint8_t* payload, uint32_t payloadBytes,
+                                     const OneByteExtension& extension = OneByteExtension{});
 
     const std::shared_ptr<CSessionCore> m_core;
     const uint32_t m_uLabel;

@@ -97,4 +97,9 @@ public:
     virtual int32_t GetCodecFECFlag(uint32_t& ssrc, bool& fec) = 0;
 };
 
+// The sink of a gamestate track: the records of its channel carry the
+// application's payloads unchanged (media kind 4, codec type 256).
+class IMediaDataRecvGamestateSink : public IMediaDataRecvSink {
+};
+
 } // namespace velo

@@ -1,0 +1,189 @@
+#include "ZeqRemoteGamestateTrack.h"
+
+#include "ZeqDefaultSlots.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqTrace.h"
+#include "ZeqTraceRateLimit.h"
+
+namespace zeq {
+
+namespace {
+constexpr int kReceivedLineEvery = 20;
+// One counter for every remote gamestate track of the process.
+CZeqTraceRateLimit g_receivedLine;
+} // namespace
+
+void CZeqRemoteGamestateTrack::ResetTraceCounters() { g_receivedLine.Reset(); }
+
+CZeqRemoteGamestateTrack::CZeqRemoteGamestateTrack()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::CZeqRemoteGamestateTrack, begin" << self(this));
+    m_eState = ZeqTrackState_Released;
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::CZeqRemoteGamestateTrack, end" << self(this));
+}
+
+CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack, begin" << self(this));
+    (void)UnInit();
+    // A track that was never initialised (or uninitialised) may still be
+    // bound: its channel must not call the sink of a track that is gone.
+    DetachChannel();
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack, end" << self(this));
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    return QueryTrackInterface(iid, ppInterface,
+                               {{IID_IZeqGamestateTrack, PrimaryPart()}, {IID_IZeqRTPPackObject, PacketPart()}});
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::Init(const unsigned int& callId)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Init, begin" << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Init, Call ID = " << callId << self(this));
+    if (m_bInitialised)
+        return ZEQ_S_OK;
+    m_uGivenCallId = callId;
+    m_eState = ZeqTrackState_Init;
+    if (!m_pObserverManager) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
+                                                              << self(this));
+        return ZEQ_E_POINTER;
+    }
+    (void)m_pObserverManager->addObserverGroup<IZeqRemoteGamestateTrackObserver>();
+    m_eState = ZeqTrackState_Stopped;
+    m_bInitialised = true;
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Init, end" << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::UnInit()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::UnInit, begin" << self(this));
+    if (m_bInitialised) {
+        if (m_pObserverManager)
+            (void)m_pObserverManager->removeObserverGroup<IZeqRemoteGamestateTrackObserver>();
+        (void)Stop();
+        DetachChannel();
+        m_uGivenCallId = kNoCallId;
+        m_eState = ZeqTrackState_Released;
+        m_bInitialised = false;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::UnInit, end" << self(this));
+    return ZEQ_S_OK;
+}
+
+// Goes on without the mutex when it cannot be had: the sink must leave the
+// channel whatever happens.
+void CZeqRemoteGamestateTrack::DetachChannel()
+{
+    CRkMutexGuard guard(m_mutexRTPChannel);
+    if (velo::IRTPChannel* const channel = m_pRTPChannel.load()) {
+        (void)channel->SetMediaDataRecvSink(nullptr);
+        (void)CZeqGamestateTrack::SetRTPChannel(nullptr);
+    }
+}
+
+// A stopped track stays stopped until UnInit and Init.
+ZEQRESULT CZeqRemoteGamestateTrack::Start(bool)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Start(), begin" << self(this));
+    if (m_eState != ZeqTrackState_Stopped)
+        return ZEQ_E_FAIL;
+    m_eState = ZeqTrackState_Live;
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Start(), end" << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::Stop()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Stop(), begin" << self(this));
+    m_eState = ZeqTrackState_Uninitialized;
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::Stop(), end" << self(this));
+    return ZEQ_S_OK;
+}
+
+// The whole exchange runs under the channel mutex, so that two bindings
+// cannot leave the sink registered on a channel the track no longer holds.
+ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = "
+                          << static_cast<const void*>(channel) << self(this));
+    CRkMutexGuard guard(m_mutexRTPChannel);
+    if (!guard.IsLocked()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    velo::IRTPChannel* const old = m_pRTPChannel.load();
+    if (old && old != channel)
+        (void)old->SetMediaDataRecvSink(nullptr);
+    (void)CZeqGamestateTrack::SetRTPChannel(channel);
+    if (channel)
+        (void)channel->SetMediaDataRecvSink(SinkPart());
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::AddObserver(IZeqRemoteGamestateTrackObserver* pObserver)
+{
+    return AddObserverOf(pObserver);
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::RemoveObserver(IZeqRemoteGamestateTrackObserver* pObserver)
+{
+    return RemoveObserverOf(pObserver);
+}
+
+// Delivered whatever the state: before Start and after Stop too.
+int32_t CZeqRemoteGamestateTrack::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*,
+                                                  velo::VELONetworkStat*)
+{
+    if (!data)
+        return ZEQ_E_FAIL;
+    if (data->uCodecType != static_cast<uint32_t>(ZeqCodecType_Gamestate))
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::OnRecvMediaData, codecType is wrong: " << data->uCodecType
+                                                                                             << self(this));
+    const uint32_t csi = data->bHasCSI && data->pCSI ? *data->pCSI : 0;
+    unsigned char* const payload = data->pPayload;
+    const uint32_t length = data->uPayloadLength;
+    const uint32_t timestamp = data->uTimestampMs;
+    const ZEQRESULT result = NotifyObservers<IZeqRemoteGamestateTrackObserver>(
+        "CZeqRemoteGamestateTrack::OnRecvMediaData", [&](IZeqRemoteGamestateTrackObserver* observer) {
+            (void)observer->OnRecvGamestateData(payload, length, timestamp, csi);
+        });
+    if (g_receivedLine.Step(kReceivedLineEvery))
+        ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::OnRecvMediaData codetype is "
+                            << data->uCodecType << ", ssrc is " << data->uSSRC << ", timestamp is " << timestamp
+                            << ", dataSize is " << length << self(this));
+    return result;
+}
+
+// 0xFFFFFFFF: no retransmission stream; the arguments stay as they are.
+int32_t CZeqRemoteGamestateTrack::QueryRTXStartingSeq(uint32_t&, uint16_t&) { return -1; }
+
+int32_t CZeqRemoteGamestateTrack::GetCodecFECFlag(uint32_t&, bool&) { return NotImplementedSlot(); }
+
+ZEQRESULT CZeqRemoteGamestateTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    if (option == ZeqTrackOption_Cid)
+        return pValue && uSize >= 1 && uSize <= 127 ? ZEQ_S_OK : ZEQ_E_INVALIDARG;
+    return CZeqGamestateTrack::SetOption(option, pValue, uSize);
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::GetTrackRole(ZeqTrackRole& role)
+{
+    return WriteOutReference(role, ZeqTrackRole_Remote);
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::SendMediaData(unsigned char*, uint32_t, uint32_t) { return ZEQ_E_FAIL; }
+
+ZEQRESULT CZeqRemoteGamestateTrack::UpdateIdentityToInstances() { return CreateTrackvaultEntity(); }
+ZEQRESULT CZeqRemoteGamestateTrack::CreateTrackvaultEntity() { return ZEQ_E_FAIL; }
+
+// ---- operations this track does not support ----
+
+ZEQRESULT CZeqRemoteGamestateTrack::SendEvent(ZeqTrackEvent, void*, uint32_t) { return NotImplementedSlot(); }
+ZEQRESULT CZeqRemoteGamestateTrack::GetStatistics(_tagAudioStatistics&) { return NotImplementedSlot(); }
+
+} // namespace zeq
