@@ -27,6 +27,7 @@
 #include "corekit/trace.h"
 #include "kodo/testing.h"
 #include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
 #include "trackvault/testing.h"
 #include "velo/network_testing.h"
@@ -143,6 +144,9 @@ void RestoreStandIns()
     tavaudioengine::testing::ClearDeviceManagerFailures();
     tavaudioengine::testing::ResetCodecRecords();
     tavaudioengine::testing::SetPartialRecordFill(false);
+    tavaudioengine::testing::ClearEngineCallFailures();
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    tavaudioengine::ResetCaptureSignal();
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);
@@ -249,6 +253,8 @@ std::vector<std::string> ChangedProcessSettings()
           "default server for the primary IP address");
     check(zeqStore::testing::SubscriptionCount() != 0, "configuration store subscriptions");
     check(tavaudioengine::testing::GatherAudioDriverInfoEnabled(), "audio driver information gathering");
+    check(tavaudioengine::testing::GetAudioPacing() != tavaudioengine::testing::AudioPacing::RealTime,
+          "audio device pacing (SetAudioPacing)");
     return changed;
 }
 
