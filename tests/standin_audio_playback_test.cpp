@@ -691,6 +691,8 @@ TEST_F(StandInAudioPlayback, TheCsiFiltersDecideWhichChannelsAreHeard)
     EXPECT_TRUE(state.bCsiFilter);
     EXPECT_EQ(state.csiFilter, (std::vector<uint32_t>{5, 6}));
     EXPECT_EQ(state.streamFilterSsrcs, std::vector<uint32_t>{0xA});
+    EXPECT_FALSE(ChannelState(a).bHeard) << "its stream hears CSI 6 only";
+    EXPECT_TRUE(ChannelState(b).bHeard);
 }
 
 // ---------------------------------------------------------------------------

@@ -123,6 +123,12 @@ bool CReceiveSide::Heard(const CPlaybackChannel& channel) const
     return it == m_streamFilters.end() || Listed(it->second, csi);
 }
 
+bool CReceiveSide::IsHeard(const CPlaybackChannel& channel)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Heard(channel);
+}
+
 testing::EnginePlaybackState CReceiveSide::State()
 {
     testing::EnginePlaybackState state;
