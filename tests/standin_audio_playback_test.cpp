@@ -11,6 +11,7 @@
 #include "StandInPlaybackSupport.h"
 #include "corekit/testing.h"
 #include "fakes/RecordingAudioEngine.h"
+#include "tavaudioengine/CTavAudioMetricsDataSinkInterface.h"
 
 namespace {
 
@@ -822,6 +823,24 @@ TEST_F(StandInAudioPlayback, TheEnginesSlotOfAPacketStaysEmpty)
     EXPECT_EQ(state.uSsrc, 0x1234u);
     ASSERT_EQ(engine->SetPlayChannelIdentity(ch, 0x300000063), 0);
     EXPECT_EQ(ChannelState(ch).uIdentity, 0x300000063u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandInAudioPlayback, TheMetricsSinkKeepsTheTracksBitRateRecords)
+{
+    auto sink = CTavAudioMetricsDataSinkInterface::GetAudioMetricsDataSinkInterfaceV11(engine);
+    ASSERT_TRUE(sink);
+    const uint32_t record[4] = {2, 0, 0, 32000};  // kind, two zeros, value
+    uint32_t size = sizeof(record);
+    ASSERT_EQ(sink->PushMetricsData(15, record, &size), 0);
+    const std::vector<tt::PushedMetric> pushed = tt::PushedMetrics(engine.get());
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].metricId, 15);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    EXPECT_EQ(pushed[0].record, std::vector<uint8_t>(bytes, bytes + sizeof(record)));
 }
 
 } // namespace
