@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "ZeqAudioDataTransport.h"
 #include "corekit/trace.h"
 #include "fakes/FakeRTPChannel.h"
@@ -43,12 +43,12 @@ void RunTransport(benchmark::State& state, bool withVids)
     // Warm up, then count only the measured packets.
     for (int i = 0; i < 16; ++i)
         (void)transport.SendPacket(1, &data);
-    const uint64_t before = BenchAllocations();
+    const uint64_t before = zeqbench::Allocations();
     for (auto _ : state) {
         data.uRtpTimestamp += kPayloadBytes;
         benchmark::DoNotOptimize(transport.SendPacket(1, &data));
     }
-    const uint64_t allocations = BenchAllocations() - before;
+    const uint64_t allocations = zeqbench::Allocations() - before;
     state.counters["allocs_per_packet"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPayloadBytes);

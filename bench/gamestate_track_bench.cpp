@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "ZeqLocalGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqRemoteGamestateTrack.h"
@@ -74,11 +74,11 @@ void Measure(benchmark::State& state, F&& once)
 {
     for (int i = 0; i < 16; ++i)
         once();
-    const uint64_t before = BenchAllocations();
+    const uint64_t before = zeqbench::Allocations();
     for (auto _ : state)
         once();
     state.counters["allocs_per_payload"] = benchmark::Counter(
-        static_cast<double>(BenchAllocations() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPayloadBytes);
 }
 

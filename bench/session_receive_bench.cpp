@@ -4,37 +4,14 @@
 // path are counted per packet; in steady state there should be none.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "fakes/FakeMediaTrack.h"
 #include "ZeqMediaSession.h"
 #include "corekit/trace.h"
 #include "velo/RtpPacket.h"
 #include "velo/velo.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-// Called through a pointer, so that the compiler does not pair the
-// replaced operators' malloc and free with new and delete expressions.
-void (*volatile g_free)(void*) = std::free;
-} // namespace
-
-// Every plain allocation of the program, counted.
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { g_free(p); }
-void operator delete(void* p, std::size_t) noexcept { g_free(p); }
-
-uint64_t BenchAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -86,12 +63,12 @@ void RunReceivingSession(benchmark::State& state, Receive&& receive)
     // Warm up, then count only the measured packets.
     for (int i = 0; i < 16; ++i)
         (void)receive(*session, track, *channel, packet.data(), size);
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = zeqbench::Allocations();
     for (auto _ : state) {
         auto result = receive(*session, track, *channel, packet.data(), size);
         benchmark::DoNotOptimize(result);
     }
-    const uint64_t allocations = g_allocations.load() - before;
+    const uint64_t allocations = zeqbench::Allocations() - before;
     state.counters["allocs_per_packet"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(sink.bytes));

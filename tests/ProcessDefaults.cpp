@@ -29,6 +29,7 @@
 #include "corekit/trace.h"
 #include "kodo/testing.h"
 #include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
 #include "trackvault/testing.h"
 #include "velo/network_testing.h"
@@ -147,6 +148,9 @@ void RestoreStandIns()
     tavaudioengine::testing::ClearDeviceManagerFailures();
     tavaudioengine::testing::ResetCodecRecords();
     tavaudioengine::testing::SetPartialRecordFill(false);
+    tavaudioengine::testing::ClearEngineCallFailures();
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    tavaudioengine::ResetCaptureSignal();
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);
@@ -265,6 +269,8 @@ std::vector<std::string> ChangedProcessSettings()
     check(CameraNames(kodo::testing::Cameras()) != CameraNames(kodo::testing::DefaultCameras()) ||
               !kodo::testing::VirtualCamerasEnabled(),
           "video engine cameras (kodo::testing::AddCamera, RemoveCamera, KodoVyrSetEnableVirtualCamera)");
+    check(tavaudioengine::testing::GetAudioPacing() != tavaudioengine::testing::AudioPacing::RealTime,
+          "audio device pacing (SetAudioPacing)");
     return changed;
 }
 

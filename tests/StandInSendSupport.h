@@ -76,6 +76,21 @@ inline TavAECodecInst EngineCodec(ITavAudioEngine& engine, int32_t payloadType)
     return codec;
 }
 
+// Replaces `engine` and `wrapper` by a new engine of the stand-in at `rate`
+// for the call.
+inline void MakeStandInEngine(uint32_t callId, int32_t rate, std::shared_ptr<ITavAudioEngineWrapper>& wrapper,
+                              std::shared_ptr<ITavAudioEngine>& engine)
+{
+    engine.reset();
+    wrapper.reset();
+    CTavAudioEngineWrapperManager::ReleaseInstance(callId);
+    wrapper = CTavAudioEngineWrapperManager::CreateInstance(callId);
+    int32_t status = -1;
+    ASSERT_EQ(wrapper->Init(&rate, 0, false, false, &status), 0);
+    engine = wrapper->GetAudioEngine().lock();
+    ASSERT_TRUE(engine);
+}
+
 // An engine of the stand-in at `rate`, its wrapper, and the process-wide
 // controls restored afterwards.
 class StandInSendTest : public ::testing::Test {
@@ -93,17 +108,7 @@ protected:
         tavaudioengine::ResetCaptureSignal();
         corekit::testing::ClearMockTime();
     }
-    void MakeEngine(int32_t rate)
-    {
-        engine.reset();
-        wrapper.reset();
-        CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
-        wrapper = CTavAudioEngineWrapperManager::CreateInstance(kCallId);
-        int32_t status = -1;
-        ASSERT_EQ(wrapper->Init(&rate, 0, false, false, &status), 0);
-        engine = wrapper->GetAudioEngine().lock();
-        ASSERT_TRUE(engine);
-    }
+    void MakeEngine(int32_t rate) { MakeStandInEngine(kCallId, rate, wrapper, engine); }
     // A record channel with the transport and the codec of a payload type.
     int32_t MakeChannel(int32_t payloadType)
     {

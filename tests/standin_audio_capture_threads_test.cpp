@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "Eventually.h"
 #include "StandInSendSupport.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 
@@ -12,18 +13,7 @@ namespace {
 namespace tt = tavaudioengine::testing;
 using namespace std::chrono_literals;
 
-// Waits (without judging how long it takes) until the condition holds; false
-// when it never does within a generous bound.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using zeqtest::Eventually;
 
 // Counts the packets it gets and notes any that come while it is not
 // registered.

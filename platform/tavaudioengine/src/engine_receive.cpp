@@ -229,6 +229,7 @@ bool FindPlaybackChannel(ITavAudioEngine* engine, int32_t channelId, PlaybackCha
     if (!channel)
         return false;
     out = channel->State();
+    out.bHeard = own->ReceiveSide().IsHeard(*channel);
     return true;
 }
 

@@ -41,9 +41,24 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bClosed || !m_bPlaying || count > m_block.size())
         return;
+    // A shorter delay skips the oldest audio not yet played first.
+    if (m_iAdjustTicks < 0 && m_uPcmLength > 0) {
+        const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(m_uPcmLength)));
+        std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(drop), m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
+        m_uPcmLength -= drop;
+        m_iAdjustTicks += static_cast<int64_t>(drop);
+    }
     size_t produced = 0;
     for (int frames = 0; produced < count && m_bPlaying && frames < kMaxFramesPerBlock; ++frames) {
-        if (m_uPcmLength >= 2) {
+        if (m_uClock == m_uDeviceRate && m_uPcmLength > 0) {
+            // Same rate: the samples as they are, without the converter's
+            // one sample of look-ahead.
+            const size_t take = std::min(m_uPcmLength, count - produced);
+            std::copy(m_pcm.begin(), m_pcm.begin() + static_cast<std::ptrdiff_t>(take), m_block.begin() + static_cast<std::ptrdiff_t>(produced));
+            std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(take), m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
+            m_uPcmLength -= take;
+            produced += take;
+        } else if (m_uClock != m_uDeviceRate && m_uPcmLength >= 2) {
             unsigned left = static_cast<unsigned>(m_uPcmLength);
             const int got = m_resampler.resample2(m_pcm.data(), &left, m_block.data() + produced,
                                                   static_cast<unsigned>(count - produced), 0);

@@ -8,7 +8,7 @@ namespace detail {
 
 namespace {
 constexpr int32_t kFail = -1;
-constexpr float kFullScale = 32767.0f;
+constexpr float kFullScale = 32768.0f;  // the scale decoders use, so that one channel at unity plays its samples
 
 bool Listed(const std::vector<uint32_t>& list, uint32_t csi)
 {
@@ -123,6 +123,12 @@ bool CReceiveSide::Heard(const CPlaybackChannel& channel) const
     return it == m_streamFilters.end() || Listed(it->second, csi);
 }
 
+bool CReceiveSide::IsHeard(const CPlaybackChannel& channel)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Heard(channel);
+}
+
 testing::EnginePlaybackState CReceiveSide::State()
 {
     testing::EnginePlaybackState state;
@@ -166,7 +172,7 @@ void CReceiveSide::RenderBlock(int16_t* block, size_t count)
         m_rendering[i]->Render(m_mix.data(), count, m_heard[i]);
     m_rendering.clear();
     for (size_t i = 0; i < count; ++i)
-        block[i] = static_cast<int16_t>(std::lround(std::clamp(m_mix[i], -1.0f, 1.0f) * kFullScale));
+        block[i] = static_cast<int16_t>(std::clamp<long>(std::lround(m_mix[i] * kFullScale), -32768, 32767));
 }
 
 } // namespace detail

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] int32_t SetStreamCsi(const uint32_t* csi, uint32_t count, bool enable, uint32_t ssrc);
     void ResetStreamCsi();
 
+    // Whether the filters let the channel be heard now.
+    bool IsHeard(const CPlaybackChannel& channel);
     CPlaybackDevice& Device() { return *m_pDevice; }
     testing::EnginePlaybackState State();
 

@@ -248,11 +248,14 @@ public:
     {
         return -1;
     }
-    // The RTP timestamp of the audio being played.
+    // The RTP timestamp of the audio being played; -1 while the channel
+    // does not play (before it holds its target delay, and after its
+    // stream paused for its largest buffer time).
     virtual int32_t GetPlayoutTimestamp(int32_t /*channelId*/, uint32_t& /*timestamp*/) { return -1; }
     // The lowest sequence number still missing that could arrive in time
     // for its playout (given the round trip), -1 when none, and the
-    // stream's SSRC.
+    // stream's SSRC (0 before the first packet); 0 for any channel the
+    // engine has.
     virtual int32_t GetRTXStartingSeq(int32_t /*channelId*/, uint32_t /*rttMs*/, int32_t& /*sequence*/,
                                       uint32_t& /*ssrc*/)
     {
@@ -260,7 +263,9 @@ public:
     }
     // Synchronisation with video: action 0 clears; otherwise the channel's
     // delay becomes its target delay plus `value` ms, within its buffer
-    // times.
+    // times (the direction is not needed for that: `value` carries the
+    // sign). A playing channel fills a longer delay with silence in front
+    // of the next audio and skips audio for a shorter one.
     virtual int32_t SetAvSyncAction(int32_t /*channelId*/, int8_t /*action*/, int8_t /*direction*/,
                                     int32_t /*value*/)
     {
