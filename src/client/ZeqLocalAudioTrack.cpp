@@ -279,7 +279,7 @@ void CZeqLocalAudioTrack::EndDumps()
     bool off = false;
     uint32_t zero = 0;
     const struct {
-        bool& flag;
+        std::atomic<bool>& flag;
         ZeqTrackOption option;
     } dumps[] = {{m_bDumpAllFile, static_cast<ZeqTrackOption>(121)},
                  {m_bDumpType2File, static_cast<ZeqTrackOption>(122)},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corekit/testing.h"
+#include "engine_calls_journal.h"
 #include "tavaudioengine/testing.h"
 
 namespace {
@@ -45,6 +46,11 @@ extern "C" int32_t UninitAudioModule()
 
 extern "C" int32_t SetAudioEngineOption(int32_t option, void* value, uint32_t size)
 {
+    corekit::testing::RecordCall("tavaudioengine::" +
+                                 tavaudioengine::detail::CallText("SetAudioEngineOption", option, size));
+    int32_t refused = 0;
+    if (tavaudioengine::detail::TakeEngineCallFailure("SetAudioEngineOption", refused))
+        return refused;
     if (!value || size == 0)
         return -1;
     const auto* bytes = static_cast<const uint8_t*>(value);
@@ -56,6 +62,11 @@ extern "C" int32_t SetAudioEngineOption(int32_t option, void* value, uint32_t si
 
 extern "C" int32_t GetAudioEngineOption(int32_t option, void* value, uint32_t size)
 {
+    corekit::testing::RecordCall("tavaudioengine::" +
+                                 tavaudioengine::detail::CallText("GetAudioEngineOption", option, size));
+    int32_t refused = 0;
+    if (tavaudioengine::detail::TakeEngineCallFailure("GetAudioEngineOption", refused))
+        return refused;
     if (!value || size == 0)
         return -1;
     ModuleOptions& options = Options();
