@@ -147,6 +147,8 @@ void RestoreStandIns()
     tavaudioengine::testing::ClearDeviceManagerFailures();
     tavaudioengine::testing::ResetCodecRecords();
     tavaudioengine::testing::SetPartialRecordFill(false);
+    tavaudioengine::testing::ClearEngineCallFailures();
+    tavaudioengine::testing::ResetModuleOptions();
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);

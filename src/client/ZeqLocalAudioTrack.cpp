@@ -111,7 +111,8 @@ ZEQRESULT CZeqLocalAudioTrack::Init(const uint32_t& callId)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Init(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_uCallId = callId;
-    m_uQVFID4SI = 0;
+    // The interpretation identifier is not cleared here: one the application
+    // set before Init waits for the channel binding (UnInit clears it).
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::Init  m_pEngine expired!" << self(this));

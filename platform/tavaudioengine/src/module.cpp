@@ -81,5 +81,11 @@ extern "C" int32_t GetAudioEngineOption(int32_t option, void* value, uint32_t si
 namespace tavaudioengine {
 namespace testing {
 int ModuleInitDepth() { return g_moduleDepth.load(); }
+void ResetModuleOptions()
+{
+    ModuleOptions& options = Options();
+    std::lock_guard<std::mutex> lock(options.mutex);
+    options.values.clear();
+}
 } // namespace testing
 } // namespace tavaudioengine

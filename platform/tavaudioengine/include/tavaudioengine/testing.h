@@ -20,6 +20,8 @@ namespace testing {
 
 // InitAudioModule calls not yet matched by UninitAudioModule.
 int ModuleInitDepth();
+// Forgets every audio-module option that SetAudioEngineOption stored.
+void ResetModuleOptions();
 // Number of calls that currently have a wrapper.
 int WrapperCount();
 
