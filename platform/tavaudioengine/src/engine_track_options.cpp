@@ -358,13 +358,17 @@ int32_t CTavAudioEngine::EnableDumpFile(int32_t type, bool enable)
     return EngineCall(
         "EnableDumpFile",
         [&] {
-            for (int32_t known : kDumpTypes) {
-                if (known == type) {
-                    m_kept.Store(OnChannelKey("Dump", type), enable);
-                    return 0;
-                }
+            // A mask of known types switches each of them.
+            int32_t known = 0;
+            for (int32_t bit : kDumpTypes)
+                known |= bit;
+            if (type == 0 || (type & ~known) != 0)
+                return kFail;
+            for (int32_t bit : kDumpTypes) {
+                if (type & bit)
+                    m_kept.Store(OnChannelKey("Dump", bit), enable);
             }
-            return kFail;
+            return 0;
         },
         type, enable);
 }

@@ -271,7 +271,7 @@ public:
     // The channel's send codec; the record's pltype is -1 before any.
     virtual int32_t GetSendCodec(int32_t /*channelId*/, TavAECodecInst& /*codec*/) { return -1; }
     virtual int32_t GetCapturePaused(bool* /*paused*/) { return -1; }
-    // Switches one dump type (a single bit) on or off.
+    // Switches dump types (one bit each, or a mask of them) on or off.
     virtual int32_t EnableDumpFile(int32_t /*type*/, bool /*enable*/) { return -1; }
     // Digital gain statistics of a side (0 capture) into the caller's bytes.
     virtual int32_t GetDAGCStatistics(int32_t /*side*/, void* /*value*/, uint32_t /*size*/) { return -1; }
