@@ -3,6 +3,7 @@
 // channel manager, the call they make and how its answer is reported. The
 // options that do more than one call have handlers of their own.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "ZeqInterfaceHookFactory.h"
@@ -497,8 +498,14 @@ ZEQRESULT CZeqLocalAudioTrack::SetAdaptiveBandwidth(const OptionCall& call)
                              << static_cast<const void*>(call.pValue) << ", uSize = " << call.uSize << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    // The two flags are taken as bytes, so that any byte the application
+    // left there reads as on or off.
+    const auto* bytes = static_cast<const uint8_t*>(call.pValue);
     AdaptiveAudioBWConfig config{};
-    std::memcpy(&config, call.pValue, sizeof config);
+    config.enable = bytes[offsetof(AdaptiveAudioBWConfig, enable)] != 0;
+    config.opusDredEnabled = bytes[offsetof(AdaptiveAudioBWConfig, opusDredEnabled)] != 0;
+    std::memcpy(&config.reserved, bytes + offsetof(AdaptiveAudioBWConfig, reserved),
+                offsetof(AdaptiveAudioBWConfig, engineParam1) - offsetof(AdaptiveAudioBWConfig, reserved));
     config.engineParam1 = 1;
     config.engineParam2 = 4;
     config.engineParam3 = 4;
