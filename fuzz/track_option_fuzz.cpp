@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "ZeqLocalAudioTrack.h"
 #include "fakes/TestTracks.h"
 #include "corekit/trace.h"
+#include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/testing.h"
 
 using zeqfuzz::Reader;
 using zeqfuzz::Require;
@@ -18,23 +21,39 @@ using zeqfuzz::Require;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     corekit::set_external_trace_mask(-1);
+    // The microphone track over an engine of the stand-in, capture paced by
+    // hand so that no thread of the engine runs.
+    constexpr uint32_t kCallId = 9090;
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::Manual);
+    auto wrapper = CTavAudioEngineWrapperManager::CreateInstance(kCallId);
+    int32_t rate = 48000;
+    int32_t status = -1;
+    Require(wrapper->Init(&rate, 0, false, false, &status) == 0);
+    auto* microphone = new zeq::CZeqLocalAudioTrack(wrapper->GetAudioEngine());
+    microphone->AddRef();
+    const uint32_t callId = kCallId;
+    Require(microphone->Init(callId) == ZEQ_S_OK);
+
     auto* media = new zeqtest::TestMediaTrack();
     auto* gamestate = new zeqtest::TestGamestateTrack();
     media->AddRef();
     gamestate->AddRef();
-    zeq::IZeqMediaTrack* tracks[] = {media, gamestate};
+    zeq::IZeqMediaTrack* tracks[] = {media, gamestate, microphone, microphone};
 
     Reader in{data, size};
     while (in.More()) {
         const uint8_t op = in.Take8();
-        zeq::IZeqMediaTrack* track = tracks[op & 1];
+        zeq::IZeqMediaTrack* track = tracks[op & 3];
         const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 300);
+        // The VID list carries a pointer of the application's own.
+        if (track == microphone && option == zeq::ZeqTrackOption_VID)
+            continue;
         const uint32_t length = in.Take8();
         std::vector<uint8_t> buffer(length);
         for (uint8_t& b : buffer)
             b = in.Take8();
-        void* value = (op & 2) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
-        switch ((op >> 2) % 3) {
+        void* value = (op & 4) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
+        switch ((op >> 3) % 3) {
         case 0:
             (void)track->SetOption(option, value, length);
             break;
@@ -50,5 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zeq::ZeqTrackState state{};
     Require(media->GetTrackState(state) == ZEQ_S_OK && state == zeq::ZeqTrackState_Init);
     Require(media->Release() == 0 && gamestate->Release() == 0);
+    (void)microphone->UnInit();
+    Require(microphone->Release() == 0);
+    wrapper.reset();
+    (void)CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
+    tavaudioengine::testing::ResetModuleOptions();
     return 0;
 }

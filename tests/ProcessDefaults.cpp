@@ -151,6 +151,7 @@ void RestoreStandIns()
     tavaudioengine::testing::ClearEngineCallFailures();
     tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
     tavaudioengine::ResetCaptureSignal();
+    tavaudioengine::testing::ResetModuleOptions();
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);

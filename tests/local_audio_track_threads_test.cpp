@@ -162,4 +162,34 @@ TEST_F(LocalAudioTrackThreads, NoTickOutlivesTheTrack)
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kStatThread), 0);
 }
 
+TEST_F(LocalAudioTrackThreads, OptionsWhileTheTimerEndsTimedDumps)
+{
+    zeqtest::CaptureStatusSink sink;
+    sink.wrapper = wrapper.get();
+    auto* track = new zeq::CZeqLocalAudioTrack(engine);
+    track->AddRef();
+    ASSERT_EQ(track->Init(4711), ZEQ_S_OK);
+    ASSERT_EQ(track->SetAudioTrackStatusSink(&sink), ZEQ_S_OK);
+    SetCodec(*track, zeq::ZeqCodecType_OPUS);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    StartTicking();
+    for (int round = 0; round < 200; ++round) {
+        int32_t keyDumpMs = 1000 + round % 3 * 1000;
+        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_KeyDumpTime, &keyDumpMs, 4), ZEQ_S_OK);
+        uint8_t on = round % 2;
+        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, &on, 1), ZEQ_S_OK);
+        uint8_t forever = round % 7 == 0;
+        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_DE_EnableMultiTrack_Dumpfile, &forever, 1), ZEQ_S_OK);
+        uint8_t music = round % 4 == 1;
+        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableMusicMode, &music, 1), ZEQ_S_OK);
+        uint32_t bandwidth[3] = {};
+        EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_Bandwidth, bandwidth, sizeof bandwidth), ZEQ_S_OK);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    StopTicking();
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    track->Release();
+}
+
 } // namespace

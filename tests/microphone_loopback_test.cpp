@@ -229,4 +229,88 @@ TEST_F(MicrophoneLoopback, AnOutOfBandDTMFEventReachesTheWireAsTelephoneEvents)
     }
 }
 
+// The microphone track's options with real audio on the loopback.
+class LocalAudioTrackLoopback : public MicrophoneLoopback {
+protected:
+    void TearDown() override
+    {
+        MicrophoneLoopback::TearDown();
+        corekit::testing::ClearMockTime();
+    }
+    ZEQRESULT SetByte(zeq::ZeqTrackOption option, uint8_t value) { return track->SetOption(option, &value, 1); }
+    // One second of capture and one statistics tick; the u-law samples that
+    // arrived.
+    std::vector<int16_t> OneSecond()
+    {
+        sink.received.clear();
+        EXPECT_EQ(tt::AdvanceAudio(1000), 100);
+        corekit::testing::SetMockTime(corekit::get_mock_time() + 1000000ULL);
+        (void)corekit::testing::RunSingletonThreadQueue(kStatThread);
+        std::vector<int16_t> pcm;
+        const auto table = MuLawTable();
+        for (const zeqtest::ReceivedMedia& media : sink.received) {
+            for (uint8_t code : media.payload)
+                pcm.push_back(table[code]);
+        }
+        return pcm;
+    }
+    uint32_t BitRate()
+    {
+        zeq::_tagAudioStatistics stats{};
+        EXPECT_EQ(track->GetStatistics(stats), ZEQ_S_OK);
+        return stats.uBitRate;
+    }
+};
+
+TEST_F(LocalAudioTrackLoopback, SendingDataSilencesTheFarEndAndBringsTheToneBack)
+{
+    corekit::testing::SetMockTime(5000000000ULL);
+    Codec(zeq::ZeqCodecType_PCMU, 0, 8000);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    (void)corekit::testing::RunSingletonThreadQueue(kStatThread);
+    EXPECT_EQ(OneSecond().size(), 8000u);
+    EXPECT_EQ(BitRate(), 64000u);
+
+    ASSERT_EQ(SetByte(zeq::ZeqTrackOption_SendingData, 0), ZEQ_S_OK);
+    EXPECT_TRUE(OneSecond().empty()) << "nothing reaches the far end";
+    EXPECT_EQ(BitRate(), 0u);
+
+    ASSERT_EQ(SetByte(zeq::ZeqTrackOption_SendingData, 1), ZEQ_S_OK);
+    const std::vector<int16_t> pcm = OneSecond();
+    ASSERT_EQ(pcm.size(), 8000u);
+    EXPECT_NEAR(zeqtest::StrongestFrequency(pcm, 8000.0, 400.0, 480.0), 440.0, 3.0);
+    EXPECT_EQ(BitRate(), 64000u);
+}
+
+TEST_F(LocalAudioTrackLoopback, ExternalDigitalMuteAndVolumeReachTheFarEnd)
+{
+    Codec(zeq::ZeqCodecType_PCMU, 0, 8000);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    const double full = Rms(OneSecond());
+    int32_t half = 32767;
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, &half, 4), 0);
+    EXPECT_NEAR(Rms(OneSecond()), full / 2, full * 0.05);
+    ASSERT_EQ(SetByte(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_MUTE, 1), 0);
+    EXPECT_LT(Rms(OneSecond()), 10.0);
+    ASSERT_EQ(SetByte(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_MUTE, 0), 0);
+    int32_t fullVolume = 65535;
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, &fullVolume, 4), 0);
+    EXPECT_NEAR(Rms(OneSecond()), full, full * 0.05);
+}
+
+TEST_F(LocalAudioTrackLoopback, VADOnASilentCaptureStopsPackets)
+{
+    tavaudioengine::SetCaptureSilence();
+    Codec(zeq::ZeqCodecType_PCMU, 0, 8000);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    EXPECT_EQ(OneSecond().size(), 8000u) << "silence is sent while VAD is off";
+    ASSERT_EQ(SetByte(zeq::ZeqTrackOption_EnableVAD, 1), ZEQ_S_OK);
+    transport.rtp.clear();
+    EXPECT_TRUE(OneSecond().empty());
+    EXPECT_TRUE(transport.rtp.empty());
+    // Voice is sent again.
+    ASSERT_EQ(tavaudioengine::SetCaptureTone(440.0, 0.25), 0);
+    EXPECT_EQ(OneSecond().size(), 8000u);
+}
+
 } // namespace

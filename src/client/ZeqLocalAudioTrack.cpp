@@ -111,7 +111,8 @@ ZEQRESULT CZeqLocalAudioTrack::Init(const uint32_t& callId)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Init(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_uCallId = callId;
-    m_uQVFID4SI = 0;
+    // The interpretation identifier is not cleared here: one the application
+    // set before Init waits for the channel binding (UnInit clears it).
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::Init  m_pEngine expired!" << self(this));
@@ -279,7 +280,7 @@ void CZeqLocalAudioTrack::EndDumps()
     bool off = false;
     uint32_t zero = 0;
     const struct {
-        bool& flag;
+        std::atomic<bool>& flag;
         ZeqTrackOption option;
     } dumps[] = {{m_bDumpAllFile, static_cast<ZeqTrackOption>(121)},
                  {m_bDumpType2File, static_cast<ZeqTrackOption>(122)},

@@ -12,6 +12,7 @@
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalAudioTrack.h"
+#include "zeq/ZeqHookInterfaces.h"
 
 namespace zeq {
 
@@ -48,6 +49,11 @@ public:
     ZEQRESULT SetCodec(IZeqMediaCodec* codec) override;
     ZEQRESULT SwitchCodec(IZeqMediaCodec* codec) override;
     ZEQRESULT SendEvent(ZeqTrackEvent event, void* data, uint32_t size) override;
+    // The microphone path's options (ZeqLocalAudioTrackOptions.cpp) and
+    // their queries (ZeqLocalAudioTrackOptionQueries.cpp). The setter hands
+    // what it does not know to the media layer; the reader has no fallback.
+    ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool bStartDevice) override;
     ZEQRESULT StartCaptureEngine() override;
     ZEQRESULT StopCaptureEngine() override;
@@ -155,6 +161,36 @@ protected:
     void OnAdpOpusDredBW(const zeqStore::ZeqConfigEvent& event);
     [[nodiscard]] static uint64_t ClockMs();
 
+    // One call of the setter or the reader: the locked engine, the hook made
+    // for the call (may be empty) and the caller's arguments.
+    struct OptionCall {
+        ITavAudioEngine& engine;
+        IZeqAudioInterfaceHook* hook;
+        ZeqTrackOption option;
+        void* pValue;
+        uint32_t uSize;
+    };
+    [[nodiscard]] ZEQRESULT SetSpecialOption(const OptionCall& call, bool& handled);
+    [[nodiscard]] ZEQRESULT SetDumpAll(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetLongTermModuleDump(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetKeyDumpTime(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetModuleOption(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetECType(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetSendingData(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetVidList(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetQVFId(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetVAD(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetMusicModeOption(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetEncodedBandwidthOption(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetAdaptiveBandwidth(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT SetAGCParamData(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT GetSpecialOption(const OptionCall& call, bool& handled);
+    [[nodiscard]] ZEQRESULT GetBandwidth(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT GetAdaptiveBandwidth(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT GetECType(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT GetCaptureVoiceDBLevelOption(const OptionCall& call);
+    [[nodiscard]] ZEQRESULT GetSendingData(const OptionCall& call);
+
     uint32_t m_uCallId = 0xFFFFFFFFu;
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     std::shared_ptr<AudioChannelManagerInterface> m_pAudioChannelManager;
@@ -163,12 +199,14 @@ protected:
     std::atomic<int32_t> m_iChannelId_Record{-1};
     std::shared_ptr<CAudioDataTransport> m_pRecordTransport;
     corekit::IRkThread* m_pStatThread = nullptr;
-    // Dumps of the options 121, 122, 123, 124 and 132; nothing sets them yet.
-    bool m_bDumpAllFile = false;
-    bool m_bDumpType2File = false;
-    bool m_bDumpType3File = false;
-    bool m_bDumpType4File = false;
-    bool m_bKeyDumpFile = false;
+    // Dumps of the options 121, 122, 123, 124 and 132 (only 121 and 132 set
+    // theirs). The dump state is written by the application's SetOption and
+    // by the statistics thread when a timed dump ends.
+    std::atomic<bool> m_bDumpAllFile{false};
+    std::atomic<bool> m_bDumpType2File{false};
+    std::atomic<bool> m_bDumpType3File{false};
+    std::atomic<bool> m_bDumpType4File{false};
+    std::atomic<bool> m_bKeyDumpFile{false};
     IZeqAudioTrackStatusSink* m_pAudioTrackStatusSink = nullptr;
     // The capture-frame count at the last tick and the running count the
     // engine reports; Start and Stop clear them on the application's thread.
@@ -176,16 +214,24 @@ protected:
     int32_t m_iTimePer1s = 0;
     std::atomic<uint32_t>* m_pAudioStatus = nullptr;
     corekit::CRkTimerWrapperID m_statTimer;
-    uint32_t m_uKeyDumpDuration = 0;
-    uint32_t m_uKeyDumpTimeBase = 0;
+    std::atomic<uint32_t> m_uKeyDumpDuration{0};
+    std::atomic<uint32_t> m_uKeyDumpTimeBase{0};
     bool m_bTimerStarted = false;
     uint32_t m_uLastTickMs = 0;
-    uint32_t m_uMaxDumpDuration = 300000;
-    uint32_t m_uAudioDumpDataTimeBase = 0;
+    std::atomic<uint32_t> m_uMaxDumpDuration{300000};
+    std::atomic<uint32_t> m_uAudioDumpDataTimeBase{0};
     std::atomic<uint32_t> m_uCaptureErrorCount{0};
     uint32_t m_uDefaultEncodeSampleRate = 24000;
     bool m_bEnableDropSeconds = true;
-    bool m_bDumpForever = false;
+    std::atomic<bool> m_bDumpForever{false};
+    // The last mask of the long-term module dump; none before the first.
+    uint32_t m_uLongTermDumpModules = 0xFFFFFFFFu;
+    // VAD as the application wants it; held off while music mode is on.
+    bool m_bEnableVAD = false;
+    bool m_bMusicMode = false;
+    // Encode at 48000 Hz while music mode is on (music) or off (speech).
+    bool m_bFullbandMusicMode = false;
+    bool m_bFullbandSpeechMode = false;
     // Read on the statistics thread by the capture-error event.
     std::atomic<uint64_t> m_uStartTimeMs{0};
     bool m_bEnableHexel = false;

@@ -1,4 +1,5 @@
 #include "audio_engine.h"
+#include "engine_calls_journal.h"
 
 #include <map>
 #include <mutex>
@@ -47,12 +48,17 @@ int32_t CDeviceManager::SetTrainSolutionFlag(bool enable)
     return 0;
 }
 
-int32_t CChannelManager::SetAECType(int32_t type, int32_t /*flag*/)
+int32_t CChannelManager::SetAECType(int32_t type, int32_t flag)
 {
-    if (type < 0)
-        return kFail;
-    m_iAECType = type;
-    return 0;
+    return JournaledCall(
+        "AudioChannelManagerInterface::", "SetAECType",
+        [&] {
+            if (type < 0)
+                return kFail;
+            m_iAECType = type;
+            return 0;
+        },
+        type, flag);
 }
 
 int32_t CChannelManager::SetAudioSharingMode(int32_t mode)

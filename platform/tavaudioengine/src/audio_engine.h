@@ -6,6 +6,7 @@
 #include "device_table.h"
 #include "engine_settings.h"
 #include "receive_side.h"
+#include "kept_values.h"
 #include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -50,8 +51,26 @@ class CChannelManager : public AudioChannelManagerInterface {
 public:
     int32_t SetAECType(int32_t type, int32_t flag) override;
     int32_t SetAudioSharingMode(int32_t mode) override;
+    // Echo-canceller and processing versions (engine_track_options.cpp).
+    int32_t GetAECType(int32_t* type) override;
+    int32_t SetQuenAECOpt(bool enable) override;
+    int32_t GetQuenAECOpt(bool* enable) override;
+    int32_t SetDesktopQuenAECOpt(bool enable) override;
+    int32_t GetDesktopQuenAECOpt(bool* enable) override;
+    int32_t SetStereoAEC(bool enable) override;
+    int32_t GetStereoAEC(bool* enable) override;
+    int32_t UpdateBNRVersion(bool upgrade, int32_t side) override;
+    int32_t GetBNRVersion(bool* upgrade, int32_t side) override;
+    int32_t UpdateMobileSTVersion(bool upgrade) override;
+    int32_t GetMobileSTVersion(bool* upgrade) override;
+    int32_t SetAGCOptimalParamData(const AGCOptimalParamData* record) override;
+    // The AGC record last given, for tests.
+    AGCOptimalParamData AGCParamData() const;
 
 private:
+    CKeptValues m_kept;
+    mutable std::mutex m_agcMutex;
+    AGCOptimalParamData m_agcParam{};
     std::atomic<int32_t> m_iAECType{0};
     std::atomic<int32_t> m_iSharingMode{0};
 };
@@ -211,8 +230,71 @@ public:
     int32_t RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport, int32_t location) override;
     int32_t RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing, int32_t location) override;
 
-    CSendSide& SendSide() { return m_sendSide; }
+    // Processing and encoder switches of the capture path
+    // (engine_track_options.cpp).
+    int32_t SetMuteDetection(bool enable) override;
+    int32_t GetMuteDetection(bool* enable) override;
+    int32_t SetAGCStatus(bool enable, int32_t mode, int32_t reserved) override;
+    int32_t GetAGCStatus(bool* enable, int32_t mode, int32_t reserved) override;
+    int32_t SetECStatus(bool enable, int32_t mode) override;
+    int32_t GetECStatus(bool* enable, int32_t* mode) override;
+    int32_t SetNSStatus(bool enable, int32_t mode) override;
+    int32_t GetNSStatus(bool* enable, int32_t* mode) override;
+    int32_t SetBNRStatus(bool enable) override;
+    int32_t GetBNRStatus(bool* enable) override;
+    int32_t SetBNRProfileMode(int32_t mode) override;
+    int32_t GetBNRProfileMode(int32_t* mode) override;
+    int32_t SetBNRTalkerMode(int32_t mode) override;
+    int32_t GetBNRTalkerMode(int32_t* mode) override;
+    int32_t SetOnHoldStatus(bool onHold) override;
+    int32_t SetDRAVdevEnable(bool enable) override;
+    int32_t SetAcousticProcessingForExternalCapture(bool enable) override;
+    int32_t GetAcousticProcessingForExternalCapture(bool* enable) override;
+    int32_t SetPlaybackStreamMode(int32_t mode) override;
+    int32_t GetPlaybackStreamMode(int32_t* mode) override;
+    int32_t SetLessEchoMode(bool enable) override;
+    int32_t GetLessEchoMode(bool* enable) override;
+    int32_t SetDelayEstEx(bool enable) override;
+    int32_t GetDelayEstEx(bool* enable) override;
+    int32_t SetCaptureRawData(bool enable) override;
+    int32_t SetMultiChannelPreprocess(bool enable) override;
+    int32_t GetMultiChannelPreprocess(bool* enable) override;
+    int32_t SetJointNLP(bool enable) override;
+    int32_t SetExternalDigitalMute(bool mute) override;
+    int32_t SetDeviceVolume(int32_t volume, int32_t kind) override;
+    int32_t GetDeviceVolume(int32_t* volume, int32_t kind) override;
+    int32_t SetDesktopST2_0(bool enable) override;
+    int32_t GetDesktopST2_0(bool* enable) override;
+    int32_t GetDropSeconds(int32_t channelId, uint32_t* milliseconds, bool* enable) override;
+    int32_t SetOpusVBR(int32_t channelId, bool enable) override;
+    int32_t SetFECStatus(int32_t channelId, bool enable) override;
+    int32_t GetFECStatus(int32_t channelId, bool* enable) override;
+    int32_t SetFullbandSpeechMode(int32_t channelId, bool enable) override;
+    int32_t SetEncodedBandwidth(int32_t channelId, uint32_t sampleRate) override;
+    int32_t SetVADStatus(int32_t channelId, bool enable, int32_t mode) override;
+    int32_t GetVADStatus(int32_t channelId, bool* enable, int32_t* mode) override;
+    int32_t SetMusicMode(bool enable) override;
+    int32_t GetMusicMode(bool* enable) override;
+    int32_t SetChannelMusicMode(int32_t channelId, bool enable) override;
+    int32_t GetSendCodec(int32_t channelId, TavAECodecInst& codec) override;
+    int32_t GetCapturePaused(bool* paused) override;
+    int32_t EnableDumpFile(int32_t type, bool enable) override;
+    int32_t GetDAGCStatistics(int32_t side, void* value, uint32_t size) override;
+    int32_t GetEngineOption(int32_t option, void* value, uint32_t size) override;
 
+    CSendSide& SendSide() { return m_sendSide; }
+    const CKeptValues& Kept() const { return m_kept; }
+
+private:
+    // Journals the call and keeps the value under `key`; answers it back.
+    template <class T>
+    int32_t KeepNamed(const char* call, const std::string& key, T value);
+    template <class T>
+    int32_t AnswerNamed(const char* call, const std::string& key, T* out, T defaultValue);
+
+    CKeptValues m_kept;
+
+public:
     // The receive side (engine_receive.cpp).
     int32_t CreatePlaybackChannel() override;
     int32_t DeletePlaybackChannel(int32_t channelId) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio_engine.h"
+#include "engine_calls_journal.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
 
 // The call settings, information and options of the stand-in engine: it
@@ -114,9 +115,11 @@ int32_t CTavAudioEngine::GetEnableRxSpeechEnhancements(bool* enable)
 }
 int32_t CTavAudioEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWConfig& config)
 {
-    m_settings.SetAdaptiveConfig(config);
-    m_bAdaptiveConfigSet.store(true);
-    return 0;
+    return EngineCall("SetAdaptiveAudioBandwidthConfig", [&] {
+        m_settings.SetAdaptiveConfig(config);
+        m_bAdaptiveConfigSet.store(true);
+        return 0;
+    });
 }
 int32_t CTavAudioEngine::EnableIntelSSTDriverSupport(bool enable) { return Keep(EngineSetting::IntelSSTDriver, enable); }
 int32_t CTavAudioEngine::IsIntelSSTDriverSupport(bool* enable)

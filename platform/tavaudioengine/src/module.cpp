@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corekit/testing.h"
+#include "engine_calls_journal.h"
 #include "tavaudioengine/testing.h"
 
 namespace {
@@ -45,6 +46,11 @@ extern "C" int32_t UninitAudioModule()
 
 extern "C" int32_t SetAudioEngineOption(int32_t option, void* value, uint32_t size)
 {
+    corekit::testing::RecordCall("tavaudioengine::" +
+                                 tavaudioengine::detail::CallText("SetAudioEngineOption", option, size));
+    int32_t refused = 0;
+    if (tavaudioengine::detail::TakeEngineCallFailure("SetAudioEngineOption", refused))
+        return refused;
     if (!value || size == 0)
         return -1;
     const auto* bytes = static_cast<const uint8_t*>(value);
@@ -56,6 +62,11 @@ extern "C" int32_t SetAudioEngineOption(int32_t option, void* value, uint32_t si
 
 extern "C" int32_t GetAudioEngineOption(int32_t option, void* value, uint32_t size)
 {
+    corekit::testing::RecordCall("tavaudioengine::" +
+                                 tavaudioengine::detail::CallText("GetAudioEngineOption", option, size));
+    int32_t refused = 0;
+    if (tavaudioengine::detail::TakeEngineCallFailure("GetAudioEngineOption", refused))
+        return refused;
     if (!value || size == 0)
         return -1;
     ModuleOptions& options = Options();
@@ -70,5 +81,11 @@ extern "C" int32_t GetAudioEngineOption(int32_t option, void* value, uint32_t si
 namespace tavaudioengine {
 namespace testing {
 int ModuleInitDepth() { return g_moduleDepth.load(); }
+void ResetModuleOptions()
+{
+    ModuleOptions& options = Options();
+    std::lock_guard<std::mutex> lock(options.mutex);
+    options.values.clear();
+}
 } // namespace testing
 } // namespace tavaudioengine

@@ -29,7 +29,29 @@ public:
                    : -1;
     }
 
+    int SetVBR(bool enable) override { return Ctl(OPUS_SET_VBR(enable ? 1 : 0)); }
+    int SetInbandFEC(bool enable) override { return Ctl(OPUS_SET_INBAND_FEC(enable ? 1 : 0)); }
+    int SetBandwidthForRate(uint32_t sampleRate) override
+    {
+        opus_int32 bandwidth = OPUS_BANDWIDTH_FULLBAND;
+        if (sampleRate <= 8000)
+            bandwidth = OPUS_BANDWIDTH_NARROWBAND;
+        else if (sampleRate <= 12000)
+            bandwidth = OPUS_BANDWIDTH_MEDIUMBAND;
+        else if (sampleRate <= 16000)
+            bandwidth = OPUS_BANDWIDTH_WIDEBAND;
+        else if (sampleRate <= 24000)
+            bandwidth = OPUS_BANDWIDTH_SUPERWIDEBAND;
+        return Ctl(OPUS_SET_MAX_BANDWIDTH(bandwidth));
+    }
+
 private:
+    template <class... Args>
+    int Ctl(int request, Args... args)
+    {
+        return opus_encoder_ctl(m_pEncoder, request, args...) == OPUS_OK ? 0 : -1;
+    }
+
     OpusEncoder* m_pEncoder;
 };
 } // namespace

@@ -85,6 +85,69 @@ void CRecordChannel::SetAllocatedBandwidth(uint32_t bitsPerSecond)
         m_codec.uBitRate = bitsPerSecond;
 }
 
+void CRecordChannel::ApplyEncoderOptions()
+{
+    if (!m_pEncoder)
+        return;
+    (void)m_pEncoder->SetVBR(m_bVBR);
+    (void)m_pEncoder->SetInbandFEC(m_bFEC);
+    if (m_uEncodedBandwidthRate)
+        (void)m_pEncoder->SetBandwidthForRate(m_uEncodedBandwidthRate);
+}
+
+int32_t CRecordChannel::SetVBR(bool enable)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bVBR = enable;
+    ApplyEncoderOptions();
+    return 0;
+}
+
+int32_t CRecordChannel::SetFEC(bool enable)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bFEC = enable;
+    ApplyEncoderOptions();
+    return 0;
+}
+
+int32_t CRecordChannel::SetEncodedBandwidth(uint32_t sampleRate)
+{
+    if (sampleRate == 0)
+        return kFail;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_uEncodedBandwidthRate = sampleRate;
+    ApplyEncoderOptions();
+    return 0;
+}
+
+void CRecordChannel::SetVAD(bool enable)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_bVAD = enable;
+}
+
+bool CRecordChannel::VAD() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_bVAD;
+}
+
+bool CRecordChannel::FEC() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_bFEC;
+}
+
+bool CRecordChannel::SendCodecRecord(SendCodec& out) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_bHasCodec)
+        return false;
+    out = m_codec;
+    return true;
+}
+
 void CRecordChannel::StartCapture()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -141,6 +204,7 @@ bool CRecordChannel::UseCodec(const SendCodec& codec)
     m_bHasCodec = true;
     if (m_uAllocatedBandwidth && m_pEncoder->SetBitRate(m_uAllocatedBandwidth) == 0)
         m_codec.uBitRate = m_uAllocatedBandwidth;
+    ApplyEncoderOptions();
     RestartResampler();
     m_frame.clear();
     m_frame.reserve(m_codec.uFrameSamples);
@@ -205,7 +269,8 @@ void CRecordChannel::EncodeFrame()
     const float frameDb = GetPowerdBShort(m_frame.data(), static_cast<unsigned>(m_frame.size()), 32768.0f);
     const int written = m_pEncoder->Encode(m_frame.data(), m_frame.size(), m_payload.data(), m_payload.size());
     m_frame.clear();
-    if (written > 0)
+    // VAD leaves silent frames out; the timeline goes on without them.
+    if (written > 0 && !(m_bVAD && frameDb <= kVoiceActivityDb))
         Send(static_cast<size_t>(written), frameUs, frameDb);
     m_uNextFrameUs += frameUs;
     m_uRtpTimestamp += frameSamples;
@@ -268,6 +333,10 @@ testing::RecordChannelState CRecordChannel::State() const
     state.uBitRate = m_bHasCodec ? m_codec.uBitRate : 0;
     state.uPacketsSent = m_uPacketsSent;
     state.uBytesSent = m_uBytesSent;
+    state.bVBR = m_bVBR;
+    state.bFEC = m_bFEC;
+    state.bVAD = m_bVAD;
+    state.uEncodedBandwidthRate = m_uEncodedBandwidthRate;
     return state;
 }
 

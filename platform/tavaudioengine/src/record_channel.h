@@ -35,6 +35,16 @@ public:
     void SetDREDEncPerf(bool enable);
     // The bit rate the network allots; the Opus encoder follows it.
     void SetAllocatedBandwidth(uint32_t bitsPerSecond);
+    // Encoder behaviour; each applies to the running encoder and to every
+    // codec taken into use later. With VAD on, silent frames are left out.
+    [[nodiscard]] int32_t SetVBR(bool enable);
+    [[nodiscard]] int32_t SetFEC(bool enable);
+    [[nodiscard]] int32_t SetEncodedBandwidth(uint32_t sampleRate);
+    void SetVAD(bool enable);
+    [[nodiscard]] bool VAD() const;
+    [[nodiscard]] bool FEC() const;
+    // The record of the codec in use; false before any.
+    [[nodiscard]] bool SendCodecRecord(SendCodec& out) const;
 
     void StartCapture();
     void StopCapture();
@@ -76,6 +86,11 @@ private:
     bool m_bDropEnabled = false;
     uint64_t m_uIdentity = 0;
     bool m_bDREDEncPerf = false;
+    bool m_bVBR = true;
+    bool m_bFEC = false;
+    bool m_bVAD = false;
+    uint32_t m_uEncodedBandwidthRate = 0;  // 0: the codec's own
+    void ApplyEncoderOptions();
 
     CtavResample m_resampler;
     std::vector<float> m_resampleIn;   // samples the resampler kept, then the new block

@@ -36,6 +36,11 @@ public:
     virtual int Encode(const int16_t* pcm, size_t samples, uint8_t* out, size_t capacity) = 0;
     // 0, or -1 when the codec has no bit rate to change or refuses it.
     virtual int SetBitRate(uint32_t /*bitsPerSecond*/) { return -1; }
+    // Encoder behaviour a channel was told; -1 where the codec has none.
+    virtual int SetVBR(bool /*enable*/) { return -1; }
+    virtual int SetInbandFEC(bool /*enable*/) { return -1; }
+    // The audio bandwidth that a signal sampled at `sampleRate` carries.
+    virtual int SetBandwidthForRate(uint32_t /*sampleRate*/) { return -1; }
 };
 
 // Null when the encoder cannot be made.

@@ -1,5 +1,6 @@
 #include "send_side.h"
 
+#include <algorithm>
 #include <random>
 
 namespace tavaudioengine {
@@ -176,6 +177,14 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         capturing.reserve(m_channels.size());
         for (auto& entry : m_channels)
             capturing.push_back(entry.second);
+    }
+    const bool mute = m_bDigitalMute.load();
+    const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);
+    if (mute || volume != 65535) {
+        m_scaled.assign(block, block + count);
+        for (auto& sample : m_scaled)
+            sample = mute ? 0 : static_cast<int16_t>(int32_t{sample} * volume / 65535);
+        block = m_scaled.data();
     }
     for (auto& channel : capturing)
         channel->OnBlock(block, count, captureUs);

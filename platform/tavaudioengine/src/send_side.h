@@ -38,6 +38,10 @@ public:
     void SetCallConfig(uint32_t callId, int32_t sessionType, int32_t direction);
     void SetTrackLabel(uint32_t label) { m_uTrackLabel.store(label); }
     void SetQuenAEC(bool enable) { m_bQuenAEC.store(enable); }
+    // The external digital mute and volume (0 to 65535) applied to what the
+    // device captured before any channel takes it.
+    void SetDigitalMute(bool mute) { m_bDigitalMute.store(mute); }
+    void SetDigitalVolume(int32_t volume) { m_iDigitalVolume.store(volume); }
     testing::EngineSendState State();
 
     CCaptureDevice& Device() { return *m_pDevice; }
@@ -63,6 +67,9 @@ private:
     uint32_t m_uAllocatedBandwidth = 0;
     std::atomic<uint32_t> m_uTrackLabel{0};
     std::atomic<bool> m_bQuenAEC{false};
+    std::atomic<bool> m_bDigitalMute{false};
+    std::atomic<int32_t> m_iDigitalVolume{65535};
+    std::vector<int16_t> m_scaled;  // the block after mute and volume; capture thread only
 };
 
 } // namespace detail

@@ -296,6 +296,67 @@ public:
         return -1;
     }
     virtual int32_t ResetCsiStatus4Stream() { return -1; }
+    // Processing and encoder switches of the capture path. Each setter keeps
+    // its value; each getter answers what was set, or the engine's default.
+    virtual int32_t SetMuteDetection(bool /*enable*/) { return -1; }
+    virtual int32_t GetMuteDetection(bool* /*enable*/) { return -1; }
+    virtual int32_t SetAGCStatus(bool /*enable*/, int32_t /*mode*/, int32_t /*reserved*/) { return -1; }
+    virtual int32_t GetAGCStatus(bool* /*enable*/, int32_t /*mode*/, int32_t /*reserved*/) { return -1; }
+    virtual int32_t SetECStatus(bool /*enable*/, int32_t /*mode*/) { return -1; }
+    virtual int32_t GetECStatus(bool* /*enable*/, int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetNSStatus(bool /*enable*/, int32_t /*mode*/) { return -1; }
+    virtual int32_t GetNSStatus(bool* /*enable*/, int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetBNRStatus(bool /*enable*/) { return -1; }
+    virtual int32_t GetBNRStatus(bool* /*enable*/) { return -1; }
+    virtual int32_t SetBNRProfileMode(int32_t /*mode*/) { return -1; }
+    virtual int32_t GetBNRProfileMode(int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetBNRTalkerMode(int32_t /*mode*/) { return -1; }
+    virtual int32_t GetBNRTalkerMode(int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetOnHoldStatus(bool /*onHold*/) { return -1; }
+    virtual int32_t SetDRAVdevEnable(bool /*enable*/) { return -1; }
+    virtual int32_t SetAcousticProcessingForExternalCapture(bool /*enable*/) { return -1; }
+    virtual int32_t GetAcousticProcessingForExternalCapture(bool* /*enable*/) { return -1; }
+    virtual int32_t SetPlaybackStreamMode(int32_t /*mode*/) { return -1; }
+    virtual int32_t GetPlaybackStreamMode(int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetLessEchoMode(bool /*enable*/) { return -1; }
+    virtual int32_t GetLessEchoMode(bool* /*enable*/) { return -1; }
+    virtual int32_t SetDelayEstEx(bool /*enable*/) { return -1; }
+    virtual int32_t GetDelayEstEx(bool* /*enable*/) { return -1; }
+    virtual int32_t SetCaptureRawData(bool /*enable*/) { return -1; }
+    virtual int32_t SetMultiChannelPreprocess(bool /*enable*/) { return -1; }
+    virtual int32_t GetMultiChannelPreprocess(bool* /*enable*/) { return -1; }
+    virtual int32_t SetJointNLP(bool /*enable*/) { return -1; }
+    // The external digital mute silences what the record channels send; the
+    // volume of kind 4 (0 to 65535) scales it.
+    virtual int32_t SetExternalDigitalMute(bool /*mute*/) { return -1; }
+    virtual int32_t SetDeviceVolume(int32_t /*volume*/, int32_t /*kind*/) { return -1; }
+    virtual int32_t GetDeviceVolume(int32_t* /*volume*/, int32_t /*kind*/) { return -1; }
+    virtual int32_t SetDesktopST2_0(bool /*enable*/) { return -1; }
+    virtual int32_t GetDesktopST2_0(bool* /*enable*/) { return -1; }
+    virtual int32_t GetDropSeconds(int32_t /*channelId*/, uint32_t* /*milliseconds*/, bool* /*enable*/) { return -1; }
+    // Encoder behaviour of a record channel: variable bit rate, in-band FEC,
+    // full-band speech, the encoder's audio bandwidth for a sample rate, and
+    // VAD, with which the encoder leaves silent frames out.
+    virtual int32_t SetOpusVBR(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    virtual int32_t SetFECStatus(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    virtual int32_t GetFECStatus(int32_t /*channelId*/, bool* /*enable*/) { return -1; }
+    virtual int32_t SetFullbandSpeechMode(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    virtual int32_t SetEncodedBandwidth(int32_t /*channelId*/, uint32_t /*sampleRate*/) { return -1; }
+    virtual int32_t SetVADStatus(int32_t /*channelId*/, bool /*enable*/, int32_t /*mode*/) { return -1; }
+    virtual int32_t GetVADStatus(int32_t /*channelId*/, bool* /*enable*/, int32_t* /*mode*/) { return -1; }
+    virtual int32_t SetMusicMode(bool /*enable*/) { return -1; }
+    virtual int32_t GetMusicMode(bool* /*enable*/) { return -1; }
+    virtual int32_t SetChannelMusicMode(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    // The channel's send codec; the record's pltype is -1 before any.
+    virtual int32_t GetSendCodec(int32_t /*channelId*/, TavAECodecInst& /*codec*/) { return -1; }
+    virtual int32_t GetCapturePaused(bool* /*paused*/) { return -1; }
+    // Switches dump types (one bit each, or a mask of them) on or off.
+    virtual int32_t EnableDumpFile(int32_t /*type*/, bool /*enable*/) { return -1; }
+    // Digital gain statistics of a side (0 capture) into the caller's bytes.
+    virtual int32_t GetDAGCStatistics(int32_t /*side*/, void* /*value*/, uint32_t /*size*/) { return -1; }
+    // Read-only engine values by number: 1003 and 1005 the versions of the
+    // hexel encoder and decoder as text.
+    virtual int32_t GetEngineOption(int32_t /*option*/, void* /*value*/, uint32_t /*size*/) { return -1; }
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as
@@ -363,12 +424,34 @@ public:
     virtual int32_t SetDeviceFormat(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
 };
 
+// Tuning data of the capture AGC: up to 1024 opaque bytes, zero-filled
+// behind the data, and their number.
+struct AGCOptimalParamData {
+    uint8_t data[1024];
+    uint32_t size;
+};
+static_assert(sizeof(AGCOptimalParamData) == 1028, "the AGC parameter record is 1028 bytes");
+
 // The channel settings of one audio engine.
 class AudioChannelManagerInterface {
 public:
     virtual ~AudioChannelManagerInterface() = default;
     virtual int32_t SetAECType(int32_t type, int32_t flag) = 0;
     virtual int32_t SetAudioSharingMode(int32_t mode) = 0;
+
+    // Echo-canceller and processing versions of the call.
+    virtual int32_t GetAECType(int32_t* /*type*/) { return -1; }
+    virtual int32_t SetQuenAECOpt(bool /*enable*/) { return -1; }
+    virtual int32_t GetQuenAECOpt(bool* /*enable*/) { return -1; }
+    virtual int32_t SetDesktopQuenAECOpt(bool /*enable*/) { return -1; }
+    virtual int32_t GetDesktopQuenAECOpt(bool* /*enable*/) { return -1; }
+    virtual int32_t SetStereoAEC(bool /*enable*/) { return -1; }
+    virtual int32_t GetStereoAEC(bool* /*enable*/) { return -1; }
+    virtual int32_t UpdateBNRVersion(bool /*upgrade*/, int32_t /*side*/) { return -1; }
+    virtual int32_t GetBNRVersion(bool* /*upgrade*/, int32_t /*side*/) { return -1; }
+    virtual int32_t UpdateMobileSTVersion(bool /*upgrade*/) { return -1; }
+    virtual int32_t GetMobileSTVersion(bool* /*upgrade*/) { return -1; }
+    virtual int32_t SetAGCOptimalParamData(const AGCOptimalParamData* /*record*/) { return -1; }
 
     static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
         std::shared_ptr<ITavAudioEngine> engine);

@@ -12,6 +12,7 @@
 
 class ITavAudioEngine;
 class ITavAeTransport;
+struct AGCOptimalParamData;
 
 // Test controls of the tavaudioengine stand-in. Not for production callers.
 namespace tavaudioengine {
@@ -19,6 +20,8 @@ namespace testing {
 
 // InitAudioModule calls not yet matched by UninitAudioModule.
 int ModuleInitDepth();
+// Forgets every audio-module option that SetAudioEngineOption stored.
+void ResetModuleOptions();
 // Number of calls that currently have a wrapper.
 int WrapperCount();
 
@@ -126,6 +129,20 @@ bool GatherAudioDriverInfoEnabled();
 void FailNextEngineCall(const std::string& name, int32_t result, int count = 1);
 void ClearEngineCallFailures();
 
+// The capture-path switches an engine keeps by name (0 or the default when
+// never set, or for an engine of another framework): "MuteDetection",
+// "BNR", "LessEcho", "DigitalVolume", "MusicMode", "MusicMode#<channel>",
+// "FullbandSpeech#<channel>", "Dump#<type>" and so on.
+int64_t KeptEngineValue(ITavAudioEngine* engine, const std::string& name, int64_t defaultValue = 0);
+// Whether the engine writes the dump of one type (a single bit).
+bool DumpTypeOn(ITavAudioEngine* engine, int32_t type);
+// The AGC tuning record the channel manager was last given.
+bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out);
+// The texts GetEngineOption writes for the hexel encoder (1003) and decoder
+// (1005) versions.
+inline constexpr const char* kHexelEncoderVersion = "HexelEnc 1.4.2";
+inline constexpr const char* kHexelDecoderVersion = "HexelDec 1.4.2";
+
 // How the devices of every engine are paced. RealTime: a thread per
 // running capture device delivers a 10 ms block every 10 ms. Manual: no
 // thread; blocks are delivered only by AdvanceAudio, on the caller's
@@ -160,6 +177,10 @@ struct RecordChannelState {
     uint32_t uBitRate = 0;             // the encoder's bit rate (Opus), bits per second
     uint32_t uPacketsSent = 0;
     uint32_t uBytesSent = 0;
+    bool bVBR = true;                  // the encoder's behaviour it was told
+    bool bFEC = false;
+    bool bVAD = false;                 // silent frames are left out
+    uint32_t uEncodedBandwidthRate = 0;  // 0: the codec's own bandwidth
 };
 // False for a channel the engine does not have or an engine of another
 // framework.
