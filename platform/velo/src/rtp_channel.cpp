@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
-#include "corekit/clock.h"
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
 #include "zeq/IZeqExternalRenderer.h"
@@ -13,6 +13,16 @@ namespace velo {
 
 namespace {
 std::atomic<int> g_liveChannels{0};
+
+// Arrival time in milliseconds on the monotonic clock, as the timer policy
+// counts it, read from the clock's last tick: a millisecond stamp needs no
+// finer reading, and every packet pays for this one.
+uint32_t ArrivalMs()
+{
+    timespec now{};
+    (void)clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+}
 } // namespace
 
 int testing::LiveChannels() { return g_liveChannels.load(); }
@@ -78,7 +88,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         media.pCSI = csrcs;
     }
     media.uSequence = packet.uSequence;
-    media.uReceiveTimeMs = static_cast<uint32_t>(corekit::timer_policy::now() / 1000);
+    media.uReceiveTimeMs = ArrivalMs();
     media.uMarkerPayloadType = static_cast<uint8_t>((packet.bMarker ? 0x80 : 0) | packet.uPayloadType);
     media.uFlag75 = 1;
     VELOMediaDataIntegrityInfo integrity{};
@@ -104,7 +114,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
 void CRTPChannel::Observe(const RtpPacketView& packet, size_t size)
 {
     const uint8_t vidId = m_core->VidExtensionId(2);
-    std::lock_guard<std::mutex> lock(m_figuresMutex);
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
     StreamFigures& f = m_figures;
     f.bReceived = true;
     f.uReceivedBytes += size;
@@ -145,7 +155,7 @@ CRTPChannel::StreamFigures CRTPChannel::Figures() const
 {
     StreamFigures figures;
     {
-        std::lock_guard<std::mutex> lock(m_figuresMutex);
+        std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
         figures = m_figures;
     }
     figures.uSentBytes = m_uSentBytes.load();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
@@ -108,7 +109,7 @@ private:
     std::atomic<uint64_t> m_uSendFailed{0};
     std::atomic<uint64_t> m_uSentBytes{0};
 
-    mutable std::mutex m_figuresMutex;
+    mutable corekit::CRkMutexPlain m_figuresMutex;
     StreamFigures m_figures;
     bool m_bSequenceStarted = false;
     uint16_t m_uHighestSequence = 0;

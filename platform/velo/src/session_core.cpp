@@ -67,7 +67,7 @@ int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaP
 
 void CSessionCore::SetPayloadType(const VELOCodecPayloadType& entry)
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     PayloadSlot& slot = m_payloadTypes[entry.uPayloadType & 0x7F];
     slot.bSend = (entry.uDirection & 1) != 0;
     slot.bReceive = (entry.uDirection & 2) != 0;
@@ -77,13 +77,13 @@ void CSessionCore::SetPayloadType(const VELOCodecPayloadType& entry)
 
 void CSessionCore::ClearPayloadTypes()
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     m_payloadTypes.fill(PayloadSlot{});
 }
 
 bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) const
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     for (size_t pt = 0; pt < m_payloadTypes.size(); ++pt) {
         if (m_payloadTypes[pt].bSend && m_payloadTypes[pt].uCodecType == codecType) {
             payloadType = static_cast<uint8_t>(pt);
@@ -95,7 +95,7 @@ bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) con
 
 bool CSessionCore::ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     const PayloadSlot& slot = m_payloadTypes[payloadType & 0x7F];
     if (!slot.bReceive)
         return false;

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "corekit/mutex.h"
 #include "velo/VeloRecords.h"
 #include "velo/VeloResult.h"
 
@@ -81,7 +82,7 @@ private:
     std::recursive_mutex m_transportMutex;
     zeq::IZeqMediaTransport* m_pTransport = nullptr;
     zeq::IZeqMediaPackageAllocator* m_pAllocator = nullptr;
-    mutable std::mutex m_mapMutex;
+    mutable corekit::CRkMutexPlain m_mapMutex;
     std::array<PayloadSlot, 128> m_payloadTypes{};
     std::atomic<uint16_t> m_uMaxPacketSize{kDefaultMaxPacketSize};
     std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};

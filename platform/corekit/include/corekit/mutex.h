@@ -95,4 +95,44 @@ private:
     uint32_t m_uDepth = 0; // only the owner reads or writes it
 };
 
+// Plain (non-recursive) mutex for the per-packet paths of the stand-ins:
+// the same lock word as the recursive one, without its owner, its depth or
+// the failures tests can ask of it. BasicLockable, so std::lock_guard and
+// std::unique_lock take it. Locking it again on the owning thread deadlocks,
+// as with std::mutex.
+class CRkMutexPlain {
+public:
+    CRkMutexPlain() = default;
+    ~CRkMutexPlain() = default;
+    CRkMutexPlain(const CRkMutexPlain&) = delete;
+    CRkMutexPlain& operator=(const CRkMutexPlain&) = delete;
+
+    void lock()
+    {
+        int expected = kFree;
+        if (!m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
+    }
+    void unlock()
+    {
+        if (m_state.exchange(kFree, std::memory_order_release) == kWaiting)
+            WakeOne();
+    }
+    bool try_lock()
+    {
+        int expected = kFree;
+        return m_state.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr int kFree = 0;
+    static constexpr int kLocked = 1;
+    static constexpr int kWaiting = 2; // locked, and some thread sleeps on it
+
+    void LockContended();
+    void WakeOne();
+
+    std::atomic<int> m_state{kFree};
+};
+
 } // namespace corekit
