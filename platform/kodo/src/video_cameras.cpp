@@ -20,6 +20,7 @@
 #include "kodo/IVyrEnumVideoCapDevice.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "video_cameras_internal.h"
 
 namespace kodo {
 
@@ -599,3 +600,34 @@ int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNo
 }
 
 } // extern "C"
+
+namespace kodo {
+namespace detail {
+
+bool CameraNameOf(IVyrVideoCapDevice* device, std::string& name)
+{
+    auto* own = dynamic_cast<CVideoCapDevice*>(device);
+    if (!own)
+        return false;
+    int length = 0;
+    std::string buffer(1024, '\0');
+    length = static_cast<int>(buffer.size());
+    if (own->GetUniqueName(&buffer[0], length) != VYR_OK)
+        return false;
+    name.assign(buffer.data(), static_cast<size_t>(length));
+    return true;
+}
+
+bool PluggedCamera(const std::string& name, std::vector<VyrCameraCapability>& capabilities)
+{
+    return Locked([&](Registry& registry) {
+        auto it = registry.Find(name);
+        if (it == registry.cameras.end())
+            return false;
+        capabilities = (*it)->spec.capabilities;
+        return true;
+    });
+}
+
+} // namespace detail
+} // namespace kodo
