@@ -149,9 +149,7 @@ TEST_F(CameraProperties, RunTimeDeathAnswersALaterStartWithTheFailure)
     EXPECT_FALSE(ib->IsStarted());
 }
 
-// Hangs at present: the restart after a 0x46024111/0x46024112 start result
-// is still to be found.
-TEST_F(CameraProperties, DISABLED_RestartAndStopResultsActAsIfNoOtherOwnerWereStarted)
+TEST_F(CameraProperties, RestartAndStopResultsActAsIfNoOtherOwnerWereStarted)
 {
     struct Case {
         int32_t result;

@@ -393,6 +393,12 @@ public:
             report = Controls().startReport;
             Controls().startReport = 0;
         }
+        {
+            std::lock_guard<std::mutex> running(m_state->mutex);
+            if (m_state->capturing)
+                return VYR_OK;
+        }
+        // The thread of an earlier start was told to stop.
         JoinEnded();
         StateLock lock(m_state->mutex);
         if (m_state->capturing)
