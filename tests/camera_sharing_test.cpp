@@ -635,3 +635,52 @@ TEST_F(CameraCallbacks, EngineStartTimeIsDroppedOwnersGetTheFollowUp)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CaptureInstance, CapabilityQueryAnswersPassThrough)
+{
+    struct Case {
+        int32_t answer;
+        ZEQRESULT capability;
+        ZEQRESULT check;
+    };
+    const Case cases[] = {
+        {0x46024102, 0x46024102, 0x46024102},
+        {0x46024109, 0x46024109, 0x46024109},
+        {0x46024130, 0x46024130, 0x46024101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (c.answer == 0x46024130)
+            ASSERT_EQ(kodo::testing::HoldCapabilities("kodo-camera-0"), kodo::VYR_OK);
+        else
+            ASSERT_EQ(kodo::testing::AnswerCapabilityQueries("kodo-camera-0", c.answer), kodo::VYR_OK);
+        RecordingOwner a, b;
+        zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+        zeq::CCaptureInstance* ib = Attach(b, m_camera0);
+        kodo::VyrCameraCapability* list = nullptr;
+        int count = 0;
+        EXPECT_EQ(ia->GetCameraCapability(list, count), c.capability);
+        EXPECT_EQ(list, nullptr);
+        zeq::_tagVideoRawFormat format{};
+        format.eRawType = 1;
+        format.iWidth = 320;
+        format.iHeight = 180;
+        format.fFrameRate = 30.0f;
+        EXPECT_EQ(ia->CheckCaptureFormatValid(format), c.check);
+        if (c.answer == 0x46024130) {
+            zeq::_tagZeqResultEx result{};
+            ASSERT_EQ(kodo::testing::ReleaseCapabilities("kodo-camera-0", result), kodo::VYR_OK);
+            EXPECT_EQ(a.Calls(), std::vector<std::string>{"OnCameraCapabilityComplete"});
+            EXPECT_EQ(b.Calls(), std::vector<std::string>{"OnCameraCapabilityComplete"});
+            EXPECT_EQ(ib->GetCameraCapability(list, count), ZEQ_S_OK);
+            EXPECT_EQ(count, 3);
+        }
+        EXPECT_EQ(Detach(ia), ZEQ_S_OK);
+        EXPECT_EQ(Detach(ib), ZEQ_S_OK);
+        kodo::testing::ResetCameras();
+    }
+}
+
+} // namespace

@@ -91,6 +91,16 @@ int32_t RemoveCamera(const std::string& uniqueName);
 // Gives the camera of that unique name new values (devices handed out answer
 // them from now on); nothing is reported. VYR_E_FAIL when there is none.
 int32_t ChangeCamera(const CameraSpec& camera);
+// The camera's capability list is still being gathered: its devices'
+// GetCapability answers 0x46024130 until ReleaseCapabilities, which raises
+// OnCameraCapabilityComplete(result) on the sink of every live device of the
+// camera from an engine thread and returns once that ran. VYR_E_FAIL for an
+// unknown camera.
+int32_t HoldCapabilities(const std::string& uniqueName);
+int32_t ReleaseCapabilities(const std::string& uniqueName, const zeq::_tagZeqResultEx& result);
+// Every capability query of the camera answers `code` (0 switches it off),
+// for example 0x46024102 or 0x46024109.
+int32_t AnswerCapabilityQueries(const std::string& uniqueName, int32_t code);
 // Back to the default cameras without reporting anything; clears every
 // camera control below and the virtual-camera counts, and enables virtual
 // cameras again.
