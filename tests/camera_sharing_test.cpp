@@ -684,3 +684,21 @@ TEST_F(CaptureInstance, CapabilityQueryAnswersPassThrough)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraProperties, ACameraWithoutADeviceAssertsOnItsCapabilityQuery)
+{
+    auto* camera = new zeq::CameraProperties(nullptr);
+    camera->AddRef();
+    corekit::testing::ResetAssertionReports();
+    EXPECT_EQ(camera->UpdateCameraCapability(true), ZEQ_E_POINTER);
+    EXPECT_NE(corekit::testing::LastAssertionReport().find("Assert failed: m_aCapDevice.Get() != nullptr"),
+              std::string::npos);
+    EXPECT_EQ(camera->TakePhoto(), ZEQ_S_OK);
+    void* out = nullptr;
+    EXPECT_EQ(camera->QueryInterface(zeq::IID_IZeqMediaDevice, &out), ZEQ_E_NOINTERFACE);
+    camera->Release();
+}
+
+} // namespace
