@@ -89,6 +89,9 @@ protected:
         return instance->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &on, 1);
     }
 
+    // Owners and deliverers outlive every instance, which TearDown detaches.
+    RecordingOwner a, b, c;
+    RecordingDeliverer d, da, db;
     zeq::IZeqMediaDevice* m_camera0 = nullptr;
     zeq::IZeqMediaDevice* m_camera1 = nullptr;
     zeq::CZeqCameraAssistant* m_assistant = nullptr;
@@ -101,8 +104,6 @@ using CameraProperties = CameraSharingTest;
 
 TEST_F(CameraProperties, FirstStartCreatesOneEngineWithTheDeliverersOnce)
 {
-    RecordingOwner a, b;
-    RecordingDeliverer da;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_NE(ia, nullptr);
@@ -126,7 +127,6 @@ TEST_F(CameraProperties, FirstStartCreatesOneEngineWithTheDeliverersOnce)
 
 TEST_F(CameraProperties, JoinerAfterOnStartedGetsTheReplayInOrder)
 {
-    RecordingOwner a, b;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
@@ -138,7 +138,6 @@ TEST_F(CameraProperties, JoinerAfterOnStartedGetsTheReplayInOrder)
 
 TEST_F(CameraProperties, RunTimeDeathAnswersALaterStartWithTheFailure)
 {
-    RecordingOwner a, b;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
@@ -181,8 +180,6 @@ TEST_F(CameraProperties, RestartAndStopResultsActAsIfNoOtherOwnerWereStarted)
 
 TEST_F(CameraProperties, OneOfTwoStopsOnlyItsDeliverersLeaveTheLastStopKeepsTheEngine)
 {
-    RecordingOwner a, b;
-    RecordingDeliverer da, db;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->AppendVideoDeliverer(&da), ZEQ_S_OK);
@@ -241,7 +238,6 @@ TEST_F(CameraProperties, FormatsAreMergedLargerInBothSides)
 
 TEST_F(CameraProperties, BGRAMergeAndOptionsBeforeTheFirstStart)
 {
-    RecordingOwner a, b;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     uint8_t seven = 7, eight = 8;
@@ -262,8 +258,6 @@ TEST_F(CameraProperties, BGRAMergeAndOptionsBeforeTheFirstStart)
 
 TEST_F(CameraProperties, FramesMoveAndStopPerOwnerAndBGRAOnOption9)
 {
-    RecordingOwner a, b;
-    RecordingDeliverer da, db;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(SetFormat(ia, 640, 360), ZEQ_S_OK);
@@ -290,7 +284,6 @@ TEST_F(CameraProperties, FramesMoveAndStopPerOwnerAndBGRAOnOption9)
 
 TEST_F(CameraProperties, LastDetachStopsAndReleasesTheEngineAndLogsIt)
 {
-    RecordingOwner a, b;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
@@ -317,7 +310,6 @@ std::string ResultText(ZEQRESULT result) { return std::to_string(result); }
 
 TEST_F(CaptureInstance, SecondCaptureFormatIsRefusedAndTheFirstStays)
 {
-    RecordingOwner a;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     ASSERT_EQ(SetFormat(ia, 1280, 720), ZEQ_S_OK);
     corekit::testing::TraceCapture trace;
@@ -336,8 +328,6 @@ TEST_F(CaptureInstance, SecondCaptureFormatIsRefusedAndTheFirstStays)
 
 TEST_F(CaptureInstance, DeliverersDuplicateMissingAndBeforeStart)
 {
-    RecordingOwner a, b;
-    RecordingDeliverer da, db;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
@@ -359,7 +349,6 @@ TEST_F(CaptureInstance, DeliverersDuplicateMissingAndBeforeStart)
 
 TEST_F(CaptureInstance, CapabilitiesFormatChecksAndDriverInfo)
 {
-    RecordingOwner a;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     kodo::VyrCameraCapability* list = nullptr;
     int count = 0;
@@ -397,7 +386,6 @@ TEST_F(CaptureInstance, AnInstanceNoCameraHoldsAssertsAndRefuses)
 {
     auto* lone = new zeq::CCaptureInstance(nullptr);
     lone->AddRef();
-    RecordingDeliverer d;
     struct Case {
         const char* what;
         std::function<ZEQRESULT()> call;
@@ -442,7 +430,6 @@ using CameraAssistant = CameraSharingTest;
 
 TEST_F(CameraAssistant, OneInstancePerOwnerAndNoSecondCamera)
 {
-    RecordingOwner a;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     ASSERT_NE(ia, nullptr);
     EXPECT_EQ(Attach(a, m_camera0), ia);
@@ -516,8 +503,6 @@ TEST_F(CameraAssistant, DefaultCameraTable)
 
 TEST_F(CameraAssistant, UnplugStopsTheEngineAndKeepsCameraAndInstances)
 {
-    RecordingOwner a;
-    RecordingDeliverer d;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     ASSERT_EQ(ia->AppendVideoDeliverer(&d), ZEQ_S_OK);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
@@ -555,7 +540,6 @@ TEST_F(CameraAssistant, SingletonHolderLineAndNoMutex)
 
 TEST_F(CameraAssistant, FreeCameraResourcesOnlyLogsAndEngineCreationIsRetriedOnce)
 {
-    RecordingOwner a;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     corekit::testing::TraceCapture trace;
     kodo::testing::FailNextCaptureEngineCreation(static_cast<int32_t>(ZEQ_E_FAIL), true);
@@ -598,7 +582,6 @@ TEST_F(CameraCallbacks, EachCallbackReachesItsOwners)
         {EngineCallback::SetCapability, "OnSetCameraCapability", false, true},
         {EngineCallback::GetCapability, "OnGetCameraCapablity", false, true},
     };
-    RecordingOwner a, b, c;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_NE(Attach(c, m_camera0), nullptr);
@@ -625,7 +608,6 @@ TEST_F(CameraCallbacks, EachCallbackReachesItsOwners)
 
 TEST_F(CameraCallbacks, EngineStartTimeIsDroppedOwnersGetTheFollowUp)
 {
-    RecordingOwner a;
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
     ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));

@@ -393,6 +393,13 @@ public:
             report = Controls().startReport;
             Controls().startReport = 0;
         }
+        // Starts and stops of other threads wait here; the capture thread's
+        // own calls never do, so that a callback cannot wait for a start
+        // that waits for it.
+        const bool own = std::this_thread::get_id() == ThreadId();
+        std::unique_lock<std::mutex> life(m_lifeMutex, std::defer_lock);
+        if (!own)
+            life.lock();
         {
             std::lock_guard<std::mutex> running(m_state->mutex);
             if (m_state->capturing)
@@ -401,8 +408,6 @@ public:
         // The thread of an earlier start was told to stop.
         JoinEnded();
         StateLock lock(m_state->mutex);
-        if (m_state->capturing)
-            return VYR_OK;
         if (!ChooseFormat(*m_state, &m_state->format))
             return VYR_E_FAIL;
         m_state->capturing = true;
@@ -418,13 +423,21 @@ public:
             return VYR_E_FAIL;
         }
         m_state->thread = m_thread.get_id();
-        if (bSync)
-            m_state->changed.wait(lock, [&] { return m_state->started; });
+        if (life.owns_lock())
+            life.unlock();
+        if (bSync && !own)
+            m_state->changed.wait(lock, [&] {
+                return m_state->generation != generation || m_state->stop || m_state->started;
+            });
         return VYR_OK;
     }
     int32_t StopCapture() override
     {
         corekit::testing::RecordCall("kodo::IVyrVideoCapEngine::StopCapture");
+        const bool own = std::this_thread::get_id() == ThreadId();
+        std::unique_lock<std::mutex> life(m_lifeMutex, std::defer_lock);
+        if (!own)
+            life.lock();
         {
             std::lock_guard<std::mutex> lock(m_state->mutex);
             if (!m_state->capturing)
@@ -433,7 +446,10 @@ public:
             m_state->stop = true;
             m_state->changed.notify_all();
         }
-        JoinEnded();
+        // From its own thread the thread ends once the callback returns; the
+        // next start or the engine's end joins it.
+        if (!own)
+            JoinEnded();
         return VYR_OK;
     }
     int32_t TakePhoto() override
@@ -547,8 +563,15 @@ private:
             m_thread.join();
     }
 
+    std::thread::id ThreadId() const
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->thread;
+    }
+
     std::atomic<uint32_t> m_count{0};
     std::shared_ptr<EngineState> m_state;
+    std::mutex m_lifeMutex;  // over m_thread
     std::thread m_thread;
 };
 
