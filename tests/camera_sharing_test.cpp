@@ -684,3 +684,21 @@ TEST_F(CameraProperties, ACameraWithoutADeviceAssertsOnItsCapabilityQuery)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraAssistant, ItsEndClearsTheSinksOfOpenCamerasBeforeGivingThemBack)
+{
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    ASSERT_EQ(ia->AppendVideoDeliverer(&da), ZEQ_S_OK);
+    ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    m_attached.clear();  // the clean-up below takes the cameras down
+    a.Clear();
+    corekit::testing::RunSingletonCleanUp();
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+    EXPECT_TRUE(a.Calls().empty());
+    EXPECT_EQ(da.References(), 1u);
+    EXPECT_FALSE(zeq::CZeqCameraAssistant::HasOpenCameras());
+}
+
+} // namespace
