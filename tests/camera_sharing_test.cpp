@@ -130,6 +130,8 @@ TEST_F(CameraProperties, JoinerAfterOnStartedGetsTheReplayInOrder)
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     zeq::CCaptureInstance* ib = Attach(b, m_camera0);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    // The start's follow-up callbacks have run once a raised one did.
+    ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
     ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
     const std::vector<std::string> replay = {"OnStarted(0)", "OnCaptureVideoTypeChanged(1)",
                                              "OnCaptureResolutionChanged(320,180)", "OnCaptureStartTime"};
@@ -589,6 +591,8 @@ TEST_F(CameraCallbacks, EachCallbackReachesItsOwners)
     ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
     ASSERT_EQ(ib->Stop(), ZEQ_S_OK);
     ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
+    // The start's follow-up callbacks have run once a raised one did.
+    ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), EngineCallback::Resume));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.call);
         a.Clear();
@@ -693,6 +697,8 @@ TEST_F(CameraAssistant, ItsEndClearsTheSinksOfOpenCamerasBeforeGivingThemBack)
     ASSERT_EQ(ia->AppendVideoDeliverer(&da), ZEQ_S_OK);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
     m_attached.clear();  // the clean-up below takes the cameras down
+    // The start's follow-up callbacks have run once a raised one did.
+    ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
     a.Clear();
     corekit::testing::RunSingletonCleanUp();
     EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
