@@ -28,6 +28,7 @@
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "kodo/testing.h"
+#include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
@@ -156,6 +157,9 @@ void RestoreStandIns()
 
     kodo::testing::FailNextRendererCreations(0, 0);
     kodo::testing::ResetCameras();
+    corekit::testing::RunSingletonCleanUp();
+    kodo::testing::ResetCaptureEngines();
+    corekit::testing::FailSingletonMutex(false);
 
     velo::testing::FailNextInit(0);
     velo::testing::FailNextUninit(0);
@@ -246,6 +250,8 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_rido_external_trace_sink() != nullptr, "utility framework trace sink");
     check(corekit::get_rido_external_crash_sink() != nullptr, "crash event callback");
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
+    check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
+    check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
     check(FrameworkLoaded(), "screen-capture framework loaded");

@@ -22,7 +22,7 @@ class IVyrGestureFilter;
 class IVyrColorspaceConverter;
 class IVyrVideoSample;
 class IVyrVideoSampleAllocator;
-struct VyrVideoCapability;
+struct video_frame_struct_;
 
 typedef void (*FerunUnrecoverableErrorCallback)(int32_t errorCode);
 } // namespace kodo
@@ -45,7 +45,7 @@ public:
     virtual int32_t KodoVyrInit(uint32_t reserved) = 0;
     virtual int32_t KodoVyrUninit() = 0;
     virtual int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) = 0;
-    virtual int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::VyrVideoCapability* capability,
+    virtual int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format,
                                                 void* reserved, kodo::IVyrVideoCapEngine** engine) = 0;
     virtual int32_t KodoVyrCreateEnumVideoCapDevice(int32_t kind, kodo::IVyrEnumVideoCapDevice** enumerator) = 0;
     virtual int32_t KodoVyrSetEnableVirtualCamera(int32_t enable) = 0;

@@ -55,9 +55,9 @@ int32_t CZeqKodoHook::KodoVyrUninit() { return ::KodoVyrUninit(); }
 
 int32_t CZeqKodoHook::KodoVyrCreateEngine(kodo::IVyrEngine** engine) { return ::KodoVyrCreateEngine(engine); }
 
-int32_t CZeqKodoHook::KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::VyrVideoCapability* capability, void* reserved, kodo::IVyrVideoCapEngine** engine)
+int32_t CZeqKodoHook::KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format, void* reserved, kodo::IVyrVideoCapEngine** engine)
 {
-    return ::KodoVyrCreateVideoCapEngine(device, capability, reserved, engine);
+    return ::KodoVyrCreateVideoCapEngine(device, format, reserved, engine);
 }
 
 int32_t CZeqKodoHook::KodoVyrCreateEnumVideoCapDevice(int32_t kind, kodo::IVyrEnumVideoCapDevice** enumerator)

@@ -20,7 +20,7 @@ public:
     int32_t KodoVyrInit(uint32_t reserved) override;
     int32_t KodoVyrUninit() override;
     int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) override;
-    int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::VyrVideoCapability* capability,
+    int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format,
                                         void* reserved, kodo::IVyrVideoCapEngine** engine) override;
     int32_t KodoVyrCreateEnumVideoCapDevice(int32_t kind, kodo::IVyrEnumVideoCapDevice** enumerator) override;
     int32_t KodoVyrSetEnableVirtualCamera(int32_t enable) override;

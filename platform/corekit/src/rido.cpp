@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "corekit/singleton.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 
@@ -31,6 +32,9 @@ void RkRidoCleanup()
     int depth = g_ridoDepth.load();
     while (depth > 0 && !g_ridoDepth.compare_exchange_weak(depth, depth - 1)) {
     }
+    // The last cleanup takes the singletons down with the framework.
+    if (depth == 1)
+        RkRunSingletonCleanUp();
 }
 
 CRkRidoFuncTracer::CRkRidoFuncTracer(bool enabled, const char* module, std::string function, const std::string& args)

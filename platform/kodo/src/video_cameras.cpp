@@ -20,6 +20,7 @@
 #include "kodo/IVyrEnumVideoCapDevice.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "video_cameras_internal.h"
 
 namespace kodo {
 
@@ -32,6 +33,20 @@ std::atomic<int> g_liveNotifiers{0};
 // One plugged camera. Devices keep the entry alive after it is unplugged.
 struct CameraEntry {
     testing::CameraSpec spec;
+    bool capabilitiesHeld = false;  // the list is still being gathered
+    int32_t capabilityAnswer = 0;   // non-zero: every capability query answers it
+};
+
+constexpr int32_t kCapabilitiesGathering = 0x46024130;
+
+// What a device shares with the thread that reports its capabilities: the
+// sink, and whether a callback runs on it.
+struct DeviceSinkState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    IVyrVideoCapEngineSink* sink = nullptr;
+    bool inCallback = false;
+    std::thread::id callbackThread;
 };
 
 // One change waiting for a notifier's thread.
@@ -69,10 +84,13 @@ struct InjectedFailure {
     }
 };
 
+class CVideoCapDevice;
+
 struct Registry {
     std::mutex mutex;
     std::vector<std::shared_ptr<CameraEntry>> cameras;
     std::vector<std::shared_ptr<NotifierState>> notifiers;
+    std::vector<CVideoCapDevice*> devices;
     bool virtualEnabled = true;
     int switchCalls = 0;
     int exitCalls = 0;
@@ -169,7 +187,11 @@ public:
     explicit CVideoCapDevice(std::shared_ptr<CameraEntry> entry) : m_entry(std::move(entry))
     {
         g_liveDevices.fetch_add(1);
+        Locked([&](Registry& registry) { registry.devices.push_back(this); });
     }
+
+    const std::shared_ptr<CameraEntry>& Entry() const { return m_entry; }
+    const std::shared_ptr<DeviceSinkState>& SinkState() const { return m_sinkState; }
 
     uint32_t AddRef() override { return m_count.fetch_add(1) + 1; }
     uint32_t Release() override
@@ -182,6 +204,11 @@ public:
 
     int32_t GetCapability(int index, VyrCameraCapability* entry) override
     {
+        const int32_t answer = Locked([&](Registry&) {
+            return m_entry->capabilitiesHeld ? kCapabilitiesGathering : m_entry->capabilityAnswer;
+        });
+        if (answer != VYR_OK)
+            return answer;
         const testing::CameraSpec spec = SpecOf(*m_entry);
         if (!entry || index < 0 || static_cast<size_t>(index) >= spec.capabilities.size())
             return VYR_E_INVALIDARG;
@@ -189,9 +216,14 @@ public:
         return VYR_OK;
     }
     uint32_t GetCapsTime() override { return SpecOf(*m_entry).capsTime; }
+    // Returns once no callback runs on the old sink, unless called from that
+    // callback's thread.
     int32_t SetSink(IVyrVideoCapEngineSink* sink) override
     {
-        m_sink.store(sink);
+        std::unique_lock<std::mutex> lock(m_sinkState->mutex);
+        m_sinkState->sink = sink;
+        if (std::this_thread::get_id() != m_sinkState->callbackThread)
+            m_sinkState->changed.wait(lock, [&] { return !m_sinkState->inCallback; });
         return VYR_OK;
     }
     int32_t GetUniqueName(char* buffer, int& length) override
@@ -257,11 +289,18 @@ public:
     }
 
 private:
-    ~CVideoCapDevice() override { g_liveDevices.fetch_sub(1); }
+    ~CVideoCapDevice() override
+    {
+        Locked([&](Registry& registry) {
+            registry.devices.erase(std::remove(registry.devices.begin(), registry.devices.end(), this),
+                                   registry.devices.end());
+        });
+        g_liveDevices.fetch_sub(1);
+    }
 
     std::atomic<uint32_t> m_count{0};
     std::shared_ptr<CameraEntry> m_entry;
-    std::atomic<IVyrVideoCapEngineSink*> m_sink{nullptr};
+    std::shared_ptr<DeviceSinkState> m_sinkState = std::make_shared<DeviceSinkState>();
 };
 
 class CEnumVideoCapDevice final : public corekit::CRefCounted<IVyrEnumVideoCapDevice> {
@@ -452,6 +491,66 @@ int32_t ChangeCamera(const CameraSpec& camera)
     return VYR_OK;
 }
 
+int32_t HoldCapabilities(const std::string& uniqueName)
+{
+    return Locked([&](Registry& registry) {
+        auto it = registry.Find(uniqueName);
+        if (it == registry.cameras.end())
+            return VYR_E_FAIL;
+        (*it)->capabilitiesHeld = true;
+        return VYR_OK;
+    });
+}
+
+int32_t AnswerCapabilityQueries(const std::string& uniqueName, int32_t code)
+{
+    return Locked([&](Registry& registry) {
+        auto it = registry.Find(uniqueName);
+        if (it == registry.cameras.end())
+            return VYR_E_FAIL;
+        (*it)->capabilityAnswer = code;
+        return VYR_OK;
+    });
+}
+
+int32_t ReleaseCapabilities(const std::string& uniqueName, const zeq::_tagZeqResultEx& result)
+{
+    std::vector<std::shared_ptr<DeviceSinkState>> sinks;
+    const bool found = Locked([&](Registry& registry) {
+        auto it = registry.Find(uniqueName);
+        if (it == registry.cameras.end())
+            return false;
+        (*it)->capabilitiesHeld = false;
+        for (CVideoCapDevice* device : registry.devices) {
+            if (device->Entry() == *it)
+                sinks.push_back(device->SinkState());
+        }
+        return true;
+    });
+    if (!found)
+        return VYR_E_FAIL;
+    // Reported from a thread of the engine, as a real camera does once it
+    // has gathered its list.
+    std::thread reporter([&] {
+        for (const std::shared_ptr<DeviceSinkState>& state : sinks) {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            IVyrVideoCapEngineSink* sink = state->sink;
+            if (!sink)
+                continue;
+            state->inCallback = true;
+            state->callbackThread = std::this_thread::get_id();
+            lock.unlock();
+            sink->OnCameraCapabilityComplete(result);
+            lock.lock();
+            state->inCallback = false;
+            state->callbackThread = std::thread::id();
+            state->changed.notify_all();
+        }
+    });
+    reporter.join();
+    return VYR_OK;
+}
+
 void ResetCameras()
 {
     Locked([](Registry& registry) { registry.ResetCamerasLocked(); });
@@ -485,6 +584,7 @@ void RaiseCameraNotify(const std::string& bytes, int32_t length, int32_t changeT
 void WaitForCameraNotifications()
 {
     std::vector<std::shared_ptr<NotifierState>> notifiers;
+    std::vector<CVideoCapDevice*> devices;
     {
         Registry& registry = TheRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
@@ -599,3 +699,34 @@ int32_t KodoVyrCreateVideoCapDevicesNotifier(int32_t, kodo::IVyrVideoCapDeviceNo
 }
 
 } // extern "C"
+
+namespace kodo {
+namespace detail {
+
+bool CameraNameOf(IVyrVideoCapDevice* device, std::string& name)
+{
+    auto* own = dynamic_cast<CVideoCapDevice*>(device);
+    if (!own)
+        return false;
+    int length = 0;
+    std::string buffer(1024, '\0');
+    length = static_cast<int>(buffer.size());
+    if (own->GetUniqueName(&buffer[0], length) != VYR_OK)
+        return false;
+    name.assign(buffer.data(), static_cast<size_t>(length));
+    return true;
+}
+
+bool PluggedCamera(const std::string& name, std::vector<VyrCameraCapability>& capabilities)
+{
+    return Locked([&](Registry& registry) {
+        auto it = registry.Find(name);
+        if (it == registry.cameras.end())
+            return false;
+        capabilities = (*it)->spec.capabilities;
+        return true;
+    });
+}
+
+} // namespace detail
+} // namespace kodo

@@ -2,7 +2,7 @@
 // the capability queries answer "not supported"; the factories of engines,
 // capturers and filters answer VYR_E_NOTIMPL until the library's video
 // subsystems need them. Cameras, their enumerators and hot-plug notifiers
-// live in video_cameras.cpp, renderers in video_renderer.cpp, the
+// live in video_cameras.cpp, capture engines in video_capture_engine.cpp, renderers in video_renderer.cpp, the
 // colour-space converter and processing objects in video_processing.cpp.
 #include "kodo/vyrclient.h"
 
@@ -138,12 +138,6 @@ int32_t KodoVyrUninit()
 }
 
 int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) { return NotMade(engine); }
-
-int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice*, kodo::VyrVideoCapability*, void*,
-                                    kodo::IVyrVideoCapEngine** engine)
-{
-    return NotMade(engine);
-}
 
 bool KodoVyrSupportMP4VBG() { return false; }
 bool KodoIsSupportRetouchFilter() { return false; }

@@ -130,5 +130,11 @@ void FailNextCancels(int count = 1);
 // Timers scheduled now on every thread of the framework.
 int ScheduledTimerCount();
 
+// While set, RkGetSingletonMutex answers null (singletons are not made).
+void FailSingletonMutex(bool fail);
+// Destroys the framework's singletons now, newest first, as the last
+// RkRidoCleanup does.
+void RunSingletonCleanUp();
+
 } // namespace testing
 } // namespace corekit

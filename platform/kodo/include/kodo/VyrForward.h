@@ -19,7 +19,7 @@ class IVyrGestureFilter;
 class IVyrColorspaceConverter;
 class IVyrVideoSample;
 class IVyrVideoSampleAllocator;
-struct VyrVideoCapability;
+struct video_frame_struct_;
 
 // Called by the machine-learning SDK when it cannot go on.
 typedef void (*FerunUnrecoverableErrorCallback)(int32_t errorCode);

@@ -10,5 +10,7 @@ constexpr int32_t VYR_E_NOTIMPL = -2;
 constexpr int32_t VYR_E_INVALIDARG = -3;
 constexpr int32_t VYR_E_OUTOFMEMORY = -4;
 constexpr int32_t VYR_E_NOTINIT = -5;
+// Done before: nothing changed.
+constexpr int32_t VYR_S_ALREADY = 1;
 
 } // namespace kodo

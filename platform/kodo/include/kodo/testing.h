@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kodo/IVyrVideoCapDevice.h"
+#include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrVideoSample.h"
 
 // Test controls of the kodo stand-in. Not for production callers.
@@ -89,6 +91,16 @@ int32_t RemoveCamera(const std::string& uniqueName);
 // Gives the camera of that unique name new values (devices handed out answer
 // them from now on); nothing is reported. VYR_E_FAIL when there is none.
 int32_t ChangeCamera(const CameraSpec& camera);
+// The camera's capability list is still being gathered: its devices'
+// GetCapability answers 0x46024130 until ReleaseCapabilities, which raises
+// OnCameraCapabilityComplete(result) on the sink of every live device of the
+// camera from an engine thread and returns once that ran. VYR_E_FAIL for an
+// unknown camera.
+int32_t HoldCapabilities(const std::string& uniqueName);
+int32_t ReleaseCapabilities(const std::string& uniqueName, const zeq::_tagZeqResultEx& result);
+// Every capability query of the camera answers `code` (0 switches it off),
+// for example 0x46024102 or 0x46024109.
+int32_t AnswerCapabilityQueries(const std::string& uniqueName, int32_t code);
 // Back to the default cameras without reporting anything; clears every
 // camera control below and the virtual-camera counts, and enables virtual
 // cameras again.
@@ -121,6 +133,58 @@ int LiveCaptureNotifiers();
 int VirtualCameraSwitchCalls();
 bool VirtualCamerasEnabled();
 int ExitVirtualCameraCalls();
+
+// ---- capture engines ----
+
+// "0x..." as the engine's journal entries write an address.
+std::string PointerText(const void* p);
+
+// A live capture engine as it stands.
+struct CaptureEngineReport {
+    const void* engine = nullptr;       // the IVyrVideoCapEngine
+    std::string cameraName;
+    video_frame_struct_ format{};       // what a start captures
+    bool capturing = false;
+    bool hasSink = false;
+    uint64_t framesDelivered = 0;
+    std::vector<const void*> deliverers;
+    std::map<int32_t, std::vector<uint8_t>> options;
+};
+// In the order the engines were made.
+std::vector<CaptureEngineReport> CaptureEngines();
+int LiveCaptureEngines();
+// Clears the engine controls below (manual pacing of engines made later
+// included).
+void ResetCaptureEngines();
+// The next engine creation answers `code`: with no engine, or with
+// `handOutEngine` with an engine all the same.
+void FailNextCaptureEngineCreation(int32_t code, bool handOutEngine);
+// The next StartCapture reports `result` in OnStarted (no pictures follow a
+// result other than 0), or answers `code` itself without starting.
+void ReportOnNextStart(int32_t result);
+void AnswerNextStart(int32_t code);
+// Manual pacing of one engine, or of every live engine and those made later
+// when `engine` is null: its thread makes pictures only when stepped.
+void SetManualPacing(const void* engine, bool manual);
+// Manual pacing: the thread of `engine` (the first live one when null) makes
+// `count` pictures; returns when they were delivered, with how many were (0
+// while the engine is stopped or its camera is unplugged).
+uint64_t StepFrames(const void* engine, int count);
+
+enum class EngineCallback {
+    RuntimeDie,      // `value` is the reason
+    GLRenderError,
+    NoAuth,
+    ErrorEvicted,
+    HWEncoderError,
+    Resume,
+    Property,        // a property with id and value `value`
+    SetCapability,
+    GetCapability,   // `value` is the third argument
+};
+// Raises the callback on the thread of a running engine (the first live one
+// when null) and returns once it ran; false when there is no running engine.
+bool RaiseEngineCallback(const void* engine, EngineCallback callback, int64_t value = 0);
 
 } // namespace testing
 } // namespace kodo

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "ZeqCaptureInstance.h"
+#include "ZeqObjectRef.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "kodo/IVyrVideoCapDevice.h"
+#include "kodo/IVyrVideoCapEngine.h"
+#include "zeq/ZeqResultEx.h"
+
+namespace zeq {
+
+// One physical camera in use by one or more owners: the engine's camera
+// device and, while an owner needs it, one capture engine for it. Merges the
+// owners' starts, formats and options and passes the engine's callbacks on
+// to the owners.
+class CameraProperties : public kodo::IVyrVideoCapEngineSink, public IZeqUnknown, public CZeqUnknown {
+public:
+    explicit CameraProperties(kodo::IVyrVideoCapDevice* device);
+    ~CameraProperties() override;
+    CameraProperties(const CameraProperties&) = delete;
+    CameraProperties& operator=(const CameraProperties&) = delete;
+
+    int32_t OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value) override;
+    int32_t OnCaptureResolutionChanged(unsigned long width, unsigned long height) override;
+    int32_t OnCaptureFPSChanged(unsigned long fps) override;
+    int32_t OnCaptureVideoTypeChanged(ZeqVideoRawType type) override;
+    int32_t OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, unsigned int reason) override;
+    int32_t OnNotifyGLRenderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraNoAuth(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCaptureStartTime(unsigned long time) override;
+    int32_t OnCameraProperty(kodo::tagCameraProperty* property) override;
+    int32_t OnCapturePhotoOutput(kodo::IVyrVideoSample* sample) override;
+    int32_t OnHWEncoderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraResume(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnSetCameraCapability(const char* first, unsigned int firstLength, const char* second,
+                                  unsigned int secondLength) override;
+    int32_t OnGetCameraCapablity(const char* text, unsigned int length, unsigned int value) override;
+    int32_t OnCameraCapabilityComplete(const _tagZeqResultEx& result) override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    virtual ZEQRESULT UpdateCameraCapability(bool bForce);
+
+    ZEQRESULT MergeStart(CCaptureInstance* instance, bool bStart, bool bSync);
+    ZEQRESULT MergeUpdateOption(kodo::VyrCapEngineOption id, CCaptureInstance::CaptureOption* option);
+    ZEQRESULT CreateEngine();
+    ZEQRESULT TakePhoto();
+    ZEQRESULT RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine);
+    void SafeStopEngine(kodo::IVyrVideoCapEngine*& engine);
+
+    // The engine with one reference for the caller, or null.
+    [[nodiscard]] kodo::IVyrVideoCapEngine* GetEngine();
+    // The engine's camera device, no reference for the caller.
+    kodo::IVyrVideoCapDevice* GetCapDevice();
+    bool HasInstance(CCaptureInstance* instance);
+    // The first instance of this owner, or null; no reference.
+    CCaptureInstance* FindOwnerInstance(kodo::IVyrVideoCapEngineSink* owner);
+    // A copy of the capability list and the capability time, under the lock.
+    std::vector<kodo::VyrCameraCapability> GetCapabilities();
+    uint32_t GetCapsTime();
+    void AppendInstance(CCaptureInstance* instance);
+    // Clears the sinks of `closingEngine` (the camera's own engine when
+    // null) and of the device; outside every lock.
+    void ClearSinks(kodo::IVyrVideoCapEngine* closingEngine);
+    uint64_t GetLongestStartLatency();
+
+private:
+    enum class Audience { Started, CapabilityOwners, Everyone };
+    // Calls `call` on every selected owner's sink, in instance order, under
+    // the lock.
+    template <class F>
+    void ForOwners(Audience audience, F&& call);
+    void StoreFailure(ZEQRESULT result);
+    [[nodiscard]] bool OthersStarted(CCaptureInstance* instance);
+    void ReplayTo(CCaptureInstance* instance);
+    void ApplyStoredOptions();
+
+    CZeqObjectRef<kodo::IVyrVideoCapEngine> m_aCapEngine;
+    // Set at construction and kept until the camera goes.
+    const CZeqObjectRef<kodo::IVyrVideoCapDevice> m_aCapDevice;
+    std::vector<kodo::VyrCameraCapability> m_capabilities;
+    std::vector<CCaptureInstance*> m_instances;
+    uint32_t m_uCapsTime = 0xFFFFFFFFu;
+    corekit::CRkMutexThreadRecursive m_lock;
+    bool m_bStartedNotified = false;
+    ZEQRESULT m_startResult = 0;
+    int64_t m_startValue = 0;
+    ZeqVideoRawType m_videoType = static_cast<ZeqVideoRawType>(0);
+    uint64_t m_uStartTime = 0;
+    uint64_t m_uLongestStartLatency = 0;
+    bool m_bCapturing = false;
+    uint64_t m_uWidth = 0;
+    uint64_t m_uHeight = 0;
+};
+
+} // namespace zeq

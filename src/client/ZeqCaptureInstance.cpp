@@ -1,0 +1,314 @@
+#include "ZeqCaptureInstance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ZeqCameraAssistant.h"
+#include "ZeqCameraProperties.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
+#include "ZeqTrace.h"
+#include "corekit/assertion.h"
+#include "zeq/ZeqInterfaceIds.h"
+
+namespace zeq {
+
+namespace {
+
+uint64_t FormatWidth(const CCaptureInstance::CaptureOption& option)
+{
+    uint64_t width = 0;
+    if (option.uSize >= 16)
+        std::memcpy(&width, option.pValue + 8, sizeof(width));
+    return width;
+}
+
+// A copy of `size` bytes followed by a zero byte; null when out of memory.
+uint8_t* CopyValue(const void* value, size_t size)
+{
+    auto* copy = new (std::nothrow) uint8_t[size + 1];
+    if (!copy)
+        return nullptr;
+    if (size && value)
+        std::memcpy(copy, value, size);
+    else if (size)
+        std::memset(copy, 0, size);
+    copy[size] = 0;
+    return copy;
+}
+
+// The one assertion every operation writes for an instance no camera holds.
+bool VerifyCamera(const CameraProperties* pCam) { return RK_VERIFY(pCam != nullptr); }
+
+using CameraRef = CZeqObjectRef<CameraProperties>;
+using EngineRef = CZeqObjectRef<kodo::IVyrVideoCapEngine>;
+
+// The camera's engine with one reference, or none.
+EngineRef EngineOf(CameraProperties* camera) { return EngineRef::Adopt(camera ? camera->GetEngine() : nullptr); }
+
+} // namespace
+
+CCaptureInstance::CCaptureInstance(CZeqCameraAssistant* assistant) : m_pAssistant(assistant) {}
+
+CCaptureInstance::~CCaptureInstance()
+{
+    for (CaptureOption* option : m_options) {
+        delete[] option->pValue;
+        delete option;
+    }
+    m_options.clear();
+    m_capabilities.clear();
+    if (m_pDevice)
+        m_pDevice->Release();
+    for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
+        deliverer->Release();
+}
+
+ZEQRESULT CCaptureInstance::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    return QueryUnknown(this, iid, ppInterface);
+}
+
+CZeqCameraAssistant* CCaptureInstance::GetCameraAssistant()
+{
+    return m_pAssistant ? m_pAssistant : CZeqCameraAssistant::Instance();
+}
+
+void CCaptureInstance::SetDevice(IZeqMediaDevice* device)
+{
+    if (device)
+        device->AddRef();
+    if (m_pDevice)
+        m_pDevice->Release();
+    m_pDevice = device;
+}
+
+CameraProperties* CCaptureInstance::FindCamera()
+{
+    CZeqCameraAssistant* assistant = GetCameraAssistant();
+    return assistant ? assistant->QueryCameraProp(this) : nullptr;
+}
+
+void CCaptureInstance::SetStarted(bool started)
+{
+    CRkMutexGuard guard(m_optionLock);
+    m_bStarted.store(started);
+}
+
+ZEQRESULT CCaptureInstance::Start(bool bSync)
+{
+    SetStarted(true);
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    ZEQRESULT result = ZEQ_E_INVALIDSTATUS;
+    if (VerifyCamera(camera.Get()))
+        result = camera->MergeStart(this, true, bSync);
+    if (result & 0xF000)
+        SetStarted(false);
+    return result;
+}
+
+ZEQRESULT CCaptureInstance::Stop()
+{
+    SetStarted(false);
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    return camera->MergeStart(this, false, false);
+}
+
+ZEQRESULT CCaptureInstance::TakePhoto()
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    return camera->TakePhoto();
+}
+
+ZEQRESULT CCaptureInstance::SetOption(kodo::VyrCapEngineOption id, void* value, size_t size)
+{
+    CaptureOption* stored = nullptr;
+    {
+        CRkMutexGuard guard(m_optionLock);
+        auto it = std::find_if(m_options.begin(), m_options.end(),
+                               [&](const CaptureOption* option) { return option->eOption == id; });
+        uint8_t* copy = nullptr;
+        if (it != m_options.end() && id == kodo::VyrCapEngineOption_CaptureFormat) {
+            CaptureOption requested{id, static_cast<uint8_t*>(value), value ? size : 0};
+            ZEQ_TRACE_ERROR_LINE("CCaptureInstance::SetOption, old format=" << FormatWidth(**it) << ", new format="
+                                                                             << FormatWidth(requested)
+                                                                             << ", But desktop don't support change capture format.");
+            return ZEQ_S_FALSE;
+        }
+        copy = CopyValue(value, size);
+        if (!copy)
+            return ZEQ_E_OUTOFMEMORY;
+        if (it != m_options.end()) {
+            delete[] (*it)->pValue;
+            (*it)->pValue = copy;
+            (*it)->uSize = size;
+            stored = *it;
+        } else {
+            stored = new (std::nothrow) CaptureOption{id, copy, size};
+            if (!stored) {
+                delete[] copy;
+                return ZEQ_E_OUTOFMEMORY;
+            }
+            m_options.push_back(stored);
+        }
+    }
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    return camera->MergeUpdateOption(id, stored);
+}
+
+CCaptureInstance::CaptureOption* CCaptureInstance::GetOption(kodo::VyrCapEngineOption id)
+{
+    CRkMutexGuard guard(m_optionLock);
+    auto it = std::find_if(m_options.begin(), m_options.end(),
+                           [&](const CaptureOption* option) { return option->eOption == id; });
+    return it != m_options.end() ? *it : nullptr;
+}
+
+std::vector<kodo::VyrCapEngineOption> CCaptureInstance::StoredOptionIds()
+{
+    CRkMutexGuard guard(m_optionLock);
+    std::vector<kodo::VyrCapEngineOption> ids;
+    for (const CaptureOption* option : m_options)
+        ids.push_back(option->eOption);
+    return ids;
+}
+
+ZEQRESULT CCaptureInstance::GetOption(kodo::VyrCapEngineOption id, void* value, size_t size)
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDARG;
+    EngineRef engine = EngineOf(camera.Get());
+    if (!engine)
+        return ZEQ_E_INVALIDSTATUS;
+    return engine->GetOption(id, value, size);
+}
+
+// The camera and its engine are taken before the deliverer lock, so that no
+// path holds an instance lock while it waits for the assistant or a camera.
+ZEQRESULT CCaptureInstance::AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer)
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    EngineRef engine = EngineOf(camera.Get());
+    CRkMutexGuard guard(m_delivererLock);
+    if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end()) {
+        ZEQ_TRACE_INFO_LINE("CCaptureInstance::AppendVideoDeliverer, already exist, deliver=" << deliverer);
+        return ZEQ_E_ALREADYEXIST;
+    }
+    if (deliverer)
+        deliverer->AddRef();
+    m_deliverers.push_back(deliverer);
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    if (engine && IsStarted())
+        return engine->AppendVideoDeliverer(deliverer);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CCaptureInstance::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer)
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    EngineRef engine = EngineOf(camera.Get());
+    CRkMutexGuard guard(m_delivererLock);
+    auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
+    if (it == m_deliverers.end()) {
+        ZEQ_TRACE_INFO_LINE("CCaptureInstance::RemoveVideoDeliverer, already removed, deliver=" << deliverer);
+        return ZEQ_E_NOTFOUND;
+    }
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    m_deliverers.erase(it);
+    ZEQRESULT result = ZEQ_E_INVALIDSTATUS;
+    if (engine)
+        result = engine->RemoveVideoDeliverer(deliverer);
+    if (deliverer)
+        deliverer->Release();
+    return result;
+}
+
+void CCaptureInstance::AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine)
+{
+    CRkMutexGuard guard(m_delivererLock);
+    if (!engine)
+        return;
+    for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
+        static_cast<void>(engine->AppendVideoDeliverer(deliverer));
+}
+
+void CCaptureInstance::RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, bool bClear)
+{
+    CRkMutexGuard guard(m_delivererLock);
+    if (engine) {
+        for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
+            static_cast<void>(engine->RemoveVideoDeliverer(deliverer));
+    }
+    if (!bClear)
+        return;
+    for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers) {
+        if (deliverer)
+            deliverer->Release();
+    }
+    m_deliverers.clear();
+}
+
+ZEQRESULT CCaptureInstance::GetCameraCapability(kodo::VyrCameraCapability*& list, int& count)
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_POINTER;
+    const ZEQRESULT updated = camera->UpdateCameraCapability(false);
+    if (updated == static_cast<ZEQRESULT>(0x46024109) || updated == static_cast<ZEQRESULT>(0x46024102))
+        return updated;
+    const std::vector<kodo::VyrCameraCapability> capabilities = camera->GetCapabilities();
+    if (capabilities.empty())
+        return updated;
+    if (m_capabilities.size() != capabilities.size())
+        m_capabilities = capabilities;
+    list = m_capabilities.data();
+    count = static_cast<int>(m_capabilities.size());
+    return ZEQ_S_OK;
+}
+
+int32_t CCaptureInstance::GetDeviceCapsTime()
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!camera)
+        return -1;
+    return static_cast<int32_t>(camera->GetCapsTime());
+}
+
+ZEQRESULT CCaptureInstance::CheckCaptureFormatValid(const _tagVideoRawFormat& format)
+{
+    CameraRef camera = CameraRef::Adopt(FindCamera());
+    if (!VerifyCamera(camera.Get()))
+        return ZEQ_E_INVALIDSTATUS;
+    const ZEQRESULT updated = camera->UpdateCameraCapability(false);
+    if (updated == static_cast<ZEQRESULT>(0x46024109) || updated == static_cast<ZEQRESULT>(0x46024102))
+        return updated;
+    const std::vector<kodo::VyrCameraCapability> capabilities = camera->GetCapabilities();
+    if (capabilities.empty())
+        return static_cast<ZEQRESULT>(0x46024101);
+    const float rate = format.fFrameRate;
+    for (const kodo::VyrCameraCapability& entry : capabilities) {
+        if (entry.eVideoType == format.eRawType && entry.iWidth == static_cast<int64_t>(format.iWidth) &&
+            entry.iHeight == static_cast<int64_t>(format.iHeight) && !std::isnan(rate) &&
+            entry.fMinFrameRate <= rate && entry.fMaxFrameRate >= rate)
+            return ZEQ_S_OK;
+    }
+    return ZEQ_E_FAIL;
+}
+
+ZEQRESULT CCaptureInstance::GetDriverInfo(_tagCaptureInfo*)
+{
+    return ZEQ_E_NOTIMPL;
+}
+
+} // namespace zeq

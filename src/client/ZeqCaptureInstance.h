@@ -1,0 +1,93 @@
+#pragma once
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "ZeqIdentity.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "kodo/IVyrVideoCapDevice.h"
+#include "kodo/IVyrVideoCapEngine.h"
+#include "zeq/IZeqMediaDevice.h"
+#include "zeq/ZeqMediaTypes.h"
+
+namespace zeq {
+
+class CZeqCameraAssistant;
+class CameraProperties;
+struct _tagCaptureInfo;
+
+// One owner's handle on a camera that several owners share: what the owner
+// asked for (started, options, frame consumers, its copy of the camera's
+// capabilities). Everything that needs the capture engine goes through the
+// camera the assistant finds for this instance.
+class CCaptureInstance : public IZeqUnknown, public CZeqUnknown, public ZEQIdentity {
+public:
+    // One stored option: a copy of the owner's value plus a zero byte.
+    struct CaptureOption {
+        kodo::VyrCapEngineOption eOption;
+        uint8_t* pValue;
+        uint64_t uSize;
+    };
+
+    explicit CCaptureInstance(CZeqCameraAssistant* assistant);
+    ~CCaptureInstance() override;
+    CCaptureInstance(const CCaptureInstance&) = delete;
+    CCaptureInstance& operator=(const CCaptureInstance&) = delete;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    CZeqCameraAssistant* GetCameraAssistant();
+
+    ZEQRESULT Start(bool bSync);
+    ZEQRESULT Stop();
+    ZEQRESULT TakePhoto();
+
+    ZEQRESULT SetOption(kodo::VyrCapEngineOption id, void* value, size_t size);
+    // The stored record, owned by the instance; null when none.
+    CaptureOption* GetOption(kodo::VyrCapEngineOption id);
+    ZEQRESULT GetOption(kodo::VyrCapEngineOption id, void* value, size_t size);
+    // The ids of the stored options, in the order they were first set.
+    std::vector<kodo::VyrCapEngineOption> StoredOptionIds();
+
+    ZEQRESULT AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer);
+    ZEQRESULT RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer);
+    void AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine);
+    void RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, bool bClear);
+
+    ZEQRESULT GetCameraCapability(kodo::VyrCameraCapability*& list, int& count);
+    // -1 (all bits set) without a camera.
+    int32_t GetDeviceCapsTime();
+    ZEQRESULT CheckCaptureFormatValid(const _tagVideoRawFormat& format);
+    ZEQRESULT GetDriverInfo(_tagCaptureInfo* info);
+
+    // Set by the assistant when it creates the instance.
+    void SetOwner(kodo::IVyrVideoCapEngineSink* owner) { m_pOwner = owner; }
+    kodo::IVyrVideoCapEngineSink* GetOwner() const { return m_pOwner; }
+    void SetDevice(IZeqMediaDevice* device);
+    IZeqMediaDevice* GetDevice() const { return m_pDevice; }
+    void SetCapabilityOwner(bool owner) { m_bCapabilityOwner.store(owner); }
+    bool IsCapabilityOwner() const { return m_bCapabilityOwner.load(); }
+    // Read by the camera on the engine's threads without the option lock.
+    bool IsStarted() const { return m_bStarted.load(); }
+
+private:
+    // The camera holding this instance, with one reference; null when none.
+    [[nodiscard]] CameraProperties* FindCamera();
+    void SetStarted(bool started);
+
+    std::vector<CaptureOption*> m_options;
+    std::vector<kodo::IVyrVideoDeliverer*> m_deliverers;
+    kodo::IVyrVideoCapEngineSink* m_pOwner = nullptr;
+    IZeqMediaDevice* m_pDevice = nullptr;
+    std::vector<kodo::VyrCameraCapability> m_capabilities;
+    corekit::CRkMutexThreadRecursive m_optionLock;
+    corekit::CRkMutexThreadRecursive m_delivererLock;
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bCapabilityOwner{false};
+    CZeqCameraAssistant* m_pAssistant;
+};
+
+} // namespace zeq
