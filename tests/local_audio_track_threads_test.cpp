@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Eventually.h"
 #include "LocalAudioTrackSupport.h"
 #include "fakes/RecordingAudioEngine.h"
 #include "tavaudioengine/testing.h"
@@ -102,10 +103,11 @@ TEST_F(LocalAudioTrackThreads, StartStopSwapsAndUnInitWhileCaptureSendsAndTheTim
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     }
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
-    std::this_thread::sleep_for(15ms);
+    // On a loaded machine the short rounds above may end before the capture
+    // thread has made a whole frame; the last start waits for one.
+    EXPECT_TRUE(zeqtest::Eventually([&] { return first.SentCount() + second.SentCount() > 0; }));
     EXPECT_EQ(track->UnInit(), ZEQ_S_OK) << "while capture and timer run";
     StopTicking();
-    EXPECT_GT(first.SentCount() + second.SentCount(), 0u);
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kStatThread), 0);
     EXPECT_EQ(first.Refs(), 0u);
