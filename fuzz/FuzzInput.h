@@ -13,6 +13,15 @@ inline void Require(bool condition)
         std::abort();
 }
 
+// The one harness of a target, made on the first input and kept for the
+// process (the stand-ins it starts outlive every input).
+template <class Harness>
+Harness& TheHarness()
+{
+    static Harness* harness = new Harness();
+    return *harness;
+}
+
 struct Reader {
     const uint8_t* data;
     size_t size;

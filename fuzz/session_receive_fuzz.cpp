@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "fakes/FakeMediaTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqPackageAllocatorFactory.h"
@@ -67,17 +68,11 @@ struct Harness {
     }
 };
 
-Harness& TheHarness()
-{
-    static Harness* harness = new Harness();
-    return *harness;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Harness& h = TheHarness();
+    Harness& h = zeqfuzz::TheHarness<Harness>();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0] % 4;

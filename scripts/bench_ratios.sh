@@ -83,10 +83,10 @@ for label, path, base, max_ratio, max_ns in pairs:
     if not ok:
         missed += 1
     print("%-38s %14.2f %14.2f %8.2f  %-22s %s" % (label, t, b, ratio, ", ".join(targets), "ok" if ok else "MISSED"))
-for name in ("BM_SessionReceiveRTP",):
+for name in ("BM_SessionReceiveRTP", "BM_RemoteAudioReceiveToPlaybackChannel/manual_time"):
     allocs = runs.get(name, {}).get("allocs_per_packet")
     if allocs is not None:
-        print("%-38s %14s %14s %8s  %-22s %s" % ("  heap allocations per packet", "%g" % allocs, "", "", "0",
+        print("%-38s %14s %14s %8s  %-22s %s" % ("  heap allocations per packet " + name[3:17], "%g" % allocs, "", "", "0",
                                                  "ok" if allocs == 0 else "MISSED"))
         if allocs != 0:
             missed += 1

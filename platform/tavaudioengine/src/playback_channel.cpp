@@ -179,7 +179,9 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
     const int32_t ahead = TicksAfter(packet.uRtpTimestamp, m_uCursor);
     if (ahead < 0) {
         // While buffering nothing has been played: the start moves back.
-        if (m_bPlaying || static_cast<uint32_t>(-ahead) > maxTicks)
+        // Negated as unsigned: a timestamp half the clock's range away is
+        // INT32_MIN ticks behind, which has no positive int32_t.
+        if (m_bPlaying || 0u - static_cast<uint32_t>(ahead) > maxTicks)
             return Refuse(Refusal::Late);
         m_uCursor = packet.uRtpTimestamp;
     } else if (static_cast<uint32_t>(ahead) > maxTicks) {
