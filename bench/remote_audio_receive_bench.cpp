@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "ZeqMediaEngine.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
@@ -131,11 +131,11 @@ void BM_RemoteAudioReceiveToPlaybackChannel(benchmark::State& state)
     uint64_t allocations = 0;
     for (auto _ : state) {
         stream.WriteNext(packet);
-        const uint64_t allocated = BenchAllocations();
+        const uint64_t allocated = zeqbench::Allocations();
         const auto start = std::chrono::steady_clock::now();
         ZEQRESULT result = call.Receive(packet);
         const auto end = std::chrono::steady_clock::now();
-        allocations += BenchAllocations() - allocated;
+        allocations += zeqbench::Allocations() - allocated;
         benchmark::DoNotOptimize(result);
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         (void)tt::AdvanceAudio(20);
