@@ -138,6 +138,61 @@ TEST_F(CameraProperties, JoinerAfterOnStartedGetsTheReplayInOrder)
     EXPECT_EQ(b.Calls(), replay);
 }
 
+TEST_F(CameraProperties, JoinerBeforeOnStartedGetsNoReplayOnlyTheLiveCallbacks)
+{
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    zeq::CCaptureInstance* ib = Attach(b, m_camera0);
+    kodo::testing::HoldNextStart();
+    ASSERT_EQ(ia->Start(false), ZEQ_S_OK);
+    ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
+    EXPECT_TRUE(b.Calls().empty()) << "nothing to replay before the engine reported its start";
+    ASSERT_TRUE(kodo::testing::ReleaseHeldStart(Engine()));
+    ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
+    const std::vector<std::string> live = {"OnStarted(0)", "OnCaptureStartTime", "OnCaptureVideoTypeChanged(1)",
+                                           "OnCaptureResolutionChanged(320,180)", "OnCaptureFPSChanged(30)",
+                                           "OnCameraResume"};
+    EXPECT_EQ(a.Calls(), live);
+    EXPECT_EQ(b.Calls(), live);
+}
+
+TEST_F(CameraProperties, StartLatencyOnlyGrows)
+{
+    struct Case {
+        unsigned long long startMs, reportedMs, longest;
+    };
+    const Case cases[] = {{1000, 1500, 500}, {2000, 2100, 500}, {3000, 3800, 800}, {5000, 5000, 800}};
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    zeq::CameraProperties* camera = m_assistant->QueryCameraProp(ia);
+    ASSERT_NE(camera, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startMs);
+        corekit::testing::SetMockTime(c.startMs * 1000);
+        kodo::testing::HoldNextStart();
+        ASSERT_EQ(ia->Start(false), ZEQ_S_OK);
+        corekit::testing::SetMockTime(c.reportedMs * 1000);
+        ASSERT_TRUE(kodo::testing::ReleaseHeldStart(Engine()));
+        EXPECT_EQ(camera->GetLongestStartLatency(), c.longest);
+        ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+    }
+    camera->Release();
+    corekit::testing::ClearMockTime();
+}
+
+TEST_F(CameraProperties, AStartWithoutAnEngineAfterASuccessfulCreationFails)
+{
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    corekit::testing::ResetAssertionReports();
+    kodo::testing::AnswerNextCreationWithoutEngine();
+    EXPECT_EQ(ia->Start(true), ZEQ_E_FAIL);
+    EXPECT_NE(corekit::testing::LastAssertionReport().find("Assert failed: m_aCapEngine.Get()"), std::string::npos)
+        << corekit::testing::LastAssertionReport();
+    EXPECT_FALSE(ia->IsStarted());
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+    // The next start makes the engine.
+    EXPECT_EQ(ia->Start(true), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 1);
+}
+
 TEST_F(CameraProperties, RunTimeDeathAnswersALaterStartWithTheFailure)
 {
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);

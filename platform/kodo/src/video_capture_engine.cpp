@@ -52,6 +52,8 @@ struct EngineControls {
     bool createHandsOut = false;
     int32_t startReport = 0;      // OnStarted's result of the next start
     int32_t startAnswer = 0;      // StartCapture's own answer of the next start
+    bool holdNextStart = false;   // the next start waits before OnStarted
+    bool createEmpty = false;     // the next creation answers OK with no engine
     bool manualAll = false;
 };
 
@@ -83,6 +85,7 @@ struct EngineState {
     uint64_t framesDelivered = 0;
     uint64_t frameCounter = 0;
     int32_t startReport = 0;
+    bool holdStart = false;      // OnStarted waits until a test lets it run
     uint64_t generation = 0;     // one per start: a thread left by a stop ends
     std::thread::id thread;
 
@@ -273,6 +276,7 @@ void RunCapture(const std::shared_ptr<EngineState>& state, uint64_t generation)
 {
     EngineState& s = *state;
     StateLock lock(s.mutex);
+    s.changed.wait(lock, [&] { return !s.holdStart || s.stop || s.generation != generation; });
     ReportStart(s, lock);
     auto next = std::chrono::steady_clock::now();
     while (!s.stop && s.generation == generation) {
@@ -384,6 +388,7 @@ public:
     {
         corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::StartCapture(") + (bSync ? "1" : "0") + ")");
         int32_t report = 0;
+        bool hold = false;
         {
             std::lock_guard<std::mutex> lock(Controls().mutex);
             const int32_t answer = Controls().startAnswer;
@@ -392,6 +397,8 @@ public:
                 return answer;
             report = Controls().startReport;
             Controls().startReport = 0;
+            hold = Controls().holdNextStart;
+            Controls().holdNextStart = false;
         }
         // Starts and stops of other threads wait here; the capture thread's
         // own calls never do, so that a callback cannot wait for a start
@@ -415,6 +422,7 @@ public:
         m_state->started = false;
         m_state->framesRun = false;
         m_state->startReport = report;
+        m_state->holdStart = hold;
         const uint64_t generation = ++m_state->generation;
         try {
             m_thread = std::thread([state = m_state, generation] { RunCapture(state, generation); });
@@ -640,6 +648,8 @@ void ResetCaptureEngines()
     Controls().createHandsOut = false;
     Controls().startReport = 0;
     Controls().startAnswer = 0;
+    Controls().holdNextStart = false;
+    Controls().createEmpty = false;
     Controls().manualAll = false;
 }
 
@@ -648,6 +658,37 @@ void FailNextCaptureEngineCreation(int32_t code, bool handOutEngine)
     std::lock_guard<std::mutex> lock(Controls().mutex);
     Controls().createFailure = code;
     Controls().createHandsOut = handOutEngine;
+}
+
+void AnswerNextCreationWithoutEngine()
+{
+    std::lock_guard<std::mutex> lock(Controls().mutex);
+    Controls().createEmpty = true;
+}
+
+void HoldNextStart()
+{
+    std::lock_guard<std::mutex> lock(Controls().mutex);
+    Controls().holdNextStart = true;
+}
+
+bool ReleaseHeldStart(const void* engine)
+{
+    // The wait for OnStarted runs outside the list's lock, which the
+    // callbacks' owners may need.
+    std::shared_ptr<EngineState> held;
+    ForEngines(engine, [&](const std::shared_ptr<EngineState>& state) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (!held && state->holdStart)
+            held = state;
+    });
+    if (!held)
+        return false;
+    StateLock lock(held->mutex);
+    held->holdStart = false;
+    held->changed.notify_all();
+    held->changed.wait(lock, [&] { return held->started || held->stop; });
+    return true;
 }
 
 void ReportOnNextStart(int32_t result)
@@ -761,17 +802,22 @@ extern "C" int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device,
     if (!device || !detail::CameraNameOf(device, state->cameraName) || !ChooseFormat(*state, format))
         return VYR_E_FAIL;
     bool handOut = false;
+    bool empty = false;
     int32_t failure = 0;
     {
         std::lock_guard<std::mutex> lock(Controls().mutex);
         failure = Controls().createFailure;
         handOut = Controls().createHandsOut;
+        empty = Controls().createEmpty;
         Controls().createFailure = 0;
         Controls().createHandsOut = false;
+        Controls().createEmpty = false;
         state->manual = Controls().manualAll;
     }
     if (failure != 0 && !handOut)
         return failure;
+    if (empty)
+        return VYR_OK;
     if (CreateVideoSampleAllocator2(16, &state->allocator, 4096, 4096) != VYR_OK)
         return VYR_E_OUTOFMEMORY;
     device->AddRef();

@@ -159,6 +159,13 @@ void ResetCaptureEngines();
 // The next engine creation answers `code`: with no engine, or with
 // `handOutEngine` with an engine all the same.
 void FailNextCaptureEngineCreation(int32_t code, bool handOutEngine);
+// The next engine creation answers success but hands out no engine.
+void AnswerNextCreationWithoutEngine();
+// The next StartCapture starts its thread, which waits before OnStarted until
+// ReleaseHeldStart lets the engine `engine` (the first held one when null)
+// go on; that returns once OnStarted ran, false when no start was held.
+void HoldNextStart();
+bool ReleaseHeldStart(const void* engine);
 // The next StartCapture reports `result` in OnStarted (no pictures follow a
 // result other than 0), or answers `code` itself without starting.
 void ReportOnNextStart(int32_t result);
