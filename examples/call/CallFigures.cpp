@@ -27,16 +27,19 @@ double CallFigures::LossPercent() const
 ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver,
                             zeq::IZeqRemoteAudioTrack& remote, const char** failed)
 {
-    zeq::_tagSessionStatistics sending{};
-    ZEQRESULT result = sender.GetStatistics(sending);
-    if (result != ZEQ_S_OK) {
-        *failed = "reading engine A's session statistics";
-        return result;
-    }
+    // A packet on its way is counted by B's session before A's has its
+    // send back: B first, so that a line during the call does not show a
+    // packet as received before it shows it as sent.
     zeq::_tagSessionStatistics receiving{};
-    result = receiver.GetStatistics(receiving);
+    ZEQRESULT result = receiver.GetStatistics(receiving);
     if (result != ZEQ_S_OK) {
         *failed = "reading engine B's session statistics";
+        return result;
+    }
+    zeq::_tagSessionStatistics sending{};
+    result = sender.GetStatistics(sending);
+    if (result != ZEQ_S_OK) {
+        *failed = "reading engine A's session statistics";
         return result;
     }
     sent = sending.uSendPackets;
