@@ -15,6 +15,7 @@
 
 #include "call/CallFigures.h"
 #include "call/CallOptions.h"
+#include "call/CallReport.h"
 #include "call/LoopbackCall.h"
 #include "call/PcapFile.h"
 #include "tavaudioengine/device_io.h"
@@ -24,6 +25,7 @@ namespace {
 
 using zeqcall::CallFigures;
 using zeqcall::CallOptions;
+using zeqcall::CallOutcome;
 
 constexpr double kToneHz = 440.0;
 constexpr double kToneAmplitude = 0.25;
@@ -42,17 +44,6 @@ public:
 
 private:
     std::atomic<unsigned> m_uLines{0};
-};
-
-// What the run leaves for the report.
-struct CallOutcome {
-    CallFigures figures;
-    uint32_t rtpCarried = 0;
-    uint32_t rtcpCarried = 0;
-    uint32_t refused = 0;
-    uint32_t playedRate = 0;
-    uint16_t playedChannels = 0;
-    size_t playedFrames = 0;
 };
 
 int FileError(const char* what, const std::string& path, int error)
@@ -137,56 +128,6 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, CallOutcome&
     return 0;
 }
 
-std::string TrackFigure(const CallFigures& figures, const std::string& value)
-{
-    if (figures.HasTrackFigures())
-        return value;
-    char text[96];
-    std::snprintf(text, sizeof text, "n/a (the remote track's statistics answer 0x%08x)",
-                  static_cast<unsigned>(figures.trackAnswer));
-    return text;
-}
-
-void PrintReport(const CallOptions& options, const CallOutcome& outcome)
-{
-    const CallFigures& f = outcome.figures;
-    char loss[64];
-    std::snprintf(loss, sizeof loss, "%.1f %% (%u lost of %llu expected)", f.LossPercent(), f.lost,
-                  static_cast<unsigned long long>(f.received) + f.lost);
-    char bitRate[32];
-    std::snprintf(bitRate, sizeof bitRate, "%.1f kbit/s", f.bitRate / 1000.0);
-    const std::string delay = "mean " + std::to_string(f.delayMeanMs) + " ms, smallest " +
-                              std::to_string(f.delayMinMs) + " ms, largest " + std::to_string(f.delayMaxMs) +
-                              " ms (capture to playback)";
-    const double playedSeconds =
-        outcome.playedRate ? static_cast<double>(outcome.playedFrames) / outcome.playedRate : 0.0;
-
-    std::printf("Call report (%s, %u s):\n", options.codecName.c_str(), options.seconds);
-    std::printf("  sent:         %u packets (engine A's session)\n", f.sent);
-    std::printf("  received:     %u packets (engine B's session)\n", f.received);
-    std::printf("  loss:         %s\n", loss);
-    std::printf("  jitter:       %s\n", TrackFigure(f, std::to_string(f.jitterMs) + " ms").c_str());
-    std::printf("  bit rate:     %s\n", TrackFigure(f, bitRate).c_str());
-    std::printf("  delay:        %s\n", TrackFigure(f, delay).c_str());
-    std::printf("  capture file: %s (%u RTP and %u RTCP packets)\n", options.pcapPath.c_str(), outcome.rtpCarried,
-                outcome.rtcpCarried);
-    std::printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", options.wavPath.c_str(),
-                outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s", playedSeconds);
-}
-
-// What the transport carried against what the sessions counted.
-int CheckCounts(const CallOutcome& outcome)
-{
-    const CallFigures& f = outcome.figures;
-    if (outcome.rtpCarried == f.sent && outcome.rtpCarried - outcome.refused == f.received)
-        return 0;
-    std::fprintf(stderr,
-                 "zeq_call: the transport carried %u RTP packets (%u refused by engine B), but engine A's session "
-                 "counts %u sent and engine B's session %u received\n",
-                 outcome.rtpCarried, outcome.refused, f.sent, f.received);
-    return 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,7 +163,11 @@ int main(int argc, char** argv)
         return 1;
     }
     CallOutcome outcome;
-    int result = RunCall(options, capture, outcome);
+    outcome.codecName = options.codecName;
+    outcome.seconds = options.seconds;
+    outcome.pcapPath = options.pcapPath;
+    outcome.wavPath = options.wavPath;
+    const int result = RunCall(options, capture, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();
     (void)ZeqSetTraceSink(nullptr);
     tavaudioengine::ResetCaptureSignal();
@@ -235,8 +180,13 @@ int main(int argc, char** argv)
     }
     if (!capture.Close())
         return FileError("cannot write the capture file", options.pcapPath, errno);
-    PrintReport(options, outcome);
+    std::printf("%s", zeqcall::CallReport(outcome).c_str());
     if (printer.Lines() != 0)
         std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());
-    return CheckCounts(outcome);
+    const std::string mismatch = zeqcall::CallCountMismatch(outcome);
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "zeq_call: %s\n", mismatch.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -24,8 +24,8 @@ ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
         package->GetDataOffset(offset) != ZEQ_S_OK || package->GetDataLength(length) != ZEQ_S_OK)
         return ZEQ_E_INVALIDARG;
     uint8_t* packet = data + offset;
-    if (!m_file.WritePacket(packet, length, rtcp, arrived))
-        m_uUnwritten.fetch_add(1);
+    // A packet the file could not take fails the file's Close.
+    (void)m_file.WritePacket(packet, length, rtcp, arrived);
     // The network took the packet; what the far end makes of it is the far
     // end's matter, so a refusal is only counted.
     ZEQRESULT received = ZEQ_S_OK;

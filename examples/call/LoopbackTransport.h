@@ -29,8 +29,6 @@ public:
     uint32_t RtcpPackets() const { return m_uRtcpPackets.load(); }
     // Packets B's session refused.
     uint32_t Refused() const { return m_uRefused.load(); }
-    // Packets that could not be written into the capture file.
-    uint32_t Unwritten() const { return m_uUnwritten.load(); }
 
 private:
     [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
@@ -41,7 +39,6 @@ private:
     std::atomic<uint32_t> m_uRtpPackets{0};
     std::atomic<uint32_t> m_uRtcpPackets{0};
     std::atomic<uint32_t> m_uRefused{0};
-    std::atomic<uint32_t> m_uUnwritten{0};
 };
 
 } // namespace zeqcall

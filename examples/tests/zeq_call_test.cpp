@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CallFileReaders.h"
+#include "call/CallReport.h"
 
 namespace {
 
@@ -160,13 +161,31 @@ std::string ReportValue(const std::string& out, const std::string& label)
     return "";
 }
 
-// A figure of the remote track: a number with its unit, or "n/a" when the
-// library does not report it.
-void ExpectFigure(const std::string& out, const std::string& label, const std::string& unit)
+// A figure of the remote track: its value in `form`, or "n/a" with the
+// library's answer when the library does not report it.
+void ExpectFigure(const std::string& report, const std::string& label, const std::string& form)
 {
-    const std::string value = ReportValue(out, label);
-    EXPECT_TRUE(value.rfind("n/a", 0) == 0 || std::regex_search(value, std::regex("^[0-9.]+ " + unit)))
+    const std::string value = ReportValue(report, label);
+    EXPECT_TRUE(std::regex_match(value, std::regex(form)) ||
+                std::regex_match(value, std::regex("n/a \\(the remote track's statistics answer 0x[0-9a-f]{8}\\)")))
         << label << ": '" << value << "'";
+}
+
+// Every figure of the report, each with its unit. `sent` is the count the
+// report must give.
+void ExpectReport(const std::string& report, uint64_t sent, const std::string& pcap, const std::string& wav)
+{
+    EXPECT_EQ(ReportValue(report, "sent"), std::to_string(sent) + " packets (engine A's session)") << report;
+    EXPECT_TRUE(std::regex_match(ReportValue(report, "received"), std::regex("[0-9]+ packets \\(engine B's session\\)")))
+        << report;
+    EXPECT_TRUE(std::regex_match(ReportValue(report, "loss"),
+                                 std::regex("[0-9]+\\.[0-9] % \\([0-9]+ lost of [0-9]+ expected\\)")))
+        << report;
+    ExpectFigure(report, "jitter", "[0-9]+ ms");
+    ExpectFigure(report, "bit rate", "[0-9]+\\.[0-9] kbit/s");
+    ExpectFigure(report, "delay", "mean [0-9]+ ms, smallest [0-9]+ ms, largest [0-9]+ ms \\(capture to playback\\)");
+    EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
+    EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
 
 struct CodecCase {
@@ -219,14 +238,7 @@ TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
 
     EXPECT_NE(run.out.find("\nt=1s sent="), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nt=2s sent="), std::string::npos) << run.out;
-    EXPECT_EQ(ReportValue(run.out, "sent"), std::to_string(rtp.size()) + " packets (engine A's session)");
-    EXPECT_TRUE(std::regex_search(ReportValue(run.out, "received"), std::regex("^[0-9]+ packets")));
-    EXPECT_TRUE(std::regex_search(ReportValue(run.out, "loss"), std::regex("^[0-9.]+ %")));
-    ExpectFigure(run.out, "jitter", "ms");
-    ExpectFigure(run.out, "bit rate", "kbit/s");
-    ExpectFigure(run.out, "delay", "");
-    EXPECT_EQ(ReportValue(run.out, "capture file").rfind("out.pcap (", 0), 0u) << run.out;
-    EXPECT_EQ(ReportValue(run.out, "WAV file").rfind("out.wav (", 0), 0u) << run.out;
+    ExpectReport(run.out, rtp.size(), "out.pcap", "out.wav");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ZeqCallCodec,
@@ -292,6 +304,53 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         EXPECT_EQ(run.err.find("usage: zeq_call") != std::string::npos, c.exitCode == 2) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The report's and the progress line's forms with the remote track's
+// figures and without them.
+TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
+{
+    zeqcall::CallOutcome outcome;
+    outcome.codecName = "opus";
+    outcome.seconds = 3;
+    outcome.pcapPath = "a.pcap";
+    outcome.wavPath = "b.wav";
+    zeqcall::CallFigures& f = outcome.figures;
+    f.sent = 150;
+    f.received = 149;
+    f.lost = 1;
+    f.trackAnswer = ZEQ_S_OK;
+    f.bitRate = 31800;
+    f.jitterMs = 1;
+    f.delayLastMs = 62;
+    f.delayMeanMs = 61;
+    f.delayMinMs = 60;
+    f.delayMaxMs = 65;
+    outcome.rtpCarried = 150;
+    outcome.refused = 1;
+    outcome.playedRate = 48000;
+    outcome.playedChannels = 1;
+    outcome.playedFrames = 144000;
+    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms");
+    const std::string report = "\n" + zeqcall::CallReport(outcome);
+    ExpectReport(report, 150, "a.pcap", "b.wav");
+    EXPECT_EQ(ReportValue(report, "jitter"), "1 ms");
+    EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
+    EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
+    EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");
+    EXPECT_EQ(ReportValue(report, "WAV file"), "b.wav (48000 Hz, 1 channel, 3.00 s played)");
+    EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
+
+    f.trackAnswer = ZEQ_E_NOTIMPL;
+    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a");
+    const std::string without = "\n" + zeqcall::CallReport(outcome);
+    ExpectReport(without, 150, "a.pcap", "b.wav");
+    EXPECT_EQ(ReportValue(without, "delay"), "n/a (the remote track's statistics answer 0x46004004)");
+
+    outcome.refused = 0;
+    EXPECT_EQ(zeqcall::CallCountMismatch(outcome),
+              "the transport carried 150 RTP packets (0 refused by engine B), but engine A's session counts 150 sent "
+              "and engine B's session 149 received");
 }
 
 } // namespace
