@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,10 +155,33 @@ Played AfterSilence(const WavContents& wav)
 // The report's line "  <label>: <value>", or "" without one.
 std::string ReportValue(const std::string& out, const std::string& label)
 {
-    std::smatch m;
-    if (std::regex_search(out, m, std::regex("\n  " + label + ": +([^\n]*)")))
-        return m[1];
-    return "";
+    const std::string key = "\n  " + label + ":";
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = out.find_first_not_of(' ', at + key.size());
+    const size_t end = out.find('\n', from);
+    return from == std::string::npos ? "" : out.substr(from, end == std::string::npos ? end : end - from);
+}
+
+// Whether `text` has the form of `pattern`, where '#' stands for one or
+// more decimal digits and '@' for one or more hexadecimal ones.
+bool Matches(const std::string& text, const std::string& pattern)
+{
+    size_t t = 0;
+    for (char p : pattern) {
+        if (p == '#' || p == '@') {
+            const size_t start = t;
+            while (t < text.size() && (p == '#' ? std::isdigit(static_cast<unsigned char>(text[t]))
+                                                : std::isxdigit(static_cast<unsigned char>(text[t]))))
+                ++t;
+            if (t == start)
+                return false;
+        } else if (t >= text.size() || text[t++] != p) {
+            return false;
+        }
+    }
+    return t == text.size();
 }
 
 // A figure of the remote track: its value in `form`, or "n/a" with the
@@ -166,8 +189,7 @@ std::string ReportValue(const std::string& out, const std::string& label)
 void ExpectFigure(const std::string& report, const std::string& label, const std::string& form)
 {
     const std::string value = ReportValue(report, label);
-    EXPECT_TRUE(std::regex_match(value, std::regex(form)) ||
-                std::regex_match(value, std::regex("n/a \\(the remote track's statistics answer 0x[0-9a-f]{8}\\)")))
+    EXPECT_TRUE(Matches(value, form) || Matches(value, "n/a (the remote track's statistics answer 0x@)"))
         << label << ": '" << value << "'";
 }
 
@@ -176,14 +198,11 @@ void ExpectFigure(const std::string& report, const std::string& label, const std
 void ExpectReport(const std::string& report, uint64_t sent, const std::string& pcap, const std::string& wav)
 {
     EXPECT_EQ(ReportValue(report, "sent"), std::to_string(sent) + " packets (engine A's session)") << report;
-    EXPECT_TRUE(std::regex_match(ReportValue(report, "received"), std::regex("[0-9]+ packets \\(engine B's session\\)")))
-        << report;
-    EXPECT_TRUE(std::regex_match(ReportValue(report, "loss"),
-                                 std::regex("[0-9]+\\.[0-9] % \\([0-9]+ lost of [0-9]+ expected\\)")))
-        << report;
-    ExpectFigure(report, "jitter", "[0-9]+ ms");
-    ExpectFigure(report, "bit rate", "[0-9]+\\.[0-9] kbit/s");
-    ExpectFigure(report, "delay", "mean [0-9]+ ms, smallest [0-9]+ ms, largest [0-9]+ ms \\(capture to playback\\)");
+    EXPECT_TRUE(Matches(ReportValue(report, "received"), "# packets (engine B's session)")) << report;
+    EXPECT_TRUE(Matches(ReportValue(report, "loss"), "#.# % (# lost of # expected)")) << report;
+    ExpectFigure(report, "jitter", "# ms");
+    ExpectFigure(report, "bit rate", "#.# kbit/s");
+    ExpectFigure(report, "delay", "mean # ms, smallest # ms, largest # ms (capture to playback)");
     EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
