@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything from clean and runs every test: a normal build (with the
 # benchmark smoke run, and its test binary once more as one process), then
-# one under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded
+# one under AddressSanitizer and UndefinedBehaviorSanitizer (the examples
+# and their tests too, so that a whole call runs under them), the threaded
 # suites under ThreadSanitizer, then the fuzz targets briefly when clang is
 # there.
 set -euo pipefail
@@ -23,7 +24,7 @@ run_build build
 # changed for the next one.
 build/bin/zeq_tests --gtest_brief=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF -DZEQ_BUILD_EXAMPLES=OFF
+  run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF
 
 # Suites with threads (their suite names contain "Threads") once more under
 # ThreadSanitizer.

@@ -1,0 +1,78 @@
+#include "CallFigures.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "zeq/ZeqAudioStatistics.h"
+
+namespace zeqcall {
+
+namespace {
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+double CallFigures::LossPercent() const
+{
+    const uint64_t expected = static_cast<uint64_t>(received) + lost;
+    return expected == 0 ? 0.0 : 100.0 * static_cast<double>(lost) / static_cast<double>(expected);
+}
+
+ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver,
+                            zeq::IZeqRemoteAudioTrack& remote, const char** failed)
+{
+    // A packet on its way is counted by B's session before A's has its
+    // send back: B first, so that a line during the call does not show a
+    // packet as received before it shows it as sent.
+    zeq::_tagSessionStatistics receiving{};
+    ZEQRESULT result = receiver.GetStatistics(receiving);
+    if (result != ZEQ_S_OK) {
+        *failed = "reading engine B's session statistics";
+        return result;
+    }
+    zeq::_tagSessionStatistics sending{};
+    result = sender.GetStatistics(sending);
+    if (result != ZEQ_S_OK) {
+        *failed = "reading engine A's session statistics";
+        return result;
+    }
+    sent = sending.uSendPackets;
+    received = receiving.uRecvPackets;
+    lost = receiving.uRecvLostPackets;
+
+    zeq::_tagAudioStatistics track{};
+    trackAnswer = remote.GetStatistics(track);
+    if (trackAnswer == ZEQ_S_OK) {
+        bitRate = track.uBitRate;
+        // The jitter block starts with the audio engine's interarrival
+        // jitter in ms; the four delays come as smallest, mean, last frame
+        // and largest.
+        std::memcpy(&jitterMs, track.jitter, sizeof jitterMs);
+        delayMinMs = track.uEndToEndDelay[0];
+        delayMeanMs = track.uEndToEndDelay[1];
+        delayLastMs = track.uEndToEndDelay[2];
+        delayMaxMs = track.uEndToEndDelay[3];
+    }
+    return ZEQ_S_OK;
+}
+
+std::string CallFigures::ProgressLine(uint32_t second) const
+{
+    std::string line = "t=" + std::to_string(second) + "s sent=" + std::to_string(sent) +
+                       " received=" + std::to_string(received) + " loss=" + Format("%.1f%%", LossPercent());
+    if (HasTrackFigures()) {
+        line += " jitter=" + std::to_string(jitterMs) + "ms bitrate=" + Format("%.1fkbit/s", bitRate / 1000.0) +
+                " delay=" + std::to_string(delayLastMs) + "ms";
+    } else {
+        line += " jitter=n/a bitrate=n/a delay=n/a";
+    }
+    return line;
+}
+
+} // namespace zeqcall

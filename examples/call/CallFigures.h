@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqRemoteAudioTrack.h"
+
+namespace zeqcall {
+
+// What the library reports of the call at one moment: the sessions' packet
+// counts and losses, and the far remote track's statistics (its bit rate,
+// the audio engine's jitter and capture-to-playback delays). The example
+// measures none of these itself.
+struct CallFigures {
+    uint32_t sent = 0;      // RTP packets engine A's session sent
+    uint32_t received = 0;  // RTP packets engine B's session received
+    uint32_t lost = 0;      // packets B's session found missing
+
+    // The remote track's GetStatistics answer; the figures below are only
+    // valid when it is ZEQ_S_OK.
+    ZEQRESULT trackAnswer = ZEQ_E_FAIL;
+    uint32_t bitRate = 0;     // bits per second
+    uint32_t jitterMs = 0;    // interarrival jitter
+    uint32_t delayLastMs = 0; // capture to playback of the last frame played
+    uint32_t delayMeanMs = 0;
+    uint32_t delayMinMs = 0;
+    uint32_t delayMaxMs = 0;
+
+    bool HasTrackFigures() const { return trackAnswer == ZEQ_S_OK; }
+    // Lost against expected (received + lost), in percent.
+    double LossPercent() const;
+
+    // Reads the figures; a failing session call is a failure of the run,
+    // while a remote track without statistics (not there yet, or a library
+    // that does not report them) only leaves its figures out.
+    [[nodiscard]] ZEQRESULT Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver,
+                                 zeq::IZeqRemoteAudioTrack& remote, const char** failed);
+
+    // "t=3s sent=150 received=150 loss=0.0% jitter=0ms bitrate=31.8kbit/s delay=62ms"
+    std::string ProgressLine(uint32_t second) const;
+};
+
+} // namespace zeqcall

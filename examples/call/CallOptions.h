@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "zeq/ZeqMediaTypes.h"
+
+namespace zeqcall {
+
+// What the command line asks of the call.
+struct CallOptions {
+    uint32_t seconds = 5;
+    zeq::ZeqCodecType codec = zeq::ZeqCodecType_OPUS;
+    std::string codecName = "opus";
+    std::string pcapPath = "call.pcap";
+    std::string wavPath = "received.wav";
+    std::string inputPath;  // empty: the 440 Hz tone
+    bool help = false;
+};
+
+constexpr uint32_t kMaxSeconds = 86400;
+
+enum class ParseResult { Ok, Usage };
+
+// Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
+// [--wav FILE] [--input FILE.wav] [--help]`. On Usage `error` says what is
+// wrong.
+[[nodiscard]] ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::string& error);
+
+// The usage text, ending with a newline.
+const char* CallUsage();
+
+} // namespace zeqcall

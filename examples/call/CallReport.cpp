@@ -1,0 +1,66 @@
+#include "CallReport.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace zeqcall {
+
+namespace {
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Printf(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// A figure of the remote track, or why there is none.
+std::string TrackFigure(const CallFigures& figures, const std::string& value)
+{
+    if (figures.HasTrackFigures())
+        return value;
+    return Printf("n/a (the remote track's statistics answer 0x%08x)", static_cast<unsigned>(figures.trackAnswer));
+}
+
+} // namespace
+
+std::string CallReport(const CallOutcome& outcome)
+{
+    const CallFigures& f = outcome.figures;
+    const double playedSeconds =
+        outcome.playedRate ? static_cast<double>(outcome.playedFrames) / outcome.playedRate : 0.0;
+    std::string report = Printf("Call report (%s, %u s):\n", outcome.codecName.c_str(), outcome.seconds);
+    report += Printf("  sent:         %u packets (engine A's session)\n", f.sent);
+    report += Printf("  received:     %u packets (engine B's session)\n", f.received);
+    report += Printf("  loss:         %.1f %% (%u lost of %llu expected)\n", f.LossPercent(), f.lost,
+                     static_cast<unsigned long long>(f.received) + f.lost);
+    report += "  jitter:       " + TrackFigure(f, Printf("%u ms", f.jitterMs)) + "\n";
+    report += "  bit rate:     " + TrackFigure(f, Printf("%.1f kbit/s", f.bitRate / 1000.0)) + "\n";
+    report += "  delay:        " +
+              TrackFigure(f, Printf("mean %u ms, smallest %u ms, largest %u ms (capture to playback)", f.delayMeanMs,
+                                    f.delayMinMs, f.delayMaxMs)) +
+              "\n";
+    report += Printf("  capture file: %s (%u RTP and %u RTCP packets)\n", outcome.pcapPath.c_str(),
+                     outcome.rtpCarried, outcome.rtcpCarried);
+    report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
+                     outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s",
+                     playedSeconds);
+    return report;
+}
+
+std::string CallCountMismatch(const CallOutcome& outcome)
+{
+    const CallFigures& f = outcome.figures;
+    if (outcome.rtpCarried == f.sent && outcome.rtpCarried - outcome.refused == f.received)
+        return "";
+    return Printf("the transport carried %u RTP packets (%u refused by engine B), but engine A's session counts %u "
+                  "sent and engine B's session %u received",
+                  outcome.rtpCarried, outcome.refused, f.sent, f.received);
+}
+
+} // namespace zeqcall

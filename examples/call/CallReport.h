@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "CallFigures.h"
+
+namespace zeqcall {
+
+// What a finished call leaves for its report: the library's last figures,
+// what the transport carried and what engine B's playback device played.
+struct CallOutcome {
+    std::string codecName;
+    uint32_t seconds = 0;
+    std::string pcapPath;
+    std::string wavPath;
+    CallFigures figures;
+    uint32_t rtpCarried = 0;
+    uint32_t rtcpCarried = 0;
+    uint32_t refused = 0;  // RTP packets engine B's session refused
+    uint32_t playedRate = 0;
+    uint16_t playedChannels = 0;
+    size_t playedFrames = 0;
+};
+
+// The report, one "  <figure>: <value>" line each, ending with a newline.
+std::string CallReport(const CallOutcome& outcome);
+
+// Empty when the packets the transport carried agree with the sessions'
+// counts; else what disagrees.
+std::string CallCountMismatch(const CallOutcome& outcome);
+
+} // namespace zeqcall

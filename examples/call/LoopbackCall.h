@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CallFigures.h"
+#include "LoopbackTransport.h"
+#include "PcapFile.h"
+#include "tavaudioengine/device_io.h"
+#include "zeq/IZeqLocalAudioTrack.h"
+#include "zeq/IZeqMediaCodec.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqRemoteAudioTrack.h"
+
+namespace zeqcall {
+
+// Two media engines of one process in a call, as an application would set
+// it up: engine A's microphone track in A's audio session, engine B's
+// remote audio track in B's, A's packets carried to B by the loopback
+// transport. Every call that fails names itself in Failed() and Result();
+// the destructor releases whatever is still held, in the reverse order.
+class LoopbackCall {
+public:
+    static constexpr uint32_t kCallIdA = 1;
+    static constexpr uint32_t kCallIdB = 2;
+
+    LoopbackCall() = default;
+    ~LoopbackCall();
+    LoopbackCall(const LoopbackCall&) = delete;
+    LoopbackCall& operator=(const LoopbackCall&) = delete;
+
+    // Engines, the codec from A's audio codec list, tracks, sessions with
+    // their payload-type maps and the transport writing into `capture`.
+    [[nodiscard]] bool Set(zeq::ZeqCodecType codec, PcapFile& capture);
+    // B's remote track with its playback device, then A's microphone.
+    [[nodiscard]] bool Start();
+    [[nodiscard]] bool ReadFigures(CallFigures& figures);
+    // Stops the microphone, reads the last figures while B's track still
+    // plays, then stops B's track.
+    [[nodiscard]] bool Stop(CallFigures& figures);
+    // Moves what B's playback device played into `played`.
+    [[nodiscard]] bool TakePlayed(tavaudioengine::WavAudio& played);
+    // Takes the tracks out of their sessions and releases every object.
+    [[nodiscard]] bool Release();
+
+    const LoopbackTransport* Transport() const { return m_pTransport.get(); }
+    const char* Failed() const { return m_szFailed; }
+    ZEQRESULT Result() const { return m_result; }
+
+private:
+    [[nodiscard]] bool Check(ZEQRESULT result, const char* what);
+    [[nodiscard]] bool FindCodec(zeq::ZeqCodecType codec);
+    [[nodiscard]] bool MapPayloadTypes(zeq::IZeqMediaSession& session, const char* what);
+    void ReleaseObjects();
+
+    zeq::IZeqMediaEngine* m_pEngineA = nullptr;
+    zeq::IZeqMediaEngine* m_pEngineB = nullptr;
+    zeq::IZeqMediaCodec* m_pCodec = nullptr;
+    zeq::IZeqLocalAudioTrack* m_pMicrophone = nullptr;
+    zeq::IZeqRemoteAudioTrack* m_pRemote = nullptr;
+    zeq::IZeqMediaSession* m_pSessionA = nullptr;
+    zeq::IZeqMediaSession* m_pSessionB = nullptr;
+    std::unique_ptr<LoopbackTransport> m_pTransport;
+    bool m_bMicrophoneInSession = false;
+    bool m_bRemoteInSession = false;
+    bool m_bMicrophoneStarted = false;
+    bool m_bRemoteStarted = false;
+    const char* m_szFailed = "";
+    ZEQRESULT m_result = ZEQ_S_OK;
+};
+
+} // namespace zeqcall

@@ -1,0 +1,40 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace zeqcall {
+
+// A libpcap capture file of the call. Every packet is framed as it would
+// have crossed a network: Ethernet, IPv4 from engine A's address to engine
+// B's, UDP to the RTP port or the RTCP port after it, stamped with the wall
+// time it is written at. Packets may come from several threads.
+class PcapFile {
+public:
+    PcapFile() = default;
+    ~PcapFile();
+    PcapFile(const PcapFile&) = delete;
+    PcapFile& operator=(const PcapFile&) = delete;
+
+    // Creates the file and writes its global header. False (with errno set)
+    // when it cannot be written.
+    [[nodiscard]] bool Open(const std::string& path);
+    // False when the record could not be written; the first failure's errno
+    // is kept for Close.
+    bool WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when);
+    // Flushes and closes; false when any write failed (errno is the first
+    // failure's).
+    [[nodiscard]] bool Close();
+
+private:
+    [[nodiscard]] bool WriteLocked(const void* data, size_t size);
+
+    std::mutex m_mutex;
+    std::FILE* m_pFile = nullptr;
+    uint16_t m_uNextIdentification = 1;
+    int m_iFirstError = 0;
+};
+
+} // namespace zeqcall

@@ -1,0 +1,375 @@
+// Runs the zeq_call example as a user would, in a directory of its own,
+// and checks what it printed and the two files it wrote.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CallFileReaders.h"
+#include "call/CallReport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zeqcalltest;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A fresh directory for one case, removed at its end.
+class TempDir {
+public:
+    TempDir()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeq_call_test.XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()))
+            m_path = name.data();
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// zeq_call with `args`, started in `dir`.
+ProgramRun RunZeqCall(const TempDir& dir, const std::vector<std::string>& args)
+{
+    const std::string outPath = dir.File("stdout.txt");
+    const std::string errPath = dir.File("stderr.txt");
+    std::vector<std::string> all = {ZEQ_CALL_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ProgramRun run;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.Path().c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+}
+
+// Magnitude of one frequency (Goertzel) and the strongest in a range.
+double Magnitude(const std::vector<double>& x, double rate, double hz)
+{
+    const double w = 2.0 * kPi * hz / rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (double v : x) {
+        const double s = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2);
+}
+
+double StrongestFrequency(const std::vector<double>& x, double rate, double lo, double hi)
+{
+    double best = lo;
+    double bestMagnitude = -1.0;
+    for (double hz = lo; hz <= hi; hz += 0.5) {
+        const double m = Magnitude(x, rate, hz);
+        if (m > bestMagnitude) {
+            bestMagnitude = m;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+struct Played {
+    double rate = 0;
+    std::vector<double> settled;  // mono, after the first silent stretch
+    double rms = 0;
+};
+
+// Half a second of what was played, from 100 ms after the first sound on.
+Played AfterSilence(const WavContents& wav)
+{
+    Played p;
+    p.rate = wav.rate;
+    const size_t frames = wav.channels ? wav.samples.size() / wav.channels : 0;
+    size_t first = frames;
+    for (size_t i = 0; i < frames; ++i)
+        if (std::abs(wav.samples[i * wav.channels]) > 300) {
+            first = i;
+            break;
+        }
+    const size_t from = first + static_cast<size_t>(wav.rate / 10);
+    const size_t to = std::min(frames, from + static_cast<size_t>(wav.rate / 2));
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double v = wav.samples[i * wav.channels];
+        p.settled.push_back(v);
+        sum += v * v;
+    }
+    p.rms = p.settled.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(p.settled.size()));
+    return p;
+}
+
+// The report's line "  <label>: <value>", or "" without one.
+std::string ReportValue(const std::string& out, const std::string& label)
+{
+    const std::string key = "\n  " + label + ":";
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = out.find_first_not_of(' ', at + key.size());
+    const size_t end = out.find('\n', from);
+    return from == std::string::npos ? "" : out.substr(from, end == std::string::npos ? end : end - from);
+}
+
+// Whether `text` has the form of `pattern`, where '#' stands for one or
+// more decimal digits and '@' for one or more hexadecimal ones.
+bool Matches(const std::string& text, const std::string& pattern)
+{
+    size_t t = 0;
+    for (char p : pattern) {
+        if (p == '#' || p == '@') {
+            const size_t start = t;
+            while (t < text.size() && (p == '#' ? std::isdigit(static_cast<unsigned char>(text[t]))
+                                                : std::isxdigit(static_cast<unsigned char>(text[t]))))
+                ++t;
+            if (t == start)
+                return false;
+        } else if (t >= text.size() || text[t++] != p) {
+            return false;
+        }
+    }
+    return t == text.size();
+}
+
+// A figure of the remote track: its value in `form`, or "n/a" with the
+// library's answer when the library does not report it.
+void ExpectFigure(const std::string& report, const std::string& label, const std::string& form)
+{
+    const std::string value = ReportValue(report, label);
+    EXPECT_TRUE(Matches(value, form) || Matches(value, "n/a (the remote track's statistics answer 0x@)"))
+        << label << ": '" << value << "'";
+}
+
+// Every figure of the report, each with its unit. `sent` is the count the
+// report must give.
+void ExpectReport(const std::string& report, uint64_t sent, const std::string& pcap, const std::string& wav)
+{
+    EXPECT_EQ(ReportValue(report, "sent"), std::to_string(sent) + " packets (engine A's session)") << report;
+    EXPECT_TRUE(Matches(ReportValue(report, "received"), "# packets (engine B's session)")) << report;
+    EXPECT_TRUE(Matches(ReportValue(report, "loss"), "#.# % (# lost of # expected)")) << report;
+    ExpectFigure(report, "jitter", "# ms");
+    ExpectFigure(report, "bit rate", "#.# kbit/s");
+    ExpectFigure(report, "delay", "mean # ms, smallest # ms, largest # ms (capture to playback)");
+    EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
+    EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
+}
+
+struct CodecCase {
+    const char* name;
+    uint32_t payloadType;
+    uint32_t frameTicks;
+};
+
+class ZeqCallCodec : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
+{
+    const CodecCase c = GetParam();
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--codec", c.name, "--pcap", "out.pcap", "--wav", "out.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
+    ASSERT_EQ(pcap.error, "");
+    EXPECT_EQ(pcap.linkType, 1u);
+    std::vector<RtpHeader> rtp;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        EXPECT_EQ(d.source, 0x7f000001u);
+        EXPECT_EQ(d.destination, 0x7f000002u);
+        EXPECT_TRUE(d.destinationPort == 5004 || d.destinationPort == 5005) << d.destinationPort;
+        if (d.destinationPort == 5004)
+            rtp.push_back(ReadRtp(d.payload));
+    }
+    ASSERT_GE(rtp.size(), 50u) << "a 20 ms packet at a time for two seconds";
+    for (size_t i = 0; i < rtp.size(); ++i) {
+        ASSERT_TRUE(rtp[i].valid) << i;
+        EXPECT_EQ(rtp[i].version, 2u) << i;
+        EXPECT_EQ(rtp[i].payloadType, c.payloadType) << i;
+        EXPECT_EQ(rtp[i].ssrc, rtp[0].ssrc) << i;
+        if (i > 0) {
+            EXPECT_EQ((rtp[i].sequence - rtp[i - 1].sequence) & 0xFFFF, 1u) << i;
+            EXPECT_EQ(rtp[i].timestamp - rtp[i - 1].timestamp, c.frameTicks) << i;
+        }
+    }
+
+    const WavContents wav = ReadWav(dir.File("out.wav"));
+    ASSERT_EQ(wav.error, "");
+    ASSERT_GT(wav.rate, 0u);
+    EXPECT_EQ(wav.channels, 1u);
+    const Played played = AfterSilence(wav);
+    ASSERT_GE(played.settled.size(), static_cast<size_t>(wav.rate / 4)) << "too little sound played";
+    EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 400.0, 480.0), 440.0, 3.0);
+    EXPECT_GT(played.rms, 0.25 * 32767.0 / std::sqrt(2.0) * 0.5) << "the tone plays at its level";
+
+    EXPECT_NE(run.out.find("\nt=1s sent="), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nt=2s sent="), std::string::npos) << run.out;
+    ExpectReport(run.out, rtp.size(), "out.pcap", "out.wav");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ZeqCallCodec,
+                         ::testing::Values(CodecCase{"opus", 111, 960}, CodecCase{"pcmu", 0, 160},
+                                           CodecCase{"pcma", 8, 160}),
+                         [](const ::testing::TestParamInfo<CodecCase>& info) { return info.param.name; });
+
+TEST(ZeqCallInput, AWavFileIsTheMicrophoneSignal)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    // One second of 1000 Hz, stereo at 22050 Hz: the stand-in mixes and
+    // resamples it, and loops it.
+    const uint32_t rate = 22050;
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < rate; ++i) {
+        const auto s = static_cast<int16_t>(8000.0 * std::sin(2.0 * kPi * 1000.0 * i / rate));
+        samples.push_back(s);
+        samples.push_back(s);
+    }
+    const std::vector<uint8_t> image = MakeWav(samples, rate, 2);
+    std::ofstream(dir.File("tone.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--input", "tone.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const WavContents wav = ReadWav(dir.File("received.wav"));
+    ASSERT_EQ(wav.error, "");
+    const Played played = AfterSilence(wav);
+    ASSERT_GE(played.settled.size(), static_cast<size_t>(wav.rate / 4));
+    EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 900.0, 1100.0), 1000.0, 3.0);
+    EXPECT_TRUE(fs::exists(dir.File("call.pcap")));
+}
+
+TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
+{
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;  // part of standard error
+    } cases[] = {
+        {{"--loud"}, 2, "unknown option '--loud'"},
+        {{"--seconds", "0"}, 2, "--seconds takes a whole number"},
+        {{"--seconds", "2.5"}, 2, "--seconds takes a whole number"},
+        {{"--seconds"}, 2, "--seconds needs a value"},
+        {{"--codec", "g729"}, 2, "unknown codec 'g729'"},
+        {{"--pcap", "no-such-directory/call.pcap"}, 1, "no-such-directory/call.pcap"},
+        {{"--wav", "no-such-directory/received.wav"}, 1, "no-such-directory/received.wav"},
+        {{"--input", "missing.wav"}, 1, "missing.wav"},
+        {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        std::ofstream(dir.File("notes.txt")) << "these are not samples\n";
+        const ProgramRun run = RunZeqCall(dir, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("usage: zeq_call") != std::string::npos, c.exitCode == 2) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// The report's and the progress line's forms with the remote track's
+// figures and without them.
+TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
+{
+    zeqcall::CallOutcome outcome;
+    outcome.codecName = "opus";
+    outcome.seconds = 3;
+    outcome.pcapPath = "a.pcap";
+    outcome.wavPath = "b.wav";
+    zeqcall::CallFigures& f = outcome.figures;
+    f.sent = 150;
+    f.received = 149;
+    f.lost = 1;
+    f.trackAnswer = ZEQ_S_OK;
+    f.bitRate = 31800;
+    f.jitterMs = 1;
+    f.delayLastMs = 62;
+    f.delayMeanMs = 61;
+    f.delayMinMs = 60;
+    f.delayMaxMs = 65;
+    outcome.rtpCarried = 150;
+    outcome.refused = 1;
+    outcome.playedRate = 48000;
+    outcome.playedChannels = 1;
+    outcome.playedFrames = 144000;
+    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms");
+    const std::string report = "\n" + zeqcall::CallReport(outcome);
+    ExpectReport(report, 150, "a.pcap", "b.wav");
+    EXPECT_EQ(ReportValue(report, "jitter"), "1 ms");
+    EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
+    EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
+    EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");
+    EXPECT_EQ(ReportValue(report, "WAV file"), "b.wav (48000 Hz, 1 channel, 3.00 s played)");
+    EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
+
+    f.trackAnswer = ZEQ_E_NOTIMPL;
+    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a");
+    const std::string without = "\n" + zeqcall::CallReport(outcome);
+    ExpectReport(without, 150, "a.pcap", "b.wav");
+    EXPECT_EQ(ReportValue(without, "delay"), "n/a (the remote track's statistics answer 0x46004004)");
+
+    outcome.refused = 0;
+    EXPECT_EQ(zeqcall::CallCountMismatch(outcome),
+              "the transport carried 150 RTP packets (0 refused by engine B), but engine A's session counts 150 sent "
+              "and engine B's session 149 received");
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// A call inside one process: engine A's microphone track captures a tone
+// (or a WAV file), encodes it and sends it through the example's transport,
+// which writes every packet into a libpcap file and hands it to engine B,
+// whose remote audio track plays it. Prints one line of figures a second,
+// writes what B's playback device played into a WAV file and ends with a
+// report of the call. Exit 0 on success, 1 when a file or a library call
+// fails, 2 for a wrong command line.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "call/CallFigures.h"
+#include "call/CallOptions.h"
+#include "call/CallReport.h"
+#include "call/LoopbackCall.h"
+#include "call/PcapFile.h"
+#include "tavaudioengine/device_io.h"
+#include "zeq/ZeqClientApi.h"
+
+namespace {
+
+using zeqcall::CallFigures;
+using zeqcall::CallOptions;
+using zeqcall::CallOutcome;
+
+constexpr double kToneHz = 440.0;
+constexpr double kToneAmplitude = 0.25;
+
+// Prints the library's warnings and errors as they come, from any thread.
+class WarningPrinter : public zeq::IZeqTraceSink {
+public:
+    void OnTraceMessage(unsigned long level, const char* text) override
+    {
+        if (level > 1)
+            return;
+        m_uLines.fetch_add(1);
+        std::fprintf(stderr, "library %s: %s\n", level == 0 ? "error" : "warning", text);
+    }
+    unsigned Lines() const { return m_uLines.load(); }
+
+private:
+    std::atomic<unsigned> m_uLines{0};
+};
+
+int FileError(const char* what, const std::string& path, int error)
+{
+    std::fprintf(stderr, "zeq_call: %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    return 1;
+}
+
+int CallFailed(const zeqcall::LoopbackCall& call)
+{
+    std::fprintf(stderr, "zeq_call: %s failed (result 0x%08x)\n", call.Failed(), static_cast<unsigned>(call.Result()));
+    return 1;
+}
+
+// The microphone's signal: the tone, or the input file (checked here).
+int ChooseSignal(const CallOptions& options)
+{
+    if (options.inputPath.empty()) {
+        if (tavaudioengine::SetCaptureTone(kToneHz, kToneAmplitude) != 0) {
+            std::fprintf(stderr, "zeq_call: setting the microphone's tone failed\n");
+            return 1;
+        }
+        return 0;
+    }
+    std::FILE* input = std::fopen(options.inputPath.c_str(), "rb");
+    if (!input)
+        return FileError("cannot read the input file", options.inputPath, errno);
+    std::fclose(input);
+    if (tavaudioengine::SetCaptureWavFile(options.inputPath) != 0) {
+        std::fprintf(stderr, "zeq_call: the input file %s is no 16-bit PCM WAV file with samples\n",
+                     options.inputPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The WAV file is written at the end; a path that cannot be written fails
+// before the call starts.
+int CheckWavWritable(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return FileError("cannot write the WAV file", path, errno);
+    std::fclose(file);
+    return 0;
+}
+
+int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, CallOutcome& outcome)
+{
+    zeqcall::LoopbackCall call;
+    if (!call.Set(options.codec, capture) || !call.Start())
+        return CallFailed(call);
+    std::printf("Call running for %u s: engine A (call %u) sends %s to engine B (call %u).\n", options.seconds,
+                zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(), zeqcall::LoopbackCall::kCallIdB);
+    std::fflush(stdout);
+
+    const auto started = std::chrono::steady_clock::now();
+    for (uint32_t second = 1; second <= options.seconds; ++second) {
+        std::this_thread::sleep_until(started + std::chrono::seconds(second));
+        CallFigures now;
+        if (!call.ReadFigures(now))
+            return CallFailed(call);
+        std::printf("%s\n", now.ProgressLine(second).c_str());
+        std::fflush(stdout);
+    }
+
+    tavaudioengine::WavAudio played;
+    if (!call.Stop(outcome.figures) || !call.TakePlayed(played))
+        return CallFailed(call);
+    outcome.rtpCarried = call.Transport()->RtpPackets();
+    outcome.rtcpCarried = call.Transport()->RtcpPackets();
+    outcome.refused = call.Transport()->Refused();
+    outcome.playedRate = played.sampleRate;
+    outcome.playedChannels = played.channels;
+    outcome.playedFrames = played.Frames();
+    if (!call.Release())
+        return CallFailed(call);
+    if (tavaudioengine::WriteWavFile(options.wavPath, played) != 0) {
+        std::fprintf(stderr, "zeq_call: cannot write the WAV file %s\n", options.wavPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CallOptions options;
+    std::string error;
+    if (zeqcall::ParseCallOptions(argc, argv, options, error) != zeqcall::ParseResult::Ok) {
+        std::fprintf(stderr, "zeq_call: %s\n%s", error.c_str(), zeqcall::CallUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", zeqcall::CallUsage());
+        return 0;
+    }
+    if (int failed = ChooseSignal(options))
+        return failed;
+    if (int failed = CheckWavWritable(options.wavPath))
+        return failed;
+    zeqcall::PcapFile capture;
+    if (!capture.Open(options.pcapPath))
+        return FileError("cannot write the capture file", options.pcapPath, errno);
+
+    WarningPrinter printer;
+    if (ZeqSetTraceSink(&printer) != ZEQ_S_OK || ZeqSetTraceMaxLevel(1) != ZEQ_S_OK) {
+        std::fprintf(stderr, "zeq_call: installing the trace sink failed\n");
+        return 1;
+    }
+    const ZEQRESULT initialised = ZeqInit(0);
+    if (initialised != ZEQ_S_OK) {
+        std::fprintf(stderr, "zeq_call: initialising the library failed (result 0x%08x)\n",
+                     static_cast<unsigned>(initialised));
+        (void)ZeqSetTraceSink(nullptr);
+        return 1;
+    }
+    CallOutcome outcome;
+    outcome.codecName = options.codecName;
+    outcome.seconds = options.seconds;
+    outcome.pcapPath = options.pcapPath;
+    outcome.wavPath = options.wavPath;
+    const int result = RunCall(options, capture, outcome);
+    const ZEQRESULT uninitialised = ZeqUninit();
+    (void)ZeqSetTraceSink(nullptr);
+    tavaudioengine::ResetCaptureSignal();
+    if (result != 0)
+        return result;
+    if (uninitialised != ZEQ_S_OK) {
+        std::fprintf(stderr, "zeq_call: uninitialising the library failed (result 0x%08x)\n",
+                     static_cast<unsigned>(uninitialised));
+        return 1;
+    }
+    if (!capture.Close())
+        return FileError("cannot write the capture file", options.pcapPath, errno);
+    std::printf("%s", zeqcall::CallReport(outcome).c_str());
+    if (printer.Lines() != 0)
+        std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());
+    const std::string mismatch = zeqcall::CallCountMismatch(outcome);
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "zeq_call: %s\n", mismatch.c_str());
+        return 1;
+    }
+    return 0;
+}
