@@ -55,7 +55,6 @@ public:
                                                static_cast<uint8_t>(kind == testing::FilterKind::Portrait ? 1 : 0),
                                                0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
         std::memcpy(m_config, defaults, sizeof(m_config));
-        CreateVideoSampleAllocator2(64, &m_pAllocator, kMaxPictureSide, kMaxPictureSide);
         filters::CountLive(kind, 1);
         Registry& registry = TheRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
@@ -219,12 +218,17 @@ public:
         if (!sample)
             return VYR_E_INVALIDARG;
         PortraitLook look;
+        IVyrVideoSampleAllocator* allocator = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_report.pictures;
             look = m_look;
+            // Painted pictures need memory of their own; made on the first.
+            if (!m_pAllocator && look.mode != kVyrPortraitModeNone)
+                CreateVideoSampleAllocator2(64, &m_pAllocator, kMaxPictureSide, kMaxPictureSide);
+            allocator = m_pAllocator;
         }
-        IVyrVideoSample* painted = PaintPortrait(sample, look, m_pAllocator);
+        IVyrVideoSample* painted = PaintPortrait(sample, look, allocator);
         m_chain.Deliver(painted ? painted : sample);
         if (painted)
             painted->Release();
