@@ -24,6 +24,26 @@ constexpr int64_t kHeight = 48;
 constexpr uint32_t kI420 = 1;
 constexpr uint32_t kBgra = 11;
 
+// Calls fn(data, stride, rows, row bytes, plane index) for each plane of a
+// picture.
+template <class F>
+void ForEachPlane(kodo::IVyrVideoSample* sample, F&& fn)
+{
+    uint32_t count = 0;
+    sample->GetPlaneCount(&count);
+    kodo::video_frame_struct_ format{};
+    sample->GetFormat(&format);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* data = nullptr;
+        uint64_t stride = 0;
+        sample->GetPlaneDataPointer(i, &data);
+        sample->GetPlaneStride(i, &stride);
+        const int64_t scale = i == 0 ? 1 : 2;
+        const int64_t rowBytes = format.eRawType == kBgra ? format.iWidth * 4 : format.iWidth / scale;
+        fn(data, stride, format.iHeight / scale, rowBytes, static_cast<int64_t>(i));
+    }
+}
+
 // Keeps a copy of the planes of the last picture delivered to it. Lives on
 // the test's stack: references are only counted.
 class CapturingDeliverer : public kodo::IVyrVideoDeliverer {
@@ -36,22 +56,12 @@ public:
         ++pictures;
         last = sample;
         planes.clear();
-        uint32_t count = 0;
-        sample->GetPlaneCount(&count);
-        kodo::video_frame_struct_ format{};
-        sample->GetFormat(&format);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* data = nullptr;
-            uint64_t stride = 0;
-            sample->GetPlaneDataPointer(i, &data);
-            sample->GetPlaneStride(i, &stride);
-            const int64_t scale = i == 0 ? 1 : 2;
-            const int64_t rowBytes = format.eRawType == kBgra ? format.iWidth * 4 : format.iWidth / scale;
+        ForEachPlane(sample, [this](uint8_t* data, uint64_t stride, int64_t rows, int64_t rowBytes, int64_t) {
             std::vector<uint8_t> plane;
-            for (int64_t row = 0; row < format.iHeight / scale; ++row)
+            for (int64_t row = 0; row < rows; ++row)
                 plane.insert(plane.end(), data + row * stride, data + row * stride + rowBytes);
             planes.push_back(plane);
-        }
+        });
         return kodo::VYR_OK;
     }
     int32_t DeliverEnd() override
@@ -124,21 +134,15 @@ protected:
         kodo::IVyrVideoSample* sample = nullptr;
         EXPECT_EQ(allocator->GetVideoSample(format, &sample, 0), kodo::VYR_OK);
         samples.push_back(sample);
-        uint32_t count = 0;
-        sample->GetPlaneCount(&count);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint8_t* data = nullptr;
-            uint64_t stride = 0;
-            sample->GetPlaneDataPointer(i, &data);
-            sample->GetPlaneStride(i, &stride);
+        ForEachPlane(sample, [&](uint8_t* data, uint64_t stride, int64_t rows, int64_t rowBytes, int64_t i) {
             const int64_t scale = i == 0 ? 1 : 2;
             const int64_t bytes = rawType == kBgra ? 4 : 1;
-            for (int64_t row = 0; row < height / scale; ++row)
-                for (int64_t col = 0; col < width / scale * bytes; ++col) {
+            for (int64_t row = 0; row < rows; ++row)
+                for (int64_t col = 0; col < rowBytes; ++col) {
                     const bool light = ((row * scale / 4) + (col / bytes * scale / 4)) % 2 != 0;
                     data[row * stride + col] = static_cast<uint8_t>(light ? 200 - 10 * i : 40 + 10 * i);
                 }
-        }
+        });
         return sample;
     }
 

@@ -4,7 +4,6 @@
 // around it, or nothing. Its model is a fixed version text, announced on
 // the filter's own thread once a sink is set.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -45,7 +44,7 @@ Registry& TheRegistry()
     return registry;
 }
 
-class CPortraitFilter final : public IVyrPortraitFilter, public IVyrVideoDeliverer, public IVyrVideoProvider {
+class CPortraitFilter final : public CChainedFilter<IVyrPortraitFilter> {
 public:
     CPortraitFilter(testing::FilterKind kind, uint32_t value) : m_kind(kind), m_uValue(value)
     {
@@ -59,41 +58,6 @@ public:
         Registry& registry = TheRegistry();
         std::lock_guard<std::mutex> lock(registry.mutex);
         registry.filters.push_back(this);
-    }
-
-    uint32_t AddRef() override { return m_uRefs.fetch_add(1) + 1; }
-    uint32_t Release() override
-    {
-        const uint32_t count = m_uRefs.fetch_sub(1) - 1;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    // A reference for a caller that found the filter in the registry; false
-    // for a filter already on its way out.
-    bool TryAddRef()
-    {
-        uint32_t count = m_uRefs.load();
-        while (count > 0) {
-            if (m_uRefs.compare_exchange_weak(count, count + 1))
-                return true;
-        }
-        return false;
-    }
-    int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
-    {
-        if (!ppInterface)
-            return VYR_E_INVALIDARG;
-        if (iid == VYRIID_IVyrVideoDeliverer)
-            *ppInterface = static_cast<IVyrVideoDeliverer*>(this);
-        else if (iid == VYRIID_IVyrVideoProvider)
-            *ppInterface = static_cast<IVyrVideoProvider*>(this);
-        else {
-            *ppInterface = nullptr;
-            return VYR_E_NOTIMPL;
-        }
-        AddRef();
-        return VYR_OK;
     }
 
     int32_t SetBackground(const void* data, uint64_t length, uint32_t strategy,
@@ -234,15 +198,6 @@ public:
             painted->Release();
         return VYR_OK;
     }
-    int32_t DeliverEnd() override
-    {
-        m_chain.End();
-        return VYR_OK;
-    }
-
-    int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) override { return m_chain.Append(deliverer); }
-    int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) override { return m_chain.Remove(deliverer); }
-
     testing::PortraitFilterReport Report()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -280,14 +235,12 @@ private:
 
     const testing::FilterKind m_kind;
     const uint32_t m_uValue;
-    std::atomic<uint32_t> m_uRefs{0};
     IVyrVideoSampleAllocator* m_pAllocator = nullptr;
     std::mutex m_mutex;
     uint8_t m_config[kConfigSize] = {};
     PortraitLook m_look;
     std::map<int32_t, std::vector<uint8_t>> m_values;
     testing::PortraitFilterReport m_report;
-    CDelivererChain m_chain;
     CMLEngineThread m_thread;
 };
 
