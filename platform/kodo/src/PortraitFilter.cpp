@@ -25,7 +25,6 @@ namespace {
 
 constexpr char kModelVersion[] = "person-segmentation 2.4.1";
 constexpr int32_t kConfigSize = 32;
-constexpr size_t kSelectorOffset = 8;
 // The largest background the filter copies.
 constexpr uint64_t kMaxBackgroundBytes = uint64_t{256} << 20;
 constexpr uint32_t kMaxPictureSide = 16384;
