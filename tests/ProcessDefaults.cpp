@@ -27,6 +27,7 @@
 #include "corekit/primary_ip.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
+#include "kodo/filter_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -159,6 +160,7 @@ void RestoreStandIns()
     kodo::testing::ResetCameras();
     corekit::testing::RunSingletonCleanUp();
     kodo::testing::ResetCaptureEngines();
+    kodo::testing::ResetFilters();
     corekit::testing::FailSingletonMutex(false);
 
     velo::testing::FailNextInit(0);
@@ -252,6 +254,10 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
     check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
+    check(kodo::testing::LiveFilters(kodo::testing::FilterKind::Gesture) != 0 ||
+              kodo::testing::LiveFilters(kodo::testing::FilterKind::Portrait) != 0 ||
+              kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML) != 0,
+          "gesture or portrait filters alive");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
     check(FrameworkLoaded(), "screen-capture framework loaded");

@@ -163,8 +163,6 @@ int32_t KodoVyrSetIldrixSession(void*) { return kodo::VYR_E_NOTIMPL; }
 int32_t KodoVyrSetExternalCamera(int32_t) { return kodo::VYR_E_NOTIMPL; }
 
 int32_t KodoVyrCreateImageDecoder(kodo::IVyrImageDecoder** decoder, uint32_t, uint32_t) { return NotMade(decoder); }
-int32_t KodoVyrCreatePortraitFilter(kodo::IVyrPortraitFilter** filter, uint32_t) { return NotMade(filter); }
-int32_t KodoVyrCreatePortraitFilterCoreML(kodo::IVyrPortraitFilter** filter, uint32_t) { return NotMade(filter); }
 int32_t KodoVyrCreatePixelBufferSample(void*, kodo::IVyrVideoSample** sample) { return NotMade(sample); }
 
 int32_t KodoVyrSetSystemBufferPool(int32_t enable)
@@ -178,8 +176,6 @@ bool KodoVyrGetSystemBufferPool()
     std::lock_guard<std::mutex> lock(settings.mutex);
     return settings.systemBufferPool != 0;
 }
-
-int32_t KodoVyrCreateGestureFilter(kodo::IVyrGestureFilter** filter) { return NotMade(filter); }
 
 } // extern "C"
 
