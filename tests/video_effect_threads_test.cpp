@@ -116,4 +116,31 @@ TEST_F(VideoEffectThreads, ReleasingTheEffectWaitsForTheCallbackThatRuns)
     EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
 }
 
+TEST_F(VideoEffectThreads, ReadingTheRecordRacesTheModelsReadiness)
+{
+    zeq::IZeqVideoEffect* effect = nullptr;
+    ASSERT_EQ(ZeqCreateVideoEffect(static_cast<zeq::ZeqVideoEffectType>(3), &effect), ZEQ_S_OK);
+    const void* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+    ASSERT_NE(filter, nullptr);
+    CountingObserver observer;
+    ASSERT_EQ(effect->AddObserver(&observer), ZEQ_S_OK);
+    std::atomic<bool> done{false};
+    std::thread raiser([&] {
+        while (!done.load())
+            static_cast<void>(kodo::testing::RaiseMLEngineReady(filter, "model"));
+    });
+    int failures = 0;
+    for (int round = 0; round < 300; ++round) {
+        zeq::ZeqPortraitEffectParam record{};
+        int size = static_cast<int>(sizeof(record));
+        failures += effect->GetEffectParam(static_cast<zeq::ZeqVideoEffectType>(3), &record, &size) != ZEQ_S_OK;
+    }
+    done.store(true);
+    raiser.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(observer.bad.load(), 0);
+    static_cast<void>(effect->RemoveObserver(&observer));
+    EXPECT_EQ(effect->Release(), 0u);
+}
+
 } // namespace

@@ -54,7 +54,11 @@ ZEQRESULT CZeqVideoPortraitEffect::AddObserver(IZeqVideoEffectObserver* pObserve
 
 void CZeqVideoPortraitEffect::OnMLEngineReady(const char* version)
 {
-    ZeqPortraitEffectParam copy = m_stParam;
+    ZeqPortraitEffectParam copy;
+    {
+        std::lock_guard<std::mutex> guard(m_paramLock);
+        copy = m_stParam;
+    }
     std::memset(copy.szModelVersion, 0, sizeof(copy.szModelVersion));
     const size_t room = sizeof(copy.szModelVersion) - 1;
     if (version && strnlen_s(version, room + 1) <= room)

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <cstdint>
 
 #include "ZeqVideoEffect.h"
@@ -43,11 +44,15 @@ private:
     // A new filter when the record's selector differs from the filter's.
     void MatchFilterKind(const ZeqPortraitEffectParam& param);
     [[nodiscard]] ZEQRESULT SetConfigThen(int32_t id, void* pParam, int size);
+    void SetStoredMode(int32_t mode);
     void MakeFilter(bool coreML);
     void DropFilter();
     [[nodiscard]] static ZeqPortraitFilterConfig ConfigToSend(const ZeqPortraitFilterConfig& requested);
     [[nodiscard]] static kodo::video_frame_stride_struct_ BackgroundFormat(const ZeqPortraitEffectParam& param);
 
+    // The filter's thread copies the record for its model-ready notice
+    // while the application's thread sets or reads it.
+    std::mutex m_paramLock;
     ZeqPortraitEffectParam m_stParam{};
     ZeqPortraitFilterConfig m_stConfig{};
     ZeqPortraitAvailability m_stAvailability{};

@@ -63,7 +63,7 @@ ZEQRESULT CZeqVideoPortraitEffect::SetEffectParam(ZeqVideoEffectType type, void*
     case kTypePortrait:
     case kTypeBackground:
         if (!pParam || *size <= 0) {
-            m_stParam.iMode = ZeqPortraitMode_None;
+            SetStoredMode(ZeqPortraitMode_None);
             return m_pFilter->SetParam(kParamNoRecord, pParam, *size);
         }
         if (*size != kParamSize) {
@@ -124,13 +124,22 @@ bool CZeqVideoPortraitEffect::BackgroundTooLarge(const ZeqPortraitEffectParam& p
     return true;
 }
 
+void CZeqVideoPortraitEffect::SetStoredMode(int32_t mode)
+{
+    std::lock_guard<std::mutex> guard(m_paramLock);
+    m_stParam.iMode = mode;
+}
+
 ZEQRESULT CZeqVideoPortraitEffect::ApplyParam(ZeqVideoEffectType type, ZeqPortraitEffectParam& param)
 {
     // Refused before anything is stored or sent, so that a refused record
     // leaves the effect and its filter as they were.
     if (type == kTypePortrait && BackgroundTooLarge(param))
         return ZEQ_E_INVALIDARG;
-    std::memcpy(&m_stParam, &param, sizeof(m_stParam));
+    {
+        std::lock_guard<std::mutex> guard(m_paramLock);
+        std::memcpy(&m_stParam, &param, sizeof(m_stParam));
+    }
     const ZeqPortraitFilterConfig config = ConfigToSend(param.stFilterConfig);
     MatchFilterKind(param);
     if (!m_pFilter) {
@@ -172,7 +181,7 @@ ZEQRESULT CZeqVideoPortraitEffect::ApplyReplacement(ZeqVideoEffectType type, Zeq
         return m_pFilter->SetBackground(param.pBackgroundData, param.uBackgroundLength, 0, format);
     if (IsRawBackground(param.eBackgroundRawType)) {
         param.iMode = ZeqPortraitMode_BgReplaceRaw;
-        m_stParam.iMode = ZeqPortraitMode_BgReplaceRaw;
+        SetStoredMode(ZeqPortraitMode_BgReplaceRaw);
     }
     static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamConfig, &m_stConfig, kConfigSize));
     static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamMode, &param, static_cast<int32_t>(sizeof(param.iMode))));
@@ -236,11 +245,14 @@ ZEQRESULT CZeqVideoPortraitEffect::GetEffectParam(ZeqVideoEffectType type, void*
     case kTypePortrait:
         if (*size != kParamSize)
             return sizeError("CZeqVideoPortraitEffect::GetEffectParam", kParamSize);
-        std::memset(m_stParam.szModelVersion, 0, sizeof(m_stParam.szModelVersion));
-        if (m_pFilter)
-            static_cast<void>(
-                m_pFilter->GetParam(kodo::kVyrPortraitParamModelVersion, m_stParam.szModelVersion, kModelVersionRoom));
-        std::memcpy(pParam, &m_stParam, sizeof(m_stParam));
+        {
+            std::lock_guard<std::mutex> guard(m_paramLock);
+            std::memset(m_stParam.szModelVersion, 0, sizeof(m_stParam.szModelVersion));
+            if (m_pFilter)
+                static_cast<void>(m_pFilter->GetParam(kodo::kVyrPortraitParamModelVersion, m_stParam.szModelVersion,
+                                                      kModelVersionRoom));
+            std::memcpy(pParam, &m_stParam, sizeof(m_stParam));
+        }
         return ZEQ_S_OK;
     default:
         return ZEQ_S_OK;
