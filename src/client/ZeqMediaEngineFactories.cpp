@@ -22,6 +22,7 @@
 #include "ZeqGamestateCodecEnumerator.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalGamestateTrack.h"
+#include "ZeqMediaFileCapturer.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -229,7 +230,19 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppCapturer ? NotImplemented(__func__, ppCapturer) : ZEQ_E_POINTER;
+    if (!ppCapturer)
+        return ZEQ_E_POINTER;
+    auto* capturer = new (std::nothrow) CZeqMediaFileCapturer();
+    if (!capturer)
+        return ZEQ_E_FAIL;
+    capturer->AddRef();
+    if (capturer->Init() != ZEQ_S_OK) {
+        // Its destructor stops and uninitialises it.
+        capturer->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppCapturer = capturer;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
