@@ -165,6 +165,27 @@ inline std::vector<uint8_t> CanonicalWav(uint32_t channels, uint32_t rate, const
     return WavImage().Riff().Fmt(channels, rate, 16).Chunk("data", data).Done();
 }
 
+inline zeq::_tagVideoRawFormat VideoFormat(int32_t rawType, int32_t width, int32_t height, float fps)
+{
+    zeq::_tagVideoRawFormat format{};
+    format.eRawType = rawType;
+    format.iWidth = width;
+    format.iHeight = height;
+    format.fFrameRate = fps;
+    return format;
+}
+
+// Linear PCM (raw type 1).
+inline zeq::_tagAudioRawFormat AudioFormat(int32_t rate, int32_t channels, int32_t bits = 16)
+{
+    zeq::_tagAudioRawFormat format{};
+    format.eRawType = 1;
+    format.iChannels = channels;
+    format.iSampleRate = rate;
+    format.iBitsPerSample = bits;
+    return format;
+}
+
 // One frame handed to an inputter.
 struct InputFrame {
     int64_t timestamp = 0;

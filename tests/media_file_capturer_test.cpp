@@ -26,31 +26,13 @@ namespace {
 using zeq::IZeqMediaFileCapturer;
 using zeq::_tagAudioRawFormat;
 using zeq::_tagVideoRawFormat;
+using zeqtest::AudioFormat;
 using zeqtest::NumberedFrames;
+using zeqtest::VideoFormat;
 using zeqtest::ThisLine;
 
 constexpr unsigned long long kClockStartUs = 5'000'000'000ULL;
 const char* const kThread = "f-capture";
-
-_tagVideoRawFormat VideoFormat(int32_t rawType, int32_t width, int32_t height, float fps)
-{
-    _tagVideoRawFormat format{};
-    format.eRawType = rawType;
-    format.iWidth = width;
-    format.iHeight = height;
-    format.fFrameRate = fps;
-    return format;
-}
-
-_tagAudioRawFormat AudioFormat(int32_t rate, int32_t channels, int32_t bits)
-{
-    _tagAudioRawFormat format{};
-    format.eRawType = 1;
-    format.iChannels = channels;
-    format.iSampleRate = rate;
-    format.iBitsPerSample = bits;
-    return format;
-}
 
 class MediaFileCapturerTest : public zeqtest::ProcessDefaultsTest {
 protected:
@@ -466,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoSizeCase{"Type0", 0, 16, 16, 0}, VideoSizeCase{"Type19", 19, 16, 16, 0},
                       VideoSizeCase{"WidthZero", 1, 0, 16, 0}, VideoSizeCase{"HeightZero", 1, 16, 0, 0},
                       VideoSizeCase{"WidthNegative", 1, -16, 16, 0}, VideoSizeCase{"BothNegative", 11, -4, -4, 0},
-                      VideoSizeCase{"Huge", 11, 65536, 65536, 0}, VideoSizeCase{"JustAboveBound", 11, 8193, 8192, 0}),
+                      VideoSizeCase{"Huge", 11, 65536, 65536, 0},
+                      VideoSizeCase{"LargestArea", 11, 0x7FFFFFFF, 0x7FFFFFFF, 0}, VideoSizeCase{"JustAboveBound", 11, 8193, 8192, 0}),
     CaseName<VideoSizeCase>);
 
 TEST_F(MediaFileCapturerTest, FrameRatesGiveTheInterval)
@@ -475,7 +458,9 @@ TEST_F(MediaFileCapturerTest, FrameRatesGiveTheInterval)
         float fps;
         const char* interval;
     };
-    const Row rows[] = {{30.0f, "33"}, {25.0f, "40"}, {60.0f, "16"}, {0.0f, "16"}, {2000.0f, "1"}, {-5.0f, "1"}};
+    const Row rows[] = {{30.0f, "33"},  {25.0f, "40"}, {60.0f, "16"},
+                        {0.0f, "16"},   {2000.0f, "1"}, {-5.0f, "1"},
+                        {1e-30f, "4294967295"}};
     ASSERT_EQ(UseFile("frames.yuv", NumberedFrames(384, 2)), ZEQ_S_OK);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fps);
@@ -622,6 +607,16 @@ TEST_F(MediaFileCapturerTest, TimestampModeCountsFrames)
     for (const zeqtest::InputFrame& frame : inputter.Frames())
         stamps.push_back(frame.timestamp);
     EXPECT_EQ(stamps, (std::vector<int64_t>{50, 60, 70}));
+    ASSERT_EQ(capturer->Stop(), ZEQ_S_OK);
+
+    // A rate so low that the timestamps have no finite value gives 0.
+    inputter.Clear();
+    ASSERT_EQ(SetVideo(VideoFormat(zeq::ZeqI420, 16, 16, 1e-38f)), ZEQ_S_OK);
+    ASSERT_EQ(UseFile("five.yuv", NumberedFrames(384, 5)), ZEQ_S_OK);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    ASSERT_EQ(capturer->CaptureOneFrameData(), ZEQ_S_OK);
+    ASSERT_EQ(inputter.Frames().size(), 1u);
+    EXPECT_EQ(inputter.Frames()[0].timestamp, 0);
 }
 
 TEST_F(MediaFileCapturerTest, CaptureWithoutInputterOrBufferReadsNothing)

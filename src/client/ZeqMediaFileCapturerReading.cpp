@@ -59,11 +59,22 @@ int64_t TenthBytesPerPixel(int32_t eRawType)
     return 0;
 }
 
-// The frame interval of a frame rate, in whole milliseconds, at least 1.
+// The frame interval of a (finite, positive) frame rate, in whole
+// milliseconds, at least 1; a rate so low that the interval does not fit
+// gives the longest one.
 uint32_t IntervalOfRate(float fFrameRate)
 {
-    const auto interval = static_cast<uint32_t>(1000.0f / fFrameRate);
-    return interval > 0 ? interval : 1;
+    const float interval = 1000.0f / fFrameRate;
+    if (!(interval < 4294967295.0f))
+        return 0xFFFFFFFFu;
+    return interval >= 1.0f ? static_cast<uint32_t>(interval) : 1u;
+}
+
+// The low 32 bits of a timestamp computed as a non-negative value; 0 for
+// one that has no finite value.
+uint32_t LowBits(double value)
+{
+    return std::isfinite(value) && value >= 0.0 ? static_cast<uint32_t>(std::fmod(value, 4294967296.0)) : 0u;
 }
 
 // The corekit tick clock in milliseconds (its test clock when that is set).
@@ -88,6 +99,9 @@ int64_t CZeqMediaFileCapturer::calcVideoFrameSize(const _tagVideoRawFormat& form
     if (format.iWidth <= 0 || format.iHeight <= 0)
         return 0;
     const int64_t area = static_cast<int64_t>(format.iWidth) * format.iHeight;
+    // Every raw type takes at least a byte a pixel.
+    if (area > kMaxFrameBytes)
+        return 0;
     const int64_t size = area * TenthBytesPerPixel(format.eRawType) / 10;
     return size <= kMaxFrameBytes ? size : 0;
 }
@@ -404,7 +418,7 @@ uint32_t CZeqMediaFileCapturer::NextTimestamp()
     if (m_eMediaFormatType == ZeqMediaFormatVideoRaw && m_pMFormat && m_uMFormatSize >= sizeof(_tagVideoRawFormat))
         std::memcpy(&rate, m_pMFormat.get() + offsetof(_tagVideoRawFormat, fFrameRate), sizeof(rate));
     if (std::isfinite(rate) && rate > 0.0f)
-        timestamp = static_cast<uint64_t>(static_cast<float>(m_uFrameIndex * 1000u) / rate);
+        timestamp = LowBits(static_cast<float>(m_uFrameIndex * 1000u) / rate);
     else
         timestamp = m_uFrameIndex * m_uMilliSeconds_OneFrame;
     ++m_uFrameIndex;
