@@ -18,6 +18,7 @@
 #include "ZeqMediaEngine.h"
 #include "ZeqMediaEngineShared.h"
 #include "ZeqMediaFileCapturer.h"
+#include "ZeqMediaFileRenderer.h"
 #include "ZeqMediaSession.h"
 #include "ZeqSafeLog.h"
 #include "ZeqVideoCaptureDevice.h"
@@ -122,6 +123,7 @@ void RestoreLibrary()
     zeq::CZeqAudioSysDefaultDevice::ResetTraceCounters();
     zeq::CZeqMediaSession::ResetTraceCounters();
     zeq::CZeqMediaFileCapturer::ResetTraceCounters();
+    zeq::CZeqMediaFileRenderer::ResetTraceCounters();
     zeq::CZeqVideoCaptureDevice::ResetTraceCounters();
     zeq::CZeqVideoCaptureDeviceEnumerator::ResetTraceCounters();
     zeq::CZeqCallCounter::ResetAll();

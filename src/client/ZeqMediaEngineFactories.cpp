@@ -23,6 +23,7 @@
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalGamestateTrack.h"
 #include "ZeqMediaFileCapturer.h"
+#include "ZeqMediaFileRenderer.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -248,7 +249,19 @@ ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCap
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppRenderer ? NotImplemented(__func__, ppRenderer) : ZEQ_E_POINTER;
+    if (!ppRenderer)
+        return ZEQ_E_POINTER;
+    auto* renderer = new (std::nothrow) CZeqMediaFileRenderer();
+    if (!renderer)
+        return ZEQ_E_FAIL;
+    renderer->AddRef();
+    if (renderer->Init() != ZEQ_S_OK) {
+        // The out pointer stays as it was.
+        renderer->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppRenderer = renderer;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
