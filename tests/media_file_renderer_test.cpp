@@ -13,6 +13,8 @@
 #include "QueryChecks.h"
 #include "TraceLines.h"
 #include "ZeqAudioDataExternalTransport.h"
+#include "ZeqExternalVideoDeliverer.h"
+#include "fakes/FakeVideoSample.h"
 #include "ZeqMediaFileRenderer.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -243,6 +245,41 @@ TEST_F(MediaFileRendererTest, AudioFromTheAudioEnginesAdapterLandsInTheTarget)
     }
     transport.SetExternalRenderer(nullptr);
     EXPECT_EQ(ReadBytes(dir.File("engine.pcm")), expected);
+}
+
+TEST_F(MediaFileRendererTest, PicturesFromTheVideoEnginesDelivererArePackedPlanes)
+{
+    ASSERT_EQ(Target("track.yuv"), ZEQ_S_OK);
+    kodo::IVyrVideoDeliverer* deliverer = nullptr;
+    ASSERT_EQ(zeq::CreateExternalVideoDeliverer(renderer, nullptr, &deliverer), ZEQ_S_OK);
+    // The fake's planes start at bytes 100, 200 and 300 with strides of 10,
+    // 20 and 30: every row is padded.
+    zeqtest::FakeVideoSample sample;
+    sample.format.eRawType = zeq::ZeqI420;
+    sample.format.iWidth = 8;
+    sample.format.iHeight = 4;
+    sample.planar = 1;
+    sample.planes = 3;
+    sample.length = sample.data.size();
+    for (size_t i = 0; i < sample.data.size(); ++i)
+        sample.data[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> packed;
+    const int widths[3] = {8, 4, 4};
+    const int heights[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int row = 0; row < heights[p]; ++row) {
+            const size_t at = 100 * static_cast<size_t>(p + 1) + static_cast<size_t>(row * 10 * (p + 1));
+            packed.insert(packed.end(), sample.data.begin() + static_cast<long>(at),
+                          sample.data.begin() + static_cast<long>(at) + widths[p]);
+        }
+    }
+    EXPECT_EQ(deliverer->DeliverImage(&sample), ZEQ_S_OK);
+    EXPECT_EQ(deliverer->DeliverImage(&sample), ZEQ_S_OK);
+    static_cast<zeq::CZeqExternalVideoDeliverer*>(deliverer)->Uninit();
+    EXPECT_EQ(deliverer->Release(), 0u);
+    std::vector<uint8_t> twice = packed;
+    twice.insert(twice.end(), packed.begin(), packed.end());
+    EXPECT_EQ(ReadBytes(dir.File("track_8x4.yuv")), twice);
 }
 
 TEST_F(MediaFileRendererTest, AudioAfterVideoGoesToAFileOfItsOwn)
