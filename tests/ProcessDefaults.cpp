@@ -17,6 +17,8 @@
 #include "ZeqLibraryState.h"
 #include "ZeqMediaEngine.h"
 #include "ZeqMediaEngineShared.h"
+#include "ZeqMediaFileCapturer.h"
+#include "ZeqMediaFileRenderer.h"
 #include "ZeqMediaSession.h"
 #include "ZeqSafeLog.h"
 #include "ZeqVideoCaptureDevice.h"
@@ -121,6 +123,8 @@ void RestoreLibrary()
     zeq::CZeqAudioDeviceEnumerator::ResetTraceCounters();
     zeq::CZeqAudioSysDefaultDevice::ResetTraceCounters();
     zeq::CZeqMediaSession::ResetTraceCounters();
+    zeq::CZeqMediaFileCapturer::ResetTraceCounters();
+    zeq::CZeqMediaFileRenderer::ResetTraceCounters();
     zeq::CZeqVideoCaptureDevice::ResetTraceCounters();
     zeq::CZeqVideoCaptureDeviceEnumerator::ResetTraceCounters();
     zeq::CZeqCallCounter::ResetAll();
@@ -139,6 +143,9 @@ void RestoreStandIns()
     corekit::testing::ClearModuleControls();
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
     corekit::testing::FailNextThread0Posts(0);
+    corekit::testing::SetTaskThreadMode(corekit::testing::Thread0Mode::Worker);
+    corekit::testing::FailNextTaskThreadCreations(0);
+    corekit::testing::FailNextTaskThreadPosts(0);
     corekit::testing::ResetAssertionReports();
     corekit::set_rido_external_crash_sink(nullptr);
     corekit::EnableDefaultServer4PrimaryIp(Start().defaultServer4PrimaryIp);
@@ -154,6 +161,7 @@ void RestoreStandIns()
     tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
     tavaudioengine::ResetCaptureSignal();
     tavaudioengine::testing::ResetModuleOptions();
+    tavaudioengine::testing::FailNextWavFileIOCreations(0);
     CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo(false);
 
     kodo::testing::FailNextRendererCreations(0, 0);
@@ -180,6 +188,7 @@ struct Depths {
     int videoEngine = kodo::testing::InitDepth();
     int rtpStack = velo::testing::InitDepth();
     int utility = corekit::testing::RidoInitDepth();
+    int taskThreads = corekit::testing::LiveTaskThreadCount();
 };
 
 void CompareDepths(const Depths& before, const Depths& after, std::vector<std::string>& changed)
@@ -193,6 +202,7 @@ void CompareDepths(const Depths& before, const Depths& after, std::vector<std::s
     check(before.videoEngine, after.videoEngine, "video engine start-ups");
     check(before.rtpStack, after.rtpStack, "RTP stack start-ups");
     check(before.utility, after.utility, "utility framework start-ups");
+    check(before.taskThreads, after.taskThreads, "task threads (CreateUserTaskThread without Destory)");
 }
 
 // After every test: what it left changed is a failure of that test's

@@ -52,6 +52,7 @@ enum ZeqCodecType : int32_t {
 // The kind of a block of media data.
 enum ZeqMediaFormatType : int32_t {
     ZeqMediaFormatAudioRaw = 0,
+    ZeqMediaFormatAudioWav = 1,  // PCM read from a WAV file, with a _tagAudioRawFormat
     ZeqMediaFormatVideoRaw = 3,
     ZeqMediaFormatVideoRawWithStride = 4,
     ZeqMediaFormatVideoEncoded = 6,

@@ -22,6 +22,8 @@
 #include "ZeqGamestateCodecEnumerator.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalGamestateTrack.h"
+#include "ZeqMediaFileCapturer.h"
+#include "ZeqMediaFileRenderer.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -229,13 +231,37 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppCapturer ? NotImplemented(__func__, ppCapturer) : ZEQ_E_POINTER;
+    if (!ppCapturer)
+        return ZEQ_E_POINTER;
+    auto* capturer = new (std::nothrow) CZeqMediaFileCapturer();
+    if (!capturer)
+        return ZEQ_E_FAIL;
+    capturer->AddRef();
+    if (capturer->Init() != ZEQ_S_OK) {
+        // Its destructor stops and uninitialises it.
+        capturer->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppCapturer = capturer;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppRenderer ? NotImplemented(__func__, ppRenderer) : ZEQ_E_POINTER;
+    if (!ppRenderer)
+        return ZEQ_E_POINTER;
+    auto* renderer = new (std::nothrow) CZeqMediaFileRenderer();
+    if (!renderer)
+        return ZEQ_E_FAIL;
+    renderer->AddRef();
+    if (renderer->Init() != ZEQ_S_OK) {
+        // The out pointer stays as it was.
+        renderer->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppRenderer = renderer;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include <pthread.h>
+
 #include "corekit/clock.h"
 #include "testing_state.h"
 
@@ -162,6 +164,8 @@ int CRkThreadQueue::SendEvent(IRkEvent* event, int /*flags*/)
         return -1;
     }
     while (m_uCompleted <= ticket) {
+        if (ticket >= m_uDisposedFrom && ticket < m_uDisposedTo)
+            return -1;  // disposed of unrun by CloseAndDispose
         if (m_eMode != Thread0Mode::Worker && m_runner == std::thread::id()) {
             ClaimRunner(lock);
             RunHereLocked(lock, false, [this, ticket] { return m_uCompleted > ticket; });
@@ -451,7 +455,11 @@ bool CRkThreadQueue::StartWorkerLocked()
         return true;
     auto stop = std::make_shared<bool>(false);
     try {
-        m_worker = std::thread([this, stop] { WorkerLoop(stop); });
+        m_worker = std::thread([this, stop, name = m_name] {
+            if (!name.empty())
+                pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            WorkerLoop(stop);
+        });
     } catch (const std::system_error&) {
         return false;
     }
@@ -477,6 +485,50 @@ void CRkThreadQueue::StopWorker(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     worker.join();
     lock.lock();
+}
+
+void CRkThreadQueue::SetName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_name = name;
+}
+
+bool CRkThreadQueue::Open()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_eMode == Thread0Mode::Absent)
+        return false;
+    m_bOpen = true;
+    return true;
+}
+
+void CRkThreadQueue::CloseAndDispose()
+{
+    std::deque<Queued> disposed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = false;
+        disposed.swap(m_events);
+        if (!disposed.empty()) {
+            m_uDisposedFrom = disposed.front().ticket;
+            m_uDisposedTo = disposed.back().ticket + 1;
+        }
+        DropTimersLocked();
+        if (m_workerStop)
+            *m_workerStop = true;
+        m_wake.notify_all();
+        m_changed.notify_all();
+    }
+    for (const Queued& queued : disposed)
+        queued.event->OnDestorySelf();
+}
+
+bool CRkThreadQueue::JoinWorker()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool self = m_worker.joinable() && m_worker.get_id() == std::this_thread::get_id();
+    StopWorker(lock);
+    return !self;
 }
 
 void CRkThreadQueue::WorkerLoop(std::shared_ptr<bool> stop)

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,19 @@ public:
     bool WorkerRunning();
     void FailNextPosts(int count) { m_failPosts.store(count); }
 
+    // Task threads (corekit/task_thread.h). The OS name a worker started
+    // from now on gives its thread.
+    void SetName(const std::string& name);
+    // Opens the queue for one owner.
+    [[nodiscard]] bool Open();
+    // Closes the queue: events not yet run are disposed of unrun (a
+    // SendEvent waiting for one of them fails), timers are dropped, and the
+    // worker ends after the event or tick it runs now.
+    void CloseAndDispose();
+    // Waits for the worker to end; false when called on the worker itself
+    // (it is let go and ends by itself).
+    [[nodiscard]] bool JoinWorker();
+
 private:
     struct Queued {
         IRkEvent* event;
@@ -119,6 +133,10 @@ private:
     uint64_t m_uNextTicket = 0;
     uint64_t m_uCompleted = 0;  // events run, in ticket order
     std::atomic<int> m_failPosts{0};
+    std::string m_name;
+    // Tickets disposed of unrun by CloseAndDispose: [from, to).
+    uint64_t m_uDisposedFrom = 0;
+    uint64_t m_uDisposedTo = 0;
 };
 
 // Every queue of the process, for the clock and the timer count.

@@ -130,6 +130,25 @@ void FailNextCancels(int count = 1);
 // Timers scheduled now on every thread of the framework.
 int ScheduledTimerCount();
 
+// Task threads (corekit/task_thread.h). Each has the Worker and Manual
+// modes of thread 0: the mode applies to the live task threads and to those
+// made from now on (Worker by default). In Manual mode a SendEvent from a
+// thread that is not the queue's runs the queue up to and including that
+// event on the calling thread.
+void SetTaskThreadMode(Thread0Mode mode);
+// As RunThread0Queue, for every live task thread named `name`.
+int RunTaskThreadQueue(const std::string& name);
+// Worker mode: returns once every live task thread of `name` has run what
+// was posted to it so far and no tick runs.
+void WaitTaskThreadIdle(const std::string& name);
+// The next `count` CreateUserTaskThread calls fail.
+void FailNextTaskThreadCreations(int count = 1);
+// The next `count` PostEvent calls to any task thread fail; their events
+// are disposed of unrun.
+void FailNextTaskThreadPosts(int count = 1);
+// Task threads made and not yet destroyed.
+int LiveTaskThreadCount();
+
 // While set, RkGetSingletonMutex answers null (singletons are not made).
 void FailSingletonMutex(bool fail);
 // Destroys the framework's singletons now, newest first, as the last

@@ -334,3 +334,11 @@ int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device
 
 } // namespace testing
 } // namespace tavaudioengine
+
+namespace tavaudioengine {
+namespace testing {
+// The next `count` CreateWavFileIOInst calls make nothing (the out pointer
+// stays null).
+void FailNextWavFileIOCreations(int count = 1);
+} // namespace testing
+} // namespace tavaudioengine

@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZeqExternalRenderFileInfo.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "corekit/task_thread.h"
+#include "corekit/thread.h"
+#include "corekit/timer.h"
+#include "zeq/IZeqExternalRenderAnswerer.h"
+#include "zeq/IZeqMediaFileRenderer.h"
+
+class ITavWavFileIO;
+
+namespace zeq {
+
+// Writes what it is given into files (see IZeqMediaFileRenderer), pushed by
+// a track or the application, or pulled every 10 ms (30 ms before an audio
+// format is set) from a request answerer by a timer on its own thread
+// "f-render".
+//
+// One recursive mutex guards the file list, the flags, the target, the
+// format copy, the pull buffer, the sink and the answerer: the push path
+// and the pull tick hold it while they choose and write a file, and every
+// change takes it first, so no change frees what a writing thread uses.
+class CZeqMediaFileRenderer : public IZeqMediaFileRenderer,
+                              public CZeqUnknown,
+                              public corekit::CRkTimerWrapperIDSink {
+public:
+    // The largest pull buffer an audio format may ask for.
+    static constexpr int64_t kMaxPullBytes = int64_t{4} << 20;
+
+    CZeqMediaFileRenderer();
+    ~CZeqMediaFileRenderer() override;
+    CZeqMediaFileRenderer(const CZeqMediaFileRenderer&) = delete;
+    CZeqMediaFileRenderer& operator=(const CZeqMediaFileRenderer&) = delete;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // IZeqMediaFileRenderer
+    ZEQRESULT SetTargetFile(char* pFilePath, int iLength) override;
+    ZEQRESULT SetConfig(ZeqMediaFileConfig eConfig, void* pValue, unsigned int uSize) override;
+    ZEQRESULT SetRenderSink(IZeqMediaFileRenderSink* pSink) override;
+
+    // IZeqExternalRenderer
+    ZEQRESULT IsPushModeSupport(bool& supported) override;
+    ZEQRESULT RenderMediaData(IZeqMediaPackage* package) override;
+    ZEQRESULT RenderMediaData(int64_t timestamp, ZeqMediaFormatType eType, void* pFormat, uint8_t* pData,
+                              uint32_t uLength) override;
+    ZEQRESULT IsPullModeSupport(bool& supported) override;
+    ZEQRESULT RegisterRequestAnswerer(IZeqExternalRenderAnswerer* pAnswerer) override;
+    ZEQRESULT UnregisterRequestAnswerer() override;
+
+    // corekit::CRkTimerWrapperIDSink: one pull.
+    void OnTimer(corekit::CRkTimerWrapperID* aId) override;
+
+    // Made by the media engine: the render thread and the WAV writer.
+    virtual ZEQRESULT Init();
+    // Cancels the pull on the render thread, stops and joins it, closes
+    // every file and lets go of the buffers and the WAV writer. Always 0.
+    virtual ZEQRESULT Uninit();
+
+    // The name of the video file of a `width` x `height` picture for `target`.
+    static std::string VideoFileName(const std::string& target, int32_t width, int32_t height);
+    // The sampled information line starts again at its first pass.
+    static void ResetTraceCounters();
+
+private:
+    class CStartEvent;
+    class CStopEvent;
+
+    int StartTimer();
+    int StopTimer();
+    [[nodiscard]] bool SendToRenderThread(corekit::IRkEvent* pEvent);
+
+    // Under m_mutex.
+    [[nodiscard]] ZEQRESULT openFile(FILE** ppFile, const std::string& name);
+    [[nodiscard]] int64_t writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength);
+    [[nodiscard]] ZEQRESULT writeFile(const _tagExternalRenderFileInfo& info, const uint8_t* pData, uint32_t uLength);
+    ZEQRESULT closeFile();
+    [[nodiscard]] ZEQRESULT SetAudioFormat(const _tagAudioRawFormat& format);
+    [[nodiscard]] ZEQRESULT RenderDump(ZeqMediaFormatType eType, const void* pFormat, const uint8_t* pData,
+                                       uint32_t uLength);
+    // The entry of the file a raw video or audio buffer goes to, opened
+    // when there is none; null (with `result` set) when it cannot be had.
+    _tagExternalRenderFileInfo* FileFor(ZeqMediaFormatType eType, const void* pFormat, const char* openFailLine,
+                                        ZEQRESULT& result);
+    // The first entry opened by audio, or null.
+    _tagExternalRenderFileInfo* AudioEntry();
+    [[nodiscard]] ZEQRESULT WriteI420Planes(FILE* pFile, const _tagVideoRawFormatWithStride& format,
+                                            const uint8_t* pData, uint32_t uLength);
+
+    corekit::CRkMutexThreadRecursive m_mutex;
+    std::vector<_tagExternalRenderFileInfo> m_vecFileInfo;
+    std::string m_strTargetFile;
+    ZeqMediaFormatType m_eFormatType = ZeqMediaFormatVideoRaw;
+    std::unique_ptr<_tagAudioRawFormat> m_pMFormat;
+    IZeqExternalRenderAnswerer* m_pRequestAnswerer = nullptr;
+    corekit::ARkThread* m_pThread = nullptr;
+    corekit::CRkTimerWrapperID m_Timer;
+    uint32_t m_uTimerInterval = 30;
+    std::unique_ptr<uint8_t[]> m_pPullingBuffer;
+    uint32_t m_nPullingBufferLen = 0;
+    IZeqMediaFileRenderSink* m_pRenderSink = nullptr;
+    bool m_bDumpWithFormat = false;
+    bool m_bSaveToFile = true;
+    ITavWavFileIO* m_pWavFileIO = nullptr;
+    bool m_bWavTarget = false;
+};
+
+} // namespace zeq

@@ -1,0 +1,168 @@
+// Pull mode of the file renderer: a timer on the render thread "f-render"
+// asks the registered answerer for one buffer of raw audio per period and
+// writes what it supplies as the push path writes audio.
+#include <new>
+
+#include "ZeqMediaFileRenderer.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqTrace.h"
+#include "tavaudioengine/ITavWavFileIO.h"
+
+namespace zeq {
+
+class CZeqMediaFileRenderer::CStartEvent final : public corekit::IRkEvent {
+public:
+    explicit CStartEvent(CZeqMediaFileRenderer* pOwner) : IRkEvent(0), m_pOwner(pOwner) {}
+    int OnEventFire() override
+    {
+        static_cast<void>(m_pOwner->StartTimer());
+        return 0;
+    }
+
+private:
+    CZeqMediaFileRenderer* const m_pOwner;
+};
+
+class CZeqMediaFileRenderer::CStopEvent final : public corekit::IRkEvent {
+public:
+    explicit CStopEvent(CZeqMediaFileRenderer* pOwner) : IRkEvent(0), m_pOwner(pOwner) {}
+    int OnEventFire() override
+    {
+        static_cast<void>(m_pOwner->StopTimer());
+        return 0;
+    }
+
+private:
+    CZeqMediaFileRenderer* const m_pOwner;
+};
+
+bool CZeqMediaFileRenderer::SendToRenderThread(corekit::IRkEvent* pEvent)
+{
+    if (!pEvent)
+        return false;
+    corekit::IRkEventQueue* queue = m_pThread ? m_pThread->GetEventQueue() : nullptr;
+    if (!queue) {
+        pEvent->OnDestorySelf();
+        return false;
+    }
+    return queue->SendEvent(pEvent, 0) == 0;
+}
+
+ZEQRESULT CZeqMediaFileRenderer::RegisterRequestAnswerer(IZeqExternalRenderAnswerer* pAnswerer)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::RegisterRequestAnswerer begin" << self(this));
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (m_pRequestAnswerer) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::RegisterRequestAnswerer error, please unregister first"
+                                 << self(this));
+            return ZEQ_E_FAIL;
+        }
+    }
+    if (!m_pThread)
+        return ZEQ_E_FAIL;
+    if (!SendToRenderThread(new (std::nothrow) CStartEvent(this))) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::RegisterRequestAnswerer, failed to send start event to user thread"
+                             << self(this));
+        return ZEQ_E_FAIL;
+    }
+    {
+        CRkMutexGuard guard(m_mutex);
+        m_pRequestAnswerer = pAnswerer;
+    }
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::RegisterRequestAnswerer end" << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaFileRenderer::UnregisterRequestAnswerer()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::UnregisterRequestAnswerer begin" << self(this));
+    if (!m_pThread)
+        return ZEQ_E_FAIL;
+    {
+        // A pull holds the lock while it asks: once it is cleared here no
+        // call runs or follows.
+        CRkMutexGuard guard(m_mutex);
+        m_pRequestAnswerer = nullptr;
+    }
+    if (!SendToRenderThread(new (std::nothrow) CStopEvent(this)))
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::UnregisterRequestAnswerer, failed to send stop event to user thread"
+                             << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::UnregisterRequestAnswerer end" << self(this));
+    return ZEQ_S_OK;
+}
+
+int CZeqMediaFileRenderer::StartTimer()
+{
+    uint32_t interval = 0;
+    {
+        CRkMutexGuard guard(m_mutex);
+        interval = m_uTimerInterval;
+    }
+    const int result = m_Timer.Schedule(this, corekit::CRkTimeValue(0, static_cast<long long>(interval) * 1000), 0);
+    if (result != 0)
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::StartTimer, failed to schedule timer" << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::StartTimer" << kv("m_uTimerInterval", interval) << self(this));
+    return result;
+}
+
+int CZeqMediaFileRenderer::StopTimer()
+{
+    const int result = m_Timer.Cancel(false);
+    if (result != 0)
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::StopTimer, failed to cancel timer" << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::StopTimer" << self(this));
+    return result;
+}
+
+void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
+{
+    CRkMutexGuard guard(m_mutex);
+    if (!m_pRequestAnswerer || !m_pPullingBuffer || !m_pMFormat)
+        return;
+    int64_t timestamp = 0;
+    uint32_t length = m_nPullingBufferLen;
+    const ZEQRESULT asked =
+        m_pRequestAnswerer->OnRequestData(timestamp, m_eFormatType, m_pMFormat.get(), m_pPullingBuffer.get(), length);
+    if (asked != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, OnRequestData fail, res=" << asked << self(this));
+        return;
+    }
+    if (length != m_nPullingBufferLen) {
+        ZEQ_TRACE_WARNING_LINE(
+            "CZeqMediaFileRenderer::OnTimer, OnRequestData abnormal, data len is short. m_nPullingBufferLen="
+            << m_nPullingBufferLen << ",uLen=" << length << self(this));
+        if (length > m_nPullingBufferLen)
+            length = m_nPullingBufferLen;
+    }
+    if (m_pRenderSink)
+        static_cast<void>(m_pRenderSink->OnRenderData(0, ZeqMediaFormatAudioRaw, m_pMFormat.get(),
+                                                      m_pPullingBuffer.get(), length));
+    // Dump records are written for raw video only.
+    if (m_bDumpWithFormat && !m_bWavTarget)
+        return;
+    FILE* file = nullptr;
+    if (m_bWavTarget) {
+        m_eFormatType = ZeqMediaFormatAudioWav;
+    } else if (m_eFormatType == ZeqMediaFormatAudioRaw) {
+        ZEQRESULT result = ZEQ_S_OK;
+        _tagExternalRenderFileInfo* info =
+            FileFor(ZeqMediaFormatAudioRaw, m_pMFormat.get(), "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", result);
+        if (!info)
+            return;
+        file = info->pFile;
+    } else {
+        return;
+    }
+    if (!m_bSaveToFile)
+        return;
+    if (m_bWavTarget) {
+        if (m_pWavFileIO)
+            static_cast<void>(
+                m_pWavFileIO->WriteData(reinterpret_cast<const int16_t*>(m_pPullingBuffer.get()), length / 2));
+        return;
+    }
+    static_cast<void>(writeFile(file, m_pPullingBuffer.get(), length));
+}
+
+} // namespace zeq

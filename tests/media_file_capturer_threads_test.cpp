@@ -1,0 +1,222 @@
+// The file capturer on its real capture thread "f-capture", with the
+// application's threads changing it while a 10 ms capture runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Eventually.h"
+#include "MediaFileCapturerSupport.h"
+#include "ProcessDefaults.h"
+#include "ZeqMediaFileCapturer.h"
+#include "corekit/testing.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaFileCapturer.h"
+#include "zeq/ZeqClientApi.h"
+
+namespace {
+
+using zeq::IZeqMediaFileCapturer;
+using zeqtest::Eventually;
+using zeqtest::NumberedFrames;
+
+zeq::_tagAudioRawFormat Pcm(int32_t rate, int32_t channels) { return zeqtest::AudioFormat(rate, channels); }
+
+class MediaFileCapturerThreads : public zeqtest::ProcessDefaultsTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, true, 7, false), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateMediaFileCapturer(&capturer), ZEQ_S_OK);
+        ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, &inputter), ZEQ_S_OK);
+    }
+    void TearDown() override
+    {
+        if (capturer)
+            capturer->Release();
+        if (engine)
+            engine->Release();
+        EXPECT_EQ(inputter.GetRefCount(), 0u);
+        EXPECT_EQ(other.GetRefCount(), 0u);
+    }
+    void PlayPcm(const std::string& name, int blocks, bool loop, int32_t rate = 48000, int32_t channels = 2)
+    {
+        zeq::_tagAudioRawFormat format = Pcm(rate, channels);
+        ASSERT_EQ(capturer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &format, sizeof(format)), ZEQ_S_OK);
+        ASSERT_EQ(capturer->SetConfig(zeq::ZeqMediaFileConfig_GoLoop, &loop, 1), ZEQ_S_OK);
+        const std::string path = dir.File(name);
+        const auto bytes = static_cast<size_t>(zeq::CZeqMediaFileCapturer::calcAudioFrameSize(format, 10));
+        ASSERT_TRUE(zeqtest::WriteBytes(path, NumberedFrames(bytes, blocks)));
+        ASSERT_EQ(capturer->SetCaptureFile(path.c_str(), static_cast<int>(path.size())), ZEQ_S_OK);
+    }
+
+    zeqtest::TempDir dir;
+    zeq::IZeqMediaEngine* engine = nullptr;
+    IZeqMediaFileCapturer* capturer = nullptr;
+    zeqtest::RecordingInputter inputter;
+    zeqtest::RecordingInputter other;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+TEST_F(MediaFileCapturerThreads, FramesAndTheEndAreHandedOverOnTheCaptureThread)
+{
+    zeqtest::LoggingObserver observer("observer", log, logMutex);
+    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+    PlayPcm("five.pcm", 5, false);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return !log.empty();
+    }));
+    ASSERT_EQ(capturer->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(inputter.FirstBytes(), (std::vector<int>{1, 2, 3, 4, 5}));
+    for (const zeqtest::InputFrame& frame : inputter.Frames())
+        EXPECT_EQ(frame.thread, "f-capture");
+    std::lock_guard<std::mutex> lock(logMutex);
+    EXPECT_EQ(log, (std::vector<std::string>{"observer@f-capture"}));
+    EXPECT_EQ(capturer->RemoveObserver(&observer), ZEQ_S_OK);
+}
+
+TEST_F(MediaFileCapturerThreads, NoFrameAfterStopReturns)
+{
+    PlayPcm("loop.pcm", 4, true);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+        const size_t before = inputter.Count();
+        ASSERT_TRUE(Eventually([&] { return inputter.Count() >= before + 2; }));
+        ASSERT_EQ(capturer->Stop(), ZEQ_S_OK);
+        const size_t stopped = inputter.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(inputter.Count(), stopped);
+    }
+    for (const zeqtest::InputFrame& frame : inputter.Frames())
+        EXPECT_EQ(frame.data, zeqtest::Filled(1920, frame.data[0]));
+}
+
+TEST_F(MediaFileCapturerThreads, FormatsAndInputtersChangeWhileACaptureRuns)
+{
+    PlayPcm("loop.pcm", 8, true);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        for (int i = 0; i < 200 && !done; ++i) {
+            zeq::_tagAudioRawFormat format = i % 2 ? Pcm(44100, 1) : Pcm(48000, 2);
+            EXPECT_EQ(capturer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &format, sizeof(format)), ZEQ_S_OK);
+            zeqtest::RecordingInputter* next = i % 3 == 0 ? &other : &inputter;
+            EXPECT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, i % 5 == 4 ? nullptr : next), ZEQ_S_OK);
+            bool loop = i % 4 != 3;
+            EXPECT_EQ(capturer->SetConfig(zeq::ZeqMediaFileConfig_GoLoop, &loop, 1), ZEQ_S_OK);
+            if (i % 40 == 20) {
+                // A new pace restarts the capture from this thread.
+                uint32_t fps = i % 80 == 20 ? 50 : 100;
+                EXPECT_EQ(capturer->SetConfig(zeq::ZeqMediaFileConfig_SetFPS, &fps, sizeof(fps)), ZEQ_S_OK);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    done = true;
+    changer.join();
+    ASSERT_EQ(capturer->Stop(), ZEQ_S_OK);
+    // Each frame is as long as the format handed with it says.
+    for (zeqtest::RecordingInputter* which : {&inputter, &other}) {
+        for (const zeqtest::InputFrame& frame : which->Frames()) {
+            zeq::_tagAudioRawFormat format{};
+            ASSERT_EQ(frame.format.size(), sizeof(format));
+            std::memcpy(&format, frame.format.data(), sizeof(format));
+            EXPECT_EQ(static_cast<int64_t>(frame.data.size()),
+                      zeq::CZeqMediaFileCapturer::calcAudioFrameSize(format, 10));
+        }
+    }
+    ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(inputter.GetRefCount(), 0u);
+    EXPECT_EQ(other.GetRefCount(), 0u);
+}
+
+// Counts the calls that came after it was removed.
+class GuardedObserver final : public zeq::IZeqMediaFileCapturerObserver {
+public:
+    void OnEndOfStream(zeq::IZeqMediaEventNotifier*) override
+    {
+        ++calls;
+        if (removed)
+            ++late;
+    }
+    std::atomic<bool> removed{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> late{0};
+};
+
+TEST_F(MediaFileCapturerThreads, AnObserverRemovedIsCalledNoMore)
+{
+    PlayPcm("one.pcm", 1, false);
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        while (!done) {
+            EXPECT_EQ(capturer->Start(), ZEQ_S_OK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            EXPECT_EQ(capturer->Stop(), ZEQ_S_OK);
+        }
+    });
+    int total = 0;
+    for (int i = 0; i < 6; ++i) {
+        GuardedObserver observer;
+        ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * i));
+        ASSERT_EQ(capturer->RemoveObserver(&observer), ZEQ_S_OK);
+        observer.removed = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(observer.late.load(), 0);
+        total += observer.calls.load();
+    }
+    done = true;
+    runner.join();
+    EXPECT_GT(total, 0) << "some ends were told while observers were members";
+}
+
+TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
+{
+    PlayPcm("loop.pcm", 4, true);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    ASSERT_TRUE(Eventually([&] { return inputter.Count() >= 3; }));
+    const int threads = corekit::testing::LiveTaskThreadCount();
+    EXPECT_EQ(capturer->Release(), 0u);
+    capturer = nullptr;
+    const size_t released = inputter.Count();
+    EXPECT_EQ(inputter.GetRefCount(), 0u);
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(inputter.Count(), released);
+}
+
+// Lets the capturer go from its own end-of-stream call.
+class ReleasingObserver final : public zeq::IZeqMediaFileCapturerObserver {
+public:
+    void OnEndOfStream(zeq::IZeqMediaEventNotifier* notifier) override
+    {
+        notifier->Release();
+        released = true;
+    }
+    std::atomic<bool> released{false};
+};
+
+TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
+{
+    ReleasingObserver observer;
+    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+    PlayPcm("three.pcm", 3, false);
+    const int threads = corekit::testing::LiveTaskThreadCount();
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    capturer = nullptr;  // the observer holds the last reference now
+    ASSERT_TRUE(Eventually([&] { return observer.released.load(); }));
+    ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
+    EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
+}
+
+} // namespace
