@@ -311,15 +311,18 @@ protected:
     }
 
     // Before the wrappers are freed: takes every one out of the engine at
-    // its object's location, so that the engine calls none of them again.
+    // every processing location, so that the engine calls none of them
+    // again. The application's objects are not asked where they are: they
+    // may be gone already, or have moved since they were added.
     void UnregisterAllMediaExternalProcessing(ITavAudioEngine& engine)
     {
         ForEachMediaExternalProcessing([&](CZeqMediaExternalProcessing& wrapper) {
-            IZeqMediaExternalProcessing* processing = wrapper.GetMediaExternalProcessing();
-            if (processing)
-                (void)engine.RemoveAudioDataExternalProcessing(&wrapper, processing->GetProcessingLocation());
+            for (int32_t location = kFirstProcessingLocation; location <= kLastProcessingLocation; ++location)
+                (void)engine.RemoveAudioDataExternalProcessing(&wrapper, location);
         });
     }
+    static constexpr int32_t kFirstProcessingLocation = 1;
+    static constexpr int32_t kLastProcessingLocation = 6;
 
     ZEQRESULT DeleteAllMediaExternalProcessing()
     {
