@@ -121,9 +121,6 @@ TEST_F(LocalAudioTrack, InterfacesAndRole)
     EXPECT_EQ(track->GetCaptureFormat(format), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StartPlaybackEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StopPlaybackEngine(), ZEQ_E_NOTIMPL);
-    zeq::IZeqExternalInputter* inputter = static_cast<zeq::IZeqExternalInputter*>(track);
-    EXPECT_EQ(track->GetExternalInputter(&inputter), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(inputter, nullptr);
 }
 
 // Start as one table: what the track finds decides the result, the line and

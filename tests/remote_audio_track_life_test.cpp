@@ -499,12 +499,6 @@ TEST_F(RemoteAudioTrackLife, LaterSlotsAreNotImplementedYet)
     EXPECT_EQ(track->SetOption(static_cast<zeq::ZeqTrackOption>(1000), &value, sizeof value), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->ReservedQuery(), 1);
-    zeq::IZeqRemoteAudioMixTrack* mix = reinterpret_cast<zeq::IZeqRemoteAudioMixTrack*>(track);
-    EXPECT_EQ(track->GetPlayMixTrack(&mix), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(mix, nullptr);
-    zeq::IZeqExternalInputter* inputter = track;
-    EXPECT_EQ(track->GetExternalInputter(&inputter), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(inputter, nullptr);
     zeq::ZeqTrackRole role = static_cast<zeq::ZeqTrackRole>(0);
     EXPECT_EQ(track->GetTrackRole(role), ZEQ_S_OK);
     EXPECT_EQ(role, zeq::ZeqTrackRole_Remote);

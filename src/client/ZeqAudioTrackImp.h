@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <new>
 
 #include "ZeqAudioDataExternalTransport.h"
@@ -13,6 +14,7 @@
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
 #include "corekit/mutex.h"
+#include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAECodecInst.h"
 #include "zeq/IZeqExternalRenderer.h"
 #include "zeq/IZeqMediaExternalProcessing.h"
@@ -216,6 +218,111 @@ protected:
         for (CZeqAudioDataExternalTransport* transport : m_listExternalTransports)
             fn(*transport);
     }
+
+    // Runs `fn` on every processing wrapper under the list mutex.
+    template <class F>
+    void ForEachMediaExternalProcessing(F&& fn)
+    {
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return;
+        for (CZeqMediaExternalProcessing* wrapper : m_listExternalProcessing)
+            fn(*wrapper);
+    }
+
+    // The processing locations of a concrete track and the name its lines
+    // carry.
+    struct ProcessingPlace {
+        const char* track;
+        int32_t first;
+        int32_t last;
+        [[nodiscard]] bool Accepts(int32_t location) const { return location >= first && location <= last; }
+    };
+
+    // AddMediaExternalProcessing of the microphone and remote tracks: the
+    // object's wrapper (made before the location is tested, and kept) is
+    // registered with the engine at the object's location.
+    ZEQRESULT AddProcessingAt(const ProcessingPlace& place, const std::weak_ptr<ITavAudioEngine>& weakEngine,
+                              IZeqMediaExternalProcessing* processing)
+    {
+        ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing(),processing:"
+                                        << static_cast<const void*>(processing) << self(this));
+        if (!processing) {
+            ZEQ_TRACE_WARNING_LINE(place.track << "::AddMediaExternalProcessing, input paramter point is null"
+                                               << self(this));
+            return ZEQ_E_INVALIDARG;
+        }
+        const auto engine = weakEngine.lock();
+        if (!engine) {
+            ZEQ_TRACE_WARNING_LINE(place.track << "::AddMediaExternalProcessing  m_pEngine expired!" << self(this));
+            return ZEQ_E_FAIL;
+        }
+        const int32_t location = processing->GetProcessingLocation();
+        CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(processing);
+        if (!wrapper) {
+            ZEQ_TRACE_WARNING_LINE(place.track << "::AddMediaExternalProcessing(), processing = NULL" << self(this));
+            return ZEQ_E_OUTOFMEMORY;
+        }
+        if (!place.Accepts(location)) {
+            ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing(), location is not support:" << location
+                                            << self(this));
+            return ZEQ_E_FAIL;
+        }
+        const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, location));
+        ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = "
+                                        << result << self(this));
+        return result;
+    }
+
+    // RemoveMediaExternalProcessing of the microphone and remote tracks: the
+    // engine's answer, once the wrapper is out of the engine and deleted.
+    ZEQRESULT RemoveProcessingAt(const ProcessingPlace& place, const std::weak_ptr<ITavAudioEngine>& weakEngine,
+                                 IZeqMediaExternalProcessing* processing)
+    {
+        if (!processing) {
+            ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing(), input processing = NULL"
+                                               << self(this));
+            return ZEQ_E_INVALIDARG;
+        }
+        const auto engine = weakEngine.lock();
+        if (!engine) {
+            ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing() pEngine = NULL" << self(this));
+            return ZEQ_E_FAIL;
+        }
+        const int32_t location = processing->GetProcessingLocation();
+        if (!place.Accepts(location)) {
+            ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing(), location is not support:"
+                                            << location << self(this));
+            return ZEQ_E_FAIL;
+        }
+        ZEQRESULT result = ZEQ_E_FAIL;
+        CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(processing);
+        if (!wrapper) {
+            ZEQ_TRACE_WARNING_LINE(place.track
+                                   << "::RemoveMediaExternalProcessing(), can't find external data processing"
+                                   << self(this));
+        } else {
+            result = static_cast<ZEQRESULT>(engine->RemoveAudioDataExternalProcessing(wrapper, location));
+            (void)DeleteMediaExternalProcessing(processing);
+        }
+        ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing() end, and result = " << result
+                                        << self(this));
+        return result;
+    }
+
+    // Before the wrappers are freed: takes every one out of the engine at
+    // every processing location, so that the engine calls none of them
+    // again. The application's objects are not asked where they are: they
+    // may be gone already, or have moved since they were added.
+    void UnregisterAllMediaExternalProcessing(ITavAudioEngine& engine)
+    {
+        ForEachMediaExternalProcessing([&](CZeqMediaExternalProcessing& wrapper) {
+            for (int32_t location = kFirstProcessingLocation; location <= kLastProcessingLocation; ++location)
+                (void)engine.RemoveAudioDataExternalProcessing(&wrapper, location);
+        });
+    }
+    static constexpr int32_t kFirstProcessingLocation = 1;
+    static constexpr int32_t kLastProcessingLocation = 6;
 
     ZEQRESULT DeleteAllMediaExternalProcessing()
     {

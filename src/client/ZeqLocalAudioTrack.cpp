@@ -28,10 +28,6 @@ constexpr int32_t kSendMixLocation = 2;
 constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
 constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
 
-// Engine locations of the renderer transports by render type 1 to 7; only
-// types 1, 2, 3 and 7 are registered.
-constexpr int32_t kRenderLocations[7] = {1, 1, 2, 1, 1, 1, 4};
-
 } // namespace
 
 CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine) : m_pEngine(std::move(engine))
@@ -83,11 +79,11 @@ void CZeqLocalAudioTrack::RemoveEngineAdapters()
     }
     if (!engine)
         return;
+    UnregisterAllMediaExternalProcessing(*engine);
     ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        const uint32_t type = transport.GetExternalRenderType();
-        if (type != 1 && type != 2 && type != 3 && type != 7)
+        const int32_t location = RenderLocationOf(static_cast<int32_t>(transport.GetExternalRenderType()));
+        if (location == 0)
             return;
-        const int32_t location = kRenderLocations[type - 1];
         if (engine->RemoveAudioLocalDataTransport(&transport, location) != 0)
             ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::~CZeqLocalAudioTrack, RemoveAudioLocalDataTransport failed, type="
                                    << location << self(this));
@@ -574,13 +570,6 @@ ZEQRESULT CZeqLocalAudioTrack::MandatoryStartOrStopAudioUnit(bool bStart)
                                                                                      << TrackCid{IdentityCallId()}
                                                                                      << self(this));
     return TellSink(bStart ? AUDIO_LOCALTRACK_MANDATORY_START : AUDIO_LOCALTRACK_MANDATORY_STOP, 0);
-}
-
-ZEQRESULT CZeqLocalAudioTrack::GetExternalInputter(IZeqExternalInputter** ppInputter)
-{
-    if (ppInputter)
-        *ppInputter = nullptr;
-    return NotImplementedSlot();
 }
 
 ZEQRESULT CZeqLocalAudioTrack::CreateTrackvaultEntity()

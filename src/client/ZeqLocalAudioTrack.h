@@ -87,28 +87,25 @@ public:
     ZEQRESULT SetRTPChannel(velo::IRTPChannel* channel) override;
     ZEQRESULT UpdateIdentityToInstances() override;
 
-    // IZeqExternalInputter: raw input is not taken by this track yet.
+    // IZeqExternalInputter: only clips are taken, which the track's clip
+    // mixer mixes into the sent audio (ZeqLocalAudioTrackRenderers.cpp).
     ZEQRESULT InputMediaData(IZeqMediaPackage*) override { return NotImplementedSlot(); }
     ZEQRESULT InputMediaData(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
     {
         return NotImplementedSlot();
     }
-    ZEQRESULT InputMediaDataEx(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t,
-                               const _tagInputMediaDataConfig*) override
-    {
-        return NotImplementedSlot();
-    }
+    ZEQRESULT InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType formatType, void* format, uint8_t* data,
+                               uint32_t length, const _tagInputMediaDataConfig* config) override;
+
+    // The renderers of the send side's PCM taps (ZeqLocalAudioTrackRenderers.cpp).
+    ZEQRESULT AddExternalRenderer(IZeqExternalRenderer* pExternalRender, void* pFormat) override;
+    ZEQRESULT RemoveExternalRenderer(IZeqExternalRenderer* pExternalRender) override;
 
     // Always 0: the record channel is forgotten, the engine owns it.
     virtual ZEQRESULT CloseMediaDevice();
-    virtual ZEQRESULT AddMediaExternalProcessing(IZeqMediaExternalProcessing*) override
-    {
-        return NotImplementedSlot();
-    }
-    virtual ZEQRESULT RemoveMediaExternalProcessing(IZeqMediaExternalProcessing*) override
-    {
-        return NotImplementedSlot();
-    }
+    // Processing objects at the send side's locations 1 to 3.
+    virtual ZEQRESULT AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing) override;
+    virtual ZEQRESULT RemoveMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing) override;
     virtual ZEQRESULT Init(const uint32_t& callId);
     // corekit::CRkTimerWrapperIDSink: the statistics tick.
     void OnTimer(corekit::CRkTimerWrapperID* timer) override;
@@ -152,6 +149,10 @@ protected:
     void PushBitRateMetrics(const std::shared_ptr<ITavAudioEngine>& engine);
     void EndDumps();
     void RemoveEngineAdapters();
+    // The engine tap of a renderer type, 0 for a type the track does not
+    // serve; the send side's processing locations.
+    [[nodiscard]] static int32_t RenderLocationOf(int32_t type);
+    [[nodiscard]] static ProcessingPlace SendProcessingPlace() { return {"CZeqLocalAudioTrack", 1, 3}; }
     void ReleaseEntity();
     [[nodiscard]] ZEQRESULT OnUpLinkStat(const void* data, uint32_t size);
     [[nodiscard]] ZEQRESULT OnCaptureDataError(const void* data, uint32_t size);

@@ -64,19 +64,11 @@ CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack()
             (void)engine->RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation);
         m_pPlaybackManager->RegisteredFlag().store(false);
     }
-    if (engine) {
-        ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-            const uint32_t type = transport.GetExternalRenderType();
-            if (type != 4 && type != 5)
-                return;
-            const int32_t location = type == 5 ? 6 : 7;
-            if (engine->RemoveAudioLocalDataTransport(&transport, location) != 0)
-                ZEQ_TRACE_WARNING_LINE(
-                    "CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type="
-                    << location << self(this));
-        });
-    }
+    if (engine)
+        UnregisterEngineAdapters(*engine);
     (void)UnInit();
+    // A track never initialised may still have made a platform.
+    WithdrawPlaybackPlatform();
     // UnInit has stopped the timer on its thread; should that have failed,
     // no tick may reach the members freed below.
     (void)m_statTimer.Cancel(false);
@@ -538,20 +530,6 @@ ZEQRESULT CZeqRemoteAudioTrack::GetOption(ZeqTrackOption option, void* value, ui
     return NotImplementedSlot();
 }
 
-ZEQRESULT CZeqRemoteAudioTrack::GetPlayMixTrack(IZeqRemoteAudioMixTrack** ppTrack)
-{
-    if (ppTrack)
-        *ppTrack = nullptr;
-    return NotImplementedSlot();
-}
-
-ZEQRESULT CZeqRemoteAudioTrack::GetExternalInputter(IZeqExternalInputter** ppInputter)
-{
-    if (ppInputter)
-        *ppInputter = nullptr;
-    return NotImplementedSlot();
-}
-
 void CZeqRemoteAudioTrack::ReleaseEntity()
 {
     std::lock_guard<std::mutex> lock(m_mutexEntity);
@@ -594,12 +572,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
         (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
         m_pStatThread = nullptr;
     }
-    {
-        // Nothing makes a playback platform yet; the pull-mode renderers
-        // will, and withdraw it from the engine before it goes.
-        CRkMutexGuard guard(m_mutexPlatform);
-        m_pPlaybackPlatform = nullptr;
-    }
+    WithdrawPlaybackPlatform();
     m_llLastRecvTime.store(0);
     m_uCallId = 0xFFFFFFFFu;
     m_eState.store(ZeqTrackState_Released);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "ZeqExternalRef.h"
 #include "ZeqMediaTrackImp.h"
@@ -23,8 +24,7 @@
 namespace zeq {
 
 class CZeqMediaDataPlaybackManager;
-// The platform of the pull-mode renderers; made by the renderer operations,
-// none until those are built.
+// The platform of the pull-mode renderers, made by the first of them.
 class CZeqExternalPlaybackDataPlatform;
 
 // Start-of-playback refusal the track reports when the engine's answer is
@@ -147,24 +147,26 @@ public:
     ZEQRESULT OnRefAdded(unsigned int count) override;
     ZEQRESULT OnRefReleased(unsigned int count) override;
 
-    // The renderer, processing and raw-input faces are not served yet
-    // (renderers of the RTP data hook are the media layer's).
-    ZEQRESULT AddMediaExternalProcessing(IZeqMediaExternalProcessing*) override { return NotImplementedSlot(); }
-    ZEQRESULT RemoveMediaExternalProcessing(IZeqMediaExternalProcessing*) override { return NotImplementedSlot(); }
-    ZEQRESULT OnRequestData(int64_t&, ZeqMediaFormatType&, void*, uint8_t*, uint32_t&) override
-    {
-        return NotImplementedSlot();
-    }
+    // Renderers of the playback taps, of the RTP data hook and of pulled
+    // playback; processing objects at the playback side's locations 4 to
+    // 6; clips mixed into the played audio by the track's clip mixer at
+    // location 5 (ZeqRemoteAudioTrackRenderers.cpp). Only clips are taken
+    // as raw input.
+    ZEQRESULT AddExternalRenderer(IZeqExternalRenderer* pExternalRender, void* pFormat) override;
+    ZEQRESULT RemoveExternalRenderer(IZeqExternalRenderer* pExternalRender) override;
+    ZEQRESULT AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing) override;
+    ZEQRESULT RemoveMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing) override;
+    // A pull of a pull-mode renderer, on its thread: the playback in the
+    // platform's format.
+    ZEQRESULT OnRequestData(int64_t& timestamp, ZeqMediaFormatType& type, void* format, uint8_t* data,
+                            uint32_t& length) override;
     ZEQRESULT InputMediaData(IZeqMediaPackage*) override { return NotImplementedSlot(); }
     ZEQRESULT InputMediaData(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
     {
         return NotImplementedSlot();
     }
-    ZEQRESULT InputMediaDataEx(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t,
-                               const _tagInputMediaDataConfig*) override
-    {
-        return NotImplementedSlot();
-    }
+    ZEQRESULT InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType formatType, void* format, uint8_t* data,
+                               uint32_t length, const _tagInputMediaDataConfig* config) override;
 
     // corekit::CRkTimerWrapperIDSink: the statistics tick.
     void OnTimer(corekit::CRkTimerWrapperID* timer) override;
@@ -224,6 +226,15 @@ protected:
     void ClearStatCounters();
     void ReleaseEntity();
     void TickChannel(ITavAudioEngine& engine, int32_t channel);
+    // The pull mode's end (ZeqRemoteAudioTrackRenderers.cpp): the platform
+    // out of the engine and deleted, the answerer taken back from every
+    // pull-mode renderer still attached.
+    void WithdrawPlaybackPlatform();
+    // Before the track's adapters are freed: every one out of the engine.
+    void UnregisterEngineAdapters(ITavAudioEngine& engine);
+    [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);
+    [[nodiscard]] ZEQRESULT RemovePullRenderer(IZeqExternalRenderer* renderer);
+    [[nodiscard]] static ProcessingPlace PlaybackProcessingPlace() { return {"CZeqRemoteAudioTrack", 4, 6}; }
     [[nodiscard]] static uint64_t ClockUs();
     [[nodiscard]] static uint32_t ClockMs() { return static_cast<uint32_t>(ClockUs() / 1000u); }
 
@@ -256,6 +267,9 @@ protected:
     std::atomic<uint32_t> m_uLastTickMs{0};
     CZeqExternalPlaybackDataPlatform* m_pPlaybackPlatform = nullptr;
     corekit::CRkMutexThreadRecursive m_mutexPlatform;
+    // The pull-mode renderers the track answers (not owned); guarded by
+    // the platform mutex.
+    std::vector<IZeqExternalRenderer*> m_vecPullRenderers;
     int32_t m_nPlayBufferMin = -1;
     int32_t m_nPlayBufferMax = -1;
     int32_t m_nPlayAngle = 0;

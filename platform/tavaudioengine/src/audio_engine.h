@@ -3,10 +3,12 @@
 #include <memory>
 #include <mutex>
 
+#include "audio_taps.h"
 #include "device_table.h"
 #include "engine_settings.h"
 #include "receive_side.h"
 #include "kept_values.h"
+#include "playback_platform_link.h"
 #include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -319,11 +321,27 @@ public:
 
     CReceiveSide& ReceiveSide() { return m_receiveSide; }
 
+    // The application's taps, processing, playback platform and playback
+    // levels (engine_taps.cpp).
+    int32_t AddAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport, int32_t location) override;
+    int32_t AddAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing, int32_t location) override;
+    int32_t SetPlaybackDataPlatform(ITavAeAudioPlayPlatform* platform) override;
+    int32_t GetPlaybackVoiceLevel(uint32_t& level) override;
+    int32_t GetPlaybackVoiceDBLevel(float& level, int32_t channel) override;
+
+    CAudioTaps& Taps() { return m_taps; }
+    CPlaybackPlatformLink& PlatformLink() { return m_platformLink; }
+
 private:
+    // Made before the two sides and destroyed after them: their blocks run
+    // through it.
+    CAudioTaps m_taps;
     CReceiveSide m_receiveSide;
-    // Last member: destroyed first, so that no block reaches a channel of a
+    // Destroyed first, so that no block reaches a channel of a
     // half-destroyed engine.
     CSendSide m_sendSide;
+    // Closes a platform still installed before the playback side goes.
+    CPlaybackPlatformLink m_platformLink{m_receiveSide};
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {

@@ -26,6 +26,8 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
       m_receiveSide(static_cast<uint32_t>(sampleRate)),
       m_sendSide(static_cast<uint32_t>(sampleRate))
 {
+    m_sendSide.SetTaps(&m_taps);
+    m_receiveSide.SetTaps(&m_taps);
     m_pDeviceEnumerator->AddRef();
 }
 

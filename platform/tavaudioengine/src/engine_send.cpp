@@ -266,18 +266,6 @@ int32_t CTavAudioEngine::SetDREDEncPerf(int32_t channelId, bool enable)
 }
 
 // Nothing is added to the pipeline yet, so there is nothing to take back.
-int32_t CTavAudioEngine::RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/,
-                                                       int32_t location)
-{
-    return EngineCall("RemoveAudioLocalDataTransport", [] { return kFail; }, location);
-}
-
-int32_t CTavAudioEngine::RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* /*processing*/,
-                                                           int32_t location)
-{
-    return EngineCall("RemoveAudioDataExternalProcessing", [] { return kFail; }, location);
-}
-
 } // namespace detail
 
 namespace testing {

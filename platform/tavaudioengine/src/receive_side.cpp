@@ -69,7 +69,12 @@ int CReceiveSide::ChannelCount()
     return static_cast<int>(m_channels.size());
 }
 
-void CReceiveSide::SetPlaybackRunning(bool run) { m_pDevice->SetRunning(run); }
+void CReceiveSide::SetPlaybackRunning(bool run)
+{
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    m_bRunWanted = run;
+    UpdateDeviceRun();
+}
 
 void CReceiveSide::Pause(bool pause)
 {
@@ -147,7 +152,7 @@ testing::EnginePlaybackState CReceiveSide::State()
 
 // The channels are taken out of the table first, so that a channel deleted
 // meanwhile plays its block to its end (it plays nothing once closed).
-void CReceiveSide::RenderBlock(int16_t* block, size_t count)
+void CReceiveSide::MixChannels(int16_t* block, size_t count)
 {
     std::fill(block, block + count, int16_t{0});
     if (count > m_mix.size())

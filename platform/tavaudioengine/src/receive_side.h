@@ -1,9 +1,11 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "audio_taps.h"
 #include "playback_channel.h"
 #include "playback_device.h"
 
@@ -39,9 +41,33 @@ public:
     CPlaybackDevice& Device() { return *m_pDevice; }
     testing::EnginePlaybackState State();
 
+    // One block of the playback: the channels' mix through the engine's
+    // playback taps and processing locations (receive_side_taps.cpp). The
+    // device and the pulls of a playback platform take blocks through here,
+    // one at a time.
     void RenderBlock(int16_t* block, size_t count) override;
 
+    // The engine's taps and processing locations, set once before any block.
+    void SetTaps(CAudioTaps* taps) { m_pTaps = taps; }
+    // While a playback platform plays, the device does not.
+    void SetPlatformPlays(bool plays);
+    // The peak (0 to 32767) and the power in dB of the last block played.
+    uint32_t PlayedPeak() const { return m_uPlayedPeak.load(); }
+    float PlayedDb() const { return m_fPlayedDb.load(); }
+    uint32_t DeviceRate() const { return m_uDeviceRate; }
+
 private:
+    void MixChannels(int16_t* block, size_t count);
+    void UpdateDeviceRun();
+
+    CAudioTaps* m_pTaps = nullptr;
+    std::mutex m_renderMutex;  // one block at a time
+    std::mutex m_runMutex;     // the two wishes below and the device's run
+    bool m_bRunWanted = false;
+    bool m_bPlatformPlays = false;
+    std::atomic<uint32_t> m_uPlayedPeak{0};
+    std::atomic<float> m_fPlayedDb{-127.0f};
+
     [[nodiscard]] bool Heard(const CPlaybackChannel& channel) const;
 
     const uint32_t m_uDeviceRate;

@@ -225,6 +225,7 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         m_bFrameTimeKnown = true;
     }
     Resample(block, count);
+    DeliverEncoderInput(captureUs);
     const uint32_t codecGeneration = m_uCodecGeneration;
     size_t used = 0;
     const size_t available = m_resampleOut.size();

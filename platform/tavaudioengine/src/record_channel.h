@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio_taps.h"
 #include "send_codec.h"
 #include "tavaudioengine/CtavResample.h"
 #include "tavaudioengine/ITavAeTransport.h"
@@ -56,6 +57,9 @@ public:
     // `captureUs` (utility framework clock).
     void OnBlock(const int16_t* block, size_t count, uint64_t captureUs);
 
+    // The engine's taps; set once before the channel takes a block.
+    void SetTaps(CAudioTaps* taps) { m_pTaps = taps; }
+
     TavAEChannelStatistics Statistics() const;
     testing::RecordChannelState State() const;
     [[nodiscard]] int32_t SendDTMF(zeq::ZeqDTMFEvent event, int16_t volume, int16_t duration);
@@ -106,6 +110,11 @@ private:
     uint32_t m_uBytesSent = 0;
     uint64_t m_uUsSent = 0;
     uint32_t m_uBlocksCaptured = 0;
+
+    // Tap 4: the encoder's input of a block, at the codec's rate.
+    void DeliverEncoderInput(uint64_t captureUs);
+    CAudioTaps* m_pTaps = nullptr;
+    std::vector<int16_t> m_encoderInput;
 };
 
 } // namespace detail

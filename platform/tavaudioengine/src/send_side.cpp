@@ -46,6 +46,7 @@ int32_t CSendSide::CreateChannel()
     std::lock_guard<std::mutex> lock(m_mutex);
     const int32_t id = m_iNextChannel++;
     auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc);
+    channel->SetTaps(m_pTaps);
     if (m_uAllocatedBandwidth)
         channel->SetAllocatedBandwidth(m_uAllocatedBandwidth);  // no one else knows the channel yet
     m_channels[id] = std::move(channel);
@@ -178,6 +179,7 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         for (auto& entry : m_channels)
             capturing.push_back(entry.second);
     }
+    block = RunCaptureTaps(block, count, captureUs);
     const bool mute = m_bDigitalMute.load();
     const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);
     if (mute || volume != 65535) {
@@ -186,6 +188,7 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
             sample = mute ? 0 : static_cast<int16_t>(int32_t{sample} * volume / 65535);
         block = m_scaled.data();
     }
+    DeliverSendTap(block, count, captureUs);
     for (auto& channel : capturing)
         channel->OnBlock(block, count, captureUs);
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "audio_taps.h"
 #include "capture_device.h"
 #include "metrics_sink.h"
 #include "record_channel.h"
@@ -49,6 +50,10 @@ public:
 
     void OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs) override;
 
+    // The engine's taps and processing locations, set once before any
+    // channel or block (send_side_taps.cpp).
+    void SetTaps(CAudioTaps* taps) { m_pTaps = taps; }
+
 private:
     void UpdateDevice();
 
@@ -70,6 +75,14 @@ private:
     std::atomic<bool> m_bDigitalMute{false};
     std::atomic<int32_t> m_iDigitalVolume{65535};
     std::vector<int16_t> m_scaled;  // the block after mute and volume; capture thread only
+
+    // Tap 1 and processing 1 and 2 of a captured block: the block to go on
+    // with (the processed copy when something is registered).
+    [[nodiscard]] const int16_t* RunCaptureTaps(const int16_t* block, size_t count, uint64_t captureUs);
+    // Tap 2: the block the channels take.
+    void DeliverSendTap(const int16_t* block, size_t count, uint64_t captureUs);
+    CAudioTaps* m_pTaps = nullptr;
+    std::vector<int16_t> m_processed;  // capture thread only
 };
 
 } // namespace detail

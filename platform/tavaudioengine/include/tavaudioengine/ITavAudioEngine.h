@@ -18,6 +18,7 @@ class ITavAudioEngineSink;
 class ITavAeTransport;
 class ITavAeAudioDataExternalTransport;
 class ITavAeMediaExternalProcessing;
+class ITavAeAudioPlayPlatform;
 
 // Results of a device selection besides 0 and -1.
 constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
@@ -357,6 +358,44 @@ public:
     // Read-only engine values by number: 1003 and 1005 the versions of the
     // hexel encoder and decoder as text.
     virtual int32_t GetEngineOption(int32_t /*option*/, void* /*value*/, uint32_t /*size*/) { return -1; }
+
+    // The application's ways into the audio the engine carries. A data tap
+    // hands each 10 ms block at its point to every transport registered
+    // there (SendData, 16-bit PCM in the format given); a processing
+    // location hands it in place to every processing object there
+    // (OnMediaProcessing, context null, context value the location). The
+    // engine calls them on its capture and playback threads, in this order
+    // per block:
+    //   send side (record channels): tap 1 the block as captured,
+    //     processing 1, processing 2, tap 2 the block the encoders take,
+    //     tap 4 an encoder's input at its codec's rate (per channel);
+    //   shared audio: tap 5 the shared block as captured, processing 3;
+    //   playback side: tap 7 the mix of the channels, processing 4,
+    //     processing 5, tap 3 the mixed playback, processing 6, tap 6 what
+    //     the device plays.
+    // Taps are 1 to 7, processing locations 1 to 6. -1 for a null object, a
+    // place outside those, the same object twice at one place (Add) or one
+    // that is not there (Remove). Once a removal returns the engine no
+    // longer calls the object.
+    virtual int32_t AddAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/,
+                                               int32_t /*location*/)
+    {
+        return -1;
+    }
+    virtual int32_t AddAudioDataExternalProcessing(ITavAeMediaExternalProcessing* /*processing*/,
+                                                   int32_t /*location*/)
+    {
+        return -1;
+    }
+    // With a platform installed the playback device stops and the engine
+    // plays only what the platform reads from its sink; null closes the
+    // platform and gives the playback back to the device.
+    virtual int32_t SetPlaybackDataPlatform(ITavAeAudioPlayPlatform* /*platform*/) { return -1; }
+    // Levels of the audio last played: the peak of the last block (0 to
+    // 32767) and its power in dB of full scale (-127 for silence); channel
+    // -1 is the mixed playback.
+    virtual int32_t GetPlaybackVoiceLevel(uint32_t& /*level*/) { return -1; }
+    virtual int32_t GetPlaybackVoiceDBLevel(float& /*level*/, int32_t /*channel*/) { return -1; }
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as

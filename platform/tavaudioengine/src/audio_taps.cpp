@@ -1,0 +1,131 @@
+#include "audio_taps.h"
+
+#include <algorithm>
+
+namespace tavaudioengine {
+namespace detail {
+
+namespace {
+constexpr int32_t kFail = -1;
+
+bool InRange(int32_t location, int32_t last) { return location >= 1 && location <= last; }
+} // namespace
+
+TavWaveFormat CAudioTaps::MonoFormat(uint32_t rate)
+{
+    TavWaveFormat format{};
+    format.cbSize = sizeof(TavWaveFormat);
+    format.wFormatTag = 1;
+    format.nChannels = 1;
+    format.nSamplesPerSec = rate;
+    format.nAvgBytesPerSec = rate * 2;
+    format.nBlockAlign = 2;
+    format.wBitsPerSample = 16;
+    return format;
+}
+
+template <class T>
+int32_t CAudioTaps::Add(Place<T>& place, T* object)
+{
+    if (!object)
+        return kFail;
+    std::lock_guard<std::recursive_mutex> lock(place.mutex);
+    if (std::find(place.objects.begin(), place.objects.end(), object) != place.objects.end())
+        return kFail;
+    place.objects.push_back(object);
+    place.count.store(place.objects.size());
+    return 0;
+}
+
+template <class T>
+int32_t CAudioTaps::Remove(Place<T>& place, T* object)
+{
+    std::lock_guard<std::recursive_mutex> lock(place.mutex);
+    auto it = std::find(place.objects.begin(), place.objects.end(), object);
+    if (!object || it == place.objects.end())
+        return kFail;
+    place.objects.erase(it);
+    place.count.store(place.objects.size());
+    return 0;
+}
+
+// The objects are called from a copy, each only while it is still
+// registered: one may take itself or another out from inside its call.
+template <class T, class Call>
+void CAudioTaps::ForEach(Place<T>& place, Call&& call)
+{
+    if (place.count.load() == 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(place.mutex);
+    place.calling.assign(place.objects.begin(), place.objects.end());
+    for (T* object : place.calling) {
+        if (std::find(place.objects.begin(), place.objects.end(), object) != place.objects.end())
+            call(*object);
+    }
+    place.calling.clear();
+}
+
+int32_t CAudioTaps::AddTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)
+{
+    return InRange(location, kTaps) ? Add(m_taps[static_cast<size_t>(location - 1)], transport) : kFail;
+}
+
+int32_t CAudioTaps::RemoveTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)
+{
+    return InRange(location, kTaps) ? Remove(m_taps[static_cast<size_t>(location - 1)], transport) : kFail;
+}
+
+int32_t CAudioTaps::AddProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
+{
+    return InRange(location, kProcessingLocations)
+               ? Add(m_processing[static_cast<size_t>(location - 1)], processing)
+               : kFail;
+}
+
+int32_t CAudioTaps::RemoveProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
+{
+    return InRange(location, kProcessingLocations)
+               ? Remove(m_processing[static_cast<size_t>(location - 1)], processing)
+               : kFail;
+}
+
+bool CAudioTaps::HasTransports(int32_t location) const { return TransportCount(location) > 0; }
+
+bool CAudioTaps::HasProcessing(int32_t location) const { return ProcessingCount(location) > 0; }
+
+size_t CAudioTaps::TransportCount(int32_t location) const
+{
+    return InRange(location, kTaps) ? m_taps[static_cast<size_t>(location - 1)].count.load() : 0;
+}
+
+size_t CAudioTaps::ProcessingCount(int32_t location) const
+{
+    return InRange(location, kProcessingLocations) ? m_processing[static_cast<size_t>(location - 1)].count.load()
+                                                    : 0;
+}
+
+void CAudioTaps::Deliver(int32_t location, const int16_t* samples, size_t count, const TavWaveFormat& format,
+                         uint32_t timestamp)
+{
+    if (!InRange(location, kTaps))
+        return;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
+    const auto length = static_cast<uint32_t>(count * sizeof(int16_t));
+    ForEach(m_taps[static_cast<size_t>(location - 1)], [&](ITavAeAudioDataExternalTransport& transport) {
+        (void)transport.SendData(bytes, length, &format, timestamp);
+    });
+}
+
+void CAudioTaps::Process(int32_t location, int16_t* samples, size_t count, const TavWaveFormat& format)
+{
+    if (!InRange(location, kProcessingLocations))
+        return;
+    auto* bytes = reinterpret_cast<uint8_t*>(samples);
+    const auto length = static_cast<uint32_t>(count * sizeof(int16_t));
+    ForEach(m_processing[static_cast<size_t>(location - 1)], [&](ITavAeMediaExternalProcessing& processing) {
+        (void)processing.OnMediaProcessing(bytes, length, &format, nullptr, static_cast<uint32_t>(location));
+    });
+}
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,253 @@
+// The remote audio track's external renderers, processing objects, clips
+// and pulled playback: renderers of types 4 and 5 take PCM from the
+// playback taps, type 6 is the RTP channel's data hook, every other type
+// pulls the playback through the track (OnRequestData) from the playback
+// data platform the track installs in the engine; processing objects work
+// in place at locations 4 to 6, and clips are mixed into the played audio
+// by the track's clip mixer at location 5.
+#include "ZeqAudioClipInput.h"
+#include "ZeqExternalPlaybackDataPlatform.h"
+#include "ZeqMediaDataPlaybackManager.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqRemoteAudioMixerTrack.h"
+#include "ZeqRemoteAudioTrack.h"
+#include "ZeqTrace.h"
+
+#include <algorithm>
+#include <new>
+
+namespace zeq {
+
+namespace {
+
+constexpr int32_t kChannelMixRenderType = 4;
+constexpr int32_t kPlayedRenderType = 5;
+constexpr int32_t kReceiveMixLocation = 5;
+
+// The engine tap of a push renderer: the channels' mix (type 4) or what the
+// device plays (type 5); 0 for the other types.
+int32_t PushTapOf(int32_t type)
+{
+    switch (type) {
+    case kChannelMixRenderType: return 7;
+    case kPlayedRenderType: return 6;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+ZEQRESULT CZeqRemoteAudioTrack::AddExternalRenderer(IZeqExternalRenderer* pExternalRender, void* pFormat)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, begin,pExternalRender:"
+                        << static_cast<const void*>(pExternalRender) << self(this));
+    const auto engine = m_pEngine.lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, audio engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (pExternalRender) {
+        const int32_t type = pExternalRender->GetExternalRenderType();
+        if (const int32_t tap = PushTapOf(type)) {
+            if (CZeqAudioDataExternalTransport* transport =
+                    AddExternalAudioDataRender(pExternalRender, static_cast<uint32_t>(type)))
+                result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, tap));
+        } else if (type == kZeqRenderTypeRTPDataHook) {
+            if (CZeqAudioTrack<IZeqRemoteAudioTrack>::AddExternalRenderer(pExternalRender, pFormat) == ZEQ_S_OK) {
+                ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, RTP data hook inserted for audio."
+                                    << self(this));
+                result = ZEQ_S_OK;
+            }
+        } else {
+            result = AddPullRenderer(pExternalRender, pFormat);
+        }
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, ret is " << result << self(this));
+    return result;
+}
+
+// One platform for every pull-mode renderer; each add sets its format (a
+// null format keeps it) and installs it again. The renderer is called
+// outside the platform mutex: its pulls take that mutex on its own thread.
+ZEQRESULT CZeqRemoteAudioTrack::AddPullRenderer(IZeqExternalRenderer* renderer, void* format)
+{
+    {
+        CRkMutexGuard guard(m_mutexPlatform);
+        if (!m_pPlaybackPlatform)
+            m_pPlaybackPlatform = new (std::nothrow) CZeqExternalPlaybackDataPlatform();
+        if (!m_pPlaybackPlatform)
+            return ZEQ_E_OUTOFMEMORY;
+        (void)m_pPlaybackPlatform->SetDefaultFormat(static_cast<_tagAudioRawFormat*>(format));
+        if (const auto engine = m_pEngine.lock())
+            (void)engine->SetPlaybackDataPlatform(m_pPlaybackPlatform);
+    }
+    const ZEQRESULT result = renderer->RegisterRequestAnswerer(static_cast<IZeqExternalRenderAnswerer*>(this));
+    if (result == ZEQ_S_OK) {
+        CRkMutexGuard guard(m_mutexPlatform);
+        if (std::find(m_vecPullRenderers.begin(), m_vecPullRenderers.end(), renderer) == m_vecPullRenderers.end())
+            m_vecPullRenderers.push_back(renderer);
+    }
+    return result;
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::RemoveExternalRenderer(IZeqExternalRenderer* pExternalRender)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, begin,pExternalRender:"
+                        << static_cast<const void*>(pExternalRender) << self(this));
+    const auto engine = m_pEngine.lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, audio engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    ZEQRESULT result = ZEQ_E_FAIL;
+    const int32_t type = pExternalRender ? static_cast<int32_t>(pExternalRender->GetExternalRenderType()) : 0;
+    if (const int32_t tap = PushTapOf(type)) {
+        if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
+            result = static_cast<ZEQRESULT>(engine->RemoveAudioLocalDataTransport(transport, tap));
+        (void)RemoveExternalAudioDataRender(pExternalRender);
+    } else if (type == kZeqRenderTypeRTPDataHook) {
+        result = CZeqAudioTrack<IZeqRemoteAudioTrack>::RemoveExternalRenderer(pExternalRender);
+    } else {
+        result = RemovePullRenderer(pExternalRender);
+    }
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, end." << self(this));
+    return result;
+}
+
+// Removing any pull-mode renderer tears the platform down for all of them.
+ZEQRESULT CZeqRemoteAudioTrack::RemovePullRenderer(IZeqExternalRenderer* renderer)
+{
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (renderer) {
+        result = renderer->UnregisterRequestAnswerer();
+        CRkMutexGuard guard(m_mutexPlatform);
+        m_vecPullRenderers.erase(std::remove(m_vecPullRenderers.begin(), m_vecPullRenderers.end(), renderer),
+                                 m_vecPullRenderers.end());
+    }
+    CRkMutexGuard guard(m_mutexPlatform);
+    if (m_pPlaybackPlatform) {
+        if (const auto engine = m_pEngine.lock())
+            result = static_cast<ZEQRESULT>(engine->SetPlaybackDataPlatform(nullptr));
+        delete m_pPlaybackPlatform;
+        m_pPlaybackPlatform = nullptr;
+    } else {
+        ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."
+                              << self(this));
+    }
+    return result;
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::OnRequestData(int64_t& timestamp, ZeqMediaFormatType& type, void* format,
+                                              uint8_t* data, uint32_t& length)
+{
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqRemoteAudioTrack::OnRequestData, begin." << self(this));
+    if (!data) {
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqRemoteAudioTrack::OnRequestData, Failed to request data because invalid pData pointer."
+            << self(this));
+        return ZEQ_E_POINTER;
+    }
+    uint32_t requested = length;
+    timestamp = 0;
+    type = ZeqMediaFormatAudioRaw;
+    ZEQRESULT result = ZEQ_E_FAIL;
+    CRkMutexGuard guard(m_mutexPlatform);
+    if (m_pPlaybackPlatform) {
+        if (format) {
+            TavWaveFormat wave{};
+            (void)m_pPlaybackPlatform->GetDefaultFormat(&wave);
+            auto* raw = static_cast<_tagAudioRawFormat*>(format);
+            raw->eRawType = 1;
+            raw->iChannels = wave.nChannels;
+            raw->iSampleRate = static_cast<int32_t>(wave.nSamplesPerSec);
+            raw->iBitsPerSample = wave.wBitsPerSample;
+        }
+        (void)m_pPlaybackPlatform->GetPlaybackData(data, requested);
+        length = requested;
+        result = ZEQ_S_OK;
+    }
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqRemoteAudioTrack::OnRequestData, end." << self(this));
+    return result;
+}
+
+void CZeqRemoteAudioTrack::WithdrawPlaybackPlatform()
+{
+    std::vector<IZeqExternalRenderer*> renderers;
+    {
+        CRkMutexGuard guard(m_mutexPlatform);
+        if (m_pPlaybackPlatform) {
+            if (const auto engine = m_pEngine.lock())
+                (void)engine->SetPlaybackDataPlatform(nullptr);
+            delete m_pPlaybackPlatform;
+            m_pPlaybackPlatform = nullptr;
+        }
+        renderers.swap(m_vecPullRenderers);
+    }
+    for (IZeqExternalRenderer* renderer : renderers)
+        (void)renderer->UnregisterRequestAnswerer();
+}
+
+void CZeqRemoteAudioTrack::UnregisterEngineAdapters(ITavAudioEngine& engine)
+{
+    if (m_pPlaybackManager && m_pPlaybackManager->RegisteredFlag().load()) {
+        if (CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(m_pPlaybackManager))
+            (void)engine.RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation);
+        m_pPlaybackManager->RegisteredFlag().store(false);
+    }
+    UnregisterAllMediaExternalProcessing(engine);
+    ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
+        const int32_t tap = PushTapOf(static_cast<int32_t>(transport.GetExternalRenderType()));
+        if (tap != 0 && engine.RemoveAudioLocalDataTransport(&transport, tap) != 0)
+            ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type="
+                                   << tap << self(this));
+    });
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)
+{
+    return AddProcessingAt(PlaybackProcessingPlace(), m_pEngine, pProcessing);
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::RemoveMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)
+{
+    return RemoveProcessingAt(PlaybackProcessingPlace(), m_pEngine, pProcessing);
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::GetExternalInputter(IZeqExternalInputter** ppInputter)
+{
+    return ZeqHandOutInputter("CZeqRemoteAudioTrack", this, static_cast<IZeqExternalInputter*>(this), ppInputter);
+}
+
+ZEQRESULT CZeqRemoteAudioTrack::InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType formatType, void* format,
+                                                 uint8_t* data, uint32_t length,
+                                                 const _tagInputMediaDataConfig* config)
+{
+    static constexpr ZeqClipInputPlace kPlace{"CZeqRemoteAudioTrack",
+                                              "CZeqRemoteAudioTrack::InputMediaDataEx with InputMediaDataEx", 1,
+                                              kReceiveMixLocation};
+    return ZeqInputClip(
+        kPlace, this, m_pEngine, m_pPlaybackManager,
+        [this] { return GetMediaExternalProcessing(m_pPlaybackManager); }, timestamp, formatType, format, data,
+        length, config);
+}
+
+// A new mixed-playback track over the same engine on every call; the track
+// keeps no pointer to it.
+ZEQRESULT CZeqRemoteAudioTrack::GetPlayMixTrack(IZeqRemoteAudioMixTrack** ppTrack)
+{
+    if (!ppTrack)
+        return ZEQ_E_INVALIDARG;
+    if (m_pEngine.expired()) {
+        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::GetPlayMixTrack, audio engine is NULL" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    auto* track = new (std::nothrow) CZeqRemoteAudioMixerTrack(m_pEngine);
+    if (!track)
+        return ZEQ_E_OUTOFMEMORY;
+    track->AddRef();
+    *ppTrack = track;
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq
