@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,12 @@ public:
 
     void RenderBlock(int16_t* block, size_t count) override;
 
+    // The playback device's own gain (its volume control), asked for every
+    // block; set once, before the device first runs.
+    void SetGainSource(std::function<float()> source) { m_gainSource = std::move(source); }
+
 private:
+    std::function<float()> m_gainSource;
     [[nodiscard]] bool Heard(const CPlaybackChannel& channel) const;
 
     const uint32_t m_uDeviceRate;
