@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fakes/VolumeControllerTestSupport.h"
+#include "ZeqFuncTracer.h"
 #include "fakes/AudioNotifierTestSupport.h"
 #include "zeq/ZeqInterfaceIds.h"
 
@@ -21,6 +22,12 @@ constexpr auto kOther = static_cast<zeq::ZeqAudioVolumeCtrlType>(7);
 constexpr uint32_t kDefault = CZeqAudioVolumeController::kDefaultVolume;
 
 class AudioVolumeController : public VolumeControllerTest {
+protected:
+    // A line of the controller's own.
+    static std::string Own(const void* controller, const std::string& text)
+    {
+        return zeqtest::ThisLine(text, controller);
+    }
 };
 
 // The cached values of a controller after an operation, and what the
@@ -137,7 +144,7 @@ TEST_F(AudioVolumeController, WithoutEngineControl)
     zeq::IZeqMediaDevice* device = reinterpret_cast<zeq::IZeqMediaDevice*>(uintptr_t{1});
     controller->GetDevice(&device);
     EXPECT_EQ(device, nullptr);
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController:GetDevice, Can't create tav volume "
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:GetDevice, Can't create tav volume "
                                                       "control")));
 
     // Once the device has a control, the next operation makes it and the
@@ -231,7 +238,7 @@ TEST_F(AudioVolumeController, UninitAndDestruction)
     controller->Uninit();
     EXPECT_TRUE(Called("ITAVDeviceEnumerator::ReleaseEnumerator"));
     EXPECT_EQ(tav::VolumeSinkCount(1, CoreId(speakers)), 0u);
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController::Uninit()")));
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController::Uninit()")));
     EXPECT_EQ(controller->GetVolume(kApp), 4000u) << "the cache keeps its values";
     EXPECT_EQ(controller->SetVolume(1, kApp), static_cast<ZEQRESULT>(-1));
 
@@ -254,7 +261,7 @@ TEST_F(AudioVolumeController, TheSharedAudioDirectionWorksThroughTheEngineOnly)
     journal.Clear();
     CZeqAudioVolumeController* controller = Make(zeq::ZeqDeviceShare);
     ASSERT_NE(controller, nullptr);
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController::Init() end. Type = ZeqDeviceShare")));
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController::Init() end. Type = ZeqDeviceShare")));
     EXPECT_FALSE(Called("ITavAudioEngine::GetDeviceEnumerator"));
     zeqtest::RecordingVolumeObserver observer;
     EXPECT_EQ(controller->AddObserver(&observer), ZEQ_E_NOTFOUND) << "no observer group";
@@ -262,7 +269,7 @@ TEST_F(AudioVolumeController, TheSharedAudioDirectionWorksThroughTheEngineOnly)
     zeq::IZeqMediaDevice* device = reinterpret_cast<zeq::IZeqMediaDevice*>(uintptr_t{1});
     controller->GetDevice(&device);
     EXPECT_EQ(device, nullptr);
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController:GetDevice Can't get tav volume "
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:GetDevice Can't get tav volume "
                                                       "control  device because m_iInOutType = 2")));
     EXPECT_EQ(controller->SetVolume(100, kApp), ZEQ_S_OK);
     EXPECT_EQ(controller->GetVolume(kApp), 45875u);
@@ -280,8 +287,8 @@ TEST_F(AudioVolumeController, TheSharedAudioDirectionWorksThroughTheEngineOnly)
     controller->OnMuteChange(mic, true, TAVAE_VOLUME_APPLICATION);
     EXPECT_EQ(corekit::testing::PendingThread0Events(), 0);
     EXPECT_EQ(controller->GetVolume(kApp), 45875u);
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController:OnMuteChange(), m_iInOutType:2")));
-    EXPECT_TRUE(capture.Has(zeqtest::ControllerLine(controller, "CZeqAudioVolumeController:OnVolumeChange(),m_iInOutType : 2")));
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:OnMuteChange(), m_iInOutType:2")));
+    EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:OnVolumeChange(),m_iInOutType : 2")));
 }
 
 TEST_F(AudioVolumeController, TheDeviceManagerControlIsFetchedAnewEachTime)
@@ -357,6 +364,33 @@ TEST_F(AudioVolumeController, QueryInterface)
     ASSERT_EQ(controller->QueryInterface(zeq::IID_IZeqUnknown, &out), ZEQ_S_OK);
     static_cast<zeq::IZeqUnknown*>(out)->Release();
     EXPECT_EQ(controller->GetRefCount(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioVolumeController, InitMuteAndUnMuteTraceTheirFirst150Calls)
+{
+    zeq::CZeqCallCounter::ResetAll();
+    CZeqAudioVolumeController* controller = Make(0);
+    for (int i = 0; i < 200; ++i) {
+        (void)controller->Mute(kApp);
+        (void)controller->UnMute(kApp);
+    }
+    const auto lines = capture.Lines();
+    auto count = [&](const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const corekit::testing::TraceRecord& line) {
+            return line.module == "COREKIT" && line.text.rfind(start, 0) == 0;
+        });
+    };
+    EXPECT_EQ(count("Enter: zeq::CZeqAudioVolumeController::Init,line="), 1);
+    EXPECT_EQ(count("Leave: zeq::CZeqAudioVolumeController::Init,line="), 1);
+    EXPECT_EQ(count("Enter: zeq::CZeqAudioVolumeController::Mute,line="), 150);
+    EXPECT_EQ(count("Leave: zeq::CZeqAudioVolumeController::Mute,line="), 150);
+    EXPECT_EQ(count("Enter: zeq::CZeqAudioVolumeController::UnMute,line="), 150);
+    EXPECT_EQ(LinesAt(2, "CZeqAudioVolumeController:UnMute(),Control type(0:APP, 1:System):0, result:0"), 200);
+    zeq::CZeqCallCounter::ResetAll();
 }
 
 } // namespace

@@ -24,11 +24,12 @@ namespace {
 constexpr ZeqDeviceInOutType kDeviceManagerDirection = static_cast<ZeqDeviceInOutType>(3);
 
 std::string_view CoreIdOf(const TavAEdeviceID& device) { return CZeqAudioDevice::RecordText(device.sCoreID); }
-std::string MaskedNameOf(const TavAEdeviceID& device)
+} // namespace
+
+std::string MaskedFriendlyName(const TavAEdeviceID& device)
 {
     return MaskDeviceNameForLog(std::string(CZeqAudioDevice::RecordText(device.sFriendlyName)));
 }
-} // namespace
 
 TavAEdeviceID DefaultVolumeDeviceRecord()
 {
@@ -174,12 +175,12 @@ void CZeqAudioVolumeController::CreateAEVolumeController()
             ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::createVolumeController(),GetVolumeControl deviceIn type = "
                                 << m_iInOutType << ",m_recordDevice sGUID: "
                                 << CZeqAudioDevice::RecordText(m_recordDevice.sGUID)
-                                << ", sFriendlyName:" << MaskedNameOf(m_recordDevice) << self(this));
+                                << ", sFriendlyName:" << MaskedFriendlyName(m_recordDevice) << self(this));
         } else {
             ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::createVolumeController(),GetVolumeControl deviceOut type= "
                                 << m_iInOutType << ", m_playbackDevice sGUID:"
                                 << CZeqAudioDevice::RecordText(m_playbackDevice.sGUID)
-                                << ", sFriendlyName:" << MaskedNameOf(m_playbackDevice) << self(this));
+                                << ", sFriendlyName:" << MaskedFriendlyName(m_playbackDevice) << self(this));
         }
     } else if (m_iInOutType == kDeviceManagerDirection) {
         // The manager's control is its own: nothing to unregister from.

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqMutexGuard.h"
@@ -123,5 +124,7 @@ private:
 // A device record as the controller starts with: all zero and empty but the
 // Bluetooth mode and transport type (-1) and the sample rate (44100).
 [[nodiscard]] TavAEdeviceID DefaultVolumeDeviceRecord();
+// A device's friendly name as the trace may show it.
+[[nodiscard]] std::string MaskedFriendlyName(const TavAEdeviceID& device);
 
 } // namespace zeq

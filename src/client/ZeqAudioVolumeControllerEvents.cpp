@@ -14,10 +14,6 @@ namespace {
 // Only every 200th volume change is traced at level 2.
 constexpr uint32_t kVolumeTraceEvery = 200;
 
-std::string MaskedNameOf(const TavAEdeviceID& device)
-{
-    return MaskDeviceNameForLog(std::string(CZeqAudioDevice::RecordText(device.sFriendlyName)));
-}
 std::string_view GuidOf(const TavAEdeviceID& device) { return CZeqAudioDevice::RecordText(device.sGUID); }
 bool IsCachedType(TavAEVolumeCtrlType type) { return type == 0 || type == 1; }
 
@@ -37,7 +33,8 @@ void CZeqAudioVolumeController::OnVolumeChange(const TavAEdeviceID& device, uint
 {
     const uint32_t index = m_uTraceIndex.load();
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioVolumeController:OnVolumeChange(),control type: "
-                          << type << ",device GUID: " << GuidOf(device) << ", sFriendlyName:" << MaskedNameOf(device)
+                          << type << ",device GUID: " << GuidOf(device)
+                          << ", sFriendlyName:" << MaskedFriendlyName(device)
                           << ",volume: " << volume << ",Device type: " << device.flow << ",Trace Index = " << index
                           << self(this));
     if (m_iInOutType != ZeqDeviceShare) {
@@ -50,7 +47,7 @@ void CZeqAudioVolumeController::OnVolumeChange(const TavAEdeviceID& device, uint
         PostEvent(kVolumeEvent, static_cast<uint32_t>(device.flow), volume, false, static_cast<uint32_t>(type));
         if (index % kVolumeTraceEvery == 0)
             ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnVolumeChange(),control type: "
-                                << type << "Device,sFriendlyName: " << MaskedNameOf(device) << ", GUID:"
+                                << type << "Device,sFriendlyName: " << MaskedFriendlyName(device) << ", GUID:"
                                 << GuidOf(device) << ",volume:" << volume << ",Device type:" << device.flow
                                 << ",Trace Index = " << index << self(this));
     } else if (index % kVolumeTraceEvery == 0) {
@@ -64,7 +61,7 @@ void CZeqAudioVolumeController::OnMuteChange(const TavAEdeviceID& device, bool m
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioVolumeController:OnMuteChange(),control type: "
                           << type << ",device GUID: " << GuidOf(device)
-                          << ", Device sFriendlyName:" << MaskedNameOf(device) << ",bMute: " << mute
+                          << ", Device sFriendlyName:" << MaskedFriendlyName(device) << ",bMute: " << mute
                           << ", type: " << device.flow << ",Trace Index = " << m_uTraceIndex.load() << self(this));
     if (m_iInOutType == ZeqDeviceShare) {
         ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnMuteChange(), m_iInOutType:" << m_iInOutType << self(this));
@@ -116,7 +113,7 @@ void CZeqAudioVolumeController::OnStateChange(const TavAEdeviceID* device, int s
         if (!IsSameAudioDeviceRecord(DirectionRecord(), *device))
             return;
         ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnStateChange(), State:"
-                            << state << ", Friend Name:" << MaskedNameOf(*device) << self(this));
+                            << state << ", Friend Name:" << MaskedFriendlyName(*device) << self(this));
         forgotten = m_pTavVolumeControl;
         m_pTavVolumeControl = nullptr;
     }

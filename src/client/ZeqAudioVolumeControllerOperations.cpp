@@ -23,10 +23,6 @@ constexpr long kPlaybackVolumeError = 0x46014143;
 
 bool IsCachedType(ZeqAudioVolumeCtrlType eType) { return eType == 0 || eType == 1; }
 
-std::string MaskedNameOf(const TavAEdeviceID& device)
-{
-    return MaskDeviceNameForLog(std::string(CZeqAudioDevice::RecordText(device.sFriendlyName)));
-}
 
 // The channel manager of the engine through the audio hook, or none.
 std::shared_ptr<AudioChannelManagerInterface> ChannelManagerOf(const std::shared_ptr<ITavAudioEngine>& engine)
@@ -130,9 +126,9 @@ void CZeqAudioVolumeController::ReportVolumeError(uint32_t uVolume, ZeqAudioVolu
     ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::GetVolume(), m_pTavVolumeControl = "
                         << static_cast<const void*>(m_pTavVolumeControl) << ", m_iInOutType = " << m_iInOutType
                         << ", m_recordDevice sGUID:" << CZeqAudioDevice::RecordText(m_recordDevice.sGUID)
-                        << ", sFriendlyName:" << MaskedNameOf(m_recordDevice)
+                        << ", sFriendlyName:" << MaskedFriendlyName(m_recordDevice)
                         << ", m_playbackDevice sGUID:" << CZeqAudioDevice::RecordText(m_playbackDevice.sGUID)
-                        << ", sFriendlyName:" << MaskedNameOf(m_playbackDevice)
+                        << ", sFriendlyName:" << MaskedFriendlyName(m_playbackDevice)
                         << ", m_uSysVolume = " << m_uSysVolume.load() << ", volume = " << uVolume
                         << ", type = " << eType << ", vol control error now!" << self(this));
     CZeqAudioEngineStatusNotifier* sink = m_pNotifySink.load();
@@ -173,7 +169,8 @@ ZEQRESULT CZeqAudioVolumeController::SetMuteState(bool bMute, ZeqAudioVolumeCtrl
             result = kNothingToDo;
         } else if (IsCachedType(eType)) {
             const auto type = static_cast<TavAEVolumeCtrlType>(eType);
-            result = static_cast<ZEQRESULT>(bMute ? m_pTavVolumeControl->Mute(type) : m_pTavVolumeControl->UnMute(type));
+            result = static_cast<ZEQRESULT>(bMute ? m_pTavVolumeControl->Mute(type)
+                                                  : m_pTavVolumeControl->UnMute(type));
             if (result == ZEQ_S_OK) {
                 m_bAppMute.store(bMute);
                 m_bSysMute.store(bMute);

@@ -20,9 +20,6 @@
 
 namespace zeqtest {
 
-// A line of the controller's own.
-inline std::string ControllerLine(const void* controller, const std::string& text) { return ThisLine(text, controller); }
-
 // What a volume observer was told, in order.
 struct VolumeEvent {
     bool ducking = false;  // OnDuckingChanged rather than OnVolumeChanged

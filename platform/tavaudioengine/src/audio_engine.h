@@ -13,6 +13,9 @@
 namespace tavaudioengine {
 namespace detail {
 
+class CTavAudioEngine;
+class CVolumeControl;
+
 inline bool IsSupportedRate(int32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
 
 class CDeviceManager : public DeviceManagerInterface {
@@ -39,7 +42,7 @@ public:
     // The shared-audio device's control while the engine's sharing capture
     // runs (engine_volume.cpp).
     int32_t GetVolumeControl(ITAVVolumeControl** control) override;
-    void SetEngine(class CTavAudioEngine* engine) { m_pEngine = engine; }
+    void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
 
     CDeviceTable& Devices() { return m_devices; }
 
@@ -49,7 +52,7 @@ private:
     int32_t Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body);
 
     CDeviceTable m_devices;
-    class CTavAudioEngine* m_pEngine = nullptr;
+    CTavAudioEngine* m_pEngine = nullptr;
     std::atomic<int> m_nSharedAudioAsks{0};
 };
 
@@ -302,6 +305,8 @@ public:
     static bool IsDeviceVolumeKind(int32_t kind) { return kind >= 0 && kind <= 2; }
     [[nodiscard]] int32_t SetDeviceLevelVolume(int32_t volume, int32_t kind);
     [[nodiscard]] int32_t GetDeviceLevelVolume(int32_t* volume, int32_t kind);
+    // The control a device-level kind stands for; null without device.
+    CVolumeControl* DeviceLevelControl(int32_t kind);
     // The factor the device of a direction scales its audio with: its
     // volume control's gain, 0 while the capture is paused.
     float DeviceGain(int32_t flow);

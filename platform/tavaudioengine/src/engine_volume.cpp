@@ -98,33 +98,27 @@ int32_t CTavAudioEngine::GetPlaybackPaused(bool* paused)
     return EngineCall("GetPlaybackPaused", [&] { return WriteOut(paused, m_receiveSide.State().bPaused); });
 }
 
+CVolumeControl* CTavAudioEngine::DeviceLevelControl(int32_t kind)
+{
+    if (kind == kSharedAudioKind)
+        return &CVolumeControls::Instance().SharedAudio();
+    TavAEdeviceID device;
+    if (Current(kind, &device) != 0)
+        return nullptr;
+    return CVolumeControls::Instance().Find(device, true);
+}
+
 int32_t CTavAudioEngine::SetDeviceLevelVolume(int32_t volume, int32_t kind)
 {
     if (volume < 0 || volume > static_cast<int32_t>(CVolumeControl::kFullVolume))
         return kFail;
-    CVolumeControl* control = nullptr;
-    if (kind == kSharedAudioKind) {
-        control = &CVolumeControls::Instance().SharedAudio();
-    } else {
-        TavAEdeviceID device;
-        if (Current(kind, &device) != 0)
-            return kFail;
-        control = CVolumeControls::Instance().Find(device, true);
-    }
+    CVolumeControl* control = DeviceLevelControl(kind);
     return control ? control->ChangeVolume(static_cast<uint32_t>(volume), TAVAE_VOLUME_SYSTEM) : kFail;
 }
 
 int32_t CTavAudioEngine::GetDeviceLevelVolume(int32_t* volume, int32_t kind)
 {
-    CVolumeControl* control = nullptr;
-    if (kind == kSharedAudioKind) {
-        control = &CVolumeControls::Instance().SharedAudio();
-    } else {
-        TavAEdeviceID device;
-        if (Current(kind, &device) != 0)
-            return kFail;
-        control = CVolumeControls::Instance().Find(device, true);
-    }
+    CVolumeControl* control = DeviceLevelControl(kind);
     return control ? WriteOut(volume, static_cast<int32_t>(control->GetVolume(TAVAE_VOLUME_SYSTEM))) : kFail;
 }
 
