@@ -394,3 +394,25 @@ TEST_F(AudioVolumeController, InitMuteAndUnMuteTraceTheirFirst150Calls)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AudioVolumeController, AnEngineThatIsGoneLeavesTheControlAndTheCache)
+{
+    CZeqAudioVolumeController* controller = Make(0);
+    ASSERT_EQ(controller->SetVolume(2500, kApp), ZEQ_S_OK);
+    engine.reset();
+    wrapper.reset();
+    CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
+    EXPECT_EQ(controller->GetVolume(kApp), 2500u);
+    EXPECT_EQ(controller->SetVolume(2600, kSystem), ZEQ_S_OK) << "the control is still used for types 0 and 1";
+    EXPECT_EQ(controller->GetVolume(kApp), 2600u);
+    EXPECT_EQ(controller->GetVolume(kOther), 0xFFFFFFFFu);
+    EXPECT_EQ(controller->SetVolume(1, kOther), static_cast<ZEQRESULT>(-1));
+    EXPECT_FALSE(controller->IsMute(kOther));
+    EXPECT_GE(LinesAt(0, "CZeqAudioVolumeController::CompAndCreateAEVolumeContr, Audio device enumerator "
+                         "[m_pTavDeviceEnum] or m_TavAudioEngine is NULL"),
+              1);
+}
+
+} // namespace

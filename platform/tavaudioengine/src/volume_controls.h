@@ -44,7 +44,7 @@ private:
 // The volume control of one device of the system. Application and system
 // volume and mute act on the device's audio together: the gain is the
 // product of both volumes, and either mute silences it.
-class CVolumeControl : public ITAVVolumeControl {
+class CVolumeControl final : public ITAVVolumeControl {
 public:
     static constexpr uint32_t kFullVolume = 65535;
 
