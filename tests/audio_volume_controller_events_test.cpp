@@ -29,6 +29,13 @@ protected:
         ASSERT_EQ(controller->AddObserver(&observer), ZEQ_S_OK);
         observed.emplace_back(controller, &observer);
     }
+    int DetailLinesWith(const std::string& part) const
+    {
+        const auto lines = capture.Lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const corekit::testing::TraceRecord& r) {
+            return r.level == 3 && r.text.find(part) != std::string::npos;
+        }));
+    }
     static zeq::IZeqMediaEventNotifier* NotifierOf(CZeqAudioVolumeController* controller)
     {
         return static_cast<zeq::IZeqAudioVolumeNotifier*>(controller);
@@ -150,8 +157,8 @@ TEST_F(AudioVolumeControllerEvents, OnlyEvery200thVolumeChangeIsTracedAtLevel2)
     Deliver();
     EXPECT_EQ(LinesAt(3, "CZeqAudioVolumeController:OnMuteChange(),control type: 0,device GUID: "), 1);
     EXPECT_EQ(LinesAt(2, "CZeqAudioVolumeController:OnMuteChange(),control type:0, GUID:"), 1);
-    EXPECT_TRUE(capture.Lines().back().text.find(",Trace Index = 401 [this=") != std::string::npos ||
-                LinesAt(3, "CZeqAudioVolumeController:OnVolumeChange(),control type: 0,device GUID: ") == 402);
+    EXPECT_EQ(DetailLinesWith(",Trace Index = 401 [this="), 2) << "the mute line and the next volume line";
+    EXPECT_EQ(DetailLinesWith(",Trace Index = 402 [this="), 0);
 }
 
 TEST_F(AudioVolumeControllerEvents, WithoutThread0OrItsQueueNothingIsPosted)
@@ -181,8 +188,8 @@ TEST_F(AudioVolumeControllerEvents, WithoutThread0OrItsQueueNothingIsPosted)
     EXPECT_TRUE(observer.Events().empty());
     // The trace index only moved while thread 0 existed.
     controller->OnVolumeChange(mic, 30, TAVAE_VOLUME_APPLICATION);
-    EXPECT_TRUE(capture.Lines().back().text.find(",Trace Index = 1 [this=") != std::string::npos ||
-                LinesAt(3, "CZeqAudioVolumeController:OnVolumeChange(),control type: 0,device GUID: ") > 0);
+    EXPECT_EQ(DetailLinesWith(",Trace Index = 0 [this="), 3) << "without thread 0 the index stays";
+    EXPECT_EQ(DetailLinesWith(",Trace Index = 1 [this="), 2);
     EXPECT_EQ(Deliver(), 1);
 }
 

@@ -248,11 +248,9 @@ TEST_F(AudioVolumeController, UninitAndDestruction)
     const std::string self = " [this=" + zeqtest::Hex(other) + "]";
     EXPECT_EQ(other->Release(), 0u);
     EXPECT_EQ(tav::VolumeSinkCount(0, CoreId(mic)), 0u);
-    EXPECT_TRUE(capture.Has("CZeqAudioVolumeController::~CZeqAudioVolumeController() begin, m_TavAudioEngine:alive "
-                            "m_pTavVolumeControl:" +
-                            std::string("0x") + "" ) ||
-                LinesAt(2, "CZeqAudioVolumeController::~CZeqAudioVolumeController() begin, m_TavAudioEngine:alive "
-                           "m_pTavVolumeControl:0x") == 1);
+    EXPECT_EQ(LinesAt(2, "CZeqAudioVolumeController::~CZeqAudioVolumeController() begin, m_TavAudioEngine:alive "
+                         "m_pTavVolumeControl:0x"),
+              1);
     EXPECT_TRUE(capture.Has("CZeqAudioVolumeController::~CZeqAudioVolumeController() end" + self));
 }
 
