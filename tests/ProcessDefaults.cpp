@@ -156,6 +156,7 @@ void RestoreStandIns()
     tavaudioengine::testing::ClearFailures();
     tavaudioengine::testing::ClearDeviceManagerFailures();
     tavaudioengine::testing::ResetCodecRecords();
+    tavaudioengine::testing::ResetVolumeControls();
     tavaudioengine::testing::SetPartialRecordFill(false);
     tavaudioengine::testing::ClearEngineCallFailures();
     tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);

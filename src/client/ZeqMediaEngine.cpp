@@ -15,6 +15,7 @@
 #include "ZeqAudioDeviceNotifier.h"
 #include "ZeqAudioEngineStatusNotifier.h"
 #include "ZeqAudioSysDefaultDevice.h"
+#include "ZeqAudioVolumeController.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioTrack.h"
@@ -340,8 +341,13 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         track = nullptr;
     }
     m_nRemoteAudioTrackCount = 0;
-    for (int type : {0, 2, 3, 1})
-        ForgetUnmade(m_pAudioVolumeControllers[type]);
+    for (int type : {0, 2, 3, 1}) {
+        if (CZeqAudioVolumeController*& controller = m_pAudioVolumeControllers[type]) {
+            controller->Uninit();
+            controller->Release();
+            controller = nullptr;
+        }
+    }
     if (m_pAudioDeviceManager)
         m_pAudioDeviceManager->Uninit();
     ForgetUnmade(m_pAudioDataPlaybackEngMgr);

@@ -32,6 +32,8 @@
 #include "ZeqSafeString.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoMediaInfoGetter.h"
+#include "ZeqAudioMediaInfoGetter.h"
+#include "ZeqAudioVolumeController.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAudioEngineInst.h"
 #include "zeq/ZeqVideoDevices.h"
@@ -128,7 +130,31 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
 ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController** ppOut, ZeqDeviceInOutType eType)
 {
     ZEQ_ENGINE_TRACER("" << kv("iType", static_cast<int32_t>(eType)));
-    return NotImplemented(__func__, ppOut);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    const auto type = static_cast<int32_t>(eType);
+    if (type < 0 || type > 3 || !ppOut)
+        return ZEQ_E_FAIL;
+    *ppOut = nullptr;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    CZeqAudioVolumeController*& controller = m_pAudioVolumeControllers[type];
+    if (controller) {
+        controller->CompAndCreateAEVolumeContr();
+        if (type == 0 || type == 1)
+            controller->SetNotifySink(m_pAudioEngineStatusNotifier);
+    } else {
+        const auto wrapper = AudioEngineWrapper();
+        // A controller that could not be made leaves nothing cached.
+        controller = static_cast<CZeqAudioVolumeController*>(
+            CreateAudioVolumeContr(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>(), eType));
+        if (!controller)
+            return ZEQ_E_FAIL;
+    }
+    IZeqAudioVolumeController* view = controller;
+    view->AddRef();
+    *ppOut = view;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType, bool)
@@ -275,7 +301,12 @@ ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMe
     }
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_OUTOFMEMORY;
-    return NotImplemented(__func__, ppGetter);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    const auto wrapper = AudioEngineWrapper();
+    *ppGetter = CreateAudioMediaInfoGetter_(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>());
+    return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndicator)

@@ -139,8 +139,17 @@ int32_t CTavAudioEngineWrapper::StopPlayback()
         m_pEngine->ReceiveSide().SetPlaybackRunning(m_nPlayback.load() > 0);
     return result;
 }
-int32_t CTavAudioEngineWrapper::StartAudioSharing() { return Change(m_nSharing, 1); }
-int32_t CTavAudioEngineWrapper::StopAudioSharing() { return Change(m_nSharing, -1); }
+int32_t CTavAudioEngineWrapper::StartAudioSharing() { return ChangeSharing(1); }
+int32_t CTavAudioEngineWrapper::StopAudioSharing() { return ChangeSharing(-1); }
+
+int32_t CTavAudioEngineWrapper::ChangeSharing(int delta)
+{
+    std::lock_guard<std::mutex> lock(m_sharingMutex);
+    const int32_t result = Change(m_nSharing, delta);
+    if (result == 0)
+        m_pEngine->SetSharingRunning(m_nSharing.load() > 0);
+    return result;
+}
 int32_t CTavAudioEngineWrapper::DisposeCaptureUnit() { return m_pEngine ? 0 : kFail; }
 int32_t CTavAudioEngineWrapper::DisposePlaybackUnit() { return m_pEngine ? 0 : kFail; }
 int32_t CTavAudioEngineWrapper::SpecialInitCapture() { return m_pEngine ? 0 : kFail; }

@@ -15,6 +15,9 @@
 namespace tavaudioengine {
 namespace detail {
 
+class CTavAudioEngine;
+class CVolumeControl;
+
 inline bool IsSupportedRate(int32_t rate) { return rate == 8000 || rate == 16000 || rate == 32000 || rate == 48000; }
 
 class CDeviceManager : public DeviceManagerInterface {
@@ -38,6 +41,10 @@ public:
     int32_t OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler) override;
     int32_t CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler) override;
     int32_t SetDeviceFormat(const TavAEdeviceID& device, const TavWaveFormat& format) override;
+    // The shared-audio device's control while the engine's sharing capture
+    // runs (engine_volume.cpp).
+    int32_t GetVolumeControl(ITAVVolumeControl** control) override;
+    void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
 
     CDeviceTable& Devices() { return m_devices; }
 
@@ -47,6 +54,8 @@ private:
     int32_t Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body);
 
     CDeviceTable m_devices;
+    CTavAudioEngine* m_pEngine = nullptr;
+    std::atomic<int> m_nSharedAudioAsks{0};
 };
 
 class CChannelManager : public AudioChannelManagerInterface {
@@ -66,6 +75,8 @@ public:
     int32_t UpdateMobileSTVersion(bool upgrade) override;
     int32_t GetMobileSTVersion(bool* upgrade) override;
     int32_t SetAGCOptimalParamData(const AGCOptimalParamData* record) override;
+    int32_t SetSharingMute(bool mute) override;
+    bool GetSharingMute() override;
     // The AGC record last given, for tests.
     AGCOptimalParamData AGCParamData() const;
 
@@ -75,6 +86,7 @@ private:
     AGCOptimalParamData m_agcParam{};
     std::atomic<int32_t> m_iAECType{0};
     std::atomic<int32_t> m_iSharingMode{0};
+    std::atomic<bool> m_bSharingMute{false};
 };
 
 class CDeviceEnumerator;
@@ -287,6 +299,23 @@ public:
     CSendSide& SendSide() { return m_sendSide; }
     const CKeptValues& Kept() const { return m_kept; }
 
+    // Device volumes and pauses (engine_volume.cpp): kinds 0, 1 and 2 are
+    // the system volume of the capture device, of the playback device and
+    // of the shared-audio device.
+    int32_t PauseCapture(bool pause) override;
+    int32_t GetPlaybackPaused(bool* paused) override;
+    static bool IsDeviceVolumeKind(int32_t kind) { return kind >= 0 && kind <= 2; }
+    [[nodiscard]] int32_t SetDeviceLevelVolume(int32_t volume, int32_t kind);
+    [[nodiscard]] int32_t GetDeviceLevelVolume(int32_t* volume, int32_t kind);
+    // The control a device-level kind stands for; null without device.
+    CVolumeControl* DeviceLevelControl(int32_t kind);
+    // The factor the device of a direction scales its audio with: its
+    // volume control's gain, 0 while the capture is paused.
+    float DeviceGain(int32_t flow);
+    // Whether the shared-audio capture runs (the wrapper says so).
+    void SetSharingRunning(bool running) { m_bSharingRunning.store(running); }
+    bool SharingRunning() const { return m_bSharingRunning.load(); }
+
 private:
     // Journals the call and keeps the value under `key`; answers it back.
     template <class T>
@@ -295,6 +324,8 @@ private:
     int32_t AnswerNamed(const char* call, const std::string& key, T* out, T defaultValue);
 
     CKeptValues m_kept;
+    std::atomic<bool> m_bCapturePaused{false};
+    std::atomic<bool> m_bSharingRunning{false};
 
 public:
     // The receive side (engine_receive.cpp).
@@ -371,6 +402,9 @@ private:
     std::mutex m_playbackMutex;  // a change of the count and the device's run follow each other
     std::atomic<int> m_nPlayback{0};
     std::atomic<int> m_nSharing{0};
+    // The shared-audio capture runs while some user started it.
+    int32_t ChangeSharing(int delta);
+    std::mutex m_sharingMutex;
 };
 
 } // namespace detail

@@ -22,6 +22,9 @@ public:
     void SetDuckingPreference(const bool& prefer) override;
     int32_t RegisterNotification(ITAVDeviceEnumeratorSink* sink) override;
     int32_t UnregisterNotification(ITAVDeviceEnumeratorSink* sink, int32_t flag) override;
+    // The process-wide control of the device (engine_volume.cpp).
+    int32_t GetVolumeControl(const TavAEdeviceID& device, ITAVVolumeControl** control, int32_t flag) override;
+    uint32_t ReleaseEnumerator() override;
     // Forgets every sink still registered.
     ~CDeviceEnumerator() override;
 

@@ -29,6 +29,9 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_sendSide.SetTaps(&m_taps);
     m_receiveSide.SetTaps(&m_taps);
     m_pDeviceEnumerator->AddRef();
+    m_deviceManager.SetEngine(this);
+    m_sendSide.SetGainSource([this] { return DeviceGain(0); });
+    m_receiveSide.SetGainSource([this] { return DeviceGain(1); });
 }
 
 CTavAudioEngine::~CTavAudioEngine()

@@ -182,7 +182,10 @@ int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable) { return AnswerNamed("Get
 int32_t CTavAudioEngine::SetMusicMode(bool enable) { return KeepNamed("SetMusicMode", "MusicMode", enable); }
 int32_t CTavAudioEngine::GetMusicMode(bool* enable) { return AnswerNamed("GetMusicMode", "MusicMode", enable, false); }
 // The stand-in's capture never pauses by itself.
-int32_t CTavAudioEngine::GetCapturePaused(bool* paused) { return AnswerNamed("GetCapturePaused", "CapturePaused", paused, false); }
+int32_t CTavAudioEngine::GetCapturePaused(bool* paused)
+{
+    return EngineCall("GetCapturePaused", [&] { return Write(paused, m_bCapturePaused.load()); });
+}
 
 int32_t CTavAudioEngine::SetExternalDigitalMute(bool mute)
 {
@@ -200,6 +203,8 @@ int32_t CTavAudioEngine::SetDeviceVolume(int32_t volume, int32_t kind)
     return EngineCall(
         "SetDeviceVolume",
         [&] {
+            if (IsDeviceVolumeKind(kind))
+                return SetDeviceLevelVolume(volume, kind);
             if (kind != kExternalDigitalVolumeKind || volume < 0 || volume > kFullVolume)
                 return kFail;
             m_kept.Store("DigitalVolume", volume);
@@ -213,6 +218,8 @@ int32_t CTavAudioEngine::GetDeviceVolume(int32_t* volume, int32_t kind)
     return EngineCall(
         "GetDeviceVolume",
         [&] {
+            if (IsDeviceVolumeKind(kind))
+                return GetDeviceLevelVolume(volume, kind);
             if (kind != kExternalDigitalVolumeKind)
                 return kFail;
             return Write(volume, static_cast<int32_t>(m_kept.Load("DigitalVolume", kFullVolume)));

@@ -176,8 +176,9 @@ void CReceiveSide::MixChannels(int16_t* block, size_t count)
     for (size_t i = 0; i < m_rendering.size(); ++i)
         m_rendering[i]->Render(m_mix.data(), count, m_heard[i]);
     m_rendering.clear();
+    const float gain = m_gainSource ? std::clamp(m_gainSource(), 0.0f, 1.0f) : 1.0f;
     for (size_t i = 0; i < count; ++i)
-        block[i] = static_cast<int16_t>(std::clamp<long>(std::lround(m_mix[i] * kFullScale), -32768, 32767));
+        block[i] = static_cast<int16_t>(std::clamp<long>(std::lround(m_mix[i] * gain * kFullScale), -32768, 32767));
 }
 
 } // namespace detail

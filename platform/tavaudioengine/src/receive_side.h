@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,9 @@ public:
     uint32_t PlayedPeak() const { return m_uPlayedPeak.load(); }
     float PlayedDb() const { return m_fPlayedDb.load(); }
     uint32_t DeviceRate() const { return m_uDeviceRate; }
+    // The playback device's own gain (its volume control), asked for every
+    // block; set once, before the device first runs.
+    void SetGainSource(std::function<float()> source) { m_gainSource = std::move(source); }
 
 private:
     void MixChannels(int16_t* block, size_t count);
@@ -68,6 +72,7 @@ private:
     std::atomic<uint32_t> m_uPlayedPeak{0};
     std::atomic<float> m_fPlayedDb{-127.0f};
 
+    std::function<float()> m_gainSource;
     [[nodiscard]] bool Heard(const CPlaybackChannel& channel) const;
 
     const uint32_t m_uDeviceRate;

@@ -1,5 +1,7 @@
 #include "send_side.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <random>
 
@@ -186,6 +188,14 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         m_scaled.assign(block, block + count);
         for (auto& sample : m_scaled)
             sample = mute ? 0 : static_cast<int16_t>(int32_t{sample} * volume / 65535);
+        block = m_scaled.data();
+    }
+    const float gain = m_gainSource ? std::clamp(m_gainSource(), 0.0f, 1.0f) : 1.0f;
+    if (gain != 1.0f) {
+        if (block != m_scaled.data())
+            m_scaled.assign(block, block + count);
+        for (auto& sample : m_scaled)
+            sample = static_cast<int16_t>(std::lround(sample * gain));
         block = m_scaled.data();
     }
     DeliverSendTap(block, count, captureUs);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,9 @@ public:
     // device captured before any channel takes it.
     void SetDigitalMute(bool mute) { m_bDigitalMute.store(mute); }
     void SetDigitalVolume(int32_t volume) { m_iDigitalVolume.store(volume); }
+    // The capture device's own gain (its volume control, a pause), asked
+    // for every block; set once, before the device first runs.
+    void SetGainSource(std::function<float()> source) { m_gainSource = std::move(source); }
     testing::EngineSendState State();
 
     CCaptureDevice& Device() { return *m_pDevice; }
@@ -74,6 +78,7 @@ private:
     std::atomic<bool> m_bQuenAEC{false};
     std::atomic<bool> m_bDigitalMute{false};
     std::atomic<int32_t> m_iDigitalVolume{65535};
+    std::function<float()> m_gainSource;
     std::vector<int16_t> m_scaled;  // the block after mute and volume; capture thread only
 
     // Tap 1 and processing 1 and 2 of a captured block: the block to go on

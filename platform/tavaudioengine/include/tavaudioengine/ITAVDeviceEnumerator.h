@@ -4,6 +4,7 @@
 #include "tavaudioengine/TavAEdeviceID.h"
 
 class ITAVDeviceEnumeratorSink;
+class ITAVVolumeControl;
 
 // The audio engine's list of the system's audio devices. Results: 0 success,
 // anything else failure (the record is then left as it was). Reference
@@ -26,6 +27,18 @@ public:
     // already registered (Register) or one that is not (Unregister).
     virtual int32_t RegisterNotification(ITAVDeviceEnumeratorSink* sink) = 0;
     virtual int32_t UnregisterNotification(ITAVDeviceEnumeratorSink* sink, int32_t flag) = 0;
+    // The volume control of a device (found by flow and core id) into
+    // *control; `flag` 1 makes it when the engine has none yet. -1 and null
+    // for a device without one.
+    virtual int32_t GetVolumeControl(const TavAEdeviceID& /*device*/, ITAVVolumeControl** control,
+                                     int32_t /*flag*/)
+    {
+        if (control)
+            *control = nullptr;
+        return -1;
+    }
+    // Gives back the reference GetDeviceEnumerator handed out.
+    virtual uint32_t ReleaseEnumerator() { return Release(); }
 
 protected:
     virtual ~ITAVDeviceEnumerator() = default;

@@ -19,6 +19,7 @@ class ITavAeTransport;
 class ITavAeAudioDataExternalTransport;
 class ITavAeMediaExternalProcessing;
 class ITavAeAudioPlayPlatform;
+class ITAVVolumeControl;
 
 // Results of a device selection besides 0 and -1.
 constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
@@ -351,6 +352,9 @@ public:
     // The channel's send codec; the record's pltype is -1 before any.
     virtual int32_t GetSendCodec(int32_t /*channelId*/, TavAECodecInst& /*codec*/) { return -1; }
     virtual int32_t GetCapturePaused(bool* /*paused*/) { return -1; }
+    // Paused, the capture device records silence.
+    virtual int32_t PauseCapture(bool /*pause*/) { return -1; }
+    virtual int32_t GetPlaybackPaused(bool* /*paused*/) { return -1; }
     // Switches dump types (one bit each, or a mask of them) on or off.
     virtual int32_t EnableDumpFile(int32_t /*type*/, bool /*enable*/) { return -1; }
     // Digital gain statistics of a side (0 capture) into the caller's bytes.
@@ -461,6 +465,14 @@ public:
                                DeviceHandler* /*handler*/) { return -1; }
     virtual int32_t CloseDevice(const TavAEdeviceID& /*device*/, DeviceHandler* /*handler*/) { return -1; }
     virtual int32_t SetDeviceFormat(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
+    // The manager's own volume control (the shared-audio device's) into
+    // *control, or null while there is none.
+    virtual int32_t GetVolumeControl(ITAVVolumeControl** control)
+    {
+        if (control)
+            *control = nullptr;
+        return -1;
+    }
 };
 
 // Tuning data of the capture AGC: up to 1024 opaque bytes, zero-filled
@@ -491,6 +503,9 @@ public:
     virtual int32_t UpdateMobileSTVersion(bool /*upgrade*/) { return -1; }
     virtual int32_t GetMobileSTVersion(bool* /*upgrade*/) { return -1; }
     virtual int32_t SetAGCOptimalParamData(const AGCOptimalParamData* /*record*/) { return -1; }
+    // The mute of the shared-audio capture.
+    virtual int32_t SetSharingMute(bool /*mute*/) { return -1; }
+    virtual bool GetSharingMute() { return false; }
 
     static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
         std::shared_ptr<ITavAudioEngine> engine);

@@ -340,5 +340,42 @@ namespace testing {
 // The next `count` CreateWavFileIOInst calls make nothing (the out pointer
 // stays null).
 void FailNextWavFileIOCreations(int count = 1);
+
+// Volume controls: one per device of the system (by flow and core id),
+// kept for the process's life; application (type 0) and system (type 1)
+// volume, 0 to 65535 (65535 at start), and mute. Both volumes scale what
+// the device captures or plays, and either mute silences it. Every change
+// reaches the control's sinks on the engine's volume notification thread.
+
+// The shared-audio device: the control the device manager's
+// GetVolumeControl hands out while an engine's sharing capture runs.
+inline constexpr const char* kSharedAudioCoreId = "SharedAudioCapture";
+inline constexpr const char* kSharedAudioFriendlyName = "Shared Computer Audio";
+
+// Changes as the system makes them (sinks told when the value changes);
+// -1 for a type other than 0 and 1, a volume above 65535 or a device left
+// without a control.
+int32_t RaiseVolumeChange(int32_t flow, const std::string& coreId, uint32_t volume, int32_t type);
+int32_t RaiseMuteChange(int32_t flow, const std::string& coreId, bool mute, int32_t type);
+// Duck (true) or unduck notifications, and device state changes (0 gone),
+// to the sinks of the device's control.
+void RaiseDuck(int32_t flow, const std::string& coreId, bool duck);
+void RaiseDeviceState(int32_t flow, const std::string& coreId, int state);
+// A device whose control the enumerator does not hand out.
+void SetNoVolumeControl(int32_t flow, const std::string& coreId, bool none);
+uint32_t DeviceVolume(int32_t flow, const std::string& coreId, int32_t type);
+bool DeviceMuted(int32_t flow, const std::string& coreId, int32_t type);
+size_t VolumeSinkCount(int32_t flow, const std::string& coreId);
+// Returns once every notification raised so far has been delivered.
+void WaitForVolumeNotifications();
+// Every control back to full volume and unmuted, every device with a
+// control, no shared-audio delay (sinks stay).
+void ResetVolumeControls();
+// Requests of the shared-audio control, after the sharing capture started,
+// that answer none first; -1: never one.
+void SetSharedAudioControlDelay(int requests);
+// Whether the channel manager of an engine mutes the shared-audio capture.
+bool SharingMuted(ITavAudioEngine* engine);
+
 } // namespace testing
 } // namespace tavaudioengine
