@@ -37,8 +37,9 @@ protected:
     }
     void TearDown() override
     {
-        if (getter)
+        if (getter) {
             EXPECT_EQ(getter->Release(), 0u);
+        }
         engine.reset();
         wrapper.reset();
         CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
