@@ -280,7 +280,7 @@ ZEQRESULT CZeqDkScreenCaptureEngine::Start()
 ZEQRESULT CZeqDkScreenCaptureEngine::Stop()
 {
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::Stop, Enter ");
-    m_szCaptureDisplaySize = TAVSize{0, 0};
+    m_szCaptureDisplaySize.store(TAVSize{0, 0});
     static_cast<void>(_DestroyScreenCapturer());
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedWindow(0, 0));
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedApplication(0, 0));
@@ -321,8 +321,9 @@ ZEQRESULT CZeqDkScreenCaptureEngine::GetShareCapturerStatistics(_tagScreenShareC
     AdoptedLock held(m_mutexCapturer);
     if (!m_pIShareCaptureEngine || m_pIShareCaptureEngine->GetStatistics(stats) != 0)
         return ZEQ_E_FAIL;
-    stats.iCaptureDisplayWidth = m_szCaptureDisplaySize.width;
-    stats.iCaptureDisplayHeight = m_szCaptureDisplaySize.height;
+    const TAVSize size = m_szCaptureDisplaySize.load();
+    stats.iCaptureDisplayWidth = size.width;
+    stats.iCaptureDisplayHeight = size.height;
     return ZEQ_S_OK;
 }
 

@@ -180,7 +180,8 @@ private:
     std::atomic<uint32_t> m_uMaxCaptureWidth{2880};
     std::atomic<uint32_t> m_uMaxCaptureHeight{1800};
     IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
-    TAVSize m_szCaptureDisplaySize{0, 0};
+    // Written by the framework's threads and by Stop, read without a lock.
+    std::atomic<TAVSize> m_szCaptureDisplaySize{TAVSize{0, 0}};
     IZeqDkScreenCaptureEngineDeliverer* m_pDeliverer;
     ZeqScreenCaptureMode m_eCaptureMode = ZeqScreenCaptureMode_Default;
     int32_t m_iBackgroundColor = 40606;
