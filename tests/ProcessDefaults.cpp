@@ -141,6 +141,7 @@ void RestoreStandIns()
     corekit::testing::FailNextLocks(0);
     corekit::testing::FailNextWallClockReads(0);
     corekit::testing::ClearModuleControls();
+    corekit::testing::ClearMacOSVersion();
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
     corekit::testing::FailNextThread0Posts(0);
     corekit::testing::SetTaskThreadMode(corekit::testing::Thread0Mode::Worker);

@@ -1,16 +1,17 @@
 #include "VideoSampleBufferFactory.h"
 
-#include "ZeqTrace.h"
+#include "ShareFrameFormat.h"
+#include "VideoSampleBuffer.h"
 
 namespace zeq {
 
 ShareFrameBuffer* VideoSampleBufferFactory::CreateBuffer(SHARE_FRAME_FORMAT eFormat, int32_t width, int32_t height,
-                                                         int32_t stride, uint32_t)
+                                                         int32_t stride, uint32_t timestamp)
 {
-    ZEQ_TRACE_ERROR_LINE("VideoSampleBufferFactory::CreateBuffer, not implemented"
-                         << kv("eFormat", static_cast<int32_t>(eFormat)) << kv("width", width)
-                         << kv("height", height) << kv("stride", stride) << self(this));
-    return nullptr;
+    kodo::IVyrVideoSample* sample = GetVyrVideoSample(eFormat, width, height, stride, timestamp);
+    if (!sample)
+        return nullptr;
+    return new VideoSampleBuffer(sample);
 }
 
 VideoSampleBufferFactory* GetVideoSampleBufferFactory()

@@ -4,8 +4,8 @@
 namespace zeq {
 
 // The frame-buffer factory handed to the screen-capture framework. It holds
-// no state; its frame buffers over video-engine samples arrive with the
-// screen-capture front end, and until then it has no buffer to give.
+// no state: each buffer is a video-engine sample from the process-wide
+// allocator, so it has buffers to give only between ZeqInit and ZeqUninit.
 class VideoSampleBufferFactory : public ShareFrameBufferFactory {
 public:
     ShareFrameBuffer* CreateBuffer(SHARE_FRAME_FORMAT eFormat, int32_t width, int32_t height, int32_t stride,

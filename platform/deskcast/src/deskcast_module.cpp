@@ -1,14 +1,18 @@
 // The screen-capture framework stand-in, loaded by the library at run time.
-// It exports the framework's 25 entry points by name and answers as an idle
-// framework does: it keeps the buffer factory it is given, has no capture
-// engine or source list to hand out (null) and takes every setting (0). The
-// sharing host, the windows' display affinity, the dump switch and the
-// content-sharing picker keep their state. The DeskcastTesting_* exports let
-// tests see what the loader and the library did.
+// It exports the framework's 25 entry points by name: it keeps the buffer
+// factory it is given, makes capturers and source lists over its synthetic
+// desktop (scene.h) and takes every other setting (0). The sharing host, the
+// windows' display affinity, the dump switch and the content-sharing picker
+// keep their state. The DeskcastTesting_* exports let tests see what the
+// loader and the library did (testing.cpp for the desktop and capturers).
 #include <atomic>
 #include <map>
 #include <mutex>
 
+#include "capturer.h"
+#include "registry.h"
+#include "scene.h"
+#include "share_source.h"
 #include "zeq/ZeqResult.h"
 #include "zeq/ZeqShareFramework.h"
 
@@ -42,11 +46,14 @@ FrameworkState& State()
 
 extern "C" {
 
-__attribute__((visibility("default"))) zeq::IShareCaptureEngine* CreateShareCaptureEngine(zeq::ZeqShareType)
+__attribute__((visibility("default"))) zeq::IShareCaptureEngine* CreateShareCaptureEngine(zeq::ZeqShareType type)
 {
-    return nullptr;
+    return deskcast::CreateCapturer(type);
 }
-__attribute__((visibility("default"))) int32_t DestroyShareCaptureEngine(zeq::IShareCaptureEngine*) { return 0; }
+__attribute__((visibility("default"))) int32_t DestroyShareCaptureEngine(zeq::IShareCaptureEngine* engine)
+{
+    return deskcast::DestroyCapturer(engine);
+}
 __attribute__((visibility("default"))) int32_t EnableScreenShareHWEncode(bool) { return 0; }
 __attribute__((visibility("default"))) int32_t EnableScreenShareDump(bool enable)
 {
@@ -54,12 +61,21 @@ __attribute__((visibility("default"))) int32_t EnableScreenShareDump(bool enable
     State().bDumpEnabled = enable;
     return 0;
 }
-__attribute__((visibility("default"))) zeq::IShareSourceEnumerator* CreateShareSourceEnumerator(zeq::ShareSourceType,
-                                                                                              bool)
+__attribute__((visibility("default"))) zeq::IShareSourceEnumerator* CreateShareSourceEnumerator(zeq::ShareSourceType type,
+                                                                                              bool autoUpdate)
 {
-    return nullptr;
+    if (type != zeq::ShareSourceTypeApplication && type != zeq::ShareSourceTypeDesktop)
+        return nullptr;
+    return new deskcast::ShareSourceEnumerator(type, autoUpdate);
 }
-__attribute__((visibility("default"))) int32_t DestroyShareSourceEnumerator(zeq::IShareSourceEnumerator*) { return 0; }
+__attribute__((visibility("default"))) int32_t DestroyShareSourceEnumerator(zeq::IShareSourceEnumerator* enumerator)
+{
+    auto* own = dynamic_cast<deskcast::ShareSourceEnumerator*>(enumerator);
+    if (!own)
+        return ZEQ_E_INVALIDARG;
+    delete own;
+    return 0;
+}
 
 __attribute__((visibility("default"))) int32_t ShareEngineInit(zeq::ShareFrameBufferFactory* factory)
 {
@@ -112,7 +128,12 @@ __attribute__((visibility("default"))) int32_t DkSetWindowDisplayAffinity(void* 
     return 0;
 }
 __attribute__((visibility("default"))) int32_t GetGPUDetectorResult() { return 0; }
-__attribute__((visibility("default"))) int32_t SetContentSharingPickerSink(zeq::IShareCaptureEngineSink*) { return 0; }
+__attribute__((visibility("default"))) int32_t SetContentSharingPickerSink(zeq::IShareCaptureEngineSink* sink)
+{
+    std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
+    deskcast::TheScene().pickerSink = sink;
+    return 0;
+}
 __attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool activate,
                                                                            zeq::ShareContentPickingMode mode)
 {
@@ -125,14 +146,23 @@ __attribute__((visibility("default"))) int32_t HandleShareCaptureEvent(zeq::ZeqS
 {
     return 0;
 }
-__attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExcludedWindow(int, uint32_t) { return 0; }
-__attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExcludedApplication(int, uint32_t)
+// 1 adds, -1 removes, 0 clears the excluded windows.
+__attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExcludedWindow(int change, uint32_t window)
 {
-    return 0;
+    std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
+    return deskcast::UpdateExclusion(deskcast::TheScene().pickerExcludedWindows, change, window);
 }
-__attribute__((visibility("default"))) zeq::ZeqShareType GetContentSharingPickerFilterType(uint64_t)
+__attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExcludedApplication(int change,
+                                                                                           uint32_t application)
 {
-    return static_cast<zeq::ZeqShareType>(0);
+    std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
+    return deskcast::UpdateExclusion(deskcast::TheScene().pickerExcludedApplications, change, application);
+}
+// The share type in the sequence's low four bits when that is 1 to 4.
+__attribute__((visibility("default"))) zeq::ZeqShareType GetContentSharingPickerFilterType(uint64_t sequence)
+{
+    const uint64_t type = sequence & 0xF;
+    return static_cast<zeq::ZeqShareType>(type >= 1 && type <= 4 ? type : 0);
 }
 __attribute__((visibility("default"))) int32_t StartWaylandSharingSession(const _tagZeqWaylandSharingSessionInfo&)
 {

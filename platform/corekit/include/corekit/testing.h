@@ -155,5 +155,10 @@ void FailSingletonMutex(bool fail);
 // RkRidoCleanup does.
 void RunSingletonCleanUp();
 
+// Makes the operating-system version query answer as macOS major.minor
+// would; ClearMacOSVersion returns to the real system (not macOS).
+void SetMacOSVersion(int major, int minor);
+void ClearMacOSVersion();
+
 } // namespace testing
 } // namespace corekit

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "zeq/ZeqShareFramework.h"
+
+// Test controls of the screen-capture framework stand-in. The framework is
+// loaded at run time, so tests look these names up in the loaded object
+// (dlsym) with the types below; not for production callers.
+namespace deskcast {
+namespace testing {
+
+// "DeskcastTesting_ResetScene": the synthetic desktop as it starts (two
+// displays: 1 at (0, 0) 1920 x 1080, 2 at (1920, 0) 1280 x 720; windows
+// 0x1001 to 0x1004 of processes 101 "Editor", 102 "Browser" and 103
+// "Terminal"), no picker sink and no picker exclusions.
+using ResetSceneFn = void (*)();
+
+// "DeskcastTesting_OpenWindow": a new window in front of the others; its
+// handle.
+using OpenWindowFn = int64_t (*)(uint32_t processId, const char* title, zeq::TAVRect rect, uint32_t colour);
+// "DeskcastTesting_CloseWindow", "DeskcastTesting_MoveWindow" (new left,
+// top), "DeskcastTesting_ResizeWindow" (new width, height),
+// "DeskcastTesting_RetitleWindow": 0, or -1 for an unknown window.
+using CloseWindowFn = int (*)(int64_t window);
+using MoveWindowFn = int (*)(int64_t window, int32_t left, int32_t top);
+using ResizeWindowFn = int (*)(int64_t window, int32_t width, int32_t height);
+using RetitleWindowFn = int (*)(int64_t window, const char* title);
+// "DeskcastTesting_WindowInfo": the window's rectangle and process; 0, or
+// -1 for an unknown window.
+using WindowInfoFn = int (*)(int64_t window, zeq::TAVRect* rect, uint32_t* processId);
+
+// "DeskcastTesting_LiveCapturers": capturers made and not yet destroyed;
+// "DeskcastTesting_CreatedCapturers": all ever made.
+using CountFn = int (*)();
+// "DeskcastTesting_Capturer": the live capturer at `index` in creation
+// order (null past the end).
+using CapturerFn = zeq::IShareCaptureEngine* (*)(int index);
+// "DeskcastTesting_CapturerCalls": every call the capturer received, one
+// line each ("SelectSharedDisplay(5)\n"), into `buffer`; the text's full
+// length, or -1 for an object that is not a live capturer.
+using CapturerCallsFn = int (*)(zeq::IShareCaptureEngine* capturer, char* buffer, int length);
+// "DeskcastTesting_CapturerSetting": 1 and the kept value of "fps",
+// "maxWidth", "maxHeight", "mode", "background", "threads", "status",
+// "sink" (1 while a sink is set) or "option<id>" (a 1-byte or 4-byte
+// option); 0 when the capturer was never given it.
+using CapturerSettingFn = int (*)(zeq::IShareCaptureEngine* capturer, const char* name, int64_t* value);
+// "DeskcastTesting_SetCapturerStatus": makes the capturer report `status`.
+using SetCapturerStatusFn = int (*)(zeq::IShareCaptureEngine* capturer, int32_t status);
+
+// "DeskcastTesting_SetCallHook": runs `hook(context)` at the start of every
+// capturer's Start (call 0) or Stop (call 1), on the caller's thread, before
+// the capturer does anything; a null hook removes it. ResetScene removes
+// both.
+using CallHookFn = void (*)(void* context);
+using SetCallHookFn = void (*)(int call, CallHookFn hook, void* context);
+
+// "DeskcastTesting_PickerSink": the content-sharing picker's sink.
+using PickerSinkFn = zeq::IShareCaptureEngineSink* (*)();
+// "DeskcastTesting_PickerExcludedWindows", "..._PickerExcludedApplications":
+// how many are excluded, the first `room` of them (ascending) into `values`.
+using PickerExcludedFn = int (*)(uint32_t* values, int room);
+
+} // namespace testing
+} // namespace deskcast

@@ -1,0 +1,429 @@
+#include "capturer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "registry.h"
+#include "scene.h"
+#include "share_source.h"
+
+namespace deskcast {
+
+namespace {
+
+constexpr int32_t kNothingDone = -305;
+constexpr int32_t kInvalid = static_cast<int32_t>(0x46004003);
+
+std::string Handle(const void* window) { return std::to_string(reinterpret_cast<intptr_t>(window)); }
+std::string Text(const char* text) { return text ? text : "(null)"; }
+
+std::string SourceText(int32_t type, uint64_t id)
+{
+    return (type == zeq::ShareSourceTypeDesktop ? "desktop:" : "application:") + std::to_string(id);
+}
+
+// Adds or removes a value, as a target operation does.
+template <class Set, class Value>
+void Update(Set& set, const Value& value, bool add)
+{
+    if (add)
+        set.insert(value);
+    else
+        set.erase(value);
+}
+
+} // namespace
+
+ShareCapturer::ShareCapturer(zeq::ZeqShareType type) : m_eType(type) {}
+
+ShareCapturer::~ShareCapturer() { ReleaseSourcesLocked(); }
+
+int32_t ShareCapturer::Note(const std::string& entry, int32_t result)
+{
+    m_journal.push_back(entry);
+    return result;
+}
+
+void ShareCapturer::ReleaseSourcesLocked()
+{
+    Scene& scene = TheScene();
+    for (const auto& source : m_vecSources) {
+        auto it = scene.held.find(source);
+        if (it != scene.held.end() && --it->second <= 0)
+            scene.held.erase(it);
+    }
+    m_vecSources.clear();
+}
+
+int32_t ShareCapturer::AddShareSource(zeq::IShareSource* source)
+{
+    auto* own = dynamic_cast<ShareSource*>(source);
+    if (!own)
+        return kInvalid;
+    const auto key = std::make_pair(static_cast<int32_t>(own->GetSourceType()), own->GetSourceId());
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (!TheScene().SourceExists(key.first, key.second))
+        return Note("AddShareSource(" + SourceText(key.first, key.second) + ")", kInvalid);
+    for (const auto& held : m_vecSources)
+        if (held == key)
+            return Note("AddShareSource(" + SourceText(key.first, key.second) + ")", kNothingDone);
+    m_vecSources.push_back(key);
+    ++TheScene().held[key];
+    return Note("AddShareSource(" + SourceText(key.first, key.second) + ")");
+}
+
+int32_t ShareCapturer::RemoveShareSource(zeq::IShareSource* source)
+{
+    auto* own = dynamic_cast<ShareSource*>(source);
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (!own)
+        return Note("RemoveShareSource(null)", kInvalid);
+    const auto key = std::make_pair(static_cast<int32_t>(own->GetSourceType()), own->GetSourceId());
+    const std::string entry = "RemoveShareSource(" + SourceText(key.first, key.second) + ")";
+    for (auto it = m_vecSources.begin(); it != m_vecSources.end(); ++it) {
+        if (*it != key)
+            continue;
+        m_vecSources.erase(it);
+        auto held = TheScene().held.find(key);
+        if (held != TheScene().held.end() && --held->second <= 0)
+            TheScene().held.erase(held);
+        return Note(entry);
+    }
+    return Note(entry, kNothingDone);
+}
+
+bool ShareCapturer::HasTargetLocked() const
+{
+    return !m_vecSources.empty() || !m_sharedWindows.empty() || !m_sharedProcesses.empty() || m_bDisplaySelected ||
+           m_bPortionSelected || m_uFilterSeq != 0;
+}
+
+int32_t ShareCapturer::Transition(const char* call, std::initializer_list<zeq::SHARE_CAPTURE_ENGINE_STATUS> from,
+                                  zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    const bool applies = std::find(from.begin(), from.end(), m_eStatus) != from.end();
+    if (!applies || (needsTarget && !HasTargetLocked()))
+        return Note(std::string(call) + "()", kNothingDone);
+    m_eStatus = to;
+    return Note(std::string(call) + "()");
+}
+
+int32_t ShareCapturer::Start()
+{
+    RunCallHook(0);
+    return Transition("Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING,
+                      true);
+}
+
+int32_t ShareCapturer::Stop()
+{
+    RunCallHook(1);
+    return Transition("Stop", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED},
+                      zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED);
+}
+
+int32_t ShareCapturer::Pause()
+{
+    return Transition("Pause", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING}, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED);
+}
+
+int32_t ShareCapturer::Resume()
+{
+    return Transition("Resume", {zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING);
+}
+
+int32_t ShareCapturer::SetSink(zeq::IShareCaptureEngineSink* sink)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_pSink = sink;
+    return Note(sink ? "SetSink(sink)" : "SetSink(null)");
+}
+
+int32_t ShareCapturer::SetCaptureFps(uint32_t fps)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_settings["fps"] = fps;
+    return Note("SetCaptureFps(" + std::to_string(fps) + ")");
+}
+
+int32_t ShareCapturer::SetCaptureMaxFrameSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_settings["maxWidth"] = width;
+    m_settings["maxHeight"] = height;
+    return Note("SetCaptureMaxFrameSize(" + std::to_string(width) + "," + std::to_string(height) + ")");
+}
+
+#define DESKCAST_WINDOW_TARGET(Name, set, add)                              \
+    int32_t ShareCapturer::Name(void* window)                               \
+    {                                                                       \
+        std::lock_guard<std::mutex> lock(SceneMutex());                     \
+        Update(set, reinterpret_cast<intptr_t>(window), add);               \
+        return Note(#Name "(" + Handle(window) + ")");                      \
+    }
+#define DESKCAST_CLASS_TARGET(Name, set, add)                               \
+    int32_t ShareCapturer::Name(const char* className)                      \
+    {                                                                       \
+        std::lock_guard<std::mutex> lock(SceneMutex());                     \
+        Update(set, Text(className), add);                                  \
+        return Note(#Name "(" + Text(className) + ")");                     \
+    }
+#define DESKCAST_PROCESS_TARGET(Name, set, add)                             \
+    int32_t ShareCapturer::Name(uint32_t processId)                         \
+    {                                                                       \
+        std::lock_guard<std::mutex> lock(SceneMutex());                     \
+        Update(set, processId, add);                                        \
+        return Note(#Name "(" + std::to_string(processId) + ")");           \
+    }
+
+DESKCAST_WINDOW_TARGET(AddSharedWindow, m_sharedWindows, true)
+DESKCAST_WINDOW_TARGET(RemoveSharedWindow, m_sharedWindows, false)
+DESKCAST_WINDOW_TARGET(AddUnSharedWindow, m_unsharedWindows, true)
+DESKCAST_WINDOW_TARGET(RemoveUnSharedWindow, m_unsharedWindows, false)
+DESKCAST_WINDOW_TARGET(AddTesqaAnnotationWindow, m_annotationWindows, true)
+DESKCAST_WINDOW_TARGET(RemoveTesqaAnnotationWindow, m_annotationWindows, false)
+DESKCAST_CLASS_TARGET(AddTesqaAnnotationWindowByClassName, m_annotationClasses, true)
+DESKCAST_CLASS_TARGET(RemoveTesqaAnnotationWindowByClassName, m_annotationClasses, false)
+DESKCAST_PROCESS_TARGET(AddTesqaAnnotationProcess, m_annotationProcesses, true)
+DESKCAST_PROCESS_TARGET(RemoveTesqaAnnotationProcess, m_annotationProcesses, false)
+DESKCAST_WINDOW_TARGET(AddTransparentWindow, m_transparentWindows, true)
+DESKCAST_WINDOW_TARGET(RemoveTransparentWindow, m_transparentWindows, false)
+DESKCAST_CLASS_TARGET(AddTransparentWindowByClassName, m_transparentClasses, true)
+DESKCAST_CLASS_TARGET(RemoveTransparentWindowByClassName, m_transparentClasses, false)
+DESKCAST_PROCESS_TARGET(AddSharedProcess, m_sharedProcesses, true)
+DESKCAST_PROCESS_TARGET(RemoveSharedProcess, m_sharedProcesses, false)
+DESKCAST_PROCESS_TARGET(AddUnSharedProcess, m_unsharedProcesses, true)
+DESKCAST_PROCESS_TARGET(RemoveUnSharedProcess, m_unsharedProcesses, false)
+
+#undef DESKCAST_WINDOW_TARGET
+#undef DESKCAST_CLASS_TARGET
+#undef DESKCAST_PROCESS_TARGET
+
+int32_t ShareCapturer::SelectSharedDisplay(uint32_t displayId)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_bDisplaySelected = true;
+    m_uDisplayId = displayId;
+    m_strDisplayName.clear();
+    return Note("SelectSharedDisplay(" + std::to_string(displayId) + ")");
+}
+
+int32_t ShareCapturer::SelectSharedDisplay(const char* displayName)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_bDisplaySelected = true;
+    m_uDisplayId = 0;
+    m_strDisplayName = Text(displayName);
+    return Note("SelectSharedDisplay(\"" + Text(displayName) + "\")");
+}
+
+int32_t ShareCapturer::SetShareableContentFilterSeq(uint64_t sequence)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_uFilterSeq = sequence;
+    return Note("SetShareableContentFilterSeq(" + std::to_string(sequence) + ")");
+}
+
+int32_t ShareCapturer::SetCaptureMode(uint32_t mode)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_settings["mode"] = mode;
+    return Note("SetCaptureMode(" + std::to_string(mode) + ")");
+}
+
+int32_t ShareCapturer::SetBackgroundColor(int32_t colour)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_settings["background"] = colour;
+    return Note("SetBackgroundColor(" + std::to_string(colour) + ")");
+}
+
+zeq::SHARE_CAPTURE_ENGINE_STATUS ShareCapturer::GetStatus()
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    return m_eStatus;
+}
+
+int32_t ShareCapturer::GetStatistics(zeq::_tagScreenShareCaptureStatistics& stats)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    stats = zeq::_tagScreenShareCaptureStatistics{};
+    return 0;
+}
+
+bool ShareCapturer::IsApplicationShared(uint32_t processId)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (m_sharedProcesses.count(processId))
+        return true;
+    for (const auto& source : m_vecSources)
+        if (source.first == zeq::ShareSourceTypeApplication && source.second == processId)
+            return true;
+    return false;
+}
+
+bool ShareCapturer::IsWindowShared(void* window)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    return m_sharedWindows.count(reinterpret_cast<intptr_t>(window)) != 0;
+}
+
+bool ShareCapturer::IsDisplayShared(uint32_t displayId)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (m_bDisplaySelected && m_strDisplayName.empty() && m_uDisplayId == displayId)
+        return true;
+    for (const auto& source : m_vecSources)
+        if (source.first == zeq::ShareSourceTypeDesktop && source.second == displayId)
+            return true;
+    return false;
+}
+
+int32_t ShareCapturer::GetSharedAppCount(uint32_t* count)
+{
+    if (!count)
+        return kInvalid;
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    std::set<uint64_t> apps(m_sharedProcesses.begin(), m_sharedProcesses.end());
+    for (const auto& source : m_vecSources)
+        if (source.first == zeq::ShareSourceTypeApplication)
+            apps.insert(source.second);
+    *count = static_cast<uint32_t>(apps.size());
+    return 0;
+}
+
+int32_t ShareCapturer::GetShareableContentFilterSeq(uint64_t* sequence)
+{
+    if (!sequence)
+        return kInvalid;
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    *sequence = m_uFilterSeq;
+    return 0;
+}
+
+int32_t ShareCapturer::SetCaptureThreadCount(uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_settings["threads"] = count;
+    return Note("SetCaptureThreadCount(" + std::to_string(count) + ")");
+}
+
+namespace {
+// The option's value as a number: 1 byte unsigned, 4 bytes signed.
+std::string OptionValue(const void* value, uint32_t size)
+{
+    if (!value)
+        return "null";
+    if (size == 1)
+        return std::to_string(*static_cast<const uint8_t*>(value));
+    if (size == 4) {
+        int32_t v = 0;
+        std::memcpy(&v, value, 4);
+        return std::to_string(v);
+    }
+    return std::to_string(size) + " bytes";
+}
+} // namespace
+
+int32_t ShareCapturer::SetOption(int32_t id, void* value, uint32_t size)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "SetOption(" + std::to_string(id) + "," + OptionValue(value, size) + ")";
+    if (!value || size == 0)
+        return Note(entry, kInvalid);
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    m_options[id].assign(bytes, bytes + size);
+    return Note(entry);
+}
+
+int32_t ShareCapturer::ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "ShareConfig(" + std::to_string(static_cast<int32_t>(option)) + "," +
+                              OptionValue(value, size) + ")";
+    if (!value || size == 0)
+        return Note(entry, kInvalid);
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    m_shareConfig[static_cast<int32_t>(option)].assign(bytes, bytes + size);
+    return Note(entry);
+}
+
+int32_t ShareCapturer::CopySharedRegionForRemoteControl(void** region)
+{
+    if (!region)
+        return kInvalid;
+    *region = nullptr;
+    return kNothingDone;
+}
+
+int32_t ShareCapturer::GetShareHostCrashReport(char* buffer, uint32_t size)
+{
+    if (buffer && size > 0)
+        buffer[0] = '\0';
+    return 0;
+}
+
+int32_t ShareCapturer::SelectSharedPortion(zeq::TAVRect* portion)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (!portion)
+        return Note("SelectSharedPortion(null)", kInvalid);
+    m_bPortionSelected = true;
+    m_rcPortion = *portion;
+    return Note("SelectSharedPortion(" + std::to_string(portion->left) + "," + std::to_string(portion->top) + "," +
+                std::to_string(portion->right) + "," + std::to_string(portion->bottom) + ")");
+}
+
+int32_t ShareCapturer::InitConfig(uint32_t callId, zeq::ZeqSessionType sessionType, int32_t value)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_bConfigured = true;
+    m_uCallId = callId;
+    m_iSessionType = static_cast<int32_t>(sessionType);
+    m_iConfigValue = value;
+    return Note("InitConfig(" + std::to_string(callId) + "," + std::to_string(m_iSessionType) + "," +
+                std::to_string(value) + ")");
+}
+
+std::string ShareCapturer::JournalLocked() const
+{
+    std::string text;
+    for (const std::string& entry : m_journal)
+        text += entry + "\n";
+    return text;
+}
+
+bool ShareCapturer::SettingLocked(const std::string& name, int64_t& value) const
+{
+    if (name.compare(0, 6, "option") == 0) {
+        auto it = m_options.find(std::atoi(name.c_str() + 6));
+        if (it == m_options.end() || it->second.empty())
+            return false;
+        if (it->second.size() >= 4) {
+            int32_t v = 0;
+            std::memcpy(&v, it->second.data(), 4);
+            value = v;
+        } else {
+            value = it->second[0];
+        }
+        return true;
+    }
+    if (name == "status") {
+        value = m_eStatus;
+        return true;
+    }
+    if (name == "sink") {
+        value = m_pSink ? 1 : 0;
+        return true;
+    }
+    auto it = m_settings.find(name);
+    if (it == m_settings.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+} // namespace deskcast

@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zeq/ZeqShareFramework.h"
+
+namespace deskcast {
+
+// One capturer of the framework. It keeps everything it is given, answers
+// its queries from that and records every call in a journal that tests
+// read. All of it is guarded by the scene's mutex.
+class ShareCapturer : public zeq::IShareCaptureEngine {
+public:
+    explicit ShareCapturer(zeq::ZeqShareType type);
+    ~ShareCapturer() override;
+
+    int32_t AddShareSource(zeq::IShareSource* source) override;
+    int32_t RemoveShareSource(zeq::IShareSource* source) override;
+    int32_t Start() override;
+    int32_t Stop() override;
+    int32_t Pause() override;
+    int32_t Resume() override;
+    int32_t SetSink(zeq::IShareCaptureEngineSink* sink) override;
+    int32_t SetCaptureFps(uint32_t fps) override;
+    int32_t SetCaptureMaxFrameSize(uint32_t width, uint32_t height) override;
+    int32_t AddSharedWindow(void* window) override;
+    int32_t RemoveSharedWindow(void* window) override;
+    int32_t AddUnSharedWindow(void* window) override;
+    int32_t RemoveUnSharedWindow(void* window) override;
+    int32_t AddTesqaAnnotationWindow(void* window) override;
+    int32_t RemoveTesqaAnnotationWindow(void* window) override;
+    int32_t AddTesqaAnnotationWindowByClassName(const char* className) override;
+    int32_t RemoveTesqaAnnotationWindowByClassName(const char* className) override;
+    int32_t AddTesqaAnnotationProcess(uint32_t processId) override;
+    int32_t RemoveTesqaAnnotationProcess(uint32_t processId) override;
+    int32_t AddTransparentWindow(void* window) override;
+    int32_t RemoveTransparentWindow(void* window) override;
+    int32_t AddTransparentWindowByClassName(const char* className) override;
+    int32_t RemoveTransparentWindowByClassName(const char* className) override;
+    int32_t AddSharedProcess(uint32_t processId) override;
+    int32_t RemoveSharedProcess(uint32_t processId) override;
+    int32_t AddUnSharedProcess(uint32_t processId) override;
+    int32_t RemoveUnSharedProcess(uint32_t processId) override;
+    int32_t SelectSharedDisplay(uint32_t displayId) override;
+    int32_t SelectSharedDisplay(const char* displayName) override;
+    int32_t SetShareableContentFilterSeq(uint64_t sequence) override;
+    int32_t SetCaptureMode(uint32_t mode) override;
+    int32_t SetBackgroundColor(int32_t colour) override;
+    zeq::ZeqShareType GetShareType() override { return m_eType; }
+    zeq::SHARE_CAPTURE_ENGINE_STATUS GetStatus() override;
+    int32_t GetStatistics(zeq::_tagScreenShareCaptureStatistics& stats) override;
+    bool IsApplicationShared(uint32_t processId) override;
+    bool IsWindowShared(void* window) override;
+    bool IsDisplayShared(uint32_t displayId) override;
+    int32_t GetSharedAppCount(uint32_t* count) override;
+    int32_t GetShareableContentFilterSeq(uint64_t* sequence) override;
+    int32_t SetCaptureThreadCount(uint32_t count) override;
+    int32_t SetOption(int32_t id, void* value, uint32_t size) override;
+    int32_t ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size) override;
+    int32_t CopySharedRegionForRemoteControl(void** region) override;
+    int32_t GetShareHostCrashReport(char* buffer, uint32_t size) override;
+    int32_t SelectSharedPortion(zeq::TAVRect* portion) override;
+    int32_t InitConfig(uint32_t callId, zeq::ZeqSessionType sessionType, int32_t value) override;
+
+    // Test controls; the scene's mutex is taken by the callers.
+    std::string JournalLocked() const;
+    bool SettingLocked(const std::string& name, int64_t& value) const;
+    void ForceStatusLocked(zeq::SHARE_CAPTURE_ENGINE_STATUS status) { m_eStatus = status; }
+
+private:
+    // Records a call and answers `result`.
+    int32_t Note(const std::string& entry, int32_t result = 0);
+    bool HasTargetLocked() const;
+    // Moves from one of `from` to `to` (with something to capture when
+    // `needsTarget`); the framework's "nothing done" otherwise.
+    int32_t Transition(const char* call, std::initializer_list<zeq::SHARE_CAPTURE_ENGINE_STATUS> from,
+                       zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget = false);
+    void ReleaseSourcesLocked();
+
+    const zeq::ZeqShareType m_eType;
+    zeq::SHARE_CAPTURE_ENGINE_STATUS m_eStatus = zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED;
+    std::vector<std::string> m_journal;
+    zeq::IShareCaptureEngineSink* m_pSink = nullptr;
+    bool m_bConfigured = false;
+    uint32_t m_uCallId = 0;
+    int32_t m_iSessionType = 0;
+    int32_t m_iConfigValue = 0;
+    std::vector<std::pair<int32_t, uint64_t>> m_vecSources;  // held in the scene
+    std::set<int64_t> m_sharedWindows, m_unsharedWindows, m_annotationWindows, m_transparentWindows;
+    std::set<std::string> m_annotationClasses, m_transparentClasses;
+    std::set<uint32_t> m_sharedProcesses, m_unsharedProcesses, m_annotationProcesses;
+    bool m_bDisplaySelected = false;
+    uint32_t m_uDisplayId = 0;
+    std::string m_strDisplayName;
+    bool m_bPortionSelected = false;
+    zeq::TAVRect m_rcPortion{0, 0, 0, 0};
+    uint64_t m_uFilterSeq = 0;
+    std::map<std::string, int64_t> m_settings;       // mode, background, fps, ...
+    std::map<int32_t, std::vector<uint8_t>> m_options;
+    std::map<int32_t, std::vector<uint8_t>> m_shareConfig;
+};
+
+} // namespace deskcast

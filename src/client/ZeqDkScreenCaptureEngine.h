@@ -1,0 +1,209 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "ZeqMediaEventNotifier.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "corekit/thread.h"
+#include "trackvault/ZeqConfigHelper.h"
+#include "zeq/IZeqDkScreenCaptureEngineDeliverer.h"
+#include "zeq/IZeqScreenCaptureEngine.h"
+#include "zeq/ZeqShareFramework.h"
+
+namespace kodo {
+class IVyrVideoDeliverer;
+}
+
+namespace zeq {
+
+// The throttle state of one appended deliverer.
+struct DELIVER_INTERVAL_STRU {
+    uint32_t uInterval = 0;       // milliseconds between two deliveries
+    uint64_t uLastDelivery = 0;   // tick-clock milliseconds; 0 = none yet
+};
+
+// The screen-capture engine of one local screen-share track. It owns at
+// most one capturer of the screen-capture framework, remembers every
+// capturer setting so that a new capturer (every Stop destroys the old one)
+// gets the same settings, and hands capture targets to the capturer that
+// exists. It is the capturer's sink.
+class CZeqDkScreenCaptureEngine : public CZeqUnknown,
+                                  public CZeqMediaEventNotifier<IZeqScreenCaptureEngine>,
+                                  public IShareCaptureEngineSink,
+                                  public zeqStore::ZeqConfigHelper {
+public:
+    explicit CZeqDkScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer);
+    ~CZeqDkScreenCaptureEngine() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // IZeqExternalCaptureEngine
+    ZEQRESULT SetExternalInputter(ZeqMediaType eMediaType, IZeqExternalInputter* pInputter) override;
+    ZEQRESULT Start() override;
+    ZEQRESULT Stop() override;
+    ZEQRESULT Pause() override;
+    ZEQRESULT Resume() override;
+    ZEQRESULT GetCapturerStatus(ZeqExternalCapturerStatus& status) override;
+
+    // IZeqScreenCaptureEngine: capture targets and capturer settings
+    ZEQRESULT AddScreenSource(IZeqScreenSource* pSource) override;
+    ZEQRESULT RemoveScreenSource(IZeqScreenSource* pSource) override;
+    ZEQRESULT SetCaptureMode(ZeqScreenCaptureMode eMode) override;
+    ZEQRESULT AddSharedWindow(void* window) override;
+    ZEQRESULT RemoveSharedWindow(void* window) override;
+    ZEQRESULT AddUnSharedWindow(void* window) override;
+    ZEQRESULT RemoveUnSharedWindow(void* window) override;
+    ZEQRESULT AddTesqaAnnotationWindow(void* window) override;
+    ZEQRESULT RemoveTesqaAnnotationWindow(void* window) override;
+    ZEQRESULT AddTesqaAnnotationWindowByClassName(const char* className) override;
+    ZEQRESULT RemoveTesqaAnnotationWindowByClassName(const char* className) override;
+    ZEQRESULT AddTesqaAnnotationProcess(uint32_t processId) override;
+    ZEQRESULT RemoveTesqaAnnotationProcess(uint32_t processId) override;
+    ZEQRESULT AddTransparentWindow(void* window) override;
+    ZEQRESULT RemoveTransparentWindow(void* window) override;
+    ZEQRESULT AddTransparentWindowByClassName(const char* className) override;
+    ZEQRESULT RemoveTransparentWindowByClassName(const char* className) override;
+    ZEQRESULT AddSharedProcess(uint32_t processId) override;
+    ZEQRESULT RemoveSharedProcess(uint32_t processId) override;
+    ZEQRESULT AddUnSharedProcess(uint32_t processId) override;
+    ZEQRESULT RemoveUnSharedProcess(uint32_t processId) override;
+    ZEQRESULT SelectSharedDisplay(unsigned long displayId) override;
+    ZEQRESULT SelectSharedDisplay(const char* displayName) override;
+    ZEQRESULT SetShareableContentFilterSeq(uint64_t sequence) override;
+    ZEQRESULT SelectSharedPortion(_tagRect rect) override;
+    ZEQRESULT StartWaylandSharingSession(const _tagZeqWaylandSharingSessionInfo& info) override;
+    ZEQRESULT StopWaylandSharingSession(uint32_t session) override;
+    ZEQRESULT SelectWaylandSharingSession(uint32_t session) override;
+    ZEQRESULT IsDesktopSharing(bool& sharing) override;
+    ZEQRESULT IsApplicationShared(uint32_t processId, bool& shared) override;
+    ZEQRESULT IsWindowShared(void* window, bool& shared) override;
+    ZEQRESULT IsDisplayShared(unsigned long displayId, bool& shared) override;
+    ZEQRESULT GetSharedAppCount(uint32_t& count) override;
+    ZEQRESULT GetShareCapturerStatistics(_tagScreenShareCaptureStatistics& stats) override;
+    ZEQRESULT SetCaptureFps(uint32_t fps) override;
+    ZEQRESULT SetCaptureMaxFrameSize(uint32_t width, uint32_t height) override;
+    ZEQRESULT SetDeskCastBackgroundColor(int32_t colour) override;
+    uint32_t GetCaptureFps() override;
+    ZEQRESULT GetCaptureMaxFrameSize(uint32_t& width, uint32_t& height) override;
+    ZEQRESULT Refresh() override;
+    ZEQRESULT SetCaptureThreadCount(uint32_t count) override;
+    ZEQRESULT EnableCaptureCheckDup(bool enable) override;
+    ZEQRESULT EnableCapturerWindowBaseContent(bool enable) override;
+    ZEQRESULT EnableCapturerExcludeMenuBar(bool enable) override;
+    ZEQRESULT DisableSystemAnimation(bool disable) override;
+    ZEQRESULT EnableCatchMagAPIException(bool enable) override;
+    ZEQRESULT SetMagCapturerMaxExcludeWindowCount(int32_t count) override;
+    ZEQRESULT SetShareContentType(ZeqContentType eType) override;
+    ZEQRESULT ListenOnMacContentSharingPicker(bool enable) override;
+    ZEQRESULT AddObserver(IZeqScreenCaptureEngineEventObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqScreenCaptureEngineEventObserver* pObserver) override;
+    ZEQRESULT AppendVideoDeliverer(kodo::IVyrVideoDeliverer* pDeliverer) override;
+    ZEQRESULT RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* pDeliverer) override;
+    ZEQRESULT ConfigVideoDeliverInterval(kodo::IVyrVideoDeliverer* pDeliverer, uint32_t intervalMs) override;
+    ZEQRESULT ForceKeyFrame() override;
+    ZEQRESULT CopySharedRegionForRemoteControl(void** region) override;
+    ZEQRESULT GetShareHostCrashReport(char* buffer, uint32_t size) override;
+    ZEQRESULT ShareEngineConfigOption(ZeqShareConfigOption eOption, void* pValue, uint32_t uSize) override;
+    ZEQRESULT GetShareCaptureEngineType(int& type) override;
+    ZEQRESULT GetShareableContentFilterSeq(uint64_t& sequence) override;
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection direction) override;
+
+    // IShareCaptureEngineSink
+    void OnCaptureDisplaySizeChanged(TAVSize& size) override;
+    void OnCapturedWindowChanged(long* windows, uint32_t count) override;
+    void OnCaptureStatusChanged(SHARE_CAPTURE_ENGINE_STATUS status) override;
+    void OnCaptureData(IShareFrame* frame, TAVRect& rcUpdate) override;
+    void OnError(int32_t code) override;
+    void OnCapturePositionChanged(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void OnCaptureEvent(ZeqShareCaptureEvent event, int32_t data, void* detail) override;
+    void OnSharedWindowAddedByCapturer(long window) override;
+    void OnSharedWindowRemovedByCapturer(long window) override;
+
+    // Modes 0 and 1 become what the system supports; others stay.
+    static ZeqScreenCaptureMode CorrectDefaultCaptureMode(ZeqScreenCaptureMode eMode);
+
+    // The pause of one round of the capturer lock's polling; tests put in
+    // one that counts rounds. A null function restores the real sleep.
+    using SleepFunction = void (*)(uint32_t milliseconds);
+    static void SetPollingSleep(SleepFunction sleep);
+
+    // Makes the capturer when there is none (share type 0 is refused),
+    // adds `pSource` when given and replays the stored settings. The
+    // framework's result of the addition, unmapped (0 without a source).
+    [[nodiscard]] ZEQRESULT _CreateScreenCapturer(ZeqShareType eShareType, IShareSource* pSource);
+    ZEQRESULT _DestroyScreenCapturer();
+    ZEQRESULT _SetShareEngineConfig();
+    ZEQRESULT _ClearShareEngineConfig();
+
+    // The framework source behind a library source, with a reference for
+    // the caller; null when there is none.
+    [[nodiscard]] IShareSource* GetIScreenSource(IZeqScreenSource* pSource);
+
+private:
+    // One stored share configuration value.
+    struct ShareEngineConfigEntry {
+        ZeqShareConfigOption eOption;
+        uint8_t* pValue;
+        uint32_t uSize;
+    };
+
+    // Takes m_mutexCapturer for the polling operations: tries, and while a
+    // capturer exists sleeps a round and tries again; false (nothing held)
+    // once no capturer exists.
+    [[nodiscard]] bool PollCapturerLock();
+    // Takes "zeq_share_capturer_cb" once, with m_mutexCapturer held.
+    void TakeCallbackThread();
+    // Hands one stored option to the capturer (m_mutexCapturer held).
+    void SetCapturerOption(int32_t id, void* value, uint32_t size);
+    // The operation of a target that needs a capturer: makes one of
+    // `eCreate` when there is none (0: makes none), then calls `call` on it.
+    template <class Call>
+    [[nodiscard]] ZEQRESULT WithCapturer(ZeqShareType eCreate, Call&& call);
+    // A setting that is stored first and then handed to the capturer.
+    template <class Store, class Call>
+    [[nodiscard]] ZEQRESULT StoreSetting(Store&& store, Call&& call);
+    void DestroySourceEnumerator();
+    void ReleaseDeliverers();
+
+    IShareCaptureEngine* m_pIShareCaptureEngine = nullptr;
+    std::atomic<bool> m_bCapturerValid{false};
+    IZeqExternalInputter* m_pExternalInputter = nullptr;
+    uint32_t m_uCaptureThreadCount = 0;
+    // Read without a lock by GetCaptureFps and GetCaptureMaxFrameSize.
+    std::atomic<uint32_t> m_uCaptureFps{5};
+    std::atomic<uint32_t> m_uMaxCaptureWidth{2880};
+    std::atomic<uint32_t> m_uMaxCaptureHeight{1800};
+    IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
+    // Written by the framework's threads and by Stop, read without a lock.
+    std::atomic<TAVSize> m_szCaptureDisplaySize{TAVSize{0, 0}};
+    IZeqDkScreenCaptureEngineDeliverer* m_pDeliverer;
+    ZeqScreenCaptureMode m_eCaptureMode = ZeqScreenCaptureMode_Default;
+    int32_t m_iBackgroundColor = 40606;
+    bool m_bCaptureCheckDup = false;
+    bool m_bCapturerWindowBaseContent = false;
+    bool m_bCapturerExcludeMenuBar = false;
+    bool m_bDisableSystemAnimation = false;
+    bool m_bCatchMagAPIException = true;
+    int32_t m_iMagCapturerMaxExcludeWindowCount = 0;
+    ZeqContentType m_eShareContentType = ZeqContentType_Text;
+    std::mutex m_mutexDeliverer;
+    std::atomic<bool> m_bRemovingDeliverer{false};
+    std::atomic<bool> m_bDelivering{false};
+    std::list<kodo::IVyrVideoDeliverer*> m_listVideoDeliverer;
+    std::map<kodo::IVyrVideoDeliverer*, DELIVER_INTERVAL_STRU*> m_mapDeliverInterval;
+    std::vector<ShareEngineConfigEntry> m_vecShareEngineConfig;
+    corekit::CRkMutexThreadRecursive m_mutexShareEngineConfig;
+    corekit::CRkMutexThreadRecursive m_mutexCapturer;
+    corekit::IRkThread* m_pCallbackThread = nullptr;
+    // Guards m_pIShareSourceEnumerator for a whole source lookup; never held
+    // together with m_mutexCapturer.
+    std::mutex m_mutexSourceEnumerator;
+};
+
+} // namespace zeq
