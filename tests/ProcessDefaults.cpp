@@ -159,6 +159,8 @@ void RestoreStandIns()
     kodo::testing::ResetCameras();
     corekit::testing::RunSingletonCleanUp();
     kodo::testing::ResetCaptureEngines();
+    kodo::testing::AnswerNextSourceChannelCreation(0, true);
+    zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 
     velo::testing::FailNextInit(0);
@@ -252,6 +254,8 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
     check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
+    check(kodo::testing::LiveEngines() != 0, "video engine objects alive");
+    check(zeqStore::testing::StatisticsAnswer() != -1, "trackvault statistics answer (SetStatisticsAnswer)");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
     check(FrameworkLoaded(), "screen-capture framework loaded");
