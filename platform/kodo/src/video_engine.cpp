@@ -51,13 +51,14 @@ public:
     NotifyQueue(const NotifyQueue&) = delete;
     NotifyQueue& operator=(const NotifyQueue&) = delete;
 
+    // A call that starts later sees the new sink; one that runs is waited
+    // for, unless it is the caller.
     void SetSink(IVyrVideoSourceChannelNotifySink* sink)
     {
-        // From a callback of this queue the running call is the caller.
-        std::unique_lock<std::mutex> running(m_sinkMutex, std::defer_lock);
-        if (std::this_thread::get_id() != m_thread.get_id())
-            running.lock();
         m_sink.store(sink);
+        if (std::this_thread::get_id() != m_thread.get_id()) {
+            std::lock_guard<std::mutex> running(m_sinkMutex);
+        }
     }
     bool HasSink() const { return m_sink.load() != nullptr; }
 
@@ -81,19 +82,21 @@ public:
         m_done.wait(lock, [&] { return m_finished >= target || m_stopping; });
     }
 
+    // Drops what is queued and takes no more.
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_finished += m_calls.size();
+        m_calls.clear();
+        m_wake.notify_all();
+        m_done.notify_all();
+    }
+
     // Drops what is queued; returns once no call runs.
     void Stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_stopping && !m_thread.joinable())
-                return;
-            m_stopping = true;
-            m_finished += m_calls.size();
-            m_calls.clear();
-            m_wake.notify_all();
-            m_done.notify_all();
-        }
+        Close();
         if (!m_thread.joinable())
             return;
         if (std::this_thread::get_id() == m_thread.get_id())
@@ -286,6 +289,7 @@ public:
     // call runs once this returns.
     void Shutdown()
     {
+        m_queue->Close();
         m_queue->SetSink(nullptr);
         m_queue->Stop();
         (void)SetRTPChannel(nullptr);
