@@ -46,7 +46,7 @@ class NotifyQueue {
 public:
     using Call = std::function<void(IVyrVideoSourceChannelNotifySink*)>;
 
-    NotifyQueue() : m_thread([this] { Run(); }) {}
+    NotifyQueue() : m_thread([this] { Run(); }), m_threadId(m_thread.get_id()) {}
     ~NotifyQueue() { Stop(); }
     NotifyQueue(const NotifyQueue&) = delete;
     NotifyQueue& operator=(const NotifyQueue&) = delete;
@@ -56,7 +56,7 @@ public:
     void SetSink(IVyrVideoSourceChannelNotifySink* sink)
     {
         m_sink.store(sink);
-        if (std::this_thread::get_id() != m_thread.get_id()) {
+        if (std::this_thread::get_id() != m_threadId) {
             std::lock_guard<std::mutex> running(m_sinkMutex);
         }
     }
@@ -75,7 +75,7 @@ public:
     // Until everything posted so far ran or was dropped.
     void Drain()
     {
-        if (std::this_thread::get_id() == m_thread.get_id())
+        if (std::this_thread::get_id() == m_threadId)
             return;
         std::unique_lock<std::mutex> lock(m_mutex);
         const uint64_t target = m_posted;
@@ -99,13 +99,13 @@ public:
         Close();
         if (!m_thread.joinable())
             return;
-        if (std::this_thread::get_id() == m_thread.get_id())
+        if (std::this_thread::get_id() == m_threadId)
             m_thread.detach();
         else
             m_thread.join();
     }
 
-    std::thread::id ThreadId() const { return m_thread.get_id(); }
+    std::thread::id ThreadId() const { return m_threadId; }
 
 private:
     void Run()
@@ -139,6 +139,9 @@ private:
     std::mutex m_sinkMutex;
     std::atomic<IVyrVideoSourceChannelNotifySink*> m_sink{nullptr};
     std::thread m_thread;
+    // Fixed at construction, so that no reader touches m_thread, which Stop
+    // joins.
+    const std::thread::id m_threadId;
 };
 
 class CVyrEngine;
