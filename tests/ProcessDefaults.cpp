@@ -171,6 +171,8 @@ void RestoreStandIns()
     corekit::testing::RunSingletonCleanUp();
     kodo::testing::ResetCaptureEngines();
     kodo::testing::ResetFilters();
+    kodo::testing::AnswerNextSourceChannelCreation(0, true);
+    zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 
     velo::testing::FailNextInit(0);
@@ -270,6 +272,8 @@ std::vector<std::string> ChangedProcessSettings()
               kodo::testing::LiveFilters(kodo::testing::FilterKind::Portrait) != 0 ||
               kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML) != 0,
           "gesture or portrait filters alive");
+    check(kodo::testing::LiveEngines() != 0, "video engine objects alive");
+    check(zeqStore::testing::StatisticsAnswer() != -1, "trackvault statistics answer (SetStatisticsAnswer)");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
     check(FrameworkLoaded(), "screen-capture framework loaded");

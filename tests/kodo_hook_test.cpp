@@ -6,6 +6,7 @@
 #include "ZeqKodoHook.h"
 #include "corekit/testing.h"
 #include "fakes/RecordingHooks.h"
+#include "kodo/IVyrEngine.h"
 #include "kodo/testing.h"
 #include "zeq/IZeqKodoHookInterface.h"
 
@@ -36,9 +37,12 @@ TEST(KodoHook, DefaultForwardsToTheVideoEngine)
     EXPECT_STREQ(read, dir);
     EXPECT_NE(hook->KodoVyrGetORVIKDirPath(read, 4), 0);
 
-    kodo::IVyrEngine* engine = reinterpret_cast<kodo::IVyrEngine*>(uintptr_t{1});
-    EXPECT_NE(hook->KodoVyrCreateEngine(&engine), 0);
-    EXPECT_EQ(engine, nullptr);
+    kodo::IVyrEngine* engine = nullptr;
+    ASSERT_EQ(hook->KodoVyrCreateEngine(&engine), 0);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(kodo::testing::LiveEngines(), 1);
+    EXPECT_EQ(engine->Release(), 0u);
+    EXPECT_EQ(kodo::testing::LiveEngines(), 0);
     EXPECT_FALSE(hook->KodoVyrSupportGestureFilter());
     EXPECT_EQ(hook->KodoVyrSetSystemBufferPool(1), 0);
     EXPECT_TRUE(hook->KodoVyrGetSystemBufferPool());

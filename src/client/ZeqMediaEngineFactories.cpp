@@ -24,6 +24,7 @@
 #include "ZeqLocalGamestateTrack.h"
 #include "ZeqMediaFileCapturer.h"
 #include "ZeqMediaFileRenderer.h"
+#include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -384,10 +385,22 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType)
+// Init takes no call id; any answer but 0 lets the track go again.
+ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalTrack** ppTrack, ZeqSourceType eType)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) CZeqLocalVideoExternalTrack();
+    if (!track)
+        return ZEQ_E_FAIL;
+    track->AddRef();
+    if (track->Init(eType) != ZEQ_S_OK) {
+        track->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** ppOut, bool)

@@ -1,15 +1,21 @@
 // The colour-space converter and the processing object of the video engine
 // stand-in. The converter converts for real what the samples can convert
 // (pictures into four bytes per pixel); the processing object keeps its
-// options.
+// options, its configuration, its notification sink and the deliverers
+// behind its provider view.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "corekit/ref_counted.h"
+#include "corekit/testing.h"
 #include "kodo/IVyrColorspaceConverter.h"
 #include "kodo/IVyrVideoProcessing.h"
+#include "kodo/IVyrVideoProvider.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 
@@ -61,14 +67,66 @@ private:
     ~CColorspaceConverter() override { g_liveConverters.fetch_sub(1); }
 };
 
+class CVideoProcessing;
+
+// The live processing objects for the test controls, in the order made.
+struct ProcessingRegistry {
+    std::mutex mutex;
+    std::vector<CVideoProcessing*> live;
+};
+
+ProcessingRegistry& Processings()
+{
+    static ProcessingRegistry* registry = new ProcessingRegistry;
+    return *registry;
+}
+
+void Journal(const std::string& entry)
+{
+    if (corekit::testing::JournalActive())
+        corekit::testing::RecordCall(entry);
+}
+
+// Options a processing object keeps as given: 1 (landscape), 10, 17 and 34.
+bool IsKeptOption(int32_t option)
+{
+    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34;
+}
+
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {
 public:
-    CVideoProcessing() { g_liveProcessings.fetch_add(1); }
+    CVideoProcessing(int32_t kind, uint32_t value) : m_provider(*this)
+    {
+        g_liveProcessings.fetch_add(1);
+        m_report.processing = static_cast<IVyrVideoProcessing*>(this);
+        m_report.kind = kind;
+        m_report.value = value;
+        std::lock_guard<std::mutex> lock(Processings().mutex);
+        Processings().live.push_back(this);
+    }
 
-    int32_t QueryInterface(const VyrInterfaceId&, void** ppInterface) override { return NoOtherView(ppInterface); }
+    int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+    {
+        if (iid == VYRIID_IVyrVideoProvider && ppInterface) {
+            Journal("kodo::IVyrVideoProcessing::QueryInterface(IVyrVideoProvider)");
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoProvider*>(&m_provider);
+            return VYR_OK;
+        }
+        return NoOtherView(ppInterface);
+    }
 
     int32_t SetOption(int32_t option, void* value, uint32_t size) override
     {
+        Journal("kodo::IVyrVideoProcessing::SetOption(" + std::to_string(option) + "," + std::to_string(size) + ")");
+        if (IsKeptOption(option)) {
+            if (!value || size == 0)
+                return VYR_E_INVALIDARG;
+            const auto* bytes = static_cast<const uint8_t*>(value);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_report.options[option].assign(bytes, bytes + size);
+            return VYR_OK;
+        }
         if (option != kVyrProcessingOptionAdaptiveAspectRatio)
             return VYR_E_NOTIMPL;
         if (!value || size != 1)
@@ -79,6 +137,16 @@ public:
     }
     int32_t GetOption(int32_t option, void* value, uint32_t size) override
     {
+        if (IsKeptOption(option)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_report.options.find(option);
+            if (it == m_report.options.end())
+                return VYR_E_FAIL;
+            if (!value || size != it->second.size())
+                return VYR_E_INVALIDARG;
+            std::memcpy(value, it->second.data(), size);
+            return VYR_OK;
+        }
         if (option != kVyrProcessingOptionAdaptiveAspectRatio)
             return VYR_E_NOTIMPL;
         if (!value || size != 1)
@@ -87,20 +155,123 @@ public:
         *static_cast<uint8_t*>(value) = m_bAdaptiveAspectRatio ? 1 : 0;
         return VYR_OK;
     }
+    // Waits for a running callback, so that a sink that leaves is not
+    // called afterwards.
+    int32_t SetNotifySink(IVyrVideoProcessingNotifySink* sink) override
+    {
+        Journal(std::string("kodo::IVyrVideoProcessing::SetNotifySink(") + (sink ? "sink" : "null") + ")");
+        std::lock_guard<std::recursive_mutex> running(m_sinkMutex);
+        m_pSink = sink;
+        return VYR_OK;
+    }
+    int32_t SetProcessingConfig(VyrVideoProcessingConfig* config) override
+    {
+        Journal("kodo::IVyrVideoProcessing::SetProcessingConfig");
+        if (!config)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::memcpy(&m_report.config, config, sizeof *config);
+        ++m_report.configWrites;
+        return VYR_OK;
+    }
+
+    bool RaiseOutputChanged(tagVyrVideoSizeInfo info)
+    {
+        std::lock_guard<std::recursive_mutex> running(m_sinkMutex);
+        if (!m_pSink)
+            return false;
+        (void)m_pSink->OnProcessingOutputChanged(&info);
+        return true;
+    }
+
+    testing::VideoProcessingReport Report()
+    {
+        bool hasSink = false;
+        {
+            std::lock_guard<std::recursive_mutex> sink(m_sinkMutex);
+            hasSink = m_pSink != nullptr;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        testing::VideoProcessingReport report = m_report;
+        report.hasSink = hasSink;
+        for (IVyrVideoDeliverer* deliverer : m_deliverers)
+            report.deliverers.push_back(deliverer);
+        return report;
+    }
 
 private:
-    ~CVideoProcessing() override { g_liveProcessings.fetch_sub(1); }
+    // The provider view shares the object's count.
+    class Provider : public IVyrVideoProvider {
+    public:
+        explicit Provider(CVideoProcessing& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.AddRef(); }
+        uint32_t Release() override { return m_owner.Release(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryInterface(iid, ppInterface);
+        }
+        int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) override { return m_owner.Append(deliverer); }
+        int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) override { return m_owner.Remove(deliverer); }
+
+    private:
+        CVideoProcessing& m_owner;
+    };
+
+    ~CVideoProcessing() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(Processings().mutex);
+            auto& live = Processings().live;
+            live.erase(std::remove(live.begin(), live.end(), this), live.end());
+        }
+        for (IVyrVideoDeliverer* deliverer : m_deliverers)
+            deliverer->Release();
+        g_liveProcessings.fetch_sub(1);
+    }
+
+    int32_t Append(IVyrVideoDeliverer* deliverer)
+    {
+        Journal("kodo::IVyrVideoProvider::AppendDeliverer(" + testing::PointerText(deliverer) + ")");
+        if (!deliverer)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end())
+            return VYR_S_ALREADY;
+        deliverer->AddRef();
+        m_deliverers.push_back(deliverer);
+        return VYR_OK;
+    }
+    int32_t Remove(IVyrVideoDeliverer* deliverer)
+    {
+        Journal("kodo::IVyrVideoProvider::RemoveDeliverer(" + testing::PointerText(deliverer) + ")");
+        IVyrVideoDeliverer* found = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
+            if (it == m_deliverers.end())
+                return VYR_E_INVALIDARG;
+            found = *it;
+            m_deliverers.erase(it);
+        }
+        found->Release();
+        return VYR_OK;
+    }
 
     std::mutex m_mutex;
     bool m_bAdaptiveAspectRatio = false;
+    testing::VideoProcessingReport m_report;
+    std::vector<IVyrVideoDeliverer*> m_deliverers;
+    std::recursive_mutex m_sinkMutex;
+    IVyrVideoProcessingNotifySink* m_pSink = nullptr;
+    Provider m_provider;
 };
 
-template <class Made, class Out>
-int32_t HandOut(Out** out)
+template <class Made, class Out, class... Args>
+int32_t HandOut(Out** out, Args... args)
 {
     if (!out)
         return VYR_E_INVALIDARG;
-    auto* made = new Made();
+    auto* made = new Made(args...);
     made->AddRef();
     *out = made;
     return VYR_OK;
@@ -111,6 +282,35 @@ int32_t HandOut(Out** out)
 namespace testing {
 int LiveColorspaceConverters() { return g_liveConverters.load(); }
 int LiveVideoProcessings() { return g_liveProcessings.load(); }
+
+std::vector<VideoProcessingReport> VideoProcessings()
+{
+    std::lock_guard<std::mutex> lock(Processings().mutex);
+    std::vector<VideoProcessingReport> reports;
+    for (CVideoProcessing* processing : Processings().live)
+        reports.push_back(processing->Report());
+    return reports;
+}
+
+bool RaiseProcessingOutputChanged(const void* processing, const tagVyrVideoSizeInfo& info)
+{
+    CVideoProcessing* found = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Processings().mutex);
+        for (CVideoProcessing* live : Processings().live) {
+            if (!processing || static_cast<const void*>(static_cast<IVyrVideoProcessing*>(live)) == processing) {
+                found = live;
+                found->AddRef();
+                break;
+            }
+        }
+    }
+    if (!found)
+        return false;
+    const bool raised = found->RaiseOutputChanged(info);
+    found->Release();
+    return raised;
+}
 } // namespace testing
 
 } // namespace kodo
@@ -121,7 +321,9 @@ extern "C" int32_t KodoVyrCreateColorspaceConverter(kodo::IVyrColorspaceConverte
 }
 
 // Every kind of processing object is the same small object here.
-extern "C" int32_t KodoVyrCreateVideoProcessing(int32_t, void*, kodo::IVyrVideoProcessing** processing, uint32_t)
+extern "C" int32_t KodoVyrCreateVideoProcessing(int32_t kind, void*, kodo::IVyrVideoProcessing** processing,
+                                                uint32_t value)
 {
-    return kodo::HandOut<kodo::CVideoProcessing>(processing);
+    kodo::Journal("kodo::KodoVyrCreateVideoProcessing(" + std::to_string(kind) + "," + std::to_string(value) + ")");
+    return kodo::HandOut<kodo::CVideoProcessing>(processing, kind, value);
 }

@@ -3,7 +3,8 @@
 // capturers and filters answer VYR_E_NOTIMPL until the library's video
 // subsystems need them. Cameras, their enumerators and hot-plug notifiers
 // live in video_cameras.cpp, capture engines in video_capture_engine.cpp, renderers in video_renderer.cpp, the
-// colour-space converter and processing objects in video_processing.cpp.
+// colour-space converter and processing objects in video_processing.cpp,
+// engine objects and their source channels in video_engine.cpp.
 #include "kodo/vyrclient.h"
 
 #include <atomic>
@@ -136,8 +137,6 @@ int32_t KodoVyrUninit()
     }
     return kodo::VYR_E_NOTINIT;
 }
-
-int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) { return NotMade(engine); }
 
 bool KodoVyrSupportMP4VBG() { return false; }
 bool KodoIsSupportRetouchFilter() { return false; }

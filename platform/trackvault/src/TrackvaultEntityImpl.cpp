@@ -55,6 +55,13 @@ int32_t CTrackvaultEntity::UpdateSyncStatistics(int32_t channel, const zeq::_tag
     return 0;
 }
 
+int32_t CTrackvaultEntity::GetStatistics(zeq::_tagVideoStatistics&, bool reset)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_record.statisticsResets.push_back(reset);
+    return testing::StatisticsAnswer();
+}
+
 testing::EntityRecord CTrackvaultEntity::Read()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -21,6 +21,7 @@ public:
     int32_t SetSharingStatistic(uint32_t value) override;
     int32_t UpdateRecvBitrate(int32_t channel, uint32_t bitrate) override;
     int32_t UpdateSyncStatistics(int32_t channel, const zeq::_tagSyncStatistics& statistics) override;
+    int32_t GetStatistics(zeq::_tagVideoStatistics& statistics, bool reset) override;
 
     testing::EntityRecord Read();
 

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -110,8 +111,16 @@ void SetNextEntityCreationResult(int32_t code)
     store.nextResult = code;
 }
 
+namespace {
+std::atomic<int32_t> g_statisticsAnswer{-1};
+} // namespace
+
+void SetStatisticsAnswer(int32_t code) { g_statisticsAnswer.store(code); }
+int32_t StatisticsAnswer() { return g_statisticsAnswer.load(); }
+
 void ResetEntities()
 {
+    g_statisticsAnswer.store(-1);
     std::vector<std::unique_ptr<detail::CTrackvaultEntity>> gone;
     EntityStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);

@@ -7,7 +7,9 @@
 
 #include "kodo/IVyrVideoCapDevice.h"
 #include "kodo/IVyrVideoCapEngine.h"
+#include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoSample.h"
+#include "kodo/IVyrVideoSourceChannel.h"
 
 // Test controls of the kodo stand-in. Not for production callers.
 namespace kodo {
@@ -192,6 +194,116 @@ enum class EngineCallback {
 // Raises the callback on the thread of a running engine (the first live one
 // when null) and returns once it ran; false when there is no running engine.
 bool RaiseEngineCallback(const void* engine, EngineCallback callback, int64_t value = 0);
+
+
+// ---- video engines and source channels ----
+
+int LiveEngines();
+int LiveSourceChannels();
+// The next source-channel creation answers `code`: with no channel, or with
+// `handOutChannel` with a channel all the same. (0, true) switches this off;
+// (0, false) is a success without a channel.
+void AnswerNextSourceChannelCreation(int32_t code, bool handOutChannel);
+
+// A parameter as SetParams left it.
+struct SourceParam {
+    int64_t value = 0;
+    std::vector<uint8_t> data;
+    int sets = 0;
+};
+// A live source channel as it stands.
+struct SourceChannelReport {
+    const void* channel = nullptr;     // the IVyrVideoSourceChannel
+    const void* engine = nullptr;      // the IVyrEngine that made it
+    int32_t id = 0;
+    uint32_t label = 0;
+    int32_t appType = 0;
+    int32_t sourceType = 0;
+    bool hasSink = false;
+    uint32_t cid = 0;
+    int cidSets = 0;
+    uint32_t configCallId = 0;
+    int32_t configSessionType = 0;
+    int32_t configDirection = 0;
+    int configCalls = 0;
+    std::map<int32_t, SourceParam> params;
+    st_VyrSourceConfigParams config{};
+    int configWrites = 0;
+    bool sending = false;
+    int startSends = 0;
+    int stopSends = 0;
+    const void* rtpChannel = nullptr;  // the velo::IRTPChannel it holds
+};
+// In the order the channels were made.
+std::vector<SourceChannelReport> SourceChannels();
+// An engine's own configuration call.
+struct EngineReport {
+    const void* engine = nullptr;
+    uint32_t configCallId = 0;
+    int32_t configSessionType = 0;
+    int32_t configDirection = 0;
+    int configCalls = 0;
+    int channels = 0;
+};
+std::vector<EngineReport> VideoEngines();
+
+// A notification to raise through a channel's sink.
+enum class SourceNotify {
+    ParameterChanged,       // OnSourceParameterChanged(0, a, b); kind 8 passes `encoded` (or null with `nullPointer`)
+    SourceBitrate,          // OnNotifySourceBitrateInfo(a, b, c)
+    EncoderBitrate,         // OnNotifyVideoEncoderBitrateInfo(a, b)
+    IDRInfo,                // OnNotifyIDRInfo(a, b, c)
+    StreamBandwidth,        // OnNotifyStreamBandwidthChanged(count, streams)
+    ResDown,                // OnNotifyResDownChangeInfo(a, b, c)
+    StateChanged,           // the other slots, with a and b as far as they take values
+    CaptureInfo,
+    CaptureParameterChanged,
+    MqeInfo,
+    ContentType,
+    EarlyDenoise,
+    AV1RGBEncoding,
+    ShareDpcStatus,
+    ChannelError,
+};
+struct SourceNotification {
+    SourceNotify what = SourceNotify::ParameterChanged;
+    uint64_t a = 0;
+    uint64_t b = 0;
+    uint64_t c = 0;
+    VyrEncodedParameter encoded{};
+    bool nullPointer = false;
+    // The streams passed; `streamCount` is what the sink is told (it may
+    // differ from the number of records, as long as it is not larger).
+    std::vector<tagStreamInfo> streams;
+    uint32_t streamCount = 0;
+};
+// Queues the notification on the channel's thread (the first live channel
+// when null); false when there is no such channel.
+bool RaiseSourceNotification(const void* channel, const SourceNotification& notification);
+// Returns once the channel (the first live one when null) has delivered
+// everything queued so far, or is gone.
+void WaitForSourceNotifications(const void* channel);
+// The thread that delivers a live channel's notifications.
+std::thread::id SourceChannelThread(const void* channel);
+
+// ---- processing objects ----
+
+// A live processing object as it stands.
+struct VideoProcessingReport {
+    const void* processing = nullptr;
+    int32_t kind = 0;
+    uint32_t value = 0;
+    bool hasSink = false;
+    VyrVideoProcessingConfig config{};
+    int configWrites = 0;
+    std::map<int32_t, std::vector<uint8_t>> options;
+    std::vector<const void*> deliverers;
+};
+// In the order they were made.
+std::vector<VideoProcessingReport> VideoProcessings();
+// Calls the sink's OnProcessingOutputChanged on the caller's thread; false
+// without a live object or a sink.
+bool RaiseProcessingOutputChanged(const void* processing, const tagVyrVideoSizeInfo& info);
 
 } // namespace testing
 } // namespace kodo

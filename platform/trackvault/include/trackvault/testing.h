@@ -38,6 +38,7 @@ struct EntityRecord {
     int recvBitrateUpdates = 0;
     std::map<int32_t, zeq::_tagSyncStatistics> syncStatistics;  // by channel
     int syncStatisticsUpdates = 0;
+    std::vector<bool> statisticsResets;   // the reset flag of each GetStatistics
 };
 
 // The arguments of one releaseTrackvaultEntity call that gave an entity back.
@@ -56,7 +57,12 @@ std::vector<EntityRelease> EntityReleases();
 // The next creation answers `code`; one with any bit of 0xF000 set makes no
 // entity, any other one makes the entity and answers that code.
 void SetNextEntityCreationResult(int32_t code);
-// Destroys every live entity, forgets the releases and the pending result.
+// What every entity's GetStatistics answers from now on (-1 at first and
+// after ResetEntities).
+void SetStatisticsAnswer(int32_t code);
+int32_t StatisticsAnswer();
+// Destroys every live entity, forgets the releases, the pending result and
+// the statistics answer.
 void ResetEntities();
 
 } // namespace testing

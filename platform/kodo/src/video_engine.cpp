@@ -1,0 +1,653 @@
+// Video engine objects of the stand-in: one IVyrEngine per KodoVyrCreateEngine,
+// owning the source channels it makes. Each channel keeps what it is told
+// (parameters, encoder configuration, call binding, RTP channel) and raises
+// its notifications on a thread of its own, in order. Pictures are not
+// encoded yet: DeliverImage answers VYR_E_NOTIMPL.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "corekit/ref_counted.h"
+#include "corekit/testing.h"
+#include "kodo/IVyrEngine.h"
+#include "kodo/testing.h"
+#include "kodo/vyrclient.h"
+#include "velo/IRTPChannel.h"
+
+namespace kodo {
+
+namespace {
+
+std::atomic<int> g_liveEngines{0};
+std::atomic<int> g_liveChannels{0};
+std::atomic<int32_t> g_nextChannelId{1};
+
+void Journal(const std::string& entry)
+{
+    if (corekit::testing::JournalActive())
+        corekit::testing::RecordCall(entry);
+}
+
+// The notification thread of one channel. Queued calls run in order with
+// the sink mutex held, so that a sink change waits for a running call.
+// Shared with the test controls, which may wait on it while the channel
+// goes.
+class NotifyQueue {
+public:
+    using Call = std::function<void(IVyrVideoSourceChannelNotifySink*)>;
+
+    NotifyQueue() : m_thread([this] { Run(); }), m_threadId(m_thread.get_id()) {}
+    ~NotifyQueue() { Stop(); }
+    NotifyQueue(const NotifyQueue&) = delete;
+    NotifyQueue& operator=(const NotifyQueue&) = delete;
+
+    // A call that starts later sees the new sink; one that runs is waited
+    // for, unless it is the caller.
+    void SetSink(IVyrVideoSourceChannelNotifySink* sink)
+    {
+        m_sink.store(sink);
+        if (std::this_thread::get_id() != m_threadId) {
+            std::lock_guard<std::mutex> running(m_sinkMutex);
+        }
+    }
+    bool HasSink() const { return m_sink.load() != nullptr; }
+
+    void Post(Call call)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_calls.push_back(std::move(call));
+        ++m_posted;
+        m_wake.notify_all();
+    }
+
+    // Until everything posted so far ran or was dropped.
+    void Drain()
+    {
+        if (std::this_thread::get_id() == m_threadId)
+            return;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const uint64_t target = m_posted;
+        m_done.wait(lock, [&] { return m_finished >= target || m_stopping; });
+    }
+
+    // Drops what is queued and takes no more.
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_finished += m_calls.size();
+        m_calls.clear();
+        m_wake.notify_all();
+        m_done.notify_all();
+    }
+
+    // Drops what is queued; returns once no call runs.
+    void Stop()
+    {
+        Close();
+        if (!m_thread.joinable())
+            return;
+        if (std::this_thread::get_id() == m_threadId)
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+
+    std::thread::id ThreadId() const { return m_threadId; }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_calls.empty(); });
+            if (m_stopping)
+                return;
+            Call call = std::move(m_calls.front());
+            m_calls.pop_front();
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> running(m_sinkMutex);
+                if (IVyrVideoSourceChannelNotifySink* sink = m_sink.load())
+                    call(sink);
+            }
+            lock.lock();
+            ++m_finished;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Call> m_calls;
+    uint64_t m_posted = 0;
+    uint64_t m_finished = 0;
+    bool m_stopping = false;
+    std::mutex m_sinkMutex;
+    std::atomic<IVyrVideoSourceChannelNotifySink*> m_sink{nullptr};
+    std::thread m_thread;
+    // Fixed at construction, so that no reader touches m_thread, which Stop
+    // joins.
+    const std::thread::id m_threadId;
+};
+
+class CVyrEngine;
+
+class CSourceChannel : public corekit::CRefCounted<IVyrVideoSourceChannel> {
+public:
+    CSourceChannel(const void* engine, uint32_t label, int32_t appType, int32_t sourceType)
+        : m_queue(std::make_shared<NotifyQueue>())
+    {
+        m_report.channel = static_cast<IVyrVideoSourceChannel*>(this);
+        m_report.engine = engine;
+        m_report.id = g_nextChannelId.fetch_add(1);
+        m_report.label = label;
+        m_report.appType = appType;
+        m_report.sourceType = sourceType;
+        g_liveChannels.fetch_add(1);
+    }
+
+    int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+    {
+        if (!ppInterface)
+            return VYR_E_INVALIDARG;
+        if (iid == VYRIID_IVyrVideoDeliverer) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoDeliverer*>(this);
+            return VYR_OK;
+        }
+        *ppInterface = nullptr;
+        return VYR_E_NOTIMPL;
+    }
+
+    // Pictures are not taken yet.
+    int32_t DeliverImage(IVyrVideoSample*) override { return VYR_E_NOTIMPL; }
+    int32_t DeliverEnd() override { return VYR_OK; }
+
+    int32_t SetNotifySink(IVyrVideoSourceChannelNotifySink* sink) override
+    {
+        Journal(std::string("kodo::IVyrVideoSourceChannel::SetNotifySink(") + (sink ? "sink" : "null") + ")");
+        m_queue->SetSink(sink);
+        return VYR_OK;
+    }
+    int32_t SetCid(uint32_t callId) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::SetCid(" + std::to_string(callId) + ")");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.cid = callId;
+        ++m_report.cidSets;
+        return VYR_OK;
+    }
+    int32_t InitZeqConfig(uint32_t callId, int32_t sessionType, int32_t direction) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::InitZeqConfig(" + std::to_string(callId) + "," +
+                std::to_string(sessionType) + "," + std::to_string(direction) + ")");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.configCallId = callId;
+        m_report.configSessionType = sessionType;
+        m_report.configDirection = direction;
+        ++m_report.configCalls;
+        return VYR_OK;
+    }
+    int32_t SetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::SetParams(" + std::to_string(param) + "," + std::to_string(value) +
+                "," + std::to_string(size) + ")");
+        if (!data && size)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        testing::SourceParam& kept = m_report.params[param];
+        kept.value = value;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        kept.data.assign(bytes, bytes + (bytes ? size : 0));
+        ++kept.sets;
+        return VYR_OK;
+    }
+    int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_report.params.find(param);
+        if (it == m_report.params.end())
+            return VYR_E_FAIL;
+        if (data && size) {
+            if (size < it->second.data.size())
+                return VYR_E_OUTOFMEMORY;
+            std::memcpy(data, it->second.data.data(), it->second.data.size());
+        }
+        value = it->second.value;
+        return VYR_OK;
+    }
+    int32_t GetConfigParams(st_VyrSourceConfigParams* params) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::GetConfigParams");
+        if (!params)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::memcpy(params, &m_report.config, sizeof *params);
+        return VYR_OK;
+    }
+    int32_t SetConfigParams(st_VyrSourceConfigParams* params) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::SetConfigParams");
+        if (!params)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::memcpy(&m_report.config, params, sizeof *params);
+        ++m_report.configWrites;
+        if (m_report.sending)
+            PostConfigurationReports();
+        return VYR_OK;
+    }
+    int32_t StartSend() override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::StartSend");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.startSends;
+        if (m_report.sending)
+            return VYR_S_ALREADY;
+        m_report.sending = true;
+        PostConfigurationReports();
+        return VYR_OK;
+    }
+    int32_t StopSend() override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::StopSend");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.stopSends;
+        m_report.sending = false;
+        return VYR_OK;
+    }
+    int32_t SetRTPChannel(velo::IRTPChannel* channel) override
+    {
+        Journal(std::string("kodo::IVyrVideoSourceChannel::SetRTPChannel(") + (channel ? "channel" : "null") + ")");
+        velo::IRTPChannel* old = nullptr;
+        if (channel)
+            channel->AddRef();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            old = m_pRTPChannel;
+            m_pRTPChannel = channel;
+            m_report.rtpChannel = channel;
+        }
+        if (old)
+            old->Release();
+        return VYR_OK;
+    }
+    int32_t GetChannelId() override { return m_report.id; }
+
+    // The engine lets the channel go: nothing queued is delivered, and no
+    // call runs once this returns.
+    void Shutdown()
+    {
+        m_queue->Close();
+        m_queue->SetSink(nullptr);
+        m_queue->Stop();
+        (void)SetRTPChannel(nullptr);
+    }
+
+    testing::SourceChannelReport Report()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        testing::SourceChannelReport report = m_report;
+        report.hasSink = m_queue->HasSink();
+        return report;
+    }
+    std::shared_ptr<NotifyQueue> Queue() const { return m_queue; }
+
+private:
+    ~CSourceChannel() override
+    {
+        Shutdown();
+        g_liveChannels.fetch_sub(1);
+    }
+
+    // Under m_mutex: what the encoder will produce, as the engine reports it
+    // when sending starts or the configuration changes while it sends.
+    void PostConfigurationReports()
+    {
+        const st_VyrSourceConfigParams& config = m_report.config;
+        const uint64_t layers = std::min<uint64_t>(config.uNumLayers, kVyrEncodedParameterLayers);
+        VyrEncodedParameter encoded{};
+        encoded.iLayerCount = static_cast<int32_t>(layers);
+        uint64_t sum = 0;
+        for (uint64_t i = 0; i < layers; ++i) {
+            encoded.uWidth[i] = config.stLayers[i].uWidth;
+            encoded.uHeight[i] = config.stLayers[i].uHeight;
+            encoded.fFrameRate[i] = config.stLayers[i].fMaxFrameRate;
+            sum += config.stLayers[i].uBitrate;
+        }
+        const unsigned long lowest = layers ? static_cast<unsigned long>(config.stLayers[0].uBitrate) : 0;
+        const auto total = static_cast<unsigned long>(sum);
+        m_queue->Post([lowest, total](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnNotifySourceBitrateInfo(lowest, total, total);
+        });
+        m_queue->Post([encoded](IVyrVideoSourceChannelNotifySink* sink) mutable {
+            (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+                                                 reinterpret_cast<unsigned long>(&encoded));
+        });
+    }
+
+    std::mutex m_mutex;
+    testing::SourceChannelReport m_report;
+    velo::IRTPChannel* m_pRTPChannel = nullptr;
+    std::shared_ptr<NotifyQueue> m_queue;
+};
+
+// The live channels for the test controls, in the order they were made.
+struct ChannelRegistry {
+    std::mutex mutex;
+    std::vector<CSourceChannel*> channels;
+    bool armed = false;
+    int32_t nextAnswer = 0;
+    bool nextHandsOut = false;
+};
+
+ChannelRegistry& Registry()
+{
+    static ChannelRegistry* registry = new ChannelRegistry;
+    return *registry;
+}
+
+struct EngineRegistry {
+    std::mutex mutex;
+    std::vector<CVyrEngine*> engines;
+};
+
+EngineRegistry& EngineObjects()
+{
+    static EngineRegistry* registry = new EngineRegistry;
+    return *registry;
+}
+
+class CVyrEngine : public corekit::CRefCounted<IVyrEngine> {
+public:
+    CVyrEngine()
+    {
+        g_liveEngines.fetch_add(1);
+        std::lock_guard<std::mutex> lock(EngineObjects().mutex);
+        EngineObjects().engines.push_back(this);
+    }
+
+    int32_t QueryInterface(const VyrInterfaceId&, void** ppInterface) override
+    {
+        if (ppInterface)
+            *ppInterface = nullptr;
+        return VYR_E_NOTIMPL;
+    }
+
+    int32_t CreateVideoSourceChannel(uint32_t label, int32_t appType, int32_t sourceType, void*,
+                                     IVyrVideoSourceChannel** channel) override
+    {
+        Journal("kodo::IVyrEngine::CreateVideoSourceChannel(" + std::to_string(label) + "," +
+                std::to_string(appType) + "," + std::to_string(sourceType) + ")");
+        if (!channel)
+            return VYR_E_INVALIDARG;
+        *channel = nullptr;
+        int32_t answer = VYR_OK;
+        bool handOut = true;
+        {
+            ChannelRegistry& registry = Registry();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            if (registry.armed) {
+                answer = registry.nextAnswer;
+                handOut = registry.nextHandsOut;
+                registry.armed = false;
+            }
+        }
+        if (!handOut)
+            return answer;
+        auto* made = new (std::nothrow) CSourceChannel(static_cast<IVyrEngine*>(this), label, appType, sourceType);
+        if (!made)
+            return VYR_E_OUTOFMEMORY;
+        made->AddRef();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_channels.push_back(made);
+        }
+        {
+            ChannelRegistry& registry = Registry();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            registry.channels.push_back(made);
+        }
+        *channel = made;
+        return answer;
+    }
+
+    int32_t DeleteVideoSourceChannel(int32_t channelId) override
+    {
+        Journal("kodo::IVyrEngine::DeleteVideoSourceChannel(" + std::to_string(channelId) + ")");
+        CSourceChannel* found = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = std::find_if(m_channels.begin(), m_channels.end(),
+                                   [channelId](CSourceChannel* c) { return c->GetChannelId() == channelId; });
+            if (it == m_channels.end())
+                return VYR_E_INVALIDARG;
+            found = *it;
+            m_channels.erase(it);
+        }
+        Drop(found);
+        return VYR_OK;
+    }
+
+    int32_t InitZeqConfig(uint32_t callId, int32_t sessionType, int32_t direction) override
+    {
+        Journal("kodo::IVyrEngine::InitZeqConfig(" + std::to_string(callId) + "," + std::to_string(sessionType) +
+                "," + std::to_string(direction) + ")");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.configCallId = callId;
+        m_report.configSessionType = sessionType;
+        m_report.configDirection = direction;
+        ++m_report.configCalls;
+        return VYR_OK;
+    }
+
+    testing::EngineReport Report()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        testing::EngineReport report = m_report;
+        report.engine = static_cast<IVyrEngine*>(this);
+        report.channels = static_cast<int>(m_channels.size());
+        return report;
+    }
+
+private:
+    ~CVyrEngine() override
+    {
+        std::vector<CSourceChannel*> channels;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            channels.swap(m_channels);
+        }
+        for (CSourceChannel* channel : channels)
+            Drop(channel);
+        {
+            std::lock_guard<std::mutex> lock(EngineObjects().mutex);
+            auto& all = EngineObjects().engines;
+            all.erase(std::remove(all.begin(), all.end(), this), all.end());
+        }
+        g_liveEngines.fetch_sub(1);
+    }
+
+    static void Drop(CSourceChannel* channel)
+    {
+        {
+            ChannelRegistry& registry = Registry();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            auto& all = registry.channels;
+            all.erase(std::remove(all.begin(), all.end(), channel), all.end());
+        }
+        channel->Shutdown();
+        channel->Release();
+    }
+
+    std::mutex m_mutex;
+    std::vector<CSourceChannel*> m_channels;
+    testing::EngineReport m_report;
+};
+
+// The queue of the channel (the first live one when null).
+std::shared_ptr<NotifyQueue> QueueOf(const void* channel)
+{
+    ChannelRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (CSourceChannel* live : registry.channels) {
+        if (!channel || static_cast<const void*>(static_cast<IVyrVideoSourceChannel*>(live)) == channel)
+            return live->Queue();
+    }
+    return nullptr;
+}
+
+NotifyQueue::Call CallOf(const testing::SourceNotification& n)
+{
+    using testing::SourceNotify;
+    const auto a = static_cast<unsigned long>(n.a);
+    const auto b = static_cast<unsigned long>(n.b);
+    const auto c = static_cast<unsigned long>(n.c);
+    switch (n.what) {
+    case SourceNotify::ParameterChanged:
+        if (a == VYR_SOURCE_CHANNEL_ENCODED_PARAMETER) {
+            const bool null = n.nullPointer;
+            return [encoded = n.encoded, null](IVyrVideoSourceChannelNotifySink* sink) mutable {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+                                                     null ? 0ul : reinterpret_cast<unsigned long>(&encoded));
+            };
+        }
+        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceParameterChanged(0, a, b); };
+    case SourceNotify::SourceBitrate:
+        return [a, b, c](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNotifySourceBitrateInfo(a, b, c); };
+    case SourceNotify::EncoderBitrate:
+        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNotifyVideoEncoderBitrateInfo(a, b); };
+    case SourceNotify::IDRInfo:
+        return [a, b, c](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnNotifyIDRInfo(a, b, static_cast<int>(c));
+        };
+    case SourceNotify::StreamBandwidth: {
+        const uint32_t count = std::min<uint32_t>(n.streamCount, static_cast<uint32_t>(n.streams.size()));
+        const bool null = n.nullPointer;
+        return [streams = n.streams, count, null](IVyrVideoSourceChannelNotifySink* sink) mutable {
+            (void)sink->OnNotifyStreamBandwidthChanged(count, null || streams.empty() ? nullptr : streams.data());
+        };
+    }
+    case SourceNotify::ResDown:
+        return [n](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnNotifyResDownChangeInfo(static_cast<unsigned int>(n.a), static_cast<unsigned int>(n.b),
+                                                  static_cast<int32_t>(n.c));
+        };
+    case SourceNotify::StateChanged:
+        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceChannelStateChanged(a, b); };
+    case SourceNotify::CaptureInfo:
+        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceCaptureInfo(a, b); };
+    case SourceNotify::CaptureParameterChanged:
+        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnCaptureParameterChanged(a, b); };
+    case SourceNotify::MqeInfo:
+        return [](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnMqeInfoUpdate(nullptr); };
+    case SourceNotify::ContentType:
+        return [a](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnVideoContentTypeChanged(static_cast<int32_t>(a));
+        };
+    case SourceNotify::EarlyDenoise:
+        return [a](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnVideoUseEarlyDenoise(a != 0); };
+    case SourceNotify::AV1RGBEncoding:
+        return [a](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNotifyAV1RGBEncoding(a != 0); };
+    case SourceNotify::ShareDpcStatus:
+        return [a](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnNewShareDpcStatus(static_cast<int32_t>(a));
+        };
+    case SourceNotify::ChannelError:
+        return [a](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnVideoSourceChannelError(static_cast<int32_t>(a));
+        };
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace testing {
+
+int LiveEngines() { return g_liveEngines.load(); }
+int LiveSourceChannels() { return g_liveChannels.load(); }
+
+void AnswerNextSourceChannelCreation(int32_t code, bool handOutChannel)
+{
+    ChannelRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.armed = code != 0 || !handOutChannel;
+    registry.nextAnswer = code;
+    registry.nextHandsOut = handOutChannel;
+}
+
+std::vector<SourceChannelReport> SourceChannels()
+{
+    ChannelRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::vector<SourceChannelReport> reports;
+    for (CSourceChannel* channel : registry.channels)
+        reports.push_back(channel->Report());
+    return reports;
+}
+
+std::vector<EngineReport> VideoEngines()
+{
+    EngineRegistry& registry = EngineObjects();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::vector<EngineReport> reports;
+    for (CVyrEngine* engine : registry.engines)
+        reports.push_back(engine->Report());
+    return reports;
+}
+
+bool RaiseSourceNotification(const void* channel, const SourceNotification& notification)
+{
+    const std::shared_ptr<NotifyQueue> queue = QueueOf(channel);
+    NotifyQueue::Call call = CallOf(notification);
+    if (!queue || !call)
+        return false;
+    queue->Post(std::move(call));
+    return true;
+}
+
+void WaitForSourceNotifications(const void* channel)
+{
+    if (const std::shared_ptr<NotifyQueue> queue = QueueOf(channel))
+        queue->Drain();
+}
+
+std::thread::id SourceChannelThread(const void* channel)
+{
+    const std::shared_ptr<NotifyQueue> queue = QueueOf(channel);
+    return queue ? queue->ThreadId() : std::thread::id();
+}
+
+} // namespace testing
+
+} // namespace kodo
+
+extern "C" int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine)
+{
+    kodo::Journal("kodo::KodoVyrCreateEngine");
+    if (!engine)
+        return kodo::VYR_E_INVALIDARG;
+    auto* made = new (std::nothrow) kodo::CVyrEngine();
+    if (!made) {
+        *engine = nullptr;
+        return kodo::VYR_E_OUTOFMEMORY;
+    }
+    made->AddRef();
+    *engine = made;
+    return kodo::VYR_OK;
+}

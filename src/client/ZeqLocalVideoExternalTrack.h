@@ -1,0 +1,209 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "ZeqMediaTrackImp.h"
+#include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoProcessing.h"
+#include "kodo/IVyrVideoProcessingNotifySink.h"
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/IVyrVideoSourceChannelNotifySink.h"
+#include "zeq/IZeqExternalInputter.h"
+#include "zeq/IZeqLocalVideoExternalTrack.h"
+#include "zeq/ZeqLocalVideoRecords.h"
+
+namespace zeqStore {
+class ITrackvaultEntity;
+struct ZeqConfigEvent;
+}
+
+namespace zeq {
+
+// The local video send track whose pictures the application pushes in. It
+// owns a video engine object and the engine's source channel, which encodes
+// the pictures and sends them into the RTP channel the session binds; with
+// source type 5 a processing object crops the pictures on their way to the
+// channel. The channel's reports come back through the two engine sinks and
+// reach the application's local-video-track observers.
+//
+// Threads: life-cycle and option calls run on the application's threads,
+// the sinks on the engine's threads, the "Enable3DCaptureMode" handler on the
+// configuration store's. What the sinks store and the application reads is
+// kept under m_mutexStats; UnInit ends the subscription and takes the sinks
+// away (the engine waits for a running callback) before it releases
+// anything.
+class CZeqLocalVideoExternalTrack : public CZeqVideoTrack<IZeqLocalVideoExternalTrack>,
+                                    public IZeqExternalInputter,
+                                    public kodo::IVyrVideoSourceChannelNotifySink,
+                                    public kodo::IVyrVideoProcessingNotifySink {
+    using VideoLayer = CZeqVideoTrack<IZeqLocalVideoExternalTrack>;
+
+public:
+    CZeqLocalVideoExternalTrack();
+    ~CZeqLocalVideoExternalTrack() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // Called once by the engine's factory. 0, or the failure of the step that
+    // failed (state 5).
+    ZEQRESULT Init(ZeqSourceType eSourceType);
+
+    // IZeqMediaTrack
+    ZEQRESULT GetTrackRole(ZeqTrackRole& eRole) override;
+    ZEQRESULT SetTrackLabel(uint32_t uLabel) override;
+    ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
+    ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
+    // SendEvent, SetOption and GetOption are the video layer's.
+    ZEQRESULT Start(bool bStartDevice) override;
+    ZEQRESULT StartCaptureEngine() override;
+    ZEQRESULT StopCaptureEngine() override;
+    ZEQRESULT StartPlaybackEngine() override;
+    ZEQRESULT StopPlaybackEngine() override;
+    ZEQRESULT DisposeAudioUnit4IOS() override;
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool bStart) override;
+    ZEQRESULT Stop() override;
+    ZEQRESULT UnInit() override;
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+
+    // IZeqVideoTrack
+    ZEQRESULT GetStatistics(_tagVideoStatistics& statistics, bool bReset) override;
+    ZEQRESULT AddEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT RemoveEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics& statistics) override;
+    ZEQRESULT CreateTrackvaultEntity() override;
+    void OnEffectParamChange(ZeqVideoEffectType eType, void* pParam, int iSize) override;
+
+    // IZeqLocalVideoExternalTrack
+    ZEQRESULT GetExternalInputter(IZeqExternalInputter** ppInputter) override;
+    ZEQRESULT SetDefaultSVSConfig() override;
+    ZEQRESULT SetResolutionInfo(_tagVideoSourceInfo* pInfo) override;
+    ZEQRESULT AddObserver(IZeqLocalVideoTrackObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqLocalVideoTrackObserver* pObserver) override;
+    ZEQRESULT AddObserver(IZeqMediaCaptureObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqMediaCaptureObserver* pObserver) override;
+    ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override;
+
+    // The track layers.
+    ZEQRESULT SetRTPChannel(velo::IRTPChannel* pRTPChannel) override;
+    ZEQRESULT UpdateIdentityToInstances() override;
+    ZEQRESULT appendVideoRender(void* render) override;
+    ZEQRESULT removeVideoRender(void* render) override;
+    ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
+
+    // IZeqExternalInputter: pictures are not taken yet.
+    ZEQRESULT InputMediaData(IZeqMediaPackage* pPackage) override;
+    ZEQRESULT InputMediaData(int64_t timestamp, ZeqMediaFormatType eFormatType, void* pFormat, uint8_t* pData,
+                             uint32_t uLength) override;
+    ZEQRESULT InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType eFormatType, void* pFormat, uint8_t* pData,
+                               uint32_t uLength, const _tagInputMediaDataConfig* pConfig) override;
+
+    // kodo::IVyrVideoSourceChannelNotifySink
+    int32_t OnSourceChannelStateChanged(unsigned long state, unsigned long value) override;
+    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
+    int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
+    int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
+                                      unsigned long dwMaxSubscribeBw) override;
+    int32_t OnCaptureParameterChanged(unsigned long kind, unsigned long value) override;
+    int32_t OnMqeInfoUpdate(void* info) override;
+    int32_t OnVideoContentTypeChanged(int32_t type) override;
+    int32_t OnVideoUseEarlyDenoise(bool use) override;
+    int32_t OnNotifyAV1RGBEncoding(bool rgb) override;
+    int32_t OnNewShareDpcStatus(int32_t status) override;
+    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
+    int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
+    int32_t OnVideoSourceChannelError(int32_t error) override;
+    int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
+    int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
+
+    // kodo::IVyrVideoProcessingNotifySink
+    int32_t OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo* info) override;
+    int32_t DisableDenoise(bool bDisable) override;
+    int32_t OnTransferSceneChangeType(int32_t type) override;
+
+    // What the engine's reports left, read as one report each.
+    struct SourceBandwidth {
+        uint32_t dwMaxBw;
+        uint32_t dwMinBw;
+        uint32_t dwMaxSubscribeBw;
+    };
+    struct SendStatistics {
+        uint32_t uiInstantEncBitrate;
+        uint32_t uiAverageEncBitrate;
+        uint32_t uEncodedFrameRate;
+        uint32_t uEncodedWidth;
+        uint32_t uEncodedHeight;
+        uint32_t dwIDRReqNum;
+        uint32_t dwIDRSentNum;
+    };
+    struct ResolutionDown {
+        uint32_t uScrMaxFS;
+        uint32_t uActualMaxFS;
+        ZeqVideoResDownType eDownType;
+    };
+    [[nodiscard]] SourceBandwidth ReadSourceBandwidth();
+    [[nodiscard]] _tagVideoEncodeConfiguration ReadEncodedParameter();
+    [[nodiscard]] SendStatistics ReadSendStatistics();
+    [[nodiscard]] ResolutionDown ReadResolutionDown();
+
+private:
+    [[nodiscard]] ZEQRESULT FailInit(ZEQRESULT result);
+    [[nodiscard]] ZEQRESULT CreateEngineObjects(ZeqSourceType eSourceType);
+    [[nodiscard]] ZEQRESULT CreateVideoProcessor();
+    void ConfigureSourceChannel();
+    // The processing configuration: output 16x9 (32x9 with 3D capture).
+    void GiveProcessingConfig(uint32_t uOutputRawType);
+    void VIDEO_CONFIG_Enable3DCaptureMode(const zeqStore::ZeqConfigEvent& event);
+    void EndSubscriptions();
+    [[nodiscard]] bool HasSourceChannel(const char* where);
+    void ClearSendStatistics();
+    [[nodiscard]] uint64_t IdentityBits() const;
+
+    // Calls `fn` for every local-video-track observer; `where` names the
+    // notification in the line of a null member.
+    template <class F>
+    ZEQRESULT NotifyLocalVideoObservers(const char* prefix, const char* where, F&& fn);
+
+    IZeqExternalInputter* m_pExternalInputter = nullptr;
+    kodo::IVyrEngine* m_pEngine = nullptr;
+    kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
+    uint32_t m_dwMaxBw = 0;
+    uint32_t m_dwMinBw = 0;
+    uint32_t m_dwMaxSubscribeBw = 0;
+    bool m_bSendingData = true;
+    bool m_bCaptureStartAsync = false;
+    int32_t m_eVideoQuality = 2;
+    _tagVideoEncodeConfiguration m_stEncodedParameter{};
+    uint32_t m_uiInstantEncBitrate_STAT = 0;
+    uint32_t m_uiAverageEncBitrate_STAT = 0;
+    uint32_t m_uEncodedFrameRate = 0;
+    uint32_t m_uEncodedWidth = 0;
+    uint32_t m_uEncodedHeight = 0;
+    uint32_t m_dwIDRReqNum = 0;
+    uint32_t m_dwIDRSentNum = 0;
+    bool m_bIsActiveLocalVideoExternalTrack = true;
+    bool m_bLandscapeForce = false;
+    bool m_bEnableCVO = false;
+    uint32_t m_uScrMaxFS = 0;
+    uint32_t m_uActualMaxFS = 0;
+    ZeqVideoResDownType m_eDownType = ZeqVideoResDownType_None;
+    bool m_bEnableAdjustContrast = false;
+    std::atomic<bool> m_bEnable3DCapture{false};
+    bool m_bEnableHardwareAccelerator = false;
+    ZeqSourceType m_eSourceType = static_cast<ZeqSourceType>(0);
+    bool m_bEnableFaceDetect = false;
+    int32_t m_eVideoResizeMethod = 1;
+    zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+
+    // Guards the values the engine's reports write (the bandwidth values,
+    // m_stEncodedParameter, the send statistics, the resolution-down values).
+    std::mutex m_mutexStats;
+    // Guards m_pTrackvaultEntity.
+    std::mutex m_mutexEntity;
+    // The "Enable3DCaptureMode" subscription; 0 when none.
+    int32_t m_i3DCaptureSubscription = 0;
+};
+
+} // namespace zeq

@@ -1,0 +1,269 @@
+// What the external-input video track makes of its engine's reports: the
+// values it keeps, the observers it tells, and its statistics operations.
+#include <algorithm>
+#include <cstring>
+
+#include "ZeqDefaultSlots.h"
+#include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqTrace.h"
+#include "trackvault/TrackvaultEntity.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr const char* kPicSizeWhere =
+    "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE)";
+constexpr const char* kFpsWhere = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_FPS)";
+constexpr const char* kParameterWhere =
+    "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
+constexpr const char* kBandwidthWhere = "CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged";
+
+// The largest layer of the engine's record: a later layer that is wider, or
+// else taller, replaces the one chosen so far. At most the record's six
+// layers are read.
+_tagVideoEncodeConfiguration LargestLayer(const kodo::VyrEncodedParameter& p)
+{
+    _tagVideoEncodeConfiguration chosen{};
+    const int32_t count = p.iLayerCount;
+    const int32_t readable = std::min<int32_t>(count, kodo::kVyrEncodedParameterLayers);
+    for (int32_t i = 0; i < readable; ++i) {
+        if (p.uWidth[i] > chosen.iMaxWidth || p.uHeight[i] > chosen.iMaxHeight) {
+            chosen.iMaxWidth = static_cast<uint32_t>(p.uWidth[i]);
+            chosen.iMaxHeight = static_cast<uint32_t>(p.uHeight[i]);
+            chosen.iMaxFrameRate = p.fFrameRate[i];
+        }
+    }
+    chosen.iMaxSpacialLayer = static_cast<uint32_t>(count);
+    return chosen;
+}
+
+// The application's record of the engine's streams: at most six entries,
+// and the count says how many were written.
+void FillBandwidthInfo(ZeqStreamBandwidthInfo& info, uint32_t label, unsigned int count,
+                       const kodo::tagStreamInfo* streams)
+{
+    std::memset(&info, 0, sizeof info);
+    info.uTrackLabel = label;
+    const uint32_t written = streams ? std::min<uint32_t>(count, kZeqMaxBandwidthStreams) : 0;
+    info.uNumStreams = written;
+    for (uint32_t i = 0; i < written; ++i) {
+        const kodo::tagStreamInfo& from = streams[i];
+        ZeqStreamBandwidthEntry& to = info.stStreams[i];
+        to.uDID = from.uDID;
+        to.uStreamValue = from.uStreamValue;
+        to.uStreamValue2 = from.uStreamValue2;
+        to.uVIDCount = from.uVIDCount;
+        to.pVIDs = from.pVIDs;
+        to.uBandwidth = from.uBandwidth;
+    }
+}
+
+} // namespace
+
+template <class F>
+ZEQRESULT CZeqLocalVideoExternalTrack::NotifyLocalVideoObservers(const char* prefix, const char* where, F&& fn)
+{
+    if (!m_pObserverManager) {
+        ZEQ_TRACE_ERROR_LINE(prefix << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    // No group (before Init, after UnInit) is nobody to tell.
+    (void)NotifyObservers<IZeqLocalVideoTrackObserver>(where, fn);
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value)
+{
+    switch (kind) {
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE: {
+        const auto width = static_cast<uint32_t>(value & 0xFFFFu);
+        const auto height = static_cast<uint32_t>((value >> 16) & 0xFFFFu);
+        {
+            std::lock_guard<std::mutex> lock(m_mutexStats);
+            m_uEncodedWidth = width;
+            m_uEncodedHeight = height;
+        }
+        ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", w=" << width << ",h=" << height << self(this));
+        return NotifyLocalVideoObservers(
+            "CZeqLocalVideoExternalTrack::OnSourceParameterChanged", kPicSizeWhere,
+            [this, width, height](IZeqLocalVideoTrackObserver* observer) {
+                (void)observer->OnEncodedResolutionUpdate(width, height);
+                ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called" << self(this));
+            });
+    }
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS: {
+        const auto fps = static_cast<uint32_t>(value);
+        {
+            std::lock_guard<std::mutex> lock(m_mutexStats);
+            m_uEncodedFrameRate = fps;
+        }
+        ZEQ_TRACE_INFO_LINE(kFpsWhere << ", fps=" << fps << self(this));
+        return NotifyLocalVideoObservers("CZeqLocalVideoExternalTrack::OnSourceParameterChanged", kFpsWhere,
+                                         [this, fps](IZeqLocalVideoTrackObserver* observer) {
+                                             (void)observer->OnEncodedFrameRateUpdate(fps);
+                                             ZEQ_TRACE_INFO_LINE(kFpsWhere << ", OnEncodedFrameRateUpdate called"
+                                                                           << self(this));
+                                         });
+    }
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
+        const auto* p = reinterpret_cast<const kodo::VyrEncodedParameter*>(value);
+        if (!p) {
+            ZEQ_TRACE_ERROR_LINE(kParameterWhere << ", Invalid pointer, p = NULL" << self(this));
+            return ZEQ_E_POINTER;
+        }
+        const _tagVideoEncodeConfiguration chosen = LargestLayer(*p);
+        {
+            std::lock_guard<std::mutex> lock(m_mutexStats);
+            m_stEncodedParameter = chosen;
+        }
+        ZEQ_TRACE_INFO_LINE(kParameterWhere << ", \t\t\t\t\t\t\t\t\t\t\t\t iMaxHeight=" << chosen.iMaxHeight
+                                            << ",iMaxWidth=" << chosen.iMaxWidth
+                                            << ",iMaxFrameRate=" << chosen.iMaxFrameRate
+                                            << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
+        return ZEQ_S_OK;
+    }
+    default:
+        return ZEQ_S_OK;
+    }
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
+                                                               unsigned long dwMaxSubscribeBw)
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    m_dwMinBw = static_cast<uint32_t>(dwMinBw);
+    m_dwMaxBw = static_cast<uint32_t>(dwMaxBw);
+    m_dwMaxSubscribeBw = static_cast<uint32_t>(dwMaxSubscribeBw);
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate,
+                                                                     unsigned long dwAverageBitrate)
+{
+    const auto instant = static_cast<uint32_t>(dwInstantBitrate);
+    const auto average = static_cast<uint32_t>(dwAverageBitrate);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexStats);
+        m_uiInstantEncBitrate_STAT = instant;
+        m_uiAverageEncBitrate_STAT = average;
+    }
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::OnNotifyVideoEncoderBitrateInfo, m_uiInstantEncBitrate_STAT="
+                          << instant << ", m_uiAverageEncBitrate_STAT=" << average << self(this));
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int)
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    m_dwIDRReqNum = static_cast<uint32_t>(dwIDRReqNum);
+    m_dwIDRSentNum = static_cast<uint32_t>(dwIDRSentNum);
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged(unsigned int uNumStreams,
+                                                                    kodo::tagStreamInfo* streams)
+{
+    ZEQ_TRACE_INFO_LINE(kBandwidthWhere << ", uNumStreams = " << uNumStreams << self(this));
+    const uint32_t label = m_uLabel;
+    return NotifyLocalVideoObservers(kBandwidthWhere, kBandwidthWhere,
+                                     [this, label, uNumStreams, streams](IZeqLocalVideoTrackObserver* observer) {
+                                         ZeqStreamBandwidthInfo info;
+                                         FillBandwidthInfo(info, label, uNumStreams, streams);
+                                         (void)observer->OnStreamBandwidthUpdate(&info);
+                                         ZEQ_TRACE_INFO_LINE(kBandwidthWhere
+                                                             << ", OnStreamBandwidthUpdate called, pLocalObs = "
+                                                             << static_cast<const void*>(observer) << self(this));
+                                     });
+}
+
+int32_t CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS,
+                                                               int32_t eDownType)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutexStats);
+        m_uScrMaxFS = uScrMaxFS;
+        m_uActualMaxFS = uActualMaxFS;
+        m_eDownType = static_cast<ZeqVideoResDownType>(eDownType);
+    }
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo, uScrMaxFS="
+                          << uScrMaxFS << ",uActualMaxFS=" << uActualMaxFS << ",eDownType=" << eDownType
+                          << self(this));
+    return ZEQ_S_OK;
+}
+
+// Reports the track does not handle.
+int32_t CZeqLocalVideoExternalTrack::OnSourceChannelStateChanged(unsigned long, unsigned long)
+{
+    return NotImplementedSlot();
+}
+int32_t CZeqLocalVideoExternalTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnCaptureParameterChanged(unsigned long, unsigned long)
+{
+    return NotImplementedSlot();
+}
+int32_t CZeqLocalVideoExternalTrack::OnMqeInfoUpdate(void*) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoSourceChannelError(int32_t) { return NotImplementedSlot(); }
+
+int32_t CZeqLocalVideoExternalTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) { return ZEQ_S_OK; }
+int32_t CZeqLocalVideoExternalTrack::DisableDenoise(bool) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnTransferSceneChangeType(int32_t) { return NotImplementedSlot(); }
+
+// ---- statistics ----
+
+ZEQRESULT CZeqLocalVideoExternalTrack::GetStatistics(_tagVideoStatistics& statistics, bool bReset)
+{
+    std::lock_guard<std::mutex> lock(m_mutexEntity);
+    if (!m_pTrackvaultEntity)
+        return ZEQ_E_FAIL;
+    return m_pTrackvaultEntity->GetStatistics(statistics, bReset);
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::GetStatisticsOthers(_tagVideoStatistics&) { return ZEQ_S_FALSE; }
+
+ZEQRESULT CZeqLocalVideoExternalTrack::appendVideoRender(void*) { return ZEQ_S_OK; }
+ZEQRESULT CZeqLocalVideoExternalTrack::removeVideoRender(void*) { return ZEQ_S_OK; }
+ZEQRESULT CZeqLocalVideoExternalTrack::OnExternalRenderSizeChanged(int, int, int, int, void*) { return ZEQ_S_OK; }
+
+void CZeqLocalVideoExternalTrack::ClearSendStatistics()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    m_uiInstantEncBitrate_STAT = 0;
+    m_uiAverageEncBitrate_STAT = 0;
+    m_uEncodedFrameRate = 0;
+    m_uEncodedWidth = 0;
+    m_uEncodedHeight = 0;
+    m_dwIDRReqNum = 0;
+    m_dwIDRSentNum = 0;
+}
+
+CZeqLocalVideoExternalTrack::SourceBandwidth CZeqLocalVideoExternalTrack::ReadSourceBandwidth()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    return {m_dwMaxBw, m_dwMinBw, m_dwMaxSubscribeBw};
+}
+
+_tagVideoEncodeConfiguration CZeqLocalVideoExternalTrack::ReadEncodedParameter()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    return m_stEncodedParameter;
+}
+
+CZeqLocalVideoExternalTrack::SendStatistics CZeqLocalVideoExternalTrack::ReadSendStatistics()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    return {m_uiInstantEncBitrate_STAT, m_uiAverageEncBitrate_STAT, m_uEncodedFrameRate, m_uEncodedWidth,
+            m_uEncodedHeight, m_dwIDRReqNum, m_dwIDRSentNum};
+}
+
+CZeqLocalVideoExternalTrack::ResolutionDown CZeqLocalVideoExternalTrack::ReadResolutionDown()
+{
+    std::lock_guard<std::mutex> lock(m_mutexStats);
+    return {m_uScrMaxFS, m_uActualMaxFS, m_eDownType};
+}
+
+} // namespace zeq
