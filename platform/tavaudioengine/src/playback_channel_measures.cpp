@@ -15,7 +15,7 @@ namespace detail {
 namespace {
 constexpr double kFloorDb = -127.0;
 
-uint32_t Ms(uint64_t us) { return static_cast<uint32_t>(std::min<uint64_t>(us / 1000, 0xFFFFFFFFu)); }
+uint32_t Ms(uint64_t us) { return static_cast<uint32_t>(std::min<uint64_t>((us + 500) / 1000, 0xFFFFFFFFu)); }
 } // namespace
 
 // RFC 3550, section 6.4.1: the transit time of each packet (arrival at the
