@@ -74,6 +74,18 @@ template <size_t N>
     return hook ? hook->GetChannelManagerInterfaceV11(engine) : nullptr;
 }
 
+// The channel manager of an option that cannot do without it; the line of
+// its absence when there is none.
+[[nodiscard]] std::shared_ptr<AudioChannelManagerInterface> RequiredChannelManager(
+    const char* head, IZeqAudioInterfaceHook* hook, const std::shared_ptr<ITavAudioEngine>& engine,
+    const void* object)
+{
+    auto manager = ChannelManager(hook, engine);
+    if (!manager)
+        LogNoChannelManager(head, object);
+    return manager;
+}
+
 } // namespace
 
 ZEQRESULT CZeqRemoteAudioTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize)
@@ -236,11 +248,9 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudi
         const char* head = bnr ? SET_HEAD("ZeqTrackOption_UpdateBNRVersion") : SET_HEAD("ZeqTrackOption_EnableSELMO");
         if (!ArgumentsFit(head, pValue, uSize, 1, this))
             return ZEQ_E_INVALIDARG;
-        const auto manager = ChannelManager(hook, engine);
-        if (!manager) {
-            LogNoChannelManager(head, this);
+        const auto manager = RequiredChannelManager(head, hook, engine, this);
+        if (!manager)
             return ZEQ_E_POINTER;
-        }
         const bool v = ByteOf(pValue) != 0;
         return bnr ? manager->UpdateBNRVersion(v, kBNRPlaybackSide) : manager->EnableSELMO(v);
     }
@@ -403,11 +413,9 @@ ZEQRESULT CZeqRemoteAudioTrack::GetPlaybackOption(const std::shared_ptr<ITavAudi
         const char* head = bnr ? GET_HEAD("ZeqTrackOption_UpdateBNRVersion") : GET_HEAD("ZeqTrackOption_EnableSELMO");
         if (!ArgumentsFit(head, pValue, uSize, 1, this))
             return ZEQ_E_INVALIDARG;
-        const auto manager = ChannelManager(hook, engine);
-        if (!manager) {
-            LogNoChannelManager(head, this);
+        const auto manager = RequiredChannelManager(head, hook, engine, this);
+        if (!manager)
             return ZEQ_E_POINTER;
-        }
         bool value = false;
         const int32_t answer = bnr ? manager->GetBNRVersion(&value, kBNRPlaybackSide) : manager->GetSELMOStatus(&value);
         WriteFlag(pValue, value);
