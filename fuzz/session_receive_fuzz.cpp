@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to a media session's receive entries: the first byte
 // picks RTP (raw or in a package, discarded or not) or RTCP, the rest is the
-// packet. Whatever the stack delivers must lie inside the packet given;
-// ASan and UBSan catch the rest.
+// packet. Whatever the stack delivers must lie inside the packet given, the
+// engine data of a carried header-extension element among it; ASan and
+// UBSan catch the rest.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -34,6 +37,11 @@ public:
         Require(data->uPayloadLength > 0);
         if (data->bHasCSI)
             Require(data->pCSI != nullptr);
+        // The engine data carried in the packet's header extension: zero, or
+        // sixteen bytes that stand in the packet.
+        const uint8_t zeros[sizeof data->uExtra58] = {};
+        if (std::memcmp(data->uExtra58, zeros, sizeof zeros) != 0)
+            Require(std::search(begin, end, std::begin(data->uExtra58), std::end(data->uExtra58)) != end);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < data->uPayloadLength; ++i)
             sum = static_cast<uint8_t>(sum + data->pPayload[i]);

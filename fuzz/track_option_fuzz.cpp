@@ -1,6 +1,7 @@
 // Hands a track options, option reads, events and renderer requests as the
 // application might: any number, any size, a buffer of exactly that size (or
-// none). The layers must read and write only within the buffer and keep the
+// none), to the track layers, the microphone track and the remote audio
+// track. The layers must read and write only within the buffer and keep the
 // identity within its fields; ASan and UBSan catch the rest.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "FuzzInput.h"
 #include "ZeqLocalAudioTrack.h"
+#include "ZeqRemoteAudioTrack.h"
 #include "fakes/TestTracks.h"
 #include "corekit/trace.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -33,12 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     microphone->AddRef();
     const uint32_t callId = kCallId;
     Require(microphone->Init(callId) == ZEQ_S_OK);
+    auto* remote = new zeq::CZeqRemoteAudioTrack(wrapper->GetAudioEngine(), nullptr);
+    remote->AddRef();
+    Require(remote->Init(callId) == ZEQ_S_OK);
 
     auto* media = new zeqtest::TestMediaTrack();
     auto* gamestate = new zeqtest::TestGamestateTrack();
     media->AddRef();
     gamestate->AddRef();
-    zeq::IZeqMediaTrack* tracks[] = {media, gamestate, microphone, microphone};
+    zeq::IZeqMediaTrack* tracks[] = {media, gamestate, microphone, remote};
 
     Reader in{data, size};
     while (in.More()) {
@@ -47,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 300);
         // The VID list carries a pointer of the application's own.
         if (track == microphone && option == zeq::ZeqTrackOption_VID)
+            continue;
+        // The concealment record holds a list the application constructs.
+        if (track == remote && option == zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow &&
+            ((op >> 3) % 3) == 1)
             continue;
         const uint32_t length = in.Take8();
         std::vector<uint8_t> buffer(length);
@@ -71,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(media->Release() == 0 && gamestate->Release() == 0);
     (void)microphone->UnInit();
     Require(microphone->Release() == 0);
+    (void)remote->UnInit();
+    Require(remote->Release() == 0);
     wrapper.reset();
     (void)CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
     tavaudioengine::testing::ResetModuleOptions();

@@ -482,21 +482,7 @@ TEST_F(RemoteAudioTrackLife, TheIdentityMakesAnEntityOfItsSessionKind)
 
 TEST_F(RemoteAudioTrackLife, LaterSlotsAreNotImplementedYet)
 {
-    zeq::_tagAudioStatistics statistics{};
-    uint32_t level = 0;
-    int32_t value = 0;
-    int32_t other = 0;
-    zeq::_tagAudioRawFormat format{};
-    EXPECT_EQ(track->GetStatistics(statistics), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->GetVoiceLevel(level), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->GetVoiceDBLevel(value), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->GetPlayFormat(format), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->SetPlayBufferTime(20, 200), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->GetPlayBufferTime(value, other), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->SetPlayAngle(30, 0), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->GetPlayAngle(value), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->SendEvent(static_cast<zeq::ZeqTrackEvent>(1), nullptr, 0), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->SetOption(static_cast<zeq::ZeqTrackOption>(1000), &value, sizeof value), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->ReservedQuery(), 1);
     zeq::ZeqTrackRole role = static_cast<zeq::ZeqTrackRole>(0);

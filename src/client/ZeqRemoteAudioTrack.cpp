@@ -511,25 +511,6 @@ ZEQRESULT CZeqRemoteAudioTrack::OnRefReleased(unsigned int count)
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqRemoteAudioTrack::SetOption(ZeqTrackOption option, void* value, uint32_t size)
-{
-    switch (option) {
-    case ZeqTrackOption_Cid:
-    case ZeqTrackOption_DataTerminatedAtRTP:
-    case ZeqTrackOption_ZEQIdentity:
-        return CZeqAudioTrack<IZeqRemoteAudioTrack>::SetOption(option, value, size);
-    default:
-        return NotImplementedSlot();
-    }
-}
-
-ZEQRESULT CZeqRemoteAudioTrack::GetOption(ZeqTrackOption option, void* value, uint32_t size)
-{
-    if (option == ZeqTrackOption_Cid)
-        return CZeqAudioTrack<IZeqRemoteAudioTrack>::GetOption(option, value, size);
-    return NotImplementedSlot();
-}
-
 void CZeqRemoteAudioTrack::ReleaseEntity()
 {
     std::lock_guard<std::mutex> lock(m_mutexEntity);

@@ -20,6 +20,8 @@
 #include "zeq/IZeqMediaSyncController.h"
 #include "zeq/IZeqMediaSyncObject.h"
 #include "zeq/IZeqRemoteAudioTrack.h"
+#include "zeq/ZeqAudioConcealmentMetrics.h"
+#include "zeq/ZeqHookInterfaces.h"
 
 namespace zeq {
 
@@ -79,9 +81,10 @@ public:
     ZEQRESULT GetTrackLabel(uint32_t& label) override;
     ZEQRESULT SetTrackLabel(uint32_t label) override;
     ZEQRESULT GetTrackState(ZeqTrackState& state) override { return WriteOutReference(state, m_eState.load()); }
-    // Options and events of the playback are not taken yet; the options
-    // every track takes (the identity among them) are the media layer's.
-    ZEQRESULT SendEvent(ZeqTrackEvent, void*, uint32_t) override { return NotImplementedSlot(); }
+    // Options and events of the playback (ZeqRemoteAudioTrackOptions.cpp);
+    // the options every track takes (the identity among them) are the media
+    // layer's.
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     ZEQRESULT SetOption(ZeqTrackOption option, void* value, uint32_t size) override;
     ZEQRESULT GetOption(ZeqTrackOption option, void* value, uint32_t size) override;
     ZEQRESULT Start(bool bStartDevice) override;
@@ -95,20 +98,20 @@ public:
     ZEQRESULT UnInit() override;
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection dir) override;
 
-    // IZeqAudioTrack: statistics and levels are not reported yet.
-    ZEQRESULT GetStatistics(_tagAudioStatistics&) override { return NotImplementedSlot(); }
+    // IZeqAudioTrack (ZeqRemoteAudioTrackQueries.cpp).
+    ZEQRESULT GetStatistics(_tagAudioStatistics& stats) override;
     int32_t GetChannelId() override { return m_iPlaybackChannelID.load(); }
-    ZEQRESULT GetVoiceLevel(uint32_t&) override { return NotImplementedSlot(); }
-    ZEQRESULT GetVoiceDBLevel(int32_t&) override { return NotImplementedSlot(); }
+    ZEQRESULT GetVoiceLevel(uint32_t& level) override;
+    ZEQRESULT GetVoiceDBLevel(int32_t& level) override;
 
     // IZeqRemoteAudioTrack
     ZEQRESULT ReservedQuery() override { return 1; }
-    ZEQRESULT GetPlayFormat(_tagAudioRawFormat&) override { return NotImplementedSlot(); }
+    ZEQRESULT GetPlayFormat(_tagAudioRawFormat&) override { return ZEQ_S_OK; }
     ZEQRESULT GetPlayMixTrack(IZeqRemoteAudioMixTrack** ppTrack) override;
-    ZEQRESULT SetPlayBufferTime(int32_t, int32_t) override { return NotImplementedSlot(); }
-    ZEQRESULT GetPlayBufferTime(int32_t&, int32_t&) override { return NotImplementedSlot(); }
-    ZEQRESULT SetPlayAngle(int32_t, uint32_t) override { return NotImplementedSlot(); }
-    ZEQRESULT GetPlayAngle(int32_t&) override { return NotImplementedSlot(); }
+    ZEQRESULT SetPlayBufferTime(int32_t nMin, int32_t nMax) override;
+    ZEQRESULT GetPlayBufferTime(int32_t& nMin, int32_t& nMax) override;
+    ZEQRESULT SetPlayAngle(int32_t angle, uint32_t value) override;
+    ZEQRESULT GetPlayAngle(int32_t& angle) override;
     ZEQRESULT AddObserver(IZeqRemoteAudioTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
     ZEQRESULT RemoveObserver(IZeqRemoteAudioTrackObserver* pObserver) override
     {
@@ -235,6 +238,19 @@ protected:
     [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);
     [[nodiscard]] ZEQRESULT RemovePullRenderer(IZeqExternalRenderer* renderer);
     [[nodiscard]] static ProcessingPlace PlaybackProcessingPlace() { return {"CZeqRemoteAudioTrack", 4, 6}; }
+    // The option steps after the engine test (ZeqRemoteAudioTrackOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetPlaybackOption(const std::shared_ptr<ITavAudioEngine>& engine,
+                                              IZeqAudioInterfaceHook* hook, ZeqTrackOption option, void* pValue,
+                                              uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetPlaybackOption(const std::shared_ptr<ITavAudioEngine>& engine,
+                                              IZeqAudioInterfaceHook* hook, ZeqTrackOption option, void* pValue,
+                                              uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option, uint32_t value);
+    [[nodiscard]] ZEQRESULT GetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option, void* pValue);
+    // The figures since the previous query; reads and clears the
+    // released-channel totals under the channel guard, which a release
+    // holds while it adds to them.
+    void QueryConcealmentMetrics(ITavAudioEngine& engine, _tagAudioConcealmentMetrics& metrics);
     [[nodiscard]] static uint64_t ClockUs();
     [[nodiscard]] static uint32_t ClockMs() { return static_cast<uint32_t>(ClockUs() / 1000u); }
 

@@ -77,6 +77,11 @@ public:
     int32_t SetAGCOptimalParamData(const AGCOptimalParamData* record) override;
     int32_t SetSharingMute(bool mute) override;
     bool GetSharingMute() override;
+    // Playback processing (engine_playback_options.cpp).
+    int32_t SetPlaybackNREnable(bool enable) override;
+    int32_t GetPlaybackNREnable(bool* enable) override;
+    int32_t EnableSELMO(bool enable) override;
+    int32_t GetSELMOStatus(bool* enable) override;
     // The AGC record last given, for tests.
     AGCOptimalParamData AGCParamData() const;
 
@@ -349,6 +354,20 @@ public:
     int32_t ResetCsiStatus4Playback() override;
     int32_t SetCsi4Stream(uint32_t* csi, uint32_t count, bool enable, uint32_t ssrc) override;
     int32_t ResetCsiStatus4Stream() override;
+    // Playback tuning and measurements (engine_playback_options.cpp).
+    int32_t GetPlayChannelVolume(uint32_t* volume, int32_t type, int32_t channelId) override;
+    int32_t GetPlaybackVoiceDBLevel(float* level, int32_t channelId) override;
+    int32_t GetFrameSNR(int32_t channelId, double* snr) override;
+    int32_t GetPlaybackEnergy(int32_t channelId, uint32_t* energy) override;
+    int32_t SetHRTFStatus(bool enable) override;
+    int32_t GetHRTFStatus(bool* enable) override;
+    int32_t SetPlaybackCodecInst(int32_t reserved, const TavAECodecInst* codec) override;
+    int32_t SetPlaybackAngle(int32_t angle, uint32_t value) override;
+    int32_t GetPlayChannelJitter(int32_t channelId, TavAEPlayChannelJitter* jitter) override;
+    int32_t GetPlayChannelE2EDelay(int32_t channelId, uint32_t* last, uint32_t* mean, uint32_t* smallest,
+                                   uint32_t* largest) override;
+    int32_t GetRxSpeechEnhancementsStats(int32_t channelId, uint8_t* flag1, uint8_t* flag2, uint32_t* value1,
+                                         uint32_t* value2, uint32_t* value3, uint32_t* value4) override;
 
     CReceiveSide& ReceiveSide() { return m_receiveSide; }
 

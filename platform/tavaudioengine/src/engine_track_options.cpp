@@ -386,7 +386,7 @@ int32_t CTavAudioEngine::GetDAGCStatistics(int32_t side, void* value, uint32_t s
     return EngineCall(
         "GetDAGCStatistics",
         [&] {
-            if (side != 0 || !value || size != kDAGCStatisticsSize)
+            if ((side != 0 && side != 1) || !value || size != kDAGCStatisticsSize)
                 return kFail;
             std::memset(value, 0, size);
             return 0;

@@ -37,6 +37,7 @@ CJitterBuffer::AddResult CJitterBuffer::Add(const BufferedPacket& header, const 
     packet.uFrameTicks = header.uFrameTicks;
     packet.iPayloadType = header.iPayloadType;
     packet.bVoice = header.bVoice;
+    packet.uCaptureUs = header.uCaptureUs;
     packet.uLength = static_cast<uint32_t>(length);
     if (length)
         std::memcpy(packet.payload, payload, length);

@@ -2,8 +2,10 @@
 #include "playback_channel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tavaudioengine/ITavAudioEngine.h"
+#include "tavaudioengine/TAV_RtpMediaData.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 
 namespace tavaudioengine {
@@ -23,6 +25,15 @@ int32_t TicksAfter(uint32_t b, uint32_t a) { return static_cast<int32_t>(b - a);
 uint8_t Rate256(uint32_t part, uint32_t whole)
 {
     return whole ? static_cast<uint8_t>(std::min<uint64_t>(255, uint64_t{part} * 256 / whole)) : 0;
+}
+
+// The capture time the sender's engine carried with the packet (its
+// engine data, as the received-packet record holds it at 0x40).
+uint64_t CarriedCaptureUs(const TavAERecvPacket& packet)
+{
+    TavAERtpEngineData carried;
+    std::memcpy(carried.bytes, packet.aCarried40, sizeof carried.bytes);
+    return carried.CaptureTimeUs();
 }
 
 int DecoderIndex(int32_t payloadType)
@@ -193,6 +204,7 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
     header.uFrameTicks = facts.uFrameTicks;
     header.iPayloadType = payloadType;
     header.bVoice = facts.bVoice;
+    header.uCaptureUs = CarriedCaptureUs(packet);
     switch (m_buffer.Add(header, packet.pPayload, packet.uPayloadLength)) {
     case CJitterBuffer::AddResult::Taken:
         break;
@@ -204,6 +216,7 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
 
     ++m_uPacketsTaken;
     m_uBytesTaken += packet.uPayloadLength;
+    MeasureArrival(packet.uRtpTimestamp);
     m_iPayloadType = payloadType;
     if (facts.bVoice)
         m_bInBandFEC = facts.bInBandFEC;

@@ -11,6 +11,7 @@
 #include "tavaudioengine/CtavResample.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
 #include "tavaudioengine/TavAEPlayChannelInfo.h"
+#include "tavaudioengine/TavAEPlayChannelJitter.h"
 #include "tavaudioengine/TavAERecvPacket.h"
 #include "tavaudioengine/testing.h"
 
@@ -45,6 +46,14 @@ public:
     TavAEPlayConcealmentStat ConcealmentStat();
     void ConcealmentMetrics(TavAEConcealmentMetrics& metrics);
     void Tick();
+    // What the channel measured of its timing and its decoded audio
+    // (playback_channel_measures.cpp).
+    void Jitter(TavAEPlayChannelJitter& jitter);
+    void EndToEndDelay(uint32_t& last, uint32_t& mean, uint32_t& smallest, uint32_t& largest);
+    double FrameSnrDb();
+    uint32_t Energy();
+    float LevelDb() const { return m_fLevelDb.load(); }
+    [[nodiscard]] uint32_t Volume() const { return m_uVolume.load(); }
 
     // One block of the device: `count` samples at the device rate. The
     // channel plays on in any case; only a heard channel adds its audio,
@@ -82,6 +91,11 @@ private:
     void Append(const int16_t* samples, size_t count);
     void EndConcealedRun();
     void ApplySkip(size_t appended);
+    // Measures of the packets and the frames (playback_channel_measures.cpp).
+    void MeasureArrival(uint32_t rtpTimestamp);
+    void MeasurePlayout(const BufferedPacket& packet);
+    void MeasureFrame(const int16_t* samples, size_t count);
+    void MeasureBlock(size_t count);
 
     const int32_t m_iId;
     const uint32_t m_uDeviceRate;
@@ -154,6 +168,24 @@ private:
     uint32_t m_uUnimpairedSeconds = 0;
     uint32_t m_uConcealedSeconds = 0;
     uint32_t m_uSeverelySeconds = 0;
+    // Timing: the playout clock of the last block, the RFC 3550 jitter in
+    // 1/16 ticks, and the capture-to-playout delays in microseconds.
+    uint64_t m_uLastBlockUs = 0;
+    size_t m_uBlockProduced = 0;  // device samples of the current block made before the frame
+    bool m_bHaveTransit = false;
+    int64_t m_iLastTransit = 0;
+    uint64_t m_uJitter16 = 0;
+    uint64_t m_uDelayCount = 0;
+    uint64_t m_uDelaySumUs = 0;
+    uint64_t m_uDelayLastUs = 0;
+    uint64_t m_uDelayMinUs = 0;
+    uint64_t m_uDelayMaxUs = 0;
+    // Decoded frames: mean squares of the last, loudest and quietest.
+    bool m_bHaveFrame = false;
+    double m_dLastPower = 0.0;
+    double m_dMaxPower = 0.0;
+    double m_dMinPower = 0.0;
+    std::atomic<float> m_fLevelDb{-127.0f};
 };
 
 } // namespace detail

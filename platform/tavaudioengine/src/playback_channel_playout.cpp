@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "playback_channel.h"
+#include "playback_device.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 
 namespace tavaudioengine {
@@ -39,8 +40,12 @@ void CPlaybackChannel::StopPlaying()
 void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_bClosed || !m_bPlaying || count > m_block.size())
+    if (const uint64_t blockUs = PlayoutBlockUs())
+        m_uLastBlockUs = blockUs;
+    if (m_bClosed || !m_bPlaying || count > m_block.size()) {
+        m_fLevelDb.store(-127.0f);
         return;
+    }
     // A shorter delay skips the oldest audio not yet played first.
     if (m_iAdjustTicks < 0 && m_uPcmLength > 0) {
         const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(m_uPcmLength)));
@@ -67,13 +72,16 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
             m_uPcmLength = left;
             produced += got > 0 ? static_cast<size_t>(got) : 0;
         }
-        if (produced < count)
+        if (produced < count) {
+            m_uBlockProduced = produced;
             ProduceFrame();
+        }
     }
     std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(produced), m_block.begin() + static_cast<std::ptrdiff_t>(count),
               0.0f);
     ++m_uBlocksPlayed;
     m_bSecondActive = true;
+    MeasureBlock(count);
     if (!heard)
         return;
     const float gain = static_cast<float>(m_uVolume.load()) / kUnityVolume;
@@ -121,6 +129,7 @@ void CPlaybackChannel::ProduceFrame()
 void CPlaybackChannel::DecodeFront()
 {
     const BufferedPacket& packet = m_buffer.Front();
+    MeasurePlayout(packet);
     if (m_bHaveLast) {
         const auto gap = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
         if (gap > 0) {
@@ -142,6 +151,7 @@ void CPlaybackChannel::DecodeFront()
             Conceal(ticks, true);
         } else {
             EndConcealedRun();
+            MeasureFrame(m_decoded.data(), static_cast<size_t>(n));
             Append(m_decoded.data(), static_cast<size_t>(n));
             ticks = static_cast<uint32_t>(n);
             m_uFrameTicks = ticks ? ticks : m_uFrameTicks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavaudioengine/AudioSampleHelpers.h"
 #include "tavaudioengine/device_io.h"
 
 namespace tavaudioengine {
@@ -19,9 +20,18 @@ CPlaybackDevice::CPlaybackDevice(uint32_t rate, IPlaybackSource* source)
 {
 }
 
-void CPlaybackDevice::OnBlock(uint64_t /*blockUs*/)
+namespace {
+thread_local uint64_t t_uPlayoutBlockUs = 0;
+} // namespace
+
+uint64_t PlayoutBlockUs() { return t_uPlayoutBlockUs; }
+
+void CPlaybackDevice::OnBlock(uint64_t blockUs)
 {
+    t_uPlayoutBlockUs = blockUs;
     m_pSource->RenderBlock(m_block.data(), m_block.size());
+    t_uPlayoutBlockUs = 0;
+    m_fLastLevelDb.store(GetPowerdBShort(m_block.data(), static_cast<unsigned>(m_block.size()), 32768.0f));
     m_uBlocks.fetch_add(1);
     Keep(m_block.data(), m_block.size());
 }

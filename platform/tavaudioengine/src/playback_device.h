@@ -20,6 +20,12 @@ protected:
     ~IPlaybackSource() = default;
 };
 
+// The nominal time in microseconds of the block the playback device of
+// this thread is filling (the device's start plus 10 ms a block), 0 outside
+// a block: the playout clock of the channels, which under manual pacing
+// runs with the blocks and not with the wall clock.
+uint64_t PlayoutBlockUs();
+
 // The playback device of one engine: takes a 10 ms block from its source
 // while it runs and keeps what it played (the last
 // kPlayedAudioKeepSeconds) for programs and tests to take.
@@ -29,6 +35,8 @@ public:
     CPlaybackDevice(uint32_t rate, IPlaybackSource* source);
 
     uint32_t BlocksPlayed() const { return m_uBlocks.load(); }
+    // The power of the last block played in dB of full scale (-127 silence).
+    float LastLevelDb() const { return m_fLastLevelDb.load(); }
     // What was played since the last take, oldest first.
     void TakePlayed(std::vector<int16_t>& out);
     size_t PlayedPending();
@@ -42,6 +50,7 @@ private:
     IPlaybackSource* m_pSource;
     std::vector<int16_t> m_block;
     std::atomic<uint32_t> m_uBlocks{0};
+    std::atomic<float> m_fLastLevelDb{-127.0f};
 
     std::mutex m_playedMutex;
     std::vector<int16_t> m_played;  // a ring, made at the first block

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
@@ -91,6 +92,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     media.uReceiveTimeMs = ArrivalMs();
     media.uMarkerPayloadType = static_cast<uint8_t>((packet.bMarker ? 0x80 : 0) | packet.uPayloadType);
     media.uFlag75 = 1;
+    ReadCarriedElement(packet, media);
     VELOMediaDataIntegrityInfo integrity{};
     integrity.bComplete = 1;
     VELONetworkStat network{};
@@ -191,12 +193,22 @@ int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
     return VELO_OK;
 }
 
+void OneByteExtension::Add(uint8_t id, uint8_t count, const uint8_t* data)
+{
+    if (uElements == kMaxElements || count == 0 || count > kMaxElementBytes || !data)
+        return;
+    elements[uElements++] = Element{id, count, data};
+}
+
 size_t OneByteExtension::Bytes() const
 {
-    if (uCount == 0)
+    if (uElements == 0)
         return 0;
-    // Block header, element header, the bytes, padded to whole words.
-    return sizeof(wire::RtpExtensionHeader) + (1 + uCount + 3) / 4 * 4;
+    // Block header, element headers and bytes, padded to whole words.
+    size_t bytes = 0;
+    for (size_t i = 0; i < uElements; ++i)
+        bytes += 1 + elements[i].uCount;
+    return sizeof(wire::RtpExtensionHeader) + (bytes + 3) / 4 * 4;
 }
 
 uint8_t* OneByteExtension::Write(uint8_t* pos) const
@@ -209,8 +221,12 @@ uint8_t* OneByteExtension::Write(uint8_t* pos) const
     wire::Store16(pos + 2, static_cast<uint16_t>(words));
     uint8_t* element = pos + sizeof(wire::RtpExtensionHeader);
     std::memset(element, 0, words * 4);
-    element[0] = static_cast<uint8_t>(uId << 4 | (uCount - 1));
-    std::memcpy(element + 1, pData, uCount);
+    for (size_t i = 0; i < uElements; ++i) {
+        const Element& e = elements[i];
+        element[0] = static_cast<uint8_t>(e.uId << 4 | (e.uCount - 1));
+        std::memcpy(element + 1, e.pData, e.uCount);
+        element += 1 + e.uCount;
+    }
     return pos + bytes;
 }
 
@@ -220,10 +236,28 @@ OneByteExtension CRTPChannel::VidExtension(const VELOMediaData& data) const
     const uint8_t id = m_core->VidExtensionId(1);
     if (id == 0 || data.uVIDCount == 0 || !data.pVIDs)
         return extension;
-    extension.uId = id;
-    extension.uCount = std::min<uint8_t>(data.uVIDCount, OneByteExtension::kMaxElementBytes);
-    extension.pData = data.pVIDs;
+    extension.Add(id, std::min<uint8_t>(data.uVIDCount, OneByteExtension::kMaxElementBytes), data.pVIDs);
     return extension;
+}
+
+void CRTPChannel::AddCarriedElement(const VELOMediaData& data, OneByteExtension& extension) const
+{
+    const uint8_t id = m_core->CarriedExtensionId();
+    const bool empty = std::all_of(std::begin(data.uExtra7C), std::end(data.uExtra7C), [](uint8_t b) { return b == 0; });
+    if (id == 0 || empty)
+        return;
+    extension.Add(id, sizeof data.uExtra7C, data.uExtra7C);
+}
+
+void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData& media) const
+{
+    const uint8_t id = m_core->CarriedExtensionId();
+    if (id == 0 || !packet.bExtension)
+        return;
+    (void)ForEachExtensionElement(packet, [&](uint8_t element, const uint8_t* data, size_t length) {
+        if (element == id && length == sizeof media.uExtra58)
+            std::memcpy(media.uExtra58, data, sizeof media.uExtra58);
+    });
 }
 
 int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
@@ -270,8 +304,10 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
     const uint16_t sequence = m_uNextSequence;
+    OneByteExtension extension = VidExtension(*data);
+    AddCarriedElement(*data, extension);
     const int32_t result = SendLocked(data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload,
-                                      data->uPayloadLength, VidExtension(*data));
+                                      data->uPayloadLength, extension);
     if (result == VELO_OK) {
         data->uSequence = sequence;
         m_uLastTimestamp = data->uRTPTimestamp;

@@ -15,14 +15,21 @@
 
 namespace velo {
 
-// One RFC 8285 one-byte header-extension element of an outgoing packet;
-// none when the count is 0.
+// The RFC 8285 one-byte header-extension elements of an outgoing packet
+// (the VID list and the carried engine data); no block without elements.
 struct OneByteExtension {
     static constexpr uint8_t kMaxElementBytes = 16;
-    uint8_t uId = 0;
-    uint8_t uCount = 0;
-    const uint8_t* pData = nullptr;
+    static constexpr size_t kMaxElements = 2;
+    struct Element {
+        uint8_t uId = 0;
+        uint8_t uCount = 0;
+        const uint8_t* pData = nullptr;
+    };
+    Element elements[kMaxElements];
+    size_t uElements = 0;
 
+    // Adds an element of 1 to kMaxElementBytes bytes while there is room.
+    void Add(uint8_t id, uint8_t count, const uint8_t* data);
     [[nodiscard]] size_t Bytes() const;
     // Writes the whole extension block at `pos`; the end of it.
     uint8_t* Write(uint8_t* pos) const;
@@ -79,6 +86,13 @@ private:
     // The record's VIDs in the element the session configured for sending
     // them (at most 16 of them); none without such an element.
     [[nodiscard]] OneByteExtension VidExtension(const VELOMediaData& data) const;
+    // Adds the engine data the record carries (bytes 0x7C to 0x8B) as the
+    // session's carried element, unless they are all zero or the session
+    // has no id left for it.
+    void AddCarriedElement(const VELOMediaData& data, OneByteExtension& extension) const;
+    // The carried element of a received packet into the record's bytes 0x58
+    // to 0x67; an element of another length is refused (the bytes stay 0).
+    void ReadCarriedElement(const RtpPacketView& packet, VELOMediaData& media) const;
     // Sends one packet with the next sequence number; only while the send
     // lock is held.
     [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,

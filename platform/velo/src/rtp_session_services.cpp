@@ -126,6 +126,19 @@ void CRTPSessionClient::RefreshVidExtensionIdsLocked()
         (void)ExtensionIdLocked(kBuiltinExtensionUris[RTPHeaderExtType_VID], direction, id);
         m_core->SetVidExtensionId(direction, id);
     }
+    // The carried element takes the highest id nothing configured uses.
+    bool used[15] = {};
+    for (const auto& extension : m_extensions)
+        if (extension.id < 15)
+            used[extension.id] = true;
+    for (int32_t type = 0; type < kRTPHeaderExtTypeCount; ++type)
+        if (m_builtinOn[type])
+            used[type + 1] = true;
+    uint8_t carried = 0;
+    for (uint8_t id = 14; id >= 1 && carried == 0; --id)
+        if (!used[id])
+            carried = id;
+    m_core->SetCarriedExtensionId(carried);
 }
 
 int32_t CRTPSessionClient::TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types,

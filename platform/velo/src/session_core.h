@@ -68,6 +68,13 @@ public:
     // 2 receive); 0 when the session has none.
     uint8_t VidExtensionId(uint32_t direction) const;
     void SetVidExtensionId(uint32_t direction, uint8_t id);
+    // The header-extension id of the element that carries the engine data
+    // of a packet (record bytes 0x7C to 0x8B on send, 0x58 to 0x67 on
+    // receive): the highest one-byte id that no configured extension of
+    // the session uses, 0 when none is free.
+    static constexpr uint8_t kDefaultCarriedExtensionId = 14;
+    uint8_t CarriedExtensionId() const { return m_uCarriedExtensionId.load(); }
+    void SetCarriedExtensionId(uint8_t id) { m_uCarriedExtensionId.store(id); }
 
 private:
     struct PayloadSlot {
@@ -87,6 +94,7 @@ private:
     std::atomic<uint16_t> m_uMaxPacketSize{kDefaultMaxPacketSize};
     std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};
     std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
+    std::atomic<uint8_t> m_uCarriedExtensionId{kDefaultCarriedExtensionId};
 };
 
 // Format type of the packages that carry one outgoing RTP packet: the

@@ -12,6 +12,7 @@
 #include "tavaudioengine/TavWaveFormat.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
 #include "tavaudioengine/TavAEPlayChannelInfo.h"
+#include "tavaudioengine/TavAEPlayChannelJitter.h"
 #include "tavaudioengine/TavAERecvPacket.h"
 
 class ITavAudioEngineSink;
@@ -281,6 +282,45 @@ public:
         return TavAEPlayConcealmentStat{};
     }
     virtual int32_t GetConcealmentMetrics(int32_t /*channelId*/, TavAEConcealmentMetrics& /*metrics*/) { return -1; }
+    // Playback tuning and what a channel measured while it played.
+    // Type 1 is the channel's playback volume, read back as set.
+    virtual int32_t GetPlayChannelVolume(uint32_t* /*volume*/, int32_t /*type*/, int32_t /*channelId*/) { return -1; }
+    // The power of the audio last played in dB of full scale (-127 for
+    // silence): of one channel, or of the whole mixed playback for -1.
+    virtual int32_t GetPlaybackVoiceDBLevel(float* /*level*/, int32_t /*channelId*/) { return -1; }
+    // From the channel's decoded frames: the ratio of its loudest to its
+    // quietest frame in dB (-127 before the first frame), and the mean
+    // square of the last frame's samples.
+    virtual int32_t GetFrameSNR(int32_t /*channelId*/, double* /*snr*/) { return -1; }
+    virtual int32_t GetPlaybackEnergy(int32_t /*channelId*/, uint32_t* /*energy*/) { return -1; }
+    // Spatial playback (head-related transfer function) of the call.
+    virtual int32_t SetHRTFStatus(bool /*enable*/) { return -1; }
+    virtual int32_t GetHRTFStatus(bool* /*enable*/) { return -1; }
+    // The codec the playback is told to expect; the record is read during
+    // the call only.
+    virtual int32_t SetPlaybackCodecInst(int32_t /*reserved*/, const TavAECodecInst* /*codec*/) { return -1; }
+    // The direction the playback comes from, -180 to 180 degrees, for the
+    // whole call; the value is the engine's own.
+    virtual int32_t SetPlaybackAngle(int32_t /*angle*/, uint32_t /*value*/) { return -1; }
+    // The channel's timing figures (the words are described with the
+    // record).
+    virtual int32_t GetPlayChannelJitter(int32_t /*channelId*/, TavAEPlayChannelJitter* /*jitter*/) { return -1; }
+    // The delay in ms from the capture of a frame (as the sender's engine
+    // carried it with the packet) to its playout: of the last frame played
+    // (last), the mean, the smallest and the largest since the channel was
+    // made; all 0 while no frame with a capture time has played.
+    virtual int32_t GetPlayChannelE2EDelay(int32_t /*channelId*/, uint32_t* /*last*/, uint32_t* /*mean*/,
+                                           uint32_t* /*smallest*/, uint32_t* /*largest*/)
+    {
+        return -1;
+    }
+    // Receive speech enhancement: two flags and four values.
+    virtual int32_t GetRxSpeechEnhancementsStats(int32_t /*channelId*/, uint8_t* /*flag1*/, uint8_t* /*flag2*/,
+                                                 uint32_t* /*value1*/, uint32_t* /*value2*/, uint32_t* /*value3*/,
+                                                 uint32_t* /*value4*/)
+    {
+        return -1;
+    }
     // Once a second: closes the channel's current second for the
     // per-second figures.
     virtual int32_t TickPlayChannel(int32_t /*channelId*/) { return -1; }
@@ -357,7 +397,8 @@ public:
     virtual int32_t GetPlaybackPaused(bool* /*paused*/) { return -1; }
     // Switches dump types (one bit each, or a mask of them) on or off.
     virtual int32_t EnableDumpFile(int32_t /*type*/, bool /*enable*/) { return -1; }
-    // Digital gain statistics of a side (0 capture) into the caller's bytes.
+    // Digital gain statistics of a side (0 capture, 1 playback) into the
+    // caller's bytes.
     virtual int32_t GetDAGCStatistics(int32_t /*side*/, void* /*value*/, uint32_t /*size*/) { return -1; }
     // Read-only engine values by number: 1003 and 1005 the versions of the
     // hexel encoder and decoder as text.
@@ -506,6 +547,11 @@ public:
     // The mute of the shared-audio capture.
     virtual int32_t SetSharingMute(bool /*mute*/) { return -1; }
     virtual bool GetSharingMute() { return false; }
+    // Noise reduction of the playback and the SELMO processing of the call.
+    virtual int32_t SetPlaybackNREnable(bool /*enable*/) { return -1; }
+    virtual int32_t GetPlaybackNREnable(bool* /*enable*/) { return -1; }
+    virtual int32_t EnableSELMO(bool /*enable*/) { return -1; }
+    virtual int32_t GetSELMOStatus(bool* /*enable*/) { return -1; }
 
     static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
         std::shared_ptr<ITavAudioEngine> engine);

@@ -225,6 +225,22 @@ void ClearPushedMetrics(ITavAudioEngine* engine);
 // and the enumerator's "ITAVDeviceEnumerator::GetPlaybackDeviceCount".
 // FailNextEngineCall applies to all of them but the two queries that
 // answer a record (GetPlayChannelInfo, GetPlayChannelConcealmentStat).
+//
+// The playback tuning calls and the measurements are journaled the same
+// way: "...::GetPlayChannelVolume(1,1)" (type, channel),
+// "...::GetPlaybackVoiceDBLevel(-1)", "...::GetFrameSNR(1)",
+// "...::GetPlaybackEnergy(1)", "...::SetHRTFStatus(1)", "...::GetHRTFStatus",
+// "...::SetPlaybackCodecInst(0,101)" (reserved, payload type),
+// "...::SetPlaybackAngle(45,3)", "...::GetPlayChannelJitter(1)",
+// "...::GetPlayChannelE2EDelay(1)", "...::GetRxSpeechEnhancementsStats(1)",
+// and the channel manager's "AudioChannelManagerInterface::SetPlaybackNREnable(1)",
+// "...::GetPlaybackNREnable", "...::EnableSELMO(1)", "...::GetSELMOStatus";
+// FailNextEngineCall applies to each of them by that name. The playback
+// channels measure on the playout clock, the nominal time of the playback
+// device's blocks (its start plus 10 ms a block, also under manual
+// pacing): the words of TavAEPlayChannelJitter, and the delay from the
+// capture time a packet carries (the sender's engine data at 0x40 of the
+// received-packet record) to the playout of its first sample.
 
 // The buffer times of a channel that SetPlayChannelBufferTime did not set
 // (-1), and the delay it aims at (kept within the two).

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// What a playback channel measured of its stream's timing, as
+// ITavAudioEngine::GetPlayChannelJitter fills it: 25 uint32 words (100
+// bytes), numbered from 1 as below. Times are in ms on the playout clock
+// (the playback device's blocks); a word the engine does not measure is 0.
+//
+//   1   interarrival jitter (RFC 3550, section 6.4.1), from the arrival of
+//       each packet against its RTP timestamp
+//   2   packets received (taken into the buffer)
+//   3   packets lost (sequence numbers never played)
+//   4   packets discarded because they came after their playout time
+//   5   current buffer delay: audio held from the play position to the end
+//       of the last buffered packet
+//   6   target buffer delay: what the buffer aims at, sync offset included
+//   7   to 11  not measured (0)
+//   12  frame duration of the stream
+//   13 to 25  not measured (0)
+struct TavAEPlayChannelJitter {
+    static constexpr size_t kWords = 25;
+    uint32_t words[kWords];
+
+    // Word n, numbered from 1.
+    uint32_t Word(size_t n) const { return words[n - 1]; }
+    void SetWord(size_t n, uint32_t value) { words[n - 1] = value; }
+};
+static_assert(sizeof(TavAEPlayChannelJitter) == 100, "the jitter record is 100 bytes");
+
+// The word numbers the engine measures.
+constexpr size_t kTavAEJitterInterarrivalMs = 1;
+constexpr size_t kTavAEJitterPacketsReceived = 2;
+constexpr size_t kTavAEJitterPacketsLost = 3;
+constexpr size_t kTavAEJitterPacketsLate = 4;
+constexpr size_t kTavAEJitterCurrentDelayMs = 5;
+constexpr size_t kTavAEJitterTargetDelayMs = 6;
+constexpr size_t kTavAEJitterFrameMs = 12;
