@@ -9,6 +9,8 @@
 #include <new>
 
 #include "ZeqAudioEngineMetrics.h"
+#include "ZeqAudioDataPlaybackEngMgr.h"
+#include "ZeqDtmfInband.h"
 #include "ZeqAudioDeviceController.h"
 #include "ZeqAudioDeviceEnumerator.h"
 #include "ZeqAudioDeviceManager.h"
@@ -154,8 +156,8 @@ ZEQRESULT CZeqMediaEngine::InitAudioEnvironment()
     }
 
     m_bEnableHDAudio = engine->GetSampleRate() == kHDSampleRate;
-    // The playback data manager (made once, with new) joins the environment
-    // here once its class is part of the library.
+    if (!m_pAudioDataPlaybackEngMgr)
+        m_pAudioDataPlaybackEngMgr = new (std::nothrow) CZeqAudioDataPlaybackEngMgr();
 
     m_bAudioEngineCountEnable.store(HaveFeatureToggle(kToggleAudioEngineCount)
                                         ? GetFeatureToggle(kToggleAudioEngineCount).ToBool()
@@ -321,8 +323,17 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         m_pAudioEngineStatusNotifier->Release();
         m_pAudioEngineStatusNotifier = nullptr;
     }
-    ForgetUnmade(m_pRingToneLocal);
-    ForgetUnmade(m_pRingToneInband);
+    if (m_pRingToneLocal) {
+        m_pRingToneLocal->SetAudioDataMgrSink(nullptr);
+        m_pRingToneLocal->Release();
+        m_pRingToneLocal = nullptr;
+    }
+    if (m_pRingToneInband) {
+        if (m_pLocalAudioTrack)
+            (void)m_pLocalAudioTrack->RemoveMediaExternalProcessing(m_pRingToneInband);
+        m_pRingToneInband->Release();
+        m_pRingToneInband = nullptr;
+    }
     ForgetUnmade(m_pAudioRecord);
     if (m_pLocalAudioTrack) {
         // The application may keep the track beyond this engine: from here
@@ -350,7 +361,8 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
     }
     if (m_pAudioDeviceManager)
         m_pAudioDeviceManager->Uninit();
-    ForgetUnmade(m_pAudioDataPlaybackEngMgr);
+    delete m_pAudioDataPlaybackEngMgr;
+    m_pAudioDataPlaybackEngMgr = nullptr;
     if (m_pAudioSysDefaultDevice) {
         m_pAudioSysDefaultDevice->Release();
         m_pAudioSysDefaultDevice = nullptr;

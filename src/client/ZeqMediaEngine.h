@@ -74,6 +74,10 @@ public:
     ZEQRESULT CreateAudioDeviceController(IZeqAudioDeviceController** ppController) override;
     ZEQRESULT CreateRingTone(IZeqRingTone** ppRingTone, EnumRingToneType eType) override;
     ZEQRESULT CreateAudioRecord(IZeqAudioRecord** ppRecord) override;
+    // The cached tone players, made (and set up) at the first request; null
+    // when none could be made. Under the engine mutex.
+    [[nodiscard]] CZeqDtmfInband* MakeInbandRingTone();
+    [[nodiscard]] CZeqDtmfInband* MakeLocalRingTone();
     ZEQRESULT CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier) override;
     ZEQRESULT SetCommunicationDeviceAsDefault(bool bEnable) override;
     ZEQRESULT IsCommunicationDeviceAsDefault(bool& bEnable) override;

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "ZeqAudioEngineMetrics.h"
+#include "ZeqAudioDataPlaybackEngMgr.h"
+#include "ZeqDtmfInband.h"
 #include "ZeqAudioDeviceController.h"
 #include "ZeqAudioDeviceEnumerator.h"
 #include "ZeqAudioDeviceManager.h"
@@ -216,10 +218,48 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType)
+ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType eType)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    CRkMutexGuard guard(m_EngineMutex);
+    CZeqDtmfInband* player = eType == EnumRingToneType_InBand ? MakeInbandRingTone() : MakeLocalRingTone();
+    if (!player)
+        return ZEQ_E_OUTOFMEMORY;
+    player->AddRef();
+    *ppOut = player;
+    return ZEQ_S_OK;
+}
+
+CZeqDtmfInband* CZeqMediaEngine::MakeInbandRingTone()
+{
+    if (!m_pRingToneInband) {
+        m_pRingToneInband = static_cast<CZeqDtmfInband*>(CreateLocalAudioPlay(m_callId, EnumRingToneType_InBand));
+        if (m_pRingToneInband)
+            (void)m_pRingToneInband->Init();
+    }
+    return m_pRingToneInband;
+}
+
+CZeqDtmfInband* CZeqMediaEngine::MakeLocalRingTone()
+{
+    if (m_pRingToneLocal)
+        return m_pRingToneLocal;
+    m_pRingToneLocal = static_cast<CZeqDtmfInband*>(CreateLocalAudioPlay(m_callId, EnumRingToneType_Local));
+    if (!m_pRingToneLocal)
+        return nullptr;
+    (void)m_pRingToneLocal->Init();
+    m_pRingToneLocal->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+    IZeqAudioDeviceManager* manager = nullptr;
+    if (CreateAudioDeviceManager(&manager) == ZEQ_S_OK && manager)
+        m_pRingToneLocal->SetAudioDeviceMgrSink(manager);
+    if (m_pAudioDataPlaybackEngMgr)
+        m_pRingToneLocal->SetAudioDataMgrSink(m_pAudioDataPlaybackEngMgr);
+    return m_pRingToneLocal;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)

@@ -1,0 +1,124 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "ZeqDtmfGenerator.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "corekit/timer.h"
+#include "tavaudioengine/TavAEdeviceID.h"
+#include "zeq/IZeqAudioDeviceManager.h"
+#include "zeq/IZeqAudioTrackStatusSink.h"
+#include "zeq/IZeqRingTone.h"
+
+namespace zeq {
+
+class CZeqAudioDataPlaybackEngMgr;
+class CZeqAudioDataProvider;
+
+// The tone player. An in-band player (type 1) is added to an audio track as
+// external processing and replaces the track's audio by the keys' tones,
+// each after 40 ms of silence. A local player (type 2) plays keys, one per
+// 150 ms tick of its timer on thread 0, and ring clips on an output device
+// through the local playback engines.
+//
+// The queue lock guards the key queue, the idle counter and the in-band
+// state; the device lock guards the device, the open state and the stores
+// into the providers. Order: queue lock, then device lock.
+class CZeqDtmfInband : public IZeqRingTone, public CZeqUnknown, public corekit::CRkTimerWrapperIDSink {
+public:
+    CZeqDtmfInband(uint32_t callId, EnumRingToneType type);
+    ~CZeqDtmfInband() override;
+
+    CZeqDtmfInband(const CZeqDtmfInband&) = delete;
+    CZeqDtmfInband& operator=(const CZeqDtmfInband&) = delete;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    ZEQRESULT Init() override;
+    ZEQRESULT Open(IZeqMediaDevice* pDevice) override;
+    ZEQRESULT Close() override;
+    ZEQRESULT StartDTMF(ZeqDTMFEvent eKey, int16_t sVolume, uint16_t uDurationMs) override;
+    ZEQRESULT StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFormat, uint32_t uLength, uint32_t uPlaySeconds,
+                            IZeqMediaDevice* pDevice) override;
+    ZEQRESULT StopRingTone() override;
+    float GetVoiceLevel() override;
+    ZEQRESULT SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* pSink) override;
+    ZEQRESULT GetRingtoneDevice(IZeqMediaDevice** ppDevice) override;
+
+    void OnTimer(corekit::CRkTimerWrapperID* aId) override;
+    ZEQRESULT OnMediaProcessing(ZeqMediaFormatType type, _tagAudioRawFormat* format, uint8_t* data, uint32_t length,
+                                const void* context, uint32_t contextValue) override;
+
+    // Null detaches the playback engine manager (not owned).
+    void SetAudioDataMgrSink(CZeqAudioDataPlaybackEngMgr* pMgr);
+    // Takes over the reference passed; null is ignored.
+    void SetAudioDeviceMgrSink(IZeqAudioDeviceManager* pMgr);
+    // Not owned; told when the device opens and closes.
+    void SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink);
+
+    static constexpr uint32_t kMaxRingToneLength = 23040000;
+    static constexpr uint32_t kTonePeriodMs = 150;
+    static constexpr uint32_t kIdleTicksBeforeStop = 5;
+
+private:
+    struct DtmfKey {
+        int16_t key;
+        int16_t volume;
+        uint16_t durationMs;
+    };
+
+    // Generates one key and stores it into the DTMF provider.
+    [[nodiscard]] ZEQRESULT PlayDTMF(int16_t key, int16_t volume, uint16_t durationMs);
+    // The rate keys are generated at: 8000 Hz in-band, the player's own
+    // rate otherwise.
+    [[nodiscard]] uint32_t ToneRate() const;
+    // The remembered device's engine record, or null when it is no audio
+    // device of the engine.
+    [[nodiscard]] const TavAEdeviceID* DeviceRecord() const;
+    // Registers or unregisters a provider with the remembered device's
+    // playback engine; nothing without device or manager.
+    void AttachProvider(CZeqAudioDataProvider* provider);
+    void DetachProvider(CZeqAudioDataProvider* provider);
+    // The idle stop of the timer; queue lock held.
+    void StopTimerIdle();
+    // Writes k tone samples into the block (every channel of a frame).
+    static void WriteTone(uint8_t* data, const float* tone, uint32_t frames, uint32_t channels, int32_t bits);
+    void TellSink(AUDIOTRACKSTATUS status);
+
+    IZeqAudioTrackStatusSink* m_pSink = nullptr;
+    CZeqAudioDataPlaybackEngMgr* m_pAudioDataMgrSink = nullptr;
+    IZeqAudioDeviceManager* m_pAudioDeviceMgrSink = nullptr;
+    IZeqMediaDevice* m_DTMFDevice = nullptr;
+    std::unique_ptr<CZeqAudioDataProvider> m_pDtmfProvider;
+    std::unique_ptr<CZeqAudioDataProvider> m_pRingProvider;
+    const uint32_t m_uCallId;
+    bool m_bInit = false;
+    DtmfOscillators m_oscillators;
+    std::deque<DtmfKey> m_keys;
+    bool m_bStart = false;
+    std::atomic<bool> m_bTimerRunning{false};
+    std::unique_ptr<int16_t[]> m_pSamples;
+    int16_t m_sSampleCapacity = 9600;
+    const uint16_t m_uSampleRate = 48000;
+    bool m_bCanBeOpen = false;
+    corekit::CRkMutexThreadRecursive m_deviceMutex;
+    corekit::CRkMutexThreadRecursive m_queueMutex;
+    uint32_t m_uLevelQueries = 0;
+    uint32_t m_uIdleTicks = 0;
+    corekit::CRkTimerWrapperID m_timer;
+    const EnumRingToneType m_eType;
+    std::unique_ptr<float[]> m_pToneFloats;
+    uint32_t m_uToneFloatCapacity = 0;
+    bool m_bInbandPlaying = false;
+    uint32_t m_uMutedBytes = 0;
+    uint32_t m_uMuteLength = 0;
+};
+
+// A new player of `type` with one reference for the caller; no Init.
+[[nodiscard]] IZeqRingTone* CreateLocalAudioPlay(uint32_t callId, EnumRingToneType type);
+
+} // namespace zeq
