@@ -105,6 +105,27 @@ public:
         Processings().live.push_back(this);
     }
 
+    // The last reference goes under the registry's lock, where the object
+    // also leaves the live list: a test control that finds an object there
+    // (and takes a reference under that lock) never finds one already on
+    // its way to destruction.
+    uint32_t AddRef() override { return m_refs.fetch_add(1) + 1; }
+    uint32_t Release() override
+    {
+        uint32_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(Processings().mutex);
+            count = m_refs.fetch_sub(1) - 1;
+            if (count == 0) {
+                auto& live = Processings().live;
+                live.erase(std::remove(live.begin(), live.end(), this), live.end());
+            }
+        }
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
     int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
     {
         if (iid == VYRIID_IVyrVideoProvider && ppInterface) {
@@ -216,6 +237,8 @@ private:
     private:
         CVideoProcessing& m_owner;
     };
+
+    std::atomic<uint32_t> m_refs{0};
 
     ~CVideoProcessing() override
     {
