@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "VideoFrameInputSupport.h"
+#include "fakes/FakeExternalRenderer.h"
+#include "kodo/testing.h"
 #include "velo/VELOVideoMediaData.h"
 
 namespace {
@@ -325,6 +327,46 @@ TEST(VideoMediaRecord, PackedSizePutsTheLargerSideAbove)
     EXPECT_EQ(velo::VELOVideoMediaData::PackSize(720, 1280), (1280u << 16) | 720u);
     EXPECT_EQ(velo::VELOVideoMediaData::PackSize(1280, 720), (1280u << 16) | 720u);
     EXPECT_EQ(velo::VELOVideoMediaData::PackSize(640, 640), (640u << 16) | 640u);
+}
+
+} // namespace
+
+namespace {
+
+using VideoFrameInputRenderers = zeqtest::VideoFrameInputTest;
+
+// A frame is shown in every render window and the window-less renderer and
+// encoded; an external renderer of the track gets nothing.
+TEST_F(VideoFrameInputRenderers, FramesReachWindowsAndWindowLessRendererOnly)
+{
+    int windowA = 0;
+    int windowB = 0;
+    ASSERT_EQ(track->AddRenderWindow(&windowA), ZEQ_S_OK);
+    ASSERT_EQ(track->AddRenderWindow(&windowB), ZEQ_S_OK);
+    bool on = true;
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoWindowLessRender, &on, 1), ZEQ_S_OK);
+    zeqtest::FakeExternalRenderer external(0);
+    (void)track->AddExternalRenderer(&external, nullptr);
+    GoLive();
+    std::vector<uint8_t> picture = zeqtest::MovingI420(kW, kH, 2);
+    ASSERT_EQ(PushRaw(1, kW, kH, picture), ZEQ_S_OK);
+    std::vector<uint8_t> shortPicture(picture.size() - 1, 0);
+    ASSERT_EQ(PushRaw(1, kW, kH, shortPicture), ZEQ_E_INVALIDARG);
+
+    int windows = 0;
+    int windowLess = 0;
+    for (const auto& report : kodo::testing::LiveRenderers()) {
+        EXPECT_EQ(report.framesTotal, 1u);
+        EXPECT_EQ(report.lastRawType, 1u);
+        EXPECT_EQ(report.lastWidth, int64_t(kW));
+        EXPECT_EQ(report.lastHeight, int64_t(kH));
+        (report.windowLess ? windowLess : windows) += 1;
+    }
+    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(windowLess, 1);
+    EXPECT_EQ(external.rendered, 0);
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 1u);
+    (void)track->RemoveExternalRenderer(&external);
 }
 
 } // namespace
