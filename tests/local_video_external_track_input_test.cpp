@@ -370,3 +370,44 @@ TEST_F(VideoFrameInputRenderers, FramesReachWindowsAndWindowLessRendererOnly)
 }
 
 } // namespace
+
+namespace {
+
+using VideoFrameInputProcessing = zeqtest::VideoFrameInputTest;
+
+// With source type 5 the processing object cuts each picture to 16:9 on its
+// way to the source channel.
+TEST_F(VideoFrameInputProcessing, PicturesReachTheChannelAsTheirCentre)
+{
+    inputter->Release();
+    inputter = nullptr;
+    track->Release();
+    track = nullptr;
+    ASSERT_EQ(engine->CreateLocalVideoExternalTrack(&track, static_cast<zeq::ZeqSourceType>(5)), ZEQ_S_OK);
+    ASSERT_EQ(track->GetExternalInputter(&inputter), ZEQ_S_OK);
+    ASSERT_EQ(track->SetTrackLabel(10), ZEQ_S_OK);
+    GoLive();
+    // Rows 60 to 419 carry the picture; the bands above and below are cut.
+    std::vector<uint8_t> picture(640 * 480 * 3 / 2, 128);
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x)
+            picture[y * 640 + x] = (y < 60 || y >= 420) ? 16 : static_cast<uint8_t>(60 + (x + y) % 120);
+    ASSERT_EQ(PushRaw(1, 640, 480, picture), ZEQ_S_OK);
+    const auto unit = kodo::testing::LastEncodedAccessUnit();
+    EXPECT_EQ(unit.width, 640u);
+    EXPECT_EQ(unit.height, 360u);
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 1u);
+
+    std::vector<uint8_t> bytes = unit.bytes;
+    zeqtest::H264Decoder decoder;
+    uint8_t* planes[3];
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    ASSERT_TRUE(decoder.Decode(bytes, planes, width, height, stride));
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 360);
+    EXPECT_GT(zeqtest::LumaPsnr(picture.data() + 60 * 640, planes[0], 640, 360, size_t(stride)), 30.0);
+}
+
+} // namespace
