@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -408,6 +411,57 @@ TEST_F(VideoFrameInputProcessing, PicturesReachTheChannelAsTheirCentre)
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 360);
     EXPECT_GT(zeqtest::LumaPsnr(picture.data() + 60 * 640, planes[0], 640, 360, size_t(stride)), 30.0);
+}
+
+} // namespace
+
+namespace {
+
+class RateObserver final : public zeq::IZeqLocalVideoTrackObserver {
+public:
+    ZEQRESULT OnEncoderStateChanged(zeq::IZeqMediaTrack*, int32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnEncodedResolutionUpdate(uint32_t w, uint32_t h) override
+    {
+        width.store(w);
+        height.store(h);
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT OnEncodedFrameRateUpdate(uint32_t fps) override
+    {
+        frameRate.store(fps);
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT OnStreamBandwidthUpdate(zeq::ZeqStreamBandwidthInfo*) override { return ZEQ_S_OK; }
+    ZEQRESULT OnEncoderError(zeq::IZeqMediaTrack*, int32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) override { return ZEQ_S_OK; }
+    ZEQRESULT OnGestureDetectionResult(int32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnBrbResult(bool) override { return ZEQ_S_OK; }
+
+    std::atomic<uint32_t> width{0};
+    std::atomic<uint32_t> height{0};
+    std::atomic<uint32_t> frameRate{0};
+};
+
+using VideoFrameInputReports = zeqtest::VideoFrameInputTest;
+
+// The encoded size, and after a second of media the frame rate, reach the
+// track's observers from the channel's notification thread.
+TEST_F(VideoFrameInputReports, EncodedSizeAndFrameRateReachObservers)
+{
+    RateObserver observer;
+    ASSERT_EQ(track->AddObserver(&observer), ZEQ_S_OK);
+    GoLive();
+    for (uint32_t i = 0; i < 45; ++i) {
+        std::vector<uint8_t> picture = zeqtest::MovingI420(kW, kH, i);
+        ASSERT_EQ(PushRaw(1, kW, kH, picture, 40 * i), ZEQ_S_OK);
+    }
+    for (int wait = 0; wait < 500 && observer.frameRate.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(observer.width.load(), kW);
+    EXPECT_EQ(observer.height.load(), kH);
+    EXPECT_EQ(observer.frameRate.load(), 25u);
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    ASSERT_EQ(track->RemoveObserver(&observer), ZEQ_S_OK);
 }
 
 } // namespace

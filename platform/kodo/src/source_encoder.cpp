@@ -262,6 +262,28 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
     return true;
 }
 
+void CSourceEncoder::MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events)
+{
+    constexpr uint64_t kSecondMs = 1000;
+    if (!m_measuring || ms < m_windowMs) {
+        m_measuring = true;
+        m_firstMs = m_windowMs = ms;
+        m_windowFrames = m_windowBytes = m_totalBytes = 0;
+    }
+    const uint64_t elapsed = ms - m_windowMs;
+    if (elapsed >= kSecondMs && m_windowFrames) {
+        events.secondPassed = true;
+        events.frameRate = static_cast<uint32_t>(m_windowFrames * kSecondMs / elapsed);
+        events.instantBitrate = static_cast<uint32_t>(m_windowBytes * 8 * kSecondMs / elapsed);
+        events.averageBitrate = static_cast<uint32_t>(m_totalBytes * 8 * kSecondMs / (ms - m_firstMs));
+        m_windowMs = ms;
+        m_windowFrames = m_windowBytes = 0;
+    }
+    ++m_windowFrames;
+    m_windowBytes += bytes;
+    m_totalBytes += bytes;
+}
+
 int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
                                 EncoderEvents& events)
 {
@@ -350,6 +372,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         events.width = width;
         events.height = height;
     }
+    MeasureFrame(format.uTimestamp, m_frame.size(), events);
     if (rtp->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&record)) != 0) {
         g_counts.sendFailures.fetch_add(1, std::memory_order_relaxed);
         return VYR_E_FAIL;

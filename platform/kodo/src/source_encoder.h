@@ -47,6 +47,11 @@ struct EncoderEvents {
     bool sizeChanged = false;
     uint32_t width = 0;
     uint32_t height = 0;
+    // About once per second of media: the measured rates.
+    bool secondPassed = false;
+    uint32_t frameRate = 0;
+    uint32_t instantBitrate = 0;
+    uint32_t averageBitrate = 0;
 };
 
 // The H.264 encoder of one source channel: pictures are encoded on the
@@ -80,6 +85,14 @@ private:
     int64_t m_idrPeriod = -1;
     int64_t m_maxPayload = -1;
     uint64_t m_generation = 0;
+    // The media second being measured, and everything since the first frame.
+    void MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events);
+    bool m_measuring = false;
+    uint64_t m_firstMs = 0;
+    uint64_t m_windowMs = 0;
+    uint64_t m_windowFrames = 0;
+    uint64_t m_windowBytes = 0;
+    uint64_t m_totalBytes = 0;
     uint32_t m_reportedWidth = 0;
     uint32_t m_reportedHeight = 0;
     std::vector<uint8_t> m_i420;

@@ -196,6 +196,12 @@ public:
                 (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, packed);
             });
         }
+        if (events.secondPassed) {
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
+                (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
+            });
+        }
         return result;
     }
     int32_t DeliverEnd() override { return VYR_OK; }
