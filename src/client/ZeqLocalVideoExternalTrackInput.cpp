@@ -213,13 +213,13 @@ void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample)
         CRkMutexGuard guard(m_mutexWindowRenders);
         // A renderer's DeliverImage leaves the map alone.
         for (const auto& entry : m_mapWindowRenders) {
-            if (entry.second)
+            if (guard.IsLocked() && entry.second)
                 (void)entry.second->DeliverImage(sample);
         }
     }
     {
         CRkMutexGuard guard(m_mutexWindowlessRender);
-        if (m_WindowlessRender)
+        if (guard.IsLocked() && m_WindowlessRender)
             (void)m_WindowlessRender->DeliverImage(sample);
     }
     if (static_cast<uint32_t>(m_eSourceType) == kSourceTypeProcessed && m_pVideoProcessor) {
