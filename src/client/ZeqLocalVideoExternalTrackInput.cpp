@@ -212,9 +212,10 @@ void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample)
     {
         CRkMutexGuard guard(m_mutexWindowRenders);
         // A renderer's DeliverImage leaves the map alone.
-        for (const auto& entry : m_mapWindowRenders) {
-            if (guard.IsLocked() && entry.second)
-                (void)entry.second->DeliverImage(sample);
+        if (guard.IsLocked()) {
+            for (const auto& entry : m_mapWindowRenders)
+                if (entry.second)
+                    (void)entry.second->DeliverImage(sample);
         }
     }
     {
