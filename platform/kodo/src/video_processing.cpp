@@ -18,6 +18,7 @@
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "processing_crop.h"
 
 namespace kodo {
 
@@ -134,6 +135,11 @@ public:
             *ppInterface = static_cast<IVyrVideoProvider*>(&m_provider);
             return VYR_OK;
         }
+        if (iid == VYRIID_IVyrVideoDeliverer && ppInterface) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoDeliverer*>(&m_deliverer);
+            return VYR_OK;
+        }
         return NoOtherView(ppInterface);
     }
 
@@ -240,6 +246,42 @@ private:
 
     std::atomic<uint32_t> m_refs{0};
 
+    // The deliverer view: pictures are cut to the output's aspect ratio and
+    // go to every deliverer behind the provider.
+    class Deliverer : public IVyrVideoDeliverer {
+    public:
+        explicit Deliverer(CVideoProcessing& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.AddRef(); }
+        uint32_t Release() override { return m_owner.Release(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryInterface(iid, ppInterface);
+        }
+        int32_t DeliverImage(IVyrVideoSample* sample) override { return m_owner.Process(sample); }
+        int32_t DeliverEnd() override { return VYR_OK; }
+
+    private:
+        CVideoProcessing& m_owner;
+    };
+
+    int32_t Process(IVyrVideoSample* sample)
+    {
+        std::vector<IVyrVideoDeliverer*> deliverers;
+        video_frame_struct_ output{};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            output = m_report.config.stOutput;
+            for (IVyrVideoDeliverer* deliverer : m_deliverers) {
+                deliverer->AddRef();
+                deliverers.push_back(deliverer);
+            }
+        }
+        const int32_t result = CropAndDeliver(sample, output, deliverers);
+        for (IVyrVideoDeliverer* deliverer : deliverers)
+            deliverer->Release();
+        return result;
+    }
+
     ~CVideoProcessing() override
     {
         {
@@ -284,6 +326,7 @@ private:
     bool m_bAdaptiveAspectRatio = false;
     testing::VideoProcessingReport m_report;
     std::vector<IVyrVideoDeliverer*> m_deliverers;
+    Deliverer m_deliverer{*this};
     std::recursive_mutex m_sinkMutex;
     IVyrVideoProcessingNotifySink* m_pSink = nullptr;
     Provider m_provider;

@@ -294,6 +294,8 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 {
     if (!data || (!data->pPayload && data->uPayloadLength != 0))
         return VELO_ERR_INVALID_ARG;
+    if (data->uMediaType == kVeloVideoMediaKind)
+        return SendVideoFrame(*reinterpret_cast<const VELOVideoMediaData*>(data));
     if (data->uPayloadLength > m_core->MaxPayloadSize()) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_TOO_LARGE;
