@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ProcessDefaults.h"
+#include "ScreenCaptureTestSupport.h"
 #include "ShareFrameFormat.h"
 #include "TraceLines.h"
 #include "VideoSampleBufferFactory.h"
@@ -401,6 +402,44 @@ TEST_F(ScreenCaptureDelivery, DelivererListOperations)
     Frame(frame, TAVRect{0, 0, 32, 32});
     EXPECT_EQ(m_log.Count("d"), 1u);
     EXPECT_EQ(m_log.Count("owner"), 2u);
+}
+
+uint32_t PixelAt(const SeenSample& seen, int64_t x, int64_t y, int64_t stride)
+{
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, seen.bytes.data() + y * stride + x * 4, sizeof pixel);
+    return pixel;
+}
+
+TEST_F(ScreenCaptureDelivery, ADesktopCaptureDeliversTheSceneAndThenWhatChanged)
+{
+    m_log.keepBytes = true;
+    LoggingVideoDeliverer* appended = NewDeliverer("appended");
+    ASSERT_EQ(m_pEngine->AppendVideoDeliverer(appended), ZEQ_S_OK);
+    ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
+    auto capture = zeqtest::DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+    ASSERT_NE(capture, nullptr);
+    zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
+    ASSERT_NE(capturer, nullptr);
+    ASSERT_EQ(capture(capturer, 0), 0);
+    ASSERT_EQ(capture(capturer, 0), 0);
+    std::vector<SeenSample> seen = m_log.Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    const SeenSample& first = seen[0];
+    EXPECT_EQ(first.who, "appended");
+    EXPECT_EQ(first.width, 1920);
+    EXPECT_EQ(first.height, 1080);
+    EXPECT_EQ(PixelAt(first, 300, 400, kStride), 0xFF3366CCu) << "the editor's window";
+    EXPECT_EQ(PixelAt(first, 1000, 800, kStride), 0xFF22AA44u) << "the browser's window";
+    EXPECT_EQ(PixelAt(first, 50, 50, kStride), 40606u) << "the engine's background colour";
+    // Only the two windows' tickers changed: their bounding box, cropped.
+    const SeenSample& second = seen[2];
+    EXPECT_EQ(second.width, 564);
+    EXPECT_EQ(second.height, 132);
+    EXPECT_EQ(second.length, 132u * kStride);
+    EXPECT_EQ(PixelAt(second, 0, 0, kStride), 0xFF3366CCu ^ (2 * 0x00010203u)) << "the editor's ticker";
+    EXPECT_EQ(PixelAt(second, 500, 100, kStride), 0xFF22AA44u ^ (2 * 0x00010203u)) << "the browser's ticker";
+    EXPECT_EQ(seen[3].who, "owner");
 }
 
 std::atomic<int> g_waitRounds{0};
