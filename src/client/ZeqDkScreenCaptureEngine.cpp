@@ -270,10 +270,13 @@ ZEQRESULT CZeqDkScreenCaptureEngine::Start()
     return ZEQRESULT2ZEQRESULT(ret);
 }
 
+static_assert(std::atomic<CZeqDkScreenCaptureEngine::CaptureDisplaySize>::is_always_lock_free,
+              "the captured display size needs no lock");
+
 ZEQRESULT CZeqDkScreenCaptureEngine::Stop()
 {
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::Stop, Enter ");
-    m_szCaptureDisplaySize.store(TAVSize{0, 0});
+    m_szCaptureDisplaySize.store(CaptureDisplaySize{TAVSize{0, 0}});
     static_cast<void>(_DestroyScreenCapturer());
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedWindow(0, 0));
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedApplication(0, 0));
@@ -314,7 +317,7 @@ ZEQRESULT CZeqDkScreenCaptureEngine::GetShareCapturerStatistics(_tagScreenShareC
     AdoptedLock held(m_mutexCapturer);
     if (!m_pIShareCaptureEngine || m_pIShareCaptureEngine->GetStatistics(stats) != 0)
         return ZEQ_E_FAIL;
-    const TAVSize size = m_szCaptureDisplaySize.load();
+    const TAVSize size = m_szCaptureDisplaySize.load().size;
     stats.iCaptureDisplayWidth = size.width;
     stats.iCaptureDisplayHeight = size.height;
     return ZEQ_S_OK;

@@ -190,7 +190,12 @@ private:
     std::atomic<uint32_t> m_uMaxCaptureHeight{1800};
     IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
     // Written by the framework's threads and by Stop, read without a lock.
-    std::atomic<TAVSize> m_szCaptureDisplaySize{TAVSize{0, 0}};
+    // Kept as one 8-byte aligned value so that every compiler makes the
+    // atomic lock-free (a plain TAVSize is only 4-byte aligned).
+    struct alignas(8) CaptureDisplaySize {
+        TAVSize size;
+    };
+    std::atomic<CaptureDisplaySize> m_szCaptureDisplaySize{CaptureDisplaySize{TAVSize{0, 0}}};
     IZeqDkScreenCaptureEngineDeliverer* m_pDeliverer;
     ZeqScreenCaptureMode m_eCaptureMode = ZeqScreenCaptureMode_Default;
     int32_t m_iBackgroundColor = 40606;
