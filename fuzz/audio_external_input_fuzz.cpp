@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Harness& harness = zeqfuzz::TheHarness<Harness>();
     Reader in{data, size};
     std::vector<uint8_t> buffer;
+    uint8_t spare = 0;  // the data of an empty buffer
     while (in.More()) {
         const uint8_t op = in.Take8();
         if ((op & 0x0F) == 0) {
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             byte = in.Take8();
         const ZEQRESULT result = harness.track->InputMediaData(static_cast<int64_t>(in.Take32()),
                                                                zeq::ZeqMediaFormatAudioRaw, &format,
-                                                               buffer.empty() ? &op : buffer.data(), length);
+                                                               buffer.empty() ? &spare : buffer.data(), length);
         Require(result == ZEQ_S_OK || result == ZEQ_E_FAIL || result == ZEQ_E_INVALIDARG);
     }
     return 0;
