@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,9 @@ TEST_F(LocalAudioExternalTrackTest, FloatSamplesAreLimitedAndTruncated)
         float in;
         int16_t out;
     } cases[] = {{40000.0f, 32767}, {-40000.0f, -32768}, {0.75f, 0}, {-0.75f, 0}, {1234.9f, 1234},
-                 {32766.4f, 32766}, {32766.5f, 32767}, {-32768.5f, -32768}};
+                 {32766.4f, 32766}, {32766.5f, 32767}, {-32768.5f, -32768},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 32767},
+                 {-std::numeric_limits<float>::infinity(), -32768}};
     std::vector<float> samples;
     for (const auto& c : cases)
         samples.push_back(c.in);

@@ -41,8 +41,12 @@ bool HasExternalTiming(int32_t payloadType)
     return payloadType == 0 || payloadType == 8 || payloadType == 9 || payloadType == 101 || payloadType == 107;
 }
 
+// A NaN has no sample value: it becomes silence rather than an undefined
+// conversion.
 int16_t FloatSample(float f)
 {
+    if (f != f)
+        return 0;
     if (static_cast<double>(f) + 0.5 >= 32767.0)
         return 32767;
     if (static_cast<double>(f) + 0.5 <= -32768.0)
