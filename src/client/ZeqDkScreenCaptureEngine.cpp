@@ -270,9 +270,6 @@ ZEQRESULT CZeqDkScreenCaptureEngine::Start()
     return ZEQRESULT2ZEQRESULT(ret);
 }
 
-static_assert(std::atomic<CZeqDkScreenCaptureEngine::CaptureDisplaySize>::is_always_lock_free,
-              "the captured display size needs no lock");
-
 ZEQRESULT CZeqDkScreenCaptureEngine::Stop()
 {
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::Stop, Enter ");

@@ -196,6 +196,7 @@ private:
         TAVSize size;
     };
     std::atomic<CaptureDisplaySize> m_szCaptureDisplaySize{CaptureDisplaySize{TAVSize{0, 0}}};
+    static_assert(std::atomic<CaptureDisplaySize>::is_always_lock_free, "the captured display size needs no lock");
     IZeqDkScreenCaptureEngineDeliverer* m_pDeliverer;
     ZeqScreenCaptureMode m_eCaptureMode = ZeqScreenCaptureMode_Default;
     int32_t m_iBackgroundColor = 40606;

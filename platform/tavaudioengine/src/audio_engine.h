@@ -9,6 +9,7 @@
 #include "receive_side.h"
 #include "kept_values.h"
 #include "playback_platform_link.h"
+#include "capture_platform_link.h"
 #include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -44,6 +45,8 @@ public:
     // The shared-audio device's control while the engine's sharing capture
     // runs (engine_volume.cpp).
     int32_t GetVolumeControl(ITAVVolumeControl** control) override;
+    int32_t SetFormat(const TavAEdeviceID* device, const TavWaveFormat* format) override;
+    int32_t SetCaptureMode(int32_t mode) override;
     void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
 
     CDeviceTable& Devices() { return m_devices; }
@@ -82,6 +85,9 @@ public:
     int32_t GetPlaybackNREnable(bool* enable) override;
     int32_t EnableSELMO(bool enable) override;
     int32_t GetSELMOStatus(bool* enable) override;
+    int32_t CreateCaptureChannel(int32_t reserved) override;
+    int32_t SetCaptureChannelCodec(const int32_t* payloadType) override;
+    void SetSendSide(CSendSide* sendSide) { m_pSendSide = sendSide; }
     // The AGC record last given, for tests.
     AGCOptimalParamData AGCParamData() const;
 
@@ -92,6 +98,7 @@ private:
     std::atomic<int32_t> m_iAECType{0};
     std::atomic<int32_t> m_iSharingMode{0};
     std::atomic<bool> m_bSharingMute{false};
+    CSendSide* m_pSendSide = nullptr;
 };
 
 class CDeviceEnumerator;
@@ -378,6 +385,14 @@ public:
     int32_t SetPlaybackDataPlatform(ITavAeAudioPlayPlatform* platform) override;
     int32_t GetPlaybackVoiceLevel(uint32_t& level) override;
     int32_t GetPlaybackVoiceDBLevel(float& level, int32_t channel) override;
+    int32_t SetExternalCapturePlatform(ITavAeAudioCapturePlatform* platform) override;
+    int32_t StopRecord() override;
+    int32_t StartRecord() override;
+    int32_t GetExternalCaptureDevice(TavAEdeviceID* device) override;
+    // Opens the installed capture platform after a channel's capture start
+    // (0 without one); stops it after a stop.
+    int32_t OpenCapturePlatform();
+    void CloseCapturePlatform();
 
     CAudioTaps& Taps() { return m_taps; }
     CPlaybackPlatformLink& PlatformLink() { return m_platformLink; }
@@ -392,6 +407,7 @@ private:
     CSendSide m_sendSide;
     // Closes a platform still installed before the playback side goes.
     CPlaybackPlatformLink m_platformLink{m_receiveSide};
+    CCapturePlatformLink m_captureLink{m_sendSide, static_cast<uint32_t>(m_iSampleRate)};
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {

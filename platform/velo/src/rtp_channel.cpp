@@ -303,6 +303,11 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     uint8_t payloadType = data->PayloadType();
     (void)m_core->SendPayloadType(data->uCodecType, payloadType);
     const uint32_t* csrc = data->bHasCSI && data->pCSI ? data->pCSI : nullptr;
+    // An audio record without a CSI list carries the application's CSI, when
+    // it has one, as the packet's one CSRC.
+    const uint32_t audioCsi = static_cast<uint32_t>(data->iAudioCsi);
+    if (!csrc && audioCsi != 0 && audioCsi != 0xFFFFFFFFu)
+        csrc = &audioCsi;
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
     const uint16_t sequence = m_uNextSequence;

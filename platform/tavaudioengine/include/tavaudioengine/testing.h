@@ -128,6 +128,13 @@ bool GatherAudioDriverInfoEnabled();
 // the caller set them.
 void FailNextEngineCall(const std::string& name, int32_t result, int count = 1);
 void ClearEngineCallFailures();
+// The capture platform calls are journaled the same way and fail by name:
+// "ITavAudioEngine::SetExternalCapturePlatform(1)" (0 for null),
+// "...::StopRecord", "...::StartRecord", "...::GetExternalCaptureDevice",
+// "AudioChannelManagerInterface::CreateCaptureChannel(0)",
+// "...::SetCaptureChannelCodec(101)" (the payload type, -1 for null),
+// "DeviceManagerInterface::SetFormat(48000,1,32)" (rate, channels, bits as
+// handed), "...::SetCaptureMode(0)".
 
 // The capture-path switches an engine keeps by name (0 or the default when
 // never set, or for an engine of another framework): "MuteDetection",
