@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "ZeqAudioEngineCodecIds.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
@@ -307,25 +308,6 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink(IZeqAudioTrackStat
     return ZEQ_S_OK;
 }
 
-// The engine codec id of a track codec type; every type without an id of
-// its own (Opus, comfort noise, unknown) is sent as Opus.
-static int32_t EngineCodecIdOf(ZeqCodecType type)
-{
-    switch (type) {
-    case ZeqCodecType_PCMU: return 0;
-    case ZeqCodecType_PCMA: return 8;
-    case ZeqCodecType_iLBC: return 102;
-    case ZeqCodecType_G722: return 9;
-    case ZeqCodecType_G729: return 18;
-    case ZeqCodecType_G7221_24: return 103;
-    case ZeqCodecType_G7221_32: return 104;
-    case ZeqCodecType_HexelHP: return 105;
-    case ZeqCodecType_HexelULP: return 106;
-    case ZeqCodecType_G7222: return 107;
-    default: return kOpusCodecId;
-    }
-}
-
 ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(int32_t& codecId)
 {
     codecId = kOpusCodecId;
@@ -336,7 +318,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(int32_t& codecId)
     if (m_pCodec->GetMediaType(mediaType) != ZEQ_S_OK || m_pCodec->GetCodecType(codecType) != ZEQ_S_OK ||
         mediaType != ZeqMediaType_Audio)
         return ZEQ_E_FAIL;
-    codecId = EngineCodecIdOf(codecType);
+    codecId = ZeqEngineCodecIdOf(codecType);
     return ZEQ_S_OK;
 }
 
