@@ -90,6 +90,28 @@ public:
     void SetSendSide(CSendSide* sendSide) { m_pSendSide = sendSide; }
     // The AGC record last given, for tests.
     AGCOptimalParamData AGCParamData() const;
+    // The sharing channel (engine_sharing.cpp): a record channel of the
+    // engine's send side that the shared audio feeds.
+    int32_t CreateSharingChannel(int32_t reserved) override;
+    int32_t SetAudioSyncInterface(AudioSyncInterface* sync) override;
+    int32_t SetSharingCodec(const TavAECodecInst& codec) override;
+    int32_t GetSharingSendStatistics(TavAEChannelStatistics& stats) override;
+    uint32_t GetSharingStatistic() override;
+    int32_t SetSharingECStatus(bool enable) override;
+    bool GetSharingECStatus() override;
+    int32_t SetAudioSharingTransportMode(int32_t mode) override;
+    void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
+    // Asks the registered sender, under the registration lock; -1 without one.
+    int32_t AskSharingTimeDiff(uint32_t timestamp, int32_t& diff);
+    CKeptValues& Kept() { return m_kept; }
+    int32_t SharingChannel() const { return m_iSharingChannel.load(); }
+    std::mutex& SharingMutex() { return m_sharingMutex; }
+    TavAEChannelStatistics* SharingStatisticsOverride() { return m_bSharingStatsSet ? &m_sharingStats : nullptr; }
+    void SetSharingStatisticsOverride(const TavAEChannelStatistics& stats)
+    {
+        m_sharingStats = stats;
+        m_bSharingStatsSet = true;
+    }
 
 private:
     CKeptValues m_kept;
@@ -99,6 +121,13 @@ private:
     std::atomic<int32_t> m_iSharingMode{0};
     std::atomic<bool> m_bSharingMute{false};
     CSendSide* m_pSendSide = nullptr;
+    CTavAudioEngine* m_pEngine = nullptr;
+    std::atomic<int32_t> m_iSharingChannel{-1};
+    std::mutex m_syncMutex;  // the sender asked for time differences
+    AudioSyncInterface* m_pSync = nullptr;
+    std::mutex m_sharingMutex;  // the statistics a test set, the last answers
+    TavAEChannelStatistics m_sharingStats{};
+    bool m_bSharingStatsSet = false;
 };
 
 class CDeviceEnumerator;
@@ -294,6 +323,7 @@ public:
     int32_t GetDropSeconds(int32_t channelId, uint32_t* milliseconds, bool* enable) override;
     int32_t SetOpusVBR(int32_t channelId, bool enable) override;
     int32_t SetFECStatus(int32_t channelId, bool enable) override;
+    int32_t SetContentAudioSubscribeStereo(bool enable) override;
     int32_t GetFECStatus(int32_t channelId, bool* enable) override;
     int32_t SetFullbandSpeechMode(int32_t channelId, bool enable) override;
     int32_t SetEncodedBandwidth(int32_t channelId, uint32_t sampleRate) override;

@@ -31,6 +31,7 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_pDeviceEnumerator->AddRef();
     m_deviceManager.SetEngine(this);
     m_channelManager.SetSendSide(&m_sendSide);
+    m_channelManager.SetEngine(this);
     m_sendSide.SetGainSource([this] { return DeviceGain(0); });
     m_receiveSide.SetGainSource([this] { return DeviceGain(1); });
 }

@@ -11,6 +11,8 @@
 #include "tavaudioengine/DeviceHandler.h"
 #include "tavaudioengine/TavWaveFormat.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
+#include "tavaudioengine/AudioSyncInterface.h"
+#include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEPlayChannelInfo.h"
 #include "tavaudioengine/TavAEPlayChannelJitter.h"
 #include "tavaudioengine/TavAERecvPacket.h"
@@ -382,6 +384,8 @@ public:
     // VAD, with which the encoder leaves silent frames out.
     virtual int32_t SetOpusVBR(int32_t /*channelId*/, bool /*enable*/) { return -1; }
     virtual int32_t SetFECStatus(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    // Whether content audio of shares is received in stereo.
+    virtual int32_t SetContentAudioSubscribeStereo(bool /*enable*/) { return -1; }
     virtual int32_t GetFECStatus(int32_t /*channelId*/, bool* /*enable*/) { return -1; }
     virtual int32_t SetFullbandSpeechMode(int32_t /*channelId*/, bool /*enable*/) { return -1; }
     virtual int32_t SetEncodedBandwidth(int32_t /*channelId*/, uint32_t /*sampleRate*/) { return -1; }
@@ -574,6 +578,18 @@ public:
     // to the engine payload type).
     virtual int32_t CreateCaptureChannel(int32_t /*reserved*/) { return -1; }
     virtual int32_t SetCaptureChannelCodec(const int32_t* /*payloadType*/) { return -1; }
+    // The sharing channel: the shared audio's own record channel (its id,
+    // or -1), the sender asked for the time difference of its packets
+    // (null: none), its codec, statistics and echo canceller, and the
+    // transport mode beside the sharing mode.
+    virtual int32_t CreateSharingChannel(int32_t /*reserved*/) { return -1; }
+    virtual int32_t SetAudioSyncInterface(AudioSyncInterface* /*sync*/) { return -1; }
+    virtual int32_t SetSharingCodec(const TavAECodecInst& /*codec*/) { return -1; }
+    virtual int32_t GetSharingSendStatistics(TavAEChannelStatistics& /*stats*/) { return -1; }
+    virtual uint32_t GetSharingStatistic() { return 0; }
+    virtual int32_t SetSharingECStatus(bool /*enable*/) { return -1; }
+    virtual bool GetSharingECStatus() { return false; }
+    virtual int32_t SetAudioSharingTransportMode(int32_t /*mode*/) { return -1; }
 
     static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
         std::shared_ptr<ITavAudioEngine> engine);
