@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <thread>
 #include <string>
@@ -226,6 +227,19 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
     EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format, tight.data(),
                                        static_cast<uint32_t>(tight.size())),
               ZEQ_E_INVALIDARG);
+    // A stride no data of this length can fill is refused before the engine
+    // is asked for a sample of that size.
+    for (int plane : {-1, 0, 1, 2, 3}) {
+        zeq::_tagVideoRawFormatWithStride huge = format;
+        (plane < 0 ? huge.iStride : huge.iPlaneStride[plane]) = INT32_MAX;
+        capture.Clear();
+        EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &huge, data.data(),
+                                           static_cast<uint32_t>(bytes)),
+                  ZEQ_E_INVALIDARG)
+            << plane;
+        EXPECT_TRUE(capture.Contains("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"))
+            << plane;
+    }
     // A still-image raw type in this kind is not decoded: the engine has no
     // sample size for it, so the allocation is what refuses it.
     format.stVideoRawFormat.eRawType = 19;

@@ -1,7 +1,9 @@
 // Frame input of the external-input video track: raw pictures become
 // engine samples that are shown in the track's windows and encoded by the
 // source channel; encoded frames go straight to the RTP channel.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
@@ -74,6 +76,22 @@ kodo::video_frame_stride_struct_ StrideRecordOf(const _tagVideoRawFormatWithStri
         frame.iPlaneStrides[i] = raw.iPlaneStride[i];
     }
     return frame;
+}
+
+// The sample for a stride-described frame is as large as its strides say,
+// and the frame's data must fill it exactly. Every row of every plane takes
+// at least half its stride in bytes per picture row (chroma planes of 4:2:0
+// have half the rows), so a stride beyond that bound cannot match the data:
+// refusing it before the allocation keeps an absurd stride from asking for
+// gigabytes.
+bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLength)
+{
+    if (frame.iHeight <= 0)
+        return true; // the allocation refuses the side itself
+    const uint64_t bound = 2ull * uLength / static_cast<uint64_t>(frame.iHeight);
+    auto fits = [bound](int64_t stride) { return stride <= 0 || static_cast<uint64_t>(stride) <= bound; };
+    return fits(frame.iStride) &&
+           std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
 }
 
 } // namespace
@@ -168,6 +186,11 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
     } else {
         const kodo::video_frame_stride_struct_ frame =
             StrideRecordOf(*static_cast<const _tagVideoRawFormatWithStride*>(pFormat));
+        if (!StridesFitData(frame, uLength)) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"
+                                 << ", uLength = " << uLength << self(this));
+            return ZEQ_E_INVALIDARG;
+        }
         allocated = allocator->GetVideoSampleWithStride(frame, &sample, 0);
         if (allocated == 0 && sample)
             (void)sample->SetFormatWithStride(frame);
