@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
 #include "kodo/IVyrEngine.h"
@@ -11,6 +12,7 @@
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
+#include "zeq/ZeqEncodedVideoFrameInfo.h"
 #include "zeq/ZeqLocalVideoRecords.h"
 
 namespace zeqStore {
@@ -93,7 +95,7 @@ public:
     ZEQRESULT removeVideoRender(void* render) override;
     ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
 
-    // IZeqExternalInputter: pictures are not taken yet.
+    // IZeqExternalInputter (ZeqLocalVideoExternalTrackInput.cpp).
     ZEQRESULT InputMediaData(IZeqMediaPackage* pPackage) override;
     ZEQRESULT InputMediaData(int64_t timestamp, ZeqMediaFormatType eFormatType, void* pFormat, uint8_t* pData,
                              uint32_t uLength) override;
@@ -160,6 +162,13 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
+    // Frame input; the raw form gives kFormatSizeUnknown as the size.
+    [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
+                                       uint8_t* pData, uint32_t uLength);
+    [[nodiscard]] ZEQRESULT FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
+    void DeliverSample(kodo::IVyrVideoSample* sample);
+    [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,
+                                              uint32_t uLength);
 
     // Calls `fn` for every local-video-track observer; `where` names the
     // notification in the line of a null member.
@@ -202,6 +211,10 @@ private:
     std::mutex m_mutexStats;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
+    // Frame input holds it shared while it reads the state and the channel
+    // and delivers; Start, Stop and UnInit hold it exclusively while they
+    // change the state or let the source channel go.
+    std::shared_mutex m_mutexInput;
     // The "Enable3DCaptureMode" subscription; 0 when none.
     int32_t m_i3DCaptureSubscription = 0;
 };

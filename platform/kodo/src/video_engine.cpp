@@ -1,8 +1,8 @@
 // Video engine objects of the stand-in: one IVyrEngine per KodoVyrCreateEngine,
 // owning the source channels it makes. Each channel keeps what it is told
 // (parameters, encoder configuration, call binding, RTP channel) and raises
-// its notifications on a thread of its own, in order. Pictures are not
-// encoded yet: DeliverImage answers VYR_E_NOTIMPL.
+// its notifications on a thread of its own, in order. Pictures delivered to
+// a channel are encoded as H.264 and sent into its RTP channel.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +22,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -173,8 +174,36 @@ public:
         return VYR_E_NOTIMPL;
     }
 
-    // Pictures are not taken yet.
-    int32_t DeliverImage(IVyrVideoSample*) override { return VYR_E_NOTIMPL; }
+    // Encoded on the caller's thread; see CSourceEncoder.
+    int32_t DeliverImage(IVyrVideoSample* sample) override
+    {
+        EncoderSettings settings;
+        velo::IRTPChannel* rtp = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            settings = EncoderSettingsOf(m_report);
+            rtp = m_pRTPChannel;
+            if (rtp)
+                rtp->AddRef();
+        }
+        EncoderEvents events;
+        const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
+        if (rtp)
+            rtp->Release();
+        if (events.sizeChanged) {
+            const unsigned long packed = (unsigned long){events.width} | ((unsigned long){events.height} << 16);
+            m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, packed);
+            });
+        }
+        if (events.secondPassed) {
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
+                (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
+            });
+        }
+        return result;
+    }
     int32_t DeliverEnd() override { return VYR_OK; }
 
     int32_t SetNotifySink(IVyrVideoSourceChannelNotifySink* sink) override
@@ -214,7 +243,8 @@ public:
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
-        return VYR_OK;
+        // No AV1 encoder here: the number is kept, pictures are dropped.
+        return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
@@ -344,6 +374,7 @@ private:
     testing::SourceChannelReport m_report;
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;
+    CSourceEncoder m_encoder;
 };
 
 // The live channels for the test controls, in the order they were made.
