@@ -11,6 +11,7 @@
 #include "ZeqAudioEngineMetrics.h"
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqDtmfInband.h"
+#include "ZeqAudioRecordImp.h"
 #include "ZeqAudioDeviceController.h"
 #include "ZeqAudioDeviceEnumerator.h"
 #include "ZeqAudioDeviceManager.h"
@@ -310,8 +311,7 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::UninitAudioEnvironment, lock failed" << self(this));
         return ZEQ_S_OK;
     }
-    // The objects made with the environment, in their order. Those whose
-    // classes the library does not make yet are never set: the status
+    // The objects made with the environment, in their order: the status
     // notifier (UnInit, Release), the local tone player (its playback data
     // sink cleared, Release), the in-band tone player (taken out of the
     // microphone track's external processing, Release), the record object and
@@ -335,7 +335,10 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         m_pRingToneInband->Release();
         m_pRingToneInband = nullptr;
     }
-    ForgetUnmade(m_pAudioRecord);
+    if (m_pAudioRecord) {
+        m_pAudioRecord->Release();
+        m_pAudioRecord = nullptr;
+    }
     if (m_pLocalAudioTrack) {
         // The application may keep the track beyond this engine: from here
         // on it asks the engine's status sink for nothing more.

@@ -11,6 +11,7 @@
 #include "ZeqAudioEngineMetrics.h"
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqDtmfInband.h"
+#include "ZeqAudioRecordImp.h"
 #include "ZeqAudioDeviceController.h"
 #include "ZeqAudioDeviceEnumerator.h"
 #include "ZeqAudioDeviceManager.h"
@@ -267,7 +268,28 @@ CZeqDtmfInband* CZeqMediaEngine::MakeLocalRingTone()
 ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    CRkMutexGuard guard(m_EngineMutex);
+    if (!m_pAudioRecord) {
+        auto* recorder = static_cast<CZeqAudioRecordImp*>(CreateLocalAudioRecord(m_callId));
+        if (!recorder)
+            return ZEQ_E_OUTOFMEMORY;
+        if (recorder->Init() != ZEQ_S_OK) {
+            recorder->Release();
+            return ZEQ_E_FAIL;
+        }
+        m_pAudioRecord = recorder;
+        IZeqAudioDeviceManager* manager = nullptr;
+        if (CreateAudioDeviceManager(&manager) == ZEQ_S_OK && manager)
+            recorder->SetAudioDeviceMgrSink(manager);
+    }
+    m_pAudioRecord->AddRef();
+    *ppOut = m_pAudioRecord;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier)
