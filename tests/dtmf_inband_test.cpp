@@ -229,8 +229,9 @@ TEST_F(DtmfInbandProcessing, LongKeysAndOddVolumesAreClampedWithAWarning)
     for (int i = 0; i < 5; ++i) {
         std::vector<int16_t> b(160, 1000);
         ASSERT_EQ(Process(b, 1), ZEQ_S_OK);
-        if (i == 4)
+        if (i == 4) {
             EXPECT_NE(b, std::vector<int16_t>(160, 1000));
+        }
     }
 }
 

@@ -60,16 +60,22 @@ inline std::vector<std::string> ManagerCalls(const corekit::testing::CallJournal
 }
 
 // The call's stand-in audio engine with its device manager, and an audio
-// device manager of the library over it.
+// device manager of the library over it. The devices it opens are stepped
+// by hand (manual pacing, restored to real time at the end).
 class StandInDeviceManager {
 public:
     StandInDeviceManager()
     {
+        tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::Manual);
         tavaudioengine::testing::ClearDeviceManagerFailures();
         engineDevices = DeviceManagerInterface::GetInterfaceV11(engine.weak().lock());
         manager = ZeqRef<zeq::IZeqAudioDeviceManager>(zeq::CreateAudioDeviceMgr(engineDevices));
     }
-    ~StandInDeviceManager() { tavaudioengine::testing::ClearDeviceManagerFailures(); }
+    ~StandInDeviceManager()
+    {
+        tavaudioengine::testing::ClearDeviceManagerFailures();
+        tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    }
     StandInDeviceManager(const StandInDeviceManager&) = delete;
     StandInDeviceManager& operator=(const StandInDeviceManager&) = delete;
 

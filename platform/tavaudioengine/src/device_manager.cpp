@@ -8,6 +8,7 @@
 #include "audio_engine.h"
 #include "corekit/testing.h"
 #include "device_table.h"
+#include "managed_device.h"
 #include "system_devices.h"
 #include "tavaudioengine/ITavAeAudioDataExternalTransport.h"
 #include "tavaudioengine/IPlaybackProviderInterface.h"
@@ -101,19 +102,56 @@ int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& for
     it->second.bOpen = true;
     it->second.format = format;
     it->second.handler = handler;
+    if (auto running = CManagedDevice::Start(device.flow, format, handler))
+        m_running[it->first] = std::move(running);
     return 0;
+}
+
+CDeviceTable::~CDeviceTable()
+{
+    for (auto& running : m_running)
+        running.second->Stop();
 }
 
 int32_t CDeviceTable::Close(const TavAEdeviceID& device, DeviceHandler* handler)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    testing::OpenedDevice* entry = OpenEntry(device);
-    if (!entry || entry->handler != handler)
-        return kFail;
-    entry->bOpen = false;
-    entry->bInitialised = false;
-    entry->handler = nullptr;
+    std::shared_ptr<CManagedDevice> running;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        testing::OpenedDevice* entry = OpenEntry(device);
+        if (!entry || entry->handler != handler)
+            return kFail;
+        entry->bOpen = false;
+        entry->bInitialised = false;
+        entry->handler = nullptr;
+        auto it = m_running.find(KeyOf(device));
+        if (it != m_running.end()) {
+            running = std::move(it->second);
+            m_running.erase(it);
+        }
+    }
+    // Waits for a block being delivered (one the handler closes from
+    // inside ends first).
+    if (running)
+        running->Stop();
     return 0;
+}
+
+bool CDeviceTable::TakePlayed(const TavAEdeviceID& device, uint32_t& rate, std::vector<int16_t>& out)
+{
+    std::shared_ptr<CManagedDevice> running;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_running.find(KeyOf(device));
+        if (it != m_running.end())
+            running = it->second;
+    }
+    out.clear();
+    if (!running || device.flow == 0)
+        return false;
+    rate = running->Rate();
+    running->TakePlayed(out);
+    return true;
 }
 
 int32_t CDeviceTable::SetFormat(const TavAEdeviceID& device, const TavWaveFormat& format)
@@ -261,6 +299,18 @@ int PullPlayback(DeviceManagerInterface& manager, const TavAEdeviceID& device, s
 {
     detail::CDeviceTable* table = TableOf(manager);
     return table ? table->Pull(device, block) : -1;
+}
+
+int32_t TakeDevicePlayedAudio(DeviceManagerInterface& manager, const TavAEdeviceID& device, WavAudio& out)
+{
+    out = WavAudio{};
+    detail::CDeviceTable* table = TableOf(manager);
+    uint32_t rate = 0;
+    if (!table || !table->TakePlayed(device, rate, out.samples))
+        return -1;
+    out.sampleRate = rate;
+    out.channels = 1;
+    return 0;
 }
 
 int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,

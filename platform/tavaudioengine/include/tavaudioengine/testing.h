@@ -9,6 +9,7 @@
 #include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
 #include "tavaudioengine/TavAEdeviceID.h"
+#include "tavaudioengine/device_io.h"
 #include "zeq/ZeqDTMFEvent.h"
 
 class ITavAudioEngine;
@@ -355,6 +356,17 @@ int PullPlayback(DeviceManagerInterface& manager, const TavAEdeviceID& device, s
 // the device is not open with a sink.
 int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,
                     uint32_t length, uint32_t timestamp);
+// A device opened with a handler runs as the call's devices do (paced by
+// SetAudioPacing, stepped by AdvanceAudio under manual pacing): a capture
+// device hands the capture signal to its sink's SendData every 10 ms in the
+// format it was opened with (16-bit or 32-bit float, the mono signal on
+// every channel, stamped in milliseconds of the utility framework's clock);
+// a playback device pulls its provider's GetData every 10 ms. What an open
+// playback device played since the last take, mono 16-bit (the first
+// channel) at its rate; -1 (out left empty) when it does not run. Tests that
+// step a device by hand with PullPlayback or PushCapture set manual pacing
+// and leave the audio alone.
+int32_t TakeDevicePlayedAudio(DeviceManagerInterface& manager, const TavAEdeviceID& device, WavAudio& out);
 
 } // namespace testing
 } // namespace tavaudioengine

@@ -1,0 +1,88 @@
+// The local tone player with real audio: a key played on the default
+// speaker of the stand-in engine, opened through the library's device
+// manager and the local playback engines, thread 0 and the audio stepped by
+// hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AudioSignalChecks.h"
+#include "ZeqAudioDataPlaybackEngMgr.h"
+#include "ZeqDtmfInband.h"
+#include "corekit/testing.h"
+#include "fakes/DeviceManagerTestSupport.h"
+#include "tavaudioengine/device_io.h"
+#include "tavaudioengine/testing.h"
+
+namespace {
+
+using corekit::testing::Thread0Mode;
+using zeqtest::ZeqRef;
+
+class DtmfInbandDevices : public ::testing::Test {
+protected:
+    static constexpr unsigned long long kStart = 1000000000ull;
+
+    void SetUp() override
+    {
+        corekit::testing::SetThread0Mode(Thread0Mode::Manual);
+        corekit::testing::SetMockTime(kStart);
+        player = ZeqRef<zeq::CZeqDtmfInband>(
+            static_cast<zeq::CZeqDtmfInband*>(zeq::CreateLocalAudioPlay(9, zeq::EnumRingToneType_Local)));
+        ASSERT_EQ(player->Init(), ZEQ_S_OK);
+        stand.manager->AddRef();
+        player->SetAudioDeviceMgrSink(stand.manager.get());
+        player->SetAudioDataMgrSink(&engines);
+    }
+    void TearDown() override
+    {
+        player.reset();
+        corekit::testing::RunThread0Queue();
+        corekit::testing::SetThread0Mode(Thread0Mode::Worker);
+        corekit::testing::ClearMockTime();
+    }
+    void At(unsigned long long ms)
+    {
+        corekit::testing::SetMockTime(kStart + ms * 1000);
+        corekit::testing::RunThread0Queue();
+    }
+    std::vector<int16_t> Played()
+    {
+        tavaudioengine::WavAudio played;
+        EXPECT_EQ(tavaudioengine::testing::TakeDevicePlayedAudio(*stand.engineDevices, defaultSpeaker, played), 0);
+        EXPECT_EQ(played.sampleRate, 48000u);
+        return played.samples;
+    }
+
+    zeqtest::StandInDeviceManager stand;
+    zeq::CZeqAudioDataPlaybackEngMgr engines;
+    TavAEdeviceID defaultSpeaker = tavaudioengine::testing::AnnouncedPlaybackDevices().front();
+    ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(defaultSpeaker);
+    ZeqRef<zeq::CZeqDtmfInband> player;
+};
+
+TEST_F(DtmfInbandDevices, AKeyIsHeardOnTheDefaultSpeakerWithBothFrequencies)
+{
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    ASSERT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_5, 0, 200), ZEQ_S_OK);
+    At(150);
+    EXPECT_EQ(tavaudioengine::testing::AdvanceAudio(100), 10);
+    EXPECT_NEAR(player->GetVoiceLevel(), -8.0, 3.0) << "the level of the last block played";
+    EXPECT_EQ(tavaudioengine::testing::AdvanceAudio(200), 20);
+    const std::vector<int16_t> played = Played();
+    ASSERT_EQ(played.size(), 30u * 480);
+    // 770 Hz and 1336 Hz, nothing of the other keys' frequencies.
+    const std::vector<int16_t> tone(played.begin(), played.begin() + 9600);
+    const double low = zeqtest::Magnitude(tone, 48000, 770);
+    const double high = zeqtest::Magnitude(tone, 48000, 1336);
+    EXPECT_GT(low, 0.0);
+    EXPECT_GT(high, low) << "the low tone 3 dB under the high one";
+    for (double other : {697.0, 852.0, 941.0, 1209.0, 1477.0, 1633.0})
+        EXPECT_LT(zeqtest::Magnitude(tone, 48000, other), low / 10) << other;
+    EXPECT_FLOAT_EQ(player->GetVoiceLevel(), -127.0f) << "silence at the end";
+    // After the key: silence.
+    for (auto it = played.end() - 4800; it != played.end(); ++it)
+        ASSERT_EQ(*it, 0);
+}
+
+} // namespace
