@@ -85,4 +85,40 @@ TEST_F(DtmfInbandDevices, AKeyIsHeardOnTheDefaultSpeakerWithBothFrequencies)
         ASSERT_EQ(*it, 0);
 }
 
+class FinishedSink : public zeq::IZeqLocalPlayStatusSink {
+public:
+    void OnLocalPlayFinished() override { ++finished; }
+    int finished = 0;
+};
+
+// A clip of 2 s asked to play for 10 s loops five times; asked for 2 s it
+// plays once. The play-status sink hears of the end.
+TEST_F(DtmfInbandDevices, RingClipsLoopForThePlayTimeAndTellTheirEnd)
+{
+    struct Case {
+        uint32_t playSeconds;
+        size_t heardSeconds;
+    };
+    for (const Case& c : {Case{10, 10}, Case{2, 2}}) {
+        SCOPED_TRACE(c.playSeconds);
+        std::vector<int16_t> clip(2 * 48000, 8000);
+        zeq::_tagAudioRawFormat format{1, 1, 48000, 16, 0, 0, 0, 0};
+        ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+        ASSERT_EQ(player->StartRingTone(reinterpret_cast<uint8_t*>(clip.data()), &format,
+                                        static_cast<uint32_t>(clip.size() * 2), c.playSeconds, nullptr),
+                  ZEQ_S_OK);
+        FinishedSink sink;
+        ASSERT_EQ(player->SetAudioPlayStatusSink(&sink), ZEQ_S_OK);
+        (void)tavaudioengine::testing::AdvanceAudio(12000);
+        const std::vector<int16_t> played = Played();
+        size_t heard = 0;
+        for (int16_t s : played)
+            heard += s != 0;
+        EXPECT_EQ(heard, c.heardSeconds * 48000);
+        EXPECT_EQ(sink.finished, 1);
+        ASSERT_EQ(player->SetAudioPlayStatusSink(nullptr), ZEQ_S_OK);
+        ASSERT_EQ(player->Close(), ZEQ_S_OK);
+    }
+}
+
 } // namespace
