@@ -32,8 +32,15 @@ CZeqDtmfInband::CZeqDtmfInband(uint32_t callId, EnumRingToneType type)
 
 CZeqDtmfInband::~CZeqDtmfInband()
 {
-    if (m_eType != EnumRingToneType_InBand)
+    if (m_eType != EnumRingToneType_InBand) {
+        // A tick inside its idle stop cancels the timer before this lock is
+        // had; a later tick does nothing. The cancel waits for a running tick.
+        {
+            CRkMutexGuard guard(m_queueMutex);
+            m_bDestroying = true;
+        }
         (void)m_timer.Cancel(false);
+    }
     if (m_bStart)
         (void)Close();
     {
@@ -176,6 +183,8 @@ void CZeqDtmfInband::OnTimer(corekit::CRkTimerWrapperID* aId)
     if (aId != &m_timer)
         return;
     CRkMutexGuard guard(m_queueMutex);
+    if (m_bDestroying)
+        return;
     if (!m_keys.empty()) {
         const DtmfKey key = m_keys.front();
         m_keys.pop_front();

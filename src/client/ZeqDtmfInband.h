@@ -116,6 +116,9 @@ private:
     bool m_bInbandPlaying = false;
     uint32_t m_uMutedBytes = 0;
     uint32_t m_uMuteLength = 0;
+    // Set by the destructor under the queue lock: a tick that comes later
+    // leaves the timer alone, so that only one thread cancels it at a time.
+    bool m_bDestroying = false;
 };
 
 // A new player of `type` with one reference for the caller; no Init.
