@@ -363,6 +363,10 @@ TEST_F(DtmfInbandLocal, RingClipsAreChecked)
               ZEQ_S_OK);
     EXPECT_TRUE(stand.State(kSpeaker).bOpen);
     EXPECT_EQ(player->StopRingTone(), ZEQ_S_OK);
+    // A channel count whose bytes per second do not fit 32 bits: the clip
+    // is measured without dividing by a wrapped 0.
+    zeq::_tagAudioRawFormat wide{1, 65536, 32768, 16, 0, 0, 0, 0};
+    EXPECT_EQ(player->StartRingTone(clip.data(), &wide, static_cast<uint32_t>(clip.size()), 10, nullptr), ZEQ_S_OK);
     EXPECT_EQ(player->Close(), ZEQ_S_OK);
     EXPECT_FALSE(stand.State(kSpeaker).bOpen);
 }

@@ -136,7 +136,9 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
     wave.nAvgBytesPerSec = rate * channels * bits / 8;
     wave.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
     wave.wBitsPerSample = static_cast<uint16_t>(bits);
-    const uint32_t clipSeconds = std::max<uint32_t>(1, uLength / (channels * 2 * rate));
+    // 64-bit: a large channel count times the rate must not wrap to 0.
+    const uint64_t bytesPerSecond = uint64_t{channels} * 2u * rate;
+    const auto clipSeconds = static_cast<uint32_t>(std::max<uint64_t>(1, uLength / bytesPerSecond));
     if (clipSeconds < uPlaySeconds)
         (void)m_pRingProvider->SetLoopNum(static_cast<int>(uPlaySeconds / clipSeconds));
     return m_pRingProvider->StoreData(&wave, pData, uLength);
