@@ -4,6 +4,7 @@
 // hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "AudioSignalChecks.h"
@@ -11,6 +12,7 @@
 #include "ZeqDtmfInband.h"
 #include "corekit/testing.h"
 #include "fakes/DeviceManagerTestSupport.h"
+#include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
 
@@ -83,6 +85,34 @@ TEST_F(DtmfInbandDevices, AKeyIsHeardOnTheDefaultSpeakerWithBothFrequencies)
     // After the key: silence.
     for (auto it = played.end() - 4800; it != played.end(); ++it)
         ASSERT_EQ(*it, 0);
+}
+
+// The engine's call plays to the default speaker as well: what the player
+// plays there is summed into the call's playback.
+TEST_F(DtmfInbandDevices, TheKeyIsSummedIntoTheCallsPlaybackOnTheSameDevice)
+{
+    const auto wrapper = CTavAudioEngineWrapperManager::CreateInstance(1);
+    ASSERT_EQ(wrapper->StartPlayback(), 0);
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    ASSERT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_5, 0, 200), ZEQ_S_OK);
+    At(150);
+    tavaudioengine::WavAudio call;
+    ASSERT_EQ(tavaudioengine::TakePlayedAudio(*stand.engine.engine(), call), 0);
+    // A block at a time: each device advances by whole steps.
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(tavaudioengine::testing::AdvanceAudio(10), 2) << "the call's block and the player's";
+    ASSERT_EQ(tavaudioengine::TakePlayedAudio(*stand.engine.engine(), call), 0);
+    ASSERT_EQ(call.sampleRate, 48000u);
+    ASSERT_EQ(call.samples.size(), 30u * 480);
+    const std::vector<int16_t> own = Played();
+    const std::vector<int16_t> tone(call.samples.begin() + 480, call.samples.begin() + 480 + 9600);
+    const double low = zeqtest::Magnitude(tone, 48000, 770);
+    EXPECT_GT(low, 0.0);
+    EXPECT_GT(zeqtest::Magnitude(tone, 48000, 1336), low);
+    // The call plays nothing of its own: its blocks are the player's, a
+    // block later.
+    EXPECT_TRUE(std::equal(own.begin(), own.end() - 480, call.samples.begin() + 480));
+    ASSERT_EQ(wrapper->StopPlayback(), 0);
 }
 
 class FinishedSink : public zeq::IZeqLocalPlayStatusSink {

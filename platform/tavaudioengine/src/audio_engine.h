@@ -155,6 +155,9 @@ public:
 
     CDeviceManager& DeviceManager() { return m_deviceManager; }
     CChannelManager& ChannelManager() { return m_channelManager; }
+    // The call's playback device when the engine plays to `device` (its
+    // chosen or the system's default playback device), else null.
+    std::shared_ptr<CPlaybackDevice> CallPlaybackOn(const TavAEdeviceID& device);
 
 private:
     // The device of one direction the application chose, if any.

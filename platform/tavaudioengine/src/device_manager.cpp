@@ -93,7 +93,8 @@ bool CDeviceTable::Flag(int32_t flow)
     return flow == 0 ? m_bCaptureFlag : m_bPlaybackFlag;
 }
 
-int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
+int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler,
+                           std::shared_ptr<CPlaybackDevice> callPlayback)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     auto it = m_devices.find(KeyOf(device));
@@ -102,7 +103,7 @@ int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& for
     it->second.bOpen = true;
     it->second.format = format;
     it->second.handler = handler;
-    if (auto running = CManagedDevice::Start(device.flow, format, handler))
+    if (auto running = CManagedDevice::Start(device.flow, format, handler, std::move(callPlayback)))
         m_running[it->first] = std::move(running);
     return 0;
 }
@@ -240,7 +241,10 @@ int32_t CDeviceManager::OpenDevice(const TavAEdeviceID& device, const TavWaveFor
 {
     return Journaled(testing::DeviceManagerCall::OpenDevice,
                      "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")",
-                     [&] { return m_devices.Open(device, format, handler); });
+                     [&] {
+                         return m_devices.Open(device, format, handler,
+                                               m_pEngine ? m_pEngine->CallPlaybackOn(device) : nullptr);
+                     });
 }
 
 int32_t CDeviceManager::CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler)

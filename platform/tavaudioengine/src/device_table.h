@@ -13,6 +13,7 @@ namespace tavaudioengine {
 namespace detail {
 
 class CManagedDevice;
+class CPlaybackDevice;
 
 // The devices one engine's device manager initialised and opened, with the
 // handlers it delivers into. One recursive mutex guards the table and is
@@ -28,7 +29,8 @@ public:
     int32_t Init(const TavAEdeviceID& device, const TavWaveFormat& format);
     int32_t SetExclusive(const TavAEdeviceID& device, bool exclusive);
     void SetFlag(int32_t flow, bool flag);
-    int32_t Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler);
+    int32_t Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler,
+                 std::shared_ptr<CPlaybackDevice> callPlayback);
     int32_t Close(const TavAEdeviceID& device, DeviceHandler* handler);
     int32_t SetFormat(const TavAEdeviceID& device, const TavWaveFormat& format);
 

@@ -106,6 +106,16 @@ int32_t CTavAudioEngine::Current(int32_t flow, TavAEdeviceID* device)
     return CSystemDevices::Instance().Default(flow, device);
 }
 
+std::shared_ptr<CPlaybackDevice> CTavAudioEngine::CallPlaybackOn(const TavAEdeviceID& device)
+{
+    TavAEdeviceID current;
+    if (device.flow != 1 || Current(1, &current) != 0)
+        return nullptr;
+    if (FieldText(current.sCoreID) != FieldText(device.sCoreID) || current.dwWaveID != device.dwWaveID)
+        return nullptr;
+    return ReceiveSide().DeviceRef();
+}
+
 int32_t CTavAudioEngine::GetCaptureDevice(TavAEdeviceID* device)
 {
     Record("GetCaptureDevice");

@@ -24,7 +24,8 @@ size_t BytesPerSample(const TavWaveFormat& format) { return IsFloat(format) ? 4 
 } // namespace
 
 std::shared_ptr<CManagedDevice> CManagedDevice::Start(int32_t flow, const TavWaveFormat& format,
-                                                      DeviceHandler* handler)
+                                                      DeviceHandler* handler,
+                                                      std::shared_ptr<CPlaybackDevice> callPlayback)
 {
     if (!Runnable(format))
         return nullptr;
@@ -37,6 +38,9 @@ std::shared_ptr<CManagedDevice> CManagedDevice::Start(int32_t flow, const TavWav
         device->m_pCapture = CCaptureDevice::Make(format.nSamplesPerSec, device.get());
         device->m_pCapture->SetRunning(true);
     } else {
+        // Summed only at the call's rate.
+        if (callPlayback && callPlayback->Rate() == format.nSamplesPerSec)
+            device->m_callPlayback = callPlayback;
         device->m_pPlayback = CPlaybackDevice::Make(format.nSamplesPerSec, device.get());
         device->m_pPlayback->SetRunning(true);
     }
@@ -113,6 +117,8 @@ void CManagedDevice::RenderBlock(int16_t* block, size_t count)
             std::memcpy(&block[i], at, sizeof block[i]);
         }
     }
+    if (auto call = m_callPlayback.lock())
+        call->MixIn(block, count);
 }
 
 } // namespace detail

@@ -17,7 +17,8 @@ namespace detail {
 // and hands every 10 ms block, in the format the device was opened with, to
 // its sink's SendData; a playback device pulls a 10 ms block from its
 // provider's GetData and plays it (what it played is kept for tests, mono
-// 16-bit at the device's rate). Real-time pacing runs a thread per device;
+// 16-bit at the device's rate), summed into the call's playback when the
+// engine plays to the same device at the same rate. Real-time pacing runs a thread per device;
 // manual pacing steps it with AdvanceAudio.
 class CManagedDevice : public std::enable_shared_from_this<CManagedDevice>,
                        private ICaptureListener,
@@ -25,7 +26,10 @@ class CManagedDevice : public std::enable_shared_from_this<CManagedDevice>,
 public:
     // Null for a handler of neither kind or a format it cannot run (no
     // channels, a rate outside 8000 to 384000 Hz, other than 16 or 32 bits).
-    static std::shared_ptr<CManagedDevice> Start(int32_t flow, const TavWaveFormat& format, DeviceHandler* handler);
+    // `callPlayback`: the call's playback device when the engine plays to
+    // the same device; a playback device's blocks are summed into it.
+    static std::shared_ptr<CManagedDevice> Start(int32_t flow, const TavWaveFormat& format, DeviceHandler* handler,
+                                                 std::shared_ptr<CPlaybackDevice> callPlayback);
     CManagedDevice(const TavWaveFormat& format, ITavAeAudioDataExternalTransport* sink,
                    IPlaybackProviderInterface* provider);
     ~CManagedDevice();
@@ -49,6 +53,7 @@ private:
     std::vector<uint8_t> m_bytes;  // one block in the device's format
     std::shared_ptr<CCaptureDevice> m_pCapture;
     std::shared_ptr<CPlaybackDevice> m_pPlayback;
+    std::weak_ptr<CPlaybackDevice> m_callPlayback;
 };
 
 } // namespace detail

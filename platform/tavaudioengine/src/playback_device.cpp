@@ -31,9 +31,29 @@ void CPlaybackDevice::OnBlock(uint64_t blockUs)
     t_uPlayoutBlockUs = blockUs;
     m_pSource->RenderBlock(m_block.data(), m_block.size());
     t_uPlayoutBlockUs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mixMutex);
+        const size_t n = std::min(m_mixIn.size(), m_block.size());
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t sum = int32_t{m_block[i]} + m_mixIn.front();
+            m_block[i] = static_cast<int16_t>(std::clamp<int32_t>(sum, INT16_MIN, INT16_MAX));
+            m_mixIn.pop_front();
+        }
+    }
     m_fLastLevelDb.store(GetPowerdBShort(m_block.data(), static_cast<unsigned>(m_block.size()), 32768.0f));
     m_uBlocks.fetch_add(1);
     Keep(m_block.data(), m_block.size());
+}
+
+void CPlaybackDevice::MixIn(const int16_t* block, size_t count)
+{
+    if (!Running())
+        return;
+    std::lock_guard<std::mutex> lock(m_mixMutex);
+    m_mixIn.insert(m_mixIn.end(), block, block + count);
+    const size_t most = Rate() / 10;
+    while (m_mixIn.size() > most)
+        m_mixIn.pop_front();
 }
 
 void CPlaybackDevice::Keep(const int16_t* block, size_t count)

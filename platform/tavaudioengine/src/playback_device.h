@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     // What was played since the last take, oldest first.
     void TakePlayed(std::vector<int16_t>& out);
     size_t PlayedPending();
+    // Another player's block on the same device, summed into the blocks
+    // this device plays next (dropped while it does not run; at most
+    // 100 ms wait).
+    void MixIn(const int16_t* block, size_t count);
 
 private:
     bool HasClient() const override { return m_pSource != nullptr; }
@@ -51,6 +56,9 @@ private:
     std::vector<int16_t> m_block;
     std::atomic<uint32_t> m_uBlocks{0};
     std::atomic<float> m_fLastLevelDb{-127.0f};
+
+    std::mutex m_mixMutex;
+    std::deque<int16_t> m_mixIn;
 
     std::mutex m_playedMutex;
     std::vector<int16_t> m_played;  // a ring, made at the first block

@@ -40,6 +40,7 @@ public:
     // Whether the filters let the channel be heard now.
     bool IsHeard(const CPlaybackChannel& channel);
     CPlaybackDevice& Device() { return *m_pDevice; }
+    std::shared_ptr<CPlaybackDevice> DeviceRef() { return m_pDevice; }
     testing::EnginePlaybackState State();
 
     // One block of the playback: the channels' mix through the engine's
