@@ -20,7 +20,7 @@ namespace detail {
 // 16-bit at the device's rate), summed into the call's playback when the
 // engine plays to the same device at the same rate. Real-time pacing runs a thread per device;
 // manual pacing steps it with AdvanceAudio.
-class CManagedDevice : public std::enable_shared_from_this<CManagedDevice>,
+class CManagedDevice final : public std::enable_shared_from_this<CManagedDevice>,
                        private ICaptureListener,
                        private IPlaybackSource {
 public:
