@@ -235,6 +235,21 @@ TEST_F(DtmfInbandProcessing, LongKeysAndOddVolumesAreClampedWithAWarning)
     }
 }
 
+// A key of 0 ms is generated as a tenth of a second but stored as nothing:
+// after its 40 ms of silence the audio passes untouched.
+TEST_F(DtmfInbandProcessing, AZeroLengthKeyIsOnlyItsSilence)
+{
+    ASSERT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_1, 0, 0), ZEQ_S_OK);
+    for (int i = 0; i < 4; ++i) {
+        std::vector<int16_t> b(160, 1000);
+        ASSERT_EQ(Process(b, 1), ZEQ_S_OK);
+        EXPECT_TRUE(AllZero(b)) << i;
+    }
+    std::vector<int16_t> b(160, 1000);
+    ASSERT_EQ(Process(b, 1), ZEQ_S_OK);
+    EXPECT_EQ(b, std::vector<int16_t>(160, 1000));
+}
+
 TEST_F(DtmfInbandProcessing, QueryAndDeviceQueries)
 {
     void* out = nullptr;
@@ -329,6 +344,19 @@ TEST_F(DtmfInbandLocal, KeysPlayOnePerTickAndTheDeviceClosesWhenIdle)
     ASSERT_EQ(player->GetRingtoneDevice(&device), ZEQ_S_OK) << "the idle stop keeps the device";
     EXPECT_EQ(device, speaker.get());
     device->Release();
+}
+
+// The local player makes its keys at 48000 Hz: the longest key that fits
+// the sample count is 682 ms.
+TEST_F(DtmfInbandLocal, LongKeysAreClampedAtItsRate)
+{
+    corekit::testing::TraceCapture capture;
+    EXPECT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_1, -3, 700), ZEQ_S_OK);
+    EXPECT_TRUE(capture.Contains("duration 700 ms clamped to 682 ms"));
+    EXPECT_TRUE(capture.Contains("volume -3 clamped to 0"));
+    capture.Clear();
+    EXPECT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_1, 36, 682), ZEQ_S_OK);
+    EXPECT_FALSE(capture.Contains("clamped"));
 }
 
 TEST_F(DtmfInbandLocal, OpenTwiceBeforeAnythingPlaysKeepsTheSecond)
