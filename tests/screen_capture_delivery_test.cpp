@@ -453,9 +453,9 @@ TEST_F(ScreenCaptureDeliveryThreads, ARemovalOutlastsABlockedDeliverer)
     zeq::CZeqVideoDelivererSet::SetWaitSleep(&CountingSleep);
     // Held only by the engine once appended: the blocked pass keeps it.
     auto* blocked = new LoggingVideoDeliverer(m_log, "blocked");
+    blocked->Block();
     ASSERT_EQ(m_pEngine->AppendVideoDeliverer(blocked), ZEQ_S_OK);
     blocked->Release();
-    blocked->Block();
     FakeShareFrame frame;
     frame.OwnPixels(32, 32, 128);
     std::thread capture([&] { Frame(frame, TAVRect{0, 0, 32, 32}); });
