@@ -271,6 +271,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
     (void)Stop();
     (void)ReleaseAllRenders();
     if (m_pEngine) {
+        std::unique_lock<std::shared_mutex> channelGuard(m_channelGuard);
         if (m_pVideoSourceChannel) {
             void* view = nullptr;
             if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
@@ -473,6 +474,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 ZEQRESULT CZeqLocalVideoExternalTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
 {
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
+    std::shared_lock<std::shared_mutex> channelGuard(m_channelGuard);
     if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetRTPChannel"))
         return ZEQ_E_POINTER;
     const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);

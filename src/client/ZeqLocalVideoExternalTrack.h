@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
 #include "kodo/IVyrEngine.h"
@@ -55,7 +56,9 @@ public:
     ZEQRESULT SetTrackLabel(uint32_t uLabel) override;
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
     ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
-    // SendEvent, SetOption and GetOption are the video layer's.
+    // Events 0, 2, 3 and 4 go to the source channel, the rest to the video
+    // layer. SetOption and GetOption are the video layer's.
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool bStartDevice) override;
     ZEQRESULT StartCaptureEngine() override;
     ZEQRESULT StopCaptureEngine() override;
@@ -160,6 +163,13 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
+    [[nodiscard]] bool EventRecordValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    template <class F>
+    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
+    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
 
     // Calls `fn` for every local-video-track observer; `where` names the
     // notification in the line of a null member.
@@ -200,6 +210,9 @@ private:
     // Guards the values the engine's reports write (the bandwidth values,
     // m_stEncodedParameter, the send statistics, the resolution-down values).
     std::mutex m_mutexStats;
+    // Held shared by the events while they use m_pVideoSourceChannel, and
+    // exclusively by UnInit while it deletes it.
+    std::shared_mutex m_channelGuard;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
     // The "Enable3DCaptureMode" subscription; 0 when none.

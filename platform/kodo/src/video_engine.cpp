@@ -22,6 +22,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "source_channel_events.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -270,6 +271,50 @@ public:
         m_report.sending = false;
         return VYR_OK;
     }
+    int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::ForceKeyFrame(" + std::to_string(bInstant) + "," +
+                std::to_string(uResolutionIndex) + "," + std::to_string(uTimestamp) + "," + std::to_string(reason) +
+                ")");
+        uint32_t requests = 0;
+        const int32_t result = m_events.ForceKeyFrame(bInstant, uResolutionIndex, uTimestamp, reason, requests);
+        // No picture is encoded yet, so none of the requests is sent.
+        if (result == VYR_OK)
+            m_queue->Post([requests](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyIDRInfo(requests, 0, 0);
+            });
+        return result;
+    }
+    int32_t UpdateUpLinkStat(VyrUpLinkStat* stat, int32_t reserved) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateUpLinkStat");
+        uint64_t configured = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const uint64_t layers = std::min<uint64_t>(m_report.config.uNumLayers, kVyrSourceConfigLayers);
+            for (uint64_t i = 0; i < layers; ++i)
+                configured += m_report.config.stLayers[i].uBitrate;
+        }
+        return m_events.UpdateUpLinkStat(stat, reserved, configured);
+    }
+    int32_t UpdateStreamInfo(tagStreamInfo* info) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateStreamInfo");
+        return m_events.UpdateStreamInfo(info);
+    }
+    int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData, uint32_t infoDataLen) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateSendingFilterInfo(" + std::to_string(type) + ")");
+        return m_events.UpdateSendingFilterInfo(type, totalLen, infoData, infoDataLen);
+    }
+    int32_t UpdateSendingBufferStatus(uint32_t uUsedBufferSize, uint32_t uCurrentBufferFrames,
+                                      uint32_t uTotalBufferSize, uint32_t uDid) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateSendingBufferStatus");
+        return m_events.UpdateSendingBufferStatus(uUsedBufferSize, uCurrentBufferFrames, uTotalBufferSize, uDid);
+    }
+    SourceChannelEvents& Events() { return m_events; }
+
     int32_t SetRTPChannel(velo::IRTPChannel* channel) override
     {
         Journal(std::string("kodo::IVyrVideoSourceChannel::SetRTPChannel(") + (channel ? "channel" : "null") + ")");
@@ -344,6 +389,7 @@ private:
     testing::SourceChannelReport m_report;
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;
+    SourceChannelEvents m_events;
 };
 
 // The live channels for the test controls, in the order they were made.
@@ -599,6 +645,18 @@ std::vector<SourceChannelReport> SourceChannels()
     for (CSourceChannel* channel : registry.channels)
         reports.push_back(channel->Report());
     return reports;
+}
+
+bool SourceEvents(const void* channel, SourceEventReport& report)
+{
+    ChannelRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (CSourceChannel* live : registry.channels)
+        if (static_cast<const void*>(static_cast<IVyrVideoSourceChannel*>(live)) == channel) {
+            report = live->Events().Report();
+            return true;
+        }
+    return false;
 }
 
 std::vector<EngineReport> VideoEngines()

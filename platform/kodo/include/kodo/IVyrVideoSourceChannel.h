@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kodo/IVyrVideoDeliverer.h"
+#include "kodo/IVyrVideoSourceEvents.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 
 namespace velo {
@@ -77,6 +78,17 @@ public:
     virtual int32_t SetConfigParams(st_VyrSourceConfigParams* params) = 0;
     virtual int32_t StartSend() = 0;
     virtual int32_t StopSend() = 0;
+    // What the network and the sender report about the outgoing stream.
+    // The next encoded picture is an IDR.
+    virtual int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) = 0;
+    // Lowers the encoder's target to the evaluated bandwidth. `reserved` is 0.
+    virtual int32_t UpdateUpLinkStat(VyrUpLinkStat* stat, int32_t reserved) = 0;
+    virtual int32_t UpdateStreamInfo(tagStreamInfo* info) = 0;
+    // `type`: 0 filtered, 1 resumed, 2 neither; the data is copied.
+    virtual int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData,
+                                            uint32_t infoDataLen) = 0;
+    virtual int32_t UpdateSendingBufferStatus(uint32_t uUsedBufferSize, uint32_t uCurrentBufferFrames,
+                                              uint32_t uTotalBufferSize, uint32_t uDid) = 0;
     // Keeps one reference; null lets the channel go.
     virtual int32_t SetRTPChannel(velo::IRTPChannel* channel) = 0;
     virtual int32_t GetChannelId() = 0;

@@ -1,0 +1,168 @@
+// The events that carry the network's and the sender's reports and the
+// key-frame requests into the external-input track's source channel.
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+
+#include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqTrace.h"
+#include "kodo/IVyrVideoSourceEvents.h"
+#include "zeq/ZeqTrackEventRecords.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr const char* kUpLinkStat = "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_UpLinkStat)";
+constexpr const char* kSendingFilterInfo = "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_SendingFilterInfo)";
+constexpr const char* kSendingStatusChanged =
+    "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_SendingStatusChanged)";
+constexpr const char* kForceKeyFrame = "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_ForceKeyFrame)";
+
+// The engine's filter numbering: filtered 0, resumed 1, anything else 2.
+int32_t VyrFilterTypeOf(int32_t type)
+{
+    switch (type) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+// The size is checked before the pointer, and the line names the size the
+// event needs.
+bool CZeqLocalVideoExternalTrack::EventRecordValid(const char* where, const void* pValue, uint32_t uSize,
+                                                   uint32_t uRequired)
+{
+    if (uSize != uRequired) {
+        ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, uSize = " << uRequired << self(this));
+        return false;
+    }
+    if (!pValue) {
+        ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, pValue = NULL" << self(this));
+        return false;
+    }
+    return true;
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize)
+{
+    switch (event) {
+    case ZeqTrackEvent_UpLinkStat:
+        return SendUpLinkStat(pValue, uSize);
+    case ZeqTrackEvent_SendingFilterInfo:
+        return SendSendingFilterInfo(pValue, uSize);
+    case ZeqTrackEvent_SendingStatusChanged:
+        return SendSendingStatus(pValue, uSize);
+    case ZeqTrackEvent_ForceKeyFrame:
+        return SendForceKeyFrame(pValue, uSize);
+    default:
+        return VideoLayer::SendEvent(event, pValue, uSize);
+    }
+}
+
+// Runs `call` on the source channel while UnInit can not delete it; its
+// non-zero result is logged with `callText` and returned.
+template <class F>
+ZEQRESULT CZeqLocalVideoExternalTrack::CallSourceChannel(const char* where, const char* callText, F&& call)
+{
+    std::shared_lock<std::shared_mutex> guard(m_channelGuard);
+    if (!HasSourceChannel(where))
+        return ZEQ_E_POINTER;
+    const int32_t ret = call(m_pVideoSourceChannel);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE(where << callText << ret << self(this));
+        return ret;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::SendUpLinkStat(void* pValue, uint32_t uSize)
+{
+    if (!EventRecordValid(kUpLinkStat, pValue, uSize, sizeof(ZeqTrackUpLinkStat)))
+        return ZEQ_E_INVALIDARG;
+    ZeqTrackUpLinkStat stat;
+    std::memcpy(&stat, pValue, sizeof stat);
+    kodo::VyrUpLinkStat vyrStat{};
+    vyrStat.loss_ratio = stat.loss_ratio;
+    vyrStat.delay = stat.delay;
+    vyrStat.jitter = stat.jitter;
+    vyrStat.recv_rate = stat.recv_rate;
+    vyrStat.dwEvaluateBandwidth = stat.dwEvaluateBandwidth;
+    vyrStat.nCongestStatus = stat.nCongestStatus;
+    vyrStat.dwUplinkMaxBandwidth = ReadSourceBandwidth().dwMaxBw;
+    ZEQ_TRACE_DETAIL_LINE(kUpLinkStat << ": dwEvaluateBandwidth(bps)=" << stat.dwEvaluateBandwidth
+                                      << ",nCongestStatus=" << stat.nCongestStatus << ",delay=" << stat.delay
+                                      << ",jitter=" << stat.jitter << ",loss_ratio=" << stat.loss_ratio
+                                      << ",recv_rate=" << stat.recv_rate << self(this));
+    return CallSourceChannel(kUpLinkStat, ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return ",
+                             [&](kodo::IVyrVideoSourceChannel* channel) {
+                                 return channel->UpdateUpLinkStat(&vyrStat, 0);
+                             });
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingFilterInfo(void* pValue, uint32_t uSize)
+{
+    if (!EventRecordValid(kSendingFilterInfo, pValue, uSize, sizeof(ZeqTrackSendingFilterInfo)))
+        return ZEQ_E_INVALIDARG;
+    ZeqTrackSendingFilterInfo info;
+    std::memcpy(&info, pValue, sizeof info);
+    const int32_t vyrType = VyrFilterTypeOf(info.iFilterType);
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, kSendingFilterInfo << ", vyrType=" << vyrType << ",totalLen=" << info.totalLen
+                                                   << ",infoDataLen=" << info.infoDataLen << self(this));
+    return CallSourceChannel(kSendingFilterInfo,
+                             ", m_pVideoSourceChannel->UpdateSendingFilterInfo(vyrType, pInfo->totalLen, "
+                             "pInfo->infoData, pInfo->infoDataLen) return ",
+                             [&](kodo::IVyrVideoSourceChannel* channel) {
+                                 return channel->UpdateSendingFilterInfo(vyrType, info.totalLen, info.infoData,
+                                                                         info.infoDataLen);
+                             });
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingStatus(void* pValue, uint32_t uSize)
+{
+    if (!EventRecordValid(kSendingStatusChanged, pValue, uSize, sizeof(ZeqTrackSendingStatus)))
+        return ZEQ_E_INVALIDARG;
+    ZeqTrackSendingStatus status;
+    std::memcpy(&status, pValue, sizeof status);
+    ZEQ_TRACE(ZEQ_TRACE_PACKET, kSendingStatusChanged << ",uUsedBufferSize=" << status.uUsedBufferSize
+                                                      << ",uTotalBufferSize=" << status.uTotalBufferSize
+                                                      << ",uCurrentBufferFrames=" << status.uCurrentBufferFrames
+                                                      << self(this));
+    return CallSourceChannel(kSendingStatusChanged,
+                             ", m_pVideoSourceChannel->UpdateSendingBufferStatus(pInfo->uUsedBufferSize, "
+                             "pInfo->uCurrentBufferFrames, pInfo->uTotalBufferSize, pInfo->uDid) return ",
+                             [&](kodo::IVyrVideoSourceChannel* channel) {
+                                 return channel->UpdateSendingBufferStatus(status.uUsedBufferSize,
+                                                                           status.uCurrentBufferFrames,
+                                                                           status.uTotalBufferSize, status.uDid);
+                             });
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
+{
+    if (!EventRecordValid(kForceKeyFrame, pValue, uSize, sizeof(ZeqTrackForceKeyFrameInfo)))
+        return ZEQ_E_INVALIDARG;
+    ZeqTrackForceKeyFrameInfo request;
+    std::memcpy(&request, pValue, sizeof request);
+    ZEQ_TRACE_INFO_LINE(kForceKeyFrame << ", Received a force key frame event. bFir=" << int{request.bFir}
+                                       << ",bMandatory=" << int{request.bMandatory}
+                                       << ",bInstant=" << int{request.bInstant}
+                                       << ", Resolution=" << (request.uResolutionIndex >> 16) << "x"
+                                       << (request.uResolutionIndex & 0xFFFFu) << ", ts = " << request.uTimestamp
+                                       << ", reason=" << request.reason << self(this));
+    return CallSourceChannel(kForceKeyFrame,
+                             ", m_pVideoSourceChannel->ForceKeyFrame(pKeyFrameReq->bInstant, "
+                             "pKeyFrameReq->uResolutionIndex,pKeyFrameReq->uTimestamp, reason) return ",
+                             [&](kodo::IVyrVideoSourceChannel* channel) {
+                                 return channel->ForceKeyFrame(request.bInstant, request.uResolutionIndex,
+                                                               request.uTimestamp, request.reason);
+                             });
+}
+
+} // namespace zeq
