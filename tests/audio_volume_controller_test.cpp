@@ -152,6 +152,9 @@ TEST_F(AudioVolumeController, WithoutEngineControl)
     tav::SetNoVolumeControl(0, CoreId(mic), false);
     ASSERT_EQ(tav::RaiseVolumeChange(0, CoreId(mic), 1000, 0), 0);
     ASSERT_EQ(tav::RaiseMuteChange(0, CoreId(mic), true, 1), 0);
+    // Delivered before the controller becomes a sink of the control, so
+    // that the cache shows what the control holds, not what a change told.
+    tav::WaitForVolumeNotifications();
     EXPECT_EQ(controller->GetVolume(kApp), 1000u);
     EXPECT_EQ(controller->GetVolume(kSystem), 65535u);
     EXPECT_FALSE(controller->IsMute(kApp));

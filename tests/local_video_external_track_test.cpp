@@ -177,16 +177,17 @@ TEST_F(LocalVideoExternalTrack, ReleaseLeavesNothingOfTheStandInsAlive)
     EXPECT_EQ(codec->Release(), 0u) << "the track held the default codec once";
 }
 
-TEST_F(LocalVideoExternalTrack, FramesAreNotTakenYet)
+TEST_F(LocalVideoExternalTrack, FramesBeforeStartAreRefused)
 {
     CZeqLocalVideoExternalTrack* track = Make();
     zeq::IZeqExternalInputter* inputter = track;
     uint8_t data[4] = {};
-    EXPECT_EQ(inputter->InputMediaData(nullptr), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, nullptr, data, sizeof data), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(inputter->InputMediaData(nullptr), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, nullptr, data, sizeof data), ZEQ_E_FAIL);
     EXPECT_EQ(inputter->InputMediaDataEx(0, zeq::ZeqMediaFormatVideoRaw, nullptr, data, sizeof data, nullptr),
               static_cast<ZEQRESULT>(0x46004004));
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine("CZeqLocalVideoExternalTrack::InputMediaData, not implemented", track)));
+    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
+        "CZeqLocalVideoExternalTrack::InputMediaData, Track is not live, eState = 2", track)));
 }
 
 // ---- Init ----

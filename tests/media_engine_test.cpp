@@ -8,6 +8,7 @@
 #include "ZeqExternalRef.h"
 #include "ZeqLibraryState.h"
 #include "ZeqMediaEngine.h"
+#include "zeq/IZeqLocalAudioTrack.h"
 #include "zeq/IZeqMediaSyncBox.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -280,10 +281,15 @@ TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 
 TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
 {
+    zeq::IZeqLocalScreenShareTrack* share = nullptr;
+    EXPECT_EQ(engine->CreateLocalScreenShareTrack(&share), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(share, nullptr);
+    // The sharing track is made now, as the microphone track is.
     zeq::IZeqLocalAudioTrack* audio = nullptr;
-    EXPECT_EQ(engine->CreateLocalAudioSharingTrack(&audio), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(audio, nullptr);
-    for (const char* op : {"CreateLocalAudioSharingTrack"}) {
+    ASSERT_EQ(engine->CreateLocalAudioSharingTrack(&audio), ZEQ_S_OK);
+    ASSERT_NE(audio, nullptr);
+    audio->Release();
+    for (const char* op : {"CreateLocalScreenShareTrack"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

@@ -10,6 +10,8 @@ namespace zeq {
 
 // An audio track that sends (IID_IZeqLocalAudioTrack): the call's
 // microphone, shared computer audio or audio the application pushes in.
+// The shared-audio track's UnInit and last Release do not stop the shared
+// audio capture of the call: call Stop first.
 class IZeqLocalAudioTrack : public IZeqAudioTrack {
 public:
     virtual ZEQRESULT GetCaptureDevice(IZeqMediaDevice** ppDevice) = 0;

@@ -19,6 +19,11 @@ namespace {
 constexpr const char* kCallbackThreadName = "zeq_share_capturer_cb";
 constexpr uint32_t kPollingRoundMs = 10;
 
+const CZeqVideoDelivererSet::Texts kDelivererTexts = {
+    "CZeqDkScreenCaptureEngine::AppendVideoDeliverer", "CZeqDkScreenCaptureEngine::RemoveVideoDeliverer",
+    "CZeqDkScreenCaptureEngine::ConfigVideoDeliverInterval", "CZeqDkScreenCaptureEngine::DoDeliverImage",
+    "CZeqDkScreenCaptureEngine::WaitForDeliverDone"};
+
 void RealSleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::atomic<CZeqDkScreenCaptureEngine::SleepFunction> g_pollingSleep{&RealSleep};
@@ -67,12 +72,11 @@ IZeqScreenCaptureEngine* ZeqCreateScreenCaptureEngine(IZeqDkScreenCaptureEngineD
 
 CZeqDkScreenCaptureEngine::CZeqDkScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer)
     : CZeqUnknown(), CZeqMediaEventNotifier<IZeqScreenCaptureEngine>(), zeqStore::ZeqConfigHelper(zeqStore::kNoCallId),
-      m_pDeliverer(pDeliverer)
+      m_pDeliverer(pDeliverer),
+      m_deliverers(kDelivererTexts, this)
 {
     if (m_pObserverManager)
         static_cast<void>(m_pObserverManager->addObserverGroup<IZeqScreenCaptureEngineEventObserver>());
-    m_bRemovingDeliverer.exchange(false);
-    m_bDelivering.exchange(false);
     static_cast<void>(CZeqDkModule::SetContentSharingPickerSink(this));
 }
 
@@ -80,7 +84,7 @@ CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine()
 {
     try {
         static_cast<void>(CZeqDkModule::SetContentSharingPickerSink(nullptr));
-        ReleaseDeliverers();
+        m_deliverers.Clear();
         static_cast<void>(_DestroyScreenCapturer());
         static_cast<void>(_ClearShareEngineConfig());
         if (m_pObserverManager)
@@ -102,17 +106,6 @@ CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine()
     for (ShareEngineConfigEntry& entry : m_vecShareEngineConfig)
         delete[] entry.pValue;
     m_vecShareEngineConfig.clear();
-}
-
-void CZeqDkScreenCaptureEngine::ReleaseDeliverers()
-{
-    std::lock_guard<std::mutex> lock(m_mutexDeliverer);
-    for (kodo::IVyrVideoDeliverer* deliverer : m_listVideoDeliverer)
-        deliverer->Release();
-    m_listVideoDeliverer.clear();
-    for (auto& entry : m_mapDeliverInterval)
-        delete entry.second;
-    m_mapDeliverInterval.clear();
 }
 
 void CZeqDkScreenCaptureEngine::DestroySourceEnumerator()
@@ -280,7 +273,7 @@ ZEQRESULT CZeqDkScreenCaptureEngine::Start()
 ZEQRESULT CZeqDkScreenCaptureEngine::Stop()
 {
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::Stop, Enter ");
-    m_szCaptureDisplaySize.store(TAVSize{0, 0});
+    m_szCaptureDisplaySize.store(CaptureDisplaySize{TAVSize{0, 0}});
     static_cast<void>(_DestroyScreenCapturer());
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedWindow(0, 0));
     static_cast<void>(CZeqDkModule::UpdateContentSharingPickerExcludedApplication(0, 0));
@@ -321,7 +314,7 @@ ZEQRESULT CZeqDkScreenCaptureEngine::GetShareCapturerStatistics(_tagScreenShareC
     AdoptedLock held(m_mutexCapturer);
     if (!m_pIShareCaptureEngine || m_pIShareCaptureEngine->GetStatistics(stats) != 0)
         return ZEQ_E_FAIL;
-    const TAVSize size = m_szCaptureDisplaySize.load();
+    const TAVSize size = m_szCaptureDisplaySize.load().size;
     stats.iCaptureDisplayWidth = size.width;
     stats.iCaptureDisplayHeight = size.height;
     return ZEQ_S_OK;

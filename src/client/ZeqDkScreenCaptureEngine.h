@@ -8,6 +8,7 @@
 
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqUnknown.h"
+#include "ZeqVideoDelivererSet.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
 #include "trackvault/ZeqConfigHelper.h"
@@ -17,15 +18,10 @@
 
 namespace kodo {
 class IVyrVideoDeliverer;
+class IVyrVideoSample;
 }
 
 namespace zeq {
-
-// The throttle state of one appended deliverer.
-struct DELIVER_INTERVAL_STRU {
-    uint32_t uInterval = 0;       // milliseconds between two deliveries
-    uint64_t uLastDelivery = 0;   // tick-clock milliseconds; 0 = none yet
-};
 
 // The screen-capture engine of one local screen-share track. It owns at
 // most one capturer of the screen-capture framework, remembers every
@@ -169,7 +165,20 @@ private:
     template <class Store, class Call>
     [[nodiscard]] ZEQRESULT StoreSetting(Store&& store, Call&& call);
     void DestroySourceEnumerator();
-    void ReleaseDeliverers();
+
+    // The frame road: converts one frame and hands it to the appended
+    // deliverers, then to the owner.
+    void DeliverCaptureDataToEncode(IShareFrame* frame, TAVRect& rcUpdate);
+    // The frame's updated part as a sample with one reference for the
+    // caller, or null; `extraStride` widens the rows of a copied sample.
+    [[nodiscard]] kodo::IVyrVideoSample* ConvertIShareFrame2IVyrVideoSample(IShareFrame* frame, TAVRect& rcUpdate,
+                                                                          uint32_t extraStride);
+    [[nodiscard]] kodo::IVyrVideoSample* RepointBufferSample(ShareFrameBuffer* buffer, uint8_t* origin, bool cropped,
+                                                             SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
+                                                             int64_t stride, uint32_t timestamp);
+    [[nodiscard]] kodo::IVyrVideoSample* CopyFrameSample(const uint8_t* origin, int64_t span,
+                                                         SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
+                                                         int64_t stride, uint32_t extraStride, uint32_t timestamp);
 
     IShareCaptureEngine* m_pIShareCaptureEngine = nullptr;
     std::atomic<bool> m_bCapturerValid{false};
@@ -181,7 +190,13 @@ private:
     std::atomic<uint32_t> m_uMaxCaptureHeight{1800};
     IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
     // Written by the framework's threads and by Stop, read without a lock.
-    std::atomic<TAVSize> m_szCaptureDisplaySize{TAVSize{0, 0}};
+    // Kept as one 8-byte aligned value so that every compiler makes the
+    // atomic lock-free (a plain TAVSize is only 4-byte aligned).
+    struct alignas(8) CaptureDisplaySize {
+        TAVSize size;
+    };
+    std::atomic<CaptureDisplaySize> m_szCaptureDisplaySize{CaptureDisplaySize{TAVSize{0, 0}}};
+    static_assert(std::atomic<CaptureDisplaySize>::is_always_lock_free, "the captured display size needs no lock");
     IZeqDkScreenCaptureEngineDeliverer* m_pDeliverer;
     ZeqScreenCaptureMode m_eCaptureMode = ZeqScreenCaptureMode_Default;
     int32_t m_iBackgroundColor = 40606;
@@ -192,11 +207,8 @@ private:
     bool m_bCatchMagAPIException = true;
     int32_t m_iMagCapturerMaxExcludeWindowCount = 0;
     ZeqContentType m_eShareContentType = ZeqContentType_Text;
-    std::mutex m_mutexDeliverer;
-    std::atomic<bool> m_bRemovingDeliverer{false};
-    std::atomic<bool> m_bDelivering{false};
-    std::list<kodo::IVyrVideoDeliverer*> m_listVideoDeliverer;
-    std::map<kodo::IVyrVideoDeliverer*, DELIVER_INTERVAL_STRU*> m_mapDeliverInterval;
+    // The appended deliverers with their intervals and delivery state.
+    CZeqVideoDelivererSet m_deliverers;
     std::vector<ShareEngineConfigEntry> m_vecShareEngineConfig;
     corekit::CRkMutexThreadRecursive m_mutexShareEngineConfig;
     corekit::CRkMutexThreadRecursive m_mutexCapturer;

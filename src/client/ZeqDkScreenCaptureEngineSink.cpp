@@ -20,7 +20,6 @@ ZEQRESULT NotImplemented(const void* engine, const char* operation)
 void CZeqDkScreenCaptureEngine::OnCaptureDisplaySizeChanged(TAVSize&) {}
 void CZeqDkScreenCaptureEngine::OnCapturedWindowChanged(long*, uint32_t) {}
 void CZeqDkScreenCaptureEngine::OnCaptureStatusChanged(SHARE_CAPTURE_ENGINE_STATUS) {}
-void CZeqDkScreenCaptureEngine::OnCaptureData(IShareFrame*, TAVRect&) {}
 void CZeqDkScreenCaptureEngine::OnError(int32_t) {}
 void CZeqDkScreenCaptureEngine::OnCapturePositionChanged(int32_t, int32_t, int32_t, int32_t) {}
 void CZeqDkScreenCaptureEngine::OnCaptureEvent(ZeqShareCaptureEvent, int32_t, void*) {}
@@ -35,9 +34,6 @@ ZEQRESULT CZeqDkScreenCaptureEngine::GetSharedAppCount(uint32_t&) { return NotIm
 ZEQRESULT CZeqDkScreenCaptureEngine::Refresh() { return NotImplemented(this, "Refresh"); }
 ZEQRESULT CZeqDkScreenCaptureEngine::AddObserver(IZeqScreenCaptureEngineEventObserver*) { return NotImplemented(this, "AddObserver"); }
 ZEQRESULT CZeqDkScreenCaptureEngine::RemoveObserver(IZeqScreenCaptureEngineEventObserver*) { return NotImplemented(this, "RemoveObserver"); }
-ZEQRESULT CZeqDkScreenCaptureEngine::AppendVideoDeliverer(kodo::IVyrVideoDeliverer*) { return NotImplemented(this, "AppendVideoDeliverer"); }
-ZEQRESULT CZeqDkScreenCaptureEngine::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer*) { return NotImplemented(this, "RemoveVideoDeliverer"); }
-ZEQRESULT CZeqDkScreenCaptureEngine::ConfigVideoDeliverInterval(kodo::IVyrVideoDeliverer*, uint32_t) { return NotImplemented(this, "ConfigVideoDeliverInterval"); }
 ZEQRESULT CZeqDkScreenCaptureEngine::ForceKeyFrame() { return NotImplemented(this, "ForceKeyFrame"); }
 ZEQRESULT CZeqDkScreenCaptureEngine::CopySharedRegionForRemoteControl(void**) { return NotImplemented(this, "CopySharedRegionForRemoteControl"); }
 ZEQRESULT CZeqDkScreenCaptureEngine::GetShareHostCrashReport(char*, uint32_t) { return NotImplemented(this, "GetShareHostCrashReport"); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "ZeqAudioEngineCodecIds.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaDataPlaybackManager.h"
@@ -405,25 +406,6 @@ ZEQRESULT CZeqLocalAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
     return ZEQ_S_OK;
 }
 
-// The engine payload type of a track codec type; every type without a
-// payload type of its own (Opus, comfort noise, unknown) is sent as Opus.
-static int32_t EnginePayloadTypeOf(ZeqCodecType type)
-{
-    switch (type) {
-    case ZeqCodecType_PCMU: return 0;
-    case ZeqCodecType_PCMA: return 8;
-    case ZeqCodecType_iLBC: return 102;
-    case ZeqCodecType_G722: return 9;
-    case ZeqCodecType_G729: return 18;
-    case ZeqCodecType_G7221_24: return 103;
-    case ZeqCodecType_G7221_32: return 104;
-    case ZeqCodecType_HexelHP: return 105;
-    case ZeqCodecType_HexelULP: return 106;
-    case ZeqCodecType_G7222: return 107;
-    default: return 101;
-    }
-}
-
 ZEQRESULT CZeqLocalAudioTrack::ChooseEnginePayloadType(int32_t& payloadType)
 {
     payloadType = 101;
@@ -434,7 +416,7 @@ ZEQRESULT CZeqLocalAudioTrack::ChooseEnginePayloadType(int32_t& payloadType)
     if (m_pCodec->GetMediaType(mediaType) != ZEQ_S_OK || mediaType != ZeqMediaType_Audio ||
         m_pCodec->GetCodecType(codecType) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
-    payloadType = EnginePayloadTypeOf(codecType);
+    payloadType = ZeqEngineCodecIdOf(codecType);
     return ZEQ_S_OK;
 }
 

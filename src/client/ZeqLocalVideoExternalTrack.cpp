@@ -241,7 +241,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
     if (m_bSendingData && m_pVideoSourceChannel->StartSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start, video source channel start send fail" << self(this));
     (void)AttachAllRenders();
-    m_eState = ZeqTrackState_Live;
+    {
+        std::unique_lock<std::shared_mutex> input(m_mutexInput);
+        m_eState = ZeqTrackState_Live;
+    }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start end" << TrackCid{m_uCallId} << self(this));
     return ZEQ_S_OK;
 }
@@ -255,8 +258,11 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
     (void)StopAllRenders();
     ClearSendStatistics();
     // A track that never initialised, or failed to, says so still.
-    if (m_eState == ZeqTrackState_Stopped || m_eState == ZeqTrackState_Live)
-        m_eState = ZeqTrackState_Stopped;
+    {
+        std::unique_lock<std::shared_mutex> input(m_mutexInput);
+        if (m_eState == ZeqTrackState_Stopped || m_eState == ZeqTrackState_Live)
+            m_eState = ZeqTrackState_Stopped;
+    }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Stop end" << TrackCid{m_uCallId} << self(this));
     return ZEQ_S_OK;
 }
@@ -270,8 +276,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
         (void)m_pVideoProcessor->SetNotifySink(nullptr);
     (void)Stop();
     (void)ReleaseAllRenders();
+    // No frame is in the source channel while it goes.
+    std::unique_lock<std::shared_mutex> input(m_mutexInput);
     if (m_pEngine) {
-        std::unique_lock<std::shared_mutex> channelGuard(m_channelGuard);
         if (m_pVideoSourceChannel) {
             void* view = nullptr;
             if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
@@ -290,6 +297,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
         m_pEngine->Release();
         m_pEngine = nullptr;
     }
+    input.unlock();
     {
         std::lock_guard<std::mutex> lock(m_mutexEntity);
         if (m_pTrackvaultEntity) {
@@ -474,7 +482,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 ZEQRESULT CZeqLocalVideoExternalTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
 {
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
-    std::shared_lock<std::shared_mutex> channelGuard(m_channelGuard);
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
     if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetRTPChannel"))
         return ZEQ_E_POINTER;
     const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);
@@ -537,20 +545,6 @@ ZEQRESULT CZeqLocalVideoExternalTrack::AddObserver(IZeqVideoRenderObserver* pObs
 ZEQRESULT CZeqLocalVideoExternalTrack::RemoveObserver(IZeqVideoRenderObserver* pObserver)
 {
     return RemoveObserverOf(pObserver);
-}
-
-// Pictures come with the frame input of the track; until then they are
-// refused.
-ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaData(IZeqMediaPackage*)
-{
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, not implemented" << self(this));
-    return ZEQ_E_NOTIMPL;
-}
-
-ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaData(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t)
-{
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, not implemented" << self(this));
-    return ZEQ_E_NOTIMPL;
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaDataEx(int64_t, ZeqMediaFormatType, void*, uint8_t*, uint32_t,

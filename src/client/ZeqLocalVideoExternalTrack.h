@@ -12,6 +12,7 @@
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
+#include "zeq/ZeqEncodedVideoFrameInfo.h"
 #include "zeq/ZeqLocalVideoRecords.h"
 
 namespace zeqStore {
@@ -96,7 +97,7 @@ public:
     ZEQRESULT removeVideoRender(void* render) override;
     ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
 
-    // IZeqExternalInputter: pictures are not taken yet.
+    // IZeqExternalInputter (ZeqLocalVideoExternalTrackInput.cpp).
     ZEQRESULT InputMediaData(IZeqMediaPackage* pPackage) override;
     ZEQRESULT InputMediaData(int64_t timestamp, ZeqMediaFormatType eFormatType, void* pFormat, uint8_t* pData,
                              uint32_t uLength) override;
@@ -170,6 +171,13 @@ private:
     [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
+    // Frame input; the raw form gives kFormatSizeUnknown as the size.
+    [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
+                                       uint8_t* pData, uint32_t uLength);
+    [[nodiscard]] ZEQRESULT FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
+    void DeliverSample(kodo::IVyrVideoSample* sample);
+    [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,
+                                              uint32_t uLength);
 
     // Calls `fn` for every local-video-track observer; `where` names the
     // notification in the line of a null member.
@@ -210,11 +218,13 @@ private:
     // Guards the values the engine's reports write (the bandwidth values,
     // m_stEncodedParameter, the send statistics, the resolution-down values).
     std::mutex m_mutexStats;
-    // Held shared by the events while they use m_pVideoSourceChannel, and
-    // exclusively by UnInit while it deletes it.
-    std::shared_mutex m_channelGuard;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
+    // Frame input, the events and SetRTPChannel hold it shared while they
+    // use the source channel (frame input also reads the state); Start, Stop
+    // and UnInit hold it exclusively while they change the state or let the
+    // source channel go.
+    std::shared_mutex m_mutexInput;
     // The "Enable3DCaptureMode" subscription; 0 when none.
     int32_t m_i3DCaptureSubscription = 0;
 };

@@ -71,7 +71,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent event, void* pVal
 template <class F>
 ZEQRESULT CZeqLocalVideoExternalTrack::CallSourceChannel(const char* where, const char* callText, F&& call)
 {
-    std::shared_lock<std::shared_mutex> guard(m_channelGuard);
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
     if (!HasSourceChannel(where))
         return ZEQ_E_POINTER;
     const int32_t ret = call(m_pVideoSourceChannel);

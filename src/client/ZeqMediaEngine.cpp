@@ -18,6 +18,7 @@
 #include "ZeqAudioVolumeController.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
+#include "ZeqLocalAudioSharingTrack.h"
 #include "ZeqLocalAudioTrack.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "ZeqInterfaceHookFactory.h"
@@ -331,7 +332,12 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         m_pLocalAudioTrack->Release();
         m_pLocalAudioTrack = nullptr;
     }
-    ForgetUnmade(m_pLocalAudioSharingTrack);
+    if (m_pLocalAudioSharingTrack) {
+        // As the microphone track: a kept track asks this engine for nothing more.
+        (void)m_pLocalAudioSharingTrack->UnInit();
+        m_pLocalAudioSharingTrack->Release();
+        m_pLocalAudioSharingTrack = nullptr;
+    }
     for (auto*& track : m_pRemoteAudioTracks) {
         if (!track)
             continue;

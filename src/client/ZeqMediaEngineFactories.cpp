@@ -17,6 +17,8 @@
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
 #include "ZeqFuncTracer.h"
+#include "ZeqLocalAudioExternalTrack.h"
+#include "ZeqLocalAudioSharingTrack.h"
 #include "ZeqLocalAudioTrack.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "ZeqGamestateCodecEnumerator.h"
@@ -403,10 +405,31 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalT
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** ppOut, bool)
+// A new track per call, not cached and without a status sink: the
+// application's pushes drive its capture, not the engine's status.
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** ppOut, bool bFlag)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    std::weak_ptr<ITavAudioEngine> engine;
+    {
+        CRkMutexGuard cacheGuard(m_EngineMutex);
+        const ZEQRESULT made = CheckAudioEnvironment();
+        if (made != ZEQ_S_OK)
+            return made;
+        engine = m_pAudioEngineWrapper->GetAudioEngine();
+    }
+    if (!ppOut)
+        return ZEQ_E_INVALIDARG;
+    auto* track = new (std::nothrow) CZeqLocalAudioExternalTrack(std::move(engine));
+    if (!track)
+        return ZEQ_E_FAIL;
+    track->AddRef();
+    if (track->Init(bFlag) != ZEQ_S_OK) {
+        track->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppOut = track;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack)
@@ -568,7 +591,27 @@ ZEQRESULT CZeqMediaEngine::CreateLocalScreenExternalTrack(IZeqLocalScreenShareEx
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    CRkMutexGuard cacheGuard(m_EngineMutex);
+    const ZEQRESULT made = CheckAudioEnvironment();
+    if (made != ZEQ_S_OK)
+        return made;
+    if (!m_pLocalAudioSharingTrack) {
+        auto* track = new (std::nothrow) CZeqLocalAudioSharingTrack(m_pAudioEngineWrapper->GetAudioEngine());
+        if (!track)
+            return ZEQ_E_FAIL;
+        track->AddRef();
+        if (track->Init(m_callId) != ZEQ_S_OK) {
+            track->Release();
+            return ZEQ_E_FAIL;
+        }
+        m_pLocalAudioSharingTrack = track;
+    }
+    (void)m_pLocalAudioSharingTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+    m_pLocalAudioSharingTrack->AddRef();
+    *ppOut = m_pLocalAudioSharingTrack;
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }

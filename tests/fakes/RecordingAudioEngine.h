@@ -212,6 +212,15 @@ public:
     int32_t aecTypeResult = 0;
     int32_t SetAECType(int32_t type, int32_t flag) override;
     int32_t SetAudioSharingMode(int32_t mode) override;
+    // The sharing channel handed out (-1: none can be made) and how often.
+    int32_t sharingChannel = 7;
+    int sharingChannelsMade = 0;
+    int32_t CreateSharingChannel(int32_t) override
+    {
+        ++sharingChannelsMade;
+        return sharingChannel;
+    }
+    int32_t SetAudioSyncInterface(AudioSyncInterface*) override { return 0; }
 };
 
 // What the recording audio hooks of one test hand out and answer.

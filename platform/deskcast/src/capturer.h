@@ -71,6 +71,12 @@ public:
     std::string JournalLocked() const;
     bool SettingLocked(const std::string& name, int64_t& value) const;
     void ForceStatusLocked(zeq::SHARE_CAPTURE_ENGINE_STATUS status) { m_eStatus = status; }
+    // Captures one frame of a desktop capturer into a buffer of `factory`
+    // (pixel memory of its own without one) and hands it to the sink on the
+    // caller's thread. Takes the scene's mutex itself, and not during the
+    // sink's call. 0 once the sink returned; -1 without a sink or a
+    // display to capture.
+    int32_t CaptureOneFrame(zeq::ShareFrameBufferFactory* factory);
 
 private:
     // Records a call and answers `result`.
@@ -103,6 +109,10 @@ private:
     std::map<std::string, int64_t> m_settings;       // mode, background, fps, ...
     std::map<int32_t, std::vector<uint8_t>> m_options;
     std::map<int32_t, std::vector<uint8_t>> m_shareConfig;
+    // The previous frame, for the update rectangle of the next.
+    std::vector<uint32_t> m_lastFrame;
+    int32_t m_iLastWidth = 0, m_iLastHeight = 0;
+    uint32_t m_uFrameCount = 0;
 };
 
 } // namespace deskcast

@@ -195,4 +195,19 @@ __attribute__((visibility("default"))) int DeskcastTesting_PickerExcludedApplica
     return CopyValues(TheScene().pickerExcludedApplications, values, room);
 }
 
+zeq::ShareFrameBufferFactory* DeskcastTesting_Factory();
+
+__attribute__((visibility("default"))) int DeskcastTesting_CaptureFrame(zeq::IShareCaptureEngine* engine,
+                                                                        int withoutBuffer)
+{
+    deskcast::ShareCapturer* capturer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(SceneMutex());
+        capturer = LiveCapturer(engine);
+    }
+    if (!capturer)
+        return -1;
+    return capturer->CaptureOneFrame(withoutBuffer ? nullptr : DeskcastTesting_Factory());
+}
+
 } // extern "C"

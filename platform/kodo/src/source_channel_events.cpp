@@ -94,6 +94,20 @@ int32_t SourceChannelEvents::UpdateSendingBufferStatus(uint32_t used, uint32_t f
     return VYR_OK;
 }
 
+bool SourceChannelEvents::TakeKeyFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool pending = m_report.keyFramePending;
+    m_report.keyFramePending = false;
+    return pending;
+}
+
+uint64_t SourceChannelEvents::TargetBitrate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_report.targetBitrate;
+}
+
 testing::SourceEventReport SourceChannelEvents::Report()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

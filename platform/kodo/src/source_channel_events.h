@@ -21,6 +21,10 @@ public:
     int32_t UpdateSendingBufferStatus(uint32_t used, uint32_t frames, uint32_t total, uint32_t did);
 
     testing::SourceEventReport Report();
+    // True once after a key-frame request: the picture being encoded takes it.
+    [[nodiscard]] bool TakeKeyFrame();
+    // The target bit rate the uplink reports left, 0 when none lowered it.
+    [[nodiscard]] uint64_t TargetBitrate();
 
 private:
     // The armed answer of `event`, 0 when none; counts the call.

@@ -1,8 +1,8 @@
 // Video engine objects of the stand-in: one IVyrEngine per KodoVyrCreateEngine,
 // owning the source channels it makes. Each channel keeps what it is told
 // (parameters, encoder configuration, call binding, RTP channel) and raises
-// its notifications on a thread of its own, in order. Pictures are not
-// encoded yet: DeliverImage answers VYR_E_NOTIMPL.
+// its notifications on a thread of its own, in order. Pictures delivered to
+// a channel are encoded as H.264 and sent into its RTP channel.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +23,7 @@
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 #include "source_channel_events.h"
+#include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -174,8 +175,39 @@ public:
         return VYR_E_NOTIMPL;
     }
 
-    // Pictures are not taken yet.
-    int32_t DeliverImage(IVyrVideoSample*) override { return VYR_E_NOTIMPL; }
+    // Encoded on the caller's thread; see CSourceEncoder.
+    int32_t DeliverImage(IVyrVideoSample* sample) override
+    {
+        EncoderSettings settings;
+        velo::IRTPChannel* rtp = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            settings = EncoderSettingsOf(m_report);
+            rtp = m_pRTPChannel;
+            if (rtp)
+                rtp->AddRef();
+        }
+        settings.targetBitrate = m_events.TargetBitrate();
+        // A request waits for a picture that is sent.
+        settings.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
+        EncoderEvents events;
+        const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
+        if (rtp)
+            rtp->Release();
+        if (events.sizeChanged) {
+            const unsigned long packed = (unsigned long){events.width} | ((unsigned long){events.height} << 16);
+            m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, packed);
+            });
+        }
+        if (events.secondPassed) {
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
+                (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
+            });
+        }
+        return result;
+    }
     int32_t DeliverEnd() override { return VYR_OK; }
 
     int32_t SetNotifySink(IVyrVideoSourceChannelNotifySink* sink) override
@@ -215,7 +247,8 @@ public:
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
-        return VYR_OK;
+        // No AV1 encoder here: the number is kept, pictures are dropped.
+        return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
@@ -278,7 +311,6 @@ public:
                 ")");
         uint32_t requests = 0;
         const int32_t result = m_events.ForceKeyFrame(bInstant, uResolutionIndex, uTimestamp, reason, requests);
-        // No picture is encoded yet, so none of the requests is sent.
         if (result == VYR_OK)
             m_queue->Post([requests](IVyrVideoSourceChannelNotifySink* sink) {
                 (void)sink->OnNotifyIDRInfo(requests, 0, 0);
@@ -390,6 +422,7 @@ private:
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;
     SourceChannelEvents m_events;
+    CSourceEncoder m_encoder;
 };
 
 // The live channels for the test controls, in the order they were made.

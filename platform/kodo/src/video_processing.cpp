@@ -18,6 +18,7 @@
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "processing_crop.h"
 
 namespace kodo {
 
@@ -105,12 +106,38 @@ public:
         Processings().live.push_back(this);
     }
 
+    // The last reference goes under the registry's lock, where the object
+    // also leaves the live list: a test control that finds an object there
+    // (and takes a reference under that lock) never finds one already on
+    // its way to destruction.
+    uint32_t AddRef() override { return m_refs.fetch_add(1) + 1; }
+    uint32_t Release() override
+    {
+        uint32_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(Processings().mutex);
+            count = m_refs.fetch_sub(1) - 1;
+            if (count == 0) {
+                auto& live = Processings().live;
+                live.erase(std::remove(live.begin(), live.end(), this), live.end());
+            }
+        }
+        if (count == 0)
+            delete this;
+        return count;
+    }
+
     int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
     {
         if (iid == VYRIID_IVyrVideoProvider && ppInterface) {
             Journal("kodo::IVyrVideoProcessing::QueryInterface(IVyrVideoProvider)");
             AddRef();
             *ppInterface = static_cast<IVyrVideoProvider*>(&m_provider);
+            return VYR_OK;
+        }
+        if (iid == VYRIID_IVyrVideoDeliverer && ppInterface) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoDeliverer*>(&m_deliverer);
             return VYR_OK;
         }
         return NoOtherView(ppInterface);
@@ -217,6 +244,44 @@ private:
         CVideoProcessing& m_owner;
     };
 
+    std::atomic<uint32_t> m_refs{0};
+
+    // The deliverer view: pictures are cut to the output's aspect ratio and
+    // go to every deliverer behind the provider.
+    class Deliverer : public IVyrVideoDeliverer {
+    public:
+        explicit Deliverer(CVideoProcessing& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.AddRef(); }
+        uint32_t Release() override { return m_owner.Release(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryInterface(iid, ppInterface);
+        }
+        int32_t DeliverImage(IVyrVideoSample* sample) override { return m_owner.Process(sample); }
+        int32_t DeliverEnd() override { return VYR_OK; }
+
+    private:
+        CVideoProcessing& m_owner;
+    };
+
+    int32_t Process(IVyrVideoSample* sample)
+    {
+        std::vector<IVyrVideoDeliverer*> deliverers;
+        video_frame_struct_ output{};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            output = m_report.config.stOutput;
+            for (IVyrVideoDeliverer* deliverer : m_deliverers) {
+                deliverer->AddRef();
+                deliverers.push_back(deliverer);
+            }
+        }
+        const int32_t result = CropAndDeliver(sample, output, deliverers);
+        for (IVyrVideoDeliverer* deliverer : deliverers)
+            deliverer->Release();
+        return result;
+    }
+
     ~CVideoProcessing() override
     {
         {
@@ -261,6 +326,7 @@ private:
     bool m_bAdaptiveAspectRatio = false;
     testing::VideoProcessingReport m_report;
     std::vector<IVyrVideoDeliverer*> m_deliverers;
+    Deliverer m_deliverer{*this};
     std::recursive_mutex m_sinkMutex;
     IVyrVideoProcessingNotifySink* m_pSink = nullptr;
     Provider m_provider;

@@ -113,14 +113,18 @@ int32_t CTavAudioEngineWrapper::StartCapture(long channelId)
 {
     if (!m_pEngine)
         return kFail;
-    return m_pEngine->SendSide().StartCapture(static_cast<int32_t>(channelId));
+    const int32_t result = m_pEngine->SendSide().StartCapture(static_cast<int32_t>(channelId));
+    return result == 0 ? m_pEngine->OpenCapturePlatform() : result;
 }
 
 int32_t CTavAudioEngineWrapper::StopCapture(long channelId)
 {
     if (!m_pEngine)
         return kFail;
-    return m_pEngine->SendSide().StopCapture(static_cast<int32_t>(channelId));
+    const int32_t result = m_pEngine->SendSide().StopCapture(static_cast<int32_t>(channelId));
+    if (result == 0)
+        m_pEngine->CloseCapturePlatform();
+    return result;
 }
 int32_t CTavAudioEngineWrapper::StartPlayback()
 {

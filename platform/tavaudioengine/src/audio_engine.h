@@ -9,6 +9,7 @@
 #include "receive_side.h"
 #include "kept_values.h"
 #include "playback_platform_link.h"
+#include "capture_platform_link.h"
 #include "send_side.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
@@ -44,6 +45,8 @@ public:
     // The shared-audio device's control while the engine's sharing capture
     // runs (engine_volume.cpp).
     int32_t GetVolumeControl(ITAVVolumeControl** control) override;
+    int32_t SetFormat(const TavAEdeviceID* device, const TavWaveFormat* format) override;
+    int32_t SetCaptureMode(int32_t mode) override;
     void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
 
     CDeviceTable& Devices() { return m_devices; }
@@ -82,8 +85,33 @@ public:
     int32_t GetPlaybackNREnable(bool* enable) override;
     int32_t EnableSELMO(bool enable) override;
     int32_t GetSELMOStatus(bool* enable) override;
+    int32_t CreateCaptureChannel(int32_t reserved) override;
+    int32_t SetCaptureChannelCodec(const int32_t* payloadType) override;
+    void SetSendSide(CSendSide* sendSide) { m_pSendSide = sendSide; }
     // The AGC record last given, for tests.
     AGCOptimalParamData AGCParamData() const;
+    // The sharing channel (engine_sharing.cpp): a record channel of the
+    // engine's send side that the shared audio feeds.
+    int32_t CreateSharingChannel(int32_t reserved) override;
+    int32_t SetAudioSyncInterface(AudioSyncInterface* sync) override;
+    int32_t SetSharingCodec(const TavAECodecInst& codec) override;
+    int32_t GetSharingSendStatistics(TavAEChannelStatistics& stats) override;
+    uint32_t GetSharingStatistic() override;
+    int32_t SetSharingECStatus(bool enable) override;
+    bool GetSharingECStatus() override;
+    int32_t SetAudioSharingTransportMode(int32_t mode) override;
+    void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
+    // Asks the registered sender, under the registration lock; -1 without one.
+    int32_t AskSharingTimeDiff(uint32_t timestamp, int32_t& diff);
+    CKeptValues& Kept() { return m_kept; }
+    int32_t SharingChannel() const { return m_iSharingChannel.load(); }
+    std::mutex& SharingMutex() { return m_sharingMutex; }
+    TavAEChannelStatistics* SharingStatisticsOverride() { return m_bSharingStatsSet ? &m_sharingStats : nullptr; }
+    void SetSharingStatisticsOverride(const TavAEChannelStatistics& stats)
+    {
+        m_sharingStats = stats;
+        m_bSharingStatsSet = true;
+    }
 
 private:
     CKeptValues m_kept;
@@ -92,6 +120,14 @@ private:
     std::atomic<int32_t> m_iAECType{0};
     std::atomic<int32_t> m_iSharingMode{0};
     std::atomic<bool> m_bSharingMute{false};
+    CSendSide* m_pSendSide = nullptr;
+    CTavAudioEngine* m_pEngine = nullptr;
+    std::atomic<int32_t> m_iSharingChannel{-1};
+    std::mutex m_syncMutex;  // the sender asked for time differences
+    AudioSyncInterface* m_pSync = nullptr;
+    std::mutex m_sharingMutex;  // the statistics a test set, the last answers
+    TavAEChannelStatistics m_sharingStats{};
+    bool m_bSharingStatsSet = false;
 };
 
 class CDeviceEnumerator;
@@ -287,6 +323,7 @@ public:
     int32_t GetDropSeconds(int32_t channelId, uint32_t* milliseconds, bool* enable) override;
     int32_t SetOpusVBR(int32_t channelId, bool enable) override;
     int32_t SetFECStatus(int32_t channelId, bool enable) override;
+    int32_t SetContentAudioSubscribeStereo(bool enable) override;
     int32_t GetFECStatus(int32_t channelId, bool* enable) override;
     int32_t SetFullbandSpeechMode(int32_t channelId, bool enable) override;
     int32_t SetEncodedBandwidth(int32_t channelId, uint32_t sampleRate) override;
@@ -378,6 +415,14 @@ public:
     int32_t SetPlaybackDataPlatform(ITavAeAudioPlayPlatform* platform) override;
     int32_t GetPlaybackVoiceLevel(uint32_t& level) override;
     int32_t GetPlaybackVoiceDBLevel(float& level, int32_t channel) override;
+    int32_t SetExternalCapturePlatform(ITavAeAudioCapturePlatform* platform) override;
+    int32_t StopRecord() override;
+    int32_t StartRecord() override;
+    int32_t GetExternalCaptureDevice(TavAEdeviceID* device) override;
+    // Opens the installed capture platform after a channel's capture start
+    // (0 without one); stops it after a stop.
+    int32_t OpenCapturePlatform();
+    void CloseCapturePlatform();
 
     CAudioTaps& Taps() { return m_taps; }
     CPlaybackPlatformLink& PlatformLink() { return m_platformLink; }
@@ -392,6 +437,7 @@ private:
     CSendSide m_sendSide;
     // Closes a platform still installed before the playback side goes.
     CPlaybackPlatformLink m_platformLink{m_receiveSide};
+    CCapturePlatformLink m_captureLink{m_sendSide, static_cast<uint32_t>(m_iSampleRate)};
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {

@@ -30,6 +30,8 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_receiveSide.SetTaps(&m_taps);
     m_pDeviceEnumerator->AddRef();
     m_deviceManager.SetEngine(this);
+    m_channelManager.SetSendSide(&m_sendSide);
+    m_channelManager.SetEngine(this);
     m_sendSide.SetGainSource([this] { return DeviceGain(0); });
     m_receiveSide.SetGainSource([this] { return DeviceGain(1); });
 }
@@ -37,6 +39,7 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
 CTavAudioEngine::~CTavAudioEngine()
 {
     ForgetEngineSinks(this);
+    m_captureLink.Install(nullptr);
     m_pDeviceEnumerator->Release();
 }
 

@@ -113,6 +113,24 @@ void CSendSide::HoldCaptureUnit(bool hold)
     UpdateDevice();
 }
 
+void CSendSide::SetExternalSource(bool external)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bExternalSource = external;
+    }
+    UpdateDevice();
+}
+
+std::vector<int32_t> CSendSide::ChannelIds()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<int32_t> ids;
+    for (auto& entry : m_channels)
+        ids.push_back(entry.first);
+    return ids;
+}
+
 // One update at a time, so that the device ends as the last change left
 // the channels.
 void CSendSide::UpdateDevice()
@@ -126,9 +144,14 @@ void CSendSide::UpdateDevice()
         for (auto& entry : m_channels)
             channels.push_back(entry.second);
     }
+    bool external = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        external = m_bExternalSource;
+    }
     for (auto& channel : channels)
         run = run || channel->Capturing();
-    m_pDevice->SetRunning(run);
+    m_pDevice->SetRunning(run && !external);
 }
 
 void CSendSide::SetAllocatedBandwidth(uint32_t bitsPerSecond)

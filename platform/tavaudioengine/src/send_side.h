@@ -35,6 +35,11 @@ public:
     [[nodiscard]] int32_t StartCapture(int32_t channelId);
     [[nodiscard]] int32_t StopCapture(int32_t channelId);
     void HoldCaptureUnit(bool hold);
+    // While an application's platform supplies the audio the capture
+    // device stays off; the platform's writes run the blocks instead.
+    void SetExternalSource(bool external);
+    // The ids of the channels, in order of creation.
+    std::vector<int32_t> ChannelIds();
 
     void SetAllocatedBandwidth(uint32_t bitsPerSecond);
     void SetCallConfig(uint32_t callId, int32_t sessionType, int32_t direction);
@@ -69,6 +74,7 @@ private:
     std::map<int32_t, std::shared_ptr<CRecordChannel>> m_channels;
     int32_t m_iNextChannel = 1;
     bool m_bUnitHeld = false;
+    bool m_bExternalSource = false;
     bool m_bCallConfigured = false;
     uint32_t m_uCallId = 0;
     int32_t m_iSessionType = 0;

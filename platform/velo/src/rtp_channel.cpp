@@ -294,6 +294,8 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 {
     if (!data || (!data->pPayload && data->uPayloadLength != 0))
         return VELO_ERR_INVALID_ARG;
+    if (data->uMediaType == kVeloVideoMediaKind)
+        return SendVideoFrame(*reinterpret_cast<const VELOVideoMediaData*>(data));
     if (data->uPayloadLength > m_core->MaxPayloadSize()) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_TOO_LARGE;
@@ -301,6 +303,11 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     uint8_t payloadType = data->PayloadType();
     (void)m_core->SendPayloadType(data->uCodecType, payloadType);
     const uint32_t* csrc = data->bHasCSI && data->pCSI ? data->pCSI : nullptr;
+    // An audio record without a CSI list carries the application's CSI, when
+    // it has one, as the packet's one CSRC.
+    const uint32_t audioCsi = static_cast<uint32_t>(data->iAudioCsi);
+    if (!csrc && audioCsi != 0 && audioCsi != 0xFFFFFFFFu)
+        csrc = &audioCsi;
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
     const uint16_t sequence = m_uNextSequence;

@@ -11,6 +11,7 @@
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
 #include "velo/RtpPacket.h"
+#include "velo/VELOVideoMediaData.h"
 #include "velo/testing.h"
 
 namespace velo {
@@ -95,6 +96,9 @@ private:
     void ReadCarriedElement(const RtpPacketView& packet, VELOMediaData& media) const;
     // Sends one packet with the next sequence number; only while the send
     // lock is held.
+    // One encoded frame of a video record, packetised for its codec
+    // (rtp_channel_video.cpp).
+    [[nodiscard]] int32_t SendVideoFrame(const VELOVideoMediaData& frame);
     [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
                                      const uint8_t* payload, uint32_t payloadBytes,
                                      const OneByteExtension& extension = OneByteExtension{});
@@ -114,6 +118,8 @@ private:
     std::mutex m_sendMutex;
     uint16_t m_uNextSequence;
     uint32_t m_uLastTimestamp = 0;
+    // One FU-A fragment being built; only under m_sendMutex.
+    std::vector<uint8_t> m_fragment;
 
     std::atomic<uint64_t> m_uReceived{0};
     std::atomic<uint64_t> m_uDelivered{0};

@@ -60,5 +60,11 @@ using PickerSinkFn = zeq::IShareCaptureEngineSink* (*)();
 // how many are excluded, the first `room` of them (ascending) into `values`.
 using PickerExcludedFn = int (*)(uint32_t* values, int room);
 
+// "DeskcastTesting_CaptureFrame": a desktop capturer captures one frame and
+// hands it to its sink on the caller's thread (pixel memory of its own,
+// without a library buffer, when `withoutBuffer` is not 0); 0 once the sink
+// returned, -1 without a live capturer, a sink or a display.
+using CaptureFrameFn = int (*)(zeq::IShareCaptureEngine* capturer, int withoutBuffer);
+
 } // namespace testing
 } // namespace deskcast

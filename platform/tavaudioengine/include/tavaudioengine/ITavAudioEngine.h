@@ -11,6 +11,8 @@
 #include "tavaudioengine/DeviceHandler.h"
 #include "tavaudioengine/TavWaveFormat.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
+#include "tavaudioengine/AudioSyncInterface.h"
+#include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEPlayChannelInfo.h"
 #include "tavaudioengine/TavAEPlayChannelJitter.h"
 #include "tavaudioengine/TavAERecvPacket.h"
@@ -20,6 +22,7 @@ class ITavAeTransport;
 class ITavAeAudioDataExternalTransport;
 class ITavAeMediaExternalProcessing;
 class ITavAeAudioPlayPlatform;
+class ITavAeAudioCapturePlatform;
 class ITAVVolumeControl;
 
 // Results of a device selection besides 0 and -1.
@@ -381,6 +384,8 @@ public:
     // VAD, with which the encoder leaves silent frames out.
     virtual int32_t SetOpusVBR(int32_t /*channelId*/, bool /*enable*/) { return -1; }
     virtual int32_t SetFECStatus(int32_t /*channelId*/, bool /*enable*/) { return -1; }
+    // Whether content audio of shares is received in stereo.
+    virtual int32_t SetContentAudioSubscribeStereo(bool /*enable*/) { return -1; }
     virtual int32_t GetFECStatus(int32_t /*channelId*/, bool* /*enable*/) { return -1; }
     virtual int32_t SetFullbandSpeechMode(int32_t /*channelId*/, bool /*enable*/) { return -1; }
     virtual int32_t SetEncodedBandwidth(int32_t /*channelId*/, uint32_t /*sampleRate*/) { return -1; }
@@ -441,6 +446,17 @@ public:
     // -1 is the mixed playback.
     virtual int32_t GetPlaybackVoiceLevel(uint32_t& /*level*/) { return -1; }
     virtual int32_t GetPlaybackVoiceDBLevel(float& /*level*/, int32_t /*channel*/) { return -1; }
+    // With a capture platform installed the capture device stays off and the
+    // send channels take what the platform writes into the engine's sink;
+    // null lets go of the platform (its sink becomes null).
+    virtual int32_t SetExternalCapturePlatform(ITavAeAudioCapturePlatform* /*platform*/) { return -1; }
+    // Capture of every send channel: starting opens the installed platform
+    // (GetDefaultFormat, OpenDevice, SetSink, StartCapture); stopping stops
+    // it (StopCapture).
+    virtual int32_t StopRecord() { return -1; }
+    virtual int32_t StartRecord() { return -1; }
+    // The device record that stands for the installed platform.
+    virtual int32_t GetExternalCaptureDevice(TavAEdeviceID* /*device*/) { return -1; }
 };
 
 // Owns the audio engine of one call and starts and stops its audio paths as
@@ -506,6 +522,11 @@ public:
                                DeviceHandler* /*handler*/) { return -1; }
     virtual int32_t CloseDevice(const TavAEdeviceID& /*device*/, DeviceHandler* /*handler*/) { return -1; }
     virtual int32_t SetDeviceFormat(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
+    // The format a capture platform now delivers in, and the capture mode
+    // of the engine (kept; the platform's own answer decides what the engine
+    // reads).
+    virtual int32_t SetFormat(const TavAEdeviceID* /*device*/, const TavWaveFormat* /*format*/) { return -1; }
+    virtual int32_t SetCaptureMode(int32_t /*mode*/) { return -1; }
     // The manager's own volume control (the shared-audio device's) into
     // *control, or null while there is none.
     virtual int32_t GetVolumeControl(ITAVVolumeControl** control)
@@ -552,6 +573,23 @@ public:
     virtual int32_t GetPlaybackNREnable(bool* /*enable*/) { return -1; }
     virtual int32_t EnableSELMO(bool /*enable*/) { return -1; }
     virtual int32_t GetSELMOStatus(bool* /*enable*/) { return -1; }
+    // A send channel for a capture platform, without the engine's acoustic
+    // processing (its id, or -1), and the codec of such channels (a pointer
+    // to the engine payload type).
+    virtual int32_t CreateCaptureChannel(int32_t /*reserved*/) { return -1; }
+    virtual int32_t SetCaptureChannelCodec(const int32_t* /*payloadType*/) { return -1; }
+    // The sharing channel: the shared audio's own record channel (its id,
+    // or -1), the sender asked for the time difference of its packets
+    // (null: none), its codec, statistics and echo canceller, and the
+    // transport mode beside the sharing mode.
+    virtual int32_t CreateSharingChannel(int32_t /*reserved*/) { return -1; }
+    virtual int32_t SetAudioSyncInterface(AudioSyncInterface* /*sync*/) { return -1; }
+    virtual int32_t SetSharingCodec(const TavAECodecInst& /*codec*/) { return -1; }
+    virtual int32_t GetSharingSendStatistics(TavAEChannelStatistics& /*stats*/) { return -1; }
+    virtual uint32_t GetSharingStatistic() { return 0; }
+    virtual int32_t SetSharingECStatus(bool /*enable*/) { return -1; }
+    virtual bool GetSharingECStatus() { return false; }
+    virtual int32_t SetAudioSharingTransportMode(int32_t /*mode*/) { return -1; }
 
     static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
         std::shared_ptr<ITavAudioEngine> engine);

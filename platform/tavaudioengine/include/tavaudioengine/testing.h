@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavaudioengine/TavAECodecInst.h"
+#include "tavaudioengine/TavAEChannelStatistics.h"
 #include "tavaudioengine/TavAEdeviceID.h"
 #include "zeq/ZeqDTMFEvent.h"
 
@@ -128,6 +129,13 @@ bool GatherAudioDriverInfoEnabled();
 // the caller set them.
 void FailNextEngineCall(const std::string& name, int32_t result, int count = 1);
 void ClearEngineCallFailures();
+// The capture platform calls are journaled the same way and fail by name:
+// "ITavAudioEngine::SetExternalCapturePlatform(1)" (0 for null),
+// "...::StopRecord", "...::StartRecord", "...::GetExternalCaptureDevice",
+// "AudioChannelManagerInterface::CreateCaptureChannel(0)",
+// "...::SetCaptureChannelCodec(101)" (the payload type, -1 for null),
+// "DeviceManagerInterface::SetFormat(48000,1,32)" (rate, channels, bits as
+// handed), "...::SetCaptureMode(0)".
 
 // The capture-path switches an engine keeps by name (0 or the default when
 // never set, or for an engine of another framework): "MuteDetection",
@@ -392,6 +400,18 @@ void ResetVolumeControls();
 void SetSharedAudioControlDelay(int requests);
 // Whether the channel manager of an engine mutes the shared-audio capture.
 bool SharingMuted(ITavAudioEngine* engine);
+
+// The channel manager's sharing channel (-1 before any); asking its
+// registered sender for the time difference of a packet as the engine does
+// (the sender's answer, -1 without one); what GetSharingStatistic answers;
+// the record GetSharingSendStatistics writes in place of the channel's own
+// figures; and what the manager keeps: "SharingEC", "SharingTransportMode",
+// "ContentAudioSubscribeStereo".
+int32_t SharingChannelId(ITavAudioEngine* engine);
+int32_t AskSharingTimeDiff(ITavAudioEngine* engine, uint32_t timestamp, int32_t& diff);
+void SetSharingStatisticValue(ITavAudioEngine* engine, uint32_t value);
+void SetSharingSendStatistics(ITavAudioEngine* engine, const TavAEChannelStatistics& stats);
+int64_t KeptSharingValue(ITavAudioEngine* engine, const std::string& name, int64_t defaultValue = 0);
 
 } // namespace testing
 } // namespace tavaudioengine

@@ -1,0 +1,388 @@
+#include "source_encoder.h"
+
+#include <wels/codec_api.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/VyrResult.h"
+#include "kodo/encoder_testing.h"
+#include "velo/IRTPChannel.h"
+#include "velo/VELOVideoMediaData.h"
+
+namespace kodo {
+
+namespace {
+
+constexpr uint32_t kRawTypeI420 = 1;
+constexpr uint32_t kFirstPackedRawType = 11;
+constexpr uint32_t kLastPackedRawType = 18;
+constexpr int64_t kDefaultMaxPayload = 1200;
+// The encoder keeps slices above this size whatever it is asked.
+constexpr int64_t kSmallestSlice = 200;
+constexpr uint32_t kRtpClock = 90;   // ticks per millisecond
+
+struct Counters {
+    std::atomic<uint64_t> delivered{0};
+    std::atomic<uint64_t> counted{0};
+    std::atomic<uint64_t> encoded{0};
+    std::atomic<uint64_t> dropped{0};
+    std::atomic<uint64_t> keyFrames{0};
+    std::atomic<uint64_t> sendFailures{0};
+};
+Counters g_counts;
+std::atomic<bool> g_countOnly{false};
+
+std::mutex g_lastMutex;
+testing::EncodedAccessUnit& LastUnit()
+{
+    static auto* unit = new testing::EncodedAccessUnit;
+    return *unit;
+}
+
+int32_t Dropped()
+{
+    g_counts.dropped.fetch_add(1, std::memory_order_relaxed);
+    return VYR_E_FAIL;
+}
+
+// Blue, green and red positions of the 32-bit packed raw types.
+struct PackedOrder {
+    int b;
+    int g;
+    int r;
+};
+PackedOrder OrderOf(uint32_t rawType)
+{
+    switch (rawType) {
+    case 13:
+    case 14:
+        return {2, 1, 0};   // red first
+    case 15:
+    case 16:
+        return {3, 2, 1};   // alpha, red, green, blue
+    case 17:
+    case 18:
+        return {1, 2, 3};   // alpha, blue, green, red
+    default:
+        return {0, 1, 2};   // blue first (11, 12)
+    }
+}
+
+// BT.601 limited range.
+uint8_t LumaOf(int r, int g, int b) { return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
+uint8_t ChromaU(int r, int g, int b) { return static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128); }
+uint8_t ChromaV(int r, int g, int b) { return static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128); }
+
+} // namespace
+
+namespace testing {
+
+EncoderCounts SourceEncoderCounts()
+{
+    EncoderCounts counts;
+    counts.delivered = g_counts.delivered.load();
+    counts.counted = g_counts.counted.load();
+    counts.encoded = g_counts.encoded.load();
+    counts.dropped = g_counts.dropped.load();
+    counts.keyFrames = g_counts.keyFrames.load();
+    counts.sendFailures = g_counts.sendFailures.load();
+    return counts;
+}
+
+void ResetSourceEncoderCounts()
+{
+    g_counts.delivered = 0;
+    g_counts.counted = 0;
+    g_counts.encoded = 0;
+    g_counts.dropped = 0;
+    g_counts.keyFrames = 0;
+    g_counts.sendFailures = 0;
+    std::lock_guard<std::mutex> lock(g_lastMutex);
+    LastUnit() = EncodedAccessUnit{};
+}
+
+void SetSourceEncoderCountOnly(bool on) { g_countOnly.store(on); }
+
+EncodedAccessUnit LastEncodedAccessUnit()
+{
+    std::lock_guard<std::mutex> lock(g_lastMutex);
+    return LastUnit();
+}
+
+} // namespace testing
+
+EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
+{
+    EncoderSettings settings;
+    settings.sending = report.sending;
+    settings.sendGeneration = static_cast<uint64_t>(report.startSends);
+    const auto value = [&report](int32_t param) -> int64_t {
+        auto it = report.params.find(param);
+        return it == report.params.end() ? 0 : it->second.value;
+    };
+    settings.engineCodec = static_cast<uint32_t>(value(VYR_ENGINE_CODEC_TYPE));
+    settings.idrPeriod = value(kParamIdrPeriod);
+    settings.maxPayload = value(kParamMaxPayloadSize);
+    const uint64_t count = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
+    for (uint64_t i = 0; i < count; ++i) {
+        const st_VyrSourceLayerConfig& layer = report.config.stLayers[i];
+        settings.layers.push_back({layer.uWidth, layer.uHeight, layer.fMaxFrameRate, layer.uBitrate});
+    }
+    return settings;
+}
+
+// The rate of the largest layer that the picture covers; the defaults
+// without one.
+static void ChooseRate(EncoderSettings& settings, uint32_t width, uint32_t height)
+{
+    const EncoderSettings::Layer* chosen = nullptr;
+    for (const EncoderSettings::Layer& layer : settings.layers) {
+        if (layer.width > width || layer.height > height || layer.bitrate == 0 || layer.frameRate <= 0)
+            continue;
+        if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
+            chosen = &layer;
+    }
+    if (chosen) {
+        settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
+        settings.frameRate = chosen->frameRate;
+    }
+    if (settings.targetBitrate != 0 && settings.targetBitrate < settings.bitrate)
+        settings.bitrate = static_cast<uint32_t>(settings.targetBitrate);
+}
+
+CSourceEncoder::~CSourceEncoder() { Close(); }
+
+void CSourceEncoder::Close()
+{
+    if (!m_encoder)
+        return;
+    (void)m_encoder->Uninitialize();
+    WelsDestroySVCEncoder(m_encoder);
+    m_encoder = nullptr;
+}
+
+bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings& settings)
+{
+    const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
+    if (m_encoder && width == m_width && height == m_height && settings.bitrate == m_bitrate &&
+        settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload)
+        return true;
+    Close();
+    if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
+        m_encoder = nullptr;
+        return false;
+    }
+    // The library's own log lines would go to stderr.
+    int quiet = WELS_LOG_QUIET;
+    (void)m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
+    SEncParamExt param;
+    std::memset(&param, 0, sizeof param);
+    (void)m_encoder->GetDefaultParams(&param);
+    param.iUsageType = CAMERA_VIDEO_REAL_TIME;
+    param.iPicWidth = static_cast<int>(width);
+    param.iPicHeight = static_cast<int>(height);
+    param.iTargetBitrate = static_cast<int>(settings.bitrate);
+    param.iMaxBitrate = UNSPECIFIED_BIT_RATE;
+    param.iRCMode = RC_BITRATE_MODE;
+    param.fMaxFrameRate = settings.frameRate;
+    param.iSpatialLayerNum = 1;
+    param.iTemporalLayerNum = 1;
+    param.iMultipleThreadIdc = 1;
+    param.bEnableFrameSkip = false;
+    param.uiIntraPeriod = settings.idrPeriod > 0 ? static_cast<unsigned int>(settings.idrPeriod) : 0;
+    const auto slice = static_cast<unsigned int>(maxPayload > kSmallestSlice ? maxPayload : kSmallestSlice);
+    param.uiMaxNalSize = slice;
+    SSpatialLayerConfig& layer = param.sSpatialLayers[0];
+    layer.iVideoWidth = param.iPicWidth;
+    layer.iVideoHeight = param.iPicHeight;
+    layer.fFrameRate = settings.frameRate;
+    layer.iSpatialBitrate = param.iTargetBitrate;
+    layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
+    layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
+    layer.sSliceArgument.uiSliceSizeConstraint = slice;
+    if (m_encoder->InitializeExt(&param) != 0) {
+        Close();
+        return false;
+    }
+    int format = videoFormatI420;
+    (void)m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &format);
+    m_width = width;
+    m_height = height;
+    m_bitrate = settings.bitrate;
+    m_frameRate = settings.frameRate;
+    m_idrPeriod = settings.idrPeriod;
+    m_maxPayload = maxPayload;
+    return true;
+}
+
+bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height)
+{
+    const size_t lumaBytes = size_t{width} * height;
+    m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
+    uint8_t* const planes[3] = {m_i420.data(), m_i420.data() + lumaBytes, m_i420.data() + lumaBytes + lumaBytes / 4};
+    if (rawType == kRawTypeI420) {
+        for (uint32_t plane = 0; plane < 3; ++plane) {
+            uint8_t* source = nullptr;
+            uint64_t stride = 0;
+            if (sample->GetPlaneDataPointer(plane, &source) != VYR_OK || !source ||
+                sample->GetPlaneStride(plane, &stride) != VYR_OK)
+                return false;
+            const uint32_t w = plane ? width / 2 : width;
+            const uint32_t h = plane ? height / 2 : height;
+            if (stride < w)
+                return false;
+            for (uint32_t row = 0; row < h; ++row)
+                std::memcpy(planes[plane] + size_t{row} * w, source + row * stride, w);
+        }
+        return true;
+    }
+    uint8_t* source = nullptr;
+    uint64_t stride = 0;
+    if (sample->GetPlaneDataPointer(0, &source) != VYR_OK || !source || sample->GetPlaneStride(0, &stride) != VYR_OK ||
+        stride < uint64_t{width} * 4)
+        return false;
+    const PackedOrder order = OrderOf(rawType);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint8_t* line = source + row * stride;
+        for (uint32_t col = 0; col < width; ++col) {
+            const uint8_t* px = line + size_t{col} * 4;
+            planes[0][size_t{row} * width + col] = LumaOf(px[order.r], px[order.g], px[order.b]);
+        }
+    }
+    // Chroma from the top-left pixel of each 2x2 block.
+    for (uint32_t row = 0; row < height / 2; ++row) {
+        const uint8_t* line = source + (row * 2) * stride;
+        for (uint32_t col = 0; col < width / 2; ++col) {
+            const uint8_t* px = line + size_t{col} * 8;
+            planes[1][size_t{row} * (width / 2) + col] = ChromaU(px[order.r], px[order.g], px[order.b]);
+            planes[2][size_t{row} * (width / 2) + col] = ChromaV(px[order.r], px[order.g], px[order.b]);
+        }
+    }
+    return true;
+}
+
+void CSourceEncoder::MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events)
+{
+    constexpr uint64_t kSecondMs = 1000;
+    if (!m_measuring || ms < m_windowMs) {
+        m_measuring = true;
+        m_firstMs = m_windowMs = ms;
+        m_windowFrames = m_windowBytes = m_totalBytes = 0;
+    }
+    const uint64_t elapsed = ms - m_windowMs;
+    if (elapsed >= kSecondMs && m_windowFrames) {
+        events.secondPassed = true;
+        events.frameRate = static_cast<uint32_t>(m_windowFrames * kSecondMs / elapsed);
+        events.instantBitrate = static_cast<uint32_t>(m_windowBytes * 8 * kSecondMs / elapsed);
+        events.averageBitrate = static_cast<uint32_t>(m_totalBytes * 8 * kSecondMs / (ms - m_firstMs));
+        m_windowMs = ms;
+        m_windowFrames = m_windowBytes = 0;
+    }
+    ++m_windowFrames;
+    m_windowBytes += bytes;
+    m_totalBytes += bytes;
+}
+
+int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
+                                EncoderEvents& events)
+{
+    if (!sample)
+        return VYR_E_INVALIDARG;
+    g_counts.delivered.fetch_add(1, std::memory_order_relaxed);
+    if (g_countOnly.load()) {
+        g_counts.counted.fetch_add(1, std::memory_order_relaxed);
+        return VYR_OK;
+    }
+    if (!settings.sending || !rtp || settings.engineCodec == kEngineCodecAV1)
+        return Dropped();
+    video_frame_struct_ format{};
+    if (sample->GetFormat(&format) != VYR_OK)
+        return Dropped();
+    const uint32_t rawType = format.eRawType;
+    const bool packed = rawType >= kFirstPackedRawType && rawType <= kLastPackedRawType;
+    if ((rawType != kRawTypeI420 && !packed) || format.iWidth < 2 || format.iHeight < 2 || format.iWidth > 0xFFFF ||
+        format.iHeight > 0xFFFF || (format.iWidth & 1) || (format.iHeight & 1))
+        return Dropped();
+    const auto width = static_cast<uint32_t>(format.iWidth);
+    const auto height = static_cast<uint32_t>(format.iHeight);
+
+    EncoderSettings chosen = settings;
+    ChooseRate(chosen, width, height);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ToI420(sample, rawType, width, height) || !Open(width, height, chosen))
+        return Dropped();
+    if (settings.sendGeneration != m_generation || settings.forceIdr) {
+        m_generation = settings.sendGeneration;
+        (void)m_encoder->ForceIntraFrame(true);
+    }
+    SSourcePicture picture;
+    std::memset(&picture, 0, sizeof picture);
+    picture.iColorFormat = videoFormatI420;
+    picture.iPicWidth = static_cast<int>(width);
+    picture.iPicHeight = static_cast<int>(height);
+    picture.iStride[0] = static_cast<int>(width);
+    picture.iStride[1] = picture.iStride[2] = static_cast<int>(width / 2);
+    picture.pData[0] = m_i420.data();
+    picture.pData[1] = m_i420.data() + size_t{width} * height;
+    picture.pData[2] = picture.pData[1] + size_t{width} * height / 4;
+    picture.uiTimeStamp = static_cast<long long>(format.uTimestamp);
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (m_encoder->EncodeFrame(&picture, &info) != cmResultSuccess || info.eFrameType == videoFrameTypeSkip ||
+        info.eFrameType == videoFrameTypeInvalid)
+        return Dropped();
+    m_frame.clear();
+    for (int l = 0; l < info.iLayerNum; ++l) {
+        const SLayerBSInfo& layer = info.sLayerInfo[l];
+        size_t bytes = 0;
+        for (int n = 0; n < layer.iNalCount; ++n)
+            bytes += static_cast<size_t>(layer.pNalLengthInByte[n]);
+        m_frame.insert(m_frame.end(), layer.pBsBuf, layer.pBsBuf + bytes);
+    }
+    if (m_frame.empty())
+        return Dropped();
+    const bool key = info.eFrameType == videoFrameTypeIDR;
+
+    velo::VELOVideoMediaData record;
+    std::memset(&record, 0, sizeof record);
+    record.uMediaType = velo::kVeloVideoMediaKind;
+    record.uTimestampMs = static_cast<uint32_t>(format.uTimestamp);
+    record.uRTPTimestamp = static_cast<uint32_t>(format.uTimestamp * kRtpClock);
+    record.uCodecType = velo::kVeloCodecTypeH264;
+    record.bKeyFrame = key ? 1 : 0;
+    record.uPayloadLength = static_cast<uint32_t>(m_frame.size());
+    record.pPayload = m_frame.data();
+    record.uWidth = width;
+    record.uHeight = height;
+    record.uPackedSize = velo::VELOVideoMediaData::PackSize(width, height);
+    {
+        std::lock_guard<std::mutex> last(g_lastMutex);
+        testing::EncodedAccessUnit& unit = LastUnit();
+        unit.bytes = m_frame;
+        unit.width = width;
+        unit.height = height;
+        unit.key = key;
+        unit.rtpTimestamp = record.uRTPTimestamp;
+    }
+    if (width != m_reportedWidth || height != m_reportedHeight) {
+        m_reportedWidth = width;
+        m_reportedHeight = height;
+        events.sizeChanged = true;
+        events.width = width;
+        events.height = height;
+    }
+    MeasureFrame(format.uTimestamp, m_frame.size(), events);
+    if (rtp->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&record)) != 0) {
+        g_counts.sendFailures.fetch_add(1, std::memory_order_relaxed);
+        return VYR_E_FAIL;
+    }
+    g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
+    if (key)
+        g_counts.keyFrames.fetch_add(1, std::memory_order_relaxed);
+    return VYR_OK;
+}
+
+} // namespace kodo

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "kodo/IVyrVideoSample.h"
+#include "kodo/testing.h"
+
+class ISVCEncoder;
+
+namespace velo {
+class IRTPChannel;
+}
+
+namespace kodo {
+
+// What the channel knows when a picture arrives, read under its lock.
+struct EncoderSettings {
+    bool sending = false;
+    uint64_t sendGeneration = 0;   // StartSend calls so far; a new one asks for an IDR
+    uint32_t engineCodec = 0;      // parameter 27: 0 and 1 are H.264, 3 AV1
+    int64_t idrPeriod = 0;         // parameter 6, frames; 0 leaves it to the encoder
+    int64_t maxPayload = 0;        // parameter 19, bytes; 0 for the default
+    uint32_t bitrate = 600000;     // of the highest layer that fits the picture
+    float frameRate = 30.0f;
+    bool forceIdr = false;         // a key-frame request is pending
+    uint64_t targetBitrate = 0;    // the uplink reports' ceiling; 0 for none
+    // The layers of the configuration (width, height, frame rate, bit rate).
+    struct Layer {
+        uint64_t width;
+        uint64_t height;
+        float frameRate;
+        uint64_t bitrate;
+    };
+    std::vector<Layer> layers;
+};
+
+constexpr int32_t kEngineCodecAV1 = 3;
+constexpr int32_t kParamIdrPeriod = 6;
+constexpr int32_t kParamMaxPayloadSize = 19;
+
+// The settings for the next picture from what the channel keeps; the rate
+// is chosen per picture in CSourceEncoder.
+[[nodiscard]] EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report);
+
+// What one encoded frame told the channel to report.
+struct EncoderEvents {
+    bool sizeChanged = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // About once per second of media: the measured rates.
+    bool secondPassed = false;
+    uint32_t frameRate = 0;
+    uint32_t instantBitrate = 0;
+    uint32_t averageBitrate = 0;
+};
+
+// The H.264 encoder of one source channel: pictures are encoded on the
+// delivering thread, one at a time, and each frame goes to the RTP channel
+// before Deliver returns. The encoder opens on the first picture and again
+// when the picture's size or the rate changes.
+class CSourceEncoder {
+public:
+    CSourceEncoder() = default;
+    ~CSourceEncoder();
+    CSourceEncoder(const CSourceEncoder&) = delete;
+    CSourceEncoder& operator=(const CSourceEncoder&) = delete;
+
+    // VYR_OK when the frame reached the RTP channel (or was counted in
+    // count-only mode); a failure when it was dropped or refused.
+    [[nodiscard]] int32_t Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
+                                  EncoderEvents& events);
+
+private:
+    [[nodiscard]] bool Open(uint32_t width, uint32_t height, const EncoderSettings& settings);
+    void Close();
+    // The picture as tight I420 in m_i420; false for a raw type not taken.
+    [[nodiscard]] bool ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height);
+
+    std::mutex m_mutex;
+    ISVCEncoder* m_encoder = nullptr;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    uint32_t m_bitrate = 0;
+    float m_frameRate = 0;
+    int64_t m_idrPeriod = -1;
+    int64_t m_maxPayload = -1;
+    uint64_t m_generation = 0;
+    // The media second being measured, and everything since the first frame.
+    void MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events);
+    bool m_measuring = false;
+    uint64_t m_firstMs = 0;
+    uint64_t m_windowMs = 0;
+    uint64_t m_windowFrames = 0;
+    uint64_t m_windowBytes = 0;
+    uint64_t m_totalBytes = 0;
+    uint32_t m_reportedWidth = 0;
+    uint32_t m_reportedHeight = 0;
+    std::vector<uint8_t> m_i420;
+    std::vector<uint8_t> m_frame;
+};
+
+} // namespace kodo

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "tavaudioengine/CtavResample.h"
+#include "tavaudioengine/ITavAeAudioCapturePlatform.h"
+
+namespace tavaudioengine {
+namespace detail {
+
+class CSendSide;
+
+// The engine's end of an application's capture platform. While a platform
+// is installed and open, every write into the engine's sink is taken in the
+// platform's format, mixed to mono, converted to the engine's rate and cut
+// into 10 ms blocks, which run the send side (taps, encoders, transports)
+// on the writing thread: the writes set the pace, no device thread runs.
+//
+// The platform is called without a lock of the link held, since it may call
+// back into the engine (restart recording) from inside its own operations.
+class CCapturePlatformLink : public ITavAeAudioDataSink {
+public:
+    CCapturePlatformLink(CSendSide& sendSide, uint32_t engineRate);
+
+    // Installs a platform or (null) lets go of the one installed, whose sink
+    // then becomes null.
+    void Install(ITavAeAudioCapturePlatform* platform);
+    bool Installed();
+    // Asks the platform its format, opens it with that format, gives it the
+    // sink and starts it. 0, or -1 without a platform or when it refuses.
+    int32_t Open();
+    // Stops the platform; the sink takes nothing until the next Open.
+    void Close();
+    // The rate of the open platform, 0 while none is open.
+    uint32_t OpenRate();
+
+    int32_t WriteCaptureData(const void* data, uint32_t bytes) override;
+
+private:
+    void ConvertToEngineRate(const int16_t* samples, size_t frames, uint16_t channels, uint32_t rate);
+    void RunBlocks();
+
+    CSendSide& m_sendSide;
+    const uint32_t m_uEngineRate;
+
+    std::mutex m_mutex;  // the platform, its format and whether it is open
+    ITavAeAudioCapturePlatform* m_pPlatform = nullptr;
+    TavWaveFormat m_format{};
+    bool m_bOpen = false;
+
+    // The conversion of the writes; one write at a time.
+    std::mutex m_writeMutex;
+    uint32_t m_uStreamRate = 0;
+    CtavResample m_resampler;
+    std::vector<float> m_resampleIn;
+    std::vector<float> m_resampleOut;
+    std::vector<int16_t> m_pending;
+    uint64_t m_uSamplesDelivered = 0;
+};
+
+} // namespace detail
+} // namespace tavaudioengine

@@ -1,0 +1,411 @@
+#include "ZeqLocalAudioSharingTrack.h"
+
+#include <cstdio>
+#include <new>
+
+#include "ZeqAudioEngineCodecIds.h"
+#include "ZeqInterfaceHookFactory.h"
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqMutexGuard.h"
+#include "ZeqStopwatch.h"
+#include "ZeqTrace.h"
+#include "trackvault/TrackvaultEntity.h"
+#include "zeq/IZeqAudioCodec.h"
+#include "zeq/IZeqAudioTrackStatusSink.h"
+#include "zeq/ZeqInterfaceIds.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr const char* kStatThreadName = "low-pri-stat";
+// The audio-module option that names the call of the sharing channel.
+constexpr int32_t kAudioModuleCallIdOption = 2;
+constexpr int32_t kOpusCodecId = 101;
+constexpr int32_t kOpusBitRate = 60000;
+// Engine answers to a capture start that mean the device cannot be used.
+constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
+constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
+constexpr ZEQRESULT kSharingStartRefused = static_cast<ZEQRESULT>(0x46014103);
+
+} // namespace
+
+CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack(std::weak_ptr<ITavAudioEngine> engine)
+    : m_pEngine(std::move(engine))
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack begin" << self(this));
+    if (const auto locked = m_pEngine.lock()) {
+        if (const auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
+            m_channelMgr = hook->GetChannelManagerInterfaceV11(locked);
+    }
+    if (m_pObserverManager)
+        (void)m_pObserverManager->addObserverGroup<IZeqAudioEngineStatusObserver>();
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack end" << self(this));
+}
+
+// Nothing the engine still holds is freed while the engine can reach it:
+// renderer transports and processing wrappers come out of the engine, the
+// sync face is unregistered, and a transport that UnInit did not delete
+// (an Init that failed half-way) goes with the track.
+CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack begin" << self(this));
+    // UnInit of an initialised track takes them out itself.
+    if (!m_bInited)
+        RemoveEngineAdapters();
+    (void)UnInit();
+    (void)m_statTimer.Cancel(false);
+    if (m_channelMgr)
+        (void)m_channelMgr->SetAudioSyncInterface(nullptr);
+    delete m_pRecordTransport;
+    m_pRecordTransport = nullptr;
+    ReleaseSyncController();
+    m_channelMgr.reset();
+    (void)RemoveAllExternalAudioDataRenders();
+    (void)DeleteAllMediaExternalProcessing();
+    if (m_pObserverManager)
+        (void)m_pObserverManager->removeObserverGroup<IZeqAudioEngineStatusObserver>();
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack end" << self(this));
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    return QueryTrackInterface(iid, ppInterface,
+                               {{IID_IZeqLocalAudioTrack, PrimaryPart()},
+                                {IID_IZeqRTPPackObject, PacketPart()},
+                                {IID_IZeqMediaSyncObject, static_cast<IZeqMediaSyncObject*>(this)}});
+}
+
+uint32_t CZeqLocalAudioSharingTrack::ClockMs()
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(timer_fact<corekit::tick_policy>::now()) / 1000u);
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::Init(const uint32_t& callId)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Init(), begin" << TrackCid{IdentityCallId()} << self(this));
+    m_uCallId = callId;
+    if (!m_channelMgr) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), m_channelMgr is NULL!" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    const auto engine = m_pEngine.lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::Init  m_pEngine expired!" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (m_bInited)
+        return ZEQ_S_OK;
+    // The audio module learns the call of the sharing channel: the call
+    // given here, since the identity of a new track names none yet.
+    if (const auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create()) {
+        char callIdText[16];
+        const int textLength = std::snprintf(callIdText, sizeof callIdText, "%u", callId);
+        if (textLength > 0)
+            (void)hook->SetAudioEngineOption(kAudioModuleCallIdOption, callIdText, static_cast<uint32_t>(textLength));
+    }
+    if (m_iChannelId_Record != -1) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), Record channle has existed! m_iChannelId_Record="
+                             << m_iChannelId_Record << self(this));
+        return ZEQ_E_FAIL;
+    }
+    m_iChannelId_Record = m_channelMgr->CreateSharingChannel(0);
+    ZEQRESULT result = ZEQ_S_OK;
+    if (m_pRecordTransport || m_iChannelId_Record == -1) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), m_pRecordTransport is NULL! m_pRecordTransport="
+                             << static_cast<const void*>(m_pRecordTransport) << self(this));
+        result = ZEQ_E_FAIL;
+    } else {
+        m_pRecordTransport = new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine);
+    }
+    if (!m_pStatThread) {
+        (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, m_pStatThread, -1);
+        if (!m_pStatThread) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), Failed to GetSingletonThread a statics thread"
+                                 << self(this));
+            return ZEQ_E_FAIL;
+        }
+    }
+    (void)m_channelMgr->SetAudioSyncInterface(static_cast<AudioSyncInterface*>(this));
+    ZEQIdentity::m_uCallId = callId;
+    m_uSessionType = ZeqSessionType_AudioSlide;
+    (void)UpdateIdentityToInstances();
+    m_bInited = true;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Init(), end CodecChannelID =" << m_iChannelId_Record
+                                                                                  << TrackCid{IdentityCallId()}
+                                                                                  << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::Start(bool /*bStartDevice*/)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Start, start" << TrackCid{IdentityCallId()} << self(this));
+    if (m_pRecordTransport)
+        m_pRecordTransport->m_bSendEnabled.store(true);
+    ZEQRESULT result = ZEQ_E_FAIL;
+    if (m_pAudioTrackStatusSink) {
+        const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
+        if (answer != ZEQ_S_OK) {
+            result = answer == kEngineDeviceWrongFlow || answer == kEngineDeviceOpenFailed ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
+                                                                                          : kSharingStartRefused;
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Start, StartSend failure, fail code"
+                                 << answer << ", return error:" << result << ". Stop sending in transport."
+                                 << self(this));
+            if (m_pRecordTransport)
+                m_pRecordTransport->m_bSendEnabled.store(false);
+        } else {
+            result = ZEQ_S_OK;
+            m_bStoped = false;
+            (void)ResetStatistic();
+            if (m_pStatThread) {
+                const int sent = HandOverTimerEvent(true, nullptr, nullptr);
+                if (sent != 0)
+                    ZEQ_TRACE_ERROR_LINE(
+                        "CZeqLocalAudioSharingTrack::Start, Failed to send start event to statics thread, ret ="
+                        << sent << self(this));
+            }
+        }
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Start end, ret=" << result << self(this));
+    return result;
+}
+
+int CZeqLocalAudioSharingTrack::HandOverTimerEvent(bool start, const char* failureLine, const char* allocationLine)
+{
+    auto* event = new (std::nothrow) CTimerEvent(this, start);
+    if (!event) {
+        if (allocationLine)
+            ZEQ_TRACE_ERROR_LINE(allocationLine << self(this));
+        return ZEQ_E_OUTOFMEMORY;
+    }
+    corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
+    int sent = -1;
+    if (queue)
+        sent = queue->SendEvent(event, 0);
+    else
+        event->OnDestorySelf();
+    if (sent != 0 && failureLine)
+        ZEQ_TRACE_ERROR_LINE(failureLine << ", ret=" << sent << self(this));
+    return sent;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::Stop()
+{
+    if (m_bStoped)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Stop, start" << TrackCid{IdentityCallId()} << self(this));
+    if (m_pRecordTransport)
+        m_pRecordTransport->m_bSendEnabled.store(false);
+    ZEQRESULT result = ZEQ_S_OK;
+    if (m_pStatThread) {
+        const int sent = HandOverTimerEvent(false, "CZeqLocalAudioSharingTrack::Stop, Failed to send stop event to sending thread",
+                                            "CZeqLocalAudioSharingTrack::Stop, failed to allocate stop event");
+        if (sent != 0)
+            result = sent;
+    }
+    if (m_pAudioTrackStatusSink) {
+        result = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0);
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Stop, StopSharing() return " << result << self(this));
+    }
+    m_bStoped = true;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Stop, end, ret=" << result << TrackCid{IdentityCallId()}
+                                                                      << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::CloseMediaDevice()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice(), begin" << TrackCid{IdentityCallId()}
+                                                                                 << self(this));
+    if (!m_channelMgr)
+        return ZEQ_E_FAIL;
+    if (m_pAudioTrackStatusSink &&
+        m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0) != ZEQ_S_OK)
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice, Stop record unsuccessfully" << self(this));
+    m_bStoped = true;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice(), end" << TrackCid{IdentityCallId()}
+                                                                             << self(this));
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalAudioSharingTrack::ReleaseSyncController()
+{
+    CRkMutexGuard guard(m_mutexSync);
+    if (m_pSyncController) {
+        m_pSyncController->Release();
+        m_pSyncController = nullptr;
+    }
+}
+
+void CZeqLocalAudioSharingTrack::ReleaseEntity()
+{
+    std::lock_guard<std::mutex> lock(m_mutexEntity);
+    if (!m_pTrackvaultEntity)
+        return;
+    (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityAudioSlide, IdentityCallId(), m_pTrackvaultEntity);
+    m_pTrackvaultEntity = nullptr;
+}
+
+// Without the audio engine the track still stops its timer, gives its
+// thread back and lets go of its transport and entity (only the engine is
+// not asked anything): a track that outlives the engine of its call must
+// not keep a timer ticking.
+ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
+    m_pAudioTrackStatusSink = nullptr;
+    const auto engine = m_pEngine.lock();
+    if (!engine)
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::UnInit  m_pEngine expired!" << self(this));
+    if (!m_bInited)
+        return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
+    m_bInited = false;
+    ReleaseSyncController();
+    (void)Stop();
+    (void)CloseMediaDevice();
+    if (m_pRecordTransport) {
+        m_pRecordTransport->SetRTPChnnel(nullptr);
+        {
+            CRkMutexGuard guard(m_mutexRTPChannel);
+            if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr))
+                channel->Release();
+        }
+    }
+    // The timer stops before the transport and the entity it reports to go.
+    if (m_pStatThread)
+        (void)HandOverTimerEvent(false, "CZeqLocalAudioSharingTrack::Uninit(), Failed to send stop event to sending thread",
+                                 "CZeqLocalAudioSharingTrack::Uninit(), failed to allocate stop event");
+    delete m_pRecordTransport;
+    m_pRecordTransport = nullptr;
+    ReleaseEntity();
+    if (m_pStatThread) {
+        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
+        m_pStatThread = nullptr;
+    }
+    m_uCallId = 0xFFFFFFFFu;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
+    // The engine is not reached again: it lets go of the adapters now.
+    RemoveEngineAdapters();
+    m_pEngine.reset();
+    return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::SetRTPChannel(velo::IRTPChannel* channel)
+{
+    (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetRTPChannel(channel);
+    if (m_pRecordTransport)
+        m_pRecordTransport->SetRTPChnnel(channel);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink, pSink = "
+                        << static_cast<const void*>(pSink) << self(this));
+    if (!pSink)
+        return ZEQ_E_POINTER;
+    m_pAudioTrackStatusSink = pSink;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(int32_t& codecId)
+{
+    codecId = kOpusCodecId;
+    if (!m_pCodec)
+        return ZEQ_S_OK;
+    ZeqMediaType mediaType = ZeqMediaType_Audio;
+    ZeqCodecType codecType = ZeqCodecType_OPUS;
+    if (m_pCodec->GetMediaType(mediaType) != ZEQ_S_OK || m_pCodec->GetCodecType(codecType) != ZEQ_S_OK ||
+        mediaType != ZeqMediaType_Audio)
+        return ZEQ_E_FAIL;
+    codecId = ZeqEngineCodecIdOf(codecType);
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalAudioSharingTrack::ApplyCodecRecord(ITavAudioEngine& engine, int32_t codecId)
+{
+    m_stCodecInst.pltype = codecId;
+    const int32_t count = engine.GetCodecCount();
+    for (int32_t index = 0; index < count; ++index) {
+        TavAECodecInst codec{};
+        if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == codecId) {
+            m_stCodecInst = codec;
+            break;
+        }
+    }
+    if (codecId == kOpusCodecId) {
+        m_stCodecInst.rate = kOpusBitRate;
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =" << m_stCodecInst.rate
+                                                                                          << self(this));
+    }
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
+{
+    if (codec)
+        (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetCodec(codec);
+    const auto engine = m_pEngine.lock();
+    if (!engine) {
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec  m_pEngine expired!" << self(this));
+        return ZEQ_E_FAIL;
+    }
+    int32_t codecId = kOpusCodecId;
+    if (ChooseEngineCodecId(codecId) != ZEQ_S_OK)
+        return ZEQ_E_FAIL;
+    if (!m_bEnableHexel && (codecId == 105 || codecId == 106)) {
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec, failed to set codec because Hexel is disabled"
+                               << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (codecId == m_stCodecInst.pltype)
+        return ZEQ_S_OK;
+    ApplyCodecRecord(*engine, codecId);
+    if (m_channelMgr)
+        (void)m_channelMgr->SetSharingCodec(m_stCodecInst);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::CreateTrackvaultEntity()
+{
+    std::lock_guard<std::mutex> lock(m_mutexEntity);
+    const uint32_t callId = IdentityCallId();
+    if (m_pTrackvaultEntity && m_pTrackvaultEntity->GetCallId() == callId) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CreateTrackvaultEntity, same CallId to create. Do nothing"
+                            << TrackCid{callId} << self(this));
+        return ZEQ_S_FALSE;
+    }
+    if (m_pTrackvaultEntity) {
+        (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityAudioSlide, callId, m_pTrackvaultEntity);
+        m_pTrackvaultEntity = nullptr;
+    }
+    zeqStore::ITrackvaultEntity* entity = nullptr;
+    const int32_t result = zeqStore::createTrackvaultEntity(zeqStore::kEntityAudioSlide, callId, &entity);
+    if (ZEQ_MASK_FAILED(result)) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!"
+                             << self(this));
+        return result;
+    }
+    m_pTrackvaultEntity = entity;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CreateTrackvaultEntity, trackvault created with callId="
+                        << callId << "mediaEntityType = ZeqMediaType_ContentAudio"
+                        << " m_pAudioStatInfo = " << static_cast<const void*>(entity) << TrackCid{callId}
+                        << self(this));
+    return result;
+}
+
+ZEQRESULT CZeqLocalAudioSharingTrack::UpdateIdentityToInstances()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::UpdateIdentityToInstances()" << TrackCid{IdentityCallId()}
+                                                                                 << self(this));
+    const ZEQRESULT created = CreateTrackvaultEntity();
+    if (created != ZEQ_S_OK)
+        return created;
+    const uint64_t identity = (static_cast<uint64_t>(m_uSessionType) << 32) | IdentityCallId();
+    if (const auto engine = m_pEngine.lock())
+        (void)engine->SetChannelIdentity(m_iChannelId_Record, identity);
+    if (m_pRecordTransport)
+        (void)m_pRecordTransport->setIdentityInDataTransport(identity);
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq

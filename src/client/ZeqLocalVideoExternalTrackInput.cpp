@@ -1,0 +1,291 @@
+// Frame input of the external-input video track: raw pictures become
+// engine samples that are shown in the track's windows and encoded by the
+// source channel; encoded frames go straight to the RTP channel.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <shared_mutex>
+
+#include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqTrace.h"
+#include "ZeqVideoSampleAllocator.h"
+#include "kodo/IVyrVideoSample.h"
+#include "velo/IRTPChannel.h"
+#include "velo/VELOVideoMediaData.h"
+#include "zeq/IZeqMediaPackage.h"
+#include "zeq/ZeqEncodedVideoFrameInfo.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int32_t kRawTypeStillImage = 19;
+constexpr int32_t kRawTypeStillImageOther = 22;
+constexpr uint32_t kSourceTypeProcessed = 5;
+// A format size that the raw form does not know and so does not check.
+constexpr uint32_t kFormatSizeUnknown = UINT32_MAX;
+
+// The format record of a kind is wholly inside the block the package
+// reports.
+bool FormatFits(ZeqMediaFormatType eFormatType, uint32_t uFormatSize)
+{
+    if (uFormatSize == kFormatSizeUnknown)
+        return true;
+    switch (eFormatType) {
+    case ZeqMediaFormatVideoRaw:
+        return uFormatSize >= sizeof(_tagVideoRawFormat);
+    case ZeqMediaFormatVideoRawWithStride:
+        return uFormatSize >= sizeof(_tagVideoRawFormatWithStride);
+    case ZeqMediaFormatVideoEncoded:
+        return uFormatSize >= sizeof(ZeqEncodedVideoFrameInfo);
+    default:
+        return true;
+    }
+}
+
+kodo::video_frame_struct_ ShortRecordOf(const _tagVideoRawFormat& raw)
+{
+    kodo::video_frame_struct_ frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.eRawType = static_cast<uint32_t>(raw.eRawType);
+    frame.iWidth = raw.iWidth;
+    frame.iHeight = raw.iHeight;
+    frame.fFrameRate = raw.fFrameRate;
+    frame.uTimestamp = raw.uReserved1;
+    return frame;
+}
+
+kodo::video_frame_stride_struct_ StrideRecordOf(const _tagVideoRawFormatWithStride& raw)
+{
+    kodo::video_frame_stride_struct_ frame;
+    std::memset(&frame, 0, sizeof frame);
+    const _tagVideoRawFormat& head = raw.stVideoRawFormat;
+    frame.eRawType = static_cast<uint32_t>(head.eRawType);
+    frame.iWidth = head.iWidth;
+    frame.iHeight = head.iHeight;
+    frame.fFrameRate = head.fFrameRate;
+    frame.uTimestamp = head.uReserved1;
+    // The byte at input offset 24 lands at 44 of the engine's record.
+    std::memcpy(reinterpret_cast<uint8_t*>(&frame) + 44, &head.uReserved2[0], 1);
+    frame.iPlaneFirst = raw.iPlaneFirst;
+    frame.iStride = raw.iStride;
+    frame.bPlaneFlag = raw.bPlaneFlag;
+    frame.uPlaneValue = raw.uPlaneCount;
+    for (int i = 0; i < 4; ++i) {
+        frame.iPlaneValues[i] = raw.iPlaneOffset[i];
+        frame.iPlaneStrides[i] = raw.iPlaneStride[i];
+    }
+    return frame;
+}
+
+// The sample for a stride-described frame is as large as its strides say,
+// and the frame's data must fill it exactly. Every row of every plane takes
+// at least half its stride in bytes per picture row (chroma planes of 4:2:0
+// have half the rows), so a stride beyond that bound cannot match the data:
+// refusing it before the allocation keeps an absurd stride from asking for
+// gigabytes.
+bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLength)
+{
+    if (frame.iHeight <= 0)
+        return true; // the allocation refuses the side itself
+    const uint64_t bound = 2ull * uLength / static_cast<uint64_t>(frame.iHeight);
+    auto fits = [bound](int64_t stride) { return stride <= 0 || static_cast<uint64_t>(stride) <= bound; };
+    return fits(frame.iStride) &&
+           std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
+}
+
+} // namespace
+
+ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaData(IZeqMediaPackage* pPackage)
+{
+    if (!m_bSendingData)
+        return ZEQ_S_FALSE;
+    if (!pPackage) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid arguments, pPackage = "
+                             << static_cast<const void*>(pPackage) << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    int64_t timestamp = 0;
+    uint8_t* pFormat = nullptr;
+    uint32_t uFormatSize = 0;
+    ZeqMediaFormatType eFormatType = ZeqMediaFormatAudioRaw;
+    uint8_t* pData = nullptr;
+    uint32_t uOffset = 0;
+    uint32_t uLength = 0;
+    (void)pPackage->GetTimestamp(timestamp);
+    (void)pPackage->GetFormatPointer(&pFormat);
+    (void)pPackage->GetFormatSize(uFormatSize);
+    (void)pPackage->GetFormatType(eFormatType);
+    (void)pPackage->GetDataPointer(&pData);
+    (void)pPackage->GetDataOffset(uOffset);
+    (void)pPackage->GetDataLength(uLength);
+    return InputFrame(eFormatType, pFormat, uFormatSize, pData ? pData + uOffset : nullptr, uLength);
+}
+
+// The timestamp argument has no effect: the format record carries the
+// frame's time.
+ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaData(int64_t, ZeqMediaFormatType eFormatType, void* pFormat,
+                                                      uint8_t* pData, uint32_t uLength)
+{
+    return InputFrame(eFormatType, pFormat, kFormatSizeUnknown, pData, uLength);
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType, void* pFormat,
+                                                  uint32_t uFormatSize, uint8_t* pData, uint32_t uLength)
+{
+    if (!m_bSendingData)
+        return ZEQ_S_FALSE;
+    // UnInit waits for the frames in here before it lets the channel go.
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    if (m_eState != ZeqTrackState_Live) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Track is not live, eState = "
+                             << static_cast<int32_t>(m_eState) << self(this));
+        return ZEQ_E_FAIL;
+    }
+    if (!m_pRTPChannel.load()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid RTP channnel" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    if (!pFormat || !pData || uLength == 0 || !FormatFits(eFormatType, uFormatSize)) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid arguments, pFormat = "
+                             << static_cast<const void*>(pFormat) << ", pData = " << static_cast<const void*>(pData)
+                             << ", uLength = " << uLength << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (eFormatType == ZeqMediaFormatVideoEncoded)
+        return InputEncodedFrame(*static_cast<const ZeqEncodedVideoFrameInfo*>(pFormat), pData, uLength);
+    if (eFormatType != ZeqMediaFormatVideoRaw && eFormatType != ZeqMediaFormatVideoRawWithStride) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Unsupported format type, eFormatType = "
+                             << static_cast<int32_t>(eFormatType) << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (!m_pVideoSourceChannel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid video source channnel"
+                             << self(this));
+        return ZEQ_E_POINTER;
+    }
+    kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator;
+    if (!allocator) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid video sample allocator"
+                             << self(this));
+        return ZEQ_E_FAIL;
+    }
+    kodo::IVyrVideoSample* sample = nullptr;
+    int32_t allocated = 0;
+    if (eFormatType == ZeqMediaFormatVideoRaw) {
+        const kodo::video_frame_struct_ frame = ShortRecordOf(*static_cast<const _tagVideoRawFormat*>(pFormat));
+        if (frame.eRawType == kRawTypeStillImage || frame.eRawType == kRawTypeStillImageOther) {
+            // Still images need an image decoder, which this build has not.
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform"
+                                 << self(this));
+            return ZEQ_E_FAIL;
+        }
+        allocated = allocator->GetVideoSample(frame, &sample, 0);
+        if (allocated == 0 && sample)
+            (void)sample->SetFormat(frame);
+    } else {
+        const kodo::video_frame_stride_struct_ frame =
+            StrideRecordOf(*static_cast<const _tagVideoRawFormatWithStride*>(pFormat));
+        if (!StridesFitData(frame, uLength)) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"
+                                 << ", uLength = " << uLength << self(this));
+            return ZEQ_E_INVALIDARG;
+        }
+        allocated = allocator->GetVideoSampleWithStride(frame, &sample, 0);
+        if (allocated == 0 && sample)
+            (void)sample->SetFormatWithStride(frame);
+    }
+    if (allocated != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Get video sample fail" << self(this));
+        if (sample)
+            sample->Release();
+        return ZEQ_E_FAIL;
+    }
+    if (!sample) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData" << ", Invalid pointer, pVSample = NULL"
+                                                                          << self(this));
+        return ZEQ_E_POINTER;
+    }
+    const ZEQRESULT filled = FillSample(sample, pData, uLength);
+    if (filled == ZEQ_S_OK)
+        DeliverSample(sample);
+    sample->Release();
+    return filled;
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData,
+                                                  uint32_t uLength)
+{
+    uint8_t* target = nullptr;
+    uint64_t uDataLength = 0;
+    (void)sample->GetDataPointer(&target);
+    (void)sample->GetDataLength(&uDataLength);
+    if (!target || uDataLength != uLength) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid argument, uDataLength="
+                             << uDataLength << ", uLength=" << uLength << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    std::memcpy(target, pData, uLength);
+    (void)sample->SetDataLength(uLength);
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample)
+{
+    {
+        CRkMutexGuard guard(m_mutexWindowRenders);
+        // A renderer's DeliverImage leaves the map alone.
+        if (guard.IsLocked()) {
+            for (const auto& entry : m_mapWindowRenders)
+                if (entry.second)
+                    (void)entry.second->DeliverImage(sample);
+        }
+    }
+    {
+        CRkMutexGuard guard(m_mutexWindowlessRender);
+        if (guard.IsLocked() && m_WindowlessRender)
+            (void)m_WindowlessRender->DeliverImage(sample);
+    }
+    if (static_cast<uint32_t>(m_eSourceType) == kSourceTypeProcessed && m_pVideoProcessor) {
+        // The processing object passes its output on to the source channel.
+        void* view = nullptr;
+        if (m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoDeliverer, &view) == 0 && view) {
+            auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(view);
+            (void)deliverer->DeliverImage(sample);
+            deliverer->Release();
+        }
+        return;
+    }
+    (void)m_pVideoSourceChannel->DeliverImage(sample);
+}
+
+ZEQRESULT CZeqLocalVideoExternalTrack::InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,
+                                                         uint32_t uLength)
+{
+    velo::VELOVideoMediaData record;
+    std::memset(&record, 0, sizeof record);
+    record.uMediaType = velo::kVeloVideoMediaKind;
+    record.uTimestampMs = static_cast<uint32_t>(info.uTimestamp);
+    record.uRTPTimestamp = static_cast<uint32_t>(info.uRTPTimestamp);
+    record.uCodecType = info.eCodecType;
+    record.bKeyFrame = info.bKeyFrame ? 1 : 0;
+    record.uPayloadLength = uLength;
+    record.pPayload = pData;
+    record.uWidth = info.uWidth;
+    record.uHeight = info.uHeight;
+    record.uFlag70 = info.uFlag44;
+    record.uPackedSize = velo::VELOVideoMediaData::PackSize(info.uWidth, info.uHeight);
+    record.uValue78 = info.uValue48;
+    record.uFlag7D = info.uFlag52;
+    record.uFlag7E = info.uFlag53;
+    record.SetValue85(info.Value54());
+    record.uFlag89 = info.uFlag58;
+    velo::IRTPChannel* channel = AcquireRTPChannel();
+    if (!channel)
+        return ZEQ_E_FAIL;
+    const int32_t sent = channel->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&record));
+    channel->Release();
+    return sent == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
+}
+
+} // namespace zeq
