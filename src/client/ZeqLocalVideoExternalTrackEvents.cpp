@@ -7,6 +7,7 @@
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
 #include "kodo/IVyrVideoSourceEvents.h"
+#include "ZeqVideoSendEvents.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
 namespace zeq {
@@ -18,19 +19,6 @@ constexpr const char* kSendingFilterInfo = "CZeqLocalVideoExternalTrack::SendEve
 constexpr const char* kSendingStatusChanged =
     "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_SendingStatusChanged)";
 constexpr const char* kForceKeyFrame = "CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_ForceKeyFrame)";
-
-// The engine's filter numbering: filtered 0, resumed 1, anything else 2.
-int32_t VyrFilterTypeOf(int32_t type)
-{
-    switch (type) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    default:
-        return 2;
-    }
-}
 
 } // namespace
 
@@ -88,14 +76,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendUpLinkStat(void* pValue, uint32_t uSi
         return ZEQ_E_INVALIDARG;
     ZeqTrackUpLinkStat stat;
     std::memcpy(&stat, pValue, sizeof stat);
-    kodo::VyrUpLinkStat vyrStat{};
-    vyrStat.loss_ratio = stat.loss_ratio;
-    vyrStat.delay = stat.delay;
-    vyrStat.jitter = stat.jitter;
-    vyrStat.recv_rate = stat.recv_rate;
-    vyrStat.dwEvaluateBandwidth = stat.dwEvaluateBandwidth;
-    vyrStat.nCongestStatus = stat.nCongestStatus;
-    vyrStat.dwUplinkMaxBandwidth = ReadSourceBandwidth().dwMaxBw;
+    kodo::VyrUpLinkStat vyrStat = VyrUpLinkStatOf(stat, ReadSourceBandwidth().dwMaxBw);
     ZEQ_TRACE_DETAIL_LINE(kUpLinkStat << ": dwEvaluateBandwidth(bps)=" << stat.dwEvaluateBandwidth
                                       << ",nCongestStatus=" << stat.nCongestStatus << ",delay=" << stat.delay
                                       << ",jitter=" << stat.jitter << ",loss_ratio=" << stat.loss_ratio

@@ -94,6 +94,12 @@ int32_t SourceChannelEvents::UpdateSendingBufferStatus(uint32_t used, uint32_t f
     return VYR_OK;
 }
 
+int32_t SourceChannelEvents::EnterSetRTPChannel()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Enter(testing::SourceEvent::SetRTPChannel);
+}
+
 bool SourceChannelEvents::TakeKeyFrame()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

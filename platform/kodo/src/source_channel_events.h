@@ -21,6 +21,8 @@ public:
     int32_t UpdateSendingBufferStatus(uint32_t used, uint32_t frames, uint32_t total, uint32_t did);
 
     testing::SourceEventReport Report();
+    // The armed answer of the channel binding, 0 when none; counts the call.
+    [[nodiscard]] int32_t EnterSetRTPChannel();
     // True once after a key-frame request: the picture being encoded takes it.
     [[nodiscard]] bool TakeKeyFrame();
     // The target bit rate the uplink reports left, 0 when none lowered it.

@@ -350,6 +350,13 @@ public:
     int32_t SetRTPChannel(velo::IRTPChannel* channel) override
     {
         Journal(std::string("kodo::IVyrVideoSourceChannel::SetRTPChannel(") + (channel ? "channel" : "null") + ")");
+        if (const int32_t answer = m_events.EnterSetRTPChannel())
+            return answer;
+        Bind(channel);
+        return VYR_OK;
+    }
+    void Bind(velo::IRTPChannel* channel)
+    {
         velo::IRTPChannel* old = nullptr;
         if (channel)
             channel->AddRef();
@@ -361,7 +368,6 @@ public:
         }
         if (old)
             old->Release();
-        return VYR_OK;
     }
     int32_t GetChannelId() override { return m_report.id; }
 
@@ -372,7 +378,7 @@ public:
         m_queue->Close();
         m_queue->SetSink(nullptr);
         m_queue->Stop();
-        (void)SetRTPChannel(nullptr);
+        Bind(nullptr);
     }
 
     testing::SourceChannelReport Report()

@@ -24,7 +24,7 @@ constexpr int32_t VYR_SOURCE_IDENTITY = 54;           // call id bits 0-31, iden
 
 // One spatial layer of the encoder configuration.
 struct st_VyrSourceLayerConfig {
-    uint32_t uReserved0;
+    uint32_t uEnabled;        // non-zero: the layer is encoded
     uint32_t uCodecType;      // the engine's codec number
     uint64_t uWidth;
     uint64_t uHeight;
@@ -34,6 +34,7 @@ struct st_VyrSourceLayerConfig {
     uint8_t aReserved2[144];
 };
 static_assert(sizeof(st_VyrSourceLayerConfig) == 224, "layer entries are 224 bytes");
+static_assert(offsetof(st_VyrSourceLayerConfig, uEnabled) == 0, "enabled flag at 0");
 static_assert(offsetof(st_VyrSourceLayerConfig, uCodecType) == 4, "codec number at 4");
 static_assert(offsetof(st_VyrSourceLayerConfig, uWidth) == 8, "width at 8");
 static_assert(offsetof(st_VyrSourceLayerConfig, uHeight) == 16, "height at 16");
@@ -43,13 +44,16 @@ static_assert(offsetof(st_VyrSourceLayerConfig, uBitrate) == 72, "bit rate at 72
 constexpr int kVyrSourceConfigLayers = 8;
 // The encoder configuration of a source channel.
 struct st_VyrSourceConfigParams {
-    uint8_t aReserved0[48];
+    uint8_t aReserved0[40];
+    uint32_t uMode;           // the layering mode; 0 for plain layers
+    uint8_t aReserved0b[4];
     uint64_t uNumLayers;
     uint8_t aReserved1[8];
     st_VyrSourceLayerConfig stLayers[kVyrSourceConfigLayers];
     uint8_t aReserved2[16];
 };
 static_assert(sizeof(st_VyrSourceConfigParams) == 1872, "source configurations are 1872 bytes");
+static_assert(offsetof(st_VyrSourceConfigParams, uMode) == 40, "mode at 40");
 static_assert(offsetof(st_VyrSourceConfigParams, uNumLayers) == 48, "layer count at 48");
 static_assert(offsetof(st_VyrSourceConfigParams, stLayers) == 64, "layers from 64");
 

@@ -8,7 +8,15 @@
 namespace kodo {
 namespace testing {
 
-enum class SourceEvent { ForceKeyFrame, UpLinkStat, StreamInfo, SendingFilterInfo, SendingBufferStatus, Count };
+enum class SourceEvent {
+    ForceKeyFrame,
+    UpLinkStat,
+    StreamInfo,
+    SendingFilterInfo,
+    SendingBufferStatus,
+    SetRTPChannel,
+    Count
+};
 
 // The last call of each event operation of one live channel.
 struct SourceEventReport {
