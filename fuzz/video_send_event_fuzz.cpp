@@ -1,4 +1,5 @@
-// Sends arbitrary events into the external-input video track: any event
+// Sends arbitrary events into both video send tracks (the camera track and
+// the external-input track, chosen by the first byte): any event
 // value, any record size and bytes, the filter data and VID pointers aimed at
 // input bytes of the count the record claims (cut to what the input holds).
 // The record is allocated at exactly the size given, so ASan catches a read
@@ -10,6 +11,7 @@
 
 #include "FuzzInput.h"
 #include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqLocalVideoTrack.h"
 #include "corekit/trace.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
@@ -22,8 +24,12 @@ struct Rig {
         track = new zeq::CZeqLocalVideoExternalTrack();
         track->AddRef();
         zeqfuzz::Require(track->Init(zeq::Zeq_SourceType_Meeting_Camera) == ZEQ_S_OK);
+        camera = new zeq::CZeqLocalVideoTrack();
+        camera->AddRef();
+        zeqfuzz::Require(camera->Init(1) == ZEQ_S_OK);
     }
     zeq::CZeqLocalVideoExternalTrack* track = nullptr;
+    zeq::CZeqLocalVideoTrack* camera = nullptr;
 };
 
 } // namespace
@@ -32,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Rig& rig = zeqfuzz::TheHarness<Rig>();
     zeqfuzz::Reader in{data, size};
+    const bool toCamera = (in.Take8() & 1) != 0;
     const auto event = static_cast<zeq::ZeqTrackEvent>(in.Take8() % 16);
     const uint32_t recordSize = in.Take8() % 40;
     const bool nullRecord = (in.Take8() & 1) != 0;
@@ -59,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::vector<uint8_t> before = record;
     void* value = nullRecord ? nullptr : (record.empty() ? static_cast<void*>(rest) : record.data());
-    (void)rig.track->SendEvent(event, value, recordSize);
+    if (toCamera)
+        (void)rig.camera->SendEvent(event, value, recordSize);
+    else
+        (void)rig.track->SendEvent(event, value, recordSize);
     zeqfuzz::Require(record == before);
     return 0;
 }

@@ -37,8 +37,6 @@ protected:
         for (zeq::CZeqLocalVideoTrack* t : tracks)
             EXPECT_EQ(t->Release(), 0u);
         tracks.clear();
-        for (int i = 0; i < static_cast<int>(kodo::testing::SourceEvent::Count); ++i)
-            kodo::testing::AnswerNextSourceEvent(static_cast<kodo::testing::SourceEvent>(i), 0);
         EXPECT_EQ(kodo::testing::LiveEngines(), 0);
         EXPECT_EQ(kodo::testing::LiveSourceChannels(), 0);
         EXPECT_EQ(kodo::testing::LiveVideoProcessings(), 0);

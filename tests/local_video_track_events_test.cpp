@@ -217,8 +217,8 @@ TEST_F(CameraTrackEvents, OtherEventsEndInTheVideoLayer)
     uint8_t record[32]{};
     for (int32_t event : {1, 8, 11}) {
         EXPECT_EQ(track->SendEvent(static_cast<zeq::ZeqTrackEvent>(event), record, 32), ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(capture.Has(
-            ThisLine("CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " + std::to_string(event), track)));
+        EXPECT_TRUE(capture.Has(ThisLine(
+            "CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " + std::to_string(event), track)));
     }
 }
 

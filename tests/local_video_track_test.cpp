@@ -115,12 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ", kodoApiRet return " + kRefusedText},
         InitFailure{"NoEngine", [](zeqtest::CameraTrackKodoHook& h) { h.engineNull = true; }, ZEQ_E_POINTER,
                     ", Invalid pointer, m_pEngine = NULL"},
-        InitFailure{"ChannelRefusedWithAChannel",
-                    [](zeqtest::CameraTrackKodoHook&) { kodo::testing::AnswerNextSourceChannelCreation(kRefused, true); },
-                    kRefused,
-                    ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, "
-                    "zeq::Zeq_SourceType_Meeting_Camera, NULL, &m_pVideoSourceChannel) return " +
-                        kRefusedText},
+        InitFailure{
+            "ChannelRefusedWithAChannel",
+            [](zeqtest::CameraTrackKodoHook&) { kodo::testing::AnswerNextSourceChannelCreation(kRefused, true); },
+            kRefused,
+            ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, "
+            "zeq::Zeq_SourceType_Meeting_Camera, NULL, &m_pVideoSourceChannel) return "
+                + kRefusedText},
         InitFailure{"NoChannel",
                     [](zeqtest::CameraTrackKodoHook&) { kodo::testing::AnswerNextSourceChannelCreation(0, false); },
                     ZEQ_E_POINTER, ", Invalid pointer, m_pVideoSourceChannel = NULL"},
@@ -157,13 +158,12 @@ TEST_F(LocalVideoTrack, InitMakesItsCallsInOrderAndWritesTheLayers)
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
     const std::vector<std::string> calls = journal.Calls();
     int at = 0;
-    for (const char* step : {"kodo::KodoVyrCreateEngine", "kodo::IVyrEngine::CreateVideoSourceChannel(0,0,1",
-                             "kodo::IVyrVideoSourceChannel::SetNotifySink(sink)",
-                             "kodo::IVyrVideoSourceChannel::SetCid(42)", "kodo::IVyrVideoSourceChannel::SetParams(30,0,0)",
-                             "kodo::IVyrVideoSourceChannel::SetParams(15,101,0)",
-                             "kodo::IVyrVideoSourceChannel::GetConfigParams",
-                             "kodo::IVyrVideoSourceChannel::SetConfigParams", "kodo::KodoVyrCreateVideoProcessing",
-                             "kodo::IVyrVideoProcessing::SetNotifySink"}) {
+    for (const char* step :
+         {"kodo::KodoVyrCreateEngine", "kodo::IVyrEngine::CreateVideoSourceChannel(0,0,1",
+          "kodo::IVyrVideoSourceChannel::SetNotifySink(sink)", "kodo::IVyrVideoSourceChannel::SetCid(42)",
+          "kodo::IVyrVideoSourceChannel::SetParams(30,0,0)", "kodo::IVyrVideoSourceChannel::SetParams(15,101,0)",
+          "kodo::IVyrVideoSourceChannel::GetConfigParams", "kodo::IVyrVideoSourceChannel::SetConfigParams",
+          "kodo::KodoVyrCreateVideoProcessing", "kodo::IVyrVideoProcessing::SetNotifySink"}) {
         const int found = IndexOf(calls, step, at);
         EXPECT_GE(found, at) << step;
         at = found < 0 ? at : found + 1;
@@ -321,9 +321,7 @@ TEST_P(LocalVideoTrackBinding, TheLayerAlwaysHoldsTheChannel)
     EXPECT_EQ(track->SetRTPChannel(given), c.result);
     velo::IRTPChannel* held = nullptr;
     EXPECT_EQ(track->GetRTPChannel(&held), ZEQ_S_OK);
-    EXPECT_EQ(held, given);
-    if (held)
-        held->Release();
+    EXPECT_EQ(held, given);   // handed out without a reference
     if (c.init) {
         EXPECT_EQ(Channel().rtpChannel, c.refusal ? nullptr : given);
     }
@@ -412,7 +410,8 @@ TEST_F(LocalVideoTrack, StopWithoutChannelOrCameraEndsInError)
     ASSERT_EQ(bare->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(bare->Stop(), ZEQ_E_POINTER);
     EXPECT_EQ(State(bare), zeq::ZeqTrackState_Error);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::Stop, Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::Stop, Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
 
     CZeqLocalVideoTrack* failed = Make(false);
     hook->processingNull = true;
@@ -436,12 +435,12 @@ TEST_F(LocalVideoTrack, ReleaseTearsDownInOrderWithTheCallIdLines)
     EXPECT_GE(deleted, 0);
     EXPECT_GT(released, deleted);
     std::vector<int> order;
-    for (const std::string& line :
-         {CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin", track),
-          ThisLine("CZeqLocalVideoTrack::Uninit begin", track), ThisLine("CZeqLocalVideoTrack::Stop, already stopped", track),
-          ThisLine("CZeqLocalVideoTrack::Uninit, release m_pEngine", track),
-          ThisLine("CZeqLocalVideoTrack::Uninit end", track),
-          CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end", track)})
+    for (const std::string& line : {CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin", track),
+                                    ThisLine("CZeqLocalVideoTrack::Uninit begin", track),
+                                    ThisLine("CZeqLocalVideoTrack::Stop, already stopped", track),
+                                    ThisLine("CZeqLocalVideoTrack::Uninit, release m_pEngine", track),
+                                    ThisLine("CZeqLocalVideoTrack::Uninit end", track),
+                                    CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end", track)})
         order.push_back(LineIndex(capture, line));
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 0) << i;

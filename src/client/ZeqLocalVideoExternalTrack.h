@@ -164,9 +164,6 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
-    [[nodiscard]] bool EventRecordValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
-    template <class F>
-    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
     [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);

@@ -22,22 +22,6 @@ constexpr const char* kForceKeyFrame = "CZeqLocalVideoExternalTrack::SendEvent(Z
 
 } // namespace
 
-// The size is checked before the pointer, and the line names the size the
-// event needs.
-bool CZeqLocalVideoExternalTrack::EventRecordValid(const char* where, const void* pValue, uint32_t uSize,
-                                                   uint32_t uRequired)
-{
-    if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, uSize = " << uRequired << self(this));
-        return false;
-    }
-    if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, pValue = NULL" << self(this));
-        return false;
-    }
-    return true;
-}
-
 ZEQRESULT CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize)
 {
     switch (event) {
@@ -54,25 +38,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent event, void* pVal
     }
 }
 
-// Runs `call` on the source channel while UnInit can not delete it; its
-// non-zero result is logged with `callText` and returned.
-template <class F>
-ZEQRESULT CZeqLocalVideoExternalTrack::CallSourceChannel(const char* where, const char* callText, F&& call)
-{
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (!HasSourceChannel(where))
-        return ZEQ_E_POINTER;
-    const int32_t ret = call(m_pVideoSourceChannel);
-    if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE(where << callText << ret << self(this));
-        return ret;
-    }
-    return ZEQ_S_OK;
-}
-
 ZEQRESULT CZeqLocalVideoExternalTrack::SendUpLinkStat(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kUpLinkStat, pValue, uSize, sizeof(ZeqTrackUpLinkStat)))
+    if (!SendEventRecordValid(this, kUpLinkStat, kUpLinkStat, pValue, uSize, sizeof(ZeqTrackUpLinkStat)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackUpLinkStat stat;
     std::memcpy(&stat, pValue, sizeof stat);
@@ -81,22 +49,23 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendUpLinkStat(void* pValue, uint32_t uSi
                                       << ",nCongestStatus=" << stat.nCongestStatus << ",delay=" << stat.delay
                                       << ",jitter=" << stat.jitter << ",loss_ratio=" << stat.loss_ratio
                                       << ",recv_rate=" << stat.recv_rate << self(this));
-    return CallSourceChannel(kUpLinkStat, ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return ",
-                             [&](kodo::IVyrVideoSourceChannel* channel) {
-                                 return channel->UpdateUpLinkStat(&vyrStat, 0);
-                             });
+    return CallSourceChannelShared(
+        this, m_mutexInput, m_pVideoSourceChannel, kUpLinkStat,
+        ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return ",
+        [&](kodo::IVyrVideoSourceChannel* channel) { return channel->UpdateUpLinkStat(&vyrStat, 0); });
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingFilterInfo(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kSendingFilterInfo, pValue, uSize, sizeof(ZeqTrackSendingFilterInfo)))
+    if (!SendEventRecordValid(this, kSendingFilterInfo, kSendingFilterInfo, pValue, uSize,
+                              sizeof(ZeqTrackSendingFilterInfo)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackSendingFilterInfo info;
     std::memcpy(&info, pValue, sizeof info);
     const int32_t vyrType = VyrFilterTypeOf(info.iFilterType);
     ZEQ_TRACE(ZEQ_TRACE_PACKET, kSendingFilterInfo << ", vyrType=" << vyrType << ",totalLen=" << info.totalLen
                                                    << ",infoDataLen=" << info.infoDataLen << self(this));
-    return CallSourceChannel(kSendingFilterInfo,
+    return CallSourceChannelShared(this, m_mutexInput, m_pVideoSourceChannel, kSendingFilterInfo,
                              ", m_pVideoSourceChannel->UpdateSendingFilterInfo(vyrType, pInfo->totalLen, "
                              "pInfo->infoData, pInfo->infoDataLen) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {
@@ -107,7 +76,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingFilterInfo(void* pValue, uint3
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingStatus(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kSendingStatusChanged, pValue, uSize, sizeof(ZeqTrackSendingStatus)))
+    if (!SendEventRecordValid(this, kSendingStatusChanged, kSendingStatusChanged, pValue, uSize,
+                              sizeof(ZeqTrackSendingStatus)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackSendingStatus status;
     std::memcpy(&status, pValue, sizeof status);
@@ -115,7 +85,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingStatus(void* pValue, uint32_t 
                                                       << ",uTotalBufferSize=" << status.uTotalBufferSize
                                                       << ",uCurrentBufferFrames=" << status.uCurrentBufferFrames
                                                       << self(this));
-    return CallSourceChannel(kSendingStatusChanged,
+    return CallSourceChannelShared(this, m_mutexInput, m_pVideoSourceChannel, kSendingStatusChanged,
                              ", m_pVideoSourceChannel->UpdateSendingBufferStatus(pInfo->uUsedBufferSize, "
                              "pInfo->uCurrentBufferFrames, pInfo->uTotalBufferSize, pInfo->uDid) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {
@@ -127,7 +97,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendSendingStatus(void* pValue, uint32_t 
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kForceKeyFrame, pValue, uSize, sizeof(ZeqTrackForceKeyFrameInfo)))
+    if (!SendEventRecordValid(this, kForceKeyFrame, kForceKeyFrame, pValue, uSize, sizeof(ZeqTrackForceKeyFrameInfo)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackForceKeyFrameInfo request;
     std::memcpy(&request, pValue, sizeof request);
@@ -137,7 +107,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SendForceKeyFrame(void* pValue, uint32_t 
                                        << ", Resolution=" << (request.uResolutionIndex >> 16) << "x"
                                        << (request.uResolutionIndex & 0xFFFFu) << ", ts = " << request.uTimestamp
                                        << ", reason=" << request.reason << self(this));
-    return CallSourceChannel(kForceKeyFrame,
+    return CallSourceChannelShared(this, m_mutexInput, m_pVideoSourceChannel, kForceKeyFrame,
                              ", m_pVideoSourceChannel->ForceKeyFrame(pKeyFrameReq->bInstant, "
                              "pKeyFrameReq->uResolutionIndex,pKeyFrameReq->uTimestamp, reason) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {

@@ -184,10 +184,6 @@ private:
     [[nodiscard]] int32_t NotImplementedSink() const;
 
     // Events (ZeqLocalVideoTrackEvents.cpp).
-    [[nodiscard]] bool EventRecordValid(const char* sizeWhere, const char* pointerWhere, const void* pValue,
-                                        uint32_t uSize, uint32_t uRequired);
-    template <class F>
-    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
     [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);

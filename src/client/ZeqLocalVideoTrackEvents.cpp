@@ -24,22 +24,6 @@ constexpr const char* kStreamInfoVids = "CZeqLocalVideoTrack::SendEvent(ZeqTrack
 
 } // namespace
 
-// The size is checked before the pointer, and the line names the size the
-// event needs.
-bool CZeqLocalVideoTrack::EventRecordValid(const char* sizeWhere, const char* pointerWhere, const void* pValue,
-                                           uint32_t uSize, uint32_t uRequired)
-{
-    if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE(sizeWhere << ", Invalid argument, uSize = " << uRequired << self(this));
-        return false;
-    }
-    if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(pointerWhere << ", Invalid argument, pValue = NULL" << self(this));
-        return false;
-    }
-    return true;
-}
-
 ZEQRESULT CZeqLocalVideoTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize)
 {
     switch (event) {
@@ -58,27 +42,9 @@ ZEQRESULT CZeqLocalVideoTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint
     }
 }
 
-// Runs `call` on the source channel while UnInit can not give it back; its
-// non-zero result is logged with `callText` and returned.
-template <class F>
-ZEQRESULT CZeqLocalVideoTrack::CallSourceChannel(const char* where, const char* callText, F&& call)
-{
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
-    if (!m_pVideoSourceChannel) {
-        ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
-        return ZEQ_E_POINTER;
-    }
-    const int32_t ret = call(m_pVideoSourceChannel);
-    if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE(where << callText << ret << self(this));
-        return ret;
-    }
-    return ZEQ_S_OK;
-}
-
 ZEQRESULT CZeqLocalVideoTrack::SendUpLinkStat(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kUpLinkStat, kUpLinkStat, pValue, uSize, sizeof(ZeqTrackUpLinkStat)))
+    if (!SendEventRecordValid(this, kUpLinkStat, kUpLinkStat, pValue, uSize, sizeof(ZeqTrackUpLinkStat)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackUpLinkStat stat;
     std::memcpy(&stat, pValue, sizeof stat);
@@ -88,15 +54,15 @@ ZEQRESULT CZeqLocalVideoTrack::SendUpLinkStat(void* pValue, uint32_t uSize)
                                       << ",jitter=" << stat.jitter << ",loss_ratio=" << stat.loss_ratio
                                       << ",recv_rate=" << stat.recv_rate
                                       << ",dwUplinkMaxBandwidth=" << vyrStat.dwUplinkMaxBandwidth << self(this));
-    return CallSourceChannel(kUpLinkStat, ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return ",
-                             [&](kodo::IVyrVideoSourceChannel* channel) {
-                                 return channel->UpdateUpLinkStat(&vyrStat, 0);
-                             });
+    return CallSourceChannelShared(
+        this, m_mutexChannel, m_pVideoSourceChannel, kUpLinkStat,
+        ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return ",
+        [&](kodo::IVyrVideoSourceChannel* channel) { return channel->UpdateUpLinkStat(&vyrStat, 0); });
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SendSendingFilterInfo(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kSendingFilterInfo, kSendingFilterInfo, pValue, uSize,
+    if (!SendEventRecordValid(this, kSendingFilterInfo, kSendingFilterInfo, pValue, uSize,
                           sizeof(ZeqTrackSendingFilterInfo)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackSendingFilterInfo info;
@@ -104,7 +70,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendSendingFilterInfo(void* pValue, uint32_t uSiz
     const int32_t vyrType = VyrFilterTypeOf(info.iFilterType);
     ZEQ_TRACE(ZEQ_TRACE_PACKET, kSendingFilterInfo << ", vyrType=" << vyrType << ",totalLen=" << info.totalLen
                                                    << ",infoDataLen=" << info.infoDataLen << self(this));
-    return CallSourceChannel(kSendingFilterInfo,
+    return CallSourceChannelShared(this, m_mutexChannel, m_pVideoSourceChannel, kSendingFilterInfo,
                              ", m_pVideoSourceChannel->UpdateSendingFilterInfo(vyrType, pInfo->totalLen, "
                              "pInfo->infoData, pInfo->infoDataLen) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {
@@ -115,7 +81,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendSendingFilterInfo(void* pValue, uint32_t uSiz
 
 ZEQRESULT CZeqLocalVideoTrack::SendSendingStatus(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kSendingStatusChanged, kSendingStatusChanged, pValue, uSize,
+    if (!SendEventRecordValid(this, kSendingStatusChanged, kSendingStatusChanged, pValue, uSize,
                           sizeof(ZeqTrackSendingStatus)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackSendingStatus status;
@@ -124,7 +90,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendSendingStatus(void* pValue, uint32_t uSize)
                                                       << ",uCurrentBufferFrames=" << status.uCurrentBufferFrames
                                                       << ",uTotalBufferSize=" << status.uTotalBufferSize
                                                       << self(this));
-    return CallSourceChannel(kSendingStatusChanged,
+    return CallSourceChannelShared(this, m_mutexChannel, m_pVideoSourceChannel, kSendingStatusChanged,
                              ", m_pVideoSourceChannel->UpdateSendingBufferStatus(pInfo->uUsedBufferSize, "
                              "pInfo->uCurrentBufferFrames, pInfo->uTotalBufferSize, pInfo->uDid) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {
@@ -136,7 +102,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendSendingStatus(void* pValue, uint32_t uSize)
 
 ZEQRESULT CZeqLocalVideoTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kForceKeyFrame, kForceKeyFrame, pValue, uSize,
+    if (!SendEventRecordValid(this, kForceKeyFrame, kForceKeyFrame, pValue, uSize,
                           sizeof(ZeqTrackForceKeyFrameInfo)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackForceKeyFrameInfo request;
@@ -147,7 +113,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
                                        << ", Resolution = " << (request.uResolutionIndex >> 16) << "x"
                                        << (request.uResolutionIndex & 0xFFFFu) << ", ts = " << request.uTimestamp
                                        << ", reason=" << request.reason << self(this));
-    return CallSourceChannel(kForceKeyFrame,
+    return CallSourceChannelShared(this, m_mutexChannel, m_pVideoSourceChannel, kForceKeyFrame,
                              ", m_pVideoSourceChannel->ForceKeyFrame(pKeyFrameReq->bInstant, "
                              "pKeyFrameReq->uResolutionIndex, pKeyFrameReq->uTimestamp, reason) return ",
                              [&](kodo::IVyrVideoSourceChannel* channel) {
@@ -160,7 +126,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
 // lives only for the call.
 ZEQRESULT CZeqLocalVideoTrack::SendStreamInfo(void* pValue, uint32_t uSize)
 {
-    if (!EventRecordValid(kStreamInfoSize, kStreamInfoPointer, pValue, uSize,
+    if (!SendEventRecordValid(this, kStreamInfoSize, kStreamInfoPointer, pValue, uSize,
                           sizeof(ZeqTrackStreamInfo)))
         return ZEQ_E_INVALIDARG;
     ZeqTrackStreamInfo info;
@@ -180,10 +146,10 @@ ZEQRESULT CZeqLocalVideoTrack::SendStreamInfo(void* pValue, uint32_t uSize)
     ZEQ_TRACE_DETAIL_LINE(kStreamInfo << ", "
                                       << "DID = " << int{info.did} << ", vidCount = " << int{info.vidCount}
                                       << self(this));
-    return CallSourceChannel(kStreamInfo, ", m_pVideoSourceChannel->UpdateStreamInfo(vyrStrInfo) return ",
-                             [&](kodo::IVyrVideoSourceChannel* channel) {
-                                 return channel->UpdateStreamInfo(&vyrStrInfo);
-                             });
+    return CallSourceChannelShared(
+        this, m_mutexChannel, m_pVideoSourceChannel, kStreamInfo,
+        ", m_pVideoSourceChannel->UpdateStreamInfo(vyrStrInfo) return ",
+        [&](kodo::IVyrVideoSourceChannel* channel) { return channel->UpdateStreamInfo(&vyrStrInfo); });
 }
 
 } // namespace zeq

@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 
+#include "ZeqTrace.h"
+#include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/IVyrVideoSourceEvents.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
@@ -34,6 +38,44 @@ namespace zeq {
     vyrStat.nCongestStatus = stat.nCongestStatus;
     vyrStat.dwUplinkMaxBandwidth = dwMaxBw;
     return vyrStat;
+}
+
+// The record checks of every event, for the track `object`: the size first
+// (the line names the size the event needs), then the pointer.
+[[nodiscard]] inline bool SendEventRecordValid(const void* object, const char* sizeWhere, const char* pointerWhere,
+                                               const void* pValue, uint32_t uSize, uint32_t uRequired)
+{
+    if (uSize != uRequired) {
+        ZEQ_TRACE_ERROR_LINE(sizeWhere << ", Invalid argument, uSize = " << uRequired << self(object));
+        return false;
+    }
+    if (!pValue) {
+        ZEQ_TRACE_ERROR_LINE(pointerWhere << ", Invalid argument, pValue = NULL" << self(object));
+        return false;
+    }
+    return true;
+}
+
+// Runs `call` on the track's source channel while `guard` is held shared, so
+// that the track's teardown, which holds it exclusively to let the channel
+// go, cannot meanwhile; a non-zero result is logged with `callText` and
+// returned.
+template <class F>
+[[nodiscard]] ZEQRESULT CallSourceChannelShared(const void* object, std::shared_mutex& guard,
+                                                kodo::IVyrVideoSourceChannel* const& channel, const char* where,
+                                                const char* callText, F&& call)
+{
+    std::shared_lock<std::shared_mutex> lock(guard);
+    if (!channel) {
+        ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(object));
+        return ZEQ_E_POINTER;
+    }
+    const int32_t ret = call(channel);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE(where << callText << ret << self(object));
+        return ret;
+    }
+    return ZEQ_S_OK;
 }
 
 } // namespace zeq
