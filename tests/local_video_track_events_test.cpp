@@ -7,6 +7,7 @@
 
 #include "CaseTable.h"
 #include "LocalVideoTrackSupport.h"
+#include "ZeqLocalVideoExternalTrack.h"
 #include "kodo/source_events_testing.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
@@ -175,6 +176,33 @@ TEST_F(CameraTrackEvents, KeyFrameRequestPassesResolutionBeforeTimestamp)
     EXPECT_TRUE(capture.Has(ThisLine(kKeyFrame + ", Received a force key frame event. bFir=0,bMandatory=1,"
                                                  "bInstant=0, Resolution = 640x360, ts = 99, reason=4",
                                      track)));
+}
+
+// Flag bytes other than 0 and 1 are read as true on both tracks, never loaded
+// as a bool they are not.
+TEST_F(CameraTrackEvents, KeyFrameFlagBytesAreReadAsBytes)
+{
+    CZeqLocalVideoTrack* camera = Make();
+    uint8_t record[16] = {0x40, 0x02, 0x00};
+    ASSERT_EQ(camera->SendEvent(zeq::ZeqTrackEvent_ForceKeyFrame, record, sizeof record), ZEQ_S_OK);
+    EXPECT_TRUE(Events().bInstant);
+    EXPECT_TRUE(capture.Has(ThisLine(kKeyFrame + ", Received a force key frame event. bFir=1,bMandatory=0,"
+                                                 "bInstant=1, Resolution = 0x0, ts = 0, reason=0",
+                                     camera)));
+    Drop(camera);
+
+    auto* external = new zeq::CZeqLocalVideoExternalTrack();
+    external->AddRef();
+    ASSERT_EQ(external->Init(zeq::Zeq_SourceType_Meeting_Camera), ZEQ_S_OK);
+    record[0] = 0;
+    record[2] = 0x80;
+    ASSERT_EQ(external->SendEvent(zeq::ZeqTrackEvent_ForceKeyFrame, record, sizeof record), ZEQ_S_OK);
+    EXPECT_FALSE(Events().bInstant);
+    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoExternalTrack::SendEvent(ZeqTrackEvent_ForceKeyFrame), Received "
+                                     "a force key frame event. bFir=1,bMandatory=1,bInstant=0, Resolution=0x0, "
+                                     "ts = 0, reason=0",
+                                     external)));
+    EXPECT_EQ(external->Release(), 0u);
 }
 
 TEST_F(CameraTrackEvents, StreamInformationCarriesACopyOfTheVids)

@@ -105,8 +105,7 @@ ZEQRESULT CZeqLocalVideoTrack::SendForceKeyFrame(void* pValue, uint32_t uSize)
     if (!SendEventRecordValid(this, kForceKeyFrame, kForceKeyFrame, pValue, uSize,
                           sizeof(ZeqTrackForceKeyFrameInfo)))
         return ZEQ_E_INVALIDARG;
-    ZeqTrackForceKeyFrameInfo request;
-    std::memcpy(&request, pValue, sizeof request);
+    const ZeqTrackForceKeyFrameInfo request = KeyFrameRequestOf(pValue);
     ZEQ_TRACE_INFO_LINE(kForceKeyFrame << ", Received a force key frame event. bFir=" << int{request.bFir}
                                        << ",bMandatory=" << int{request.bMandatory}
                                        << ",bInstant=" << int{request.bInstant}

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 
@@ -38,6 +40,25 @@ namespace zeq {
     vyrStat.nCongestStatus = stat.nCongestStatus;
     vyrStat.dwUplinkMaxBandwidth = dwMaxBw;
     return vyrStat;
+}
+
+// A key-frame request read from the caller's bytes: the three flags are
+// taken as bytes (any non-zero byte is true), since a caller's byte that is
+// neither 0 nor 1 is no valid bool to load.
+[[nodiscard]] inline ZeqTrackForceKeyFrameInfo KeyFrameRequestOf(const void* pValue)
+{
+    uint8_t bytes[sizeof(ZeqTrackForceKeyFrameInfo)];
+    std::memcpy(bytes, pValue, sizeof bytes);
+    ZeqTrackForceKeyFrameInfo request{};
+    request.bInstant = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bInstant)] != 0;
+    request.bFir = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bFir)] != 0;
+    request.bMandatory = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bMandatory)] != 0;
+    std::memcpy(&request.uTimestamp, bytes + offsetof(ZeqTrackForceKeyFrameInfo, uTimestamp),
+                sizeof request.uTimestamp);
+    std::memcpy(&request.uResolutionIndex, bytes + offsetof(ZeqTrackForceKeyFrameInfo, uResolutionIndex),
+                sizeof request.uResolutionIndex);
+    std::memcpy(&request.reason, bytes + offsetof(ZeqTrackForceKeyFrameInfo, reason), sizeof request.reason);
+    return request;
 }
 
 // The record checks of every event, for the track `object`: the size first
