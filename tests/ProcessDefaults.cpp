@@ -1,4 +1,5 @@
 #include "ProcessDefaults.h"
+#include "kodo/source_events_testing.h"
 
 #include <dlfcn.h>
 
@@ -172,6 +173,8 @@ void RestoreStandIns()
     kodo::testing::ResetCaptureEngines();
     kodo::testing::ResetFilters();
     kodo::testing::AnswerNextSourceChannelCreation(0, true);
+    for (int i = 0; i < static_cast<int>(kodo::testing::SourceEvent::Count); ++i)
+        kodo::testing::AnswerNextSourceEvent(static_cast<kodo::testing::SourceEvent>(i), 0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 

@@ -251,9 +251,6 @@ TEST_F(EngineFactories, UnbuiltRowsAnswerNotImplementedWithANullOutPointer)
     auto* marker = reinterpret_cast<zeq::IZeqLocalScreenShareExternalTrack*>(0x1);
     EXPECT_EQ(engine->CreateLocalScreenExternalTrack(&marker), ZEQ_E_NOTIMPL);
     EXPECT_EQ(marker, nullptr);
-    auto* track = reinterpret_cast<zeq::IZeqLocalVideoTrack*>(0x1);
-    EXPECT_EQ(engine->CreateLocalVideoTrack(&track), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track, nullptr);
     EXPECT_EQ(engine->CreateLocalVideoTrack(nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(engine->CreateAudioDeviceManager(nullptr), ZEQ_E_FAIL);
     EXPECT_EQ(engine->GetSystemDefaultDevice(zeq::ZeqMediaType_Video, static_cast<zeq::ZeqDeviceInOutType>(0), nullptr),

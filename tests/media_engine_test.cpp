@@ -125,15 +125,15 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
 
 TEST_F(MediaEngineTest, EachTracedOperationStopsAfter150Calls)
 {
-    zeq::IZeqLocalVideoTrack* track = nullptr;
+    zeq::IZeqLocalScreenShareTrack* track = nullptr;
     for (int i = 0; i < 155; ++i)
-        (void)engine->CreateLocalVideoTrack(&track);
+        (void)engine->CreateLocalScreenShareTrack(&track);
     auto lines = capture.Lines();
     const auto entries = std::count_if(lines.begin(), lines.end(), [](const auto& l) {
-        return l.text.rfind("Enter: zeq::CZeqMediaEngine::CreateLocalVideoTrack,", 0) == 0;
+        return l.text.rfind("Enter: zeq::CZeqMediaEngine::CreateLocalScreenShareTrack,", 0) == 0;
     });
     EXPECT_EQ(entries, 150);
-    EXPECT_EQ(Count(NotImplementedLine("CreateLocalVideoTrack")), 155);
+    EXPECT_EQ(Count(NotImplementedLine("CreateLocalScreenShareTrack")), 155);
 }
 
 TEST_F(MediaEngineTest, NewEngineHasNoAudioEnvironmentAndUninitIsHarmless)

@@ -482,6 +482,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 ZEQRESULT CZeqLocalVideoExternalTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
 {
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
     if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetRTPChannel"))
         return ZEQ_E_POINTER;
     const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);

@@ -57,7 +57,9 @@ public:
     ZEQRESULT SetTrackLabel(uint32_t uLabel) override;
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
     ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
-    // SendEvent, SetOption and GetOption are the video layer's.
+    // Events 0, 2, 3 and 4 go to the source channel, the rest to the video
+    // layer. SetOption and GetOption are the video layer's.
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool bStartDevice) override;
     ZEQRESULT StartCaptureEngine() override;
     ZEQRESULT StopCaptureEngine() override;
@@ -162,6 +164,10 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
+    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
     // Frame input; the raw form gives kFormatSizeUnknown as the size.
     [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
                                        uint8_t* pData, uint32_t uLength);
@@ -211,9 +217,10 @@ private:
     std::mutex m_mutexStats;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
-    // Frame input holds it shared while it reads the state and the channel
-    // and delivers; Start, Stop and UnInit hold it exclusively while they
-    // change the state or let the source channel go.
+    // Frame input, the events and SetRTPChannel hold it shared while they
+    // use the source channel (frame input also reads the state); Start, Stop
+    // and UnInit hold it exclusively while they change the state or let the
+    // source channel go.
     std::shared_mutex m_mutexInput;
     // The "Enable3DCaptureMode" subscription; 0 when none.
     int32_t m_i3DCaptureSubscription = 0;

@@ -30,6 +30,7 @@
 #include "ZeqMediaFileCapturer.h"
 #include "ZeqMediaFileRenderer.h"
 #include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqLocalVideoTrack.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -412,10 +413,34 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
     return CreateZeqMediaSyncBox(ppSyncBox);
 }
 
+namespace {
+// A new track with one reference for the caller, initialised with
+// the call id. An Init answer with any of the bits 0xF000 set is a failure:
+// the track goes again (its destructor uninitialises it) and that answer is
+// returned.
+template <class Track, class Interface>
+ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
+{
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) Track();
+    if (!track)
+        return ZEQ_E_OUTOFMEMORY;
+    track->AddRef();
+    const ZEQRESULT result = track->Init(callId);
+    if ((result & 0xF000) != 0) {
+        track->Release();
+        return result;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
+}
+} // namespace
+
 ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    return MakeMaskTestedTrack<CZeqLocalVideoTrack>(m_callId, ppTrack);
 }
 
 // One microphone track per audio environment: made and initialised on the
@@ -558,40 +583,17 @@ ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTra
     return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
-namespace {
-// A new gamestate track with one reference for the caller, initialised with
-// the call id. An Init answer with any of the bits 0xF000 set is a failure:
-// the track goes again (its destructor uninitialises it) and that answer is
-// returned.
-template <class Track>
-ZEQRESULT MakeGamestateTrack(uint32_t callId, IZeqGamestateTrack** ppTrack)
-{
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) Track();
-    if (!track)
-        return ZEQ_E_OUTOFMEMORY;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(callId);
-    if ((result & 0xF000) != 0) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
-}
-} // namespace
 
 ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return MakeGamestateTrack<CZeqLocalGamestateTrack>(m_callId, ppTrack);
+    return MakeMaskTestedTrack<CZeqLocalGamestateTrack>(m_callId, ppTrack);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return MakeGamestateTrack<CZeqRemoteGamestateTrack>(m_callId, ppTrack);
+    return MakeMaskTestedTrack<CZeqRemoteGamestateTrack>(m_callId, ppTrack);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, IZeqMediaCodecEnumerator** ppEnumerator)

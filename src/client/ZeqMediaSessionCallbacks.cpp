@@ -7,7 +7,7 @@
 
 #include "ZeqMediaSession.h"
 #include "ZeqTrace.h"
-#include "ZeqTrackEventRecords.h"
+#include "zeq/ZeqTrackEventRecords.h"
 
 namespace zeq {
 
@@ -25,7 +25,7 @@ uint32_t Thousandths(float ratio)
     return static_cast<uint32_t>(scaled);
 }
 
-uint32_t FilterTypeOf(velo::FilterResult result)
+int32_t FilterTypeOf(velo::FilterResult result)
 {
     switch (result) {
     case velo::FilterResult_Filtered:
@@ -58,7 +58,7 @@ void CZeqMediaSession::OnAdjustment(const velo::NetworkStatus& status)
     const TrackRefs snapshot = SnapshotSendingTracks();
     if (snapshot.tracks().empty())
         return;
-    track_event::ZeqTrackUpLinkStat record{};
+    ZeqTrackUpLinkStat record{};
     record.loss_ratio = Thousandths(status.fLossRatio);
     record.delay = status.uDelay;
     record.jitter = status.uJitter;
@@ -78,7 +78,7 @@ void CZeqMediaSession::NotifyStreamBandwidth(const velo::StreamIdInfo_& info, ui
     uint8_t vids[UINT8_MAX]{};
     if (info.pVids)
         std::memcpy(vids, info.pVids, info.uVidCount);
-    track_event::ZeqTrackStreamInfo record{};
+    ZeqTrackStreamInfo record{};
     record.did = info.uDid;
     record.bandwidth = bandwidth;
     record.vidCount = info.uVidCount;
@@ -184,8 +184,8 @@ void CZeqMediaSession::SendEventToStream(uint32_t label, ZeqTrackEvent event, vo
 void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_& info, velo::FilterResult result,
                                          uint32_t totalLen, uint8_t* infoData, uint32_t infoDataLen)
 {
-    track_event::ZeqTrackSendingFilterInfo record{};
-    record.uFilterType = FilterTypeOf(result);
+    ZeqTrackSendingFilterInfo record{};
+    record.iFilterType = FilterTypeOf(result);
     record.totalLen = totalLen;
     record.infoData = infoData;
     record.infoDataLen = infoDataLen;
@@ -195,7 +195,7 @@ void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_& info, velo::
 void CZeqMediaSession::OnSendingStatusChanged(const velo::StreamIdInfo_& info, uint32_t usedBufferSize,
                                               uint32_t currentBufferFrames, uint32_t totalBufferSize)
 {
-    track_event::ZeqTrackSendingStatus record{};
+    ZeqTrackSendingStatus record{};
     record.uUsedBufferSize = usedBufferSize;
     record.uCurrentBufferFrames = currentBufferFrames;
     record.uTotalBufferSize = totalBufferSize;

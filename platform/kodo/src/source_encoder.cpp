@@ -149,6 +149,8 @@ static void ChooseRate(EncoderSettings& settings, uint32_t width, uint32_t heigh
         settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
         settings.frameRate = chosen->frameRate;
     }
+    if (settings.targetBitrate != 0 && settings.targetBitrate < settings.bitrate)
+        settings.bitrate = static_cast<uint32_t>(settings.targetBitrate);
 }
 
 CSourceEncoder::~CSourceEncoder() { Close(); }
@@ -312,7 +314,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ToI420(sample, rawType, width, height) || !Open(width, height, chosen))
         return Dropped();
-    if (settings.sendGeneration != m_generation) {
+    if (settings.sendGeneration != m_generation || settings.forceIdr) {
         m_generation = settings.sendGeneration;
         (void)m_encoder->ForceIntraFrame(true);
     }

@@ -24,6 +24,8 @@ struct EncoderSettings {
     int64_t maxPayload = 0;        // parameter 19, bytes; 0 for the default
     uint32_t bitrate = 600000;     // of the highest layer that fits the picture
     float frameRate = 30.0f;
+    bool forceIdr = false;         // a key-frame request is pending
+    uint64_t targetBitrate = 0;    // the uplink reports' ceiling; 0 for none
     // The layers of the configuration (width, height, frame rate, bit rate).
     struct Layer {
         uint64_t width;

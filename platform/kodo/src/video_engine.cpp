@@ -22,6 +22,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "source_channel_events.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
@@ -186,6 +187,9 @@ public:
             if (rtp)
                 rtp->AddRef();
         }
+        settings.targetBitrate = m_events.TargetBitrate();
+        // A request waits for a picture that is sent.
+        settings.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
         EncoderEvents events;
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
         if (rtp)
@@ -300,9 +304,59 @@ public:
         m_report.sending = false;
         return VYR_OK;
     }
+    int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::ForceKeyFrame(" + std::to_string(bInstant) + "," +
+                std::to_string(uResolutionIndex) + "," + std::to_string(uTimestamp) + "," + std::to_string(reason) +
+                ")");
+        uint32_t requests = 0;
+        const int32_t result = m_events.ForceKeyFrame(bInstant, uResolutionIndex, uTimestamp, reason, requests);
+        if (result == VYR_OK)
+            m_queue->Post([requests](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyIDRInfo(requests, 0, 0);
+            });
+        return result;
+    }
+    int32_t UpdateUpLinkStat(VyrUpLinkStat* stat, int32_t reserved) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateUpLinkStat");
+        uint64_t configured = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const uint64_t layers = std::min<uint64_t>(m_report.config.uNumLayers, kVyrSourceConfigLayers);
+            for (uint64_t i = 0; i < layers; ++i)
+                configured += m_report.config.stLayers[i].uBitrate;
+        }
+        return m_events.UpdateUpLinkStat(stat, reserved, configured);
+    }
+    int32_t UpdateStreamInfo(tagStreamInfo* info) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateStreamInfo");
+        return m_events.UpdateStreamInfo(info);
+    }
+    int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData, uint32_t infoDataLen) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateSendingFilterInfo(" + std::to_string(type) + ")");
+        return m_events.UpdateSendingFilterInfo(type, totalLen, infoData, infoDataLen);
+    }
+    int32_t UpdateSendingBufferStatus(uint32_t uUsedBufferSize, uint32_t uCurrentBufferFrames,
+                                      uint32_t uTotalBufferSize, uint32_t uDid) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::UpdateSendingBufferStatus");
+        return m_events.UpdateSendingBufferStatus(uUsedBufferSize, uCurrentBufferFrames, uTotalBufferSize, uDid);
+    }
+    SourceChannelEvents& Events() { return m_events; }
+
     int32_t SetRTPChannel(velo::IRTPChannel* channel) override
     {
         Journal(std::string("kodo::IVyrVideoSourceChannel::SetRTPChannel(") + (channel ? "channel" : "null") + ")");
+        if (const int32_t answer = m_events.EnterSetRTPChannel())
+            return answer;
+        Bind(channel);
+        return VYR_OK;
+    }
+    void Bind(velo::IRTPChannel* channel)
+    {
         velo::IRTPChannel* old = nullptr;
         if (channel)
             channel->AddRef();
@@ -314,7 +368,6 @@ public:
         }
         if (old)
             old->Release();
-        return VYR_OK;
     }
     int32_t GetChannelId() override { return m_report.id; }
 
@@ -325,7 +378,7 @@ public:
         m_queue->Close();
         m_queue->SetSink(nullptr);
         m_queue->Stop();
-        (void)SetRTPChannel(nullptr);
+        Bind(nullptr);
     }
 
     testing::SourceChannelReport Report()
@@ -374,6 +427,7 @@ private:
     testing::SourceChannelReport m_report;
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;
+    SourceChannelEvents m_events;
     CSourceEncoder m_encoder;
 };
 
@@ -630,6 +684,18 @@ std::vector<SourceChannelReport> SourceChannels()
     for (CSourceChannel* channel : registry.channels)
         reports.push_back(channel->Report());
     return reports;
+}
+
+bool SourceEvents(const void* channel, SourceEventReport& report)
+{
+    ChannelRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (CSourceChannel* live : registry.channels)
+        if (static_cast<const void*>(static_cast<IVyrVideoSourceChannel*>(live)) == channel) {
+            report = live->Events().Report();
+            return true;
+        }
+    return false;
 }
 
 std::vector<EngineReport> VideoEngines()

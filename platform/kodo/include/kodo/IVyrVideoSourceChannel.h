@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kodo/IVyrVideoDeliverer.h"
+#include "kodo/IVyrVideoSourceEvents.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 
 namespace velo {
@@ -23,7 +24,7 @@ constexpr int32_t VYR_SOURCE_IDENTITY = 54;           // call id bits 0-31, iden
 
 // One spatial layer of the encoder configuration.
 struct st_VyrSourceLayerConfig {
-    uint32_t uReserved0;
+    uint32_t uEnabled;        // non-zero: the layer is encoded
     uint32_t uCodecType;      // the engine's codec number
     uint64_t uWidth;
     uint64_t uHeight;
@@ -33,6 +34,7 @@ struct st_VyrSourceLayerConfig {
     uint8_t aReserved2[144];
 };
 static_assert(sizeof(st_VyrSourceLayerConfig) == 224, "layer entries are 224 bytes");
+static_assert(offsetof(st_VyrSourceLayerConfig, uEnabled) == 0, "enabled flag at 0");
 static_assert(offsetof(st_VyrSourceLayerConfig, uCodecType) == 4, "codec number at 4");
 static_assert(offsetof(st_VyrSourceLayerConfig, uWidth) == 8, "width at 8");
 static_assert(offsetof(st_VyrSourceLayerConfig, uHeight) == 16, "height at 16");
@@ -42,13 +44,16 @@ static_assert(offsetof(st_VyrSourceLayerConfig, uBitrate) == 72, "bit rate at 72
 constexpr int kVyrSourceConfigLayers = 8;
 // The encoder configuration of a source channel.
 struct st_VyrSourceConfigParams {
-    uint8_t aReserved0[48];
+    uint8_t aReserved0[40];
+    uint32_t uMode;           // the layering mode; 0 for plain layers
+    uint8_t aReserved0b[4];
     uint64_t uNumLayers;
     uint8_t aReserved1[8];
     st_VyrSourceLayerConfig stLayers[kVyrSourceConfigLayers];
     uint8_t aReserved2[16];
 };
 static_assert(sizeof(st_VyrSourceConfigParams) == 1872, "source configurations are 1872 bytes");
+static_assert(offsetof(st_VyrSourceConfigParams, uMode) == 40, "mode at 40");
 static_assert(offsetof(st_VyrSourceConfigParams, uNumLayers) == 48, "layer count at 48");
 static_assert(offsetof(st_VyrSourceConfigParams, stLayers) == 64, "layers from 64");
 
@@ -77,6 +82,17 @@ public:
     virtual int32_t SetConfigParams(st_VyrSourceConfigParams* params) = 0;
     virtual int32_t StartSend() = 0;
     virtual int32_t StopSend() = 0;
+    // What the network and the sender report about the outgoing stream.
+    // The next encoded picture is an IDR.
+    virtual int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) = 0;
+    // Lowers the encoder's target to the evaluated bandwidth. `reserved` is 0.
+    virtual int32_t UpdateUpLinkStat(VyrUpLinkStat* stat, int32_t reserved) = 0;
+    virtual int32_t UpdateStreamInfo(tagStreamInfo* info) = 0;
+    // `type`: 0 filtered, 1 resumed, 2 neither; the data is copied.
+    virtual int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData,
+                                            uint32_t infoDataLen) = 0;
+    virtual int32_t UpdateSendingBufferStatus(uint32_t uUsedBufferSize, uint32_t uCurrentBufferFrames,
+                                              uint32_t uTotalBufferSize, uint32_t uDid) = 0;
     // Keeps one reference; null lets the channel go.
     virtual int32_t SetRTPChannel(velo::IRTPChannel* channel) = 0;
     virtual int32_t GetChannelId() = 0;

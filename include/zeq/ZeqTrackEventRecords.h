@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The records a media session hands its sending tracks through SendEvent
-// (data and size of the event). Kept in a namespace of their own until the
-// track vocabulary carries them.
 namespace zeq {
-namespace track_event {
+
+// The records of the send-track events (IZeqMediaTrack::SendEvent). The
+// media session raises the first four from the RTP stack's reports; the
+// application may send any of them. A track reads them and never writes them.
 
 // ZeqTrackEvent_UpLinkStat.
 struct ZeqTrackUpLinkStat {
@@ -18,16 +18,18 @@ struct ZeqTrackUpLinkStat {
     uint32_t nCongestStatus;
 };
 static_assert(sizeof(ZeqTrackUpLinkStat) == 24, "uplink statistics are 24 bytes");
+static_assert(offsetof(ZeqTrackUpLinkStat, dwEvaluateBandwidth) == 16, "evaluated bandwidth at 16");
 
 // ZeqTrackEvent_SendingFilterInfo; `infoData` is valid only during the call.
 struct ZeqTrackSendingFilterInfo {
-    uint32_t uFilterType;           // 0, 1 or 2
+    int32_t iFilterType;            // 1 filtered, 2 resumed, anything else neither
     uint32_t totalLen;
     uint8_t* infoData;
     uint32_t infoDataLen;
 };
 static_assert(sizeof(ZeqTrackSendingFilterInfo) == 24, "sending-filter information is 24 bytes");
 static_assert(offsetof(ZeqTrackSendingFilterInfo, infoData) == 8, "filter data at 8");
+static_assert(offsetof(ZeqTrackSendingFilterInfo, infoDataLen) == 16, "filter data length at 16");
 
 // ZeqTrackEvent_SendingStatusChanged.
 struct ZeqTrackSendingStatus {
@@ -37,6 +39,22 @@ struct ZeqTrackSendingStatus {
     uint32_t uDid;
 };
 static_assert(sizeof(ZeqTrackSendingStatus) == 16, "sending status is 16 bytes");
+
+// ZeqTrackEvent_ForceKeyFrame. bFir and bMandatory are only logged.
+struct ZeqTrackForceKeyFrameInfo {
+    bool bInstant;
+    bool bFir;
+    bool bMandatory;
+    uint32_t uTimestamp;
+    uint32_t uResolutionIndex;      // width in the upper, height in the lower 16 bits
+    int32_t reason;
+};
+static_assert(sizeof(ZeqTrackForceKeyFrameInfo) == 16, "key-frame requests are 16 bytes");
+static_assert(offsetof(ZeqTrackForceKeyFrameInfo, bFir) == 1 && offsetof(ZeqTrackForceKeyFrameInfo, bMandatory) == 2,
+              "flags at 0 to 2");
+static_assert(offsetof(ZeqTrackForceKeyFrameInfo, uTimestamp) == 4, "timestamp at 4");
+static_assert(offsetof(ZeqTrackForceKeyFrameInfo, uResolutionIndex) == 8, "resolution at 8");
+static_assert(offsetof(ZeqTrackForceKeyFrameInfo, reason) == 12, "reason at 12");
 
 // ZeqTrackEvent_StreamInfo; `vidArray` is valid only during the call.
 struct ZeqTrackStreamInfo {
@@ -48,8 +66,8 @@ struct ZeqTrackStreamInfo {
     uint8_t aUnused24[8];
 };
 static_assert(sizeof(ZeqTrackStreamInfo) == 32, "stream information is 32 bytes");
+static_assert(offsetof(ZeqTrackStreamInfo, bandwidth) == 4, "stream value at 4");
 static_assert(offsetof(ZeqTrackStreamInfo, vidCount) == 12 && offsetof(ZeqTrackStreamInfo, vidArray) == 16,
               "VIDs at 12 and 16");
 
-} // namespace track_event
 } // namespace zeq

@@ -1,0 +1,483 @@
+#include "ZeqLocalVideoTrack.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
+
+#include "ZeqCameraAssistant.h"
+#include "ZeqDefaultSlots.h"
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqTrace.h"
+#include "ZeqVideoCodec.h"
+#include "kodo/IVyrVideoProvider.h"
+#include "trackvault/TrackvaultEntity.h"
+#include "zeq/IZeqKodoHookInterface.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int32_t kProcessingKindCamera = 7;
+
+// One encoder layer as Init writes it; a bit rate of 0 keeps the channel's.
+struct CameraLayer {
+    uint64_t width;
+    uint64_t height;
+    float frameRate;
+    uint64_t bitrate;
+};
+constexpr CameraLayer kCameraLayers[] = {
+    {160, 90, 6.0f, 100000}, {320, 180, 12.0f, 200000}, {640, 360, 30.0f, 0}, {1280, 720, 30.0f, 2500000}};
+
+const ZeqVideoCodecStruct kDefaultCodec = {ZeqCodecType_Video1, "H264-SVC", 8, 98, 90000};
+
+void SetParamValue(kodo::IVyrVideoSourceChannel* channel, int32_t param, int64_t value)
+{
+    (void)channel->SetParams(param, value, nullptr, 0);
+}
+
+// The deliverer face of an engine object; null when it offers none. The
+// caller releases it.
+template <class Object>
+kodo::IVyrVideoDeliverer* DelivererOf(Object* object)
+{
+    void* view = nullptr;
+    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoDeliverer, &view) != 0)
+        return nullptr;
+    return static_cast<kodo::IVyrVideoDeliverer*>(view);
+}
+
+// Removes `deliverer` from behind `object`'s provider face, if it has one.
+template <class Object>
+void RemoveBehind(Object* object, kodo::IVyrVideoDeliverer* deliverer)
+{
+    void* view = nullptr;
+    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 || !view)
+        return;
+    auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
+    (void)provider->RemoveDeliverer(deliverer);
+    provider->Release();
+}
+
+// Releases and clears a counted member; the pointer is cleared first, so
+// that a second teardown finds nothing even when the release throws.
+template <class P>
+void ReleaseMember(P*& member)
+{
+    if (P* held = member) {
+        member = nullptr;
+        held->Release();
+    }
+}
+
+} // namespace
+
+CZeqLocalVideoTrack::CZeqLocalVideoTrack()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::CZeqLocalVideoTrack begin" << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::CZeqLocalVideoTrack end" << self(this));
+}
+
+CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin" << TrackCid{m_uCallId} << self(this));
+    // UnInit clears what it releases before it releases it, so each round
+    // after an exception goes on where the last one stopped.
+    for (int round = 0; round < 16; ++round) {
+        try {
+            (void)UnInit();
+            break;
+        } catch (...) {
+            ZEQ_TRACE_ERROR_LINE("Exception caught in ~CZeqLocalVideoTrack" << TrackCid{m_uCallId} << self(this));
+        }
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end" << TrackCid{m_uCallId} << self(this));
+    DeleteStartCameraTimer();
+}
+
+ZEQRESULT CZeqLocalVideoTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    return QueryTrackInterface(iid, ppInterface,
+                               {{IID_IZeqLocalVideoTrack, PrimaryPart()},
+                                {IID_IZeqMediaEventNotifier, PrimaryPart()},
+                                {IID_IZeqRTPPackObject, PacketPart()}});
+}
+
+// ---- set-up ----
+
+ZEQRESULT CZeqLocalVideoTrack::FailInit(ZEQRESULT result)
+{
+    m_eState = ZeqTrackState_Error;
+    return result;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::Init(uint32_t callId)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::Init begin" << TrackCid{callId} << self(this));
+    m_uCallId = callId;
+    SetCallId(callId);
+    m_eState = ZeqTrackState_Init;
+    if (!m_pObserverManager) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
+                                                         << self(this));
+        return FailInit(ZEQ_E_POINTER);
+    }
+    (void)m_pObserverManager->addObserverGroup<IZeqMediaCaptureObserver>();
+    (void)m_pObserverManager->addObserverGroup<IZeqRenderThreadObserver>();
+    (void)m_pObserverManager->addObserverGroup<IZeqLocalVideoTrackObserver>();
+    MakeDefaultCodec();
+    const ZEQRESULT made = CreateEngineObjects();
+    if (made != ZEQ_S_OK)
+        return FailInit(made);
+    ConfigureSourceChannel();
+    m_stEncodedParameter = {1280, 720, 4, 30.0f};
+    const ZEQRESULT processor = CreateVideoProcessor();
+    if (processor != ZEQ_S_OK)
+        return FailInit(processor);
+    m_eState = ZeqTrackState_Stopped;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Init end" << TrackCid{m_uCallId} << self(this));
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalVideoTrack::MakeDefaultCodec()
+{
+    auto* codec = new (std::nothrow) CZeqVideoCodec(kDefaultCodec);
+    if (!codec)
+        return;
+    codec->AddRef();
+    if (m_pCodec)
+        m_pCodec->Release();
+    m_pCodec = codec;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
+{
+    int32_t ret = ZEQ_E_FAIL;
+    if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
+        ret = hook->KodoVyrCreateEngine(&m_pEngine);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        return ret;
+    }
+    if (!m_pEngine) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pEngine = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    kodo::IVyrVideoSourceChannel* channel = nullptr;
+    ret = m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, Zeq_SourceType_Meeting_Camera,
+                                              nullptr, &channel);
+    {
+        std::unique_lock<std::shared_mutex> guard(m_mutexChannel);
+        m_pVideoSourceChannel = channel;
+    }
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, "
+                                "zeq::Zeq_SourceType_Meeting_Camera, NULL, &m_pVideoSourceChannel) return "
+                             << ret << self(this));
+        return ret;
+    }
+    if (!m_pVideoSourceChannel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
+                                                         << self(this));
+        return ZEQ_E_POINTER;
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Init, m_pVideoSourceChannel="
+                        << static_cast<const void*>(m_pVideoSourceChannel) << self(this));
+    return ZEQ_S_OK;
+}
+
+// The channel's answers are not read.
+void CZeqLocalVideoTrack::ConfigureSourceChannel()
+{
+    (void)m_pVideoSourceChannel->SetNotifySink(static_cast<kodo::IVyrVideoSourceChannelNotifySink*>(this));
+    (void)m_pVideoSourceChannel->SetCid(m_uCallId);
+    SetParamValue(m_pVideoSourceChannel, kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0);
+    SetParamValue(m_pVideoSourceChannel, kodo::VYR_EXTERNAL_CODEC_TYPE, ZeqCodecType_Video1);
+    auto params = std::make_unique<kodo::st_VyrSourceConfigParams>();
+    std::memset(params.get(), 0, sizeof *params);
+    (void)m_pVideoSourceChannel->GetConfigParams(params.get());
+    params->uMode = 0;
+    params->uNumLayers = sizeof kCameraLayers / sizeof kCameraLayers[0];
+    for (size_t k = 0; k < params->uNumLayers; ++k) {
+        kodo::st_VyrSourceLayerConfig& layer = params->stLayers[k];
+        layer.uEnabled = 1;
+        layer.uWidth = kCameraLayers[k].width;
+        layer.uHeight = kCameraLayers[k].height;
+        layer.fMaxFrameRate = kCameraLayers[k].frameRate;
+        if (kCameraLayers[k].bitrate != 0)
+            layer.uBitrate = kCameraLayers[k].bitrate;
+    }
+    (void)m_pVideoSourceChannel->SetConfigParams(params.get());
+}
+
+ZEQRESULT CZeqLocalVideoTrack::CreateVideoProcessor()
+{
+    std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
+    if (!hook) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ZEQ_E_FAIL << self(this));
+        return ZEQ_E_FAIL;
+    }
+    const int32_t ret = hook->KodoVyrCreateVideoProcessing(kProcessingKindCamera, nullptr, &m_pVideoProcessor,
+                                                           m_bEnableHardwareAccelerator ? 1u : 0u);
+    hook.reset();
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        return ret;
+    }
+    if (!m_pVideoProcessor) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pVideoProcessor = NULL"
+                                                         << self(this));
+        return ZEQ_E_POINTER;
+    }
+    (void)m_pVideoProcessor->SetNotifySink(static_cast<kodo::IVyrVideoProcessingNotifySink*>(this));
+    return ZEQ_S_OK;
+}
+
+// ---- teardown ----
+
+CCaptureInstance* CZeqLocalVideoTrack::QueryCaptureInstance()
+{
+    return CZeqCameraAssistant::Instance()->QueryCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this));
+}
+
+void CZeqLocalVideoTrack::DeleteStartCameraTimer()
+{
+    corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
+    m_pStartCameraTimer = nullptr;
+    delete timer;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::UnInit()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit begin" << self(this));
+    (void)Stop();
+    ReleaseMember(m_pPortraitFilter);
+    ReleaseMember(m_pGestureFilter);
+    ReleaseMember(m_pCapDevice);
+    ReleaseMember(m_pCodec);
+    ReleaseEngineObjects();
+    if (m_pObserverManager) {
+        (void)m_pObserverManager->removeObserverGroup<IZeqMediaCaptureObserver>();
+        (void)m_pObserverManager->removeObserverGroup<IZeqRenderThreadObserver>();
+        (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
+    }
+    if (CCaptureInstance* instance = QueryCaptureInstance()) {
+        (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
+        instance->Release();
+    }
+    if (zeqStore::ITrackvaultEntity* entity = m_pTrackvaultEntity) {
+        m_pTrackvaultEntity = nullptr;
+        (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityVideo, m_uCallId, entity);
+    }
+    m_eState = ZeqTrackState_Uninitialized;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit end" << self(this));
+    return ZEQ_S_OK;
+}
+
+// The channel goes back to the engine before the engine goes; no event is
+// in the channel meanwhile.
+void CZeqLocalVideoTrack::ReleaseEngineObjects()
+{
+    if (!m_pEngine)
+        return;
+    kodo::IVyrVideoSourceChannel* channel = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> guard(m_mutexChannel);
+        channel = m_pVideoSourceChannel;
+        m_pVideoSourceChannel = nullptr;
+        if (channel)
+            (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
+    }
+    ReleaseMember(m_pEngine);
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit, release m_pEngine" << self(this));
+}
+
+ZEQRESULT CZeqLocalVideoTrack::Stop()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop begin, m_eState=" << static_cast<int32_t>(m_eState)
+                                                                      << self(this));
+    if (m_eState == ZeqTrackState_Stopped) {
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, already stopped" << self(this));
+        return ZEQ_S_OK;
+    }
+    DeleteStartCameraTimer();
+    if (!m_pVideoSourceChannel) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
+                                                         << self(this));
+        return ZEQ_E_POINTER;
+    }
+    CCaptureInstance* instance = QueryCaptureInstance();
+    if (!instance) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop" << ", Invalid pointer, pCaptureSource = NULL"
+                                                         << self(this));
+        return ZEQ_E_POINTER;
+    }
+    if (const int32_t ret = m_pVideoSourceChannel->StopSend())
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video source channel stop send return error - "
+                               << ret << self(this));
+    if (const ZEQRESULT ret = instance->Stop())
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video capture engine stop return error - "
+                               << ret << self(this));
+    (void)DetachAllRenders();
+    (void)StopAllRenders();
+    UndoCaptureChain(instance);
+    (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
+    instance->Release();
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop, release m_pVideoCapEngine" << self(this));
+    m_uiMaxEncFramerate_STAT = 0;
+    m_uiMaxEncWidth_STAT = 0;
+    m_uiMaxEncHeight_STAT = 0;
+    m_eState = ZeqTrackState_Stopped;
+    m_bCameraRetryAllowed = true;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop end, m_eState=" << static_cast<int32_t>(m_eState)
+                                                                    << self(this));
+    return ZEQ_S_OK;
+}
+
+// Takes the camera-to-channel chain apart again: the channel behind the
+// processor, and the processor (or the portrait filter in front of it) at
+// the camera; without a processor the channel sits at the camera itself.
+void CZeqLocalVideoTrack::UndoCaptureChain(CCaptureInstance* instance)
+{
+    if (!m_pVideoProcessor) {
+        (void)instance->RemoveVideoDeliverer(m_pVideoSourceChannel);
+        return;
+    }
+    RemoveBehind(m_pVideoProcessor, m_pVideoSourceChannel);
+    kodo::IVyrVideoDeliverer* processor = DelivererOf(m_pVideoProcessor);
+    if (m_bPortraitEffectAdded && m_pPortraitFilter) {
+        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(m_pPortraitFilter)) {
+            (void)instance->RemoveVideoDeliverer(portrait);
+            portrait->Release();
+        }
+        RemoveBehind(m_pPortraitFilter, processor);
+    } else if (processor) {
+        (void)instance->RemoveVideoDeliverer(processor);
+    }
+    if (processor)
+        processor->Release();
+}
+
+// ---- role, label and binding ----
+
+ZEQRESULT CZeqLocalVideoTrack::GetTrackRole(ZeqTrackRole& eRole)
+{
+    return WriteOutReference(eRole, ZeqTrackRole_Local);
+}
+
+// The channel Init made for the old label stays.
+ZEQRESULT CZeqLocalVideoTrack::SetTrackLabel(uint32_t uLabel)
+{
+    m_uLabel = uLabel;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
+{
+    (void)VideoLayer::SetRTPChannel(pRTPChannel);
+    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    if (!m_pVideoSourceChannel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
+                                                                  << self(this));
+        return ZEQ_E_POINTER;
+    }
+    const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel"
+                             << ", m_pVideoSourceChannel->SetRTPChannel(pRTPChannel) return " << ret << self(this));
+        return ret;
+    }
+    return ZEQ_S_OK;
+}
+
+// ---- observers ----
+
+ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqMediaCaptureObserver* pObserver) { return AddObserverOf(pObserver); }
+ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqMediaCaptureObserver* pObserver)
+{
+    return RemoveObserverOf(pObserver);
+}
+ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqRenderThreadObserver* pObserver) { return AddObserverOf(pObserver); }
+ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqRenderThreadObserver* pObserver)
+{
+    return RemoveObserverOf(pObserver);
+}
+ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqVideoRenderObserver* pObserver) { return AddObserverOf(pObserver); }
+ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqVideoRenderObserver* pObserver)
+{
+    return RemoveObserverOf(pObserver);
+}
+ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqLocalVideoTrackObserver* pObserver)
+{
+    return AddObserverOf(pObserver);
+}
+ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqLocalVideoTrackObserver* pObserver)
+{
+    return RemoveObserverOf(pObserver);
+}
+
+// ---- what the camera issues build ----
+
+ZEQRESULT CZeqLocalVideoTrack::NotImplemented(const char* operation)
+{
+    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::" << operation << ", not implemented" << self(this));
+    return ZEQ_E_NOTIMPL;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec*) { return NotImplemented("SetCodec"); }
+ZEQRESULT CZeqLocalVideoTrack::Start(bool) { return NotImplemented("Start"); }
+ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirection)
+{
+    return NotImplemented("InitZeqConfig");
+}
+ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
+ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
+ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }
+ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
+{
+    return NotImplemented("GetStatisticsOthers");
+}
+ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity() { return NotImplemented("CreateTrackvaultEntity"); }
+ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice*) { return NotImplemented("SetCaptureDevice"); }
+ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice**) { return NotImplemented("GetCaptureDevice"); }
+ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat*) { return NotImplemented("SetCaptureFormat"); }
+ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat&) { return NotImplemented("GetCaptureFormat"); }
+ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo*) { return NotImplemented("GetDriverVersion"); }
+ZEQRESULT CZeqLocalVideoTrack::TakePhoto() { return NotImplemented("TakePhoto"); }
+ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
+ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void*, kodo::IVyrVideoRenderer**)
+{
+    return NotImplemented("CreateWindowRenderer");
+}
+ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
+ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void*) { return NotImplemented("removeVideoRender"); }
+ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, void*)
+{
+    return NotImplemented("OnExternalRenderSizeChanged");
+}
+void CZeqLocalVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void*, int) {}
+
+// Options go to the video layer until the camera's own exist.
+ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    return VideoLayer::SetOption(option, pValue, uSize);
+}
+ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    return VideoLayer::GetOption(option, pValue, uSize);
+}
+
+// The audio-only slots of the track interface.
+ZEQRESULT CZeqLocalVideoTrack::StartCaptureEngine() { return NotImplementedSlot(); }
+ZEQRESULT CZeqLocalVideoTrack::StopCaptureEngine() { return NotImplementedSlot(); }
+ZEQRESULT CZeqLocalVideoTrack::StartPlaybackEngine() { return NotImplementedSlot(); }
+ZEQRESULT CZeqLocalVideoTrack::StopPlaybackEngine() { return NotImplementedSlot(); }
+ZEQRESULT CZeqLocalVideoTrack::DisposeAudioUnit4IOS() { return NotImplementedSlot(); }
+ZEQRESULT CZeqLocalVideoTrack::MandatoryStartOrStopAudioUnit(bool) { return NotImplementedSlot(); }
+
+} // namespace zeq

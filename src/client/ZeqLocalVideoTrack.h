@@ -1,0 +1,249 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <shared_mutex>
+
+#include "ZeqMediaTrackImp.h"
+#include "corekit/timer.h"
+#include "kodo/IVyrEngine.h"
+#include "kodo/IVyrFilterSinks.h"
+#include "kodo/IVyrPortraitFilter.h"
+#include "kodo/IVyrGestureFilter.h"
+#include "kodo/IVyrVideoCapEngineSink.h"
+#include "kodo/IVyrVideoProcessing.h"
+#include "kodo/IVyrVideoProcessingNotifySink.h"
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/IVyrVideoSourceChannelNotifySink.h"
+#include "zeq/IZeqLocalVideoTrack.h"
+#include "zeq/ZeqLocalVideoRecords.h"
+#include "zeq/ZeqVideoDeviceTypes.h"
+
+namespace zeqStore {
+class ITrackvaultEntity;
+}
+
+namespace zeq {
+
+class CCaptureInstance;
+
+// The camera send track. It owns a video engine object, the engine's source
+// channel (which encodes and sends into the RTP channel the session binds)
+// and a video processor; the camera itself belongs to the process-wide camera
+// assistant, which files the track's capture instance under the track's
+// capture-engine sink. Teardown runs whatever state the track is in and may
+// run any number of times.
+//
+// Threads: life-cycle calls run on the application's thread, the events on
+// the session's and the application's, the sinks on the engine's. The events
+// and SetRTPChannel hold m_mutexChannel shared while they use the source
+// channel; UnInit holds it exclusively while it gives the channel back.
+class CZeqLocalVideoTrack : public CZeqVideoTrack<IZeqLocalVideoTrack>,
+                            public kodo::IVyrVideoCapEngineSink,
+                            public kodo::IVyrVideoSourceChannelNotifySink,
+                            public kodo::IVyrVideoProcessingNotifySink,
+                            public kodo::IVyrVideoGestureFilterSink,
+                            public kodo::IVyrFerunFilterSink,
+                            public corekit::CRkTimerWrapperIDSink {
+    using VideoLayer = CZeqVideoTrack<IZeqLocalVideoTrack>;
+
+public:
+    CZeqLocalVideoTrack();
+    ~CZeqLocalVideoTrack() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // Called once by the engine's factory with the engine's call id. 0, or
+    // the failure of the step that failed (state 5, nothing rolled back).
+    ZEQRESULT Init(uint32_t callId);
+
+    // IZeqMediaTrack
+    ZEQRESULT GetTrackRole(ZeqTrackRole& eRole) override;
+    ZEQRESULT SetTrackLabel(uint32_t uLabel) override;
+    ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
+    // Events 0, 2, 3, 4 and 10 go to the source channel, the rest to the
+    // video layer (ZeqLocalVideoTrackEvents.cpp).
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
+    ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    ZEQRESULT Start(bool bStartDevice) override;
+    ZEQRESULT StartCaptureEngine() override;
+    ZEQRESULT StopCaptureEngine() override;
+    ZEQRESULT StartPlaybackEngine() override;
+    ZEQRESULT StopPlaybackEngine() override;
+    ZEQRESULT DisposeAudioUnit4IOS() override;
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool bStart) override;
+    ZEQRESULT Stop() override;
+    ZEQRESULT UnInit() override;
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+
+    // IZeqVideoTrack
+    ZEQRESULT GetStatistics(_tagVideoStatistics& statistics, bool bReset) override;
+    ZEQRESULT AddEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT RemoveEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics& statistics) override;
+    ZEQRESULT CreateTrackvaultEntity() override;
+
+    // IZeqLocalVideoTrack
+    ZEQRESULT SetCaptureDevice(IZeqMediaDevice* pDevice) override;
+    ZEQRESULT GetCaptureDevice(IZeqMediaDevice** ppDevice) override;
+    ZEQRESULT SetCaptureFormat(_tagVideoRawFormat* pFormat) override;
+    ZEQRESULT GetCaptureFormat(_tagVideoRawFormat& format) override;
+    ZEQRESULT AddObserver(IZeqMediaCaptureObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqMediaCaptureObserver* pObserver) override;
+    ZEQRESULT AddObserver(IZeqRenderThreadObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqRenderThreadObserver* pObserver) override;
+    ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override;
+    ZEQRESULT AddObserver(IZeqLocalVideoTrackObserver* pObserver) override;
+    ZEQRESULT RemoveObserver(IZeqLocalVideoTrackObserver* pObserver) override;
+    ZEQRESULT GetDriverVersion(_tagCaptureInfo* pInfo) override;
+    ZEQRESULT TakePhoto() override;
+
+    // The track layers.
+    ZEQRESULT SetRTPChannel(velo::IRTPChannel* pRTPChannel) override;
+    ZEQRESULT UpdateIdentityToInstances() override;
+    ZEQRESULT CreateWindowRenderer(void* window, kodo::IVyrVideoRenderer** renderer) override;
+    ZEQRESULT appendVideoRender(void* render) override;
+    ZEQRESULT removeVideoRender(void* render) override;
+    ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
+    void OnEffectParamChange(ZeqVideoEffectType eType, void* pParam, int iSize) override;
+
+    // kodo::IVyrVideoCapEngineSink (ZeqLocalVideoTrackSinks.cpp)
+    int32_t OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value) override;
+    int32_t OnCaptureResolutionChanged(unsigned long width, unsigned long height) override;
+    int32_t OnCaptureFPSChanged(unsigned long fps) override;
+    int32_t OnCaptureVideoTypeChanged(ZeqVideoRawType type) override;
+    int32_t OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, unsigned int reason) override;
+    int32_t OnNotifyGLRenderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraNoAuth(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCaptureStartTime(unsigned long time) override;
+    int32_t OnCameraProperty(kodo::tagCameraProperty* property) override;
+    int32_t OnCapturePhotoOutput(kodo::IVyrVideoSample* sample) override;
+    int32_t OnHWEncoderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraResume(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnSetCameraCapability(const char* first, unsigned int firstLength, const char* second,
+                                  unsigned int secondLength) override;
+    int32_t OnGetCameraCapablity(const char* text, unsigned int length, unsigned int value) override;
+    int32_t OnCameraCapabilityComplete(const _tagZeqResultEx& result) override;
+
+    // kodo::IVyrVideoSourceChannelNotifySink
+    int32_t OnSourceChannelStateChanged(unsigned long state, unsigned long value) override;
+    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
+    int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
+    int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
+                                      unsigned long dwMaxSubscribeBw) override;
+    int32_t OnCaptureParameterChanged(unsigned long kind, unsigned long value) override;
+    int32_t OnMqeInfoUpdate(void* info) override;
+    int32_t OnVideoContentTypeChanged(int32_t type) override;
+    int32_t OnVideoUseEarlyDenoise(bool use) override;
+    int32_t OnNotifyAV1RGBEncoding(bool rgb) override;
+    int32_t OnNewShareDpcStatus(int32_t status) override;
+    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
+    int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
+    int32_t OnVideoSourceChannelError(int32_t error) override;
+    int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
+    int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
+
+    // kodo::IVyrVideoProcessingNotifySink
+    int32_t OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo* info) override;
+    int32_t DisableDenoise(bool bDisable) override;
+    int32_t OnTransferSceneChangeType(int32_t type) override;
+
+    // kodo::IVyrVideoGestureFilterSink and kodo::IVyrFerunFilterSink (one
+    // body for both gesture entries).
+    int32_t OnGestureDetectionResult(kodo::eGestureType type) override;
+    int32_t OnBrbResult(bool bBrb) override;
+    int32_t OnEffectsStatusChanged(bool bAnyEffectActive) override;
+
+    // corekit::CRkTimerWrapperIDSink
+    void OnTimer(corekit::CRkTimerWrapperID* aId) override;
+
+    // The bandwidths the source channel reported last.
+    struct SourceBandwidth {
+        uint32_t dwMaxBw;
+        uint32_t dwMinBw;
+        uint32_t dwMaxSubscribeBw;
+    };
+    [[nodiscard]] SourceBandwidth ReadSourceBandwidth() const;
+
+private:
+    [[nodiscard]] ZEQRESULT FailInit(ZEQRESULT result);
+    [[nodiscard]] ZEQRESULT CreateEngineObjects();
+    [[nodiscard]] ZEQRESULT CreateVideoProcessor();
+    void ConfigureSourceChannel();
+    void MakeDefaultCodec();
+    // The capture instance the assistant holds for the track, with one
+    // reference; null when none.
+    [[nodiscard]] CCaptureInstance* QueryCaptureInstance();
+    void ReleaseEngineObjects();
+    void UndoCaptureChain(CCaptureInstance* instance);
+    void DeleteStartCameraTimer();
+    [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
+    [[nodiscard]] int32_t NotImplementedSink() const;
+
+    // Events (ZeqLocalVideoTrackEvents.cpp).
+    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
+
+    // Owned outright; deleted by Stop and the destructor.
+    corekit::CRkTimerWrapperID* m_pStartCameraTimer = nullptr;
+    kodo::IVyrEngine* m_pEngine = nullptr;
+    kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
+    IZeqMediaDevice* m_pCapDevice = nullptr;
+    // Written by the engine's thread, read by the events.
+    std::atomic<uint32_t> m_dwMaxBw{0};
+    std::atomic<uint32_t> m_dwMinBw{0};
+    std::atomic<uint32_t> m_dwMaxSubscribeBw{0};
+    bool m_bSendingData = true;
+    bool m_bAsyncStartCamera = false;
+    _tagVideoRawFormat m_stCaptureFormat{};
+    _tagVideoRawFormat m_stCurrentCaptureFormat{};
+    ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
+    _tagVideoEncodeConfiguration m_stEncodedParameter{};
+    uint32_t m_uiMaxEncFramerate_STAT = 0;
+    uint32_t m_uiMaxEncWidth_STAT = 0;
+    uint32_t m_uiMaxEncHeight_STAT = 0;
+    bool m_bVideoFrameTimestampAdjustment = false;
+    bool m_bEnableVideoStabilization = false;
+    bool m_bEnableHardwareAccelerator = false;
+    bool m_bEnableAV1 = false;
+    bool m_bEnalbeSimulcastAVC = true;
+    bool m_bLandscapeForce = false;
+    bool m_bEnableCVO = false;
+    bool m_bEnableUpdateCapParam = true;
+    bool m_bEnableSelfPreviewHorizontalMirror = false;
+    bool m_bPortraitEffectAdded = false;
+    std::atomic<bool> m_bAnyVideoEffectActive{false};
+    bool m_bEnableAdapFpsAdj = false;
+    bool m_bEnable4KP = false;
+    bool m_bEnableCscUseExternalVp = false;
+    kodo::IVyrPortraitFilter* m_pPortraitFilter = nullptr;
+    const void* m_pLastPortraitFilter = nullptr;
+    int32_t m_iAV1EncoderSpeed = -1;
+    int64_t m_lShutter = -1;
+    bool m_bForceEnableDataCallback = false;
+    bool m_bVideoProcessorParam7 = false;
+    bool m_bEnableFaceDetect = false;
+    bool m_bEnableMLFaceDetect = false;
+    bool m_bEnableLipDetect = false;
+    bool m_bCameraRetryAllowed = true;
+    std::atomic<int32_t> m_iCaptureFailCount{0};
+    bool m_bEnableAdjustContrast = false;
+    bool m_bPresenterOverlayOn = false;
+    kodo::IVyrGestureFilter* m_pGestureFilter = nullptr;
+    bool m_bGestureFilterAdded = false;
+    uint32_t m_uVideoResizeMethod = 1;
+    uint32_t m_uVideoBoostingMode = 0;
+    zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+
+    // Held shared by the events and SetRTPChannel while they use
+    // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.
+    std::shared_mutex m_mutexChannel;
+};
+
+} // namespace zeq
