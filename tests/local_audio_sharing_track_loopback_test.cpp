@@ -5,10 +5,10 @@
 // plays it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AudioLoopbackSupport.h"
@@ -184,9 +184,9 @@ TEST_F(LocalAudioSharingTrackLoopback, TapFiveAndProcessingThreeTakeTheSharedBlo
     ASSERT_EQ(sharing->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
 }
 
-// The remote audio track (priority 0) is the box's source; the sharing
-// track (priority 1) joins it and answers the engine's question for every
-// packet from the box's controller.
+// The sharing track (priority 1) is the box's source until the remote audio
+// track (priority 0) joins; it answers the engine's question for every
+// packet from the box's controller all the same.
 TEST_F(LocalAudioSharingTrackLoopback, TheEngineAsksTheTimeDifferenceOfEveryPacket)
 {
     StartSharing();
@@ -198,14 +198,19 @@ TEST_F(LocalAudioSharingTrackLoopback, TheEngineAsksTheTimeDifferenceOfEveryPack
 
     corekit::set_external_trace_mask(4);
     corekit::testing::TraceCapture trace;
+    const auto sourceLines = [&] {
+        std::vector<std::string> told;
+        for (const auto& line : trace.Lines())
+            if (line.text.rfind("CZeqLocalAudioSharingTrack::SetSyncSource, bSyncSource = ", 0) == 0)
+                told.push_back(line.text.substr(line.text.find('=') + 2, 1));
+        return told;
+    };
     zeq::IZeqMediaSyncBox* box = nullptr;
     ASSERT_EQ(senderEngine->CreateMediaSyncBox(&box), ZEQ_S_OK);
-    ASSERT_EQ(box->AddTrack(remote), ZEQ_S_OK);
     ASSERT_EQ(box->AddTrack(sharing), ZEQ_S_OK);
-    const auto lines = trace.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
-        return l.text.rfind("CZeqLocalAudioSharingTrack::SetSyncSource, bSyncSource = 0", 0) == 0;
-    })) << "the remote track stays the source";
+    EXPECT_EQ(sourceLines(), (std::vector<std::string>{"1"})) << "alone in the box, the source";
+    ASSERT_EQ(box->AddTrack(remote), ZEQ_S_OK);
+    EXPECT_EQ(sourceLines(), (std::vector<std::string>{"1", "0"})) << "the remote track takes over";
     corekit::set_external_trace_mask(1);
 
     Run(200);

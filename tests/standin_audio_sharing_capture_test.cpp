@@ -95,9 +95,12 @@ TEST_F(StandInAudioSharingCapture, TheSharedAudioAndTheMicrophoneGoToTheirOwnCha
     EXPECT_NEAR(Frequency(shared), tavaudioengine::kDefaultSystemAudioToneHz, 3.0);
 
     ASSERT_EQ(wrapper->StartCapture(microphone), 0);
+    shared.packets.clear();
     (void)tt::AdvanceAudio(500);
     EXPECT_NEAR(Frequency(transport), tavaudioengine::kDefaultCaptureToneHz, 3.0)
         << "the microphone channel never takes the shared audio";
+    EXPECT_NEAR(Frequency(shared), tavaudioengine::kDefaultSystemAudioToneHz, 3.0);
+    EXPECT_EQ(Samples(shared).size(), 4000u) << "half a second at 8000 Hz: no microphone block in the sharing channel";
     tt::RecordChannelState state;
     ASSERT_TRUE(tt::FindRecordChannel(engine.get(), sharingChannel, state));
     EXPECT_TRUE(state.bCapturing);
