@@ -220,7 +220,10 @@ size_t PushedCapturePending(SignalSource source)
 
 // The microphone signal's calls.
 constexpr SignalSource kMicrophone = SignalSource::Microphone;
-int32_t SetCaptureTone(double frequencyHz, double amplitude) { return SetCaptureTone(kMicrophone, frequencyHz, amplitude); }
+int32_t SetCaptureTone(double frequencyHz, double amplitude)
+{
+    return SetCaptureTone(kMicrophone, frequencyHz, amplitude);
+}
 int32_t SetCaptureWav(const WavAudio& audio) { return SetCaptureWav(kMicrophone, audio); }
 int32_t SetCaptureWavFile(const std::string& path) { return SetCaptureWavFile(kMicrophone, path); }
 void SetCapturePushed() { SetCapturePushed(kMicrophone); }

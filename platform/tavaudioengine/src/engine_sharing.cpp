@@ -1,8 +1,8 @@
 // The channel manager's sharing channel: a record channel of the engine's
 // send side made for the shared audio, its codec, statistics and echo
 // canceller, and the sender the engine asks for the time difference of its
-// every packet; the start and stop of the shared-audio capture. Every call is journaled and can be made to answer otherwise by
-// name.
+// every packet; the start and stop of the shared-audio capture. Every call
+// is journaled and can be made to answer otherwise by name.
 #include <string>
 
 #include "audio_engine.h"
