@@ -453,6 +453,23 @@ TEST_F(LocalAudioSharingTrackTest, StoppedTrackTickTracesAndSendsNoMetric)
     ASSERT_EQ(track->StopTimer(), ZEQ_S_OK);
 }
 
+TEST_F(LocalAudioSharingTrackTest, TimerFailuresAreTracedAndReturned)
+{
+    MakeTrack();
+    corekit::testing::FailNextSchedules(1);
+    EXPECT_NE(track->StartTimer(), ZEQ_S_OK);
+    EXPECT_TRUE(capture.Contains("CZeqLocalAudioSharingTrack::StartTimer(), Failed to schedule timer, ret="));
+    EXPECT_EQ(track->StopTimer(), ZEQ_S_OK) << "nothing to cancel";
+    EXPECT_EQ(track->StartTimer(), ZEQ_S_OK);
+    EXPECT_EQ(track->StartTimer(), ZEQ_S_OK) << "a second start schedules nothing";
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 1);
+    corekit::testing::FailNextCancels(1);
+    EXPECT_NE(track->StopTimer(), ZEQ_S_OK);
+    EXPECT_TRUE(capture.Contains("CZeqLocalAudioSharingTrack::StopTimer(), Failed to cancel timer, ret="));
+    EXPECT_EQ(track->StopTimer(), ZEQ_S_OK) << "the flag stayed, so it is tried again";
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
+}
+
 // --- Synchronisation -----------------------------------------------------------
 
 TEST_F(LocalAudioSharingTrackTest, SyncBoxAndTimeDifference)

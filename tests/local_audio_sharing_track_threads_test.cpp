@@ -2,9 +2,11 @@
 // while a sync box takes the track in and out and the application starts
 // and stops it.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "LocalAudioSharingTrackSupport.h"
+#include "Eventually.h"
 #include "ZeqMediaSyncBox.h"
 
 namespace zeqtest {
@@ -66,6 +68,43 @@ TEST_F(LocalAudioSharingTrackThreads, TimeDifferenceWhileBoxAndApplicationChange
     lateAsker.join();
     int32_t diff = 0;
     EXPECT_EQ(tavaudioengine::testing::AskSharingTimeDiff(engine.get(), 1, diff), -1);
+}
+
+// The same with the engine's own capture: real-time pacing, and the engine
+// asks for every packet of the shared audio on its capture thread.
+TEST_F(LocalAudioSharingTrackThreads, CaptureThreadAsksWhileBoxAndApplicationChangeTheTrack)
+{
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    MakeTrack();
+    ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
+    ASSERT_EQ(track->SetCodec(nullptr), ZEQ_S_OK);
+    ASSERT_EQ(track->SetAudioTrackStatusSink(&sink), ZEQ_S_OK);
+    auto* box = new zeq::CZeqMediaSyncBox();
+    box->AddRef();
+    std::atomic<int> unexpected{0};
+    std::thread boxThread([&] {
+        for (int round = 0; round < 100; ++round) {
+            if (box->AddTrack(track) != ZEQ_S_OK)
+                unexpected.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (box->RemoveTrack(track) != ZEQ_S_OK)
+                unexpected.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(track->Start(false), ZEQ_S_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+    }
+    boxThread.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+    EXPECT_TRUE(Eventually([&] { return tavaudioengine::testing::SharingTimeDiffsOf(engine.get()).uAsked > 5; }));
+    EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+    for (const auto& answer : tavaudioengine::testing::SharingTimeDiffsOf(engine.get()).answers)
+        EXPECT_TRUE(answer.first == ZEQ_E_POINTER || answer.first == kSyncNotReady) << answer.first;
+    box->Release();
+    DropTrack();
 }
 
 } // namespace

@@ -395,17 +395,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::CreateTrackvaultEntity()
 
 ZEQRESULT CZeqLocalAudioSharingTrack::UpdateIdentityToInstances()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::UpdateIdentityToInstances()" << TrackCid{IdentityCallId()}
-                                                                                 << self(this));
-    const ZEQRESULT created = CreateTrackvaultEntity();
-    if (created != ZEQ_S_OK)
-        return created;
-    const uint64_t identity = (static_cast<uint64_t>(m_uSessionType) << 32) | IdentityCallId();
-    if (const auto engine = m_pEngine.lock())
-        (void)engine->SetChannelIdentity(m_iChannelId_Record, identity);
-    if (m_pRecordTransport)
-        (void)m_pRecordTransport->setIdentityInDataTransport(identity);
-    return ZEQ_S_OK;
+    return CZeqLocalAudioTrackSteps::UpdateIdentity(*this, "CZeqLocalAudioSharingTrack::UpdateIdentityToInstances()");
 }
 
 } // namespace zeq

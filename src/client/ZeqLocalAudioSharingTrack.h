@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ZeqAudioDataTransport.h"
+#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
@@ -42,6 +43,8 @@ public:
     ~CZeqLocalAudioSharingTrack() override;
 
     ZEQ_IMPLEMENT_REFCOUNT()
+    friend class CZeqLocalAudioTrackSteps;
+
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
 
     // IZeqMediaTrack

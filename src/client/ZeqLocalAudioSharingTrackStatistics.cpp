@@ -44,32 +44,14 @@ bool StatisticsCodecType(int32_t codecId, uint32_t& type)
 
 ZEQRESULT CZeqLocalAudioSharingTrack::StartTimer()
 {
-    if (m_bTimerStarted)
-        return ZEQ_S_OK;
-    const int scheduled = m_statTimer.Schedule(this, corekit::CRkTimeValue(1.0), 0);
-    m_uLastTickMs = ClockMs();
-    if (scheduled != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::StartTimer(), Failed to schedule timer, ret=" << scheduled
-                                                                                                       << self(this));
-        return scheduled;
-    }
-    m_bTimerStarted = true;
-    return ZEQ_S_OK;
+    return CZeqLocalAudioTrackSteps::StartStatTimer(
+        *this, "CZeqLocalAudioSharingTrack::StartTimer(), Failed to schedule timer");
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::StopTimer()
 {
-    if (!m_bTimerStarted)
-        return ZEQ_S_OK;
-    const int cancelled = m_statTimer.Cancel(false);
-    m_uLastTickMs = 0;
-    if (cancelled != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::StopTimer(), Failed to cancel timer, ret=" << cancelled
-                                                                                                    << self(this));
-        return cancelled;
-    }
-    m_bTimerStarted = false;
-    return ZEQ_S_OK;
+    return CZeqLocalAudioTrackSteps::StopStatTimer(
+        *this, "CZeqLocalAudioSharingTrack::StopTimer(), Failed to cancel timer");
 }
 
 void CZeqLocalAudioSharingTrack::OnTimer(corekit::CRkTimerWrapperID*)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeqAudioDataTransport.h"
+#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/thread.h"
 #include "corekit/timer.h"
@@ -41,6 +42,7 @@ public:
     ~CZeqLocalAudioTrack() override;
 
     ZEQ_IMPLEMENT_REFCOUNT()
+    friend class CZeqLocalAudioTrackSteps;
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
 
     // IZeqMediaTrack

@@ -69,32 +69,13 @@ uint32_t StatisticsCodecType(int32_t payloadType)
 
 ZEQRESULT CZeqLocalAudioTrack::StartTimer()
 {
-    if (m_bTimerStarted)
-        return ZEQ_S_OK;
-    const int scheduled = m_statTimer.Schedule(this, corekit::CRkTimeValue(1.0), 0);
-    m_uLastTickMs = static_cast<uint32_t>(ClockMs());
-    if (scheduled != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::StartTimer(), Failed to schedule timer, ret=" << scheduled
-                                                                                                << self(this));
-        return scheduled;
-    }
-    m_bTimerStarted = true;
-    return ZEQ_S_OK;
+    return CZeqLocalAudioTrackSteps::StartStatTimer(
+        *this, "CZeqLocalAudioTrack::StartTimer(), Failed to schedule timer");
 }
 
 ZEQRESULT CZeqLocalAudioTrack::StopTimer()
 {
-    if (!m_bTimerStarted)
-        return ZEQ_S_OK;
-    const int cancelled = m_statTimer.Cancel(false);
-    m_uLastTickMs = 0;
-    if (cancelled != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::StopTimer(), Failed to cancel timer, ret=" << cancelled
-                                                                                             << self(this));
-        return cancelled;
-    }
-    m_bTimerStarted = false;
-    return ZEQ_S_OK;
+    return CZeqLocalAudioTrackSteps::StopStatTimer(*this, "CZeqLocalAudioTrack::StopTimer(), Failed to cancel timer");
 }
 
 void CZeqLocalAudioTrack::OnTimer(corekit::CRkTimerWrapperID*)

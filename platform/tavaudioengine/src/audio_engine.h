@@ -11,6 +11,7 @@
 #include "playback_platform_link.h"
 #include "capture_platform_link.h"
 #include "send_side.h"
+#include "shared_audio_capture.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 
 namespace tavaudioengine {
@@ -61,7 +62,7 @@ private:
     std::atomic<int> m_nSharedAudioAsks{0};
 };
 
-class CChannelManager : public AudioChannelManagerInterface {
+class CChannelManager : public AudioChannelManagerInterface, public IPacketListener {
 public:
     int32_t SetAECType(int32_t type, int32_t flag) override;
     int32_t SetAudioSharingMode(int32_t mode) override;
@@ -103,6 +104,12 @@ public:
     void SetEngine(CTavAudioEngine* engine) { m_pEngine = engine; }
     // Asks the registered sender, under the registration lock; -1 without one.
     int32_t AskSharingTimeDiff(uint32_t timestamp, int32_t& diff);
+    // Every packet of the sharing channel: the registered sender is asked
+    // for its time difference and the answer kept (engine_sharing.cpp).
+    void OnPacket(int32_t channelId, uint32_t packetTimeMs) override;
+    testing::SharingTimeDiffs TimeDiffs();
+    // The sharing mute, without the call's journal entry.
+    bool SharingMuteOn() const { return m_bSharingMute.load(); }
     CKeptValues& Kept() { return m_kept; }
     int32_t SharingChannel() const { return m_iSharingChannel.load(); }
     std::mutex& SharingMutex() { return m_sharingMutex; }
@@ -125,6 +132,7 @@ private:
     std::atomic<int32_t> m_iSharingChannel{-1};
     std::mutex m_syncMutex;  // the sender asked for time differences
     AudioSyncInterface* m_pSync = nullptr;
+    testing::SharingTimeDiffs m_timeDiffs;  // under m_syncMutex
     std::mutex m_sharingMutex;  // the statistics a test set, the last answers
     TavAEChannelStatistics m_sharingStats{};
     bool m_bSharingStatsSet = false;
@@ -357,8 +365,11 @@ public:
     // The factor the device of a direction scales its audio with: its
     // volume control's gain, 0 while the capture is paused.
     float DeviceGain(int32_t flow);
-    // Whether the shared-audio capture runs (the wrapper says so).
-    void SetSharingRunning(bool running) { m_bSharingRunning.store(running); }
+    // Whether the shared-audio capture runs (the wrapper says so); starts
+    // and stops it (engine_sharing.cpp).
+    void SetSharingRunning(bool running);
+    // The gain of the shared-audio device's volume control.
+    float SharedAudioGain();
     bool SharingRunning() const { return m_bSharingRunning.load(); }
 
 private:
@@ -441,6 +452,8 @@ private:
     // Closes a platform still installed before the playback side goes.
     CPlaybackPlatformLink m_platformLink{m_receiveSide};
     CCapturePlatformLink m_captureLink{m_sendSide, static_cast<uint32_t>(m_iSampleRate)};
+    // Destroyed before the send side, whose sharing channel it feeds.
+    CSharedAudioCapture m_sharedAudio{*this, static_cast<uint32_t>(m_iSampleRate)};
 };
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {

@@ -12,21 +12,21 @@ namespace {
 constexpr float kNoiseRiseDbPerBlock = 0.1f;  // the floor follows a louder signal at 10 dB/s
 } // namespace
 
-std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureListener* listener)
+std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureListener* listener, SignalSource source)
 {
-    auto device = std::make_shared<CCaptureDevice>(rate, listener);
+    auto device = std::make_shared<CCaptureDevice>(rate, listener, source);
     Register(device);
     return device;
 }
 
-CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener)
-    : CPacedDevice(Kind::Capture, rate), m_pListener(listener), m_block(rate / 100)
+CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source)
+    : CPacedDevice(Kind::Capture, rate), m_pListener(listener), m_eSource(source), m_block(rate / 100)
 {
 }
 
 void CCaptureDevice::OnBlock(uint64_t blockUs)
 {
-    ReadCaptureSignal(m_reader, m_block.data(), m_block.size(), Rate());
+    ReadCaptureSignal(m_reader, m_block.data(), m_block.size(), Rate(), m_eSource);
     Measure(m_block.data(), m_block.size());
     m_uBlocks.fetch_add(1);
     // The listener may end the device's life here.

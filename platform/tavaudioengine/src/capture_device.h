@@ -20,13 +20,15 @@ protected:
     ~ICaptureListener() = default;
 };
 
-// The capture device of one engine: records the process-wide capture
-// signal in 10 ms blocks at the engine's rate while it runs, measures their
-// levels and hands them to its listener.
+// The capture device of one engine: records a process-wide signal (the
+// microphone's, or the computer's own audio for the shared-audio capture)
+// in 10 ms blocks at the engine's rate while it runs, measures their levels
+// and hands them to its listener.
 class CCaptureDevice : public CPacedDevice {
 public:
-    static std::shared_ptr<CCaptureDevice> Make(uint32_t rate, ICaptureListener* listener);
-    CCaptureDevice(uint32_t rate, ICaptureListener* listener);
+    static std::shared_ptr<CCaptureDevice> Make(uint32_t rate, ICaptureListener* listener,
+                                                SignalSource source = SignalSource::Microphone);
+    CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source);
 
     uint32_t BlocksRecorded() const { return m_uBlocks.load(); }
     uint32_t PeakLevel() const { return m_uPeak.load(); }
@@ -40,6 +42,7 @@ private:
     void Measure(const int16_t* block, size_t count);
 
     ICaptureListener* m_pListener;
+    const SignalSource m_eSource;
     CSignalReader m_reader;
     std::vector<int16_t> m_block;
     bool m_bNoiseKnown = false;

@@ -1,4 +1,5 @@
-// The signal every capture device of the process records.
+// The signals the capture devices of the process record: the microphone's
+// and the computer's own audio that the shared-audio capture takes.
 #include "capture_signal.h"
 
 #include <cmath>
@@ -18,10 +19,12 @@ constexpr uint32_t kMaxRate = 384000;
 constexpr size_t kMaxPushedSeconds = 60;
 
 struct SignalState {
+    explicit SignalState(double defaultHz) : defaultToneHz(defaultHz), toneHz(defaultHz) {}
     std::mutex mutex;
     CaptureSignalKind kind = CaptureSignalKind::Tone;
     uint64_t generation = 1;
-    double toneHz = kDefaultCaptureToneHz;
+    const double defaultToneHz;
+    double toneHz;
     double toneAmplitude = kDefaultCaptureToneAmplitude;
     std::vector<int16_t> file;  // mono
     uint32_t fileRate = 0;
@@ -29,11 +32,12 @@ struct SignalState {
     uint32_t pushedRate = 0;
 };
 
-// Never destroyed, so that devices running at process exit still find it.
-SignalState& Signal()
+// Never destroyed, so that devices running at process exit still find them.
+SignalState& Signal(SignalSource source)
 {
-    static SignalState* state = new SignalState();
-    return *state;
+    static SignalState* microphone = new SignalState(kDefaultCaptureToneHz);
+    static SignalState* systemAudio = new SignalState(kDefaultSystemAudioToneHz);
+    return source == SignalSource::SystemAudio ? *systemAudio : *microphone;
 }
 
 int16_t Lerp(int16_t a, int16_t b, double fraction)
@@ -80,11 +84,11 @@ void ReadPushed(SignalState& s, CSignalReader& reader, int16_t* out, size_t coun
 }
 } // namespace
 
-void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32_t rate, SignalSource source)
 {
     if (!out || rate == 0)
         return;
-    SignalState& s = Signal();
+    SignalState& s = Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (reader.uGeneration != s.generation)
         reader = CSignalReader{s.generation, 0.0, 0.0};
@@ -108,9 +112,9 @@ void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32
 namespace {
 // Changes the signal under the lock and starts every reader afresh.
 template <class Change>
-void Switch(Change&& change)
+void Switch(SignalSource source, Change&& change)
 {
-    SignalState& s = Signal();
+    SignalState& s = Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
     change(s);
     ++s.generation;
@@ -121,11 +125,11 @@ void Switch(Change&& change)
 
 using detail::SignalState;
 
-int32_t SetCaptureTone(double frequencyHz, double amplitude)
+int32_t SetCaptureTone(SignalSource source, double frequencyHz, double amplitude)
 {
     if (!(frequencyHz > 0.0 && frequencyHz < 4000.0) || !(amplitude >= 0.0 && amplitude <= 1.0))
         return -1;
-    detail::Switch([&](SignalState& s) {
+    detail::Switch(source, [&](SignalState& s) {
         s.kind = CaptureSignalKind::Tone;
         s.toneHz = frequencyHz;
         s.toneAmplitude = amplitude;
@@ -133,7 +137,7 @@ int32_t SetCaptureTone(double frequencyHz, double amplitude)
     return 0;
 }
 
-int32_t SetCaptureWav(const WavAudio& audio)
+int32_t SetCaptureWav(SignalSource source, const WavAudio& audio)
 {
     const size_t frames = audio.Frames();
     if (frames == 0 || audio.sampleRate < detail::kMinRate || audio.sampleRate > detail::kMaxRate)
@@ -145,7 +149,7 @@ int32_t SetCaptureWav(const WavAudio& audio)
             sum += audio.samples[f * audio.channels + c];
         mono[f] = static_cast<int16_t>(sum / audio.channels);
     }
-    detail::Switch([&](SignalState& s) {
+    detail::Switch(source, [&](SignalState& s) {
         s.kind = CaptureSignalKind::WavFile;
         s.file = std::move(mono);
         s.fileRate = audio.sampleRate;
@@ -153,29 +157,29 @@ int32_t SetCaptureWav(const WavAudio& audio)
     return 0;
 }
 
-int32_t SetCaptureWavFile(const std::string& path)
+int32_t SetCaptureWavFile(SignalSource source, const std::string& path)
 {
     WavAudio audio;
     if (ReadWavFile(path, audio) != 0)
         return -1;
-    return SetCaptureWav(audio);
+    return SetCaptureWav(source, audio);
 }
 
-void SetCapturePushed()
+void SetCapturePushed(SignalSource source)
 {
-    detail::Switch([](SignalState& s) { s.kind = CaptureSignalKind::Pushed; });
+    detail::Switch(source, [](SignalState& s) { s.kind = CaptureSignalKind::Pushed; });
 }
 
-void SetCaptureSilence()
+void SetCaptureSilence(SignalSource source)
 {
-    detail::Switch([](SignalState& s) { s.kind = CaptureSignalKind::Silence; });
+    detail::Switch(source, [](SignalState& s) { s.kind = CaptureSignalKind::Silence; });
 }
 
-void ResetCaptureSignal()
+void ResetCaptureSignal(SignalSource source)
 {
-    detail::Switch([](SignalState& s) {
+    detail::Switch(source, [](SignalState& s) {
         s.kind = CaptureSignalKind::Tone;
-        s.toneHz = kDefaultCaptureToneHz;
+        s.toneHz = s.defaultToneHz;
         s.toneAmplitude = kDefaultCaptureToneAmplitude;
         s.file.clear();
         s.fileRate = 0;
@@ -184,18 +188,18 @@ void ResetCaptureSignal()
     });
 }
 
-CaptureSignalKind CaptureSignal()
+CaptureSignalKind CaptureSignal(SignalSource source)
 {
-    SignalState& s = detail::Signal();
+    SignalState& s = detail::Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.kind;
 }
 
-int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate)
+int32_t PushCapturePcm(SignalSource source, const int16_t* samples, size_t count, uint32_t sampleRate)
 {
     if (!samples || sampleRate < detail::kMinRate || sampleRate > detail::kMaxRate)
         return -1;
-    SignalState& s = detail::Signal();
+    SignalState& s = detail::Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (sampleRate != s.pushedRate) {
         s.pushed.clear();
@@ -207,11 +211,34 @@ int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate
     return 0;
 }
 
-size_t PushedCapturePending()
+size_t PushedCapturePending(SignalSource source)
 {
-    SignalState& s = detail::Signal();
+    SignalState& s = detail::Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.pushed.size();
+}
+
+// The microphone signal's calls.
+constexpr SignalSource kMicrophone = SignalSource::Microphone;
+int32_t SetCaptureTone(double frequencyHz, double amplitude)
+{
+    return SetCaptureTone(kMicrophone, frequencyHz, amplitude);
+}
+int32_t SetCaptureWav(const WavAudio& audio) { return SetCaptureWav(kMicrophone, audio); }
+int32_t SetCaptureWavFile(const std::string& path) { return SetCaptureWavFile(kMicrophone, path); }
+void SetCapturePushed() { SetCapturePushed(kMicrophone); }
+void SetCaptureSilence() { SetCaptureSilence(kMicrophone); }
+CaptureSignalKind CaptureSignal() { return CaptureSignal(kMicrophone); }
+int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate)
+{
+    return PushCapturePcm(kMicrophone, samples, count, sampleRate);
+}
+size_t PushedCapturePending() { return PushedCapturePending(kMicrophone); }
+
+void ResetCaptureSignal()
+{
+    ResetCaptureSignal(SignalSource::Microphone);
+    ResetCaptureSignal(SignalSource::SystemAudio);
 }
 
 } // namespace tavaudioengine

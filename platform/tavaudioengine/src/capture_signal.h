@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tavaudioengine/device_io.h"
+
 namespace tavaudioengine {
 namespace detail {
 
@@ -13,8 +15,9 @@ struct CSignalReader {
     double dPosition = 0.0;  // file and pushed PCM: input samples
 };
 
-// Fills `count` mono samples at `rate` from the capture signal.
-void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32_t rate);
+// Fills `count` mono samples at `rate` from the signal of `source`.
+void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32_t rate,
+                       SignalSource source = SignalSource::Microphone);
 
 } // namespace detail
 } // namespace tavaudioengine

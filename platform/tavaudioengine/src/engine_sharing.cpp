@@ -1,14 +1,15 @@
 // The channel manager's sharing channel: a record channel of the engine's
 // send side made for the shared audio, its codec, statistics and echo
 // canceller, and the sender the engine asks for the time difference of its
-// packets. Every call is journaled and can be made to answer otherwise by
-// name.
+// every packet; the start and stop of the shared-audio capture. Every call
+// is journaled and can be made to answer otherwise by name.
 #include <string>
 
 #include "audio_engine.h"
 #include "engine_calls_journal.h"
 #include "send_codec.h"
 #include "tavaudioengine/testing.h"
+#include "volume_controls.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -30,7 +31,7 @@ int32_t CChannelManager::CreateSharingChannel(int32_t reserved)
         [&] {
             if (!m_pEngine)
                 return kFail;
-            const int32_t channel = m_pEngine->SendSide().CreateChannel();
+            const int32_t channel = m_pEngine->SendSide().CreateChannel(this);
             if (channel != kFail)
                 m_iSharingChannel.store(channel);
             return channel;
@@ -51,6 +52,26 @@ int32_t CChannelManager::AskSharingTimeDiff(uint32_t timestamp, int32_t& diff)
 {
     std::lock_guard<std::mutex> lock(m_syncMutex);
     return m_pSync ? m_pSync->DecideTimeDiff(timestamp, diff) : kFail;
+}
+
+void CChannelManager::OnPacket(int32_t /*channelId*/, uint32_t packetTimeMs)
+{
+    std::lock_guard<std::mutex> lock(m_syncMutex);
+    if (!m_pSync)
+        return;
+    int32_t diff = 0;
+    const int32_t answer = m_pSync->DecideTimeDiff(packetTimeMs, diff);
+    ++m_timeDiffs.uAsked;
+    m_timeDiffs.uLastTimestamp = packetTimeMs;
+    m_timeDiffs.iLastAnswer = answer;
+    m_timeDiffs.iLastDiff = diff;
+    ++m_timeDiffs.answers[answer];
+}
+
+testing::SharingTimeDiffs CChannelManager::TimeDiffs()
+{
+    std::lock_guard<std::mutex> lock(m_syncMutex);
+    return m_timeDiffs;
 }
 
 int32_t CChannelManager::SetSharingCodec(const TavAECodecInst& codec)
@@ -122,6 +143,14 @@ int32_t CChannelManager::SetAudioSharingTransportMode(int32_t mode)
         mode);
 }
 
+void CTavAudioEngine::SetSharingRunning(bool running)
+{
+    m_bSharingRunning.store(running);
+    m_sharedAudio.SetRunning(running);
+}
+
+float CTavAudioEngine::SharedAudioGain() { return CVolumeControls::Instance().SharedAudio().Gain(); }
+
 int32_t CTavAudioEngine::SetContentAudioSubscribeStereo(bool enable)
 {
     return EngineCall(
@@ -165,6 +194,18 @@ void SetSharingSendStatistics(ITavAudioEngine* engine, const TavAEChannelStatist
         std::lock_guard<std::mutex> lock(own->ChannelManager().SharingMutex());
         own->ChannelManager().SetSharingStatisticsOverride(stats);
     }
+}
+
+SharingTimeDiffs SharingTimeDiffsOf(ITavAudioEngine* engine)
+{
+    auto* own = Own(engine);
+    return own ? own->ChannelManager().TimeDiffs() : SharingTimeDiffs{};
+}
+
+bool SharingCaptureRunning(ITavAudioEngine* engine)
+{
+    auto* own = Own(engine);
+    return own && own->SharingRunning();
 }
 
 int64_t KeptSharingValue(ITavAudioEngine* engine, const std::string& name, int64_t defaultValue)

@@ -14,8 +14,8 @@ constexpr size_t kMaxPayload = 1500;
 constexpr float kVoiceActivityDb = -50.0f;
 } // namespace
 
-CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc)
-    : m_iId(id), m_uDeviceRate(deviceRate), m_uSsrc(ssrc), m_payload(kMaxPayload)
+CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio)
+    : m_iId(id), m_uDeviceRate(deviceRate), m_uSsrc(ssrc), m_pPacketListener(sharedAudio), m_payload(kMaxPayload)
 {
 }
 
@@ -303,6 +303,8 @@ void CRecordChannel::Send(size_t payloadLength, uint32_t frameUs, float frameDb)
     ++m_uPacketsSent;
     m_uBytesSent += static_cast<uint32_t>(payloadLength);
     m_uUsSent += frameUs;
+    if (m_pPacketListener)
+        m_pPacketListener->OnPacket(m_iId, data.uPacketTimeMs);
     (void)m_pTransport->SendPacket(m_iId, &data);
 }
 

@@ -14,6 +14,16 @@
 namespace tavaudioengine {
 namespace detail {
 
+// Told of every packet of a shared-audio channel before its transport gets
+// it, on the thread that encodes, under the channel's lock.
+class IPacketListener {
+public:
+    virtual void OnPacket(int32_t channelId, uint32_t packetTimeMs) = 0;
+
+protected:
+    ~IPacketListener() = default;
+};
+
 // One record channel: takes the capture device's blocks while it captures,
 // resamples them to its send codec's rate, encodes frames and hands every
 // packet to its transport. One recursive mutex guards the channel and is
@@ -21,11 +31,14 @@ namespace detail {
 // never called again and the calls of one channel never overlap.
 class CRecordChannel {
 public:
-    CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc);
+    // A channel of the shared audio has a listener; the microphone never
+    // feeds it.
+    CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio = nullptr);
     CRecordChannel(const CRecordChannel&) = delete;
     CRecordChannel& operator=(const CRecordChannel&) = delete;
 
     int32_t Id() const { return m_iId; }
+    bool SharedAudio() const { return m_pPacketListener != nullptr; }
 
     [[nodiscard]] int32_t Register(ITavAeTransport* transport);
     [[nodiscard]] int32_t Unregister(ITavAeTransport* transport);
@@ -74,6 +87,7 @@ private:
     const int32_t m_iId;
     const uint32_t m_uDeviceRate;
     const uint32_t m_uSsrc;
+    IPacketListener* const m_pPacketListener;
     mutable std::recursive_mutex m_mutex;
     ITavAeTransport* m_pTransport = nullptr;
     bool m_bClosed = false;

@@ -42,12 +42,12 @@ CSendSide::~CSendSide()
         entry.second->Close();
 }
 
-int32_t CSendSide::CreateChannel()
+int32_t CSendSide::CreateChannel(IPacketListener* sharedAudio)
 {
     const uint32_t ssrc = NewSsrc();
     std::lock_guard<std::mutex> lock(m_mutex);
     const int32_t id = m_iNextChannel++;
-    auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc);
+    auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc, sharedAudio);
     channel->SetTaps(m_pTaps);
     if (m_uAllocatedBandwidth)
         channel->SetAllocatedBandwidth(m_uAllocatedBandwidth);  // no one else knows the channel yet
@@ -150,7 +150,7 @@ void CSendSide::UpdateDevice()
         external = m_bExternalSource;
     }
     for (auto& channel : channels)
-        run = run || channel->Capturing();
+        run = run || (!channel->SharedAudio() && channel->Capturing());
     m_pDevice->SetRunning(run && !external);
 }
 
@@ -202,7 +202,8 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         std::lock_guard<std::mutex> lock(m_mutex);
         capturing.reserve(m_channels.size());
         for (auto& entry : m_channels)
-            capturing.push_back(entry.second);
+            if (!entry.second->SharedAudio())
+                capturing.push_back(entry.second);
     }
     block = RunCaptureTaps(block, count, captureUs);
     const bool mute = m_bDigitalMute.load();

@@ -24,8 +24,9 @@ public:
     CSendSide(const CSendSide&) = delete;
     CSendSide& operator=(const CSendSide&) = delete;
 
-    // The new channel's id, or -1.
-    int32_t CreateChannel();
+    // The new channel's id, or -1. A shared-audio channel (with a packet
+    // listener) is left out of the microphone's blocks and device.
+    int32_t CreateChannel(IPacketListener* sharedAudio = nullptr);
     [[nodiscard]] int32_t DeleteChannel(int32_t channelId);
     std::shared_ptr<CRecordChannel> Channel(int32_t channelId);
     int ChannelCount();

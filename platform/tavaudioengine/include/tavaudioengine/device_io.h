@@ -53,7 +53,8 @@ int32_t SetCaptureWavFile(const std::string& path);
 int32_t SetCaptureWav(const WavAudio& audio);
 void SetCapturePushed();
 void SetCaptureSilence();
-// Back to the default tone; pushed PCM still queued is dropped.
+// Back to the default tone; pushed PCM still queued is dropped. Resets the
+// system-audio source below as well.
 void ResetCaptureSignal();
 CaptureSignalKind CaptureSignal();
 
@@ -65,6 +66,24 @@ CaptureSignalKind CaptureSignal();
 int32_t PushCapturePcm(const int16_t* samples, size_t count, uint32_t sampleRate);
 // Samples pushed and not yet recorded by any device, at their rate.
 size_t PushedCapturePending();
+
+// The computer's own audio ("what the computer plays"), which the engine's
+// shared-audio capture records as the capture devices record the signal
+// above: a source of its own, a tone of kDefaultSystemAudioToneHz (amplitude
+// kDefaultCaptureToneAmplitude) by default. The calls with a source act on
+// that source alone, with the rules of the calls above; those without one
+// act on the microphone signal, but ResetCaptureSignal() resets both.
+enum class SignalSource { Microphone, SystemAudio };
+constexpr double kDefaultSystemAudioToneHz = 1000.0;
+int32_t SetCaptureTone(SignalSource source, double frequencyHz, double amplitude);
+int32_t SetCaptureWavFile(SignalSource source, const std::string& path);
+int32_t SetCaptureWav(SignalSource source, const WavAudio& audio);
+void SetCapturePushed(SignalSource source);
+void SetCaptureSilence(SignalSource source);
+void ResetCaptureSignal(SignalSource source);
+CaptureSignalKind CaptureSignal(SignalSource source);
+int32_t PushCapturePcm(SignalSource source, const int16_t* samples, size_t count, uint32_t sampleRate);
+size_t PushedCapturePending(SignalSource source);
 
 // What the playback device of an engine played: every 10 ms block (silence
 // included) while the engine's playback path ran, mono at the engine's

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -424,6 +425,26 @@ int32_t AskSharingTimeDiff(ITavAudioEngine* engine, uint32_t timestamp, int32_t&
 void SetSharingStatisticValue(ITavAudioEngine* engine, uint32_t value);
 void SetSharingSendStatistics(ITavAudioEngine* engine, const TavAEChannelStatistics& stats);
 int64_t KeptSharingValue(ITavAudioEngine* engine, const std::string& name, int64_t defaultValue = 0);
+
+// The shared-audio capture (started and stopped by the wrapper's
+// StartAudioSharing and StopAudioSharing, as users count): a device of its
+// own records the system-audio signal (device_io.h) in 10 ms blocks, paced
+// as the capture devices are; each block goes through tap 5 and processing
+// location 3, is silenced by the sharing mute and scaled by the shared-audio
+// device's volume control, and the sharing channel encodes it with the
+// sharing codec and hands every packet to its transport. Before each packet,
+// while a sender is registered (SetAudioSyncInterface), the engine asks it
+// DecideTimeDiff with the packet's capture time in ms and keeps the answer.
+bool SharingCaptureRunning(ITavAudioEngine* engine);
+struct SharingTimeDiffs {
+    uint32_t uAsked = 0;
+    uint32_t uLastTimestamp = 0;
+    int32_t iLastAnswer = 0;
+    int32_t iLastDiff = 0;                // as the sender left it (0 when it wrote none)
+    std::map<int32_t, uint32_t> answers;  // how often each answer came
+};
+// All zero for an engine of another framework.
+SharingTimeDiffs SharingTimeDiffsOf(ITavAudioEngine* engine);
 
 } // namespace testing
 } // namespace tavaudioengine
