@@ -36,16 +36,59 @@ zeq::IShareCaptureEngine* CreateCapturer(zeq::ZeqShareType type)
 
 int32_t DestroyCapturer(zeq::IShareCaptureEngine* engine)
 {
-    std::lock_guard<std::mutex> lock(SceneMutex());
-    auto& live = LiveCapturersLocked();
-    auto it = std::find(live.begin(), live.end(), engine);
-    if (!engine || it == live.end())
-        return ZEQ_E_INVALIDARG;
-    ShareCapturer* capturer = *it;
-    live.erase(it);
-    delete capturer;  // gives its sources back to the scene
+    {
+        std::unique_lock<std::mutex> lock(SceneMutex());
+        auto& live = LiveCapturersLocked();
+        auto it = std::find(live.begin(), live.end(), engine);
+        if (!engine || it == live.end())
+            return ZEQ_E_INVALIDARG;
+        ShareCapturer* capturer = *it;
+        live.erase(it);
+        ShareCapturer::Destroy(capturer, lock);  // gives its sources back to the scene
+    }
+    // A thread left by a capturer destroyed from its own sink call ends
+    // soon; it needs the scene's mutex to go.
+    JoinOrphanThreads();
     return 0;
 }
+
+namespace {
+
+struct Orphans {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    // The framework's unloading waits for them.
+    ~Orphans() { Join(); }
+    void Join()
+    {
+        std::vector<std::thread> joining;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            joining.swap(threads);
+        }
+        for (std::thread& t : joining)
+            if (t.joinable() && t.get_id() != std::this_thread::get_id())
+                t.join();
+            else if (t.joinable())
+                t.detach();
+    }
+};
+
+Orphans& TheOrphans()
+{
+    static Orphans orphans;
+    return orphans;
+}
+
+} // namespace
+
+void KeepOrphanThread(std::thread thread)
+{
+    std::lock_guard<std::mutex> lock(TheOrphans().mutex);
+    TheOrphans().threads.push_back(std::move(thread));
+}
+
+void JoinOrphanThreads() { TheOrphans().Join(); }
 
 namespace {
 struct HookSlot {
