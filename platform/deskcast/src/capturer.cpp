@@ -229,7 +229,7 @@ void ShareCapturer::CaptureLoop()
         next = now + std::chrono::microseconds(1000000 / rate);
         zeq::ShareFrameBufferFactory* factory = TheScene().frameRoad == 0 ? CurrentFrameFactory() : nullptr;
         lock.unlock();
-        static_cast<void>(CaptureOneFrame(factory));
+        static_cast<void>(CaptureOneFrame(factory, true));
         lock.lock();
     }
     if (m_bDeleteOnExit)

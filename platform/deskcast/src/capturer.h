@@ -82,7 +82,9 @@ public:
     // sink on the caller's thread. Takes the scene's mutex itself, and not
     // during the sink's call. 0 once the sink returned (or a duplicate was
     // skipped); -1 without a sink or anything to capture.
-    int32_t CaptureOneFrame(zeq::ShareFrameBufferFactory* factory);
+    // `paced`: a frame of the capture thread, taken only while the capturer
+    // captures and manual frames are off.
+    int32_t CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bool paced = false);
     // Ends the capture thread and deletes the capturer, which has left the
     // live list: at once, or, asked on the capture thread itself, when that
     // thread is back from the sink.

@@ -177,7 +177,7 @@ void ShareCapturer::FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int
     height = h;
 }
 
-int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory)
+int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bool paced)
 {
     zeq::IShareCaptureEngineSink* sink = nullptr;
     std::vector<uint32_t> pixels;
@@ -187,6 +187,10 @@ int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory)
     void* nativeImage = nullptr;
     {
         std::lock_guard<std::mutex> lock(SceneMutex());
+        // A Stop or Pause since the capture thread decided on this frame
+        // wins.
+        if (paced && (m_eStatus != zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING || TheScene().manualFrames))
+            return 0;
         if (!m_pSink || m_bQuit || !ComposeLocked(pixels, width, height))
             return -1;
         FitLocked(pixels, width, height);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "capturer.h"
@@ -63,14 +64,16 @@ struct Orphans {
     {
         std::vector<std::thread> joining;
         {
+            // A thread does not join itself: it stays for a later call.
             std::lock_guard<std::mutex> lock(mutex);
-            joining.swap(threads);
+            auto self = std::partition(threads.begin(), threads.end(),
+                                       [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+            joining.assign(std::make_move_iterator(self), std::make_move_iterator(threads.end()));
+            threads.erase(self, threads.end());
         }
         for (std::thread& t : joining)
-            if (t.joinable() && t.get_id() != std::this_thread::get_id())
+            if (t.joinable())
                 t.join();
-            else if (t.joinable())
-                t.detach();
     }
 };
 
