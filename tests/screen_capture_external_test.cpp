@@ -303,7 +303,6 @@ TEST_F(ScreenCaptureExternal, StillImagesNeedADecoder)
     EXPECT_EQ(seen[0].width, kW);
     EXPECT_EQ(seen[0].length, kBytes) << "a picture of four bytes per pixel";
     EXPECT_EQ(seen[0].bytes, std::vector<uint8_t>(kBytes, 0xC3)) << "the decoded picture";
-    kodo::video_frame_struct_ format{};
 
     zeq::setKodoHook(new DecoderHook(-1));
     corekit::testing::TraceCapture trace;
@@ -313,7 +312,6 @@ TEST_F(ScreenCaptureExternal, StillImagesNeedADecoder)
     for (const auto& l : trace.Lines())
         line |= l.level == 0 && l.text.find(kInput) == 0;
     EXPECT_TRUE(line);
-    static_cast<void>(format);
 }
 
 // Hands every request to the real allocator and keeps the full records.
