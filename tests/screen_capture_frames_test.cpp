@@ -300,6 +300,9 @@ TEST_F(ScreenCaptureFramesThreads, TheCaptureThreadMayStopTheShareFromItsCallbac
     ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     EXPECT_TRUE(zeqtest::Eventually([&] { return stopping->stopResult.load() == ZEQ_S_OK; }));
     EXPECT_TRUE(zeqtest::Eventually([&] { return zeqtest::LiveCapturers() == 0; }));
+    // The frame goes on to the owner after the capturer went; the engine
+    // must outlive that.
+    EXPECT_TRUE(zeqtest::Eventually([&] { return m_log.Count("owner") == 1; }));
     EXPECT_EQ(m_log.Count("stopping"), 1u);
     ASSERT_EQ(m_pEngine->RemoveVideoDeliverer(stopping), ZEQ_S_OK);
     stopping->Release();
