@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VideoSampleBufferFactory.h"
+#include "ZeqDkExternalScreenCaptureEngine.h"
 #include "ZeqDkScreenCaptureEngine.h"
 #include "corekit/trace.h"
 #include "fakes/FakeShareFrame.h"
@@ -84,7 +85,28 @@ void BM_FrameCopyRoad(benchmark::State& state)
 }
 BENCHMARK(BM_FrameCopyRoad);
 
-// The baseline of both: a bare copy of one frame's bytes.
+// Once per pushed frame of the external engine: a new sample, one copy of
+// the frame's bytes and the delivery to the owner.
+void BM_ExternalInputMediaData(benchmark::State& state)
+{
+    corekit::set_external_trace_mask(-1);
+    static_cast<void>(ZeqInit(0));
+    CountingOwner owner;
+    auto* engine = static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
+    static_cast<void>(engine->Start());
+    std::vector<uint8_t> pixels(static_cast<size_t>(kStride) * kHeight, 0x5A);
+    zeq::_tagVideoRawFormat raw{11, kWidth, kHeight, 15.0f, 0, {}};
+    for (auto _ : state)
+        static_cast<void>(engine->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(),
+                                                 static_cast<uint32_t>(pixels.size())));
+    state.SetItemsProcessed(owner.images);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStride * kHeight);
+    engine->Release();
+    static_cast<void>(ZeqUninit());
+}
+BENCHMARK(BM_ExternalInputMediaData);
+
+// The baseline of all of them: a bare copy of one frame's bytes.
 void BM_FrameMemcpy(benchmark::State& state)
 {
     std::vector<uint8_t> from(static_cast<size_t>(kStride) * kHeight, 0x5A);

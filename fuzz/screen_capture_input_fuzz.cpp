@@ -2,15 +2,18 @@
 // buffer requests to the library's buffer factory (any format, size, stride
 // and timestamp) and frames of any format, size, stride and data length,
 // with or without such a buffer, with any update rectangle, handed to a
-// capture engine's sink. Every sample the receivers get is read over its
+// capture engine's sink; and what an application may push into a started
+// external capture engine (any format record with any data). Every sample the receivers get is read over its
 // whole data length, so ASan catches a sample re-pointed or copied beyond
 // the frame's memory.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
 #include "VideoSampleBufferFactory.h"
+#include "ZeqDkExternalScreenCaptureEngine.h"
 #include "ZeqDkScreenCaptureEngine.h"
 #include "corekit/trace.h"
 #include "fakes/FakeShareFrame.h"
@@ -59,6 +62,10 @@ public:
     int32_t DeliverEnd() override { return 0; }
 };
 
+constexpr uint32_t kMaxBytes = 1u << 22;
+
+int32_t Small(uint32_t v, uint32_t limit) { return static_cast<int32_t>(v % limit) - 8; }
+
 struct Harness {
     Harness()
     {
@@ -66,15 +73,41 @@ struct Harness {
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
         engine = static_cast<zeq::CZeqDkScreenCaptureEngine*>(zeq::ZeqCreateScreenCaptureEngine(&owner));
         zeqfuzz::Require(engine->AppendVideoDeliverer(&deliverer) == ZEQ_S_OK);
+        external = static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(
+            zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
+        zeqfuzz::Require(external->AppendVideoDeliverer(&deliverer) == ZEQ_S_OK);
+        zeqfuzz::Require(external->Start() == ZEQ_S_OK);
     }
     TouchingOwner owner;
     TouchingDeliverer deliverer;
     zeq::CZeqDkScreenCaptureEngine* engine = nullptr;
+    zeq::CZeqDkExternalScreenCaptureEngine* external = nullptr;
 };
 
-constexpr uint32_t kMaxBytes = 1u << 22;
+// A format record of any kind with data of any length, pushed into the
+// started external engine.
+void PushFrame(Harness& harness, zeqfuzz::Reader& in, uint8_t kind, int32_t width, int32_t height, int32_t stride,
+               uint32_t timestamp)
+{
+    zeq::_tagVideoRawFormatWithStride record;
+    std::memset(&record, 0, sizeof record);
+    record.stVideoRawFormat.eRawType = static_cast<int32_t>(in.Take8() % 24);
+    record.stVideoRawFormat.iWidth = width;
+    record.stVideoRawFormat.iHeight = height;
+    record.stVideoRawFormat.fFrameRate = 15.0f;
+    record.stVideoRawFormat.uReserved1 = timestamp;
+    record.iStride = stride;
+    record.bPlaneFlag = in.Take8();
+    for (int i = 0; i < 4; ++i)
+        record.iPlaneStride[i] = Small(in.Take32(), 9000);
+    const auto type = static_cast<zeq::ZeqMediaFormatType>(kind % 3 == 0 ? 3 : (kind % 3 == 1 ? 4 : kind));
+    std::vector<uint8_t> pixels(in.Take32() % kMaxBytes, 0x3C);
+    void* format = type == zeq::ZeqMediaFormatVideoRaw ? static_cast<void*>(&record.stVideoRawFormat)
+                                                       : static_cast<void*>(&record);
+    static_cast<void>(harness.external->InputMediaData(0, type, format, pixels.empty() ? nullptr : pixels.data(),
+                                                       static_cast<uint32_t>(pixels.size())));
+}
 
-int32_t Small(uint32_t v, uint32_t limit) { return static_cast<int32_t>(v % limit) - 8; }
 
 } // namespace
 
@@ -85,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zeq::ShareFrameBufferFactory* factory = zeq::GetVideoSampleBufferFactory();
     std::vector<zeq::ShareFrameBuffer*> buffers;
     while (in.More()) {
-        const uint8_t op = in.Take8() % 2;
-        const auto format = static_cast<zeq::SHARE_FRAME_FORMAT>(static_cast<int32_t>(in.Take8() % 9) - 1);
+        const uint8_t op = in.Take8() % 3;
+        const uint8_t kind = in.Take8();
+        const auto format = static_cast<zeq::SHARE_FRAME_FORMAT>(static_cast<int32_t>(kind % 9) - 1);
         const int32_t width = Small(in.Take32(), 2200);
         const int32_t height = Small(in.Take32(), 1300);
         const int32_t stride = Small(in.Take32(), 9000);
@@ -95,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A buffer request, as the framework makes one per frame.
             if (zeq::ShareFrameBuffer* buffer = factory->CreateBuffer(format, width, height, stride, timestamp))
                 buffers.push_back(buffer);
+            continue;
+        }
+        if (op == 2) {
+            PushFrame(harness, in, kind, width, height, stride, timestamp);
             continue;
         }
         // A frame: its own pixel memory, or the latest buffer's.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "fakes/ShareDeliveryFakes.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/ZeqClientApi.h"
+#include "zeq/ZeqInterfaceIds.h"
 
 namespace {
 
@@ -504,6 +506,72 @@ TEST_F(ScreenCaptureDeliveryThreads, FramesWhileDeliverersComeAndGo)
     EXPECT_EQ(a->References(), 1u);
     EXPECT_EQ(b->References(), 1u);
     EXPECT_GT(m_log.Count("owner"), 0u);
+}
+
+
+TEST_F(ScreenCaptureDeliveryThreads, PushedFramesOnTwoThreadsWhileADelivererIsRemoved)
+{
+    zeq::CZeqVideoDelivererSet::SetWaitSleep(&CountingSleep);
+    zeq::IZeqScreenCaptureEngine* external = zeq::ZeqCreateScreenExternalCaptureEngine(&m_owner);
+    ASSERT_EQ(external->Start(), ZEQ_S_OK);
+    void* view = nullptr;
+    ASSERT_EQ(external->QueryInterface(zeq::IID_IZeqExternalInputter, &view), ZEQ_S_OK);
+    auto* inputter = static_cast<zeq::IZeqExternalInputter*>(view);
+    LoggingVideoDeliverer* a = NewDeliverer("a");
+    std::atomic<bool> done{false};
+    auto push = [&] {
+        std::vector<uint8_t> pixels(16 * 16 * 4, 3);
+        zeq::_tagVideoRawFormat raw{11, 16, 16, 15.0f, 0, {}};
+        while (!done)
+            EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(),
+                                               static_cast<uint32_t>(pixels.size())),
+                      ZEQ_S_OK);
+    };
+    std::thread first(push);
+    std::thread second(push);
+    for (int i = 0; i < 200 || m_log.Count("owner") < 50; ++i) {
+        EXPECT_EQ(external->AppendVideoDeliverer(a), ZEQ_S_OK);
+        EXPECT_EQ(external->ConfigVideoDeliverInterval(a, static_cast<uint32_t>(i % 2)), ZEQ_S_OK);
+        EXPECT_EQ(external->RemoveVideoDeliverer(a), ZEQ_S_OK);
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(external->Stop(), ZEQ_S_OK);
+    zeq::_tagScreenShareCaptureStatistics stats{};
+    ASSERT_EQ(external->GetShareCapturerStatistics(stats), ZEQ_S_OK);
+    EXPECT_EQ(stats.uCapturedFrames, m_log.Count("owner"));
+    inputter->Release();
+    external->Release();
+    EXPECT_EQ(a->References(), 1u);
+}
+
+
+TEST_F(ScreenCaptureDeliveryThreads, CapturedFramesWhileDeliverersComeAndGoAndTheEngineStops)
+{
+    zeq::CZeqVideoDelivererSet::SetWaitSleep(&CountingSleep);
+    LoggingVideoDeliverer* a = NewDeliverer("a");
+    LoggingVideoDeliverer* b = NewDeliverer("b");
+    ASSERT_EQ(m_pEngine->SelectSharedPortion(zeq::_tagRect{80, 80, 256, 192}), ZEQ_S_OK);
+    ASSERT_EQ(m_pEngine->SetCaptureFps(60), ZEQ_S_OK);
+    ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
+    for (int i = 0; i < 200 || m_log.Count("owner") < 10; ++i) {
+        EXPECT_EQ(m_pEngine->AppendVideoDeliverer(a), ZEQ_S_OK);
+        EXPECT_EQ(m_pEngine->AppendVideoDeliverer(b), ZEQ_S_OK);
+        EXPECT_EQ(m_pEngine->ConfigVideoDeliverInterval(b, static_cast<uint32_t>(i % 3)), ZEQ_S_OK);
+        EXPECT_EQ(m_pEngine->RemoveVideoDeliverer(a), ZEQ_S_OK);
+        if (i > 100000)
+            break;
+        if (i % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
+    const size_t after = m_log.Seen().size();
+    EXPECT_EQ(m_pEngine->RemoveVideoDeliverer(b), ZEQ_S_OK);
+    EXPECT_EQ(a->References(), 1u);
+    EXPECT_EQ(b->References(), 1u);
+    EXPECT_EQ(m_log.Seen().size(), after) << "no frame once Stop returned";
+    EXPECT_GE(m_log.Count("owner"), 10u);
 }
 
 } // namespace

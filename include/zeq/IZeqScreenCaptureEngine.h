@@ -101,4 +101,9 @@ public:
 // null. The deliverer must outlive the engine.
 IZeqScreenCaptureEngine* ZeqCreateScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer);
 
+// A new engine for pictures the application pushes (its
+// IID_IZeqExternalInputter view takes them), with one reference for the
+// caller; never null. The deliverer must outlive the engine.
+IZeqScreenCaptureEngine* ZeqCreateScreenExternalCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer);
+
 } // namespace zeq

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
+#include "VideoRawFormatRecords.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSampleAllocator.h"
 #include "kodo/IVyrVideoSample.h"
@@ -43,55 +44,12 @@ bool FormatFits(ZeqMediaFormatType eFormatType, uint32_t uFormatSize)
     }
 }
 
-kodo::video_frame_struct_ ShortRecordOf(const _tagVideoRawFormat& raw)
-{
-    kodo::video_frame_struct_ frame;
-    std::memset(&frame, 0, sizeof frame);
-    frame.eRawType = static_cast<uint32_t>(raw.eRawType);
-    frame.iWidth = raw.iWidth;
-    frame.iHeight = raw.iHeight;
-    frame.fFrameRate = raw.fFrameRate;
-    frame.uTimestamp = raw.uReserved1;
-    return frame;
-}
-
 kodo::video_frame_stride_struct_ StrideRecordOf(const _tagVideoRawFormatWithStride& raw)
 {
-    kodo::video_frame_stride_struct_ frame;
-    std::memset(&frame, 0, sizeof frame);
-    const _tagVideoRawFormat& head = raw.stVideoRawFormat;
-    frame.eRawType = static_cast<uint32_t>(head.eRawType);
-    frame.iWidth = head.iWidth;
-    frame.iHeight = head.iHeight;
-    frame.fFrameRate = head.fFrameRate;
-    frame.uTimestamp = head.uReserved1;
+    kodo::video_frame_stride_struct_ frame = FullVideoRecordOf(raw);
     // The byte at input offset 24 lands at 44 of the engine's record.
-    std::memcpy(reinterpret_cast<uint8_t*>(&frame) + 44, &head.uReserved2[0], 1);
-    frame.iPlaneFirst = raw.iPlaneFirst;
-    frame.iStride = raw.iStride;
-    frame.bPlaneFlag = raw.bPlaneFlag;
-    frame.uPlaneValue = raw.uPlaneCount;
-    for (int i = 0; i < 4; ++i) {
-        frame.iPlaneValues[i] = raw.iPlaneOffset[i];
-        frame.iPlaneStrides[i] = raw.iPlaneStride[i];
-    }
+    std::memcpy(reinterpret_cast<uint8_t*>(&frame) + 44, &raw.stVideoRawFormat.uReserved2[0], 1);
     return frame;
-}
-
-// The sample for a stride-described frame is as large as its strides say,
-// and the frame's data must fill it exactly. Every row of every plane takes
-// at least half its stride in bytes per picture row (chroma planes of 4:2:0
-// have half the rows), so a stride beyond that bound cannot match the data:
-// refusing it before the allocation keeps an absurd stride from asking for
-// gigabytes.
-bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLength)
-{
-    if (frame.iHeight <= 0)
-        return true; // the allocation refuses the side itself
-    const uint64_t bound = 2ull * uLength / static_cast<uint64_t>(frame.iHeight);
-    auto fits = [bound](int64_t stride) { return stride <= 0 || static_cast<uint64_t>(stride) <= bound; };
-    return fits(frame.iStride) &&
-           std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
 }
 
 } // namespace
@@ -173,7 +131,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
     kodo::IVyrVideoSample* sample = nullptr;
     int32_t allocated = 0;
     if (eFormatType == ZeqMediaFormatVideoRaw) {
-        const kodo::video_frame_struct_ frame = ShortRecordOf(*static_cast<const _tagVideoRawFormat*>(pFormat));
+        const kodo::video_frame_struct_ frame = ShortVideoRecordOf(*static_cast<const _tagVideoRawFormat*>(pFormat));
         if (frame.eRawType == kRawTypeStillImage || frame.eRawType == kRawTypeStillImageOther) {
             // Still images need an image decoder, which this build has not.
             ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform"

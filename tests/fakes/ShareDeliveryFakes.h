@@ -54,6 +54,12 @@ public:
         return n;
     }
 
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.clear();
+    }
+
     // Keep a copy of each sample's data (a sample may go with its frame).
     bool keepBytes = false;
 
@@ -128,8 +134,10 @@ public:
         m_changed.wait(lock, [&] { return m_entered >= count; });
     }
 
-private:
+protected:
     ~LoggingVideoDeliverer() override = default;
+
+private:
 
     DeliveryLog& m_log;
     const std::string m_name;

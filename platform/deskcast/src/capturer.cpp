@@ -40,6 +40,12 @@ ShareCapturer::ShareCapturer(zeq::ZeqShareType type) : m_eType(type) {}
 
 ShareCapturer::~ShareCapturer() { ReleaseSourcesLocked(); }
 
+bool ShareCapturer::OptionOnLocked(int32_t id) const
+{
+    auto it = m_options.find(id);
+    return it != m_options.end() && !it->second.empty() && it->second[0] != 0;
+}
+
 int32_t ShareCapturer::Note(const std::string& entry, int32_t result)
 {
     m_journal.push_back(entry);
@@ -114,32 +120,120 @@ int32_t ShareCapturer::Transition(const char* call, std::initializer_list<zeq::S
 int32_t ShareCapturer::Start()
 {
     RunCallHook(0);
-    return Transition("Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING,
-                      true);
+    const int32_t result = Transition("Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED},
+                                      zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, true);
+    if (result != 0)
+        return result;
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_uCaptured = 0;
+    m_bKeyFrame = true;
+    if (!m_thread.joinable() && !m_bQuit)
+        m_thread = std::thread([this] { CaptureLoop(); });
+    m_wake.notify_all();
+    return 0;
 }
 
 int32_t ShareCapturer::Stop()
 {
     RunCallHook(1);
-    return Transition("Stop", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED},
-                      zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED);
+    const int32_t result =
+        Transition("Stop", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED},
+                   zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED);
+    std::unique_lock<std::mutex> lock(SceneMutex());
+    m_wake.notify_all();
+    WaitForSinkCallsLocked(lock);
+    return result;
 }
 
 int32_t ShareCapturer::Pause()
 {
-    return Transition("Pause", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING}, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED);
+    const int32_t result =
+        Transition("Pause", {zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING}, zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED);
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_wake.notify_all();
+    return result;
 }
 
 int32_t ShareCapturer::Resume()
 {
-    return Transition("Resume", {zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING);
+    const int32_t result =
+        Transition("Resume", {zeq::SHARE_CAPTURE_ENGINE_STATUS_PAUSED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING);
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    m_wake.notify_all();
+    return result;
 }
 
 int32_t ShareCapturer::SetSink(zeq::IShareCaptureEngineSink* sink)
 {
-    std::lock_guard<std::mutex> lock(SceneMutex());
+    std::unique_lock<std::mutex> lock(SceneMutex());
     m_pSink = sink;
-    return Note(sink ? "SetSink(sink)" : "SetSink(null)");
+    const int32_t result = Note(sink ? "SetSink(sink)" : "SetSink(null)");
+    if (!sink)
+        WaitForSinkCallsLocked(lock);
+    return result;
+}
+
+void ShareCapturer::WaitForSinkCallsLocked(std::unique_lock<std::mutex>& lock)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    m_sinkIdle.wait(lock, [&] {
+        return std::all_of(m_sinkCallers.begin(), m_sinkCallers.end(), [&](std::thread::id id) { return id == self; });
+    });
+}
+
+void ShareCapturer::Destroy(ShareCapturer* capturer, std::unique_lock<std::mutex>& lock)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    capturer->m_bQuit = true;
+    capturer->m_wake.notify_all();
+    capturer->WaitForSinkCallsLocked(lock);
+    if (capturer->m_thread.joinable()) {
+        if (capturer->m_thread.get_id() == self) {
+            KeepOrphanThread(std::move(capturer->m_thread));
+        } else {
+            std::thread thread = std::move(capturer->m_thread);
+            lock.unlock();
+            thread.join();
+            lock.lock();
+        }
+    }
+    // Asked from inside a sink call: the capturer goes when that call is
+    // back.
+    const auto& callers = capturer->m_sinkCallers;
+    if (std::find(callers.begin(), callers.end(), self) != callers.end()) {
+        capturer->m_bDeleteOnExit = true;
+        return;
+    }
+    delete capturer;
+}
+
+void ShareCapturer::CaptureLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(SceneMutex());
+    m_captureThreadId = std::this_thread::get_id();
+    Clock::time_point next = Clock::now();
+    while (!m_bQuit) {
+        if (m_eStatus != zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING || TheScene().manualFrames) {
+            m_wake.wait(lock);
+            next = Clock::now();
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now < next) {
+            m_wake.wait_until(lock, next);
+            continue;
+        }
+        auto fps = m_settings.find("fps");
+        const int64_t rate = fps != m_settings.end() && fps->second > 0 ? fps->second : 5;
+        next = now + std::chrono::microseconds(1000000 / rate);
+        zeq::ShareFrameBufferFactory* factory = TheScene().frameRoad == 0 ? CurrentFrameFactory() : nullptr;
+        lock.unlock();
+        static_cast<void>(CaptureOneFrame(factory, true));
+        lock.lock();
+    }
+    if (m_bDeleteOnExit)
+        delete this;
 }
 
 int32_t ShareCapturer::SetCaptureFps(uint32_t fps)
@@ -251,6 +345,12 @@ int32_t ShareCapturer::GetStatistics(zeq::_tagScreenShareCaptureStatistics& stat
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     stats = zeq::_tagScreenShareCaptureStatistics{};
+    stats.uCapturedFrames = m_uCaptured;
+    const double seconds = std::chrono::duration<double>(m_lastCapture - m_firstCapture).count();
+    if (m_uCaptured >= 2 && seconds > 0)
+        stats.fCaptureFps = static_cast<float>(static_cast<double>(m_uCaptured - 1) / seconds);
+    stats.iLastFrameWidth = m_iCapturedWidth;
+    stats.iLastFrameHeight = m_iCapturedHeight;
     return 0;
 }
 
@@ -336,6 +436,9 @@ int32_t ShareCapturer::SetOption(int32_t id, void* value, uint32_t size)
         return Note(entry, kInvalid);
     const auto* bytes = static_cast<const uint8_t*>(value);
     m_options[id].assign(bytes, bytes + size);
+    // Option 3 asks for a key frame: the next frame is whole.
+    if (id == 3 && std::any_of(bytes, bytes + size, [](uint8_t b) { return b != 0; }))
+        m_bKeyFrame = true;
     return Note(entry);
 }
 

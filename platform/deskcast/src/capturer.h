@@ -1,9 +1,12 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +16,10 @@ namespace deskcast {
 
 // One capturer of the framework. It keeps everything it is given, answers
 // its queries from that and records every call in a journal that tests
-// read. All of it is guarded by the scene's mutex.
+// read. All of it is guarded by the scene's mutex. Once started it captures
+// its target on a thread of its own, paced by its frame rate, and hands
+// every frame to its sink. Stop, SetSink(null) and its destruction return
+// only when no sink call runs (except a call of the thread that asks).
 class ShareCapturer : public zeq::IShareCaptureEngine {
 public:
     explicit ShareCapturer(zeq::ZeqShareType type);
@@ -71,12 +77,20 @@ public:
     std::string JournalLocked() const;
     bool SettingLocked(const std::string& name, int64_t& value) const;
     void ForceStatusLocked(zeq::SHARE_CAPTURE_ENGINE_STATUS status) { m_eStatus = status; }
-    // Captures one frame of a desktop capturer into a buffer of `factory`
-    // (pixel memory of its own without one) and hands it to the sink on the
-    // caller's thread. Takes the scene's mutex itself, and not during the
-    // sink's call. 0 once the sink returned; -1 without a sink or a
-    // display to capture.
-    int32_t CaptureOneFrame(zeq::ShareFrameBufferFactory* factory);
+    // Captures one frame of the capturer's target into a buffer of
+    // `factory` (pixel memory of its own without one) and hands it to the
+    // sink on the caller's thread. Takes the scene's mutex itself, and not
+    // during the sink's call. 0 once the sink returned (or a duplicate was
+    // skipped); -1 without a sink or anything to capture.
+    // `paced`: a frame of the capture thread, taken only while the capturer
+    // captures and manual frames are off.
+    int32_t CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bool paced = false);
+    // Ends the capture thread and deletes the capturer, which has left the
+    // live list: at once, or, asked on the capture thread itself, when that
+    // thread is back from the sink.
+    static void Destroy(ShareCapturer* capturer, std::unique_lock<std::mutex>& lock);
+    // Wakes the capture thread to look at its state again.
+    void WakeLocked() { m_wake.notify_all(); }
 
 private:
     // Records a call and answers `result`.
@@ -87,6 +101,16 @@ private:
     int32_t Transition(const char* call, std::initializer_list<zeq::SHARE_CAPTURE_ENGINE_STATUS> from,
                        zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget = false);
     void ReleaseSourcesLocked();
+    void CaptureLoop();
+    // Waits until no other thread is inside a sink call.
+    void WaitForSinkCallsLocked(std::unique_lock<std::mutex>& lock);
+    // The picture of the target in screen pixels; false with nothing to
+    // capture.
+    bool ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
+    // Scales the picture down to the maximum frame size, keeping its
+    // aspect ratio.
+    void FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
+    bool OptionOnLocked(int32_t id) const;
 
     const zeq::ZeqShareType m_eType;
     zeq::SHARE_CAPTURE_ENGINE_STATUS m_eStatus = zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED;
@@ -113,6 +137,20 @@ private:
     std::vector<uint32_t> m_lastFrame;
     int32_t m_iLastWidth = 0, m_iLastHeight = 0;
     uint32_t m_uFrameCount = 0;
+
+    std::thread m_thread;
+    std::condition_variable m_wake;
+    std::condition_variable m_sinkIdle;
+    // The threads inside a sink call now.
+    std::vector<std::thread::id> m_sinkCallers;
+    std::thread::id m_captureThreadId;
+    bool m_bQuit = false;
+    bool m_bDeleteOnExit = false;
+    bool m_bKeyFrame = false;
+    // Statistics of the delivered frames.
+    uint64_t m_uCaptured = 0;
+    std::chrono::steady_clock::time_point m_firstCapture, m_lastCapture;
+    int32_t m_iCapturedWidth = 0, m_iCapturedHeight = 0;
 };
 
 } // namespace deskcast

@@ -1,9 +1,15 @@
-// Frames of a desktop capturer: the selected display (the first one when
-// none is selected) with its windows in stacking order over the background
-// colour, in BGRA; each window's ticker changes with every frame.
+// Frames of a capturer, in BGRA: a desktop capturer takes the selected
+// portion or display (the first one when none is selected) with its
+// windows in stacking order over the background colour; an application
+// capturer the windows of its processes over the background colour; a
+// window capturer its window alone; a user capturer its portion. Each
+// window's ticker changes with every frame. Frames are scaled down to the
+// maximum frame size.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "capturer.h"
 #include "scene.h"
@@ -15,12 +21,14 @@ namespace {
 // A frame in memory of the capturer's own or in a buffer of the library.
 class CapturedFrame final : public zeq::IShareFrame {
 public:
-    CapturedFrame(zeq::ShareFrameBuffer* buffer, uint8_t* data, int32_t width, int32_t height, uint32_t timestamp)
-        : m_pBuffer(buffer), m_pData(data), m_iWidth(width), m_iHeight(height), m_uTimestamp(timestamp)
+    CapturedFrame(zeq::ShareFrameBuffer* buffer, uint8_t* data, int32_t width, int32_t height, uint32_t timestamp,
+                  void* nativeImage)
+        : m_pBuffer(buffer), m_pData(data), m_iWidth(width), m_iHeight(height), m_uTimestamp(timestamp),
+          m_pNativeImage(nativeImage)
     {
     }
     zeq::ShareFrameBuffer* GetFrameBuffer() override { return m_pBuffer; }
-    void* GetNativeImage() override { return nullptr; }
+    void* GetNativeImage() override { return m_pNativeImage; }
     uint32_t GetTimestamp() override { return m_uTimestamp; }
     uint8_t* GetData() override { return m_pData; }
     int32_t GetDataLength() override { return GetStride() * m_iHeight; }
@@ -37,6 +45,7 @@ private:
     uint8_t* m_pData;
     int32_t m_iWidth, m_iHeight;
     uint32_t m_uTimestamp;
+    void* m_pNativeImage;
 };
 
 void Fill(std::vector<uint32_t>& pixels, int32_t width, const zeq::TAVRect& area, const zeq::TAVRect& clip,
@@ -69,55 +78,166 @@ zeq::TAVRect Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>
 
 } // namespace
 
-int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory)
+bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
+{
+    Scene& scene = TheScene();
+    zeq::TAVRect area{0, 0, 0, 0};
+    const Window* alone = nullptr;
+    std::set<uint32_t> processes;
+    switch (static_cast<int32_t>(m_eType)) {
+    case 1:  // user: the portion
+    case 2:  // desktop: the portion, or the display
+        if (m_bPortionSelected) {
+            area = m_rcPortion;
+        } else if (m_eType == 2) {
+            const Display* display = m_bDisplaySelected ? scene.FindDisplay(m_uDisplayId)
+                                                        : (scene.displays.empty() ? nullptr : &scene.displays.front());
+            if (!display)
+                return false;
+            area = display->rect;
+        }
+        break;
+    case 3: {  // application: the bounding box of its processes' windows
+        processes.insert(m_sharedProcesses.begin(), m_sharedProcesses.end());
+        for (const auto& source : m_vecSources)
+            if (source.first == zeq::ShareSourceTypeApplication)
+                processes.insert(static_cast<uint32_t>(source.second));
+        bool any = false;
+        for (const Window& w : scene.windows) {
+            if (!processes.count(w.processId))
+                continue;
+            area = any ? zeq::TAVRect{std::min(area.left, w.rect.left), std::min(area.top, w.rect.top),
+                                      std::max(area.right, w.rect.right), std::max(area.bottom, w.rect.bottom)}
+                       : w.rect;
+            any = true;
+        }
+        break;
+    }
+    case 4:  // window: the first shared window that exists
+        for (int64_t handle : m_sharedWindows)
+            if ((alone = scene.FindWindow(handle)) != nullptr)
+                break;
+        if (alone)
+            area = alone->rect;
+        break;
+    default: break;
+    }
+    // Nothing is captured beyond the screen.
+    if (scene.displays.empty())
+        return false;
+    zeq::TAVRect screen = scene.displays.front().rect;
+    for (const Display& d : scene.displays)
+        screen = zeq::TAVRect{std::min(screen.left, d.rect.left), std::min(screen.top, d.rect.top),
+                              std::max(screen.right, d.rect.right), std::max(screen.bottom, d.rect.bottom)};
+    area = zeq::TAVRect{std::max(area.left, screen.left), std::max(area.top, screen.top),
+                        std::min(area.right, screen.right), std::min(area.bottom, screen.bottom)};
+    width = area.right - area.left;
+    height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return false;
+    auto background = m_settings.find("background");
+    const uint32_t backdrop = background != m_settings.end() ? static_cast<uint32_t>(background->second) : 0xFF9E9E9Eu;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), backdrop);
+    std::vector<const Window*> order;
+    for (const Window& w : scene.windows)
+        if (alone ? &w == alone : (m_eType != 3 || processes.count(w.processId)))
+            order.push_back(&w);
+    std::sort(order.begin(), order.end(), [](const Window* a, const Window* b) { return a->zOrder < b->zOrder; });
+    ++m_uFrameCount;
+    for (const Window* w : order) {
+        Fill(pixels, width, w->rect, area, w->colour);
+        const zeq::TAVRect ticker{w->rect.left + w->changingRegion.left, w->rect.top + w->changingRegion.top,
+                                  w->rect.left + w->changingRegion.right, w->rect.top + w->changingRegion.bottom};
+        Fill(pixels, width, ticker, area, w->colour ^ (m_uFrameCount * 0x00010203u));
+    }
+    return true;
+}
+
+void ShareCapturer::FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const
+{
+    auto maxWidth = m_settings.find("maxWidth"), maxHeight = m_settings.find("maxHeight");
+    if (maxWidth == m_settings.end() || maxHeight == m_settings.end() || maxWidth->second <= 0 ||
+        maxHeight->second <= 0 || (width <= maxWidth->second && height <= maxHeight->second))
+        return;
+    const double scale = std::min(static_cast<double>(maxWidth->second) / width,
+                                  static_cast<double>(maxHeight->second) / height);
+    const int32_t w = std::max(1, static_cast<int32_t>(width * scale));
+    const int32_t h = std::max(1, static_cast<int32_t>(height * scale));
+    std::vector<uint32_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y) {
+        const size_t sy = static_cast<size_t>(static_cast<int64_t>(y) * height / h);
+        for (int32_t x = 0; x < w; ++x) {
+            const size_t sx = static_cast<size_t>(static_cast<int64_t>(x) * width / w);
+            scaled[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                pixels[sy * static_cast<size_t>(width) + sx];
+        }
+    }
+    pixels.swap(scaled);
+    width = w;
+    height = h;
+}
+
+int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bool paced)
 {
     zeq::IShareCaptureEngineSink* sink = nullptr;
     std::vector<uint32_t> pixels;
     zeq::TAVRect update{0, 0, 0, 0};
     int32_t width = 0, height = 0;
     uint32_t timestamp = 0;
+    void* nativeImage = nullptr;
     {
         std::lock_guard<std::mutex> lock(SceneMutex());
-        Scene& scene = TheScene();
-        const Display* display = m_bDisplaySelected ? scene.FindDisplay(m_uDisplayId)
-                                                    : (scene.displays.empty() ? nullptr : &scene.displays.front());
-        if (!m_pSink || !display)
+        // A Stop or Pause since the capture thread decided on this frame
+        // wins.
+        if (paced && (m_eStatus != zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING || TheScene().manualFrames))
+            return 0;
+        if (!m_pSink || m_bQuit || !ComposeLocked(pixels, width, height))
             return -1;
-        const zeq::TAVRect clip = display->rect;
-        width = clip.right - clip.left;
-        height = clip.bottom - clip.top;
-        auto background = m_settings.find("background");
-        const uint32_t backdrop = background != m_settings.end() ? static_cast<uint32_t>(background->second) : 0xFF9E9E9Eu;
-        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), backdrop);
-        std::vector<const Window*> order;
-        for (const Window& w : scene.windows)
-            order.push_back(&w);
-        std::sort(order.begin(), order.end(), [](const Window* a, const Window* b) { return a->zOrder < b->zOrder; });
-        ++m_uFrameCount;
-        for (const Window* w : order) {
-            Fill(pixels, width, w->rect, clip, w->colour);
-            const zeq::TAVRect ticker{w->rect.left + w->changingRegion.left, w->rect.top + w->changingRegion.top,
-                                      w->rect.left + w->changingRegion.right, w->rect.top + w->changingRegion.bottom};
-            Fill(pixels, width, ticker, clip, w->colour ^ (m_uFrameCount * 0x00010203u));
-        }
-        const bool whole = m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
+        FitLocked(pixels, width, height);
+        const bool whole = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
         update = whole ? zeq::TAVRect{0, 0, width, height} : Changed(m_lastFrame, pixels, width, height);
+        m_bKeyFrame = false;
         m_lastFrame = pixels;
         m_iLastWidth = width;
         m_iLastHeight = height;
+        // With the duplicate check on, a frame in which nothing changed is
+        // not delivered.
+        if (update.right == update.left && OptionOnLocked(1))
+            return 0;
         timestamp = m_uFrameCount * 40;
+        if (TheScene().frameRoad == 1)
+            factory = nullptr;
+        else if (TheScene().frameRoad == 2)
+            nativeImage = reinterpret_cast<void*>(static_cast<uintptr_t>(0xD5C00000u + m_uFrameCount));
+        const auto now = std::chrono::steady_clock::now();
+        if (m_uCaptured++ == 0)
+            m_firstCapture = now;
+        m_lastCapture = now;
+        m_iCapturedWidth = width;
+        m_iCapturedHeight = height;
         sink = m_pSink;
+        m_sinkCallers.push_back(std::this_thread::get_id());
     }
     const int32_t stride = width * 4;
     zeq::ShareFrameBuffer* buffer =
-        factory ? factory->CreateBuffer(zeq::SHARE_FRAME_FORMAT_BGRA, width, height, stride, timestamp) : nullptr;
+        factory && !nativeImage ? factory->CreateBuffer(zeq::SHARE_FRAME_FORMAT_BGRA, width, height, stride, timestamp)
+                                : nullptr;
     uint8_t* data = buffer ? static_cast<uint8_t*>(buffer->GetData()) : reinterpret_cast<uint8_t*>(pixels.data());
     if (buffer)
         std::memcpy(data, pixels.data(), pixels.size() * sizeof(uint32_t));
-    CapturedFrame frame(buffer, data, width, height, timestamp);
+    CapturedFrame frame(buffer, data, width, height, timestamp, nativeImage);
     sink->OnCaptureData(&frame, update);
     if (buffer)
         buffer->Release();
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    auto self = std::find(m_sinkCallers.begin(), m_sinkCallers.end(), std::this_thread::get_id());
+    if (self != m_sinkCallers.end())
+        m_sinkCallers.erase(self);
+    m_sinkIdle.notify_all();
+    // Destroyed from inside this call on a thread of the caller's: it goes
+    // now (the capture thread deletes it when its loop ends).
+    if (m_bDeleteOnExit && m_sinkCallers.empty() && std::this_thread::get_id() != m_captureThreadId)
+        delete this;
     return 0;
 }
 

@@ -44,6 +44,10 @@ FrameworkState& State()
 }
 } // namespace
 
+namespace deskcast {
+zeq::ShareFrameBufferFactory* CurrentFrameFactory() { return g_pFactory.load(); }
+} // namespace deskcast
+
 extern "C" {
 
 __attribute__((visibility("default"))) zeq::IShareCaptureEngine* CreateShareCaptureEngine(zeq::ZeqShareType type)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "capturer.h"
@@ -36,16 +37,61 @@ zeq::IShareCaptureEngine* CreateCapturer(zeq::ZeqShareType type)
 
 int32_t DestroyCapturer(zeq::IShareCaptureEngine* engine)
 {
-    std::lock_guard<std::mutex> lock(SceneMutex());
-    auto& live = LiveCapturersLocked();
-    auto it = std::find(live.begin(), live.end(), engine);
-    if (!engine || it == live.end())
-        return ZEQ_E_INVALIDARG;
-    ShareCapturer* capturer = *it;
-    live.erase(it);
-    delete capturer;  // gives its sources back to the scene
+    {
+        std::unique_lock<std::mutex> lock(SceneMutex());
+        auto& live = LiveCapturersLocked();
+        auto it = std::find(live.begin(), live.end(), engine);
+        if (!engine || it == live.end())
+            return ZEQ_E_INVALIDARG;
+        ShareCapturer* capturer = *it;
+        live.erase(it);
+        ShareCapturer::Destroy(capturer, lock);  // gives its sources back to the scene
+    }
+    // A thread left by a capturer destroyed from its own sink call ends
+    // soon; it needs the scene's mutex to go.
+    JoinOrphanThreads();
     return 0;
 }
+
+namespace {
+
+struct Orphans {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    // The framework's unloading waits for them.
+    ~Orphans() { Join(); }
+    void Join()
+    {
+        std::vector<std::thread> joining;
+        {
+            // A thread does not join itself: it stays for a later call.
+            std::lock_guard<std::mutex> lock(mutex);
+            auto self = std::partition(threads.begin(), threads.end(),
+                                       [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+            joining.assign(std::make_move_iterator(self), std::make_move_iterator(threads.end()));
+            threads.erase(self, threads.end());
+        }
+        for (std::thread& t : joining)
+            if (t.joinable())
+                t.join();
+    }
+};
+
+Orphans& TheOrphans()
+{
+    static Orphans orphans;
+    return orphans;
+}
+
+} // namespace
+
+void KeepOrphanThread(std::thread thread)
+{
+    std::lock_guard<std::mutex> lock(TheOrphans().mutex);
+    TheOrphans().threads.push_back(std::move(thread));
+}
+
+void JoinOrphanThreads() { TheOrphans().Join(); }
 
 namespace {
 struct HookSlot {

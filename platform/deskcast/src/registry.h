@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "zeq/ZeqShareFramework.h"
@@ -13,6 +14,15 @@ class ShareCapturer;
 zeq::IShareCaptureEngine* CreateCapturer(zeq::ZeqShareType type);
 // 0, or 0x46004003 for an object that is not a live capturer.
 int32_t DestroyCapturer(zeq::IShareCaptureEngine* engine);
+
+// The library's frame-buffer factory; null before ShareEngineInit.
+zeq::ShareFrameBufferFactory* CurrentFrameFactory();
+
+// Keeps a capture thread that could not be joined where it ran (its
+// capturer was destroyed from inside a sink call) until the framework is
+// unloaded or the next capturer is destroyed.
+void KeepOrphanThread(std::thread thread);
+void JoinOrphanThreads();
 
 // Only with the scene's mutex held: the live capturers in creation order,
 // and how many were ever made.

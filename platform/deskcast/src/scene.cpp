@@ -30,6 +30,8 @@ void Scene::Reset()
     pickerSink = nullptr;
     pickerExcludedWindows.clear();
     pickerExcludedApplications.clear();
+    manualFrames = false;
+    frameRoad = 0;
 }
 
 const Display* Scene::FindDisplay(uint32_t id) const

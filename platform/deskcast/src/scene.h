@@ -52,6 +52,12 @@ struct Scene {
     std::set<uint32_t> pickerExcludedWindows;
     std::set<uint32_t> pickerExcludedApplications;
 
+    // Test controls of the capture threads: frames only by manual steps,
+    // and the road frames take (0 a library buffer, 1 memory of the
+    // capturer's own, 2 a native image handle).
+    bool manualFrames = false;
+    int frameRoad = 0;
+
     void Reset();
     const Display* FindDisplay(uint32_t id) const;
     const Process* FindProcess(uint32_t id) const;

@@ -210,4 +210,21 @@ __attribute__((visibility("default"))) int DeskcastTesting_CaptureFrame(zeq::ISh
     return capturer->CaptureOneFrame(withoutBuffer ? nullptr : DeskcastTesting_Factory());
 }
 
+__attribute__((visibility("default"))) void DeskcastTesting_SetManualFrames(int manual)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    TheScene().manualFrames = manual != 0;
+    for (deskcast::ShareCapturer* capturer : deskcast::LiveCapturersLocked())
+        capturer->WakeLocked();
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_SetFrameRoad(int road)
+{
+    if (road < 0 || road > 2)
+        return -1;
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    TheScene().frameRoad = road;
+    return 0;
+}
+
 } // extern "C"

@@ -60,11 +60,22 @@ using PickerSinkFn = zeq::IShareCaptureEngineSink* (*)();
 // how many are excluded, the first `room` of them (ascending) into `values`.
 using PickerExcludedFn = int (*)(uint32_t* values, int room);
 
-// "DeskcastTesting_CaptureFrame": a desktop capturer captures one frame and
-// hands it to its sink on the caller's thread (pixel memory of its own,
-// without a library buffer, when `withoutBuffer` is not 0); 0 once the sink
-// returned, -1 without a live capturer, a sink or a display.
+// "DeskcastTesting_CaptureFrame": the capturer captures one frame of its
+// target and hands it to its sink on the caller's thread (pixel memory of
+// its own, without a library buffer, when `withoutBuffer` is not 0); 0 once
+// the sink returned (or a duplicate was skipped), -1 without a live
+// capturer, a sink or anything to capture. The step of manual frames.
 using CaptureFrameFn = int (*)(zeq::IShareCaptureEngine* capturer, int withoutBuffer);
+
+// "DeskcastTesting_SetManualFrames": with 1 the capture threads capture
+// nothing (frames come only from DeskcastTesting_CaptureFrame); 0 lets
+// them run again. ResetScene sets 0.
+using SetManualFramesFn = void (*)(int manual);
+// "DeskcastTesting_SetFrameRoad": what the frames of every capturer carry:
+// 0 a library buffer (when the library gave a factory), 1 pixel memory of
+// the capturer's own (the copy road), 2 that memory and a native image
+// handle (an opaque value). 0, or -1 for another road. ResetScene sets 0.
+using SetFrameRoadFn = int (*)(int road);
 
 } // namespace testing
 } // namespace deskcast
