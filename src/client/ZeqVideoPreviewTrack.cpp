@@ -491,30 +491,14 @@ kodo::IVyrVideoProvider* CZeqVideoPreviewTrack::ProcessorProvider()
 
 // Before Start there is nothing to attach to: Start attaches every stored
 // renderer. The engine's answers are not read.
-ZEQRESULT CZeqVideoPreviewTrack::appendVideoRender(void* render)
-{
-    if (!render)
-        return ZEQ_E_INVALIDARG;
-    if (!m_pVideoCapEngine)
-        return ZEQ_S_OK;
-    auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
-    if (!m_pVideoProcessor) {
-        (void)m_pVideoCapEngine->AppendVideoDeliverer(deliverer);
-        return ZEQ_S_OK;
-    }
-    if (kodo::IVyrVideoDeliverer* processing = ProcessorDeliverer()) {
-        (void)m_pVideoCapEngine->AppendVideoDeliverer(processing);
-        processing->Release();
-    }
-    if (kodo::IVyrVideoProvider* provider = ProcessorProvider()) {
-        (void)provider->AppendDeliverer(deliverer);
-        provider->Release();
-    }
-    return ZEQ_S_OK;
-}
+ZEQRESULT CZeqVideoPreviewTrack::appendVideoRender(void* render) { return RouteRender(render, true); }
 
 // The processing object stays behind the capture engine until Stop.
-ZEQRESULT CZeqVideoPreviewTrack::removeVideoRender(void* render)
+ZEQRESULT CZeqVideoPreviewTrack::removeVideoRender(void* render) { return RouteRender(render, false); }
+
+// A renderer goes behind the processing object (which is appended to the
+// engine once more for each), or straight behind the engine without one.
+ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
 {
     if (!render)
         return ZEQ_E_INVALIDARG;
@@ -522,11 +506,18 @@ ZEQRESULT CZeqVideoPreviewTrack::removeVideoRender(void* render)
         return ZEQ_S_OK;
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (!m_pVideoProcessor) {
-        (void)m_pVideoCapEngine->RemoveVideoDeliverer(deliverer);
+        (void)(attach ? m_pVideoCapEngine->AppendVideoDeliverer(deliverer)
+                      : m_pVideoCapEngine->RemoveVideoDeliverer(deliverer));
         return ZEQ_S_OK;
     }
+    if (attach) {
+        if (kodo::IVyrVideoDeliverer* processing = ProcessorDeliverer()) {
+            (void)m_pVideoCapEngine->AppendVideoDeliverer(processing);
+            processing->Release();
+        }
+    }
     if (kodo::IVyrVideoProvider* provider = ProcessorProvider()) {
-        (void)provider->RemoveDeliverer(deliverer);
+        (void)(attach ? provider->AppendDeliverer(deliverer) : provider->RemoveDeliverer(deliverer));
         provider->Release();
     }
     return ZEQ_S_OK;

@@ -120,6 +120,7 @@ private:
     [[nodiscard]] kodo::IVyrVideoDeliverer* ProcessorDeliverer();
     [[nodiscard]] kodo::IVyrVideoProvider* ProcessorProvider();
     void ReleaseCaptureEngine();
+    [[nodiscard]] ZEQRESULT RouteRender(void* render, bool attach);
     // Calls `fn` on every capture observer; `noGroup` is the answer
     // without the observers' group.
     template <class F>
