@@ -162,9 +162,11 @@ TEST_F(PreviewTrackTest, QueryInterfaceAnswersThePreviewViewAndUnknownOnly)
 TEST_F(PreviewTrackTest, StatisticsEffectsAndAudioOperationsAreNotImplemented)
 {
     zeq::CZeqVideoPreviewTrack* t = Make();
-    zeq::_tagVideoStatistics* none = nullptr;
-    EXPECT_EQ(t->GetStatistics(*none, false), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(t->GetStatisticsOthers(*none), ZEQ_E_NOTIMPL);
+    // The record is never looked at: any storage will do.
+    alignas(16) static unsigned char storage[4096];
+    auto& statistics = *reinterpret_cast<zeq::_tagVideoStatistics*>(storage);
+    EXPECT_EQ(t->GetStatistics(statistics, false), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(t->GetStatisticsOthers(statistics), ZEQ_E_NOTIMPL);
     EXPECT_EQ(t->AddEffect(nullptr), ZEQ_E_NOTIMPL);
     EXPECT_EQ(t->RemoveEffect(nullptr), ZEQ_E_NOTIMPL);
     EXPECT_EQ(t->CreateTrackvaultEntity(), ZEQ_E_NOTIMPL);
