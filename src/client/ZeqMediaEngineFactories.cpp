@@ -39,6 +39,7 @@
 #include "ZeqSafeString.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoMediaInfoGetter.h"
+#include "ZeqVideoPreviewTrack.h"
 #include "ZeqAudioMediaInfoGetter.h"
 #include "ZeqAudioVolumeController.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -577,10 +578,25 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
     return ZEQ_S_OK;
 }
 
+// A new preview on every request; the engine keeps no pointer to it. An
+// init answer with any of the bits 0xF000 set is a failure: the track goes
+// again and that answer is returned.
 ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) CZeqVideoPreviewTrack();
+    if (!track)
+        return ZEQ_E_OUTOFMEMORY;
+    track->AddRef();
+    const ZEQRESULT result = track->init(m_callId);
+    if ((result & 0xF000) != 0) {
+        track->Release();
+        return result;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
 }
 
 

@@ -72,6 +72,8 @@ struct EngineState {
     std::vector<IVyrVideoDeliverer*> deliverers;
     std::map<int32_t, std::vector<uint8_t>> options;
     std::deque<std::function<void(IVyrVideoCapEngineSink*)>> tasks;
+    uint32_t cid = 0;
+    int cidSets = 0;
     uint64_t tasksDone = 0;
     uint64_t tasksQueued = 0;
     bool capturing = false;
@@ -513,6 +515,15 @@ public:
         return VYR_OK;
     }
 
+    int32_t SetCid(uint32_t cid) override
+    {
+        corekit::testing::RecordCall("kodo::IVyrVideoCapEngine::SetCid(" + std::to_string(cid) + ")");
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->cid = cid;
+        ++m_state->cidSets;
+        return VYR_OK;
+    }
+
     const std::shared_ptr<EngineState>& State() const { return m_state; }
 
     // The text a journal entry gives an option value: its bytes in hex.
@@ -636,6 +647,8 @@ std::vector<CaptureEngineReport> CaptureEngines()
             report.deliverers.push_back(deliverer);
         for (const auto& option : s.options)
             report.options[option.first] = option.second;
+        report.cid = s.cid;
+        report.cidSets = s.cidSets;
         reports.push_back(std::move(report));
     }
     return reports;

@@ -46,6 +46,8 @@ public:
     virtual int32_t TakePhoto() = 0;
     virtual int32_t SetOption(VyrCapEngineOption id, void* value, size_t size) = 0;
     virtual int32_t GetOption(VyrCapEngineOption id, void* value, size_t size) = 0;
+    // The call the engine's captures belong to, for its reports.
+    virtual int32_t SetCid(uint32_t cid) = 0;
 
 protected:
     virtual ~IVyrVideoCapEngine() = default;

@@ -151,6 +151,8 @@ struct CaptureEngineReport {
     uint64_t framesDelivered = 0;
     std::vector<const void*> deliverers;
     std::map<int32_t, std::vector<uint8_t>> options;
+    uint32_t cid = 0;                   // what SetCid gave last
+    int cidSets = 0;
 };
 // In the order the engines were made.
 std::vector<CaptureEngineReport> CaptureEngines();
