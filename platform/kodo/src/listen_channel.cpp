@@ -100,6 +100,7 @@ int32_t CListenChannel::RemoveRender(void* render)
 {
     if (!render)
         return VYR_E_INVALIDARG;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     IVyrVideoDeliverer* gone = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -134,6 +135,7 @@ int32_t CListenChannel::SetVideoTransport(IVyrVideoTransport* transport, int32_t
 {
     if (!transport)
         return VYR_E_INVALIDARG;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = std::find(m_transports.begin(), m_transports.end(), transport);
     if (attach == 1) {
@@ -482,6 +484,7 @@ void CListenChannel::OnAccessUnit(const AccessUnit& unit)
 
 void CListenChannel::SendToTransports(const AccessUnit& unit)
 {
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     std::vector<IVyrVideoTransport*> transports;
     video_frame_struct_ frame{};
     {
@@ -572,6 +575,7 @@ IVyrVideoSample* CListenChannel::MakeSample(const DecodedPicture& picture, uint6
 void CListenChannel::DeliverPicture(const DecodedPicture& picture, uint32_t timestamp)
 {
     const uint64_t ms = timestamp / kRtpClockKhz;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     std::vector<Target> targets = TakeTargets(ms);
     if (targets.empty())
         return;

@@ -24,7 +24,8 @@ namespace kodo {
 //
 // Threads: in thread mode 1 packets are copied into a bounded queue and a
 // thread of the channel decodes; in mode 0 the delivering thread decodes.
-// m_decodeMutex serialises reassembly, decoding and delivery; m_mutex guards
+// m_decodeMutex serialises reassembly, decoding and delivery, m_deliverMutex
+// the delivery against the removal of a renderer; m_mutex guards
 // what the application changes and the report, and is never held while a
 // renderer or transport runs. Shutdown unbinds the RTP channel (which waits
 // for a running delivery) and ends the thread; from then on no renderer or
@@ -127,6 +128,9 @@ private:
     std::mutex m_bindMutex;
 
     std::recursive_mutex m_decodeMutex;
+    // Held while pictures or access units go out; a removal takes it, so
+    // that a renderer or transport removed gets no call once it returns.
+    std::recursive_mutex m_deliverMutex;
     CH264Depacketizer m_depacketizer;
     CH264Decoder m_decoder;
 
