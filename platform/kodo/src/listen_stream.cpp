@@ -193,6 +193,7 @@ TestStream BuildTestStream(const TestStreamOptions& options)
                              info.eFrameType != videoFrameTypeSkip && info.eFrameType != videoFrameTypeInvalid;
         stream.idr.push_back(encoded && info.eFrameType == videoFrameTypeIDR);
         stream.pictures.push_back(std::move(picture));
+        stream.units.emplace_back();
         if (!encoded)
             continue;
         std::vector<uint8_t> unit;
@@ -208,6 +209,7 @@ TestStream BuildTestStream(const TestStreamOptions& options)
                                    [&nals](const velo::NalUnit& nal, bool) { nals.push_back(nal); });
         const auto timestamp = static_cast<uint32_t>(options.firstTimestamp + ms * (kRtpClock / 1000));
         writer.Frame(nals, frame, timestamp);
+        stream.units.back() = std::move(unit);
     }
     (void)encoder->Uninitialize();
     WelsDestroySVCEncoder(encoder);

@@ -108,6 +108,7 @@ struct TestStream {
     std::vector<TestPacket> packets;
     std::vector<std::vector<uint8_t>> pictures; // tight I420 of each frame
     std::vector<bool> idr;                      // per frame
+    std::vector<std::vector<uint8_t>> units;    // the encoded access unit of each frame (Annex B), empty when skipped
     uint32_t width = 0;
     uint32_t height = 0;
 };
