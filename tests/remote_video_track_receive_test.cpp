@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "RemoteVideoTrackSupport.h"
+#include "ZeqRemoteVideoTrack.h"
+#include "ZeqVideoCodec.h"
 #include "zeq/IZeqVideoTrack.h"
 #include "zeq/ZeqTrackVocabulary.h"
 
@@ -173,6 +175,54 @@ INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoReceiveTest, ::testing::Values(
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return info.param == 0 ? std::string("OwnThread") : std::string("CallerThread");
                          });
+
+} // namespace
+} // namespace zeqtest
+
+namespace zeqtest {
+namespace {
+
+zeq::IZeqMediaCodec* MakeCodec(uint32_t type)
+{
+    const zeq::ZeqVideoCodecStruct description = {static_cast<zeq::ZeqCodecType>(type), "H264", 4, 97, 90000};
+    auto* codec = new zeq::CZeqVideoCodec(description);
+    codec->AddRef();
+    return codec;
+}
+
+// The RTP channel the session bound goes to every new listen channel, also
+// when it was bound while the track had none.
+TEST_F(RemoteVideoTrackTest, ANewListenChannelGetsTheBoundRtpChannel)
+{
+    ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
+    const void* rtp = OnlyChannel().rtpChannel;
+    ASSERT_NE(rtp, nullptr);
+    zeq::IZeqMediaCodec* h264 = MakeCodec(100);
+    zeq::IZeqMediaCodec* av1 = MakeCodec(104);
+    ASSERT_EQ(track->SetCodec(h264), ZEQ_S_OK);
+    EXPECT_EQ(OnlyChannel().rtpChannel, rtp);
+    EXPECT_EQ(OnlyChannel().codec, 0);
+
+    // Without a channel the binding is refused but kept.
+    ASSERT_EQ(track->SetCodec(av1), kodo::VYR_E_NOTIMPL);
+    auto* pack = static_cast<zeq::IZeqRTPPackObject*>(static_cast<zeq::CZeqRemoteVideoTrack*>(track));
+    velo::IRTPChannel* bound = nullptr;
+    ASSERT_EQ(pack->GetRTPChannel(&bound), ZEQ_S_OK);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(track->AttachRTPChannel(bound), ZEQ_E_POINTER);
+    zeq::IZeqMediaCodec* svc = MakeCodec(101);
+    ASSERT_EQ(track->SetCodec(svc), ZEQ_S_OK);
+    bound->Release();
+    EXPECT_EQ(OnlyChannel().rtpChannel, rtp);
+
+    // And the stream is received again.
+    const TestStream stream = BuildTestStream(SmallPayloads(3));
+    ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+    Feed(stream);
+    EXPECT_EQ(OnlyChannel().picturesDecoded, 3u);
+    for (zeq::IZeqMediaCodec* c : {h264, av1, svc})
+        c->Release();
+}
 
 } // namespace
 } // namespace zeqtest
