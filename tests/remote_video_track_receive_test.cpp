@@ -206,13 +206,12 @@ TEST_F(RemoteVideoTrackTest, ANewListenChannelGetsTheBoundRtpChannel)
     // Without a channel the binding is refused but kept.
     ASSERT_EQ(track->SetCodec(av1), kodo::VYR_E_NOTIMPL);
     auto* pack = static_cast<zeq::IZeqRTPPackObject*>(static_cast<zeq::CZeqRemoteVideoTrack*>(track));
-    velo::IRTPChannel* bound = nullptr;
+    velo::IRTPChannel* bound = nullptr; // no reference of its own
     ASSERT_EQ(pack->GetRTPChannel(&bound), ZEQ_S_OK);
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(track->AttachRTPChannel(bound), ZEQ_E_POINTER);
     zeq::IZeqMediaCodec* svc = MakeCodec(101);
     ASSERT_EQ(track->SetCodec(svc), ZEQ_S_OK);
-    bound->Release();
     EXPECT_EQ(OnlyChannel().rtpChannel, rtp);
 
     // And the stream is received again.
