@@ -175,6 +175,7 @@ void RestoreStandIns()
     kodo::testing::AnswerNextSourceChannelCreation(0, true);
     for (int i = 0; i < static_cast<int>(kodo::testing::SourceEvent::Count); ++i)
         kodo::testing::AnswerNextSourceEvent(static_cast<kodo::testing::SourceEvent>(i), 0);
+    kodo::testing::ResetListenChannelControls();
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 
@@ -271,6 +272,7 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
     check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
+    check(kodo::testing::LiveListenChannels() != 0, "listen channels alive");
     check(kodo::testing::LiveFilters(kodo::testing::FilterKind::Gesture) != 0 ||
               kodo::testing::LiveFilters(kodo::testing::FilterKind::Portrait) != 0 ||
               kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML) != 0,

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "ZeqIdentity.h"
+#include "zeq/ZeqIdentity.h"
 #include "corekit/mutex.h"
 #include "tavaudioengine/ITavAeTransport.h"
 #include "tavaudioengine/ITavAudioEngine.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZeqIdentity.h"
+#include "zeq/ZeqIdentity.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrVideoCapDevice.h"

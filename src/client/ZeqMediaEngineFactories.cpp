@@ -32,6 +32,7 @@
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqRemoteGamestateTrack.h"
+#include "ZeqRemoteVideoTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
 #include "ZeqMediaVocabulary.h"
@@ -520,10 +521,23 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** p
     return ZEQ_S_OK;
 }
 
+// A new track per call; the engine keeps no pointer to it.
 ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) CZeqRemoteVideoTrack();
+    if (!track)
+        return ZEQ_E_FAIL;
+    track->AddRef();
+    const ZEQRESULT result = track->Init(m_eVideoEngineType, m_callId);
+    if (result != ZEQ_S_OK) {
+        track->Release();
+        return result;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
 }
 
 // The pool of ten: a free slot while fewer than ten tracks were made, then

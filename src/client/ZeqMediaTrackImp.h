@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "ZeqDefaultSlots.h"
-#include "ZeqIdentity.h"
+#include "zeq/ZeqIdentity.h"
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"

@@ -22,6 +22,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "listen_controls.h"
 #include "source_channel_events.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
@@ -540,6 +541,15 @@ public:
         return VYR_OK;
     }
 
+    int32_t CreateVideoListenChannel(uint32_t label, int32_t threadMode, int32_t rawType, int32_t codec,
+                                     int32_t appType, IVyrVideoSampleAllocator* allocator,
+                                     IVyrVideoListenChannel** channel) override
+    {
+        return m_listenChannels.Create(static_cast<IVyrEngine*>(this), label, threadMode, rawType, codec, appType,
+                                       allocator, channel);
+    }
+    int32_t DeleteVideoListenChannel(int32_t handle) override { return m_listenChannels.Delete(handle); }
+
     testing::EngineReport Report()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -582,6 +592,8 @@ private:
     std::mutex m_mutex;
     std::vector<CSourceChannel*> m_channels;
     testing::EngineReport m_report;
+    // Deleted with the engine, after the source channels.
+    CListenChannelSet m_listenChannels;
 };
 
 // The queue of the channel (the first live one when null).

@@ -10,6 +10,7 @@
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/listen_testing.h"
 
 // Test controls of the kodo stand-in. Not for production callers.
 namespace kodo {

@@ -1,0 +1,607 @@
+#include "listen_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kodo/IVyrVideoSample.h"
+#include "listen_controls.h"
+#include "velo/IRTPChannel.h"
+
+namespace kodo {
+
+namespace {
+
+constexpr uint32_t kRawTypeI420 = 1;
+constexpr uint32_t kRtpClockKhz = 90;
+constexpr uint32_t kAllocatorAlignment = 64;
+constexpr uint32_t kAllocatorMaxSide = 8192;
+
+// Copies `rows` rows of `bytes` from a strided plane into another.
+void CopyPlane(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStride, size_t bytes, size_t rows)
+{
+    for (size_t y = 0; y < rows; ++y)
+        std::memcpy(to + y * toStride, from + y * fromStride, bytes);
+}
+
+} // namespace
+
+CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t label, int32_t threadMode,
+                               int32_t rawType, int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator)
+    : m_iHandle(handle), m_iThreadMode(threadMode), m_depacketizer(codec == VYR_CODEC_H264_SVC)
+{
+    m_report.channel = static_cast<IVyrVideoListenChannel*>(this);
+    m_report.engine = engine;
+    m_report.handle = handle;
+    m_report.codec = codec;
+    m_report.threadMode = threadMode;
+    m_report.rawType = rawType;
+    m_report.appType = appType;
+    m_report.label = label;
+    m_report.ownAllocator = allocator == nullptr;
+    if (allocator) {
+        allocator->AddRef();
+        m_pAllocator = allocator;
+    } else if (CreateVideoSampleAllocator2(kAllocatorAlignment, &m_pAllocator, kAllocatorMaxSide,
+                                           kAllocatorMaxSide) != VYR_OK) {
+        m_pAllocator = nullptr;
+    }
+    if (m_iThreadMode == VYR_LISTEN_THREAD_OWN) {
+        m_thread = std::thread([this] { Run(); });
+        m_threadId = m_thread.get_id();
+    }
+}
+
+CListenChannel::~CListenChannel()
+{
+    Shutdown();
+    if (m_pAllocator)
+        m_pAllocator->Release();
+}
+
+int32_t CListenChannel::QueryInterface(const VyrInterfaceId& iid, void** ppInterface)
+{
+    if (!ppInterface)
+        return VYR_E_INVALIDARG;
+    if (iid == VYRIID_IVyrVideoProvider) {
+        AddRef();
+        *ppInterface = static_cast<IVyrVideoProvider*>(this);
+        return VYR_OK;
+    }
+    *ppInterface = nullptr;
+    return VYR_E_NOTIMPL;
+}
+
+// ---- renderers and transports ----
+
+int32_t CListenChannel::AddRender(void* render)
+{
+    if (!render)
+        return VYR_E_INVALIDARG;
+    int32_t injected = VYR_OK;
+    if (TakeAddRenderFailure(injected))
+        return injected;
+    void* view = nullptr;
+    auto* unknown = static_cast<IVyrUnknown*>(render);
+    if (unknown->QueryInterface(VYRIID_IVyrVideoDeliverer, &view) != VYR_OK || !view)
+        return VYR_E_NOTIMPL;
+    auto* deliverer = static_cast<IVyrVideoDeliverer*>(view);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Renderer& r : m_renderers) {
+        if (r.key == render) {
+            deliverer->Release();
+            return VYR_E_FAIL;
+        }
+    }
+    m_renderers.push_back(Renderer{render, deliverer, 0, false, 0});
+    return VYR_OK;
+}
+
+int32_t CListenChannel::RemoveRender(void* render)
+{
+    if (!render)
+        return VYR_E_INVALIDARG;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
+    IVyrVideoDeliverer* gone = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = std::find_if(m_renderers.begin(), m_renderers.end(),
+                               [render](const Renderer& r) { return r.key == render; });
+        if (it == m_renderers.end())
+            return VYR_E_FAIL;
+        gone = it->deliverer;
+        m_renderers.erase(it);
+        m_report.minIntervals.erase(render);
+    }
+    gone->Release();
+    return VYR_OK;
+}
+
+int32_t CListenChannel::SetRenderMinInterval(void* render, uint32_t intervalMs)
+{
+    if (!render)
+        return VYR_E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (Renderer& r : m_renderers) {
+        if (r.key == render) {
+            r.minIntervalMs = intervalMs;
+            m_report.minIntervals[render] = intervalMs;
+            return VYR_OK;
+        }
+    }
+    return VYR_E_FAIL;
+}
+
+int32_t CListenChannel::SetVideoTransport(IVyrVideoTransport* transport, int32_t attach)
+{
+    if (!transport)
+        return VYR_E_INVALIDARG;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = std::find(m_transports.begin(), m_transports.end(), transport);
+    if (attach == 1) {
+        if (it != m_transports.end())
+            return VYR_S_ALREADY;
+        transport->AddRef();
+        m_transports.push_back(transport);
+        return VYR_OK;
+    }
+    if (it == m_transports.end())
+        return VYR_E_FAIL;
+    m_transports.erase(it);
+    lock.unlock();
+    transport->Release();
+    return VYR_OK;
+}
+
+int32_t CListenChannel::AppendDeliverer(IVyrVideoDeliverer* deliverer) { return AddRender(deliverer); }
+int32_t CListenChannel::RemoveDeliverer(IVyrVideoDeliverer* deliverer) { return RemoveRender(deliverer); }
+
+int32_t CListenChannel::OnExternalRenderSizeChanged(int32_t, int32_t, int32_t width, int32_t height, void* render)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_report.renderSizeChanges;
+    m_report.renderWidth = width;
+    m_report.renderHeight = height;
+    m_report.renderSizeOf = render;
+    return VYR_OK;
+}
+
+// ---- what the channel keeps ----
+
+int32_t CListenChannel::SetNotifySink(IVyrVideoListenChannelNotifySink* sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.notifySink = sink;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::SetAVSyncListenController(IAVSyncListenController* controller, int32_t)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.syncController = controller;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, uint32_t size)
+{
+    if (!data && size)
+        return VYR_E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    testing::ListenParam& kept = m_report.params[param];
+    kept.value = value;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    kept.data.assign(bytes, bytes + (bytes ? size : 0));
+    ++kept.sets;
+    if (param == VYR_LISTEN_IDENTITY && size == sizeof(uint64_t)) {
+        uint64_t identity = 0;
+        std::memcpy(&identity, data, sizeof identity);
+        m_report.identity = identity;
+        ++m_report.identitySets;
+        m_uCallId = static_cast<uint32_t>(identity);
+        m_uSessionType = static_cast<uint32_t>(identity >> 32) & 0xFu;
+    }
+    return VYR_OK;
+}
+
+int32_t CListenChannel::GetParams(int32_t param, uint64_t& value, void* data, uint32_t size)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_report.params.find(param);
+    if (it == m_report.params.end())
+        return VYR_E_NOTIMPL;
+    if (data && size) {
+        if (size < it->second.data.size())
+            return VYR_E_OUTOFMEMORY;
+        std::memcpy(data, it->second.data.data(), it->second.data.size());
+    }
+    value = it->second.value;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::SetOption(int32_t option, void* value)
+{
+    if (!value)
+        return VYR_E_INVALIDARG;
+    int32_t kept = 0;
+    std::memcpy(&kept, value, sizeof kept);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.options[option] = kept;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::GetOption(int32_t option, void* value)
+{
+    if (!value)
+        return VYR_E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_report.options.find(option);
+    if (it == m_report.options.end())
+        return VYR_E_NOTIMPL;
+    const auto kept = static_cast<int32_t>(it->second);
+    std::memcpy(value, &kept, sizeof kept);
+    return VYR_OK;
+}
+
+int32_t CListenChannel::SetLabel(uint32_t label)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.label = label;
+    ++m_report.labelSets;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::InitZeqConfig(uint32_t callId, int32_t sessionType, int32_t direction)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.configCallId = callId;
+    m_report.configSessionType = sessionType;
+    m_report.configDirection = direction;
+    ++m_report.configCalls;
+    return VYR_OK;
+}
+
+int32_t CListenChannel::Start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_report.starts;
+    m_report.started = true;
+    m_bStarted.store(true);
+    return VYR_OK;
+}
+
+int32_t CListenChannel::Stop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_report.stops;
+    m_report.started = false;
+    m_bStarted.store(false);
+    return VYR_OK;
+}
+
+// Smooth play, listen enabling and the metrics come with the options.
+int32_t CListenChannel::EnableSmoothPlay(bool) { return VYR_E_NOTIMPL; }
+int32_t CListenChannel::SetListenEnable(bool) { return VYR_E_NOTIMPL; }
+int32_t CListenChannel::GetMetrics(MetricsKind, void*, uint32_t) { return VYR_E_NOTIMPL; }
+int32_t CListenChannel::QueryRTXStartingSeq(uint32_t&, uint16_t&) { return VYR_E_NOTIMPL; }
+int32_t CListenChannel::GetCodecFECFlag(uint32_t&, bool& fec)
+{
+    fec = false;
+    return VYR_OK;
+}
+
+// ---- binding ----
+
+int32_t CListenChannel::SetRTPChannel(velo::IRTPChannel* channel)
+{
+    std::lock_guard<std::mutex> bind(m_bindMutex);
+    if (channel && m_bClosed.load())
+        return VYR_E_FAIL;
+    velo::IRTPChannel* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_pRTPChannel;
+        if (old == channel)
+            return VYR_OK;
+        m_pRTPChannel = nullptr;
+        m_report.rtpChannel = nullptr;
+    }
+    // Unregistering waits for a delivery that runs; the channel's mutex is
+    // not held, since a delivery takes it.
+    if (old) {
+        (void)old->SetMediaDataRecvSink(nullptr);
+        old->Release();
+    }
+    if (!channel)
+        return VYR_OK;
+    channel->AddRef();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pRTPChannel = channel;
+        m_report.rtpChannel = channel;
+    }
+    (void)channel->SetMediaDataRecvSink(this);
+    return VYR_OK;
+}
+
+void CListenChannel::Shutdown()
+{
+    m_bClosed.store(true);
+    (void)SetRTPChannel(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStopping = true;
+        m_queue.clear();
+        m_queueWake.notify_all();
+        m_queueIdle.notify_all();
+    }
+    if (m_thread.joinable()) {
+        if (std::this_thread::get_id() == m_threadId)
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    // A delivery on the caller's thread (mode 0) ends before this returns,
+    // unless the caller is that delivery.
+    std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+    std::vector<Renderer> renderers;
+    std::vector<IVyrVideoTransport*> transports;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        renderers.swap(m_renderers);
+        transports.swap(m_transports);
+    }
+    for (Renderer& r : renderers)
+        r.deliverer->Release();
+    for (IVyrVideoTransport* t : transports)
+        t->Release();
+}
+
+// ---- receive road ----
+
+int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*,
+                                        velo::VELONetworkStat*)
+{
+    if (!data)
+        return VYR_E_INVALIDARG;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.packetsReceived;
+        if (!m_bStarted.load() || m_bClosed.load()) {
+            ++m_report.packetsDropped;
+            return VYR_OK;
+        }
+    }
+    if (m_iThreadMode == VYR_LISTEN_THREAD_OWN) {
+        Enqueue(*data);
+        return VYR_OK;
+    }
+    // A deletion from a renderer must not free the channel under this call.
+    AddRef();
+    {
+        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        if (!m_bClosed.load())
+            Process(data->pPayload, data->uPayloadLength, data->uSequence, data->uRTPTimestamp, data->Marker());
+    }
+    Release();
+    return VYR_OK;
+}
+
+void CListenChannel::Enqueue(const velo::VELOMediaData& data)
+{
+    Packet packet;
+    if (data.pPayload && data.uPayloadLength)
+        packet.payload.assign(data.pPayload, data.pPayload + data.uPayloadLength);
+    packet.sequence = data.uSequence;
+    packet.timestamp = data.uRTPTimestamp;
+    packet.marker = data.Marker();
+    const size_t limit = ListenQueueLimit();
+    uint64_t overflowed = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_bStopping)
+            return;
+        m_queue.push_back(std::move(packet));
+        // The oldest access unit goes whole; the gap it leaves makes the
+        // decoder wait for the next IDR picture.
+        while (m_queue.size() > limit) {
+            const uint32_t oldest = m_queue.front().timestamp;
+            while (!m_queue.empty() && m_queue.front().timestamp == oldest && m_queue.size() > 1)
+                m_queue.pop_front();
+            ++overflowed;
+        }
+        m_queueWake.notify_all();
+    }
+    if (overflowed) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.unitsOverflowed += overflowed;
+    }
+}
+
+void CListenChannel::Run()
+{
+    AddRef();
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    for (;;) {
+        m_queueWake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+        if (m_bStopping)
+            break;
+        Packet packet = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bBusy = true;
+        lock.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+            if (!m_bClosed.load())
+                Process(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp,
+                        packet.marker);
+        }
+        lock.lock();
+        m_bBusy = false;
+        m_queueIdle.notify_all();
+    }
+    m_queueIdle.notify_all();
+    lock.unlock();
+    // The last reference may be this thread's, after a deletion from one of
+    // its own deliveries.
+    Release();
+}
+
+void CListenChannel::Drain()
+{
+    if (m_iThreadMode != VYR_LISTEN_THREAD_OWN || std::this_thread::get_id() == m_threadId)
+        return;
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_queueIdle.wait(lock, [this] { return m_bStopping || (m_queue.empty() && !m_bBusy); });
+}
+
+void CListenChannel::Process(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker)
+{
+    m_depacketizer.Add(payload, size, sequence, timestamp, marker, [this](const AccessUnit& unit) {
+        if (!m_bClosed.load())
+            OnAccessUnit(unit);
+    });
+    const DepacketizerCounts& counts = m_depacketizer.Counts();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.packetsUnsupported = counts.unsupported;
+    m_report.unitsDropped = counts.unitsDropped;
+    m_report.accessUnits = counts.accessUnits;
+}
+
+void CListenChannel::OnAccessUnit(const AccessUnit& unit)
+{
+    SendToTransports(unit);
+    DecodedPicture picture{};
+    if (m_bClosed.load() || !m_decoder.Decode(unit.pData, unit.uSize, picture))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.picturesDecoded;
+        m_report.lastWidth = static_cast<uint32_t>(picture.width);
+        m_report.lastHeight = static_cast<uint32_t>(picture.height);
+    }
+    DeliverPicture(picture, unit.uTimestamp);
+}
+
+void CListenChannel::SendToTransports(const AccessUnit& unit)
+{
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
+    std::vector<IVyrVideoTransport*> transports;
+    video_frame_struct_ frame{};
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        transports = m_transports;
+        frame.iWidth = m_report.lastWidth;
+        frame.iHeight = m_report.lastHeight;
+    }
+    if (transports.empty())
+        return;
+    for (IVyrVideoTransport* t : transports)
+        t->AddRef();
+    frame.uTimestamp = unit.uTimestamp / kRtpClockKhz;
+    frame.uFrameTag = unit.bIdr ? 1 : 0;
+    std::vector<uint8_t> copy(unit.pData, unit.pData + unit.uSize);
+    for (IVyrVideoTransport* t : transports) {
+        if (!m_bClosed.load())
+            (void)t->SendData(frame, copy.data(), static_cast<int>(copy.size()), unit.bIdr ? 1 : 0);
+        t->Release();
+    }
+}
+
+std::vector<CListenChannel::Target> CListenChannel::TakeTargets(uint64_t ms)
+{
+    std::vector<Target> targets;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < m_renderers.size(); ++i) {
+        const Renderer& r = m_renderers[i];
+        if (r.delivered && r.minIntervalMs && ms >= r.lastMs && ms - r.lastMs < r.minIntervalMs)
+            continue;
+        r.deliverer->AddRef();
+        targets.push_back(Target{r.deliverer, i});
+    }
+    return targets;
+}
+
+void CListenChannel::MarkDelivered(const std::vector<Target>& targets, uint64_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Target& t : targets) {
+        for (Renderer& r : m_renderers) {
+            if (r.deliverer == t.deliverer) {
+                r.delivered = true;
+                r.lastMs = ms;
+            }
+        }
+    }
+}
+
+void CListenChannel::ReleaseTargets(std::vector<Target>& targets)
+{
+    for (Target& t : targets)
+        t.deliverer->Release();
+    targets.clear();
+}
+
+IVyrVideoSample* CListenChannel::MakeSample(const DecodedPicture& picture, uint64_t ms)
+{
+    if (!m_pAllocator)
+        return nullptr;
+    video_frame_struct_ format{};
+    format.eRawType = kRawTypeI420;
+    format.iWidth = picture.width;
+    format.iHeight = picture.height;
+    format.uTimestamp = ms;
+    IVyrVideoSample* sample = nullptr;
+    if (m_pAllocator->GetVideoSample(format, &sample, 0) != VYR_OK || !sample)
+        return nullptr;
+    const auto w = static_cast<size_t>(picture.width);
+    const auto h = static_cast<size_t>(picture.height);
+    for (uint32_t plane = 0; plane < 3; ++plane) {
+        uint8_t* to = nullptr;
+        uint64_t stride = 0;
+        if (sample->GetPlaneDataPointer(plane, &to) != VYR_OK || !to ||
+            sample->GetPlaneStride(plane, &stride) != VYR_OK) {
+            sample->Release();
+            return nullptr;
+        }
+        const size_t bytes = plane == 0 ? w : (w + 1) / 2;
+        const size_t rows = plane == 0 ? h : (h + 1) / 2;
+        const int fromStride = picture.strides[plane == 0 ? 0 : 1];
+        CopyPlane(to, static_cast<size_t>(stride), picture.planes[plane], static_cast<size_t>(fromStride), bytes,
+                  rows);
+    }
+    return sample;
+}
+
+void CListenChannel::DeliverPicture(const DecodedPicture& picture, uint32_t timestamp)
+{
+    const uint64_t ms = timestamp / kRtpClockKhz;
+    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
+    std::vector<Target> targets = TakeTargets(ms);
+    if (targets.empty())
+        return;
+    IVyrVideoSample* sample = MakeSample(picture, ms);
+    if (!sample) {
+        ReleaseTargets(targets);
+        return;
+    }
+    for (const Target& t : targets) {
+        if (!m_bClosed.load())
+            (void)t.deliverer->DeliverImage(sample);
+    }
+    MarkDelivered(targets, ms);
+    sample->Release();
+    ReleaseTargets(targets);
+}
+
+testing::ListenChannelReport CListenChannel::Report()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    testing::ListenChannelReport report = m_report;
+    for (const Renderer& r : m_renderers)
+        report.renderers.push_back(r.key);
+    for (IVyrVideoTransport* t : m_transports)
+        report.transports.push_back(t);
+    return report;
+}
+
+} // namespace kodo

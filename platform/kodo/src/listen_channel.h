@@ -1,0 +1,148 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "corekit/ref_counted.h"
+#include "h264_decoder.h"
+#include "h264_depacketizer.h"
+#include "kodo/IVyrVideoListenChannel.h"
+#include "kodo/IVyrVideoSample.h"
+#include "kodo/listen_testing.h"
+#include "velo/VELOMediaData.h"
+
+namespace kodo {
+
+// The receiving end of one video stream. As the RTP channel's media-data
+// sink it takes every payload between Start and Stop, reassembles RFC 6184
+// access units, hands each to the attached transports, decodes it with
+// OpenH264 and delivers the pictures (I420 samples) to its renderers.
+//
+// Threads: in thread mode 1 packets are copied into a bounded queue and a
+// thread of the channel decodes; in mode 0 the delivering thread decodes.
+// m_decodeMutex serialises reassembly, decoding and delivery, m_deliverMutex
+// the delivery against the removal of a renderer; m_mutex guards
+// what the application changes and the report, and is never held while a
+// renderer or transport runs. Shutdown unbinds the RTP channel (which waits
+// for a running delivery) and ends the thread; from then on no renderer or
+// transport is called. A delivery keeps the channel alive while it runs, so
+// that a deletion from within one completes when it returns.
+class CListenChannel : public corekit::CRefCounted<IVyrVideoListenChannel>,
+                       public velo::IMediaDataRecvSink,
+                       public IVyrRenderNotifySink {
+public:
+    CListenChannel(const void* engine, int32_t handle, uint32_t label, int32_t threadMode, int32_t rawType,
+                   int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator);
+
+    int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override;
+
+    // IVyrVideoProvider: every deliverer appended gets the pictures too.
+    int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) override;
+    int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) override;
+    // IVyrVideoMetricsGetter
+    int32_t GetMetrics(MetricsKind kind, void* data, uint32_t size) override;
+
+    int32_t SetNotifySink(IVyrVideoListenChannelNotifySink* sink) override;
+    int32_t SetAVSyncListenController(IAVSyncListenController* controller, int32_t reserved) override;
+    int32_t SetRTPChannel(velo::IRTPChannel* channel) override;
+    int32_t SetParams(int32_t param, uint64_t& value, void* data, uint32_t size) override;
+    int32_t GetParams(int32_t param, uint64_t& value, void* data, uint32_t size) override;
+    int32_t SetOption(int32_t option, void* value) override;
+    int32_t GetOption(int32_t option, void* value) override;
+    int32_t Start() override;
+    int32_t Stop() override;
+    int32_t SetLabel(uint32_t label) override;
+    int32_t InitZeqConfig(uint32_t callId, int32_t sessionType, int32_t direction) override;
+    int32_t GetChannelHandle() override { return m_iHandle; }
+    int32_t AddRender(void* render) override;
+    int32_t RemoveRender(void* render) override;
+    int32_t SetRenderMinInterval(void* render, uint32_t intervalMs) override;
+    int32_t SetVideoTransport(IVyrVideoTransport* transport, int32_t attach) override;
+    int32_t EnableSmoothPlay(bool enable) override;
+    int32_t SetListenEnable(bool enable) override;
+
+    // velo::IMediaDataRecvSink
+    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo* integrity,
+                            velo::VELONetworkStat* network) override;
+    int32_t QueryRTXStartingSeq(uint32_t& ssrc, uint16_t& sequence) override;
+    int32_t GetCodecFECFlag(uint32_t& ssrc, bool& fec) override;
+
+    // IVyrRenderNotifySink: the size is kept.
+    int32_t OnExternalRenderSizeChanged(int32_t x, int32_t y, int32_t width, int32_t height, void* render) override;
+
+    // The engine lets the channel go; see the class comment.
+    void Shutdown();
+    [[nodiscard]] testing::ListenChannelReport Report();
+    // Until the queue is empty and no access unit is being decoded.
+    void Drain();
+
+private:
+    ~CListenChannel() override;
+
+    struct Packet {
+        std::vector<uint8_t> payload;
+        uint16_t sequence;
+        uint32_t timestamp;
+        bool marker;
+    };
+    struct Renderer {
+        void* key;
+        IVyrVideoDeliverer* deliverer; // one reference
+        uint32_t minIntervalMs;
+        bool delivered;
+        uint64_t lastMs;
+    };
+    struct Target {
+        IVyrVideoDeliverer* deliverer; // one reference while delivering
+        size_t index;
+    };
+
+    void Run();
+    void Enqueue(const velo::VELOMediaData& data);
+    void Process(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker);
+    void OnAccessUnit(const AccessUnit& unit);
+    void SendToTransports(const AccessUnit& unit);
+    void DeliverPicture(const DecodedPicture& picture, uint32_t timestamp);
+    [[nodiscard]] IVyrVideoSample* MakeSample(const DecodedPicture& picture, uint64_t ms);
+    [[nodiscard]] std::vector<Target> TakeTargets(uint64_t ms);
+    void MarkDelivered(const std::vector<Target>& targets, uint64_t ms);
+    static void ReleaseTargets(std::vector<Target>& targets);
+
+    const int32_t m_iHandle;
+    const int32_t m_iThreadMode;
+    IVyrVideoSampleAllocator* m_pAllocator = nullptr; // one reference
+
+    std::mutex m_mutex;
+    testing::ListenChannelReport m_report;
+    std::vector<Renderer> m_renderers;
+    std::vector<IVyrVideoTransport*> m_transports; // one reference each
+    velo::IRTPChannel* m_pRTPChannel = nullptr;     // one reference
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bClosed{false};
+
+    // Binding and unbinding of the RTP channel, one at a time.
+    std::mutex m_bindMutex;
+
+    std::recursive_mutex m_decodeMutex;
+    // Held while pictures or access units go out; a removal takes it, so
+    // that a renderer or transport removed gets no call once it returns.
+    std::recursive_mutex m_deliverMutex;
+    CH264Depacketizer m_depacketizer;
+    CH264Decoder m_decoder;
+
+    // Thread mode 1.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueWake;
+    std::condition_variable m_queueIdle;
+    std::deque<Packet> m_queue;
+    bool m_bBusy = false;
+    bool m_bStopping = false;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+};
+
+} // namespace kodo

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "kodo/IVyrVideoListenChannel.h"
+#include "kodo/IVyrVideoSample.h"
+
+namespace kodo {
+
+class CListenChannel;
+
+// The test controls a listen channel consults.
+[[nodiscard]] bool TakeAddRenderFailure(int32_t& code);
+[[nodiscard]] size_t ListenQueueLimit();
+
+// The listen channels of one engine object: made, found by handle and
+// deleted here, and deleted all when the engine goes.
+class CListenChannelSet {
+public:
+    CListenChannelSet() = default;
+    ~CListenChannelSet() { DeleteAll(); }
+    CListenChannelSet(const CListenChannelSet&) = delete;
+    CListenChannelSet& operator=(const CListenChannelSet&) = delete;
+
+    [[nodiscard]] int32_t Create(const void* engine, uint32_t label, int32_t threadMode, int32_t rawType,
+                                 int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator,
+                                 IVyrVideoListenChannel** channel);
+    [[nodiscard]] int32_t Delete(int32_t handle);
+    void DeleteAll();
+
+private:
+    static void Drop(CListenChannel* channel);
+
+    std::mutex m_mutex;
+    std::vector<CListenChannel*> m_channels; // one reference each
+};
+
+} // namespace kodo

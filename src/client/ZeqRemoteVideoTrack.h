@@ -1,0 +1,162 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "ZeqMediaTrackImp.h"
+#include "corekit/mutex.h"
+#include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoListenChannel.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSyncObject.h"
+#include "zeq/IZeqRemoteVideoTrack.h"
+
+namespace zeq {
+
+class IZeqMediaSyncController;
+
+// The track that receives one video stream. It asks the video engine for a
+// listen channel and hands it the RTP channel the session binds; the
+// channel receives, decodes and renders into the windows and external
+// renderers the video layer keeps, which the six renderer hooks connect to
+// it.
+//
+// Locks: every call into the listen channel, and its creation and deletion,
+// happen under m_ListenChannelMutex, so that SetCodec or UnInit on one
+// thread cannot free the channel under a call on another. The mutex is
+// never held across the video layer's attach, detach or stop walks (the
+// hooks take it inside the layer's list mutexes, so the order is list
+// mutex, then m_ListenChannelMutex), and never together with m_SyncMutex.
+// The listen channel's callbacks take neither.
+class CZeqRemoteVideoTrack : public CZeqVideoTrack<IZeqRemoteVideoTrack>,
+                             public kodo::IVyrVideoListenChannelNotifySink,
+                             public IAVSyncListenController,
+                             public IZeqMediaSyncObject {
+    using VideoLayer = CZeqVideoTrack<IZeqRemoteVideoTrack>;
+
+public:
+    CZeqRemoteVideoTrack();
+    ~CZeqRemoteVideoTrack() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // IZeqMediaTrack
+    ZEQRESULT GetTrackRole(ZeqTrackRole& eRole) override;
+    ZEQRESULT SetTrackLabel(uint32_t uLabel) override;
+    ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
+    ZEQRESULT GetCodec(IZeqMediaCodec** ppCodec) override;
+    ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
+    // SendEvent, SetOption and GetOption are the video layer's for now.
+    ZEQRESULT Start(bool bStartDevice) override;
+    ZEQRESULT StartCaptureEngine() override;
+    ZEQRESULT StopCaptureEngine() override;
+    ZEQRESULT StartPlaybackEngine() override;
+    ZEQRESULT StopPlaybackEngine() override;
+    ZEQRESULT DisposeAudioUnit4IOS() override;
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool bStart) override;
+    ZEQRESULT Stop() override;
+    ZEQRESULT UnInit() override;
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+
+    // IZeqVideoTrack
+    ZEQRESULT GetStatistics(_tagVideoStatistics& statistics, bool bReset) override;
+    ZEQRESULT AddEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT RemoveEffect(IZeqVideoEffect* pEffect) override;
+    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics& statistics) override;
+    ZEQRESULT CreateTrackvaultEntity() override;
+    void OnEffectParamChange(ZeqVideoEffectType eType, void* pParam, int iSize) override;
+
+    // IZeqRemoteVideoTrack
+    ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override { return AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override { return RemoveObserverOf(pObserver); }
+    ZEQRESULT AddObserver(IZeqRemoteVideoTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqRemoteVideoTrackObserver* pObserver) override
+    {
+        return RemoveObserverOf(pObserver);
+    }
+    ZEQRESULT AddObserver(IZeqOcrOutputTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqOcrOutputTrackObserver* pObserver) override { return RemoveObserverOf(pObserver); }
+
+    // The track layers.
+    ZEQRESULT SetRTPChannel(velo::IRTPChannel* pRTPChannel) override;
+    ZEQRESULT UpdateIdentityToInstances() override;
+    // Renderer hooks (ZeqRemoteVideoTrackRenderers.cpp).
+    ZEQRESULT appendVideoRender(void* render) override;
+    ZEQRESULT removeVideoRender(void* render) override;
+    ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
+    ZEQRESULT ConfigVideoRenderMinInterval(void* render, uint32_t interval) override;
+    ZEQRESULT appendExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
+    ZEQRESULT removeExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
+
+    // kodo::IVyrVideoListenChannelNotifySink (ZeqRemoteVideoTrackSync.cpp).
+    int32_t OnKeyFrameLost(uint64_t dwTimestamp, uint32_t uiSSRC, bool bFir, bool& bMsync) override;
+    int32_t OnRenderBlocked(uint64_t dwSrcID, bool bBlocked, uint32_t uiCSI) override;
+    int32_t OnListenChannelReserved() override;
+    int32_t OnRenderIndication(uint64_t dwSrcID) override;
+    int32_t OnListenParameterChanged(uint64_t channel, uint64_t type, uint64_t value) override;
+    int32_t OnKeyFrameLostTimeout() override;
+    int32_t OnOcrOutput(uint32_t id, int32_t count, int32_t status, _tagOcrLine* lines) override;
+    int32_t OnVideoListenChannelError(uint32_t error, uint32_t detail) override;
+    int32_t OnVideoOverlapShareFramePos(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                                        int32_t& out) override;
+    int32_t OnDetectFlickering(bool flag, ZeqSessionType type, uint64_t value, uint32_t count) override;
+    int32_t SetRenderJitterTime(uint32_t uVideoNtpTimeStamp, uint32_t uRenderJitterTime) override;
+
+    // IZeqMediaSyncObject
+    ZEQRESULT GetSyncPriority(int32_t& priority) override;
+    ZEQRESULT SetSyncSource(bool bSyncSource) override;
+    ZEQRESULT SetSyncController(IZeqMediaSyncController* pController) override;
+
+    // IAVSyncListenController
+    int32_t GetSyncListenerRole(int32_t& role) override;
+    int32_t SetSyncListenerLabel(uint32_t label) override;
+    int32_t DecidePlay(AV_SYNC_MEDIA_TYPE mediaType, AV_SYNC_ID_TYPE idType, uint64_t id,
+                       uint64_t timestamp) override;
+    int32_t SetNtpTimeRecoveredStatus(bool recovered) override;
+    int32_t UpdateAvSyncVideoShrunk(bool shrunk) override;
+    int32_t SetReceivingBufferFrameCount(uint32_t count) override;
+    bool IsAudioWaitVideoSyncEnabled() override;
+
+    // Called once by the engine's factory: 0, or the failure of the step
+    // that failed (state 5).
+    virtual ZEQRESULT Init(ZeqEngineType eType, uint32_t callId);
+
+protected:
+    // 0 when a listen channel exists afterwards.
+    [[nodiscard]] ZEQRESULT CreateChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType);
+    // Under m_ListenChannelMutex.
+    void DeleteChannelLocked();
+    [[nodiscard]] const char* Tag() const { return m_bScreenShare ? "[ScreenShare]" : "[Video]"; }
+    [[nodiscard]] uint64_t IdentityValue() const;
+    // `fn(channel)` under m_ListenChannelMutex when a channel exists; false
+    // without one.
+    template <class F>
+    bool WithChannel(F&& fn)
+    {
+        CRkMutexGuard guard(m_ListenChannelMutex);
+        if (!m_pVideoListenChannel)
+            return false;
+        fn(m_pVideoListenChannel);
+        return true;
+    }
+
+    kodo::IVyrEngine* m_pEngine = nullptr;
+    kodo::IVyrVideoListenChannel* m_pVideoListenChannel = nullptr;
+    int32_t m_iSyncPriority = 1;
+    bool m_bSyncSource = false;
+    IZeqMediaSyncController* m_pSyncController = nullptr;
+    bool m_bScreenShare = false;
+    bool m_bEnableDecoderMosaic = true;
+    bool m_bEnableReceiverSideSuperResolution = false;
+    kodo::IVyrVideoSampleAllocator* m_pIVyrVideoSampleAllocator = nullptr;
+    corekit::CRkMutexThreadRecursive m_SyncMutex;
+    ZeqEngineType m_eType = static_cast<ZeqEngineType>(0);
+    corekit::CRkMutexThreadRecursive m_ListenChannelMutex;
+    bool m_bEnableExternalDecoder = false;
+    int32_t m_iHardwareDecoderSupport = 0;
+    bool m_bEnableFlickerDetection = false;
+    std::atomic<bool> m_bImproveAVSync{false};
+    std::atomic<bool> m_bAudioWaitVideoSync{false};
+};
+
+} // namespace zeq
