@@ -30,6 +30,7 @@
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "kodo/filter_testing.h"
+#include "kodo/image_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -172,6 +173,7 @@ void RestoreStandIns()
     kodo::testing::ResetCaptureEngines();
     kodo::testing::ResetFilters();
     kodo::testing::AnswerNextSourceChannelCreation(0, true);
+    kodo::testing::FailNextImageDecoderCreations(0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 

@@ -315,6 +315,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     if (settings.sendGeneration != m_generation) {
         m_generation = settings.sendGeneration;
         (void)m_encoder->ForceIntraFrame(true);
+        ++m_idrRequests;
+        m_idrPending = true;
     }
     SSourcePicture picture;
     std::memset(&picture, 0, sizeof picture);
@@ -380,6 +382,13 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
     if (key)
         g_counts.keyFrames.fetch_add(1, std::memory_order_relaxed);
+    if (key && m_idrPending) {
+        m_idrPending = false;
+        ++m_idrAnswered;
+        events.idrSent = true;
+        events.idrRequests = m_idrRequests;
+        events.idrAnswered = m_idrAnswered;
+    }
     return VYR_OK;
 }
 

@@ -202,6 +202,11 @@ public:
                 (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
             });
         }
+        if (events.idrSent) {
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyIDRInfo(events.idrRequests, events.idrAnswered, 0);
+            });
+        }
         return result;
     }
     int32_t DeliverEnd() override { return VYR_OK; }
