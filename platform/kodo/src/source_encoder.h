@@ -54,6 +54,10 @@ struct EncoderEvents {
     uint32_t averageBitrate = 0;
     // A requested key frame went out: the requests and the key frames sent
     // for them so far.
+    // The frame that reached the RTP channel, when one did.
+    bool encoded = false;
+    bool key = false;
+    size_t bytes = 0;
     bool idrSent = false;
     uint32_t idrRequests = 0;
     uint32_t idrAnswered = 0;
