@@ -31,6 +31,7 @@
 #include "corekit/trace.h"
 #include "kodo/filter_testing.h"
 #include "kodo/image_testing.h"
+#include "kodo/source_param_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -174,6 +175,8 @@ void RestoreStandIns()
     kodo::testing::ResetFilters();
     kodo::testing::AnswerNextSourceChannelCreation(0, true);
     kodo::testing::FailNextImageDecoderCreations(0);
+    kodo::testing::FailSourceParam(0, 0);
+    kodo::testing::FailSourceConfigWrites(0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 
