@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (track == remote && option == zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow &&
             ((op >> 3) % 3) == 1)
             continue;
-        const uint32_t length = in.Take8();
+        uint32_t length = in.Take8();
+        // The video track's records reach 488 bytes.
+        if (toVideo && (op & 0x40))
+            length += 256u + in.Take8();
         std::vector<uint8_t> buffer(length);
         for (uint8_t& b : buffer)
             b = in.Take8();
