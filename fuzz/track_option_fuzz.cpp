@@ -1,6 +1,7 @@
 // Hands a track options, option reads, events and renderer requests as the
 // application might: any number, any size, a buffer of exactly that size (or
-// none), to the track layers, the microphone track and the remote audio
+// none), to the track layers, the microphone track, the remote audio track
+// and (options and option reads only) an initialised external-input video
 // track. The layers must read and write only within the buffer and keep the
 // identity within its fields; ASan and UBSan catch the rest.
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "FuzzInput.h"
 #include "ZeqLocalAudioTrack.h"
+#include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "fakes/TestTracks.h"
 #include "corekit/trace.h"
@@ -44,11 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     media->AddRef();
     gamestate->AddRef();
     zeq::IZeqMediaTrack* tracks[] = {media, gamestate, microphone, remote};
+    auto* video = new zeq::CZeqLocalVideoExternalTrack();
+    video->AddRef();
+    Require(video->Init(static_cast<zeq::ZeqSourceType>(5)) == ZEQ_S_OK);
 
     Reader in{data, size};
     while (in.More()) {
         const uint8_t op = in.Take8();
-        zeq::IZeqMediaTrack* track = tracks[op & 3];
+        // Bit 7 picks the video track, whose events are not driven here.
+        const bool toVideo = (op & 0x80) != 0;
+        zeq::IZeqMediaTrack* track = toVideo ? static_cast<zeq::IZeqMediaTrack*>(video) : tracks[op & 3];
         const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 300);
         // The VID list carries a pointer of the application's own.
         if (track == microphone && option == zeq::ZeqTrackOption_VID)
@@ -57,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (track == remote && option == zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow &&
             ((op >> 3) % 3) == 1)
             continue;
-        const uint32_t length = in.Take8();
+        uint32_t length = in.Take8();
+        // The video track's records reach 488 bytes.
+        if (toVideo && (op & 0x40))
+            length += 256u + in.Take8();
         std::vector<uint8_t> buffer(length);
         for (uint8_t& b : buffer)
             b = in.Take8();
@@ -70,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)track->GetOption(option, value, length);
             break;
         default:
+            if (toVideo)
+                break;
             (void)track->SendEvent(static_cast<zeq::ZeqTrackEvent>(option), value, length);
             break;
         }
@@ -78,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zeq::ZeqTrackState state{};
     Require(media->GetTrackState(state) == ZEQ_S_OK && state == zeq::ZeqTrackState_Init);
     Require(media->Release() == 0 && gamestate->Release() == 0);
+    (void)video->UnInit();
+    Require(video->Release() == 0);
     (void)microphone->UnInit();
     Require(microphone->Release() == 0);
     (void)remote->UnInit();

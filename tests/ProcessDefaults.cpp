@@ -31,6 +31,8 @@
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "kodo/filter_testing.h"
+#include "kodo/image_testing.h"
+#include "kodo/source_param_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -176,6 +178,9 @@ void RestoreStandIns()
     for (int i = 0; i < static_cast<int>(kodo::testing::SourceEvent::Count); ++i)
         kodo::testing::AnswerNextSourceEvent(static_cast<kodo::testing::SourceEvent>(i), 0);
     kodo::testing::ResetListenChannelControls();
+    kodo::testing::FailNextImageDecoderCreations(0);
+    kodo::testing::FailSourceParam(0, 0);
+    kodo::testing::FailSourceConfigWrites(0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
 

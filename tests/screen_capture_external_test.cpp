@@ -14,6 +14,7 @@
 #include "fakes/ShareDeliveryFakes.h"
 #include "fakes/ShareEngineObserver.h"
 #include "kodo/IVyrImageDecoder.h"
+#include "kodo/image_testing.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/IZeqMediaPackageAllocator.h"
 #include "zeq/ZeqClientApi.h"
@@ -246,7 +247,13 @@ public:
             delete this;
         return left;
     }
-    int32_t DecodeImage(uint32_t imageType, const uint8_t*, uint32_t length, kodo::IVyrVideoSample* sample) override
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t Decode(uint32_t imageType, const uint8_t*, uint32_t length, kodo::IVyrVideoSample* sample) override
     {
         s_lastType = imageType;
         s_lastLength = length;
@@ -287,6 +294,7 @@ TEST_F(ScreenCaptureExternal, StillImagesNeedADecoder)
     ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     for (int32_t type : {19, 22}) {
         SCOPED_TRACE(type);
+        kodo::testing::FailNextImageDecoderCreations(1); // the engine without a decoder
         corekit::testing::TraceCapture trace;
         EXPECT_EQ(Push(type, 40), ZEQ_E_FAIL);
         EXPECT_TRUE(trace.Has(ThisLineOf(kInput + ", don't support PNG for this platform")));

@@ -174,7 +174,7 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::FillSample(kodo::IVyrVideoSample* s
 {
     if (decoder) {
         // An image the decoder could not read is not delivered as a picture.
-        if (decoder->DecodeImage(imageType, pData, uLength, sample) != 0) {
+        if (decoder->Decode(imageType, pData, uLength, sample) != 0) {
             ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, decode image fail"
                                                 << ", uLength=" << uLength);
             return ZEQ_E_FAIL;

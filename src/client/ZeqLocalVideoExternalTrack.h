@@ -14,6 +14,7 @@
 #include "zeq/IZeqLocalVideoExternalTrack.h"
 #include "zeq/ZeqEncodedVideoFrameInfo.h"
 #include "zeq/ZeqLocalVideoRecords.h"
+#include "zeq/ZeqVideoEncoderRecords.h"
 
 namespace zeqStore {
 class ITrackvaultEntity;
@@ -58,7 +59,8 @@ public:
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
     ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
     // Events 0, 2, 3 and 4 go to the source channel, the rest to the video
-    // layer. SetOption and GetOption are the video layer's.
+    // layer. SetOption and GetOption take the track's own options and pass
+    // the rest to it.
     ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool bStartDevice) override;
     ZEQRESULT StartCaptureEngine() override;
@@ -70,6 +72,9 @@ public:
     ZEQRESULT Stop() override;
     ZEQRESULT UnInit() override;
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+    // ZeqLocalVideoExternalTrackOptions.cpp and ...OptionRead.cpp.
+    ZEQRESULT SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize) override;
+    ZEQRESULT GetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize) override;
 
     // IZeqVideoTrack
     ZEQRESULT GetStatistics(_tagVideoStatistics& statistics, bool bReset) override;
@@ -172,9 +177,48 @@ private:
     [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
                                        uint8_t* pData, uint32_t uLength);
     [[nodiscard]] ZEQRESULT FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
+    [[nodiscard]] ZEQRESULT DecodeSample(kodo::IVyrImageDecoder* decoder, uint32_t uRawType,
+                                         kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
     void DeliverSample(kodo::IVyrVideoSample* sample);
     [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,
                                               uint32_t uLength);
+
+    // Options (ZeqLocalVideoExternalTrackOptions.cpp). The checks write the
+    // option's error line: the size must be the required one, the pointer
+    // set (`nullResult` otherwise).
+    [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
+                                             uint32_t uRequired, ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
+    [[nodiscard]] bool HasOptionChannel(const char* name);
+    // The channel's answer; a failure writes `callText` and the code when
+    // there is a text.
+    [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
+                                            void* data, uint32_t size);
+    [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetFaceDetect(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareEncoder(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLandscapeForce(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAdjustContrast(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetResizeMethod(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetChannelSwitch(const char* name, int32_t param, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoStrategy(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetStoredFlag(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
+    // Encoder options (ZeqLocalVideoExternalTrackEncoderOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncoderValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] bool VidsFit(const char* name, const _tagVideoEncoderCapability& capability);
+    // Reading (ZeqLocalVideoExternalTrackOptionRead.cpp).
+    [[nodiscard]] ZEQRESULT CheckReadValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    [[nodiscard]] ZEQRESULT ReadFlag(const char* name, bool flag, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT ReadBandwidth(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT ReadMetrics(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT ReadDynamicPerf(void* pValue, uint32_t uSize);
 
     // Calls `fn` for every local-video-track observer; `where` names the
     // notification in the line of a null member.
@@ -187,7 +231,8 @@ private:
     uint32_t m_dwMaxBw = 0;
     uint32_t m_dwMinBw = 0;
     uint32_t m_dwMaxSubscribeBw = 0;
-    bool m_bSendingData = true;
+    // Frame input reads it on the threads that push frames.
+    std::atomic<bool> m_bSendingData{true};
     bool m_bCaptureStartAsync = false;
     int32_t m_eVideoQuality = 2;
     _tagVideoEncodeConfiguration m_stEncodedParameter{};
@@ -206,10 +251,11 @@ private:
     ZeqVideoResDownType m_eDownType = ZeqVideoResDownType_None;
     bool m_bEnableAdjustContrast = false;
     std::atomic<bool> m_bEnable3DCapture{false};
-    bool m_bEnableHardwareAccelerator = false;
+    // Also read by the "Enable3DCaptureMode" handler.
+    std::atomic<bool> m_bEnableHardwareAccelerator{false};
     ZeqSourceType m_eSourceType = static_cast<ZeqSourceType>(0);
     bool m_bEnableFaceDetect = false;
-    int32_t m_eVideoResizeMethod = 1;
+    std::atomic<int32_t> m_eVideoResizeMethod{1};
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
 
     // Guards the values the engine's reports write (the bandwidth values,

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "VideoRawFormatRecords.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSampleAllocator.h"
+#include "kodo/IVyrImageDecoder.h"
 #include "kodo/IVyrVideoSample.h"
+#include "zeq/IZeqKodoHookInterface.h"
 #include "velo/IRTPChannel.h"
 #include "velo/VELOVideoMediaData.h"
 #include "zeq/IZeqMediaPackage.h"
@@ -20,9 +23,26 @@ namespace zeq {
 
 namespace {
 
-constexpr int32_t kRawTypeStillImage = 19;
-constexpr int32_t kRawTypeStillImageOther = 22;
+constexpr uint32_t kRawTypeStillImage = 19;
+constexpr uint32_t kRawTypeStillImageOther = 22;
+constexpr uint32_t kRawTypeDecodedImage = 12;
 constexpr uint32_t kSourceTypeProcessed = 5;
+
+struct ReleaseDecoder {
+    void operator()(kodo::IVyrImageDecoder* decoder) const { decoder->Release(); }
+};
+using DecoderPtr = std::unique_ptr<kodo::IVyrImageDecoder, ReleaseDecoder>;
+
+// The still-image decoder, from the video engine through its hook; null
+// when the engine has none.
+kodo::IVyrImageDecoder* CreateImageDecoder()
+{
+    kodo::IVyrImageDecoder* decoder = nullptr;
+    std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
+    if (!hook || hook->KodoVyrCreateImageDecoder(&decoder, 0, 0) != 0)
+        return nullptr;
+    return decoder;
+}
 // A format size that the raw form does not know and so does not check.
 constexpr uint32_t kFormatSizeUnknown = UINT32_MAX;
 
@@ -129,14 +149,22 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
         return ZEQ_E_FAIL;
     }
     kodo::IVyrVideoSample* sample = nullptr;
+    // Whatever way this ends, the decoder goes with it.
+    DecoderPtr decoder;
+    uint32_t imageRawType = 0;
     int32_t allocated = 0;
     if (eFormatType == ZeqMediaFormatVideoRaw) {
-        const kodo::video_frame_struct_ frame = ShortVideoRecordOf(*static_cast<const _tagVideoRawFormat*>(pFormat));
-        if (frame.eRawType == kRawTypeStillImage || frame.eRawType == kRawTypeStillImageOther) {
-            // Still images need an image decoder, which this build has not.
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform"
-                                 << self(this));
-            return ZEQ_E_FAIL;
+        kodo::video_frame_struct_ frame = ShortVideoRecordOf(*static_cast<const _tagVideoRawFormat*>(pFormat));
+        imageRawType = frame.eRawType;
+        if (imageRawType == kRawTypeStillImage || imageRawType == kRawTypeStillImageOther) {
+            decoder.reset(CreateImageDecoder());
+            if (!decoder) {
+                ZEQ_TRACE_ERROR_LINE(
+                    "CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform" << self(this));
+                return ZEQ_E_FAIL;
+            }
+            // The decoded picture has four bytes per pixel.
+            frame.eRawType = kRawTypeDecodedImage;
         }
         allocated = allocator->GetVideoSample(frame, &sample, 0);
         if (allocated == 0 && sample)
@@ -164,7 +192,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
                                                                           << self(this));
         return ZEQ_E_POINTER;
     }
-    const ZEQRESULT filled = FillSample(sample, pData, uLength);
+    const ZEQRESULT filled =
+        decoder ? DecodeSample(decoder.get(), imageRawType, sample, pData, uLength) : FillSample(sample, pData, uLength);
     if (filled == ZEQ_S_OK)
         DeliverSample(sample);
     sample->Release();
@@ -185,6 +214,21 @@ ZEQRESULT CZeqLocalVideoExternalTrack::FillSample(kodo::IVyrVideoSample* sample,
     }
     std::memcpy(target, pData, uLength);
     (void)sample->SetDataLength(uLength);
+    return ZEQ_S_OK;
+}
+
+// A decoder that fails has written nothing the track could show: the frame
+// is refused rather than delivered with bytes never written.
+ZEQRESULT CZeqLocalVideoExternalTrack::DecodeSample(kodo::IVyrImageDecoder* decoder, uint32_t uRawType,
+                                                    kodo::IVyrVideoSample* sample, const uint8_t* pData,
+                                                    uint32_t uLength)
+{
+    const int32_t decoded = decoder->Decode(uRawType, pData, uLength, sample);
+    if (decoded != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Decode fail, ret = " << decoded
+                                                                                                << self(this));
+        return ZEQ_E_FAIL;
+    }
     return ZEQ_S_OK;
 }
 

@@ -20,8 +20,10 @@ constexpr uint32_t kRawTypeI420 = 1;
 constexpr uint32_t kFirstPackedRawType = 11;
 constexpr uint32_t kLastPackedRawType = 18;
 constexpr int64_t kDefaultMaxPayload = 1200;
-// The encoder keeps slices above this size whatever it is asked.
-constexpr int64_t kSmallestSlice = 200;
+// OpenH264 refuses to open with a smaller slice limit, so slices stay at
+// least this large whatever the payload size; larger NAL units leave as
+// FU-A fragments.
+constexpr int64_t kSmallestSlice = 420;
 constexpr uint32_t kRtpClock = 90;   // ticks per millisecond
 
 struct Counters {
@@ -124,7 +126,16 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         return it == report.params.end() ? 0 : it->second.value;
     };
     settings.engineCodec = static_cast<uint32_t>(value(VYR_ENGINE_CODEC_TYPE));
+    // Parameter 6 switches the period on with its value and gives the
+    // interval, in frames, as a 32-bit record; without a record the value
+    // is the interval.
     settings.idrPeriod = value(kParamIdrPeriod);
+    auto idr = report.params.find(kParamIdrPeriod);
+    if (settings.idrPeriod != 0 && idr != report.params.end() && idr->second.data.size() >= sizeof(uint32_t)) {
+        uint32_t interval = 0;
+        std::memcpy(&interval, idr->second.data.data(), sizeof interval);
+        settings.idrPeriod = interval;
+    }
     settings.maxPayload = value(kParamMaxPayloadSize);
     const uint64_t count = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
     for (uint64_t i = 0; i < count; ++i) {
@@ -317,6 +328,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     if (settings.sendGeneration != m_generation || settings.forceIdr) {
         m_generation = settings.sendGeneration;
         (void)m_encoder->ForceIntraFrame(true);
+        ++m_idrRequests;
+        m_idrPending = true;
     }
     SSourcePicture picture;
     std::memset(&picture, 0, sizeof picture);
@@ -380,8 +393,20 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
+    events.encoded = true;
+    events.key = key;
+    events.bytes = m_frame.size();
+    events.width = width;
+    events.height = height;
     if (key)
         g_counts.keyFrames.fetch_add(1, std::memory_order_relaxed);
+    if (key && m_idrPending) {
+        m_idrPending = false;
+        ++m_idrAnswered;
+        events.idrSent = true;
+        events.idrRequests = m_idrRequests;
+        events.idrAnswered = m_idrAnswered;
+    }
     return VYR_OK;
 }
 

@@ -54,6 +54,15 @@ struct EncoderEvents {
     uint32_t frameRate = 0;
     uint32_t instantBitrate = 0;
     uint32_t averageBitrate = 0;
+    // A requested key frame went out: the requests and the key frames sent
+    // for them so far.
+    // The frame that reached the RTP channel, when one did.
+    bool encoded = false;
+    bool key = false;
+    size_t bytes = 0;
+    bool idrSent = false;
+    uint32_t idrRequests = 0;
+    uint32_t idrAnswered = 0;
 };
 
 // The H.264 encoder of one source channel: pictures are encoded on the
@@ -87,6 +96,11 @@ private:
     int64_t m_idrPeriod = -1;
     int64_t m_maxPayload = -1;
     uint64_t m_generation = 0;
+    // Key frames asked for (each start of sending asks for one), the key
+    // frames that answered them, and whether one is still owed.
+    uint32_t m_idrRequests = 0;
+    uint32_t m_idrAnswered = 0;
+    bool m_idrPending = false;
     // The media second being measured, and everything since the first frame.
     void MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events);
     bool m_measuring = false;

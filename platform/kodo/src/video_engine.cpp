@@ -20,6 +20,8 @@
 #include "corekit/ref_counted.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoMetricsGetter.h"
+#include "kodo/source_param_testing.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 #include "listen_controls.h"
@@ -34,6 +36,10 @@ namespace {
 std::atomic<int> g_liveEngines{0};
 std::atomic<int> g_liveChannels{0};
 std::atomic<int32_t> g_nextChannelId{1};
+// The settings the test controls make fail.
+std::atomic<int32_t> g_failParam{0};
+std::atomic<int32_t> g_failParamCode{0};
+std::atomic<int32_t> g_failConfigCode{0};
 
 void Journal(const std::string& entry)
 {
@@ -149,8 +155,42 @@ private:
 
 class CVyrEngine;
 
-class CSourceChannel : public corekit::CRefCounted<IVyrVideoSourceChannel> {
+// Parameters of the source channel with an effect here.
+constexpr int32_t kParamSubscribeMultiStream = 22;
+constexpr int32_t kParamDynamicPerf = 37;
+constexpr int32_t kParam1080P = 34;
+constexpr int32_t kParamStrategy = 48;
+constexpr int32_t kParam4K = 57;
+constexpr int64_t kDefaultDynamicPerf = 2;
+// The multi-stream subscription record: a count, then 80-byte entries with
+// the largest frame (macroblocks) at 8 and the engine's answer at 41.
+constexpr uint32_t kSubscriptionSize = 488;
+constexpr size_t kSubscriptionStreams = 6;
+constexpr size_t kSubscriptionEntry = 80;
+constexpr size_t kEntryMaxFS = 8;
+constexpr size_t kEntryAnswer = 41;
+
+// Switches whose record is the engine's own business: a null record is no
+// record, whatever size comes with it.
+bool TakesNoRecord(int32_t param) { return param == kParam1080P || param == kParam4K || param == kParamStrategy; }
+
+// What one channel produced, for its common metrics.
+struct ChannelMetrics {
+    uint64_t encoded = 0;
+    uint64_t dropped = 0;
+    uint64_t keyFrames = 0;
+    uint64_t bytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+class CSourceChannel : public corekit::CRefCounted<IVyrVideoSourceChannel>, public IVyrVideoMetricsGetter {
+    using Counted = corekit::CRefCounted<IVyrVideoSourceChannel>;
+
 public:
+    uint32_t AddRef() override { return Counted::AddRef(); }
+    uint32_t Release() override { return Counted::Release(); }
+
     CSourceChannel(const void* engine, uint32_t label, int32_t appType, int32_t sourceType)
         : m_queue(std::make_shared<NotifyQueue>())
     {
@@ -172,8 +212,33 @@ public:
             *ppInterface = static_cast<IVyrVideoDeliverer*>(this);
             return VYR_OK;
         }
+        if (iid == VYRIID_IVyrVideoMetricsGetter) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoMetricsGetter*>(this);
+            return VYR_OK;
+        }
         *ppInterface = nullptr;
         return VYR_E_NOTIMPL;
+    }
+
+    int32_t GetMetrics(int32_t kind, char* buffer, uint32_t size) override
+    {
+        if (kind != MetricsGetter_Common || !buffer)
+            return VYR_E_INVALIDARG;
+        ChannelMetrics metrics;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            metrics = m_metrics;
+        }
+        const std::string text = "frames encoded=" + std::to_string(metrics.encoded) +
+                                 ",dropped=" + std::to_string(metrics.dropped) +
+                                 ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" +
+                                 std::to_string(metrics.bytes) + ",size=" + std::to_string(metrics.width) + "x" +
+                                 std::to_string(metrics.height);
+        if (text.size() + 1 > size)
+            return VYR_E_OUTOFMEMORY;
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return VYR_OK;
     }
 
     // Encoded on the caller's thread; see CSourceEncoder.
@@ -195,6 +260,18 @@ public:
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
         if (rtp)
             rtp->Release();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (events.encoded) {
+                ++m_metrics.encoded;
+                m_metrics.keyFrames += events.key ? 1 : 0;
+                m_metrics.bytes += events.bytes;
+                m_metrics.width = events.width;
+                m_metrics.height = events.height;
+            } else if (result != VYR_OK) {
+                ++m_metrics.dropped;
+            }
+        }
         if (events.sizeChanged) {
             const unsigned long packed = (unsigned long){events.width} | ((unsigned long){events.height} << 16);
             m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
@@ -205,6 +282,11 @@ public:
             m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
                 (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
                 (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
+            });
+        }
+        if (events.idrSent) {
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyIDRInfo(events.idrRequests, events.idrAnswered, 0);
             });
         }
         return result;
@@ -240,9 +322,15 @@ public:
     {
         Journal("kodo::IVyrVideoSourceChannel::SetParams(" + std::to_string(param) + "," + std::to_string(value) +
                 "," + std::to_string(size) + ")");
+        if (const int32_t code = g_failParamCode.load(); code != 0 && param == g_failParam.load())
+            return code;
+        if (!data && TakesNoRecord(param))
+            size = 0;
         if (!data && size)
             return VYR_E_INVALIDARG;
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (param == kParamSubscribeMultiStream)
+            AnswerSubscription(data, size);
         testing::SourceParam& kept = m_report.params[param];
         kept.value = value;
         const auto* bytes = static_cast<const uint8_t*>(data);
@@ -255,6 +343,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
+        if (param == kParamDynamicPerf) {
+            // The level last set, as a 32-bit value.
+            const auto level = static_cast<uint32_t>(it == m_report.params.end() ? kDefaultDynamicPerf : it->second.value);
+            if (!data || size < sizeof level)
+                return VYR_E_INVALIDARG;
+            std::memcpy(data, &level, sizeof level);
+            value = level;
+            return VYR_OK;
+        }
         if (it == m_report.params.end())
             return VYR_E_FAIL;
         if (data && size) {
@@ -279,6 +376,8 @@ public:
         Journal("kodo::IVyrVideoSourceChannel::SetConfigParams");
         if (!params)
             return VYR_E_INVALIDARG;
+        if (const int32_t code = g_failConfigCode.load())
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         std::memcpy(&m_report.config, params, sizeof *params);
         ++m_report.configWrites;
@@ -424,8 +523,34 @@ private:
         });
     }
 
+    // Under m_mutex: each used stream of a subscription can be served when
+    // its largest frame holds the smallest configured layer.
+    void AnswerSubscription(void* data, uint32_t size)
+    {
+        if (!data || size < kSubscriptionSize)
+            return;
+        auto* bytes = static_cast<uint8_t*>(data);
+        uint32_t streams = 0;
+        std::memcpy(&streams, bytes, sizeof streams);
+        uint64_t smallest = 0;
+        const uint64_t layers = std::min<uint64_t>(m_report.config.uNumLayers, kVyrSourceConfigLayers);
+        for (uint64_t i = 0; i < layers; ++i) {
+            const st_VyrSourceLayerConfig& layer = m_report.config.stLayers[i];
+            const uint64_t mbs = ((layer.uWidth + 15) / 16) * ((layer.uHeight + 15) / 16);
+            if (i == 0 || mbs < smallest)
+                smallest = mbs;
+        }
+        for (size_t i = 0; i < std::min<size_t>(streams, kSubscriptionStreams); ++i) {
+            uint8_t* entry = bytes + 8 + i * kSubscriptionEntry;
+            uint32_t maxFS = 0;
+            std::memcpy(&maxFS, entry + kEntryMaxFS, sizeof maxFS);
+            entry[kEntryAnswer] = maxFS >= smallest ? 1 : 0;
+        }
+    }
+
     std::mutex m_mutex;
     testing::SourceChannelReport m_report;
+    ChannelMetrics m_metrics;
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;
     SourceChannelEvents m_events;
@@ -760,3 +885,17 @@ extern "C" int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine)
     *engine = made;
     return kodo::VYR_OK;
 }
+
+namespace kodo {
+namespace testing {
+
+void FailSourceParam(int32_t param, int32_t code)
+{
+    g_failParam.store(param);
+    g_failParamCode.store(code);
+}
+
+void FailSourceConfigWrites(int32_t code) { g_failConfigCode.store(code); }
+
+} // namespace testing
+} // namespace kodo

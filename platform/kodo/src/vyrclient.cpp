@@ -161,7 +161,6 @@ int32_t KodoVyrSetIOSScreenCapture(int32_t) { return kodo::VYR_E_NOTIMPL; }
 int32_t KodoVyrSetIldrixSession(void*) { return kodo::VYR_E_NOTIMPL; }
 int32_t KodoVyrSetExternalCamera(int32_t) { return kodo::VYR_E_NOTIMPL; }
 
-int32_t KodoVyrCreateImageDecoder(kodo::IVyrImageDecoder** decoder, uint32_t, uint32_t) { return NotMade(decoder); }
 int32_t KodoVyrCreatePixelBufferSample(void*, kodo::IVyrVideoSample** sample) { return NotMade(sample); }
 
 int32_t KodoVyrSetSystemBufferPool(int32_t enable)

@@ -1,22 +1,20 @@
 #pragma once
 #include <cstdint>
 
+#include "kodo/IVyrUnknown.h"
+#include "kodo/IVyrVideoSample.h"
+
 namespace kodo {
 
-class IVyrVideoSample;
-
-// Decodes an encoded still image into a picture sample. Reference counted:
+// Decodes one encoded still image into a picture sample. Reference counted:
 // the last Release frees it.
-class IVyrImageDecoder {
+class IVyrImageDecoder : public IVyrUnknown {
 public:
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    // Decodes `length` bytes of an image of raw type `imageType` (19 or 22)
-    // into `sample`, whose description says what picture to make.
-    virtual int32_t DecodeImage(uint32_t imageType, const uint8_t* data, uint32_t length, IVyrVideoSample* sample) = 0;
-
-protected:
-    virtual ~IVyrImageDecoder() = default;
+    // Writes the image given as `data` (`length` bytes, image raw type
+    // `rawType`) into `sample`, whose format gives the picture's size and
+    // layout. VYR_OK when the sample holds the picture; on a failure the
+    // sample is left as it was.
+    virtual int32_t Decode(uint32_t rawType, const uint8_t* data, uint32_t length, IVyrVideoSample* sample) = 0;
 };
 
 } // namespace kodo
