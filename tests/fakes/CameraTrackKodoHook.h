@@ -50,6 +50,13 @@ public:
     {
         return m_inner->InitZeqConfig(callId, sessionType, direction);
     }
+    int32_t CreateVideoListenChannel(uint32_t label, int32_t threadMode, int32_t rawType, int32_t codec,
+                                     int32_t appType, kodo::IVyrVideoSampleAllocator* allocator,
+                                     kodo::IVyrVideoListenChannel** channel) override
+    {
+        return m_inner->CreateVideoListenChannel(label, threadMode, rawType, codec, appType, allocator, channel);
+    }
+    int32_t DeleteVideoListenChannel(int32_t handle) override { return m_inner->DeleteVideoListenChannel(handle); }
 
 private:
     ~JournalingEngine() = default;

@@ -281,7 +281,7 @@ int32_t CListenChannel::Stop()
 // Smooth play, listen enabling and the metrics come with the options.
 int32_t CListenChannel::EnableSmoothPlay(bool) { return VYR_E_NOTIMPL; }
 int32_t CListenChannel::SetListenEnable(bool) { return VYR_E_NOTIMPL; }
-int32_t CListenChannel::GetMetrics(MetricsKind, void*, uint32_t) { return VYR_E_NOTIMPL; }
+int32_t CListenChannel::GetMetrics(int32_t, char*, uint32_t) { return VYR_E_NOTIMPL; }
 int32_t CListenChannel::QueryRTXStartingSeq(uint32_t&, uint16_t&) { return VYR_E_NOTIMPL; }
 int32_t CListenChannel::GetCodecFECFlag(uint32_t&, bool& fec)
 {

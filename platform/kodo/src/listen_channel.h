@@ -44,7 +44,7 @@ public:
     int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) override;
     int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) override;
     // IVyrVideoMetricsGetter
-    int32_t GetMetrics(MetricsKind kind, void* data, uint32_t size) override;
+    int32_t GetMetrics(int32_t kind, char* buffer, uint32_t size) override;
 
     int32_t SetNotifySink(IVyrVideoListenChannelNotifySink* sink) override;
     int32_t SetAVSyncListenController(IAVSyncListenController* controller, int32_t reserved) override;

@@ -3,6 +3,7 @@
 
 #include "kodo/IVyrUnknown.h"
 #include "kodo/IVyrVideoDeliverer.h"
+#include "kodo/IVyrVideoMetricsGetter.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "zeq/ZeqIdentity.h"
 #include "zeq/ZeqMediaTypes.h"
@@ -86,20 +87,6 @@ public:
 
 protected:
     virtual ~IVyrRenderNotifySink() = default;
-};
-
-// Measures of a listen channel, read by kind.
-class IVyrVideoMetricsGetter {
-public:
-    enum MetricsKind : int32_t {
-        MetricsGetter_Common = 0,
-        MetricsGetter_VideoCacheDuration = 1,
-        MetricsGetter_VideoIDR = 2,
-    };
-    virtual int32_t GetMetrics(MetricsKind kind, void* data, uint32_t size) = 0;
-
-protected:
-    virtual ~IVyrVideoMetricsGetter() = default;
 };
 
 // The receiving end of one video stream: it takes the RTP channel's media
