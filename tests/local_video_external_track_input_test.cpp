@@ -257,6 +257,28 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
     EXPECT_EQ(unit.rtpTimestamp, 500u * 90);
 }
 
+// Sides the allocator would accept but that no data of this length can
+// fill: refused before a sample of gigabytes is asked for, in both kinds.
+TEST_F(VideoFrameInput, PictureLargerThanItsDataIsRefusedBeforeAllocation)
+{
+    GoLive();
+    std::vector<uint8_t> data(4096, 3);
+    zeq::_tagVideoRawFormat raw{11, 30000, 30000, 30.0f, 0, {}};
+    zeq::_tagVideoRawFormatWithStride strided{};
+    strided.stVideoRawFormat = raw;
+    for (zeq::ZeqMediaFormatType kind : {zeq::ZeqMediaFormatVideoRaw, zeq::ZeqMediaFormatVideoRawWithStride}) {
+        SCOPED_TRACE(kind);
+        capture.Clear();
+        void* format = kind == zeq::ZeqMediaFormatVideoRaw ? static_cast<void*>(&raw) : static_cast<void*>(&strided);
+        EXPECT_EQ(inputter->InputMediaData(0, kind, format, data.data(), static_cast<uint32_t>(data.size())),
+                  ZEQ_E_INVALIDARG);
+        EXPECT_TRUE(capture.Contains(
+            "CZeqLocalVideoExternalTrack::InputMediaData, Picture larger than the frame data, uLength = 4096"));
+        EXPECT_FALSE(capture.Contains("Get video sample fail"));
+    }
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().delivered, 0u);
+}
+
 TEST_F(VideoFrameInput, CountOnlyChannelEncodesNothing)
 {
     GoLive();

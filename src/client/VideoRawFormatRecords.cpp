@@ -49,4 +49,11 @@ bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLen
            std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
 }
 
+bool PictureFitsData(int64_t width, int64_t height, uint32_t uLength)
+{
+    if (width <= 0 || height <= 0)
+        return true; // the allocator refuses the side itself
+    return static_cast<uint64_t>(width) <= uLength / static_cast<uint64_t>(height);
+}
+
 } // namespace zeq

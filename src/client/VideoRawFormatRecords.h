@@ -21,5 +21,8 @@ namespace zeq {
 // refusing it before the allocation keeps an absurd stride from asking for
 // gigabytes.
 [[nodiscard]] bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLength);
+// Every raw layout takes at least a byte per pixel: a picture larger than
+// that cannot match the data, and is refused before a sample is asked for.
+[[nodiscard]] bool PictureFitsData(int64_t width, int64_t height, uint32_t uLength);
 
 } // namespace zeq

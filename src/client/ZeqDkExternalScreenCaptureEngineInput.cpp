@@ -22,15 +22,6 @@ constexpr uint32_t kRawTypeStillImageOther = 22;
 // What a decoder makes of a still image: four bytes per pixel.
 constexpr uint32_t kRawTypeDecoded = 12;
 
-// Every raw layout takes at least a byte per pixel: a picture larger than
-// that cannot match the data, and is refused before a sample is asked for.
-bool PictureFitsData(int64_t width, int64_t height, uint32_t uLength)
-{
-    if (width <= 0 || height <= 0)
-        return true; // the allocator refuses the side itself
-    return static_cast<uint64_t>(width) <= uLength / static_cast<uint64_t>(height);
-}
-
 size_t FormatRecordSize(ZeqMediaFormatType eType)
 {
     switch (eType) {

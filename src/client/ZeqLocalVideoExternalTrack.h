@@ -177,6 +177,7 @@ private:
     [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
                                        uint8_t* pData, uint32_t uLength);
     [[nodiscard]] ZEQRESULT FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
+    void TracePictureTooLarge(uint32_t uLength) const;
     [[nodiscard]] ZEQRESULT DecodeSample(kodo::IVyrImageDecoder* decoder, uint32_t uRawType,
                                          kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
     void DeliverSample(kodo::IVyrVideoSample* sample);

@@ -43,6 +43,7 @@ kodo::IVyrImageDecoder* CreateImageDecoder()
         return nullptr;
     return decoder;
 }
+
 // A format size that the raw form does not know and so does not check.
 constexpr uint32_t kFormatSizeUnknown = UINT32_MAX;
 
@@ -165,6 +166,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
             }
             // The decoded picture has four bytes per pixel.
             frame.eRawType = kRawTypeDecodedImage;
+        } else if (!PictureFitsData(frame.iWidth, frame.iHeight, uLength)) {
+            TracePictureTooLarge(uLength);
+            return ZEQ_E_INVALIDARG;
         }
         allocated = allocator->GetVideoSample(frame, &sample, 0);
         if (allocated == 0 && sample)
@@ -172,6 +176,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
     } else {
         const kodo::video_frame_stride_struct_ frame =
             StrideRecordOf(*static_cast<const _tagVideoRawFormatWithStride*>(pFormat));
+        if (!PictureFitsData(frame.iWidth, frame.iHeight, uLength)) {
+            TracePictureTooLarge(uLength);
+            return ZEQ_E_INVALIDARG;
+        }
         if (!StridesFitData(frame, uLength)) {
             ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"
                                  << ", uLength = " << uLength << self(this));
@@ -198,6 +206,12 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
         DeliverSample(sample);
     sample->Release();
     return filled;
+}
+
+void CZeqLocalVideoExternalTrack::TracePictureTooLarge(uint32_t uLength) const
+{
+    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Picture larger than the frame data"
+                         << ", uLength = " << uLength << self(this));
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData,
