@@ -26,7 +26,8 @@ class IZeqMediaSyncController;
 // never held across the video layer's attach, detach or stop walks (the
 // hooks take it inside the layer's list mutexes, so the order is list
 // mutex, then m_ListenChannelMutex), and never together with m_SyncMutex.
-// The listen channel's callbacks take neither.
+// The listen channel's callbacks take neither; its notifications take the
+// observer manager's and the group's locks, its sync calls m_SyncMutex.
 class CZeqRemoteVideoTrack : public CZeqVideoTrack<IZeqRemoteVideoTrack>,
                              public kodo::IVyrVideoListenChannelNotifySink,
                              public IAVSyncListenController,
@@ -88,7 +89,8 @@ public:
     ZEQRESULT appendExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
     ZEQRESULT removeExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
 
-    // kodo::IVyrVideoListenChannelNotifySink (ZeqRemoteVideoTrackSync.cpp).
+    // kodo::IVyrVideoListenChannelNotifySink (ZeqRemoteVideoTrackNotify.cpp;
+    // SetRenderJitterTime in ZeqRemoteVideoTrackSync.cpp).
     int32_t OnKeyFrameLost(uint64_t dwTimestamp, uint32_t uiSSRC, bool bFir, bool& bMsync) override;
     int32_t OnRenderBlocked(uint64_t dwSrcID, bool bBlocked, uint32_t uiCSI) override;
     int32_t OnListenChannelReserved() override;
@@ -128,6 +130,12 @@ protected:
     void DeleteChannelLocked();
     [[nodiscard]] const char* Tag() const { return m_bScreenShare ? "[ScreenShare]" : "[Video]"; }
     [[nodiscard]] uint64_t IdentityValue() const;
+    // Observer dispatch of the notifications (ZeqRemoteVideoTrackNotify.cpp).
+    // True, with the level-0 line when `withLine`, without a manager.
+    [[nodiscard]] bool NoObserverManager(const char* where, bool withLine);
+    [[nodiscard]] uint32_t LabelForObserver();
+    template <class F>
+    ZEQRESULT NotifyRemoteVideoObservers(const char* where, F&& fn);
     // `fn(channel)` under m_ListenChannelMutex when a channel exists; false
     // without one.
     template <class F>

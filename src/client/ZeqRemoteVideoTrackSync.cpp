@@ -1,45 +1,119 @@
-// The listen channel's notifications and the synchronisation views of the
-// remote video track. They stand in the track's table in their places and
-// answer "not implemented" until the notifications and the audio/video
-// synchronisation are wired in; the video engine ignores the answers.
+// The remote video track as a member of a sync box (IZeqMediaSyncObject)
+// and as the listen channel's play-decision view (IAVSyncListenController).
+// Every use of the controller happens under m_SyncMutex, so that a
+// controller the box replaces cannot be released under a call through it.
 #include "ZeqRemoteVideoTrack.h"
 
-#include "ZeqDefaultSlots.h"
+#include "ZeqTrace.h"
+#include "zeq/IZeqMediaSyncController.h"
 
 namespace zeq {
 
-int32_t CZeqRemoteVideoTrack::OnKeyFrameLost(uint64_t, uint32_t, bool, bool&) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnRenderBlocked(uint64_t, bool, uint32_t) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnListenChannelReserved() { return ZEQ_S_OK; }
-int32_t CZeqRemoteVideoTrack::OnRenderIndication(uint64_t) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnListenParameterChanged(uint64_t, uint64_t, uint64_t) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnKeyFrameLostTimeout() { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnOcrOutput(uint32_t, int32_t, int32_t, _tagOcrLine*) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnVideoListenChannelError(uint32_t, uint32_t) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::OnVideoOverlapShareFramePos(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                          int32_t, int32_t&)
-{
-    return NotImplementedSlot();
-}
-int32_t CZeqRemoteVideoTrack::OnDetectFlickering(bool, ZeqSessionType, uint64_t, uint32_t)
-{
-    return NotImplementedSlot();
-}
-int32_t CZeqRemoteVideoTrack::SetRenderJitterTime(uint32_t, uint32_t) { return NotImplementedSlot(); }
+namespace {
 
-ZEQRESULT CZeqRemoteVideoTrack::GetSyncPriority(int32_t&) { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteVideoTrack::SetSyncSource(bool) { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteVideoTrack::SetSyncController(IZeqMediaSyncController*) { return NotImplementedSlot(); }
+constexpr uint32_t kToggleImproveAVSync = 318;
+constexpr uint32_t kToggleAudioWaitVideoSync = 319;
+
+} // namespace
+
+ZEQRESULT CZeqRemoteVideoTrack::GetSyncPriority(int32_t& priority)
+{
+    priority = m_iSyncPriority;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteVideoTrack::SetSyncSource(bool bSyncSource)
+{
+    m_bSyncSource = bSyncSource;
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::SetSyncSource, bSyncSource = " << bSyncSource << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteVideoTrack::SetSyncController(IZeqMediaSyncController* pController)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::SetSyncController, begin, pController = "
+                        << static_cast<const void*>(pController) << self(this));
+    {
+        CRkMutexGuard sync(m_SyncMutex);
+        // The new reference comes first, so that the same controller set
+        // twice never drops to zero in between.
+        if (pController)
+            pController->AddRef();
+        if (m_pSyncController)
+            m_pSyncController->Release();
+        m_pSyncController = pController;
+        if (pController) {
+            const bool improve = GetFeatureToggle(kToggleImproveAVSync).ToBool();
+            (void)m_bImproveAVSync.exchange(improve);
+            (void)pController->SetAvsyncImprovementFlag(improve);
+            const bool audioWait = GetFeatureToggle(kToggleAudioWaitVideoSync).ToBool();
+            (void)m_bAudioWaitVideoSync.exchange(audioWait);
+            (void)pController->SetAudioWaitVideoSyncFlag(audioWait);
+        }
+    }
+    if (!WithChannel([this](kodo::IVyrVideoListenChannel* c) {
+            (void)c->SetAVSyncListenController(static_cast<IAVSyncListenController*>(this), 0);
+        })) {
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetSyncController, invalid video listen channel" << self(this));
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::SetSyncController, end" << self(this));
+    return ZEQ_S_OK;
+}
 
 int32_t CZeqRemoteVideoTrack::GetSyncListenerRole(int32_t&) { return ZEQ_S_OK; }
 int32_t CZeqRemoteVideoTrack::SetSyncListenerLabel(uint32_t) { return ZEQ_S_OK; }
-int32_t CZeqRemoteVideoTrack::DecidePlay(AV_SYNC_MEDIA_TYPE, AV_SYNC_ID_TYPE, uint64_t, uint64_t)
+
+int32_t CZeqRemoteVideoTrack::DecidePlay(AV_SYNC_MEDIA_TYPE, AV_SYNC_ID_TYPE, uint64_t, uint64_t timestamp)
 {
-    return NotImplementedSlot();
+    ZeqSyncPlayMode mode = ZeqSyncPlayMode_SyncPlay;
+    {
+        CRkMutexGuard sync(m_SyncMutex);
+        if (m_pSyncController)
+            (void)m_pSyncController->DecidePlay(static_cast<uint32_t>(timestamp), mode);
+    }
+    switch (mode) {
+    case ZeqSyncPlayMode_Drop:
+        return 0;
+    case ZeqSyncPlayMode_Buffer:
+        return 2;
+    default:
+        return 1;
+    }
 }
-int32_t CZeqRemoteVideoTrack::SetNtpTimeRecoveredStatus(bool) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::UpdateAvSyncVideoShrunk(bool) { return NotImplementedSlot(); }
-int32_t CZeqRemoteVideoTrack::SetReceivingBufferFrameCount(uint32_t) { return NotImplementedSlot(); }
+
+int32_t CZeqRemoteVideoTrack::SetNtpTimeRecoveredStatus(bool recovered)
+{
+    CRkMutexGuard sync(m_SyncMutex);
+    if (m_pSyncController)
+        (void)m_pSyncController->SetNtpTimeRecoveredStatus(recovered, true);
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqRemoteVideoTrack::UpdateAvSyncVideoShrunk(bool shrunk)
+{
+    CRkMutexGuard sync(m_SyncMutex);
+    if (m_pSyncController)
+        (void)m_pSyncController->UpdateAvSyncVideoShrunk(shrunk);
+    return ZEQ_S_OK;
+}
+
+int32_t CZeqRemoteVideoTrack::SetReceivingBufferFrameCount(uint32_t count)
+{
+    CRkMutexGuard sync(m_SyncMutex);
+    if (m_pSyncController)
+        (void)m_pSyncController->SetReceivingBufferFrameCount(count);
+    return ZEQ_S_OK;
+}
+
 bool CZeqRemoteVideoTrack::IsAudioWaitVideoSyncEnabled() { return m_bAudioWaitVideoSync.load(); }
+
+int32_t CZeqRemoteVideoTrack::SetRenderJitterTime(uint32_t uVideoNtpTimeStamp, uint32_t uRenderJitterTime)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteVideoTrack::SetRenderJitterTime, begin" << self(this));
+    CRkMutexGuard sync(m_SyncMutex);
+    if (!m_pSyncController)
+        return ZEQ_S_OK;
+    return m_pSyncController->SetRenderJitterTime(uVideoNtpTimeStamp, uRenderJitterTime);
+}
 
 } // namespace zeq

@@ -51,8 +51,10 @@ void CH264Depacketizer::Finish(const Sink& sink)
     m_bInFragment = false;
     if (m_bBroken || m_unit.empty() || (m_bWaitIdr && !m_bIdr)) {
         ++m_counts.unitsDropped;
-        if (m_bBroken)
+        if (m_bBroken) {
             m_bWaitIdr = true;
+            m_uBrokenTimestamp = m_uTimestamp;
+        }
         return;
     }
     m_bWaitIdr = false;

@@ -44,6 +44,10 @@ public:
     // Forgets the unit being assembled and the sequence; waits for an IDR.
     void Reset();
     [[nodiscard]] const DepacketizerCounts& Counts() const { return m_counts; }
+    // Nothing is handed on until the next IDR unit.
+    [[nodiscard]] bool WaitingForIdr() const { return m_bWaitIdr; }
+    // The RTP timestamp of the last unit dropped as broken.
+    [[nodiscard]] uint32_t BrokenTimestamp() const { return m_uBrokenTimestamp; }
 
 private:
     void Begin(uint32_t timestamp, bool broken);
@@ -65,6 +69,7 @@ private:
     bool m_bInFragment = false;
     bool m_bSkipFragment = false;
     bool m_bWaitIdr = true;
+    uint32_t m_uBrokenTimestamp = 0;
 };
 
 } // namespace kodo

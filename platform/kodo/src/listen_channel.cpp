@@ -1,6 +1,7 @@
 #include "listen_channel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "kodo/IVyrVideoSample.h"
@@ -172,6 +173,7 @@ int32_t CListenChannel::SetNotifySink(IVyrVideoListenChannelNotifySink* sink)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.notifySink = sink;
+    m_pSink = sink;
     return VYR_OK;
 }
 
@@ -179,6 +181,7 @@ int32_t CListenChannel::SetAVSyncListenController(IAVSyncListenController* contr
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.syncController = controller;
+    m_pSync = controller;
     return VYR_OK;
 }
 
@@ -266,6 +269,7 @@ int32_t CListenChannel::Start()
     ++m_report.starts;
     m_report.started = true;
     m_bStarted.store(true);
+    NoteStartedLocked();
     return VYR_OK;
 }
 
@@ -334,6 +338,7 @@ void CListenChannel::Shutdown()
         m_queueWake.notify_all();
         m_queueIdle.notify_all();
     }
+    FailTasks();
     if (m_thread.joinable()) {
         if (std::this_thread::get_id() == m_threadId)
             m_thread.detach();
@@ -380,6 +385,8 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
     {
         std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
         if (!m_bClosed.load())
+            NotePacket(FactsOf(*data));
+        if (!m_bClosed.load())
             Process(data->pPayload, data->uPayloadLength, data->uSequence, data->uRTPTimestamp, data->Marker());
     }
     Release();
@@ -394,6 +401,7 @@ void CListenChannel::Enqueue(const velo::VELOMediaData& data)
     packet.sequence = data.uSequence;
     packet.timestamp = data.uRTPTimestamp;
     packet.marker = data.Marker();
+    packet.facts = FactsOf(data);
     const size_t limit = ListenQueueLimit();
     uint64_t overflowed = 0;
     {
@@ -422,15 +430,42 @@ void CListenChannel::Run()
     AddRef();
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
-        m_queueWake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+        // Wakes at least every 10 ms: held pictures are asked about again
+        // and the deadlines looked at.
+        m_queueWake.wait_for(lock, std::chrono::milliseconds(10),
+                             [this] { return m_bStopping || !m_queue.empty() || !m_tasks.empty(); });
         if (m_bStopping)
             break;
+        if (!m_tasks.empty()) {
+            RunTasks(lock);
+            continue;
+        }
+        if (m_queue.empty()) {
+            m_bBusy = true;
+            lock.unlock();
+            {
+                std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+                if (!m_bClosed.load()) {
+                    (void)RetryHeld();
+                    CheckDeadlines();
+                }
+            }
+            lock.lock();
+            m_bBusy = false;
+            m_queueIdle.notify_all();
+            continue;
+        }
         Packet packet = std::move(m_queue.front());
         m_queue.pop_front();
+        const size_t depth = m_queue.size();
         m_bBusy = true;
         lock.unlock();
         {
             std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+            if (!m_bClosed.load())
+                ReportDepth(depth);
+            if (!m_bClosed.load())
+                NotePacket(packet.facts);
             if (!m_bClosed.load())
                 Process(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp,
                         packet.marker);
@@ -456,10 +491,12 @@ void CListenChannel::Drain()
 
 void CListenChannel::Process(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker)
 {
+    const bool wasWaiting = m_depacketizer.WaitingForIdr();
     m_depacketizer.Add(payload, size, sequence, timestamp, marker, [this](const AccessUnit& unit) {
         if (!m_bClosed.load())
             OnAccessUnit(unit);
     });
+    NoteKeyFrameState(wasWaiting);
     const DepacketizerCounts& counts = m_depacketizer.Counts();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.packetsUnsupported = counts.unsupported;
@@ -479,7 +516,8 @@ void CListenChannel::OnAccessUnit(const AccessUnit& unit)
         m_report.lastWidth = static_cast<uint32_t>(picture.width);
         m_report.lastHeight = static_cast<uint32_t>(picture.height);
     }
-    DeliverPicture(picture, unit.uTimestamp);
+    ReportSizes(static_cast<uint32_t>(picture.width), static_cast<uint32_t>(picture.height));
+    OnPicture(picture, unit.uTimestamp);
 }
 
 void CListenChannel::SendToTransports(const AccessUnit& unit)

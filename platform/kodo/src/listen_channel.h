@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -79,15 +81,27 @@ public:
     [[nodiscard]] testing::ListenChannelReport Report();
     // Until the queue is empty and no access unit is being decoded.
     void Drain();
+    // The test control of the same name (listen_notify.cpp).
+    [[nodiscard]] int32_t RaiseNotification(const testing::ListenNotifyCall& call);
 
 private:
     ~CListenChannel() override;
 
+    // What the stack's record says of a packet beyond its payload.
+    struct PacketFacts {
+        uint32_t ssrc;
+        uint32_t csi;
+        uint32_t rtpTimestamp;
+        uint32_t mediaMs;
+        bool clockKnown;
+        bool ntpKnown;
+    };
     struct Packet {
         std::vector<uint8_t> payload;
         uint16_t sequence;
         uint32_t timestamp;
         bool marker;
+        PacketFacts facts;
     };
     struct Renderer {
         void* key;
@@ -111,6 +125,59 @@ private:
     [[nodiscard]] std::vector<Target> TakeTargets(uint64_t ms);
     void MarkDelivered(const std::vector<Target>& targets, uint64_t ms);
     static void ReleaseTargets(std::vector<Target>& targets);
+
+    // ---- play decisions and reports (listen_notify.cpp) ----
+    // A picture the sync view said to hold, copied out of the decoder.
+    struct HeldPicture {
+        std::vector<uint8_t> planes[3];
+        int strides[2];
+        int width;
+        int height;
+        uint32_t timestamp;
+        uint64_t frameMs;
+    };
+    struct Task {
+        std::function<int32_t()> call;
+        bool done;
+        int32_t result;
+    };
+    static PacketFacts FactsOf(const velo::VELOMediaData& data);
+    // The decode road, under m_decodeMutex.
+    void NotePacket(const PacketFacts& facts);
+    void NoteKeyFrameState(bool wasWaiting);
+    void CheckDeadlines();
+    void ReportSizes(uint32_t width, uint32_t height);
+    void OnPicture(const DecodedPicture& picture, uint32_t timestamp);
+    [[nodiscard]] bool RetryHeld();
+    void Play(const DecodedPicture& picture, uint32_t timestamp, uint64_t frameMs);
+    void ReportDepth(size_t depth);
+    [[nodiscard]] uint64_t FrameMs(uint32_t timestamp) const;
+    // Start, under m_mutex.
+    void NoteStartedLocked();
+    // Mode 1: runs the queued tasks; under m_queueMutex (released while
+    // they run).
+    void RunTasks(std::unique_lock<std::mutex>& lock);
+    void FailTasks();
+
+    IVyrVideoListenChannelNotifySink* m_pSink = nullptr; // under m_mutex
+    IAVSyncListenController* m_pSync = nullptr;         // under m_mutex
+    // The decode road's own, under m_decodeMutex.
+    PacketFacts m_facts{};
+    bool m_bHaveFacts = false;
+    bool m_bHolding = false;
+    HeldPicture m_held{};
+    uint64_t m_uLastDeliverMs = 0;
+    uint64_t m_uLastFrameMs = 0;
+    bool m_bDeliveredOnce = false;
+    double m_fJitterMs = 0.0;
+    size_t m_uReportedDepth = 0;
+    // Also set by Start, under m_mutex.
+    bool m_bIndicate = false;
+    uint64_t m_uBlockSinceMs = 0;    // last picture, or Start
+    bool m_bPacketSinceBlockMark = false;
+    bool m_bBlocked = false;
+    uint64_t m_uKeyFrameDeadlineMs = 0;
+    std::deque<std::shared_ptr<Task>> m_tasks; // under m_queueMutex
 
     const int32_t m_iHandle;
     const int32_t m_iThreadMode;

@@ -61,6 +61,19 @@ size_t ListenQueueLimit()
     return registry.queueLimit;
 }
 
+CListenChannel* AcquireListenChannel(const void* channel)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (CListenChannel* live : registry.channels) {
+        if (static_cast<const void*>(static_cast<IVyrVideoListenChannel*>(live)) == channel) {
+            live->AddRef();
+            return live;
+        }
+    }
+    return nullptr;
+}
+
 int32_t CListenChannelSet::Create(const void* engine, uint32_t label, int32_t threadMode, int32_t rawType,
                                   int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator,
                                   IVyrVideoListenChannel** channel)

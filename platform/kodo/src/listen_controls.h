@@ -14,6 +14,9 @@ class CListenChannel;
 // The test controls a listen channel consults.
 [[nodiscard]] bool TakeAddRenderFailure(int32_t& code);
 [[nodiscard]] size_t ListenQueueLimit();
+// The live channel whose IVyrVideoListenChannel view is `channel`, with a
+// reference for the caller; null when there is none.
+[[nodiscard]] CListenChannel* AcquireListenChannel(const void* channel);
 
 // The listen channels of one engine object: made, found by handle and
 // deleted here, and deleted all when the engine goes.

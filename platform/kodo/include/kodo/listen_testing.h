@@ -1,12 +1,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
+
+class IAVSyncListenController;
 
 // Test controls of the kodo stand-in's listen channels and a builder of
 // H.264 test streams. Not for production callers.
 namespace kodo {
+class IVyrVideoListenChannelNotifySink;
 namespace testing {
 
 // A parameter or option as the channel was given it.
@@ -58,7 +62,34 @@ struct ListenChannelReport {
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
     const void* renderSizeOf = nullptr;
+    // Play decisions and reports.
+    std::map<int32_t, uint64_t> syncAnswers; // DecidePlay answer -> times
+    uint64_t picturesDelivered = 0;
+    uint64_t picturesDropped = 0;        // by the sync answer, or a held one replaced
+    uint64_t picturesHeld = 0;           // answers 2
+    bool holding = false;                // a held picture waits
+    uint64_t audioWaitAsked = 0;         // IsAudioWaitVideoSyncEnabled per picture
+    uint64_t audioWaitTrue = 0;
+    uint32_t lastJitterMs = 0;           // the last SetRenderJitterTime
+    uint64_t jitterReports = 0;
+    std::vector<uint32_t> bufferCounts;  // SetReceivingBufferFrameCount, in order
+    std::vector<bool> ntpKnownReports;   // SetNtpTimeRecoveredStatus, in order
+    uint64_t keyFrameLostReports = 0;
+    bool lastMsync = false;              // as the sink left it
+    uint64_t keyFrameTimeoutAtMs = 0;    // 0: no time-out pending
+    uint64_t blockThresholdMs = 0;
+    bool renderBlocked = false;
+    uint64_t renderIndications = 0;
+    uint32_t decodeSizeReported = 0;     // width | height << 16, 0 before any
+    uint32_t renderSizeReported = 0;
 };
+
+// Runs `call` with the channel's notify sink and sync view (null when none
+// is set): on the channel's decode thread in thread mode 1, on the caller's
+// thread in mode 0, and answers its result once it ran; VYR_E_INVALIDARG
+// for a channel that is not live, VYR_E_FAIL when the channel closes first.
+using ListenNotifyCall = std::function<int32_t(IVyrVideoListenChannelNotifySink*, IAVSyncListenController*)>;
+int32_t RaiseOnListenChannel(const void* channel, const ListenNotifyCall& call);
 
 // In the order the channels were made.
 std::vector<ListenChannelReport> ListenChannels();
