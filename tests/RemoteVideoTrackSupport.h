@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ProcessDefaults.h"
@@ -99,6 +100,23 @@ private:
     std::vector<Picture> m_pictures;
     std::vector<uint32_t> m_encoded;
 };
+
+// Names the thread-mode parameter of a suite: engine type 0 decodes on the
+// channel's own thread, any other on the delivering thread.
+inline std::string ThreadModeName(const ::testing::TestParamInfo<int32_t>& info)
+{
+    return info.param == 0 ? "OwnThread" : "CallerThread";
+}
+
+// The index of the first packet of picture `frame`; the packet count when
+// the stream has no such picture.
+inline size_t FirstPacketOf(const kodo::testing::TestStream& stream, uint32_t frame)
+{
+    for (size_t i = 0; i < stream.packets.size(); ++i)
+        if (stream.packets[i].frame == frame)
+            return i;
+    return stream.packets.size();
+}
 
 // The engine, a video session with payload type 97 for H.264, and a remote
 // video track made by the engine (for engine type `EngineType()`).

@@ -78,13 +78,6 @@ protected:
     {
         Feed(stream, [from, to](size_t i) { return i < from || i >= to; });
     }
-    static size_t FirstPacketOf(const TestStream& stream, uint32_t frame)
-    {
-        for (size_t i = 0; i < stream.packets.size(); ++i)
-            if (stream.packets[i].frame == frame)
-                return i;
-        return stream.packets.size();
-    }
 
     RecordingRemoteVideoObserver observer;
 };
@@ -218,12 +211,7 @@ TEST_P(RemoteVideoStreamEvents, RaisedNotificationsAreDelivered)
     member->Release();
 }
 
-std::string ModeName(const ::testing::TestParamInfo<int32_t>& info)
-{
-    return info.param == 0 ? "OwnThread" : "CallerThread";
-}
-
-INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoStreamEvents, ::testing::Values(0, 1), ModeName);
+INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoStreamEvents, ::testing::Values(0, 1), ThreadModeName);
 
 // A real sync box: an audio member is the source, the remote video track
 // gets the box's controller and its pictures follow the common time.
@@ -267,7 +255,7 @@ TEST_P(RemoteVideoInSyncBox, DroppedAndHeldPicturesFollowTheController)
 }
 
 // Held pictures are asked about again on the channel's own thread.
-INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoInSyncBox, ::testing::Values(0), ModeName);
+INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoInSyncBox, ::testing::Values(0), ThreadModeName);
 
 } // namespace
 } // namespace zeqtest

@@ -127,6 +127,48 @@ TEST_P(RemoteVideoTrackThreads, ChannelDeletedUnderAStream)
     EXPECT_EQ(track->RemoveExternalRenderer(&pictures), ZEQ_S_OK);
 }
 
+// Options, queries and the listen switch on one thread while another
+// replaces the codec and at last uninitialises the track.
+TEST_P(RemoteVideoTrackThreads, OptionsBesideCodecChangeAndUnInit)
+{
+    GoLive();
+    StartStreaming();
+    std::atomic<bool> done{false};
+    std::thread tuner([this, &done] {
+        int round = 0;
+        while (!done.load() || round < 50) {
+            uint8_t flag = static_cast<uint8_t>(round & 1);
+            (void)track->SetOption(zeq::ZeqTrackOption_EnableDecoderMosaic, &flag, 1);
+            uint32_t number = 4 + static_cast<uint32_t>(round % 3);
+            (void)track->SetOption(zeq::ZeqTrackOption_DecodeBufferSize, &number, 4);
+            (void)track->SetOption(zeq::ZeqTrackOption_Block_Thresdhold, &number, 4);
+            (void)track->SetOption(zeq::ZeqTrackOption_ForceRequestIDR, &flag, 1);
+            (void)track->GetOption(zeq::ZeqTrackOption_DecoderControlBufferDepth, &number, 4);
+            (void)track->GetOption(zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame, &number, 4);
+            (void)track->GetOption(zeq::ZeqTrackOption_EnableDecoderMosaic, &flag, 1);
+            char metrics[64];
+            (void)track->GetOption(zeq::ZeqTrackOption_MetricCommon, metrics, sizeof metrics);
+            uint8_t on = 1;
+            (void)track->SendEvent(zeq::ZeqTrackEvent_ListenChannelEnable, &on, 1);
+            ++round;
+        }
+    });
+    zeq::IZeqMediaCodec* codecs[2] = {Codec(100), Codec(101)};
+    for (int round = 0; round < 6; ++round) {
+        LetItRun();
+        EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(track->SetCodec(codecs[round % 2]), ZEQ_S_OK);
+        EXPECT_EQ(track->Start(false), ZEQ_S_OK);
+    }
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    done.store(true);
+    tuner.join();
+    StopStreaming();
+    EXPECT_EQ(kodo::testing::LiveListenChannels(), 0);
+    for (zeq::IZeqMediaCodec* c : codecs)
+        c->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreadModes, RemoteVideoTrackThreads, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return info.param == 0 ? std::string("OwnThread") : std::string("CallerThread");

@@ -14,6 +14,16 @@ namespace zeq {
 
 class IZeqMediaSyncController;
 
+// The names a remote video option's failure lines carry behind
+// "SetOption(ZeqTrackOption_": most options use one name for all lines,
+// two differ by line.
+struct RemoteVideoOptionNames {
+    const char* size;
+    const char* pointer;
+    const char* channel;
+    const char* refusal;
+};
+
 // The track that receives one video stream. It asks the video engine for a
 // listen channel and hands it the RTP channel the session binds; the
 // channel receives, decodes and renders into the windows and external
@@ -47,7 +57,11 @@ public:
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
     ZEQRESULT GetCodec(IZeqMediaCodec** ppCodec) override;
     ZEQRESULT SwitchCodec(IZeqMediaCodec* pCodec) override;
-    // SendEvent, SetOption and GetOption are the video layer's for now.
+    // ZeqRemoteVideoTrackOptions.cpp and ZeqRemoteVideoTrackQueries.cpp;
+    // every value the track does not handle goes to the video layer.
+    ZEQRESULT SendEvent(ZeqTrackEvent eEvent, void* pValue, uint32_t uSize) override;
+    ZEQRESULT SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize) override;
+    ZEQRESULT GetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool bStartDevice) override;
     ZEQRESULT StartCaptureEngine() override;
     ZEQRESULT StopCaptureEngine() override;
@@ -136,6 +150,23 @@ protected:
     [[nodiscard]] uint32_t LabelForObserver();
     template <class F>
     ZEQRESULT NotifyRemoteVideoObservers(const char* where, F&& fn);
+    // The option entry (ZeqRemoteVideoTrackOptions.cpp).
+    using OptionNames = RemoteVideoOptionNames;
+    // The size and pointer tests; false, with the line, on a failure.
+    [[nodiscard]] bool CheckOptionValue(const OptionNames& names, const void* pValue, uint32_t uSize,
+                                        uint32_t required);
+    // The listen-channel test and the call, under m_ListenChannelMutex:
+    // 0x46004006 without a channel, the call's refusal with its line.
+    template <class Call>
+    ZEQRESULT CallListenChannel(const OptionNames& names, const char* refusalText, Call&& call);
+    [[nodiscard]] ZEQRESULT SetRenderShape(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetListenParam(ZeqTrackOption eOption, int32_t param, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareDecoderSupport(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetExternalRenderBufferTime(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCid(void* pValue, uint32_t uSize);
+    // The queries (ZeqRemoteVideoTrackQueries.cpp).
+    [[nodiscard]] ZEQRESULT GetListenMetrics(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetRecordedFlag(ZeqTrackOption eOption, uint8_t flag, void* pValue, uint32_t uSize);
     // `fn(channel)` under m_ListenChannelMutex when a channel exists; false
     // without one.
     template <class F>
@@ -154,15 +185,16 @@ protected:
     bool m_bSyncSource = false;
     IZeqMediaSyncController* m_pSyncController = nullptr;
     bool m_bScreenShare = false;
-    bool m_bEnableDecoderMosaic = true;
-    bool m_bEnableReceiverSideSuperResolution = false;
+    // The recorded flags keep the byte the application gave (2 stays 2).
+    uint8_t m_bEnableDecoderMosaic = 1;
+    uint8_t m_bEnableReceiverSideSuperResolution = 0;
     kodo::IVyrVideoSampleAllocator* m_pIVyrVideoSampleAllocator = nullptr;
     corekit::CRkMutexThreadRecursive m_SyncMutex;
     ZeqEngineType m_eType = static_cast<ZeqEngineType>(0);
     corekit::CRkMutexThreadRecursive m_ListenChannelMutex;
-    bool m_bEnableExternalDecoder = false;
+    uint8_t m_bEnableExternalDecoder = 0;
     int32_t m_iHardwareDecoderSupport = 0;
-    bool m_bEnableFlickerDetection = false;
+    uint8_t m_bEnableFlickerDetection = 0;
     std::atomic<bool> m_bImproveAVSync{false};
     std::atomic<bool> m_bAudioWaitVideoSync{false};
 };

@@ -189,6 +189,9 @@ int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, ui
 {
     if (!data && size)
         return VYR_E_INVALIDARG;
+    int32_t refusal = VYR_OK;
+    if (TakeSettingRefusal(refusal))
+        return refusal;
     std::lock_guard<std::mutex> lock(m_mutex);
     testing::ListenParam& kept = m_report.params[param];
     kept.value = value;
@@ -209,6 +212,8 @@ int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, ui
 int32_t CListenChannel::GetParams(int32_t param, uint64_t& value, void* data, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (param == VYR_LISTEN_LATEST_DECODED_TIMESTAMP)
+        return LatestDecodedTimestampLocked(value);
     auto it = m_report.params.find(param);
     if (it == m_report.params.end())
         return VYR_E_NOTIMPL;
@@ -218,30 +223,6 @@ int32_t CListenChannel::GetParams(int32_t param, uint64_t& value, void* data, ui
         std::memcpy(data, it->second.data.data(), it->second.data.size());
     }
     value = it->second.value;
-    return VYR_OK;
-}
-
-int32_t CListenChannel::SetOption(int32_t option, void* value)
-{
-    if (!value)
-        return VYR_E_INVALIDARG;
-    int32_t kept = 0;
-    std::memcpy(&kept, value, sizeof kept);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_report.options[option] = kept;
-    return VYR_OK;
-}
-
-int32_t CListenChannel::GetOption(int32_t option, void* value)
-{
-    if (!value)
-        return VYR_E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_report.options.find(option);
-    if (it == m_report.options.end())
-        return VYR_E_NOTIMPL;
-    const auto kept = static_cast<int32_t>(it->second);
-    std::memcpy(value, &kept, sizeof kept);
     return VYR_OK;
 }
 
@@ -282,10 +263,8 @@ int32_t CListenChannel::Stop()
     return VYR_OK;
 }
 
-// Smooth play, listen enabling and the metrics come with the options.
-int32_t CListenChannel::EnableSmoothPlay(bool) { return VYR_E_NOTIMPL; }
-int32_t CListenChannel::SetListenEnable(bool) { return VYR_E_NOTIMPL; }
-int32_t CListenChannel::GetMetrics(int32_t, char*, uint32_t) { return VYR_E_NOTIMPL; }
+// SetOption, GetOption, smooth play, listen enabling and the metrics are
+// in listen_options.cpp.
 int32_t CListenChannel::QueryRTXStartingSeq(uint32_t&, uint16_t&) { return VYR_E_NOTIMPL; }
 int32_t CListenChannel::GetCodecFECFlag(uint32_t&, bool& fec)
 {
@@ -371,8 +350,13 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.packetsReceived;
+        m_report.bytesReceived += data->uPayloadLength;
         if (!m_bStarted.load() || m_bClosed.load()) {
             ++m_report.packetsDropped;
+            return VYR_OK;
+        }
+        if (!m_report.listenEnabled) {
+            ++m_report.packetsDisabled;
             return VYR_OK;
         }
     }
@@ -386,6 +370,8 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
         std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
         if (!m_bClosed.load())
             NotePacket(FactsOf(*data));
+        if (!m_bClosed.load())
+            ReportRequestedIdr();
         if (!m_bClosed.load())
             Process(data->pPayload, data->uPayloadLength, data->uSequence, data->uRTPTimestamp, data->Marker());
     }
@@ -402,6 +388,7 @@ void CListenChannel::Enqueue(const velo::VELOMediaData& data)
     packet.timestamp = data.uRTPTimestamp;
     packet.marker = data.Marker();
     packet.facts = FactsOf(data);
+    packet.arrivalMs = ListenNowMs();
     const size_t limit = ListenQueueLimit();
     uint64_t overflowed = 0;
     {
@@ -417,6 +404,7 @@ void CListenChannel::Enqueue(const velo::VELOMediaData& data)
                 m_queue.pop_front();
             ++overflowed;
         }
+        overflowed += BoundUnitsLocked();
         m_queueWake.notify_all();
     }
     if (overflowed) {
@@ -440,7 +428,7 @@ void CListenChannel::Run()
             RunTasks(lock);
             continue;
         }
-        if (m_queue.empty()) {
+        if (m_queue.empty() || !OldEnoughLocked(m_queue.front())) {
             m_bBusy = true;
             lock.unlock();
             {
@@ -448,6 +436,7 @@ void CListenChannel::Run()
                 if (!m_bClosed.load()) {
                     (void)RetryHeld();
                     CheckDeadlines();
+                    ReportRequestedIdr();
                 }
             }
             lock.lock();
@@ -457,7 +446,7 @@ void CListenChannel::Run()
         }
         Packet packet = std::move(m_queue.front());
         m_queue.pop_front();
-        const size_t depth = m_queue.size();
+        const size_t depth = UnitsQueuedLocked();
         m_bBusy = true;
         lock.unlock();
         {
@@ -507,11 +496,14 @@ void CListenChannel::Process(const uint8_t* payload, size_t size, uint16_t seque
 void CListenChannel::OnAccessUnit(const AccessUnit& unit)
 {
     SendToTransports(unit);
+    if (m_bExternalDecoder.load())
+        return;
     DecodedPicture picture{};
     if (m_bClosed.load() || !m_decoder.Decode(unit.pData, unit.uSize, picture))
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        NoteDecodedLocked(unit);
         ++m_report.picturesDecoded;
         m_report.lastWidth = static_cast<uint32_t>(picture.width);
         m_report.lastHeight = static_cast<uint32_t>(picture.height);
@@ -635,6 +627,7 @@ testing::ListenChannelReport CListenChannel::Report()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     testing::ListenChannelReport report = m_report;
+    report.identityCallId = m_uCallId;
     for (const Renderer& r : m_renderers)
         report.renderers.push_back(r.key);
     for (IVyrVideoTransport* t : m_transports)

@@ -102,6 +102,7 @@ private:
         uint32_t timestamp;
         bool marker;
         PacketFacts facts;
+        uint64_t arrivalMs;
     };
     struct Renderer {
         void* key;
@@ -158,6 +159,26 @@ private:
     // they run).
     void RunTasks(std::unique_lock<std::mutex>& lock);
     void FailTasks();
+
+    // ---- options, queries and metrics (listen_options.cpp) ----
+    // Under m_mutex.
+    [[nodiscard]] int32_t LatestDecodedTimestampLocked(uint64_t& value) const;
+    void NoteDecodedLocked(const AccessUnit& unit);
+    // Under m_queueMutex: access units queued; drops the oldest beyond the
+    // bound of option 2 and answers how many went; whether a packet waited
+    // the time of option 3.
+    [[nodiscard]] size_t UnitsQueuedLocked() const;
+    [[nodiscard]] uint64_t BoundUnitsLocked();
+    [[nodiscard]] bool OldEnoughLocked(const Packet& packet) const;
+    // The decode road: the key frame asked for with option 6.
+    void ReportRequestedIdr();
+
+    std::atomic<bool> m_bExternalDecoder{false};
+    std::atomic<bool> m_bIdrRequested{false};
+    std::atomic<uint32_t> m_uUnitLimit{0};    // 0: no bound
+    std::atomic<uint64_t> m_uMinBufferMs{0};
+    bool m_bHaveDecoded = false;               // under m_mutex
+    uint32_t m_uLatestDecodedTimestamp = 0;    // under m_mutex
 
     IVyrVideoListenChannelNotifySink* m_pSink = nullptr; // under m_mutex
     IAVSyncListenController* m_pSync = nullptr;         // under m_mutex

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 
+#include "corekit/clock.h"
 #include "corekit/testing.h"
 #include "kodo/listen_testing.h"
 #include "listen_channel.h"
@@ -25,6 +27,8 @@ struct ListenRegistry {
     bool addRenderArmed = false;
     int32_t addRenderAnswer = 0;
     size_t queueLimit = kDefaultQueueLimit;
+    bool settingRefusalArmed = false;
+    int32_t settingRefusal = 0;
 };
 
 ListenRegistry& Registry()
@@ -51,6 +55,26 @@ bool TakeAddRenderFailure(int32_t& code)
         return false;
     registry.addRenderArmed = false;
     code = registry.addRenderAnswer;
+    return true;
+}
+
+uint64_t ListenNowMs()
+{
+    const unsigned long long mock = corekit::get_mock_time();
+    if (mock != corekit::kMockTimeUnset)
+        return mock / 1000ULL;
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool TakeSettingRefusal(int32_t& code)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (!registry.settingRefusalArmed)
+        return false;
+    registry.settingRefusalArmed = false;
+    code = registry.settingRefusal;
     return true;
 }
 
@@ -236,6 +260,16 @@ void ResetListenChannelControls()
     registry.addRenderArmed = false;
     registry.addRenderAnswer = 0;
     registry.queueLimit = kDefaultQueueLimit;
+    registry.settingRefusalArmed = false;
+    registry.settingRefusal = 0;
+}
+
+void RefuseNextListenSetting(int32_t code)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.settingRefusalArmed = true;
+    registry.settingRefusal = code;
 }
 
 } // namespace testing

@@ -17,6 +17,10 @@ class CListenChannel;
 // The live channel whose IVyrVideoListenChannel view is `channel`, with a
 // reference for the caller; null when there is none.
 [[nodiscard]] CListenChannel* AcquireListenChannel(const void* channel);
+// True, with the code, when the next SetOption or SetParams is refused.
+[[nodiscard]] bool TakeSettingRefusal(int32_t& code);
+// corekit's clock in milliseconds: the test clock when it is set.
+[[nodiscard]] uint64_t ListenNowMs();
 
 // The listen channels of one engine object: made, found by handle and
 // deleted here, and deleted all when the engine goes.

@@ -5,11 +5,9 @@
 // rendered size changes, render indications and blocked rendering to the
 // notify sink. Everything here runs on the decode road (under
 // m_decodeMutex); the sink and view are called with no other lock held.
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
-#include "corekit/clock.h"
 #include "listen_channel.h"
 #include "listen_controls.h"
 #include "velo/VELOMediaData.h"
@@ -28,16 +26,6 @@ constexpr int32_t kPlayDrop = 0;
 constexpr int32_t kPlayHold = 2;
 // Weight of a new render-interval deviation in the jitter (RFC 3550 style).
 constexpr double kJitterGain = 1.0 / 16.0;
-
-// corekit's clock: the test clock when it is set.
-uint64_t NowMs()
-{
-    const unsigned long long mock = corekit::get_mock_time();
-    if (mock != corekit::kMockTimeUnset)
-        return mock / 1000ULL;
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 uint32_t PackSize(uint32_t width, uint32_t height) { return (width & 0xFFFFu) | ((height & 0xFFFFu) << 16); }
 
@@ -66,7 +54,7 @@ uint64_t CListenChannel::FrameMs(uint32_t timestamp) const
 void CListenChannel::NoteStartedLocked()
 {
     m_bIndicate = true;
-    m_uBlockSinceMs = NowMs();
+    m_uBlockSinceMs = ListenNowMs();
     m_bPacketSinceBlockMark = false;
     m_bBlocked = false;
     m_report.renderBlocked = false;
@@ -123,7 +111,7 @@ void CListenChannel::NoteKeyFrameState(bool wasWaiting)
     IVyrVideoListenChannelNotifySink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_uKeyFrameDeadlineMs = NowMs() + kKeyFrameTimeoutMs;
+        m_uKeyFrameDeadlineMs = ListenNowMs() + kKeyFrameTimeoutMs;
         m_report.keyFrameTimeoutAtMs = m_uKeyFrameDeadlineMs;
         sink = m_pSink;
     }
@@ -138,7 +126,7 @@ void CListenChannel::NoteKeyFrameState(bool wasWaiting)
 
 void CListenChannel::CheckDeadlines()
 {
-    const uint64_t now = NowMs();
+    const uint64_t now = ListenNowMs();
     bool timeout = false;
     bool block = false;
     IVyrVideoListenChannelNotifySink* sink = nullptr;
@@ -286,7 +274,7 @@ bool CListenChannel::RetryHeld()
 void CListenChannel::Play(const DecodedPicture& picture, uint32_t timestamp, uint64_t frameMs)
 {
     DeliverPicture(picture, timestamp);
-    const uint64_t now = NowMs();
+    const uint64_t now = ListenNowMs();
     bool unblocked = false;
     bool indicate = false;
     IVyrVideoListenChannelNotifySink* sink = nullptr;

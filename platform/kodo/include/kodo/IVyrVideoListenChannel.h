@@ -48,6 +48,25 @@ namespace kodo {
 // Listen-channel parameters of SetParams and GetParams.
 constexpr int32_t VYR_LISTEN_CHANNEL_STATISTICS = 18; // record of 272 bytes
 constexpr int32_t VYR_LISTEN_IDENTITY = 54;           // call id bits 0-31, session type bits 32-35
+constexpr int32_t VYR_BLOCK_THRESDHOLD = 9;           // render-blocked report after this many ms
+constexpr int32_t VYR_ENABLE_DECODER_MOSAIC = 17;
+constexpr int32_t VYR_LISTEN_LATEST_DECODED_TIMESTAMP = 28; // GetParams: RTP timestamp of the last picture
+constexpr int32_t VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION = 49;
+constexpr int32_t VYR_ENABLE_FLICKER_DETECTION = 70;
+constexpr int32_t VYR_ENABLE_SUPERRES_1PT5 = 72;
+
+// Listen-channel options of SetOption and GetOption, with the value each
+// points at.
+enum ListenChannelOption : int32_t {
+    ListenChannelOption_DecodeQueueDepth = 1,    // GetOption: uint32 access units queued
+    ListenChannelOption_RecvBufferSize = 2,      // uint32 access units the decode queue holds
+    ListenChannelOption_MinRecvBufferTime = 3,   // uint64 ms an access unit waits (own thread)
+    ListenChannelOption_EnableFaceDetect = 4,    // one-byte flag
+    ListenChannelOption_ConcealmentMetricStatus = 5, // uint32
+    ListenChannelOption_RequestIDR = 6,          // one-byte flag
+    ListenChannelOption_ExternalDecoder = 8,     // one-byte flag
+    ListenChannelOption_HardwareDecoder = 9,     // int32
+};
 
 // Thread modes of CreateVideoListenChannel: 1 decodes on a thread of the
 // channel, 0 on the thread that delivers the packet.

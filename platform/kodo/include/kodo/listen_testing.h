@@ -82,6 +82,17 @@ struct ListenChannelReport {
     uint64_t renderIndications = 0;
     uint32_t decodeSizeReported = 0;     // width | height << 16, 0 before any
     uint32_t renderSizeReported = 0;
+    // Options, queries and the listen switch.
+    uint64_t bytesReceived = 0;
+    bool listenEnabled = true;
+    int listenEnableSets = 0;
+    uint64_t packetsDisabled = 0;        // dropped while listening is off
+    bool smoothPlay = false;
+    int smoothPlaySets = 0;
+    uint64_t keyFramesReceived = 0;
+    uint64_t lastKeyFrameMs = 0;
+    uint64_t idrRequests = 0;            // option 6 with a true flag
+    uint32_t identityCallId = 0;         // the channel's ZEQIdentity call id
 };
 
 // Runs `call` with the channel's notify sink and sync view (null when none
@@ -104,6 +115,9 @@ void FailNextAddRender(int32_t code);
 void WaitForListenChannels();
 // Packets a decode queue holds (0 restores the default).
 void SetListenQueueLimit(size_t packets);
+// The next SetOption or SetParams of any listen channel answers `code` and
+// keeps nothing.
+void RefuseNextListenSetting(int32_t code);
 // Clears the controls above.
 void ResetListenChannelControls();
 
