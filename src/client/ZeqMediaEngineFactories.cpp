@@ -32,6 +32,7 @@
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqRemoteGamestateTrack.h"
+#include "ZeqRemoteScreenShareTrack.h"
 #include "ZeqRemoteVideoTrack.h"
 #include "ZeqMediaSession.h"
 #include "ZeqMediaSyncBox.h"
@@ -669,10 +670,23 @@ ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack
     return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
 }
 
+// A new track per call, made with only the engine's call id.
 ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) CZeqRemoteScreenShareTrack();
+    if (!track)
+        return ZEQ_E_FAIL;
+    track->AddRef();
+    const ZEQRESULT result = track->Init(m_callId);
+    if (result != ZEQ_S_OK) {
+        track->Release();
+        return result;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
 }
 
 // There is no screen-share external track to make; the caller is told so

@@ -149,7 +149,10 @@ protected:
     [[nodiscard]] bool NoObserverManager(const char* where, bool withLine);
     [[nodiscard]] uint32_t LabelForObserver();
     template <class F>
-    ZEQRESULT NotifyRemoteVideoObservers(const char* where, F&& fn);
+    ZEQRESULT NotifyRemoteVideoObservers(const char* where, F&& fn)
+    {
+        return NotifyObservers<IZeqRemoteVideoTrackObserver>(where, fn);
+    }
     // The option entry (ZeqRemoteVideoTrackOptions.cpp).
     using OptionNames = RemoteVideoOptionNames;
     // The size and pointer tests; false, with the line, on a failure.

@@ -37,12 +37,6 @@ uint32_t CZeqRemoteVideoTrack::LabelForObserver()
     return label;
 }
 
-template <class F>
-ZEQRESULT CZeqRemoteVideoTrack::NotifyRemoteVideoObservers(const char* where, F&& fn)
-{
-    return NotifyObservers<IZeqRemoteVideoTrackObserver>(where, fn);
-}
-
 int32_t CZeqRemoteVideoTrack::OnKeyFrameLost(uint64_t dwTimestamp, uint32_t uiSSRC, bool bFir, bool& bMsync)
 {
     static const char kWhere[] = "CZeqRemoteVideoTrack::OnKeyFrameLost";

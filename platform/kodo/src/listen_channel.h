@@ -66,6 +66,9 @@ public:
     int32_t SetVideoTransport(IVyrVideoTransport* transport, int32_t attach) override;
     int32_t EnableSmoothPlay(bool enable) override;
     int32_t SetListenEnable(bool enable) override;
+    // listen_ocr.cpp: no text recognition here, unless a test asked for
+    // an answer.
+    int32_t RequestOcr(IVyrVideoSample* sample, int32_t flags) override;
 
     // velo::IMediaDataRecvSink
     int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo* integrity,

@@ -29,6 +29,9 @@ struct ListenRegistry {
     size_t queueLimit = kDefaultQueueLimit;
     bool settingRefusalArmed = false;
     int32_t settingRefusal = 0;
+    bool ocrArmed = false;
+    OcrAnswer ocrAnswer{};
+    std::vector<testing::OcrRequestRecord> ocrRequests;
 };
 
 ListenRegistry& Registry()
@@ -65,6 +68,24 @@ uint64_t ListenNowMs()
         return mock / 1000ULL;
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool TakeOcrAnswer(OcrAnswer& answer)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (!registry.ocrArmed)
+        return false;
+    registry.ocrArmed = false;
+    answer = registry.ocrAnswer;
+    return true;
+}
+
+void RecordOcrRequest(const void* channel, uint64_t dataLength, int32_t flags)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.ocrRequests.push_back(testing::OcrRequestRecord{channel, dataLength, flags});
 }
 
 bool TakeSettingRefusal(int32_t& code)
@@ -262,6 +283,23 @@ void ResetListenChannelControls()
     registry.queueLimit = kDefaultQueueLimit;
     registry.settingRefusalArmed = false;
     registry.settingRefusal = 0;
+    registry.ocrArmed = false;
+    registry.ocrRequests.clear();
+}
+
+void AnswerNextOcrRequest(uint32_t id, int32_t count, int32_t status, void* lines)
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.ocrArmed = true;
+    registry.ocrAnswer = OcrAnswer{id, count, status, lines};
+}
+
+std::vector<OcrRequestRecord> OcrRequests()
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.ocrRequests;
 }
 
 void RefuseNextListenSetting(int32_t code)

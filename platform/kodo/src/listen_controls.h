@@ -19,6 +19,15 @@ class CListenChannel;
 [[nodiscard]] CListenChannel* AcquireListenChannel(const void* channel);
 // True, with the code, when the next SetOption or SetParams is refused.
 [[nodiscard]] bool TakeSettingRefusal(int32_t& code);
+// The answer armed for the next OCR request: true, with what to report.
+struct OcrAnswer {
+    uint32_t id;
+    int32_t count;
+    int32_t status;
+    void* lines;
+};
+[[nodiscard]] bool TakeOcrAnswer(OcrAnswer& answer);
+void RecordOcrRequest(const void* channel, uint64_t dataLength, int32_t flags);
 // corekit's clock in milliseconds: the test clock when it is set.
 [[nodiscard]] uint64_t ListenNowMs();
 

@@ -5,6 +5,7 @@
 #include "kodo/IVyrVideoDeliverer.h"
 #include "kodo/IVyrVideoMetricsGetter.h"
 #include "kodo/IVyrVideoProvider.h"
+#include "kodo/IVyrVideoSample.h"
 #include "zeq/ZeqIdentity.h"
 #include "zeq/ZeqMediaTypes.h"
 
@@ -139,6 +140,9 @@ public:
     virtual int32_t SetVideoTransport(IVyrVideoTransport* transport, int32_t attach) = 0;
     virtual int32_t EnableSmoothPlay(bool enable) = 0;
     virtual int32_t SetListenEnable(bool enable) = 0;
+    // Text recognition of a shared frame; the lines come back through
+    // IVyrVideoListenChannelNotifySink::OnOcrOutput.
+    virtual int32_t RequestOcr(IVyrVideoSample* sample, int32_t flags) = 0;
 };
 
 

@@ -115,6 +115,19 @@ void FailNextAddRender(int32_t code);
 void WaitForListenChannels();
 // Packets a decode queue holds (0 restores the default).
 void SetListenQueueLimit(size_t packets);
+// The next RequestOcr of any listen channel answers 0 and afterwards, on
+// the channel's thread (the caller's in thread mode 0, before it returns),
+// reports OnOcrOutput(id, count, status, lines); unarmed, a request answers
+// VYR_E_NOTIMPL. ResetListenChannelControls disarms it.
+void AnswerNextOcrRequest(uint32_t id, int32_t count, int32_t status, void* lines);
+// OCR requests the listen channels received, with their sample's data
+// length.
+struct OcrRequestRecord {
+    const void* channel;
+    uint64_t dataLength;
+    int32_t flags;
+};
+std::vector<OcrRequestRecord> OcrRequests();
 // The next SetOption or SetParams of any listen channel answers `code` and
 // keeps nothing.
 void RefuseNextListenSetting(int32_t code);
