@@ -28,6 +28,7 @@
 #include "corekit/clock.h"
 #include "corekit/crash.h"
 #include "corekit/debug_file_config_testing.h"
+#include "corekit/device_model_testing.h"
 #include "corekit/primary_ip.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -185,6 +186,7 @@ void RestoreStandIns()
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();
+    corekit::testing::ClearDeviceModel();
 
     velo::testing::FailNextInit(0);
     velo::testing::FailNextUninit(0);

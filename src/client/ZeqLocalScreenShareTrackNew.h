@@ -72,8 +72,9 @@ public:
     // IZeqMediaTrack
     // Events 0 and 4 have follow-ups here (ZeqLocalScreenShareTrackNewEvents.cpp).
     ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
-    // Options 134 and 135 (ZeqLocalScreenShareTrackNewLimits.cpp); the rest
-    // go to the send layer.
+    // The share track's options (ZeqLocalScreenShareTrackNewOptions.cpp,
+    // 134 and 135 in ZeqLocalScreenShareTrackNewLimits.cpp); the rest go to
+    // the send layer.
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     // Stops and lets go of the capture engine, the send layer's engine
     // objects, the observer groups, the sync controller and the statistics
@@ -175,6 +176,12 @@ protected:
     [[nodiscard]] int32_t _UpdateSetCaptureFps(int32_t fps);
     // Tells the encode control the source size and maximum frame rate.
     void _UpdateEncodeControlSourceInfo(int32_t width, int32_t height, int32_t fpsMax);
+    // Hands the subscribed streams to the source channel and the engine's
+    // answer byte of each back into the caller's record.
+    [[nodiscard]] ZEQRESULT _UpdateVideoSubscribeStream(_tagVideoSubscribeMultiStream* pStreams);
+    // The capture engine's share type (4 a window); 0 without an engine or
+    // an answer.
+    [[nodiscard]] int32_t GetShareCaptureEngineType();
 
     // The capture engine, one reference.
     IZeqScreenCaptureEngine* m_pScreenCapturer = nullptr;
@@ -254,11 +261,31 @@ protected:
     // Guards the processing object against the frame path.
     corekit::CRkMutexThreadRecursive m_mutexProcessor;
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+    // The last stream subscription, as option 18 saved it.
+    _tagVideoSubscribeMultiStream m_stVideoSubscribeMultiStream{};
 
 private:
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink(const char* operation);
     [[nodiscard]] ZEQRESULT SetDownSampleHeight(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    // Options of encoding and content detection.
+    [[nodiscard]] bool ShareOptionValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    [[nodiscard]] ZEQRESULT MissingChannel(const char* name);
+    [[nodiscard]] ZEQRESULT SetFlagParam(const char* name, int32_t param, bool flag, const char* failureText);
+    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeMaxCapabilityOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareEncoderOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1Switch(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLandscapeForceOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVOOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMaxPayloadSize(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetShareSpcFpsInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetNewShareDpcStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetContentDetection(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetTemporalLayerNum(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1EncoderSpeed(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHighFidelityHfps(void* pValue, uint32_t uSize);
     void ApplyPipelineLimits(bool bSize, bool bFps);
     void ApplyNormalLimits(bool bSize, bool bFps);
     // The encoder's frame-rate limit; 0 for none or without a channel.

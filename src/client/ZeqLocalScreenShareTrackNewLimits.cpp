@@ -44,17 +44,6 @@ void SetParamData(kodo::IVyrVideoSourceChannel* channel, int32_t param, const vo
 
 } // namespace
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    switch (option) {
-    case ZeqTrackOption_MaxScreenCaptureDownSampleMinHeight:
-    case ZeqTrackOption_MaxScreenCaptureDownSampleMaxHeight:
-        return SetDownSampleHeight(option, pValue, uSize);
-    default:
-        return SendLayer::SetOption(option, pValue, uSize);
-    }
-}
-
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetDownSampleHeight(ZeqTrackOption option, void* pValue, uint32_t uSize)
 {
     const bool minimum = option == ZeqTrackOption_MaxScreenCaptureDownSampleMinHeight;

@@ -15,6 +15,7 @@
 #include "zeq/IZeqVideoRenderObserver.h"
 #include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqVideoDeviceTypes.h"
+#include "zeq/ZeqVideoEncoderRecords.h"
 
 // An informational line of the send layer: the text, then after a "," the
 // track's kind tag and its source tag, then the object. While the layer's
@@ -73,6 +74,9 @@ public:
             return VideoLayer::SendEvent(event, pValue, uSize);
         }
     }
+    // Options 17, 20, 28 and 29 (ZeqLocalVideoTrackBaseOptions.cpp); the
+    // rest go to the video layer.
+    ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     ZEQRESULT Start(bool) override { return LayerNotImplemented("Start"); }
     ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
     ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
@@ -97,7 +101,9 @@ public:
         return ZEQ_S_OK;
     }
 
-    // IZeqVideoTrack
+    // IZeqVideoTrack; the track interface's own overloads stay visible.
+    using VideoLayer::GetStatistics;
+    using VideoLayer::GetStatisticsOthers;
     ZEQRESULT GetStatistics(_tagVideoStatistics&, bool) override { return NotImplementedSlot(); }
     ZEQRESULT AddEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
     ZEQRESULT RemoveEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
@@ -218,6 +224,7 @@ protected:
     bool m_bLandscapeForce = false;
     bool m_bEnableCVO = false;
     bool m_bEnable1080P = false;
+    _tagVideoEncoderCapability m_stEncodeMaxCapability{};
 
 private:
     [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
@@ -227,6 +234,12 @@ private:
     [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
     // The channel call of an event: the missing channel and a refusal are
     // traced with the event's prefix and the call's text.
+    [[nodiscard]] ZEQRESULT SetEncodeMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareEncoder(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLandscapeForce(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVO(void* pValue, uint32_t uSize);
+    // The size and pointer checks of an option, with its lines.
+    [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
     template <class F>
     [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
 };

@@ -88,7 +88,7 @@ public:
     ZEQRESULT CopySharedRegionForRemoteControl(void** region) override { (void)region; Record("CopySharedRegionForRemoteControl"); return answer; }
     ZEQRESULT GetShareHostCrashReport(char* buffer, uint32_t size) override { (void)size; (void)buffer; Record("GetShareHostCrashReport"); return answer; }
     ZEQRESULT ShareEngineConfigOption(ZeqShareConfigOption eOption, void* pValue, uint32_t uSize) override { (void)uSize; (void)pValue; (void)eOption; Record("ShareEngineConfigOption"); return answer; }
-    ZEQRESULT GetShareCaptureEngineType(int& type) override { (void)type; Record("GetShareCaptureEngineType"); return answer; }
+    ZEQRESULT GetShareCaptureEngineType(int& type) override { Record("GetShareCaptureEngineType"); type = shareType; return answer; }
     ZEQRESULT GetShareableContentFilterSeq(uint64_t& sequence) override { (void)sequence; Record("GetShareableContentFilterSeq"); return answer; }
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection direction) override { Record("InitZeqConfig(" + std::to_string(callId) + "," + std::to_string(static_cast<int>(sessionType)) + "," + std::to_string(direction) + ")"); return answer; }
 
@@ -114,6 +114,8 @@ public:
 
     std::atomic<uint32_t> refs{0};
     ZEQRESULT answer = ZEQ_S_OK;
+    // What GetShareCaptureEngineType answers: 4 a window.
+    int shareType = 0;
 
 private:
     int Record(const std::string& call)

@@ -98,7 +98,39 @@ public:
         m_vecPendingShareEngineConfig.push_back(std::move(entry));
     }
 
+    // A camera-capture engine of the test's, as a camera source has one.
+    void PlaceCameraEngine(kodo::IVyrVideoCapEngine* camera) { m_pVideoCapEngine = camera; }
+    void PlaceVideoProcessor(kodo::IVyrVideoProcessing* processor)
+    {
+        processor->AddRef();
+        m_pVideoProcessor = processor;
+    }
+    // Lets go of the placed processing object, before a test's object goes.
+    void DropVideoProcessor()
+    {
+        if (kodo::IVyrVideoProcessing* processor = m_pVideoProcessor) {
+            m_pVideoProcessor = nullptr;
+            processor->Release();
+        }
+    }
+    void SetSimulcast(bool simulcast) { m_bEnalbeSimulcastAVC = simulcast; }
+
     // What the track keeps.
+    bool HardwareAccelerator() const { return m_bEnableHardwareAccelerator; }
+    bool LandscapeForce() const { return m_bLandscapeForce; }
+    bool CVO() const { return m_bEnableCVO; }
+    bool EnableAV1() const { return m_bEnableAV1.load(); }
+    bool DisableAV1Encode() const { return m_bDisableAV1Encode; }
+    bool DisableAV1EncodeInNormalShare() const { return m_bDisableAV1EncodeInNormalShare; }
+    bool AV1RGBEncoding() const { return m_bEnableAV1RGBEncoding; }
+    bool AutoContentTypeDetect() const { return m_bEnableAutoContentTypeDetect.load(); }
+    bool AIContentDetect() const { return m_bUsingAIContentDetect; }
+    bool AIOCR() const { return m_bUsingAIOCR; }
+    int32_t DetectionState() const { return m_shareAutoDetectionState.load(); }
+    int32_t TemporalLayerNum() const { return m_nTemporalLayerNum; }
+    int32_t AV1EncoderSpeed() const { return m_nAV1EncoderSpeed; }
+    const zeq::_tagVideoEncoderCapability& EncodeMaxCapability() const { return m_stEncodeMaxCapability; }
+    const zeq::_tagVideoSubscribeMultiStream& SavedSubscription() const { return m_stVideoSubscribeMultiStream; }
     int32_t Fps() const { return m_nFPS.load(); }
     int32_t FpsMax() const { return m_nFPSMax.load(); }
     int32_t CaptureRequireW() const { return m_nCaptureRequireW.load(); }
@@ -162,6 +194,7 @@ public:
         // A test's channel outlives the track but is not the track's to let go.
         if (m_bChannelBorrowed)
             m_pVideoSourceChannel = nullptr;
+        m_pVideoCapEngine = nullptr;
     }
 
 private:
