@@ -17,6 +17,7 @@
 #include "zeq/IZeqMediaSyncObject.h"
 #include "zeq/IZeqScreenCaptureEngine.h"
 #include "zeq/IZeqScreenCaptureEngineEventObserver.h"
+#include "zeq/ZeqShareTrackRecords.h"
 
 namespace zeqStore {
 class ITrackvaultEntity;
@@ -179,6 +180,12 @@ protected:
     // Hands the subscribed streams to the source channel and the engine's
     // answer byte of each back into the caller's record.
     [[nodiscard]] ZEQRESULT _UpdateVideoSubscribeStream(_tagVideoSubscribeMultiStream* pStreams);
+    // Switches between the text and the video pipeline.
+    void _UpdateShareOverVideoPipeline(bool bShareOverVideo);
+    // Applies a content type; the encoder is told only when asked.
+    void _UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder);
+    // The track's own handling of a share configuration value.
+    [[nodiscard]] ZEQRESULT _HandleZeqShareTrackOptionData(ZeqShareTrackOptionData& data);
     // The capture engine's share type (4 a window); 0 without an engine or
     // an answer.
     [[nodiscard]] int32_t GetShareCaptureEngineType();
@@ -286,6 +293,20 @@ private:
     [[nodiscard]] ZEQRESULT SetTemporalLayerNum(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetAV1EncoderSpeed(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetHighFidelityHfps(void* pValue, uint32_t uSize);
+    // Options of capture targets and capturer settings
+    // (ZeqLocalScreenShareTrackNewTargets.cpp); false when `option` is none
+    // of them.
+    [[nodiscard]] bool SetCaptureOption(ZeqTrackOption option, void* pValue, uint32_t uSize, ZEQRESULT& result);
+    [[nodiscard]] ZEQRESULT SetCapturePause(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetWindowTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDisplayTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCapturerFlag(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCapturerNumber(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetScreenCodeMode(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSourceInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSharedPortion(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetShareOption(void* pValue, uint32_t uSize);
     void ApplyPipelineLimits(bool bSize, bool bFps);
     void ApplyNormalLimits(bool bSize, bool bFps);
     // The encoder's frame-rate limit; 0 for none or without a channel.

@@ -8,6 +8,7 @@
 
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
 #include "corekit/debug_file_config.h"
 #include "kodo/VyrShareSourceParams.h"
@@ -22,17 +23,6 @@ constexpr const char* kMaxHeightOption =
     "CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption_MaxScreenCaptureDownSampleMaxHeight)";
 constexpr int32_t kDetectionMiddleState = 1;
 
-// A frame rate as an integer: truncated, saturated, NaN as 0.
-[[nodiscard]] int32_t TruncatedFps(float fps)
-{
-    if (std::isnan(fps))
-        return 0;
-    if (fps >= static_cast<float>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (fps <= static_cast<float>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(fps);
-}
 
 // A parameter whose data is `size` bytes of `data`, value 0; the result is
 // not used.
@@ -141,7 +131,7 @@ void CZeqLocalScreenShareTrackNew::ApplyNormalLimits(bool bSize, bool bFps)
         m_nCaptureRequireH.store(query.height);
     }
     if (bFps)
-        m_nFPS.exchange(std::min(m_nFPSMax.load(), TruncatedFps(query.fps)));
+        m_nFPS.exchange(std::min(m_nFPSMax.load(), share_values::TruncatedFps(query.fps)));
     IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     if (!_isScreenCapturer() || !engine)
         return;

@@ -13,6 +13,7 @@
 
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
 #include "corekit/device_model.h"
 #include "kodo/VyrShareSourceParams.h"
@@ -22,37 +23,21 @@ namespace zeq {
 
 namespace {
 
-constexpr const char* kPrefix = "CZeqLocalScreenShareTrackNew::SetOption(";
 constexpr kodo::VyrCapEngineOption kCapEngineOptionEnableCVO = static_cast<kodo::VyrCapEngineOption>(2);
 constexpr int32_t kShareTypeWindow = 4;
 constexpr uint32_t kMaxSubscribedShareStreams = 4;
 // Machines whose hardware encoder does not serve a shared window.
 constexpr const char* kHardwareEncoderBlackList = "ThinkPad X1 Carbon";
 
-// The option's prefix: the class, the option's full name in parentheses.
-std::string Prefix(const char* name) { return std::string(kPrefix) + name + ")"; }
+using share_values::OptionPrefix;
+using share_values::TruncatedFps;
+using share_values::ValueOf;
 
-// A frame rate as an integer: truncated, saturated, NaN as 0.
-[[nodiscard]] int32_t TruncatedRate(float fps)
-{
-    if (std::isnan(fps))
-        return 0;
-    if (fps >= static_cast<float>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (fps <= static_cast<float>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(fps);
-}
+[[nodiscard]] std::string Prefix(const char* name) { return OptionPrefix(name); }
+
 
 [[nodiscard]] bool FlagOf(const void* pValue) { return *static_cast<const uint8_t*>(pValue) != 0; }
 
-template <class V>
-[[nodiscard]] V ValueOf(const void* pValue)
-{
-    V value{};
-    std::memcpy(&value, pValue, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -95,8 +80,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption option, void* p
         return SetAV1EncoderSpeed(pValue, uSize);
     case ZeqTrackOption_EnableHighFidelityHfpsShare:
         return SetHighFidelityHfps(pValue, uSize);
-    default:
+    default: {
+        ZEQRESULT result = ZEQ_S_OK;
+        if (SetCaptureOption(option, pValue, uSize, result))
+            return result;
         return SendLayer::SetOption(option, pValue, uSize);
+    }
     }
 }
 
@@ -155,7 +144,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetEncodeConfiguration(void* pValue, uin
         int32_t data = maxHeight;
         (void)channel->SetParams(kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, value, &data, sizeof data);
     }
-    _UpdateEncodeControlSourceInfo(m_nSourceWidth.load(), m_nSourceHeight.load(), TruncatedRate(config.iMaxFrameRate));
+    _UpdateEncodeControlSourceInfo(m_nSourceWidth.load(), m_nSourceHeight.load(), TruncatedFps(config.iMaxFrameRate));
     return ZEQ_S_OK;
 }
 

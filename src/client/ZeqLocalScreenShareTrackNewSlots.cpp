@@ -32,7 +32,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatisticsOthers(_tagScreenShareStati
 {
     return NotImplemented("GetStatisticsOthers");
 }
-ZEQRESULT CZeqLocalScreenShareTrackNew::PrepareForStart() { return NotImplemented("PrepareForStart"); }
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter** ppInputter)
 {
     if (ppInputter)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "ZeqLocalScreenShareTrackNew.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -116,6 +117,29 @@ public:
     void SetSimulcast(bool simulcast) { m_bEnalbeSimulcastAVC = simulcast; }
 
     // What the track keeps.
+    std::vector<void*> SharedWindows() const { return m_vecSharedWindows; }
+    std::vector<void*> UnSharedWindows() const { return m_vecUnSharedWindows; }
+    std::vector<uint32_t> SharedProcesses() const { return m_vecSharedProcesses; }
+    std::vector<uint32_t> UnSharedProcesses() const { return m_vecUnSharedProcesses; }
+    unsigned long SharedDisplay() const { return m_uSharedDisplayId; }
+    bool DisableCaptureDownsample() const { return m_bDisableCaptureDownsample; }
+    int32_t ScreenCodecMode() const { return m_iScreenCodecMode; }
+    zeq::ZeqContentType ContentType() const { return m_eZeqContentType.load(); }
+    bool OverVideoPipeline() const { return m_bShareOverVideoPipeline.load(); }
+    // The kept share configurations: id, size and the bytes kept (size + 1).
+    struct Pending {
+        int32_t option;
+        uint32_t size;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Pending> KeptShareEngineConfig() const
+    {
+        std::vector<Pending> all;
+        for (const auto& e : m_vecPendingShareEngineConfig)
+            all.push_back({static_cast<int32_t>(e.eOption), e.uSize,
+                           std::vector<uint8_t>(e.pValue.get(), e.pValue.get() + e.uSize + 1)});
+        return all;
+    }
     bool HardwareAccelerator() const { return m_bEnableHardwareAccelerator; }
     bool LandscapeForce() const { return m_bLandscapeForce; }
     bool CVO() const { return m_bEnableCVO; }

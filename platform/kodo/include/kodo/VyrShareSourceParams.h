@@ -39,3 +39,13 @@ constexpr int32_t VYR_VIDEO_ENABLE_AV1_RGB_ENCODING = 0x10015;         // value:
 constexpr int32_t VYR_SHARE_DPC_STATUS = 0x10017;                      // data: int32
 
 } // namespace kodo
+
+namespace kodo {
+
+// What the share is and how it is coded.
+constexpr int32_t VYR_SCREEN_CODE_MODE = 33;        // value: the coding mode
+constexpr int32_t VYR_VIDEO_DYNAMIC_PERF = 37;      // value: the quality level
+constexpr int32_t VYR_SOURCE_TYPE = 0x10005;        // data: uint32 source type
+constexpr int32_t VYR_SHARE_CONTENT_TYPE = 0x10009; // value: the applied content type
+
+} // namespace kodo
