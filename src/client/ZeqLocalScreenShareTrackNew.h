@@ -97,6 +97,10 @@ public:
     ZEQRESULT removeVideoRender(void* render) override;
     ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
 
+    // The default codec and encoder layers (ZeqLocalScreenShareTrackNewCodec.cpp).
+    ZEQRESULT CreateDefaultVideoCodec() override;
+    ZEQRESULT GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& config) override;
+
     // The send layer's constants.
     uint32_t GetSourceType() override;
     uint32_t GetExternalCodecType() override;

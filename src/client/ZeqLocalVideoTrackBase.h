@@ -77,6 +77,9 @@ public:
     // Options 17, 20, 28 and 29 (ZeqLocalVideoTrackBaseOptions.cpp); the
     // rest go to the video layer.
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // Makes `pCodec` the track's codec and configures the source channel
+    // for it (ZeqLocalVideoTrackBaseCodec.cpp).
+    ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
     ZEQRESULT Start(bool) override { return LayerNotImplemented("Start"); }
     ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
     ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
@@ -143,11 +146,10 @@ public:
 
     // The layer's own operations.
     virtual ZEQRESULT Init(uint32_t /*callId*/) { return LayerNotImplemented("Init"); }
-    virtual ZEQRESULT CreateDefaultVideoCodec() { return LayerNotImplemented("CreateDefaultVideoCodec"); }
-    virtual ZEQRESULT GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& /*config*/)
-    {
-        return LayerNotImplemented("GetDefaultSourceConfig");
-    }
+    // The codec the track starts with (ZeqLocalVideoTrackBaseCodec.cpp).
+    virtual ZEQRESULT CreateDefaultVideoCodec();
+    // The encoder layers a new source channel gets.
+    virtual ZEQRESULT GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& config);
     // The source type the channel is made for: 1 a camera.
     virtual uint32_t GetSourceType() { return 1; }
     // The source channel's parameter 15.

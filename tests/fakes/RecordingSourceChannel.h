@@ -67,7 +67,13 @@ public:
         return -1;
     }
     int32_t GetConfigParams(kodo::st_VyrSourceConfigParams*) override { return Record("GetConfigParams"); }
-    int32_t SetConfigParams(kodo::st_VyrSourceConfigParams*) override { return Record("SetConfigParams"); }
+    int32_t SetConfigParams(kodo::st_VyrSourceConfigParams* params) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        config = *params;
+        calls.push_back("SetConfigParams");
+        return answer;
+    }
     int32_t StartSend() override { return Record("StartSend"); }
     int32_t StopSend() override { return Record("StopSend"); }
     int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) override
@@ -137,6 +143,7 @@ public:
     std::vector<std::string> calls;
     std::vector<Param> params;
     std::vector<uint32_t> queriedSourceTypes;
+    kodo::st_VyrSourceConfigParams config{};  // the last one written
     kodo::VyrUpLinkStat uplink{};
     int32_t uplinkReserved = -1;
     Stream stream{};
