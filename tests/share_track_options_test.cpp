@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,47 @@ TEST_F(ShareTrackOptions, OtherValuesGoToTheLayerBelow)
     EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(15), &value, 4), ZEQ_E_INVALIDARG);
     EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(99999), &value, 4), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(channel.Params().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Every value of the share track is answered by it (a refused null value
+// writes the share track's line); 20, 28 and 29 are checked by the layer
+// below, which the share track calls; 15 and unknown values are the
+// layers' below alone.
+TEST_F(ShareTrackOptions, DispatchOfTheShareTrackValues)
+{
+    const int own[] = {14, 17, 18, 21, 22, 23, 57, 90, 134, 135, 167, 168, 182, 183, 184, 187, 188, 189,
+                       86, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 149, 150, 151, 152, 153, 154,
+                       155, 156, 157, 158, 159, 160, 161, 162, 163, 185, 186, 210};
+    const int layer[] = {20, 28, 29};
+    ShareTrackHarness* t = MakeWired();
+    auto refusedBy = [&](int value, const std::string& prefix) {
+        capture.Clear();
+        EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(value), nullptr, 0), ZEQ_E_INVALIDARG);
+        return !LinesFrom(prefix).empty();
+    };
+    EXPECT_EQ(std::size(own) + std::size(layer), 50u);
+    for (int value : own) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(refusedBy(value, "CZeqLocalScreenShareTrackNew::SetOption"));
+    }
+    for (int value : layer) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(refusedBy(value, "CZeqLocalVideoTrackBase::SetOption"));
+    }
+    for (int value : {15, 99999}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(refusedBy(value, "CZeqLocalScreenShareTrackNew::SetOption"));
+        EXPECT_FALSE(refusedBy(value, "CZeqLocalVideoTrackBase::SetOption"));
+    }
+    // Only landscape forcing reaches the channel, also after the layer refused.
+    const auto params = channel.Params();
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(params[0].id, 0x1d);
+    EXPECT_TRUE(engine.Calls().empty());
 }
 
 } // namespace
