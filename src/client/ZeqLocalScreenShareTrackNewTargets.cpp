@@ -23,7 +23,6 @@ namespace zeq {
 namespace {
 
 constexpr const char* kPrefix = "CZeqLocalScreenShareTrackNew::SetOption(";
-constexpr uint32_t kNoDisplay = 0xFFFFFFFFu;
 constexpr uint32_t kShareOptionTrackOnly = 0x80000000u;
 constexpr uint32_t kShareOptionNotKept = 0x40000000u;
 // A connector name is read for the trace up to this length.
