@@ -384,3 +384,31 @@ TEST_F(ShareTrackTargets, ShareOptionResultRule)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShareTrackTargets, PrepareForStartHandsTheSourceToTheEncoder)
+{
+    ShareTrackHarness* bare = Make();
+    EXPECT_EQ(bare->PrepareForStart(), ZEQ_S_OK);
+    ShareTrackHarness* t = MakeWired();
+    EXPECT_EQ(t->PrepareForStart(), ZEQ_S_OK);
+    auto ids = [&] {
+        std::vector<int32_t> all;
+        for (const auto& p : channel.Params())
+            all.push_back(p.id);
+        return all;
+    };
+    EXPECT_EQ(ids(), (std::vector<int32_t>{0x10005, 33}));
+    EXPECT_EQ(channel.Params()[1].value, 1);
+    uint32_t layers = 2;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_TemporalLayerNum, &layers, 4), ZEQ_S_OK);
+    channel.Clear();
+    EXPECT_EQ(t->PrepareForStart(), ZEQ_S_OK);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{0x10005, 33, 0x26}));
+    uint32_t sent = 0;
+    std::memcpy(&sent, channel.Params()[2].data.data(), 4);
+    EXPECT_EQ(sent, 2u);
+}
+
+} // namespace
