@@ -27,6 +27,8 @@
 #include "corekit/assertion_testing.h"
 #include "corekit/clock.h"
 #include "corekit/crash.h"
+#include "corekit/debug_file_config_testing.h"
+#include "corekit/device_model_testing.h"
 #include "corekit/primary_ip.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -183,6 +185,8 @@ void RestoreStandIns()
     kodo::testing::FailSourceConfigWrites(0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
+    corekit::testing::ClearDebugConfig();
+    corekit::testing::ClearDeviceModel();
 
     velo::testing::FailNextInit(0);
     velo::testing::FailNextUninit(0);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "capturer.h"
+#include "module_config.h"
 #include "registry.h"
 #include "scene.h"
 #include "share_source.h"
@@ -95,8 +96,14 @@ __attribute__((visibility("default"))) void ShareEngineUninit()
 }
 
 __attribute__((visibility("default"))) int32_t TavEnumWindows(zeq::WindowCallback*, zeq::EnumWindowsOption) { return 0; }
-__attribute__((visibility("default"))) int32_t EnableChangeAeroMode(bool) { return 0; }
-__attribute__((visibility("default"))) int32_t ShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t) { return 0; }
+__attribute__((visibility("default"))) int32_t EnableChangeAeroMode(bool enable)
+{
+    return deskcast::ModuleEnableChangeAeroMode(enable);
+}
+__attribute__((visibility("default"))) int32_t ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
+{
+    return deskcast::ModuleShareConfig(option, value, size);
+}
 __attribute__((visibility("default"))) int32_t LaunchPLXHost()
 {
     std::lock_guard<std::mutex> lock(State().mutex);

@@ -77,5 +77,12 @@ using SetManualFramesFn = void (*)(int manual);
 // handle (an opaque value). 0, or -1 for another road. ResetScene sets 0.
 using SetFrameRoadFn = int (*)(int road);
 
+// "DeskcastTesting_FailNextShareConfig": the module's next ShareConfig
+// answers `code`; 0 switches that off.
+using FailNextShareConfigFn = void (*)(int32_t code);
+// "DeskcastTesting_AeroMode": the last EnableChangeAeroMode flag (0 or 1),
+// -1 when it was never set.
+using AeroModeFn = int (*)();
+
 } // namespace testing
 } // namespace deskcast

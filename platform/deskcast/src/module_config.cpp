@@ -1,0 +1,41 @@
+#include "module_config.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int32_t> g_nFailNextShareConfig{0};
+// -1 until the switch is first set.
+std::atomic<int> g_nAeroMode{-1};
+
+} // namespace
+
+namespace deskcast {
+
+int32_t ModuleShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t)
+{
+    return g_nFailNextShareConfig.exchange(0);
+}
+
+int32_t ModuleEnableChangeAeroMode(bool enable)
+{
+    g_nAeroMode.store(enable ? 1 : 0);
+    return 0;
+}
+
+} // namespace deskcast
+
+extern "C" {
+
+// "DeskcastTesting_FailNextShareConfig": the module's next ShareConfig
+// answers `code` (0 switches it off).
+__attribute__((visibility("default"))) void DeskcastTesting_FailNextShareConfig(int32_t code)
+{
+    g_nFailNextShareConfig.store(code);
+}
+
+// "DeskcastTesting_AeroMode": the last EnableChangeAeroMode flag, -1 when
+// it was never set.
+__attribute__((visibility("default"))) int DeskcastTesting_AeroMode() { return g_nAeroMode.load(); }
+
+} // extern "C"

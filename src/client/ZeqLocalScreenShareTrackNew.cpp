@@ -1,0 +1,126 @@
+#include "ZeqLocalScreenShareTrackNew.h"
+
+#include "ZeqDkScreenCaptureTrace.h"
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqTrace.h"
+#include "trackvault/TrackvaultEntity.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int32_t kTrackvaultEntityShare = 2;
+
+} // namespace
+
+const ShareMaxCaptureSize ShareMaxCaptureSizeTable[4] = {{2880, 1800}, {4096, 2160}, {5120, 2880}, {8192, 4320}};
+
+CZeqLocalScreenShareTrackNew::CZeqLocalScreenShareTrackNew()
+{
+    ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL, "CZeqLocalScreenShareTrackNew::CZeqLocalScreenShareTrackNew begin");
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::CZeqLocalScreenShareTrackNew end");
+    m_nFPS.exchange(5);
+    m_nFPSMax.exchange(5);
+    m_bEnalbeSimulcastAVC = false;
+}
+
+CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew begin,"
+                          << TrackCid{m_uCallId} << self(this));
+    (void)UnInit();
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew end");
+}
+
+// ---- life cycle ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::Uninit begin" << TrackCid{m_uCallId} << self(this));
+    if (m_pScreenCapturer)
+        (void)Stop();
+    (void)_DestroyScreenCapturer();
+    (void)SendLayer::UnInit();
+    if (m_pObserverManager) {
+        (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
+        (void)m_pObserverManager->removeObserverGroup<IZeqScreenCaptureEngineEventObserver>();
+    }
+    IZeqMediaSyncController* controller = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_SyncMutex);
+        controller = m_pSyncController;
+        m_pSyncController = nullptr;
+    }
+    if (controller)
+        controller->Release();
+    if (zeqStore::ITrackvaultEntity* entity = m_pTrackvaultEntity) {
+        m_pTrackvaultEntity = nullptr;
+        (void)zeqStore::releaseTrackvaultEntity(kTrackvaultEntityShare, m_uCallId, entity);
+    }
+    return ZEQ_S_OK;
+}
+
+// ---- the capture engine ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::_CreateScreenCapturer()
+{
+    // The old engine holds the track by plain pointers: it is stopped and
+    // forgets the track before it goes, so that none of its threads can
+    // reach the track afterwards.
+    (void)_DestroyScreenCapturer();
+    IZeqScreenCaptureEngine* const engine = m_bExternalCapturer ? ZeqCreateScreenExternalCaptureEngine(this)
+                                                                : ZeqCreateScreenCaptureEngine(this);
+    if (!engine) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::CreateScreenCapturer, create fail" << self(this));
+        return ZEQ_E_OUTOFMEMORY;
+    }
+    const uint32_t callId = GetCallId();
+    if (callId != zeqStore::kNoCallId)
+        (void)engine->InitZeqConfig(callId, ZeqSessionType_ScreenShare, 1);
+    (void)engine->AddObserver(static_cast<IZeqScreenCaptureEngineEventObserver*>(this));
+    (void)engine->SetCaptureFps(static_cast<uint32_t>(_UpdateSetCaptureFps(m_nFPS.load())));
+    (void)engine->SetShareContentType(m_eZeqContentType.load());
+    if (m_eZeqScreenCaptureMode != ZeqScreenCaptureMode_Default)
+        (void)engine->SetCaptureMode(m_eZeqScreenCaptureMode);
+    (void)engine->EnableCaptureCheckDup(m_bCaptureCheckDup);
+    (void)engine->EnableCapturerWindowBaseContent(m_bCapturerWindowBaseContent);
+    (void)engine->DisableSystemAnimation(m_bDisableSystemAnimation);
+    (void)engine->EnableCapturerExcludeMenuBar(m_bCapturerExcludeMenuBar);
+    (void)engine->EnableCatchMagAPIException(m_bCatchMagAPIException);
+    (void)engine->SetMagCapturerMaxExcludeWindowCount(m_iMagCapturerMaxExcludeWindowCount);
+    const ShareMaxCaptureSize& maxSize = ShareMaxCaptureSizeTable[m_uMaxSharingVideoQuality & 3u];
+    (void)engine->SetCaptureMaxFrameSize(maxSize.width, maxSize.height);
+    m_pScreenCapturer = engine;
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_CreateScreenCapturer m_bExternalCapturer="
+                                       << static_cast<int>(m_bExternalCapturer));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::_DestroyScreenCapturer()
+{
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    if (!engine)
+        return ZEQ_S_OK;
+    (void)engine->Stop();
+    (void)engine->RemoveObserver(static_cast<IZeqScreenCaptureEngineEventObserver*>(this));
+    m_pScreenCapturer = nullptr;
+    engine->Release();
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_DestroyScreenCapturer, pScreenCapturer = "
+                                       << static_cast<const void*>(engine));
+    return ZEQ_S_OK;
+}
+
+bool CZeqLocalScreenShareTrackNew::_isScreenCapturer()
+{
+    if (m_eState == ZeqTrackState_Live)
+        return m_pVideoCapEngine == nullptr;
+    return m_strCameraDeviceUniqueId.empty();
+}
+
+// ---- the send layer's constants ----
+
+uint32_t CZeqLocalScreenShareTrackNew::GetSourceType() { return m_bShareOverVideoPipeline.load() ? 6 : 3; }
+uint32_t CZeqLocalScreenShareTrackNew::GetExternalCodecType() { return 100; }
+uint32_t CZeqLocalScreenShareTrackNew::GetVideoTrackType() { return 3; }
+
+} // namespace zeq

@@ -1,0 +1,320 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ZeqLocalVideoTrackBase.h"
+#include "corekit/mutex.h"
+#include "kodo/IVyrVideoCapEngine.h"
+#include "kodo/IVyrVideoCapEngineSink.h"
+#include "kodo/IVyrVideoProcessingNotifySink.h"
+#include "zeq/IZeqDkScreenCaptureEngineDeliverer.h"
+#include "zeq/IZeqLocalScreenShareTrack.h"
+#include "zeq/IZeqMediaSyncController.h"
+#include "zeq/IZeqMediaSyncObject.h"
+#include "zeq/IZeqScreenCaptureEngine.h"
+#include "zeq/IZeqScreenCaptureEngineEventObserver.h"
+#include "zeq/ZeqShareTrackRecords.h"
+
+namespace zeqStore {
+class ITrackvaultEntity;
+}
+
+namespace zeq {
+
+// The largest frame the capture engine may deliver, by the maximum sharing
+// video quality (0 to 3).
+struct ShareMaxCaptureSize {
+    uint32_t width;
+    uint32_t height;
+};
+extern const ShareMaxCaptureSize ShareMaxCaptureSizeTable[4];
+
+// What the encode control is asked for and answers (source-channel
+// parameter 7): the track fills the source type, the channel the rest.
+struct _tagShareSourceInfoQuery {
+    uint32_t sourceType;
+    int32_t width;
+    int32_t height;
+    float fps;
+};
+static_assert(sizeof(_tagShareSourceInfoQuery) == 16, "source information records are 16 bytes");
+
+// The screen-share send track. Its frames come from a screen-capture engine
+// (or a camera-capture engine when a camera is shared), go through a
+// processing object of the video engine into the send layer's source
+// channel, which encodes and sends them.
+//
+// Threads: options, events and the life cycle run on the application's
+// thread; the encoder's and the capture engine's callbacks on the engines'
+// threads. The capture-limit routine runs on all of them and takes no lock:
+// what it reads and writes is atomic. m_SyncMutex guards the sync
+// controller, m_captureEventLock the handling of a capture-engine event,
+// m_mutexProcessor the processing object against the frame path; no two of
+// them are held together.
+class CZeqLocalScreenShareTrackNew : public CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>,
+                                     public IZeqDkScreenCaptureEngineDeliverer,
+                                     public IZeqScreenCaptureEngineEventObserver,
+                                     public kodo::IVyrVideoProcessingNotifySink,
+                                     public kodo::IVyrVideoCapEngineSink,
+                                     public IZeqMediaSyncObject {
+    using SendLayer = CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>;
+
+public:
+    CZeqLocalScreenShareTrackNew();
+    ~CZeqLocalScreenShareTrackNew() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    // IZeqMediaTrack
+    // Events 0 and 4 have follow-ups here (ZeqLocalScreenShareTrackNewEvents.cpp).
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
+    // The share track's options (ZeqLocalScreenShareTrackNewOptions.cpp,
+    // 134 and 135 in ZeqLocalScreenShareTrackNewLimits.cpp); the rest go to
+    // the send layer.
+    ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // Stops and lets go of the capture engine, the send layer's engine
+    // objects, the observer groups, the sync controller and the statistics
+    // entity. Always 0; safe any number of times.
+    ZEQRESULT UnInit() override;
+
+    // IZeqScreenShareTrack and IZeqLocalScreenShareTrack
+    ZEQRESULT GetStatistics(_tagScreenShareStatistics& statistics, bool reset) override;
+    ZEQRESULT GetStatisticsOthers(_tagScreenShareStatistics& statistics) override;
+    using SendLayer::GetStatistics;
+    using SendLayer::GetStatisticsOthers;
+    ZEQRESULT PrepareForStart() override;
+    ZEQRESULT GetExternalInputter(IZeqExternalInputter** ppInputter) override;
+    ZEQRESULT CopySharedRegionForRemoteControl(void** region) override;
+    ZEQRESULT GetShareHostCrashReport(char* buffer, uint32_t size) override;
+
+    // The video layer's renderer hooks.
+    ZEQRESULT appendVideoRender(void* render) override;
+    ZEQRESULT removeVideoRender(void* render) override;
+    ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
+
+    // The default codec and encoder layers (ZeqLocalScreenShareTrackNewCodec.cpp).
+    ZEQRESULT CreateDefaultVideoCodec() override;
+    ZEQRESULT GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& config) override;
+
+    // The send layer's constants.
+    uint32_t GetSourceType() override;
+    uint32_t GetExternalCodecType() override;
+    uint32_t GetVideoTrackType() override;
+
+    // IZeqLocalScreenSource
+    ZEQRESULT AddScreenSource(IZeqScreenSource* pSource) override;
+    ZEQRESULT RemoveScreenSource(IZeqScreenSource* pSource) override;
+    ZEQRESULT IsDesktopSharing(bool& sharing) override;
+    ZEQRESULT IsApplicationShared(uint32_t processId, bool& shared) override;
+    ZEQRESULT IsWindowShared(void* window, bool& shared) override;
+    ZEQRESULT IsDisplayShared(unsigned long displayId, bool& shared) override;
+    ZEQRESULT GetSharedAppCount(uint32_t& count) override;
+
+    // IZeqScreenCaptureEngineEventObserver
+    ZEQRESULT OnCaptureStatusChanged(IZeqScreenCaptureEngine* engine, ZeqExternalCapturerStatus status) override;
+    ZEQRESULT OnCaptureDisplaySizeChanged(IZeqScreenCaptureEngine* engine, _tagSize& size) override;
+    ZEQRESULT OnError(IZeqScreenCaptureEngine* engine, ZEQRESULT code) override;
+    ZEQRESULT OnCapturePositionChanged(IZeqScreenCaptureEngine* engine, int32_t x, int32_t y, int32_t width,
+                                       int32_t height) override;
+    ZEQRESULT OnCapturedWindowChanged(IZeqScreenCaptureEngine* engine, int64_t* windows, uint32_t count) override;
+    ZEQRESULT OnCaptureEvent(IZeqScreenCaptureEngine* engine, ZeqShareCaptureEvent event, int32_t data,
+                             void* detail) override;
+
+    // IZeqDkScreenCaptureEngineDeliverer
+    ZEQRESULT DeliverImage(kodo::IVyrVideoSample* sample) override;
+
+    // kodo::IVyrVideoProcessingNotifySink
+    int32_t OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo* info) override;
+    int32_t DisableDenoise(bool bDisable) override;
+    int32_t OnTransferSceneChangeType(int32_t type) override;
+
+    // IZeqMediaSyncObject
+    ZEQRESULT GetSyncPriority(int32_t& priority) override;
+    ZEQRESULT SetSyncSource(bool bSyncSource) override;
+    ZEQRESULT SetSyncController(IZeqMediaSyncController* pController) override;
+
+    // kodo::IVyrVideoCapEngineSink
+    int32_t OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value) override;
+    int32_t OnCaptureResolutionChanged(unsigned long width, unsigned long height) override;
+    int32_t OnCaptureFPSChanged(unsigned long fps) override;
+    int32_t OnCaptureVideoTypeChanged(ZeqVideoRawType type) override;
+    int32_t OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, unsigned int reason) override;
+    int32_t OnNotifyGLRenderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraNoAuth(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCaptureStartTime(unsigned long time) override;
+    int32_t OnCameraProperty(kodo::tagCameraProperty* property) override;
+    int32_t OnCapturePhotoOutput(kodo::IVyrVideoSample* sample) override;
+    int32_t OnHWEncoderError(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnCameraResume(kodo::IVyrVideoCapDevice* device) override;
+    int32_t OnSetCameraCapability(const char* first, unsigned int firstLength, const char* second,
+                                  unsigned int secondLength) override;
+    int32_t OnGetCameraCapablity(const char* text, unsigned int length, unsigned int value) override;
+    int32_t OnCameraCapabilityComplete(const _tagZeqResultEx& result) override;
+
+protected:
+    // A share-engine configuration given while no capture engine is live:
+    // the value is an owned copy.
+    struct PendingShareEngineConfig {
+        ZeqShareConfigOption eOption;
+        std::unique_ptr<uint8_t[]> pValue;
+        uint32_t uSize;
+    };
+
+    // Makes the capture engine (the external-input one when
+    // m_bExternalCapturer is set) and gives it the track's settings. A
+    // capture engine already there is stopped and let go first.
+    [[nodiscard]] ZEQRESULT _CreateScreenCapturer();
+    // Stops and lets go of the capture engine. Always 0.
+    ZEQRESULT _DestroyScreenCapturer();
+    // Whether the screen (not a camera) is the shared source.
+    [[nodiscard]] bool _isScreenCapturer();
+    // Brings the capture engine's size and frame rate in line with what the
+    // encoder wants (ZeqLocalScreenShareTrackNewLimits.cpp).
+    void _UpdateMaxFrameSizeFpsToCapture(bool bSize, bool bFps);
+    [[nodiscard]] bool _IsDisableCaptureDownsample();
+    [[nodiscard]] int32_t _UpdateSetCaptureFps(int32_t fps);
+    // Tells the encode control the source size and maximum frame rate.
+    void _UpdateEncodeControlSourceInfo(int32_t width, int32_t height, int32_t fpsMax);
+    // Hands the subscribed streams to the source channel and the engine's
+    // answer byte of each back into the caller's record.
+    [[nodiscard]] ZEQRESULT _UpdateVideoSubscribeStream(_tagVideoSubscribeMultiStream* pStreams);
+    // Switches between the text and the video pipeline.
+    void _UpdateShareOverVideoPipeline(bool bShareOverVideo);
+    // Applies a content type; the encoder is told only when asked.
+    void _UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder);
+    // The track's own handling of a share configuration value.
+    [[nodiscard]] ZEQRESULT _HandleZeqShareTrackOptionData(ZeqShareTrackOptionData& data);
+    // The capture engine's share type (4 a window); 0 without an engine or
+    // an answer.
+    [[nodiscard]] int32_t GetShareCaptureEngineType();
+
+    // The capture engine, one reference.
+    IZeqScreenCaptureEngine* m_pScreenCapturer = nullptr;
+    std::vector<void*> m_vecSharedWindows;
+    std::vector<void*> m_vecUnSharedWindows;
+    std::vector<PendingShareEngineConfig> m_vecPendingShareEngineConfig;
+    std::vector<uint32_t> m_vecSharedProcesses;
+    std::vector<uint32_t> m_vecUnSharedProcesses;
+    unsigned long m_uSharedDisplayId = 0xFFFFFFFF;
+    // The sizes and frame rates of the capture-limit routine; written on
+    // the application's and the engines' threads.
+    std::atomic<int32_t> m_nSourceWidth{0};
+    std::atomic<int32_t> m_nSourceHeight{0};
+    std::atomic<int32_t> m_nFPS{5};
+    std::atomic<int32_t> m_nFPSMax{5};
+    std::atomic<int32_t> m_nNormalShareCaptureMaxFps{5};
+    std::atomic<int32_t> m_nSourceDownSampleMinHeight{0};
+    std::atomic<int32_t> m_nSourceDownSampleMaxHeight{0};
+    std::atomic<int32_t> m_nEncodeMaxW{0};
+    std::atomic<int32_t> m_nEncodeMaxH{0};
+    std::atomic<int32_t> m_nCaptureRequireW{0};
+    std::atomic<int32_t> m_nCaptureRequireH{0};
+    std::atomic<int32_t> m_nCaptureMaxFS{0};
+    uint32_t m_uMaxResolution = 0;
+    uint32_t m_uResDownScrMaxFS = 0;
+    uint32_t m_uResDownActualMaxFS = 0;
+    bool m_bAdjustResolutionByUplink = false;
+    uint32_t m_uMaxSharingVideoQuality = 0;
+    // The camera source's capture rate and its counters.
+    uint32_t m_uCameraCaptureFps = 5;
+    uint32_t m_uCameraFrameInterval = 200;
+    uint32_t m_uCameraCapturedFrames = 0;
+    uint64_t m_uCameraFramesTime = 0;
+    std::string m_strCameraDeviceUniqueId;
+    kodo::IVyrVideoCapEngine* m_pVideoCapEngine = nullptr;
+    kodo::IVyrVideoCapDevice* m_pCameraCapDevice = nullptr;
+    ZeqScreenCaptureMode m_eZeqScreenCaptureMode = ZeqScreenCaptureMode_Default;
+    bool m_bDisableCaptureDownsample = false;
+    int32_t m_iScreenCodecMode = 1;
+    std::atomic<bool> m_bShareOverVideoPipeline{false};
+    std::recursive_mutex m_SyncMutex;
+    IZeqMediaSyncController* m_pSyncController = nullptr;
+    std::atomic<bool> m_bSyncSource{false};
+    bool m_bCaptureCheckDup = false;
+    bool m_bCapturerWindowBaseContent = false;
+    bool m_bDisableSystemAnimation = false;
+    bool m_bCapturerExcludeMenuBar = false;
+    bool m_bCatchMagAPIException = true;
+    int32_t m_iMagCapturerMaxExcludeWindowCount = 0;
+    std::atomic<ZeqContentType> m_eZeqContentType{ZeqContentType_Text};
+    ZeqContentType m_eLastDetectedContentType = ZeqContentType_Text;
+    std::atomic<int32_t> m_shareAutoDetectionState{3};
+    bool m_bExternalCapturer = false;
+    std::atomic<bool> m_bEnableAutoContentTypeDetect{false};
+    bool m_bEnableAutoContentMiddleState = false;
+    bool m_bUsingAIContentDetect = false;
+    bool m_bUsingAIOCR = false;
+    int32_t m_nTemporalLayerNum = 0;
+    int32_t m_nAV1EncoderSpeed = -1;
+    // Content detection and the dynamic performance control.
+    std::atomic<int32_t> m_newShareDpcTextFps{0};
+    std::atomic<int32_t> m_nShareDpcMaxFps{0};
+    std::atomic<bool> m_syncTextDpcToVideo{false};
+    int32_t m_newShareDpcVideoLevel = 2;
+    int32_t m_newShareDpcUpActionCnt = 0;
+    int32_t m_newShareDpcDownActionCnt = 0;
+    uint64_t m_contentChangePoint = 0;
+    uint32_t m_uShareContentDetected2ApplyDelayMax = 0;
+    int32_t m_eShareContentDetectedMethod = 0;
+    uint32_t m_uMqeContentDetectInfo = 0;
+    std::atomic<uint32_t> m_uSourceResolution{0};
+    int32_t m_eCaptureStatus = 0;
+    uint32_t m_uCaptureUiEvent = 0;
+    // The evaluated bandwidth of the last uplink report.
+    std::atomic<uint32_t> m_uUplinkStatValue{0};
+    corekit::CRkMutexThreadRecursive m_captureEventLock;
+    // Guards the processing object against the frame path.
+    corekit::CRkMutexThreadRecursive m_mutexProcessor;
+    zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+    // The last stream subscription, as option 18 saved it.
+    _tagVideoSubscribeMultiStream m_stVideoSubscribeMultiStream{};
+
+private:
+    [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
+    [[nodiscard]] int32_t NotImplementedSink(const char* operation);
+    [[nodiscard]] ZEQRESULT SetDownSampleHeight(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    // Options of encoding and content detection.
+    [[nodiscard]] bool ShareOptionValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    [[nodiscard]] ZEQRESULT MissingChannel(const char* name);
+    [[nodiscard]] ZEQRESULT SetFlagParam(const char* name, int32_t param, bool flag, const char* failureText);
+    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeMaxCapabilityOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareEncoderOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1Switch(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLandscapeForceOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVOOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMaxPayloadSize(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetShareSpcFpsInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetNewShareDpcStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetContentDetection(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetTemporalLayerNum(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1EncoderSpeed(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHighFidelityHfps(void* pValue, uint32_t uSize);
+    // Options of capture targets and capturer settings
+    // (ZeqLocalScreenShareTrackNewTargets.cpp); false when `option` is none
+    // of them.
+    [[nodiscard]] bool SetCaptureOption(ZeqTrackOption option, void* pValue, uint32_t uSize, ZEQRESULT& result);
+    [[nodiscard]] ZEQRESULT SetCapturePause(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetWindowTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDisplayTarget(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCapturerFlag(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCapturerNumber(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetScreenCodeMode(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSourceInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSharedPortion(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetShareOption(void* pValue, uint32_t uSize);
+    void ApplyPipelineLimits(bool bSize, bool bFps);
+    void ApplyNormalLimits(bool bSize, bool bFps);
+    // The encoder's frame-rate limit; 0 for none or without a channel.
+    [[nodiscard]] int32_t ReadEncoderFpsLimit();
+};
+
+} // namespace zeq

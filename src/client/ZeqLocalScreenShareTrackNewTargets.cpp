@@ -1,0 +1,496 @@
+// The share track's options of capture targets and capturer settings: what
+// is shared or left out, pausing, the capture mode and the capturer's
+// settings go to the capture engine; most are also kept so that a capture
+// engine made or started later receives them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "ZeqDkModule.h"
+#include "ZeqDkScreenCaptureTrace.h"
+#include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqShareConfigOptionValidity.h"
+#include "ZeqShareTrackValues.h"
+#include "ZeqTrace.h"
+#include "kodo/VyrShareSourceParams.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr const char* kPrefix = "CZeqLocalScreenShareTrackNew::SetOption(";
+constexpr uint32_t kShareOptionTrackOnly = 0x80000000u;
+constexpr uint32_t kShareOptionNotKept = 0x40000000u;
+// A connector name is read for the trace up to this length.
+constexpr size_t kConnectorNameMax = 255;
+
+using share_values::ValueOf;
+
+[[nodiscard]] std::string Prefix(const char* name) { return share_values::OptionPrefix(name); }
+
+
+[[nodiscard]] bool Failed(ZEQRESULT result) { return (static_cast<uint32_t>(result) & 0xF000u) != 0; }
+
+
+// Adds `value` once; removes it where it is.
+template <class V>
+void Keep(std::vector<V>& list, V value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
+template <class V>
+void Forget(std::vector<V>& list, V value)
+{
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+} // namespace
+
+bool CZeqLocalScreenShareTrackNew::SetCaptureOption(ZeqTrackOption option, void* pValue, uint32_t uSize,
+                                                    ZEQRESULT& result)
+{
+    switch (option) {
+    case ZeqTrackOption_CapturePause:
+        result = SetCapturePause(pValue, uSize);
+        return true;
+    case ZeqTrackOption_AddSharedWindow:
+    case ZeqTrackOption_RemoveSharedWindow:
+    case ZeqTrackOption_AddUnSharedWindow:
+    case ZeqTrackOption_RemoveUnSharedWindow:
+        result = SetWindowTarget(option, pValue, uSize);
+        return true;
+    case ZeqTrackOption_AddSharedProcess:
+    case ZeqTrackOption_RemoveSharedProcess:
+    case ZeqTrackOption_AddUnSharedProcess:
+    case ZeqTrackOption_RemoveUnSharedProcess:
+        result = SetProcessTarget(option, pValue, uSize);
+        return true;
+    case ZeqTrackOption_SelectSharedDisplay:
+    case ZeqTrackOption_SelectSharedDisplay_WayLand:
+        result = SetDisplayTarget(option, pValue, uSize);
+        return true;
+    case ZeqTrackOption_ConfigEnableCaptureDownsample:
+    case ZeqTrackOption_EnableSceenShareCheckDup:
+    case ZeqTrackOption_EnableSceenShareWindowBaseContent:
+    case ZeqTrackOption_DisableSystemAnimation:
+    case ZeqTrackOption_EnableSceenShareExcludeMenuBar:
+    case ZeqTrackOption_EnableCatchMagAPIException:
+    case ZeqTrackOption_EnableChangeAeroMode:
+    case ZeqTrackOption_ListenOnMacContentSharingPicker:
+        result = SetCapturerFlag(option, pValue, uSize);
+        return true;
+    case ZeqTrackOption_ConfigCaptureMode:
+    case ZeqTrackOption_ConfigDeskCastBackgroundColor:
+    case ZeqTrackOption_ConfigSceenCaptureThreadCount:
+    case ZeqTrackOption_ConfigSceenShareMode:
+    case ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount:
+    case ZeqTrackOption_SetShareContentType:
+        result = SetCapturerNumber(option, pValue, uSize);
+        return true;
+    case ZeqTrackOption_ConfigSceenCodeCMode:
+        result = SetScreenCodeMode(pValue, uSize);
+        return true;
+    case ZeqTrackOption_ConfigSourceInfo:
+        result = SetSourceInfo(pValue, uSize);
+        return true;
+    case ZeqTrackOption_SelectSharedPortion:
+        result = SetSharedPortion(pValue, uSize);
+        return true;
+    case ZeqTrackOption_SetShareOption:
+        result = SetShareOption(pValue, uSize);
+        return true;
+    default:
+        return false;
+    }
+}
+
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturePause(void* pValue, uint32_t uSize)
+{
+    if (!pValue || uSize != 1) {
+        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_CapturePause, invalid "
+                                        "parameters, pValue = "
+                                            << pValue << ", uSize = " << uSize);
+        return ZEQ_E_INVALIDARG;
+    }
+    const int paused = *static_cast<const uint8_t*>(pValue) != 0 ? 1 : 0;
+    ZEQRESULT result = ZEQ_E_POINTER;
+    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+        result = paused ? engine->Pause() : engine->Resume();
+    else
+        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_CapturePause, invalid "
+                                        "screen capture, bPaused = "
+                                            << paused);
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_CapturePause, bPaused = "
+                                       << paused << ", result = " << result);
+    return result;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetWindowTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    const char* const name = option == ZeqTrackOption_AddSharedWindow      ? "ZeqTrackOption_AddSharedWindow"
+                             : option == ZeqTrackOption_RemoveSharedWindow ? "ZeqTrackOption_RemoveSharedWindow"
+                             : option == ZeqTrackOption_AddUnSharedWindow  ? "ZeqTrackOption_AddUnSharedWindow"
+                                                                           : "ZeqTrackOption_RemoveUnSharedWindow";
+    if (!ShareOptionValid(name, pValue, uSize, sizeof(void*)))
+        return ZEQ_E_INVALIDARG;
+    void* const window = ValueOf<void*>(pValue);
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(name) << ", handle=" << window);
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    switch (option) {
+    case ZeqTrackOption_AddSharedWindow:
+        if (engine)
+            (void)engine->AddSharedWindow(window);
+        Keep(m_vecSharedWindows, window);
+        break;
+    case ZeqTrackOption_RemoveSharedWindow:
+        if (engine)
+            (void)engine->RemoveSharedWindow(window);
+        Forget(m_vecSharedWindows, window);
+        break;
+    case ZeqTrackOption_AddUnSharedWindow:
+        if (engine)
+            (void)engine->AddUnSharedWindow(window);
+        Keep(m_vecUnSharedWindows, window);
+        break;
+    default:
+        if (engine)
+            (void)engine->RemoveUnSharedWindow(window);
+        Forget(m_vecUnSharedWindows, window);
+        break;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetProcessTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    // The failure lines name these four with the bare word.
+    const char* const name = option == ZeqTrackOption_AddSharedProcess      ? "AddSharedProcess"
+                             : option == ZeqTrackOption_RemoveSharedProcess ? "RemoveSharedProcess"
+                             : option == ZeqTrackOption_AddUnSharedProcess  ? "AddUnSharedProcess"
+                                                                            : "RemoveUnSharedProcess";
+    if (!ShareOptionValid(name, pValue, uSize, sizeof(uint32_t)))
+        return ZEQ_E_INVALIDARG;
+    const auto pid = ValueOf<uint32_t>(pValue);
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, std::string(kPrefix) << "ZeqTrackOption_" << name << "), pid=" << pid);
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    switch (option) {
+    case ZeqTrackOption_AddSharedProcess:
+        if (engine)
+            (void)engine->AddSharedProcess(pid);
+        Keep(m_vecSharedProcesses, pid);
+        break;
+    case ZeqTrackOption_RemoveSharedProcess:
+        if (engine)
+            (void)engine->RemoveSharedProcess(pid);
+        Forget(m_vecSharedProcesses, pid);
+        break;
+    case ZeqTrackOption_AddUnSharedProcess:
+        if (engine)
+            (void)engine->AddUnSharedProcess(pid);
+        Keep(m_vecUnSharedProcesses, pid);
+        break;
+    default:
+        if (engine)
+            (void)engine->RemoveUnSharedProcess(pid);
+        Forget(m_vecUnSharedProcesses, pid);
+        break;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetDisplayTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    if (option == ZeqTrackOption_SelectSharedDisplay) {
+        if (!ShareOptionValid("SelectSharedDisplay", pValue, uSize, sizeof(unsigned long)))
+            return ZEQ_E_INVALIDARG;
+        const auto display = ValueOf<unsigned long>(pValue);
+        ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix("ZeqTrackOption_SelectSharedDisplay") << ", displayId=" << display);
+        if (engine)
+            (void)engine->SelectSharedDisplay(display);
+        m_uSharedDisplayId = display;
+        return ZEQ_S_OK;
+    }
+    constexpr const char* kName = "ZeqTrackOption_SelectSharedDisplay_WayLand";
+    if (!ShareOptionValid(kName, pValue, uSize, 8))
+        return ZEQ_E_INVALIDARG;
+    // The name is the caller's text: it is read with a bound for the line,
+    // and the engine gets the caller's pointer.
+    const char* const connector = static_cast<const char*>(pValue);
+    const size_t length = strnlen(connector, kConnectorNameMax);
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", connector=" << std::string(connector, length));
+    if (engine)
+        (void)engine->SelectSharedDisplay(connector);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    struct Flag {
+        ZeqTrackOption option;
+        const char* lineName;
+        const char* text;  // the line after the prefix, before the value
+        bool milestone;
+    };
+    static const Flag kFlags[] = {
+        {ZeqTrackOption_ConfigEnableCaptureDownsample, "ZeqTrackOption_ConfigEnableCaptureDownsample",
+         ", bEnableCaptureDownsample = ", false},
+        {ZeqTrackOption_EnableSceenShareCheckDup, "ZeqTrackOption_EnableSceenShareCheckDup", ", nValue = ", false},
+        {ZeqTrackOption_EnableSceenShareWindowBaseContent, "ZeqTrackOption_EnableSceenShareWindowBaseContent",
+         ", nValue=", true},
+        {ZeqTrackOption_DisableSystemAnimation, "DisableSystemAnimation", ", nValue = ", false},
+        {ZeqTrackOption_EnableSceenShareExcludeMenuBar, "ZeqTrackOption_EnableSceenShareExcludeMenuBar", ", nValue = ",
+         false},
+        {ZeqTrackOption_EnableCatchMagAPIException, "ZeqTrackOption_EnableCatchMagAPIException", ", nValue = ", false},
+        {ZeqTrackOption_EnableChangeAeroMode, "ZeqTrackOption_EnableChangeAeroMode", ", nValue = ", false},
+        {ZeqTrackOption_ListenOnMacContentSharingPicker, "ZeqTrackOption_ListenOnMacContentSharingPicker",
+         ", bListen=", true},
+    };
+    const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                    [option](const Flag& f) { return f.option == option; });
+    if (!ShareOptionValid(flag->lineName, pValue, uSize, 1))
+        return ZEQ_E_INVALIDARG;
+    const bool value = *static_cast<const uint8_t*>(pValue) != 0;
+    if (flag->milestone)
+        ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(flag->lineName) << flag->text << static_cast<int>(value));
+    else
+        ZEQ_TRACE_INFO_LINE(Prefix(flag->lineName) << flag->text << static_cast<int>(value) << self(this));
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    switch (option) {
+    case ZeqTrackOption_ConfigEnableCaptureDownsample:
+        m_bDisableCaptureDownsample = !value;
+        break;
+    case ZeqTrackOption_EnableSceenShareCheckDup:
+        m_bCaptureCheckDup = value;
+        if (engine)
+            (void)engine->EnableCaptureCheckDup(value);
+        break;
+    case ZeqTrackOption_EnableSceenShareWindowBaseContent:
+        m_bCapturerWindowBaseContent = value;
+        if (engine)
+            (void)engine->EnableCapturerWindowBaseContent(value);
+        break;
+    case ZeqTrackOption_DisableSystemAnimation:
+        m_bDisableSystemAnimation = value;
+        if (engine)
+            (void)engine->DisableSystemAnimation(value);
+        break;
+    case ZeqTrackOption_EnableSceenShareExcludeMenuBar:
+        m_bCapturerExcludeMenuBar = value;
+        if (engine)
+            (void)engine->EnableCapturerExcludeMenuBar(value);
+        break;
+    case ZeqTrackOption_EnableCatchMagAPIException:
+        m_bCatchMagAPIException = value;
+        if (engine)
+            (void)engine->EnableCatchMagAPIException(value);
+        break;
+    case ZeqTrackOption_EnableChangeAeroMode:
+        (void)CZeqDkModule::EnableChangeAeroMode(value);
+        break;
+    default:
+        if (engine)
+            (void)engine->ListenOnMacContentSharingPicker(value);
+        break;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option, void* pValue, uint32_t uSize)
+{
+    struct Number {
+        ZeqTrackOption option;
+        const char* lineName;
+        const char* text;
+    };
+    static const Number kNumbers[] = {
+        {ZeqTrackOption_ConfigCaptureMode, "ZeqTrackOption_ConfigCaptureMode", ", eZeqScreenCaptureMode = "},
+        {ZeqTrackOption_ConfigDeskCastBackgroundColor, "ZeqTrackOption_ConfigDeskCastBackgroundColor",
+         ", DeskCastBackgroundColor = "},
+        {ZeqTrackOption_ConfigSceenCaptureThreadCount, "ZeqTrackOption_ConfigSceenCaptureThreadCount", nullptr},
+        {ZeqTrackOption_ConfigSceenShareMode, "ZeqTrackOption_ConfigSceenShareMode", ", nValue = "},
+        {ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount, "ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount",
+         ", nValue = "},
+        {ZeqTrackOption_SetShareContentType, "SetShareContentType", ", eZeqContentType = "},
+    };
+    const Number* number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
+                                        [option](const Number& n) { return n.option == option; });
+    if (!ShareOptionValid(number->lineName, pValue, uSize, 4))
+        return ZEQ_E_INVALIDARG;
+    const auto value = ValueOf<int32_t>(pValue);
+    if (option == ZeqTrackOption_ConfigCaptureMode)
+        ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(number->lineName) << number->text << value);
+    else if (number->text)
+        ZEQ_TRACE_INFO_LINE(Prefix(number->lineName) << number->text << value << self(this));
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    switch (option) {
+    case ZeqTrackOption_ConfigCaptureMode:
+        m_eZeqScreenCaptureMode = static_cast<ZeqScreenCaptureMode>(value);
+        if (engine)
+            (void)engine->SetCaptureMode(m_eZeqScreenCaptureMode);
+        return ZEQ_S_OK;
+    case ZeqTrackOption_ConfigDeskCastBackgroundColor:
+        if (engine)
+            (void)engine->SetDeskCastBackgroundColor(value);
+        return ZEQ_S_OK;
+    case ZeqTrackOption_ConfigSceenCaptureThreadCount:
+        return engine ? engine->SetCaptureThreadCount(static_cast<uint32_t>(value)) : ZEQ_S_OK;
+    case ZeqTrackOption_ConfigSceenShareMode:
+        _UpdateShareOverVideoPipeline(value != 0);
+        return ZEQ_S_OK;
+    case ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount:
+        m_iMagCapturerMaxExcludeWindowCount = value;
+        if (engine)
+            (void)engine->SetMagCapturerMaxExcludeWindowCount(value);
+        return ZEQ_S_OK;
+    default:
+        _UpdateZeqContentType(static_cast<ZeqContentType>(value), true);
+        return ZEQ_S_OK;
+    }
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetScreenCodeMode(void* pValue, uint32_t uSize)
+{
+    constexpr const char* kName = "ZeqTrackOption_ConfigSceenCodeCMode";
+    if (!ShareOptionValid(kName, pValue, uSize, 4))
+        return ZEQ_E_INVALIDARG;
+    const auto mode = ValueOf<int32_t>(pValue);
+    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    if (m_bEnableAutoContentTypeDetect.load() || !channel || mode == m_iScreenCodecMode)
+        return ZEQ_S_OK;
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ",old=" << m_iScreenCodecMode << ",new=" << mode);
+    m_iScreenCodecMode = mode;
+    int64_t value = mode;
+    (void)channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, value, nullptr, 0);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetSourceInfo(void* pValue, uint32_t uSize)
+{
+    if (!ShareOptionValid("ZeqTrackOption_ConfigSourceInfo", pValue, uSize, sizeof(_tagShareSourceInfo)))
+        return ZEQ_E_INVALIDARG;
+    const auto source = ValueOf<_tagShareSourceInfo>(pValue);
+    if (source.height <= 0 || source.width <= 0)
+        return ZEQ_E_INVALIDARG;
+    _UpdateEncodeControlSourceInfo(source.width, source.height, share_values::TruncatedFps(source.fps));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetSharedPortion(void* pValue, uint32_t uSize)
+{
+    constexpr const char* kName = "ZeqTrackOption_SelectSharedPortion";
+    if (!ShareOptionValid("SelectSharedPortion", pValue, uSize, sizeof(_tagRect)))
+        return ZEQ_E_INVALIDARG;
+    const auto rect = ValueOf<_tagRect>(pValue);
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", point=" << rect.x << "," << rect.y << ",size="
+                                                      << rect.width << "," << rect.height);
+    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+        (void)engine->SelectSharedPortion(rect);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uSize)
+{
+    constexpr const char* kName = "ZeqTrackOption_SetShareOption";
+    if (!ShareOptionValid(kName, pValue, uSize, sizeof(ZeqShareTrackOptionData)))
+        return ZEQ_E_INVALIDARG;
+    ZeqShareTrackOptionData data = ValueOf<ZeqShareTrackOptionData>(pValue);
+    const auto id = static_cast<uint32_t>(data.eOption);
+    ZEQ_TRACE_INFO_LINE(Prefix(kName) << ",  eZeqShareConfigOption = " << id << self(this));
+    if (!IsValidShareConfigOption(data.eOption, data.pValue, data.uSize))
+        return ZEQ_E_INVALIDARG;
+    const ZEQRESULT handled = _HandleZeqShareTrackOptionData(data);
+    if ((id & kShareOptionTrackOnly) != 0)
+        return ZEQ_S_OK;
+    const ZEQRESULT framework = ZEQRESULT2ZEQRESULT(CZeqDkModule::ShareConfig(data.eOption, data.pValue, data.uSize));
+    bool engineStep = true;
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    if (engine && m_eState == ZeqTrackState_Live) {
+        engineStep = !Failed(ZEQRESULT2ZEQRESULT(engine->ShareEngineConfigOption(data.eOption, data.pValue, data.uSize)));
+    } else if ((id & kShareOptionNotKept) == 0) {
+        PendingShareEngineConfig entry{data.eOption, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[data.uSize + 1]()),
+                                       data.uSize};
+        if (entry.pValue) {
+            std::memcpy(entry.pValue.get(), data.pValue, data.uSize);
+            m_vecPendingShareEngineConfig.push_back(std::move(entry));
+        }
+    }
+    if (engineStep || !Failed(handled) || !Failed(framework))
+        return ZEQ_S_OK;
+    return ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::_HandleZeqShareTrackOptionData(ZeqShareTrackOptionData&)
+{
+    return NotImplemented("_HandleZeqShareTrackOptionData");
+}
+
+// ---- content type and pipeline ----
+
+void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder)
+{
+    const ZeqContentType old = m_eZeqContentType.load();
+    if (eType == old)
+        return;
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old="
+                                            << static_cast<int32_t>(old) << ", new=" << static_cast<int32_t>(eType));
+    m_eZeqContentType.store(eType);
+    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+        (void)engine->SetShareContentType(eType);
+    (void)OnCaptureEvent(nullptr, static_cast<ZeqShareCaptureEvent>(104), eType, nullptr);
+    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && bUpdateEncoder) {
+        int64_t value = eType;
+        (void)channel->SetParams(kodo::VYR_SHARE_CONTENT_TYPE, value, nullptr, 0);
+    }
+}
+
+void CZeqLocalScreenShareTrackNew::_UpdateShareOverVideoPipeline(bool bShareOverVideo)
+{
+    const bool old = m_bShareOverVideoPipeline.load();
+    if (bShareOverVideo == old)
+        return;
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateShareOverVideoPipeline old="
+                                       << static_cast<int>(old) << ", new=" << static_cast<int>(bShareOverVideo));
+    m_bShareOverVideoPipeline.store(bShareOverVideo);
+    if (m_syncTextDpcToVideo.load()) {
+        if (m_bEnableAV1.load() && !m_bDisableAV1Encode) {
+            uint8_t disable = 1;
+            if (SetOption(ZeqTrackOption_DisableAV1Encode, &disable, 1) != ZEQ_S_OK)
+                ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "m_syncTextDpcToVideo disable AV1 fail !");
+        }
+        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+            int64_t level = 2;
+            (void)channel->SetParams(kodo::VYR_VIDEO_DYNAMIC_PERF, level, nullptr, 0);
+        }
+    }
+    (void)PrepareForStart();
+    _UpdateMaxFrameSizeFpsToCapture(true, true);
+}
+
+// Hands the source type, the coding mode and the temporal layers to the
+// encoder. Always 0.
+ZEQRESULT CZeqLocalScreenShareTrackNew::PrepareForStart()
+{
+    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    if (!channel)
+        return ZEQ_S_OK;
+    int64_t none = 0;
+    uint32_t sourceType = GetSourceType();
+    (void)channel->SetParams(kodo::VYR_SOURCE_TYPE, none, &sourceType, sizeof sourceType);
+    int64_t mode = m_iScreenCodecMode;
+    (void)channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, mode, nullptr, 0);
+    if (m_nTemporalLayerNum != 0) {
+        int64_t value = 0;
+        uint32_t layers = static_cast<uint32_t>(m_nTemporalLayerNum);
+        (void)channel->SetParams(kodo::VYR_TEMPORAL_LAYER_NUM, value, &layers, sizeof layers);
+    }
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq

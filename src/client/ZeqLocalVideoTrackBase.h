@@ -1,0 +1,249 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqMediaTrackImp.h"
+#include "ZeqTrace.h"
+#include "ZeqVideoSendEvents.h"
+#include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/IVyrVideoSourceChannelNotifySink.h"
+#include "zeq/IZeqLocalVideoTrackObserver.h"
+#include "zeq/IZeqScreenCaptureEngineEventObserver.h"
+#include "zeq/IZeqVideoRenderObserver.h"
+#include "zeq/ZeqLocalVideoRecords.h"
+#include "zeq/ZeqVideoDeviceTypes.h"
+#include "zeq/ZeqVideoEncoderRecords.h"
+
+// An informational line of the send layer: the text, then after a "," the
+// track's kind tag and its source tag, then the object. While the layer's
+// own constructor and destructor run the object answers with the layer's
+// own kind and source, so those lines read "[Video]" and "[camera]".
+#define ZEQ_SEND_LAYER_LINE(level, stream) \
+    ZEQ_TRACE(level, stream << "," << this->KindTag() << this->SourceTag() << ::zeq::self(this))
+
+namespace zeq {
+
+// The local video send layer of a send track: the video engine object and
+// its source channel, which encode what the track above feeds in and send
+// it into the RTP channel the session binds, and the encoder settings. The
+// track above answers the three constants (source type, codec type, track
+// kind) and runs the capture.
+//
+// Threads: the events and options run on the application's thread and take
+// no lock of the layer; the engine object and the channel live from the
+// track's Init to UnInit on that thread.
+template <class T>
+class CZeqLocalVideoTrackBase : public CZeqVideoTrack<T>, public kodo::IVyrVideoSourceChannelNotifySink {
+    using VideoLayer = CZeqVideoTrack<T>;
+
+public:
+    CZeqLocalVideoTrackBase()
+    {
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::CZeqLocalVideoTrackBase begin");
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::CZeqLocalVideoTrackBase end");
+    }
+
+    // The track above has run its UnInit; this one finds what is left.
+    ~CZeqLocalVideoTrackBase() override
+    {
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL,
+                            "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->m_uCallId});
+        (void)CZeqLocalVideoTrackBase::UnInit();
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase end");
+    }
+
+    // IZeqMediaTrack. Events 0, 2, 3, 4 and 10 go to the source channel, the
+    // rest to the video layer.
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override
+    {
+        switch (event) {
+        case ZeqTrackEvent_UpLinkStat:
+            return SendUpLinkStat(pValue, uSize);
+        case ZeqTrackEvent_SendingFilterInfo:
+            return SendSendingFilterInfo(pValue, uSize);
+        case ZeqTrackEvent_SendingStatusChanged:
+            return SendSendingStatus(pValue, uSize);
+        case ZeqTrackEvent_ForceKeyFrame:
+            return SendForceKeyFrame(pValue, uSize);
+        case ZeqTrackEvent_StreamInfo:
+            return SendStreamInfo(pValue, uSize);
+        default:
+            return VideoLayer::SendEvent(event, pValue, uSize);
+        }
+    }
+    // Options 17, 20, 28 and 29 (ZeqLocalVideoTrackBaseOptions.cpp); the
+    // rest go to the video layer.
+    ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // Makes `pCodec` the track's codec and configures the source channel
+    // for it (ZeqLocalVideoTrackBaseCodec.cpp).
+    ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
+    ZEQRESULT Start(bool) override { return LayerNotImplemented("Start"); }
+    ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StartPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT StopPlaybackEngine() override { return NotImplementedSlot(); }
+    ZEQRESULT DisposeAudioUnit4IOS() override { return NotImplementedSlot(); }
+    ZEQRESULT MandatoryStartOrStopAudioUnit(bool) override { return NotImplementedSlot(); }
+    ZEQRESULT Stop() override { return LayerNotImplemented("Stop"); }
+    // Stops the track, lets the codec go and releases the channel and the
+    // engine object. Safe any number of times.
+    ZEQRESULT UnInit() override
+    {
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::Uninit begin");
+        (void)this->Stop();
+        if (IZeqMediaCodec* codec = this->m_pCodec) {
+            this->m_pCodec = nullptr;
+            codec->Release();
+        }
+        (void)UnInitEngineAndSourceChannel();
+        this->m_eState = ZeqTrackState_Uninitialized;
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::Uninit end");
+        return ZEQ_S_OK;
+    }
+
+    // IZeqVideoTrack; the track interface's own overloads stay visible.
+    using VideoLayer::GetStatistics;
+    using VideoLayer::GetStatisticsOthers;
+    ZEQRESULT GetStatistics(_tagVideoStatistics&, bool) override { return NotImplementedSlot(); }
+    ZEQRESULT AddEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
+    ZEQRESULT RemoveEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
+    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics&) override
+    {
+        return LayerNotImplemented("GetStatisticsOthers");
+    }
+    ZEQRESULT CreateTrackvaultEntity() override { return LayerNotImplemented("CreateTrackvaultEntity"); }
+    void OnEffectParamChange(ZeqVideoEffectType, void*, int) override {}
+
+    // kodo::IVyrVideoSourceChannelNotifySink; the sink is not handed to any
+    // channel yet.
+    int32_t OnSourceChannelStateChanged(unsigned long, unsigned long) override { return NotImplementedSlot(); }
+    int32_t OnSourceParameterChanged(unsigned long, unsigned long, unsigned long) override
+    {
+        return NotImplementedSlot();
+    }
+    int32_t OnSourceCaptureInfo(unsigned long, unsigned long) override { return NotImplementedSlot(); }
+    int32_t OnNotifySourceBitrateInfo(unsigned long, unsigned long, unsigned long) override
+    {
+        return NotImplementedSlot();
+    }
+    int32_t OnCaptureParameterChanged(unsigned long, unsigned long) override { return NotImplementedSlot(); }
+    int32_t OnMqeInfoUpdate(void*) override { return NotImplementedSlot(); }
+    int32_t OnVideoContentTypeChanged(int32_t) override { return NotImplementedSlot(); }
+    int32_t OnVideoUseEarlyDenoise(bool) override { return NotImplementedSlot(); }
+    int32_t OnNotifyAV1RGBEncoding(bool) override { return NotImplementedSlot(); }
+    int32_t OnNewShareDpcStatus(int32_t) override { return NotImplementedSlot(); }
+    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long) override { return NotImplementedSlot(); }
+    int32_t OnNotifyIDRInfo(unsigned long, unsigned long, int) override { return NotImplementedSlot(); }
+    int32_t OnVideoSourceChannelError(int32_t) override { return NotImplementedSlot(); }
+    int32_t OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*) override
+    {
+        return NotImplementedSlot();
+    }
+    int32_t OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t) override { return NotImplementedSlot(); }
+
+    // The layer's own operations.
+    virtual ZEQRESULT Init(uint32_t /*callId*/) { return LayerNotImplemented("Init"); }
+    // The codec the track starts with (ZeqLocalVideoTrackBaseCodec.cpp).
+    virtual ZEQRESULT CreateDefaultVideoCodec();
+    // The encoder layers a new source channel gets.
+    virtual ZEQRESULT GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& config);
+    // The source type the channel is made for: 1 a camera.
+    virtual uint32_t GetSourceType() { return 1; }
+    // The source channel's parameter 15.
+    virtual uint32_t GetExternalCodecType() { return 101; }
+    // The kind that picks the trace tags: 3 a screen share.
+    virtual uint32_t GetVideoTrackType() { return 1; }
+    virtual ZEQRESULT StartCapture() { return LayerNotImplemented("StartCapture"); }
+    virtual ZEQRESULT StopCapture() { return LayerNotImplemented("StopCapture"); }
+    ZEQRESULT AddObserver(IZeqLocalVideoTrackObserver* pObserver) override { return this->AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqLocalVideoTrackObserver* pObserver) override
+    {
+        return this->RemoveObserverOf(pObserver);
+    }
+    ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override { return this->AddObserverOf(pObserver); }
+    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override
+    {
+        return this->RemoveObserverOf(pObserver);
+    }
+    ZEQRESULT AddObserver(IZeqScreenCaptureEngineEventObserver* pObserver) override
+    {
+        return this->AddObserverOf(pObserver);
+    }
+    ZEQRESULT RemoveObserver(IZeqScreenCaptureEngineEventObserver* pObserver) override
+    {
+        return this->RemoveObserverOf(pObserver);
+    }
+    virtual ZEQRESULT UnusedSendLayerSlot() { return NotImplementedSlot(); }
+
+    const char* KindTag() { return GetVideoTrackType() == 3 ? "[ScreenShare]" : "[Video]"; }
+    const char* SourceTag() { return GetSourceType() == 3 ? "[share]" : "[camera]"; }
+
+protected:
+    // Deletes the channel through the engine object and releases the
+    // engine object. Always 0.
+    ZEQRESULT UnInitEngineAndSourceChannel()
+    {
+        kodo::IVyrEngine* const engine = m_pEngine;
+        if (!engine)
+            return ZEQ_S_OK;
+        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+            m_pVideoSourceChannel = nullptr;
+            (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
+        }
+        m_pEngine = nullptr;
+        engine->Release();
+        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");
+        return ZEQ_S_OK;
+    }
+
+    ZEQRESULT LayerNotImplemented(const char* operation)
+    {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrackBase::" << operation << ", not implemented" << self(this));
+        return ZEQ_E_NOTIMPL;
+    }
+
+    kodo::IVyrEngine* m_pEngine = nullptr;
+    kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
+    // Written by the engine's notification thread, read by the events.
+    std::atomic<uint32_t> m_dwMaxBw{0};
+    std::atomic<uint32_t> m_dwMinBw{0};
+    std::atomic<uint32_t> m_dwMaxSubscribeBw{0};
+    bool m_bSendingData = true;
+    ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
+    _tagVideoEncodeConfiguration m_stVideoEncodeConfiguration{};
+    uint32_t m_uiMaxEncFramerate_STAT = 0;
+    uint32_t m_uiMaxEncWidth_STAT = 0;
+    uint32_t m_uiMaxEncHeight_STAT = 0;
+    bool m_bEnableHardwareAccelerator = false;
+    std::atomic<bool> m_bEnableAV1{false};
+    bool m_bEnableAV1RGBEncoding = false;
+    bool m_bDisableAV1Encode = false;
+    bool m_bDisableAV1EncodeInNormalShare = false;
+    bool m_bEnalbeSimulcastAVC = true;
+    bool m_bLandscapeForce = false;
+    bool m_bEnableCVO = false;
+    bool m_bEnable1080P = false;
+    _tagVideoEncoderCapability m_stEncodeMaxCapability{};
+
+private:
+    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
+    // The channel call of an event: the missing channel and a refusal are
+    // traced with the event's prefix and the call's text.
+    [[nodiscard]] ZEQRESULT SetEncodeMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetHardwareEncoder(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLandscapeForce(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVO(void* pValue, uint32_t uSize);
+    // The size and pointer checks of an option, with its lines.
+    [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    template <class F>
+    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
+};
+
+} // namespace zeq

@@ -1,0 +1,42 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+// How the share track reads the values the application and the encoder
+// give it.
+namespace zeq {
+namespace share_values {
+
+// A frame rate as an integer: truncated toward zero, saturated, NaN as 0.
+[[nodiscard]] inline int32_t TruncatedFps(float fps)
+{
+    if (std::isnan(fps))
+        return 0;
+    if (fps >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (fps <= static_cast<float>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(fps);
+}
+
+// An option's value read from the caller's bytes, which need not be aligned.
+template <class V>
+[[nodiscard]] V ValueOf(const void* pValue)
+{
+    V value{};
+    std::memcpy(&value, pValue, sizeof value);
+    return value;
+}
+
+// The prefix of an option's lines: the class, the option's name in
+// parentheses.
+[[nodiscard]] inline std::string OptionPrefix(const char* name)
+{
+    return std::string("CZeqLocalScreenShareTrackNew::SetOption(") + name + ")";
+}
+
+} // namespace share_values
+} // namespace zeq

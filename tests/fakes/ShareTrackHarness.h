@@ -1,0 +1,228 @@
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ZeqLocalScreenShareTrackNew.h"
+#include "zeq/IZeqKodoHookInterface.h"
+
+namespace zeqtest {
+
+// The share track with the hands its life cycle and the encoder's callbacks
+// will have: it places a source channel (a test's, or one of the stand-in's
+// own engine object), makes or places the capture engine, sets what those
+// callbacks write and reads what the track keeps.
+class ShareTrackHarness : public zeq::CZeqLocalScreenShareTrackNew {
+public:
+    // A recording channel of the test's; the track must not tear it down.
+    void PlaceSourceChannel(kodo::IVyrVideoSourceChannel* channel)
+    {
+        m_pVideoSourceChannel = channel;
+        m_bChannelBorrowed = true;
+    }
+    // The stand-in's engine object and one of its channels, which the track
+    // tears down. False when the video engine did not make them.
+    bool MakeEngineAndSourceChannel()
+    {
+        std::shared_ptr<zeq::IZeqKodoHookInterface> hook = zeq::getKodoHook();
+        if (!hook || hook->KodoVyrCreateEngine(&m_pEngine) != 0 || !m_pEngine)
+            return false;
+        return m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, 1, nullptr,
+                                                   &m_pVideoSourceChannel) == 0 &&
+               m_pVideoSourceChannel;
+    }
+    void PlaceCaptureEngine(zeq::IZeqScreenCaptureEngine* engine)
+    {
+        engine->AddRef();
+        m_pScreenCapturer = engine;
+    }
+    ZEQRESULT CreateCapturer() { return _CreateScreenCapturer(); }
+    ZEQRESULT DestroyCapturer() { return _DestroyScreenCapturer(); }
+    zeq::IZeqScreenCaptureEngine* CaptureEngine() const { return m_pScreenCapturer; }
+    void UpdateLimits(bool size, bool fps) { _UpdateMaxFrameSizeFpsToCapture(size, fps); }
+    bool IsDisableCaptureDownsample() { return _IsDisableCaptureDownsample(); }
+    int32_t UpdateSetCaptureFps(int32_t fps) { return _UpdateSetCaptureFps(fps); }
+    bool IsScreenCapturer() { return _isScreenCapturer(); }
+
+    // What the encoder's and the performance control's callbacks write.
+    void SetEncodeMax(int32_t width, int32_t height)
+    {
+        m_nEncodeMaxW.exchange(width);
+        m_nEncodeMaxH.exchange(height);
+    }
+    void SetSourceSize(int32_t width, int32_t height)
+    {
+        m_nSourceWidth.store(width);
+        m_nSourceHeight.store(height);
+    }
+    void SetFpsMax(int32_t fps) { m_nFPSMax.exchange(fps); }
+    void SetShareDpcMaxFps(int32_t fps) { m_nShareDpcMaxFps.store(fps); }
+    void SetSyncTextDpcToVideo(bool sync) { m_syncTextDpcToVideo.store(sync); }
+    void SetNewShareDpcTextFps(int32_t fps) { m_newShareDpcTextFps.store(fps); }
+    void SetAutoDetectionState(int32_t state) { m_shareAutoDetectionState.store(state); }
+    void SetOverVideoPipeline(bool over) { m_bShareOverVideoPipeline.store(over); }
+    void SetCameraId(const std::string& id) { m_strCameraDeviceUniqueId = id; }
+    void SetState(zeq::ZeqTrackState state) { m_eState = state; }
+    void SetDisableCaptureDownsample(bool disable) { m_bDisableCaptureDownsample = disable; }
+    void SetAutoContentTypeDetect(bool enable) { m_bEnableAutoContentTypeDetect.store(enable); }
+    void SetContentType(zeq::ZeqContentType type) { m_eZeqContentType.store(type); }
+    void SetNormalShareCaptureMaxFps(int32_t fps) { m_nNormalShareCaptureMaxFps.store(fps); }
+    void SetExternalCapturer(bool external) { m_bExternalCapturer = external; }
+    void SetCaptureMode(zeq::ZeqScreenCaptureMode mode) { m_eZeqScreenCaptureMode = mode; }
+    void SetCapturerFlags(bool checkDup, bool windowBase, bool noAnimation, bool excludeMenuBar, bool catchMag,
+                          int32_t excludeCount)
+    {
+        m_bCaptureCheckDup = checkDup;
+        m_bCapturerWindowBaseContent = windowBase;
+        m_bDisableSystemAnimation = noAnimation;
+        m_bCapturerExcludeMenuBar = excludeMenuBar;
+        m_bCatchMagAPIException = catchMag;
+        m_iMagCapturerMaxExcludeWindowCount = excludeCount;
+    }
+    void SetMaxSharingVideoQuality(uint32_t quality) { m_uMaxSharingVideoQuality = quality; }
+    void SetFps(int32_t fps) { m_nFPS.exchange(fps); }
+    void SetCallIdForTest(uint32_t callId)
+    {
+        m_uCallId = callId;
+        SetCallId(callId);
+    }
+    void SetMaxBw(uint32_t bw) { m_dwMaxBw.store(bw); }
+    // A share configuration kept for a capture engine made later.
+    void KeepShareEngineConfig(zeq::ZeqShareConfigOption option, const std::string& value)
+    {
+        PendingShareEngineConfig entry{option, std::make_unique<uint8_t[]>(value.size() + 1),
+                                       static_cast<uint32_t>(value.size())};
+        std::memcpy(entry.pValue.get(), value.c_str(), value.size() + 1);
+        m_vecPendingShareEngineConfig.push_back(std::move(entry));
+    }
+
+    // A camera-capture engine of the test's, as a camera source has one.
+    void PlaceCameraEngine(kodo::IVyrVideoCapEngine* camera) { m_pVideoCapEngine = camera; }
+    void PlaceVideoProcessor(kodo::IVyrVideoProcessing* processor)
+    {
+        processor->AddRef();
+        m_pVideoProcessor = processor;
+    }
+    // Lets go of the placed processing object, before a test's object goes.
+    void DropVideoProcessor()
+    {
+        if (kodo::IVyrVideoProcessing* processor = m_pVideoProcessor) {
+            m_pVideoProcessor = nullptr;
+            processor->Release();
+        }
+    }
+    void SetSimulcast(bool simulcast) { m_bEnalbeSimulcastAVC = simulcast; }
+
+    // What the track keeps.
+    std::vector<void*> SharedWindows() const { return m_vecSharedWindows; }
+    std::vector<void*> UnSharedWindows() const { return m_vecUnSharedWindows; }
+    std::vector<uint32_t> SharedProcesses() const { return m_vecSharedProcesses; }
+    std::vector<uint32_t> UnSharedProcesses() const { return m_vecUnSharedProcesses; }
+    unsigned long SharedDisplay() const { return m_uSharedDisplayId; }
+    bool DisableCaptureDownsample() const { return m_bDisableCaptureDownsample; }
+    int32_t ScreenCodecMode() const { return m_iScreenCodecMode; }
+    zeq::ZeqContentType ContentType() const { return m_eZeqContentType.load(); }
+    bool OverVideoPipeline() const { return m_bShareOverVideoPipeline.load(); }
+    // The kept share configurations: id, size and the bytes kept (size + 1).
+    struct Pending {
+        int32_t option;
+        uint32_t size;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Pending> KeptShareEngineConfig() const
+    {
+        std::vector<Pending> all;
+        for (const auto& e : m_vecPendingShareEngineConfig)
+            all.push_back({static_cast<int32_t>(e.eOption), e.uSize,
+                           std::vector<uint8_t>(e.pValue.get(), e.pValue.get() + e.uSize + 1)});
+        return all;
+    }
+    bool HardwareAccelerator() const { return m_bEnableHardwareAccelerator; }
+    bool LandscapeForce() const { return m_bLandscapeForce; }
+    bool CVO() const { return m_bEnableCVO; }
+    bool EnableAV1() const { return m_bEnableAV1.load(); }
+    bool DisableAV1Encode() const { return m_bDisableAV1Encode; }
+    bool DisableAV1EncodeInNormalShare() const { return m_bDisableAV1EncodeInNormalShare; }
+    bool AV1RGBEncoding() const { return m_bEnableAV1RGBEncoding; }
+    bool AutoContentTypeDetect() const { return m_bEnableAutoContentTypeDetect.load(); }
+    bool AIContentDetect() const { return m_bUsingAIContentDetect; }
+    bool AIOCR() const { return m_bUsingAIOCR; }
+    int32_t DetectionState() const { return m_shareAutoDetectionState.load(); }
+    int32_t TemporalLayerNum() const { return m_nTemporalLayerNum; }
+    int32_t AV1EncoderSpeed() const { return m_nAV1EncoderSpeed; }
+    const zeq::_tagVideoEncoderCapability& EncodeMaxCapability() const { return m_stEncodeMaxCapability; }
+    const zeq::_tagVideoSubscribeMultiStream& SavedSubscription() const { return m_stVideoSubscribeMultiStream; }
+    int32_t Fps() const { return m_nFPS.load(); }
+    int32_t FpsMax() const { return m_nFPSMax.load(); }
+    int32_t CaptureRequireW() const { return m_nCaptureRequireW.load(); }
+    int32_t CaptureRequireH() const { return m_nCaptureRequireH.load(); }
+    int32_t DownSampleMinHeight() const { return m_nSourceDownSampleMinHeight.load(); }
+    int32_t DownSampleMaxHeight() const { return m_nSourceDownSampleMaxHeight.load(); }
+    uint32_t UplinkStatValue() const { return m_uUplinkStatValue.load(); }
+    zeq::ZeqTrackState State() const { return m_eState; }
+    kodo::IVyrVideoSourceChannel* SourceChannel() const { return m_pVideoSourceChannel; }
+    kodo::IVyrEngine* Engine() const { return m_pEngine; }
+    zeq::IZeqMediaCodec* Codec() const { return m_pCodec; }
+
+    // The defaults a fresh track holds, gathered for one comparison.
+    struct Defaults {
+        int32_t contentType, fps, fpsMax, normalShareMaxFps;
+        unsigned long display;
+        int32_t screenCodecMode;
+        bool catchMag, checkDup, windowBase, noAnimation, excludeMenuBar;
+        int32_t excludeCount, captureMode, av1Speed, temporalLayers, detectionState;
+        bool simulcast, sendingData, overVideoPipeline, externalCapturer, autoDetect;
+        int32_t videoQuality;
+        auto Tied() const
+        {
+            return std::tie(contentType, fps, fpsMax, normalShareMaxFps, display, screenCodecMode, catchMag, checkDup,
+                            windowBase, noAnimation, excludeMenuBar, excludeCount, captureMode, av1Speed,
+                            temporalLayers, detectionState, simulcast, sendingData, overVideoPipeline,
+                            externalCapturer, autoDetect, videoQuality);
+        }
+        bool operator==(const Defaults& o) const { return Tied() == o.Tied(); }
+    };
+    Defaults ReadDefaults() const
+    {
+        Defaults d{};
+        d.contentType = m_eZeqContentType.load();
+        d.fps = m_nFPS.load();
+        d.fpsMax = m_nFPSMax.load();
+        d.normalShareMaxFps = m_nNormalShareCaptureMaxFps.load();
+        d.display = m_uSharedDisplayId;
+        d.screenCodecMode = m_iScreenCodecMode;
+        d.catchMag = m_bCatchMagAPIException;
+        d.checkDup = m_bCaptureCheckDup;
+        d.windowBase = m_bCapturerWindowBaseContent;
+        d.noAnimation = m_bDisableSystemAnimation;
+        d.excludeMenuBar = m_bCapturerExcludeMenuBar;
+        d.excludeCount = m_iMagCapturerMaxExcludeWindowCount;
+        d.captureMode = m_eZeqScreenCaptureMode;
+        d.av1Speed = m_nAV1EncoderSpeed;
+        d.temporalLayers = m_nTemporalLayerNum;
+        d.detectionState = m_shareAutoDetectionState.load();
+        d.simulcast = m_bEnalbeSimulcastAVC;
+        d.sendingData = m_bSendingData;
+        d.overVideoPipeline = m_bShareOverVideoPipeline.load();
+        d.externalCapturer = m_bExternalCapturer;
+        d.autoDetect = m_bEnableAutoContentTypeDetect.load();
+        d.videoQuality = m_eVideoQualityType;
+        return d;
+    }
+
+    ~ShareTrackHarness() override
+    {
+        // A test's channel outlives the track but is not the track's to let go.
+        if (m_bChannelBorrowed)
+            m_pVideoSourceChannel = nullptr;
+        m_pVideoCapEngine = nullptr;
+    }
+
+private:
+    bool m_bChannelBorrowed = false;
+};
+
+} // namespace zeqtest
