@@ -8,6 +8,7 @@
 #include "capturer.h"
 #include "registry.h"
 #include "scene.h"
+#include "deskcast/testing.h"
 
 namespace {
 
@@ -225,6 +226,36 @@ __attribute__((visibility("default"))) int DeskcastTesting_SetFrameRoad(int road
     std::lock_guard<std::mutex> lock(SceneMutex());
     TheScene().frameRoad = road;
     return 0;
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_RaiseNotice(zeq::IShareCaptureEngine* engine,
+                                                                       const deskcast::testing::NoticeRequest* request,
+                                                                       int onCaptureThread)
+{
+    if (!request)
+        return -1;
+    deskcast::ShareCapturer* capturer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(SceneMutex());
+        capturer = LiveCapturer(engine);
+    }
+    if (!capturer)
+        return -1;
+    deskcast::ShareCapturer::Notice notice;
+    notice.kind = request->kind;
+    notice.a = request->a;
+    notice.b = request->b;
+    notice.c = request->c;
+    notice.d = request->d;
+    notice.detail = request->detail;
+    if (request->kind == deskcast::ShareCapturer::Notice::Windows) {
+        if (request->windows)
+            notice.windows.assign(request->windows, request->windows + request->count);
+        else
+            notice.nullWindows = true;
+        notice.a = static_cast<int32_t>(request->count);
+    }
+    return capturer->RaiseNotice(notice, onCaptureThread != 0);
 }
 
 } // extern "C"

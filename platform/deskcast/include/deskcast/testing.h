@@ -41,8 +41,12 @@ using CapturerFn = zeq::IShareCaptureEngine* (*)(int index);
 using CapturerCallsFn = int (*)(zeq::IShareCaptureEngine* capturer, char* buffer, int length);
 // "DeskcastTesting_CapturerSetting": 1 and the kept value of "fps",
 // "maxWidth", "maxHeight", "mode", "background", "threads", "status",
-// "sink" (1 while a sink is set) or "option<id>" (a 1-byte or 4-byte
-// option); 0 when the capturer was never given it.
+// "sink" (1 while a sink is set), "option<id>" (a 1-byte or 4-byte
+// option), "shareConfig<id>" (the last ShareConfig value of an id, read as
+// a number of its first 8 bytes, 4-byte values signed), "callId",
+// "sessionType", "configValue" (InitConfig's three values) or "keyFrame"
+// (1 while the next frame is to be whole); 0 when the capturer was never
+// given it.
 using CapturerSettingFn = int (*)(zeq::IShareCaptureEngine* capturer, const char* name, int64_t* value);
 // "DeskcastTesting_SetCapturerStatus": makes the capturer report `status`.
 using SetCapturerStatusFn = int (*)(zeq::IShareCaptureEngine* capturer, int32_t status);
@@ -76,6 +80,29 @@ using SetManualFramesFn = void (*)(int manual);
 // the capturer's own (the copy road), 2 that memory and a native image
 // handle (an opaque value). 0, or -1 for another road. ResetScene sets 0.
 using SetFrameRoadFn = int (*)(int road);
+
+// "DeskcastTesting_RaiseNotice": the capturer tells its sink one notice,
+// on the calling thread or (`onCaptureThread` not 0) on its capture
+// thread, and the call returns once the sink is back; 0, or -1 without a
+// live capturer or a sink. Kinds: 0 status (a), 1 error (a), 2 capture
+// event (a event, b data, detail), 3 display size (a width, b height),
+// 4 position (a x, b y, c width, d height), 5 window list (windows, count;
+// a null array travels as null with the count).
+struct NoticeRequest {
+    int kind;
+    int32_t a, b, c, d;
+    void* detail;
+    const long* windows;
+    uint32_t count;
+};
+using RaiseNoticeFn = int (*)(zeq::IShareCaptureEngine* capturer, const NoticeRequest* request, int onCaptureThread);
+// "DeskcastTesting_FrameworkShareConfig": the framework's own kept share
+// configuration value of an id: its size and its first `room` bytes, -1
+// when never given.
+using FrameworkShareConfigFn = int (*)(int32_t id, uint8_t* buffer, int room);
+// "DeskcastTesting_HandledCaptureEvent": how many capture events the
+// library handed to HandleShareCaptureEvent, and the last one.
+using HandledCaptureEventFn = int (*)(int32_t* event, int32_t* data, void** detail);
 
 } // namespace testing
 } // namespace deskcast
