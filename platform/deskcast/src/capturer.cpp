@@ -61,6 +61,7 @@ void ShareCapturer::ReleaseSourcesLocked()
             scene.held.erase(it);
     }
     m_vecSources.clear();
+    SourcesChangedLocked();
 }
 
 int32_t ShareCapturer::AddShareSource(zeq::IShareSource* source)
@@ -77,6 +78,7 @@ int32_t ShareCapturer::AddShareSource(zeq::IShareSource* source)
             return Note("AddShareSource(" + SourceText(key.first, key.second) + ")", kNothingDone);
     m_vecSources.push_back(key);
     ++TheScene().held[key];
+    SourcesChangedLocked();
     return Note("AddShareSource(" + SourceText(key.first, key.second) + ")");
 }
 
@@ -95,6 +97,7 @@ int32_t ShareCapturer::RemoveShareSource(zeq::IShareSource* source)
         auto held = TheScene().held.find(key);
         if (held != TheScene().held.end() && --held->second <= 0)
             TheScene().held.erase(held);
+        SourcesChangedLocked();
         return Note(entry);
     }
     return Note(entry, kNothingDone);

@@ -102,7 +102,6 @@ __attribute__((visibility("default"))) void ShareEngineUninit()
     g_nUninit.fetch_add(1);
 }
 
-__attribute__((visibility("default"))) int32_t TavEnumWindows(zeq::WindowCallback*, zeq::EnumWindowsOption) { return 0; }
 __attribute__((visibility("default"))) int32_t EnableChangeAeroMode(bool) { return 0; }
 __attribute__((visibility("default"))) int32_t ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
 {

@@ -8,6 +8,7 @@
 #include "capturer.h"
 #include "registry.h"
 #include "scene.h"
+#include "share_source.h"
 #include "deskcast/testing.h"
 
 namespace {
@@ -53,6 +54,9 @@ __attribute__((visibility("default"))) int64_t DeskcastTesting_OpenWindow(uint32
     const int64_t handle = scene.nextHandle++;
     scene.windows.push_back(deskcast::Window{handle, title ? title : "", processId, rect, scene.nextZOrder++, colour,
                                              zeq::TAVRect{16, 16, 80, 48}});
+    if (!scene.FindProcess(processId))
+        scene.processes.push_back(deskcast::Process{processId, "Process " + std::to_string(processId)});
+    deskcast::SourcesChangedLocked();
     return handle;
 }
 
@@ -64,6 +68,7 @@ __attribute__((visibility("default"))) int DeskcastTesting_CloseWindow(int64_t w
     if (it == windows.end())
         return -1;
     windows.erase(it);
+    deskcast::SourcesChangedLocked();
     return 0;
 }
 

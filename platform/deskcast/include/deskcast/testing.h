@@ -104,5 +104,14 @@ using FrameworkShareConfigFn = int (*)(int32_t id, uint8_t* buffer, int room);
 // library handed to HandleShareCaptureEvent, and the last one.
 using HandledCaptureEventFn = int (*)(int32_t* event, int32_t* data, void** detail);
 
+// "DeskcastTesting_TellSourceEvent": every live source list of `type`
+// (1 application, 2 desktop) tells its sink `event` with a source of `id`
+// (no source when `withSource` is 0) on its notification thread; the
+// answer of the first list's sink once it answered, -1 without a list.
+using TellSourceEventFn = int32_t (*)(int32_t type, int32_t event, uint64_t id, int withSource);
+// "DeskcastTesting_SetWindowVisible": shows (1) or hides (0) a window; 0,
+// or -1 for an unknown window.
+using SetWindowVisibleFn = int (*)(int64_t window, int visible);
+
 } // namespace testing
 } // namespace deskcast
