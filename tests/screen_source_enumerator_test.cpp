@@ -26,7 +26,6 @@ using zeqtest::TellSourceEvent;
 using Names = std::vector<std::string>;
 
 constexpr int32_t kApplications = 1;
-constexpr int32_t kDesktops = 2;
 
 // An enumerator over the framework stand-in's synthetic desktop, with an
 // observer.

@@ -22,7 +22,6 @@ constexpr int kPostPriority = 128;
 constexpr int kPostFlags = 0;
 constexpr const char* kFanOutWhere = "CZeqDkScreenCapturer::HandleScreenCaptureEvent";
 
-constexpr int32_t kEventCapturerCreated = 5;
 constexpr int32_t kEventIgnored = 1001;
 constexpr int32_t kEventStreamError = SHARE_CAPTURE_EVENT_SCREEN_STREAM_ERROR;
 constexpr int32_t kEventToFramework = 1005;
