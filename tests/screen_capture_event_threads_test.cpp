@@ -22,17 +22,13 @@ using zeqtest::ScreenCaptureNotifyTest;
 // Notifications from a real callback thread.
 class ScreenCaptureEventThreads : public ScreenCaptureNotifyTest {
 protected:
-    corekit::testing::Thread0Mode CallbackThreadMode() const override { return mode; }
-    corekit::testing::Thread0Mode mode = corekit::testing::Thread0Mode::Worker;
+    corekit::testing::Thread0Mode CallbackThreadMode() const override { return corekit::testing::Thread0Mode::Worker; }
 };
 
-class ScreenCaptureEventManualThreads : public ScreenCaptureEventThreads {
-protected:
-    ScreenCaptureEventManualThreads() { mode = corekit::testing::Thread0Mode::Manual; }
-};
-
-TEST_F(ScreenCaptureEventManualThreads, AReleasedEngineIsNotTouchedByItsQueuedEvents)
+TEST_F(ScreenCaptureEventThreads, AReleasedEngineIsNotTouchedByItsQueuedEvents)
 {
+    // The callback thread has no user yet: its events now wait for the test.
+    corekit::testing::SetSingletonThreadMode(kShareCallbackThread, corekit::testing::Thread0Mode::Manual);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = LiveCapturer();
     ASSERT_EQ(RaiseNotice(capturer, Notice(kStatus, 1)), 0);
