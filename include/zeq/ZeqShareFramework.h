@@ -23,7 +23,13 @@ enum ShareSourceType : int32_t {
     ShareSourceTypeApplication = 1,
     ShareSourceTypeDesktop = 2,
 };
-enum EnumWindowsOption : int32_t;
+// Which windows TavEnumWindows lists: every one, the visible ones, or
+// those that may be shared (not kept out through the picker).
+enum EnumWindowsOption : int32_t {
+    EnumWindowsOption_All = 0,
+    EnumWindowsOption_Visible = 1,
+    EnumWindowsOption_Shareable = 2,
+};
 enum ZeqShareConfigOption : int32_t;
 enum ShareContentPickingMode : int32_t;
 // Numbered by the framework; the library treats a few of them specially.
@@ -181,11 +187,22 @@ protected:
     virtual ~IShareSourceEnumerator() = default;
 };
 
+// One window of the screen as the framework lists it.
+constexpr size_t kTavWindowTitleSize = 256;
+struct TavWindowInfo {
+    int64_t handle;
+    uint32_t processId;
+    char title[kTavWindowTitleSize];  // terminated, cut to fit
+    TAVRect rect;
+    uint32_t displayId;               // the display its centre lies on; 0 for none
+    bool visible;
+};
+
 // One window the framework lists.
 class WindowCallback {
 public:
     // false ends the listing.
-    virtual bool OnEnumWindow(int64_t window, const char* title, uint32_t processId, const TAVRect& rect) = 0;
+    virtual bool OnEnumWindow(const TavWindowInfo& window) = 0;
 
 protected:
     virtual ~WindowCallback() = default;

@@ -6,6 +6,7 @@
 #include <new>
 #include <thread>
 
+#include "ZeqAdoptedLock.h"
 #include "ZeqDkModule.h"
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqMutexGuard.h"
@@ -50,16 +51,7 @@ ZeqExternalCapturerStatus MapCapturerStatus(SHARE_CAPTURE_ENGINE_STATUS status)
 }
 
 // Gives back a lock that PollCapturerLock took.
-class AdoptedLock {
-public:
-    explicit AdoptedLock(corekit::CRkMutexThreadRecursive& mutex) : m_mutex(mutex) {}
-    ~AdoptedLock() { m_mutex.UnLock(); }
-    AdoptedLock(const AdoptedLock&) = delete;
-    AdoptedLock& operator=(const AdoptedLock&) = delete;
-
-private:
-    corekit::CRkMutexThreadRecursive& m_mutex;
-};
+using AdoptedLock = CZeqAdoptedLock;
 
 } // namespace
 
@@ -82,6 +74,7 @@ CZeqDkScreenCaptureEngine::CZeqDkScreenCaptureEngine(IZeqDkScreenCaptureEngineDe
 
 CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine()
 {
+    EndNotifications();
     try {
         static_cast<void>(CZeqDkModule::SetContentSharingPickerSink(nullptr));
         m_deliverers.Clear();
@@ -92,7 +85,7 @@ CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine()
         DestroySourceEnumerator();
         if (m_pCallbackThread) {
             static_cast<void>(corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kCallbackThreadName,
-                                                                                          m_pCallbackThread));
+                                                                                          m_pCallbackThread.load()));
             m_pCallbackThread = nullptr;
         }
     } catch (...) {
@@ -139,10 +132,12 @@ bool CZeqDkScreenCaptureEngine::PollCapturerLock()
 
 void CZeqDkScreenCaptureEngine::TakeCallbackThread()
 {
-    if (m_pCallbackThread)
+    if (m_pCallbackThread.load())
         return;
+    corekit::IRkThread* thread = nullptr;
     static_cast<void>(
-        corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kCallbackThreadName, m_pCallbackThread, -1));
+        corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kCallbackThreadName, thread, -1));
+    m_pCallbackThread.store(thread);
 }
 
 void CZeqDkScreenCaptureEngine::SetCapturerOption(int32_t id, void* value, uint32_t size)

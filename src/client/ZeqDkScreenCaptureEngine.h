@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -141,6 +142,17 @@ public:
     // the caller; null when there is none.
     [[nodiscard]] IShareSource* GetIScreenSource(IZeqScreenSource* pSource);
 
+    // Share configuration and notifications.
+    // Keeps a copy of one share configuration value for the capturers made
+    // later (not an id with bit 30 set; at most 1000 values).
+    [[nodiscard]] ZEQRESULT _AddOneShareEngineConfig(ZeqShareConfigOption eOption, void* pValue, uint32_t uSize);
+    // One observer call per payload kind, with this engine first.
+    void _OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver, const std::vector<long>& windows);
+    void _OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver, ZeqExternalCapturerStatus status);
+    void _OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver, _tagSize& size);
+    void _OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver, _tagRect& rect);
+    void _OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver, uint32_t errorCode);
+
 private:
     // One stored share configuration value.
     struct ShareEngineConfigEntry {
@@ -212,10 +224,45 @@ private:
     std::vector<ShareEngineConfigEntry> m_vecShareEngineConfig;
     corekit::CRkMutexThreadRecursive m_mutexShareEngineConfig;
     corekit::CRkMutexThreadRecursive m_mutexCapturer;
-    corekit::IRkThread* m_pCallbackThread = nullptr;
+    // Taken under m_mutexCapturer, read by the framework's threads.
+    std::atomic<corekit::IRkThread*> m_pCallbackThread{nullptr};
     // Guards m_pIShareSourceEnumerator for a whole source lookup; never held
     // together with m_mutexCapturer.
     std::mutex m_mutexSourceEnumerator;
+
+    // Notifications wait in the shared callback thread's queue, which
+    // outlives any one engine. Every queued notification holds this guard;
+    // the destructor clears the engine pointer under the guard's mutex first
+    // thing, so a notification that fires later does nothing, and one that
+    // fires now keeps the destructor waiting until its walk is done.
+    struct CallbackGuard {
+        explicit CallbackGuard(CZeqDkScreenCaptureEngine* engine) : pEngine(engine) {}
+        std::recursive_mutex mutex;
+        CZeqDkScreenCaptureEngine* pEngine;
+    };
+    // A capture event as it travels to the observers.
+    struct CaptureEventPayload {
+        ZeqShareCaptureEvent event;
+        int32_t data;
+        void* detail;
+    };
+    // Clears the guard and ends the configuration subscription; the first
+    // step of the destructor.
+    void EndNotifications();
+    // Queues `payload` for the observers on the callback thread; lost when
+    // there is no thread or its queue is missing.
+    template <class Payload>
+    void PostToObservers(Payload payload);
+    // Calls every observer with `payload`, on this thread.
+    template <class Payload>
+    void FanOut(Payload& payload);
+    void FanOutCaptureEvent(const CaptureEventPayload& payload);
+    void OnShareableContentFilterSeqChanged(uint64_t sequence);
+
+    std::shared_ptr<CallbackGuard> m_pCallbackGuard{std::make_shared<CallbackGuard>(this)};
+    std::mutex m_mutexSubscription;
+    int32_t m_iFilterSeqSubscription = 0;
+    ZeqDirection m_eDirection{};
 };
 
 } // namespace zeq

@@ -13,7 +13,7 @@
 #include "ZeqDkModule.h"
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
-#include "ZeqShareConfigOptionValidity.h"
+#include "ZeqShareConfigOption.h"
 #include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
 #include "kodo/VyrShareSourceParams.h"

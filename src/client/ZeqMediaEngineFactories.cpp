@@ -31,6 +31,9 @@
 #include "ZeqMediaFileRenderer.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqLocalVideoTrack.h"
+// Share sources and windows.
+#include "zeq/IZeqScreenSourceEnumerator.h"
+#include "zeq/IZeqWindowEnumerator.h"
 #include "ZeqRemoteGamestateTrack.h"
 #include "ZeqRemoteScreenShareTrack.h"
 #include "ZeqRemoteVideoTrack.h"
@@ -167,10 +170,14 @@ ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType, bool)
+ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType eType,
+                                                        bool bAutoUpdate)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    *ppOut = ZeqCreateScreenSourceEnumerator(eType, bAutoUpdate);
+    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
@@ -205,7 +212,10 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppM
 ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    return NotImplemented(__func__, ppOut);
+    if (!ppOut)
+        return ZEQ_E_POINTER;
+    *ppOut = ZeqCreateWindowEnumerator();
+    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController** ppController)

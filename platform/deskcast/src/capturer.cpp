@@ -61,6 +61,7 @@ void ShareCapturer::ReleaseSourcesLocked()
             scene.held.erase(it);
     }
     m_vecSources.clear();
+    SourcesChangedLocked();
 }
 
 int32_t ShareCapturer::AddShareSource(zeq::IShareSource* source)
@@ -77,6 +78,7 @@ int32_t ShareCapturer::AddShareSource(zeq::IShareSource* source)
             return Note("AddShareSource(" + SourceText(key.first, key.second) + ")", kNothingDone);
     m_vecSources.push_back(key);
     ++TheScene().held[key];
+    SourcesChangedLocked();
     return Note("AddShareSource(" + SourceText(key.first, key.second) + ")");
 }
 
@@ -95,6 +97,7 @@ int32_t ShareCapturer::RemoveShareSource(zeq::IShareSource* source)
         auto held = TheScene().held.find(key);
         if (held != TheScene().held.end() && --held->second <= 0)
             TheScene().held.erase(held);
+        SourcesChangedLocked();
         return Note(entry);
     }
     return Note(entry, kNothingDone);
@@ -114,6 +117,9 @@ int32_t ShareCapturer::Transition(const char* call, std::initializer_list<zeq::S
     if (!applies || (needsTarget && !HasTargetLocked()))
         return Note(std::string(call) + "()", kNothingDone);
     m_eStatus = to;
+    Notice notice;
+    notice.a = to;
+    static_cast<void>(QueueNoticeLocked(std::move(notice)));
     return Note(std::string(call) + "()");
 }
 
@@ -127,8 +133,7 @@ int32_t ShareCapturer::Start()
     std::lock_guard<std::mutex> lock(SceneMutex());
     m_uCaptured = 0;
     m_bKeyFrame = true;
-    if (!m_thread.joinable() && !m_bQuit)
-        m_thread = std::thread([this] { CaptureLoop(); });
+    StartThreadLocked();
     m_wake.notify_all();
     return 0;
 }
@@ -141,6 +146,7 @@ int32_t ShareCapturer::Stop()
                    zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED);
     std::unique_lock<std::mutex> lock(SceneMutex());
     m_wake.notify_all();
+    WaitForNoticesLocked(lock);
     WaitForSinkCallsLocked(lock);
     return result;
 }
@@ -214,6 +220,10 @@ void ShareCapturer::CaptureLoop()
     m_captureThreadId = std::this_thread::get_id();
     Clock::time_point next = Clock::now();
     while (!m_bQuit) {
+        if (!m_notices.empty()) {
+            DeliverNoticesLocked(lock);
+            continue;
+        }
         if (m_eStatus != zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING || TheScene().manualFrames) {
             m_wake.wait(lock);
             next = Clock::now();
@@ -512,6 +522,25 @@ bool ShareCapturer::SettingLocked(const std::string& name, int64_t& value) const
         } else {
             value = it->second[0];
         }
+        return true;
+    }
+    if (name.compare(0, 11, "shareConfig") == 0) {
+        auto it = m_shareConfig.find(std::atoi(name.c_str() + 11));
+        if (it == m_shareConfig.end() || it->second.empty())
+            return false;
+        int64_t v = 0;
+        std::memcpy(&v, it->second.data(), std::min<size_t>(it->second.size(), sizeof(v)));
+        value = it->second.size() == 4 ? static_cast<int32_t>(v) : v;
+        return true;
+    }
+    if (name == "callId" || name == "sessionType" || name == "configValue") {
+        if (!m_bConfigured)
+            return false;
+        value = name == "callId" ? m_uCallId : (name == "sessionType" ? m_iSessionType : m_iConfigValue);
+        return true;
+    }
+    if (name == "keyFrame") {
+        value = m_bKeyFrame ? 1 : 0;
         return true;
     }
     if (name == "status") {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -92,6 +93,24 @@ public:
     // Wakes the capture thread to look at its state again.
     void WakeLocked() { m_wake.notify_all(); }
 
+    // What the capturer tells its sink besides frames.
+    struct Notice {
+        enum Kind { Status = 0, Error = 1, Event = 2, DisplaySize = 3, Position = 4, Windows = 5 };
+        int kind = Status;
+        int32_t a = 0, b = 0, c = 0, d = 0;
+        void* detail = nullptr;
+        std::vector<long> windows;
+        bool nullWindows = false;  // the array handed over is null
+        uint64_t sequence = 0;
+    };
+    // Queues `notice` for the capture thread (started when there is none);
+    // its sequence number.
+    uint64_t QueueNoticeLocked(Notice notice);
+    // Raises `notice` on the calling thread, or on the capture thread, and
+    // returns once the sink is back; -1 without a sink. Takes the scene's
+    // mutex itself.
+    int32_t RaiseNotice(const Notice& notice, bool onCaptureThread);
+
 private:
     // Records a call and answers `result`.
     int32_t Note(const std::string& entry, int32_t result = 0);
@@ -111,6 +130,16 @@ private:
     // aspect ratio.
     void FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
     bool OptionOnLocked(int32_t id) const;
+    // Compares the scene with what the sink was last told of (the shared
+    // window's place, the windows an application share captures, whether
+    // the shared window still exists) and queues what changed.
+    void ObserveSceneLocked();
+    void ReportCapturedSizeLocked(int32_t width, int32_t height);
+    // Tells the sink every queued notice, one at a time, outside the lock.
+    void DeliverNoticesLocked(std::unique_lock<std::mutex>& lock);
+    void WaitForNoticesLocked(std::unique_lock<std::mutex>& lock);
+    static void CallSink(zeq::IShareCaptureEngineSink* sink, Notice& notice);
+    void StartThreadLocked();
 
     const zeq::ZeqShareType m_eType;
     zeq::SHARE_CAPTURE_ENGINE_STATUS m_eStatus = zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED;
@@ -151,6 +180,15 @@ private:
     uint64_t m_uCaptured = 0;
     std::chrono::steady_clock::time_point m_firstCapture, m_lastCapture;
     int32_t m_iCapturedWidth = 0, m_iCapturedHeight = 0;
+    // Notices waiting for the capture thread, and what was last told.
+    std::deque<Notice> m_notices;
+    uint64_t m_uNoticesQueued = 0, m_uNoticesDone = 0;
+    int32_t m_iReportedWidth = 0, m_iReportedHeight = 0;
+    bool m_bPositionReported = false;
+    zeq::TAVRect m_rcReportedPosition{0, 0, 0, 0};
+    bool m_bWindowsReported = false;
+    std::vector<long> m_reportedWindows;
+    bool m_bSharedWindowSeen = false;
 };
 
 } // namespace deskcast

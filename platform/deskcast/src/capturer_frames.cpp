@@ -191,9 +191,11 @@ int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bo
         // wins.
         if (paced && (m_eStatus != zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING || TheScene().manualFrames))
             return 0;
+        ObserveSceneLocked();
         if (!m_pSink || m_bQuit || !ComposeLocked(pixels, width, height))
             return -1;
         FitLocked(pixels, width, height);
+        ReportCapturedSizeLocked(width, height);
         const bool whole = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
         update = whole ? zeq::TAVRect{0, 0, width, height} : Changed(m_lastFrame, pixels, width, height);
         m_bKeyFrame = false;

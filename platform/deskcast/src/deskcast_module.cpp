@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "capturer.h"
 #include "module_config.h"
@@ -35,6 +36,13 @@ struct FrameworkState {
     bool bPickerConfigured = false;
     bool bPickerEnabled = false;
     zeq::_ShareContentPickerConfigParam pickerConfig{};
+    // The framework's own share configuration, the last value per id, and
+    // the capture events the library handed back.
+    std::map<int32_t, std::vector<uint8_t>> shareConfig;
+    int iHandledEvents = 0;
+    int32_t iHandledEvent = 0;
+    int32_t iHandledData = 0;
+    void* pHandledDetail = nullptr;
 };
 
 // Lives as long as the framework stays loaded.
@@ -95,14 +103,22 @@ __attribute__((visibility("default"))) void ShareEngineUninit()
     g_nUninit.fetch_add(1);
 }
 
-__attribute__((visibility("default"))) int32_t TavEnumWindows(zeq::WindowCallback*, zeq::EnumWindowsOption) { return 0; }
 __attribute__((visibility("default"))) int32_t EnableChangeAeroMode(bool enable)
 {
     return deskcast::ModuleEnableChangeAeroMode(enable);
 }
 __attribute__((visibility("default"))) int32_t ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
 {
-    return deskcast::ModuleShareConfig(option, value, size);
+    // A refusal a test asked for keeps nothing.
+    if (const int32_t refused = deskcast::ModuleShareConfig(option, value, size))
+        return refused;
+    // Nothing to keep: taken as the framework takes it.
+    if (!value || size == 0)
+        return 0;
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().shareConfig[static_cast<int32_t>(option)].assign(bytes, bytes + size);
+    return 0;
 }
 __attribute__((visibility("default"))) int32_t LaunchPLXHost()
 {
@@ -153,8 +169,14 @@ __attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool
     State().iPickerMode = static_cast<int32_t>(mode);
     return 0;
 }
-__attribute__((visibility("default"))) int32_t HandleShareCaptureEvent(zeq::ZeqShareCaptureEvent, int, void*)
+__attribute__((visibility("default"))) int32_t HandleShareCaptureEvent(zeq::ZeqShareCaptureEvent event, int data,
+                                                                      void* detail)
 {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    ++State().iHandledEvents;
+    State().iHandledEvent = static_cast<int32_t>(event);
+    State().iHandledData = data;
+    State().pHandledDetail = detail;
     return 0;
 }
 // 1 adds, -1 removes, 0 clears the excluded windows.
@@ -233,6 +255,33 @@ __attribute__((visibility("default"))) int DeskcastTesting_PickerConfigured(int*
     if (range)
         *range = State().pickerConfig.iRange;
     return State().bPickerConfigured ? 1 : 0;
+}
+
+// The framework's kept share configuration value of `id`: its size, the
+// first `room` bytes into `buffer`; -1 when it was never given.
+__attribute__((visibility("default"))) int DeskcastTesting_FrameworkShareConfig(int32_t id, uint8_t* buffer, int room)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    auto it = State().shareConfig.find(id);
+    if (it == State().shareConfig.end())
+        return -1;
+    for (size_t i = 0; buffer && i < it->second.size() && i < static_cast<size_t>(room); ++i)
+        buffer[i] = it->second[i];
+    return static_cast<int>(it->second.size());
+}
+
+// How many capture events the library handed back, and the last one.
+__attribute__((visibility("default"))) int DeskcastTesting_HandledCaptureEvent(int32_t* event, int32_t* data,
+                                                                               void** detail)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (event)
+        *event = State().iHandledEvent;
+    if (data)
+        *data = State().iHandledData;
+    if (detail)
+        *detail = State().pHandledDetail;
+    return State().iHandledEvents;
 }
 
 } // extern "C"

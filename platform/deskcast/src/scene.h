@@ -28,6 +28,7 @@ struct Window {
     int32_t zOrder;
     uint32_t colour;
     zeq::TAVRect changingRegion;  // relative to the window's top-left corner
+    bool visible = true;
 };
 
 struct Process {

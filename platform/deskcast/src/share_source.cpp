@@ -66,8 +66,6 @@ uint32_t ShareSource::Release()
     return left;
 }
 
-ShareSourceEnumerator::~ShareSourceEnumerator() { Clear(); }
-
 void ShareSourceEnumerator::Clear()
 {
     for (ShareSource* source : m_vecSources)
@@ -75,24 +73,13 @@ void ShareSourceEnumerator::Clear()
     m_vecSources.clear();
 }
 
-int32_t ShareSourceEnumerator::SetSink(zeq::IShareSourceEnumSink* sink)
-{
-    m_pSink = sink;
-    return 0;
-}
-
 int32_t ShareSourceEnumerator::Update()
 {
     std::vector<uint64_t> ids;
     {
         std::lock_guard<std::mutex> lock(SceneMutex());
-        const Scene& scene = TheScene();
-        if (m_eType == zeq::ShareSourceTypeDesktop)
-            for (const Display& d : scene.displays)
-                ids.push_back(d.id);
-        else
-            for (const Process& p : scene.processes)
-                ids.push_back(p.id);
+        ids = CurrentIdsLocked();
+        TellChangesLocked();
     }
     Clear();
     for (uint64_t id : ids)

@@ -1,6 +1,11 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "zeq/ZeqShareFramework.h"
@@ -32,10 +37,15 @@ private:
     std::atomic<uint32_t> m_uRefs{1};
 };
 
-// The sources of one type, listed afresh by each Update.
+// The sources of one type, listed afresh by each Update. It tells its sink
+// on a notification thread of its own what changed: sources that appear
+// (0) or go (1), and that a capturer starts (3) or stops (4) holding; as it
+// happens with auto update, otherwise at the next Update (what changed
+// since the previous one). Every source handed to the sink carries one
+// reference for the receiver.
 class ShareSourceEnumerator : public zeq::IShareSourceEnumerator {
 public:
-    ShareSourceEnumerator(zeq::ShareSourceType type, bool autoUpdate) : m_eType(type), m_bAutoUpdate(autoUpdate) {}
+    ShareSourceEnumerator(zeq::ShareSourceType type, bool autoUpdate);
     ~ShareSourceEnumerator() override;
 
     int32_t SetSink(zeq::IShareSourceEnumSink* sink) override;
@@ -46,13 +56,49 @@ public:
 
     bool AutoUpdate() const { return m_bAutoUpdate; }
 
+    // One event for the sink; a source of `id` goes with it when `withSource`.
+    struct Pending {
+        zeq::SHARE_SOURCE_EVENT event;
+        uint64_t id;
+        bool withSource;
+        bool done = false;
+        int32_t answer = 0;
+    };
+    // Queues events for what changed since the sink was last told
+    // (the scene's mutex held).
+    void TellChangesLocked();
+    // Queues one event and waits (the scene's mutex held by `lock`) until
+    // the sink answered it; -1 when the enumerator has no sink.
+    int32_t TellAndWaitLocked(std::unique_lock<std::mutex>& lock, zeq::SHARE_SOURCE_EVENT event, uint64_t id,
+                              bool withSource);
+
 private:
     void Clear();
+    // The identifiers of the scene's sources of this type, and those held
+    // by a capturer.
+    std::vector<uint64_t> CurrentIdsLocked() const;
+    std::vector<uint64_t> HeldIdsLocked() const;
+    void QueueLocked(std::shared_ptr<Pending> pending);
+    void NotifyLoop();
 
     const zeq::ShareSourceType m_eType;
     const bool m_bAutoUpdate;
     zeq::IShareSourceEnumSink* m_pSink = nullptr;
     std::vector<ShareSource*> m_vecSources;  // one reference each
+    // What the sink was last told of, the events waiting for it and the
+    // notification thread; all under the scene's mutex.
+    std::vector<uint64_t> m_knownIds;
+    std::vector<uint64_t> m_knownHeld;
+    std::deque<std::shared_ptr<Pending>> m_pending;
+    std::condition_variable m_wake;
+    std::condition_variable m_told;
+    std::thread m_thread;
+    bool m_bQuit = false;
 };
+
+// Tells every enumerator with auto update what changed in the scene (a
+// window of a new process, the last window of a process, a source a
+// capturer takes or lets go). With the scene's mutex held.
+void SourcesChangedLocked();
 
 } // namespace deskcast

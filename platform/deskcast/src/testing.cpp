@@ -8,6 +8,8 @@
 #include "capturer.h"
 #include "registry.h"
 #include "scene.h"
+#include "share_source.h"
+#include "deskcast/testing.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ __attribute__((visibility("default"))) int64_t DeskcastTesting_OpenWindow(uint32
     const int64_t handle = scene.nextHandle++;
     scene.windows.push_back(deskcast::Window{handle, title ? title : "", processId, rect, scene.nextZOrder++, colour,
                                              zeq::TAVRect{16, 16, 80, 48}});
+    if (!scene.FindProcess(processId))
+        scene.processes.push_back(deskcast::Process{processId, "Process " + std::to_string(processId)});
+    deskcast::SourcesChangedLocked();
     return handle;
 }
 
@@ -63,6 +68,7 @@ __attribute__((visibility("default"))) int DeskcastTesting_CloseWindow(int64_t w
     if (it == windows.end())
         return -1;
     windows.erase(it);
+    deskcast::SourcesChangedLocked();
     return 0;
 }
 
@@ -225,6 +231,36 @@ __attribute__((visibility("default"))) int DeskcastTesting_SetFrameRoad(int road
     std::lock_guard<std::mutex> lock(SceneMutex());
     TheScene().frameRoad = road;
     return 0;
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_RaiseNotice(zeq::IShareCaptureEngine* engine,
+                                                                       const deskcast::testing::NoticeRequest* request,
+                                                                       int onCaptureThread)
+{
+    if (!request)
+        return -1;
+    deskcast::ShareCapturer* capturer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(SceneMutex());
+        capturer = LiveCapturer(engine);
+    }
+    if (!capturer)
+        return -1;
+    deskcast::ShareCapturer::Notice notice;
+    notice.kind = request->kind;
+    notice.a = request->a;
+    notice.b = request->b;
+    notice.c = request->c;
+    notice.d = request->d;
+    notice.detail = request->detail;
+    if (request->kind == deskcast::ShareCapturer::Notice::Windows) {
+        if (request->windows)
+            notice.windows.assign(request->windows, request->windows + request->count);
+        else
+            notice.nullWindows = true;
+        notice.a = static_cast<int32_t>(request->count);
+    }
+    return capturer->RaiseNotice(notice, onCaptureThread != 0);
 }
 
 } // extern "C"

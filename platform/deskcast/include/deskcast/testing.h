@@ -41,8 +41,12 @@ using CapturerFn = zeq::IShareCaptureEngine* (*)(int index);
 using CapturerCallsFn = int (*)(zeq::IShareCaptureEngine* capturer, char* buffer, int length);
 // "DeskcastTesting_CapturerSetting": 1 and the kept value of "fps",
 // "maxWidth", "maxHeight", "mode", "background", "threads", "status",
-// "sink" (1 while a sink is set) or "option<id>" (a 1-byte or 4-byte
-// option); 0 when the capturer was never given it.
+// "sink" (1 while a sink is set), "option<id>" (a 1-byte or 4-byte
+// option), "shareConfig<id>" (the last ShareConfig value of an id, read as
+// a number of its first 8 bytes, 4-byte values signed), "callId",
+// "sessionType", "configValue" (InitConfig's three values) or "keyFrame"
+// (1 while the next frame is to be whole); 0 when the capturer was never
+// given it.
 using CapturerSettingFn = int (*)(zeq::IShareCaptureEngine* capturer, const char* name, int64_t* value);
 // "DeskcastTesting_SetCapturerStatus": makes the capturer report `status`.
 using SetCapturerStatusFn = int (*)(zeq::IShareCaptureEngine* capturer, int32_t status);
@@ -83,6 +87,38 @@ using FailNextShareConfigFn = void (*)(int32_t code);
 // "DeskcastTesting_AeroMode": the last EnableChangeAeroMode flag (0 or 1),
 // -1 when it was never set.
 using AeroModeFn = int (*)();
+
+// "DeskcastTesting_RaiseNotice": the capturer tells its sink one notice,
+// on the calling thread or (`onCaptureThread` not 0) on its capture
+// thread, and the call returns once the sink is back; 0, or -1 without a
+// live capturer or a sink. Kinds: 0 status (a), 1 error (a), 2 capture
+// event (a event, b data, detail), 3 display size (a width, b height),
+// 4 position (a x, b y, c width, d height), 5 window list (windows, count;
+// a null array travels as null with the count).
+struct NoticeRequest {
+    int kind;
+    int32_t a, b, c, d;
+    void* detail;
+    const long* windows;
+    uint32_t count;
+};
+using RaiseNoticeFn = int (*)(zeq::IShareCaptureEngine* capturer, const NoticeRequest* request, int onCaptureThread);
+// "DeskcastTesting_FrameworkShareConfig": the framework's own kept share
+// configuration value of an id: its size and its first `room` bytes, -1
+// when never given.
+using FrameworkShareConfigFn = int (*)(int32_t id, uint8_t* buffer, int room);
+// "DeskcastTesting_HandledCaptureEvent": how many capture events the
+// library handed to HandleShareCaptureEvent, and the last one.
+using HandledCaptureEventFn = int (*)(int32_t* event, int32_t* data, void** detail);
+
+// "DeskcastTesting_TellSourceEvent": every live source list of `type`
+// (1 application, 2 desktop) tells its sink `event` with a source of `id`
+// (no source when `withSource` is 0) on its notification thread; the
+// answer of the first list's sink once it answered, -1 without a list.
+using TellSourceEventFn = int32_t (*)(int32_t type, int32_t event, uint64_t id, int withSource);
+// "DeskcastTesting_SetWindowVisible": shows (1) or hides (0) a window; 0,
+// or -1 for an unknown window.
+using SetWindowVisibleFn = int (*)(int64_t window, int visible);
 
 } // namespace testing
 } // namespace deskcast

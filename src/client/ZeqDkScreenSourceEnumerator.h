@@ -1,0 +1,55 @@
+#pragma once
+#include <vector>
+
+#include "ZeqMediaEventNotifier.h"
+#include "ZeqUnknown.h"
+#include "corekit/mutex.h"
+#include "zeq/IZeqScreenSourceEnumerator.h"
+#include "zeq/ZeqShareFramework.h"
+
+namespace zeq {
+
+class CZeqDkScreenSource;
+
+// The desktops or applications the framework can share, as share sources,
+// kept current from the framework's notifications, with the application's
+// observers told of every change.
+class CZeqDkScreenSourceEnumerator : public CZeqMediaEventNotifier<IZeqScreenSourceEnumerator>,
+                                     public CZeqUnknown,
+                                     public IShareSourceEnumSink {
+public:
+    CZeqDkScreenSourceEnumerator(ZeqScreenSourceType eType, bool bAutoUpdate);
+    ~CZeqDkScreenSourceEnumerator() override;
+
+    ZEQ_IMPLEMENT_REFCOUNT()
+    ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+
+    ZEQRESULT GetNumber(int& count) override;
+    ZEQRESULT GetSource(int index, IZeqScreenSource** source) override;
+    ZEQRESULT Refresh() override;
+    ZEQRESULT SetFilter(IZeqScreenSourceFilter* filter) override;
+    ZEQRESULT AddObserver(IZeqScreenSourceEnumeratorEventObserver* observer) override;
+    ZEQRESULT RemoveObserver(IZeqScreenSourceEnumeratorEventObserver* observer) override;
+
+    // IShareSourceEnumSink: the framework's change notifications.
+    int32_t OnShareSourceEvent(SHARE_SOURCE_EVENT event, IShareSource* source) override;
+
+    // Lists the framework's sources afresh (those held already stay).
+    [[nodiscard]] ZEQRESULT InitSource();
+    // The held source whose unique name is `source`'s identifier.
+    [[nodiscard]] ZEQRESULT FindMatchedSource(IShareSource* source, CZeqDkScreenSource** out);
+
+private:
+    void Cleanup();
+    // Wraps a framework source and appends it with one reference.
+    [[nodiscard]] CZeqDkScreenSource* AppendSource(IShareSource* source);
+    [[nodiscard]] int32_t HandleEvent(SHARE_SOURCE_EVENT event, IShareSource* source);
+    void RaiseEvent(ZeqScreenSourceEvent event, IZeqScreenSource* source);
+
+    IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
+    std::vector<CZeqDkScreenSource*> m_vecScreenSource;
+    ZeqScreenSourceType m_eSourceType;
+    corekit::CRkMutexThreadRecursive m_mutexSource;
+};
+
+} // namespace zeq
