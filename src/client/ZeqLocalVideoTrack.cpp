@@ -83,6 +83,9 @@ CZeqLocalVideoTrack::CZeqLocalVideoTrack()
 CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin" << TrackCid{m_uCallId} << self(this));
+    // The configuration callbacks use the track's members; the helper would
+    // end them only after those are gone.
+    EndConfigSubscriptions();
     // UnInit clears what it releases before it releases it, so each round
     // after an exception goes on where the last one stopped.
     for (int round = 0; round < 16; ++round) {
@@ -256,7 +259,8 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
     (void)Stop();
     ReleaseMember(m_pPortraitFilter);
     ReleaseMember(m_pGestureFilter);
-    ReleaseMember(m_pCapDevice);
+    if (IZeqMediaDevice* device = TakeCapDevice())
+        device->Release();
     ReleaseMember(m_pCodec);
     ReleaseEngineObjects();
     if (m_pObserverManager) {
@@ -429,12 +433,7 @@ ZEQRESULT CZeqLocalVideoTrack::NotImplemented(const char* operation)
     return ZEQ_E_NOTIMPL;
 }
 
-ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec*) { return NotImplemented("SetCodec"); }
 ZEQRESULT CZeqLocalVideoTrack::Start(bool) { return NotImplemented("Start"); }
-ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirection)
-{
-    return NotImplemented("InitZeqConfig");
-}
 ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
 ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
 ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }
@@ -443,12 +442,6 @@ ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
     return NotImplemented("GetStatisticsOthers");
 }
 ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity() { return NotImplemented("CreateTrackvaultEntity"); }
-ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice*) { return NotImplemented("SetCaptureDevice"); }
-ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice**) { return NotImplemented("GetCaptureDevice"); }
-ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat*) { return NotImplemented("SetCaptureFormat"); }
-ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat&) { return NotImplemented("GetCaptureFormat"); }
-ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo*) { return NotImplemented("GetDriverVersion"); }
-ZEQRESULT CZeqLocalVideoTrack::TakePhoto() { return NotImplemented("TakePhoto"); }
 ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
 ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void*, kodo::IVyrVideoRenderer**)
 {

@@ -393,6 +393,13 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
+    if (settings.onEncoded) {
+        video_frame_struct_ encodedFormat = format;
+        encodedFormat.iWidth = width;
+        encodedFormat.iHeight = height;
+        encodedFormat.uFrameTag = key ? 1 : 0;
+        settings.onEncoded(encodedFormat, m_frame.data(), m_frame.size(), key);
+    }
     events.encoded = true;
     events.key = key;
     events.bytes = m_frame.size();

@@ -34,6 +34,9 @@ struct EncoderSettings {
         uint64_t bitrate;
     };
     std::vector<Layer> layers;
+    // Told of every frame that reached the RTP channel, on the delivering
+    // thread; may be empty.
+    std::function<void(const video_frame_struct_&, const uint8_t*, size_t, bool key)> onEncoded;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;

@@ -26,6 +26,7 @@
 #include "kodo/vyrclient.h"
 #include "listen_controls.h"
 #include "source_channel_events.h"
+#include "source_channel_provider.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
@@ -40,6 +41,7 @@ std::atomic<int32_t> g_nextChannelId{1};
 std::atomic<int32_t> g_failParam{0};
 std::atomic<int32_t> g_failParamCode{0};
 std::atomic<int32_t> g_failConfigCode{0};
+std::atomic<int32_t> g_failConfigReadCode{0};
 
 void Journal(const std::string& entry)
 {
@@ -184,6 +186,25 @@ struct ChannelMetrics {
     uint32_t height = 0;
 };
 
+// What a new channel reports: four enabled layers up to 1280x720.
+void SetDefaultLayers(st_VyrSourceConfigParams& config)
+{
+    struct Layer {
+        uint64_t width;
+        uint64_t height;
+        uint64_t bitrate;
+    };
+    constexpr Layer kLayers[] = {{160, 90, 90000}, {320, 180, 250000}, {640, 360, 700000}, {1280, 720, 1500000}};
+    config.uNumLayers = sizeof kLayers / sizeof kLayers[0];
+    for (size_t i = 0; i < config.uNumLayers; ++i) {
+        config.stLayers[i].uEnabled = 1;
+        config.stLayers[i].uWidth = kLayers[i].width;
+        config.stLayers[i].uHeight = kLayers[i].height;
+        config.stLayers[i].fMaxFrameRate = 30.0f;
+        config.stLayers[i].uBitrate = kLayers[i].bitrate;
+    }
+}
+
 class CSourceChannel : public corekit::CRefCounted<IVyrVideoSourceChannel>, public IVyrVideoMetricsGetter {
     using Counted = corekit::CRefCounted<IVyrVideoSourceChannel>;
 
@@ -200,6 +221,7 @@ public:
         m_report.label = label;
         m_report.appType = appType;
         m_report.sourceType = sourceType;
+        SetDefaultLayers(m_report.config);
         g_liveChannels.fetch_add(1);
     }
 
@@ -215,6 +237,11 @@ public:
         if (iid == VYRIID_IVyrVideoMetricsGetter) {
             AddRef();
             *ppInterface = static_cast<IVyrVideoMetricsGetter*>(this);
+            return VYR_OK;
+        }
+        if (iid == VYRIID_IVyrVideoProvider) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoProvider*>(&m_provider);
             return VYR_OK;
         }
         *ppInterface = nullptr;
@@ -256,6 +283,10 @@ public:
         settings.targetBitrate = m_events.TargetBitrate();
         // A request waits for a picture that is sent.
         settings.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
+        settings.onEncoded = [this](const video_frame_struct_& frame, const uint8_t* data, size_t length, bool key) {
+            m_provider.DeliverEncoded(frame, data, length, key);
+        };
+        m_provider.DeliverPicture(sample);
         EncoderEvents events;
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
         if (rtp)
@@ -367,6 +398,8 @@ public:
         Journal("kodo::IVyrVideoSourceChannel::GetConfigParams");
         if (!params)
             return VYR_E_INVALIDARG;
+        if (const int32_t code = g_failConfigReadCode.load())
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         std::memcpy(params, &m_report.config, sizeof *params);
         return VYR_OK;
@@ -479,6 +512,7 @@ public:
         m_queue->SetSink(nullptr);
         m_queue->Stop();
         Bind(nullptr);
+        m_provider.ReleaseHooks();
     }
 
     testing::SourceChannelReport Report()
@@ -555,6 +589,7 @@ private:
     std::shared_ptr<NotifyQueue> m_queue;
     SourceChannelEvents m_events;
     CSourceEncoder m_encoder;
+    CSourceChannelProvider m_provider{*this};
 };
 
 // The live channels for the test controls, in the order they were made.
@@ -896,6 +931,13 @@ void FailSourceParam(int32_t param, int32_t code)
 }
 
 void FailSourceConfigWrites(int32_t code) { g_failConfigCode.store(code); }
+void FailSourceConfigReads(int32_t code) { g_failConfigReadCode.store(code); }
+st_VyrSourceConfigParams NewSourceChannelConfig()
+{
+    st_VyrSourceConfigParams config{};
+    SetDefaultLayers(config);
+    return config;
+}
 
 } // namespace testing
 } // namespace kodo
