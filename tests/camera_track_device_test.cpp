@@ -20,16 +20,6 @@ using zeqtest::ThisLine;
 
 std::string Code(ZEQRESULT code) { return std::to_string(static_cast<int32_t>(code)); }
 
-zeq::_tagVideoRawFormat Format(int32_t width, int32_t height, float rate, int32_t rawType = 1)
-{
-    zeq::_tagVideoRawFormat format{};
-    format.eRawType = rawType;
-    format.iWidth = width;
-    format.iHeight = height;
-    format.fFrameRate = rate;
-    return format;
-}
-
 bool SameFormat(const zeq::_tagVideoRawFormat& a, const zeq::_tagVideoRawFormat& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -55,14 +45,6 @@ protected:
             camera = nullptr;
         }
         LocalVideoTrackTest::TearDown();
-    }
-    static zeq::CCaptureInstance* InstanceOf(CZeqLocalVideoTrack* track)
-    {
-        zeq::CCaptureInstance* instance = zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(
-            static_cast<kodo::IVyrVideoCapEngineSink*>(track));
-        if (instance)
-            instance->Release();   // the assistant keeps its own
-        return instance;
     }
     // Whether the track's device is `camera` (null: the track answers no device).
     static bool DeviceIs(CZeqLocalVideoTrack* track, zeq::IZeqMediaDevice* camera)

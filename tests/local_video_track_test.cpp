@@ -41,12 +41,6 @@ int LineIndex(const corekit::testing::TraceCapture& capture, const std::string& 
     return -1;
 }
 
-zeq::CCaptureInstance* InstanceOf(CZeqLocalVideoTrack* track)
-{
-    return zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(
-        static_cast<kodo::IVyrVideoCapEngineSink*>(track));
-}
-
 using LocalVideoTrack = LocalVideoTrackTest;
 
 // ---- the engine's factory ----
@@ -261,21 +255,10 @@ TEST_F(LocalVideoTrack, ConstructionLinesRoleLabelAndInterfaces)
 TEST_F(LocalVideoTrack, UnbuiltOperationsSayNotImplemented)
 {
     CZeqLocalVideoTrack* track = Make();
-    struct Row {
-        const char* name;
-        ZEQRESULT result;
-    };
-    const Row rows[] = {{"Start", track->Start(true)}};
-    for (const Row& row : rows) {
-        EXPECT_EQ(row.result, ZEQ_E_NOTIMPL) << row.name;
-        EXPECT_TRUE(capture.Has(ThisLine(std::string("CZeqLocalVideoTrack::") + row.name + ", not implemented",
-                                         track)))
-            << row.name;
-    }
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnStarted(nullptr, 0, 0), static_cast<int32_t>(0x46004004));
     EXPECT_EQ(track->OnBrbResult(true), static_cast<int32_t>(0x46004004));
-    track->OnTimer(nullptr);   // no timer is ever scheduled yet
+    track->OnTimer(nullptr);   // not the start-camera timer: ignored
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
 }
 

@@ -11,6 +11,7 @@
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCodec.h"
+#include "ZeqVideoDelivererViews.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "trackvault/TrackvaultEntity.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -36,29 +37,6 @@ const ZeqVideoCodecStruct kDefaultCodec = {ZeqCodecType_Video1, "H264-SVC", 8, 9
 void SetParamValue(kodo::IVyrVideoSourceChannel* channel, int32_t param, int64_t value)
 {
     (void)channel->SetParams(param, value, nullptr, 0);
-}
-
-// The deliverer face of an engine object; null when it offers none. The
-// caller releases it.
-template <class Object>
-kodo::IVyrVideoDeliverer* DelivererOf(Object* object)
-{
-    void* view = nullptr;
-    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoDeliverer, &view) != 0)
-        return nullptr;
-    return static_cast<kodo::IVyrVideoDeliverer*>(view);
-}
-
-// Removes `deliverer` from behind `object`'s provider face, if it has one.
-template <class Object>
-void RemoveBehind(Object* object, kodo::IVyrVideoDeliverer* deliverer)
-{
-    void* view = nullptr;
-    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 || !view)
-        return;
-    auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
-    (void)provider->RemoveDeliverer(deliverer);
-    provider->Release();
 }
 
 // Releases and clears a counted member; the pointer is cleared first, so
@@ -246,12 +224,7 @@ CCaptureInstance* CZeqLocalVideoTrack::QueryCaptureInstance()
     return CZeqCameraAssistant::Instance()->QueryCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this));
 }
 
-void CZeqLocalVideoTrack::DeleteStartCameraTimer()
-{
-    corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
-    m_pStartCameraTimer = nullptr;
-    delete timer;
-}
+void CZeqLocalVideoTrack::DeleteStartCameraTimer() { delete TakeStartCameraTimer(); }
 
 ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
@@ -433,7 +406,6 @@ ZEQRESULT CZeqLocalVideoTrack::NotImplemented(const char* operation)
     return ZEQ_E_NOTIMPL;
 }
 
-ZEQRESULT CZeqLocalVideoTrack::Start(bool) { return NotImplemented("Start"); }
 ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
 ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
 ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }

@@ -272,6 +272,22 @@ private:
     int32_t m_iMLFaceDetectSubscription = 0;
     int32_t m_iPresenterOverlaySubscription = 0;
 
+    // ---- camera start (ZeqLocalVideoTrackStart.cpp) ----
+    [[nodiscard]] ZEQRESULT StartCamera();
+    [[nodiscard]] ZEQRESULT SearchDefaultCaptureFormat(_tagVideoRawFormat& format);
+    [[nodiscard]] ZEQRESULT MakeSureOfCaptureInstance();
+    void ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format);
+    void ChainCaptureDeliverers(CCaptureInstance& instance);
+    // The start-camera timer: made, replaced and taken out only under
+    // m_mutexStartCameraTimer (the application's thread and thread 0 both
+    // reach it), and deleted outside it, since deleting waits for a firing
+    // under way.
+    [[nodiscard]] ZEQRESULT ArmStartCameraTimer();
+    [[nodiscard]] corekit::CRkTimerWrapperID* TakeStartCameraTimer();
+    [[nodiscard]] bool IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer);
+
+    std::mutex m_mutexStartCameraTimer;
+
     // Held shared by the events and SetRTPChannel while they use
     // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.
     std::shared_mutex m_mutexChannel;

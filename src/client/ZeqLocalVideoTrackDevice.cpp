@@ -119,7 +119,20 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
     PutCapDevice(pDevice);
     CCaptureInstance* attached =
         assistant->AttachCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this), pDevice);
-    if (!attached) {
+    if (m_eState == ZeqTrackState_Live) {
+        // StartCamera finds the instance itself.
+        const ZEQRESULT started = StartCamera();
+        if (started != ZEQ_S_OK) {
+            ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::SetCaptureDevice end, device open failed." << self(this));
+            // A capture start that failed has detached the instance already.
+            if (CCaptureInstance* instance = QueryCaptureInstance()) {
+                (void)assistant->DetachCaptureInstance(instance);
+                instance->Release();
+            }
+            (void)OnStarted(nullptr, static_cast<int>(started), 0);
+            return started;
+        }
+    } else if (!attached) {
         return NoCaptureSource("CZeqLocalVideoTrack::SetCaptureDevice", this);
     }
     m_lShutter = -1;

@@ -26,6 +26,7 @@
 #include "kodo/vyrclient.h"
 #include "listen_controls.h"
 #include "source_channel_events.h"
+#include "source_channel_capability.h"
 #include "source_channel_provider.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
@@ -42,6 +43,7 @@ std::atomic<int32_t> g_failParam{0};
 std::atomic<int32_t> g_failParamCode{0};
 std::atomic<int32_t> g_failConfigCode{0};
 std::atomic<int32_t> g_failConfigReadCode{0};
+std::atomic<int32_t> g_failNextStartSend{0};
 
 void Journal(const std::string& entry)
 {
@@ -421,6 +423,8 @@ public:
     int32_t StartSend() override
     {
         Journal("kodo::IVyrVideoSourceChannel::StartSend");
+        if (const int32_t code = g_failNextStartSend.exchange(0))
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.startSends;
         if (m_report.sending)
@@ -503,6 +507,23 @@ public:
             old->Release();
     }
     int32_t GetChannelId() override { return m_report.id; }
+    int32_t SetCaptureCameraCapability(uint32_t count, VyrCameraCapability* list) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::SetCaptureCameraCapability(" + std::to_string(count) + ")");
+        if (!list || count == 0)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.capabilities.assign(list, list + count);
+        return VYR_OK;
+    }
+    int32_t GetCaptureCapability(uint32_t count, VyrCameraCapability* list, VyrCameraCapability* out) override
+    {
+        if (!list || count == 0 || !out)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *out = PreferredCapability(m_report.config, list, count);
+        return VYR_OK;
+    }
 
     // The engine lets the channel go: nothing queued is delivered, and no
     // call runs once this returns.
@@ -932,6 +953,7 @@ void FailSourceParam(int32_t param, int32_t code)
 
 void FailSourceConfigWrites(int32_t code) { g_failConfigCode.store(code); }
 void FailSourceConfigReads(int32_t code) { g_failConfigReadCode.store(code); }
+void FailNextStartSend(int32_t code) { g_failNextStartSend.store(code); }
 st_VyrSourceConfigParams NewSourceChannelConfig()
 {
     st_VyrSourceConfigParams config{};

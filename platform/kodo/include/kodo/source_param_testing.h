@@ -17,6 +17,9 @@ void FailSourceConfigWrites(int32_t code);
 // Every source channel answers GetConfigParams with `code` and fills
 // nothing; 0 switches this off.
 void FailSourceConfigReads(int32_t code);
+// The next StartSend of any source channel answers `code` and does not
+// start sending; 0 switches this off.
+void FailNextStartSend(int32_t code);
 // The encoder configuration a new source channel reports.
 st_VyrSourceConfigParams NewSourceChannelConfig();
 
