@@ -7,6 +7,7 @@
 
 #include "ProcessDefaults.h"
 #include "TraceLines.h"
+#include "ZeqCameraAssistant.h"
 #include "ZeqKodoHook.h"
 #include "ZeqLocalVideoTrack.h"
 #include "corekit/testing.h"
@@ -83,6 +84,25 @@ protected:
         kodo::testing::SourceEventReport report;
         EXPECT_TRUE(kodo::testing::SourceEvents(Channel().channel, report));
         return report;
+    }
+    // The capture instance the assistant holds for `t` (its reference stays
+    // with the assistant); null when none.
+    static zeq::CCaptureInstance* InstanceOf(zeq::CZeqLocalVideoTrack* t)
+    {
+        zeq::CCaptureInstance* instance = zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(
+            static_cast<kodo::IVyrVideoCapEngineSink*>(t));
+        if (instance)
+            instance->Release();
+        return instance;
+    }
+    static zeq::_tagVideoRawFormat Format(int32_t width, int32_t height, float rate, int32_t rawType = 1)
+    {
+        zeq::_tagVideoRawFormat format{};
+        format.eRawType = rawType;
+        format.iWidth = width;
+        format.iHeight = height;
+        format.fFrameRate = rate;
+        return format;
     }
     // A line of `t` with the call-id mark.
     static std::string CidLine(const std::string& text, const void* t, uint32_t cid = kCallId)

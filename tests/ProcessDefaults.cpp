@@ -183,6 +183,8 @@ void RestoreStandIns()
     kodo::testing::FailNextImageDecoderCreations(0);
     kodo::testing::FailSourceParam(0, 0);
     kodo::testing::FailSourceConfigWrites(0);
+    kodo::testing::FailSourceConfigReads(0);
+    kodo::testing::FailNextStartSend(0);
     zeqStore::testing::SetStatisticsAnswer(-1);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();

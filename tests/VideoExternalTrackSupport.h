@@ -13,6 +13,7 @@
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "fakes/ExternalTrackKodoHook.h"
+#include "kodo/source_param_testing.h"
 #include "kodo/testing.h"
 #include "trackvault/testing.h"
 
@@ -113,12 +114,18 @@ struct ExpectedLayer {
     uint64_t bitrate;
 };
 
-// The 1872-byte record `base` (zeros when empty) with `layers` and `codec`
-// written over it: the layer count and the layers' fields, nothing else.
+// The 1872-byte record `base` (what a new channel reports when empty) with
+// `layers` and `codec` written over it: the layer count and the layers'
+// fields, nothing else.
 inline std::vector<uint8_t> ConfigWith(const std::vector<ExpectedLayer>& layers, uint32_t codec,
                                        std::vector<uint8_t> base = {})
 {
-    std::vector<uint8_t> bytes = base.empty() ? std::vector<uint8_t>(1872, 0) : std::move(base);
+    if (base.empty()) {
+        const kodo::st_VyrSourceConfigParams fresh = kodo::testing::NewSourceChannelConfig();
+        const auto* p = reinterpret_cast<const uint8_t*>(&fresh);
+        base.assign(p, p + sizeof fresh);
+    }
+    std::vector<uint8_t> bytes = std::move(base);
     WriteAt<uint64_t>(bytes.data(), 48, layers.size());
     for (size_t k = 0; k < layers.size(); ++k) {
         const size_t entry = 64 + 224 * k;

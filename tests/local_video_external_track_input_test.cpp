@@ -170,7 +170,7 @@ TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
             payloadTypes.insert(packet.payloadType);
             depacketizer.Add(packet);
         }
-        EXPECT_EQ(payloadTypes, std::set<uint8_t>{97});
+        EXPECT_EQ(payloadTypes, std::set<uint8_t>{98});   // "H264-SVC", the default codec
         EXPECT_EQ(depacketizer.errors, 0);
         ASSERT_EQ(depacketizer.frames.size(), 30u);
         if (packetSize == 300u) {

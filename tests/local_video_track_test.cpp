@@ -41,12 +41,6 @@ int LineIndex(const corekit::testing::TraceCapture& capture, const std::string& 
     return -1;
 }
 
-zeq::CCaptureInstance* InstanceOf(CZeqLocalVideoTrack* track)
-{
-    return zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(
-        static_cast<kodo::IVyrVideoCapEngineSink*>(track));
-}
-
 using LocalVideoTrack = LocalVideoTrackTest;
 
 // ---- the engine's factory ----
@@ -172,13 +166,14 @@ TEST_F(LocalVideoTrack, InitMakesItsCallsInOrderAndWritesTheLayers)
     EXPECT_EQ(hook->processingReserved, nullptr);
     EXPECT_EQ(hook->processingValue, 0u);
 
-    // The layers over what the channel reported (zeros here), byte for byte.
+    // The layers over what the channel reported, byte for byte: a new
+    // channel has four layers, and layer 3 keeps the bit rate it reported.
     std::vector<uint8_t> expected(1872, 0);
     using zeqtest::WriteAt;
     WriteAt<uint32_t>(expected.data(), 40, 0);
     WriteAt<uint64_t>(expected.data(), 48, 4);
     const zeqtest::ExpectedLayer layers[] = {
-        {160, 90, 6.0f, 100000}, {320, 180, 12.0f, 200000}, {640, 360, 30.0f, 0}, {1280, 720, 30.0f, 2500000}};
+        {160, 90, 6.0f, 100000}, {320, 180, 12.0f, 200000}, {640, 360, 30.0f, 700000}, {1280, 720, 30.0f, 2500000}};
     for (size_t k = 0; k < 4; ++k) {
         const size_t entry = 64 + 224 * k;
         WriteAt<uint32_t>(expected.data(), entry, 1);
@@ -260,27 +255,10 @@ TEST_F(LocalVideoTrack, ConstructionLinesRoleLabelAndInterfaces)
 TEST_F(LocalVideoTrack, UnbuiltOperationsSayNotImplemented)
 {
     CZeqLocalVideoTrack* track = Make();
-    zeq::_tagVideoRawFormat format{};
-    struct Row {
-        const char* name;
-        ZEQRESULT result;
-    };
-    const Row rows[] = {{"Start", track->Start(true)},
-                        {"SetCodec", track->SetCodec(nullptr)},
-                        {"InitZeqConfig", track->InitZeqConfig(1, zeq::ZeqSessionType_Video, {})},
-                        {"SetCaptureDevice", track->SetCaptureDevice(nullptr)},
-                        {"GetCaptureFormat", track->GetCaptureFormat(format)},
-                        {"TakePhoto", track->TakePhoto()}};
-    for (const Row& row : rows) {
-        EXPECT_EQ(row.result, ZEQ_E_NOTIMPL) << row.name;
-        EXPECT_TRUE(capture.Has(ThisLine(std::string("CZeqLocalVideoTrack::") + row.name + ", not implemented",
-                                         track)))
-            << row.name;
-    }
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnStarted(nullptr, 0, 0), static_cast<int32_t>(0x46004004));
     EXPECT_EQ(track->OnBrbResult(true), static_cast<int32_t>(0x46004004));
-    track->OnTimer(nullptr);   // no timer is ever scheduled yet
+    track->OnTimer(nullptr);   // not the start-camera timer: ignored
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
 }
 

@@ -183,10 +183,17 @@ TEST_F(StandInVideoEngine, ProcessingKeepsItsOptionsAndDeliverers)
     uint8_t on = 1;
     for (int32_t option : {1, 10, 17, 34})
         EXPECT_EQ(processing->SetOption(option, &on, 1), kodo::VYR_OK) << option;
-    EXPECT_EQ(processing->SetOption(2, &on, 1), kodo::VYR_E_NOTIMPL);
+    // Options it does not act on are kept too, with their bytes and size.
+    const uint32_t word = 0x01020304;
+    EXPECT_EQ(processing->SetOption(2, const_cast<uint32_t*>(&word), sizeof word), kodo::VYR_OK);
+    EXPECT_EQ(processing->SetOption(12, nullptr, 1), kodo::VYR_E_INVALIDARG);
     uint8_t read = 0;
     EXPECT_EQ(processing->GetOption(17, &read, 1), kodo::VYR_OK);
     EXPECT_EQ(read, 1);
+    uint32_t readWord = 0;
+    EXPECT_EQ(processing->GetOption(2, &readWord, sizeof readWord), kodo::VYR_OK);
+    EXPECT_EQ(readWord, word);
+    EXPECT_EQ(kodo::testing::VideoProcessings().back().options.at(2).size(), sizeof word);
     void* view = nullptr;
     ASSERT_EQ(processing->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view), kodo::VYR_OK);
     auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);

@@ -11,6 +11,7 @@
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCodec.h"
+#include "ZeqVideoDelivererViews.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "trackvault/TrackvaultEntity.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -38,29 +39,6 @@ void SetParamValue(kodo::IVyrVideoSourceChannel* channel, int32_t param, int64_t
     (void)channel->SetParams(param, value, nullptr, 0);
 }
 
-// The deliverer face of an engine object; null when it offers none. The
-// caller releases it.
-template <class Object>
-kodo::IVyrVideoDeliverer* DelivererOf(Object* object)
-{
-    void* view = nullptr;
-    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoDeliverer, &view) != 0)
-        return nullptr;
-    return static_cast<kodo::IVyrVideoDeliverer*>(view);
-}
-
-// Removes `deliverer` from behind `object`'s provider face, if it has one.
-template <class Object>
-void RemoveBehind(Object* object, kodo::IVyrVideoDeliverer* deliverer)
-{
-    void* view = nullptr;
-    if (!object || object->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 || !view)
-        return;
-    auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
-    (void)provider->RemoveDeliverer(deliverer);
-    provider->Release();
-}
-
 // Releases and clears a counted member; the pointer is cleared first, so
 // that a second teardown finds nothing even when the release throws.
 template <class P>
@@ -83,6 +61,9 @@ CZeqLocalVideoTrack::CZeqLocalVideoTrack()
 CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin" << TrackCid{m_uCallId} << self(this));
+    // The configuration callbacks use the track's members; the helper would
+    // end them only after those are gone.
+    EndConfigSubscriptions();
     // UnInit clears what it releases before it releases it, so each round
     // after an exception goes on where the last one stopped.
     for (int round = 0; round < 16; ++round) {
@@ -243,12 +224,7 @@ CCaptureInstance* CZeqLocalVideoTrack::QueryCaptureInstance()
     return CZeqCameraAssistant::Instance()->QueryCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this));
 }
 
-void CZeqLocalVideoTrack::DeleteStartCameraTimer()
-{
-    corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
-    m_pStartCameraTimer = nullptr;
-    delete timer;
-}
+void CZeqLocalVideoTrack::DeleteStartCameraTimer() { delete TakeStartCameraTimer(); }
 
 ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
@@ -256,7 +232,8 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
     (void)Stop();
     ReleaseMember(m_pPortraitFilter);
     ReleaseMember(m_pGestureFilter);
-    ReleaseMember(m_pCapDevice);
+    if (IZeqMediaDevice* device = TakeCapDevice())
+        device->Release();
     ReleaseMember(m_pCodec);
     ReleaseEngineObjects();
     if (m_pObserverManager) {
@@ -429,12 +406,6 @@ ZEQRESULT CZeqLocalVideoTrack::NotImplemented(const char* operation)
     return ZEQ_E_NOTIMPL;
 }
 
-ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec*) { return NotImplemented("SetCodec"); }
-ZEQRESULT CZeqLocalVideoTrack::Start(bool) { return NotImplemented("Start"); }
-ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirection)
-{
-    return NotImplemented("InitZeqConfig");
-}
 ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
 ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
 ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }
@@ -443,12 +414,6 @@ ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
     return NotImplemented("GetStatisticsOthers");
 }
 ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity() { return NotImplemented("CreateTrackvaultEntity"); }
-ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice*) { return NotImplemented("SetCaptureDevice"); }
-ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice**) { return NotImplemented("GetCaptureDevice"); }
-ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat*) { return NotImplemented("SetCaptureFormat"); }
-ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat&) { return NotImplemented("GetCaptureFormat"); }
-ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo*) { return NotImplemented("GetDriverVersion"); }
-ZEQRESULT CZeqLocalVideoTrack::TakePhoto() { return NotImplemented("TakePhoto"); }
 ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
 ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void*, kodo::IVyrVideoRenderer**)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
@@ -229,17 +230,63 @@ private:
     bool m_bForceEnableDataCallback = false;
     bool m_bVideoProcessorParam7 = false;
     bool m_bEnableFaceDetect = false;
-    bool m_bEnableMLFaceDetect = false;
+    std::atomic<bool> m_bEnableMLFaceDetect{false};
     bool m_bEnableLipDetect = false;
     bool m_bCameraRetryAllowed = true;
     std::atomic<int32_t> m_iCaptureFailCount{0};
     bool m_bEnableAdjustContrast = false;
-    bool m_bPresenterOverlayOn = false;
+    std::atomic<bool> m_bPresenterOverlayOn{false};
     kodo::IVyrGestureFilter* m_pGestureFilter = nullptr;
     bool m_bGestureFilterAdded = false;
     uint32_t m_uVideoResizeMethod = 1;
     uint32_t m_uVideoBoostingMode = 0;
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+
+    // ---- call configuration, capture device, format and codec ----
+    // (ZeqLocalVideoTrackSetup.cpp, ZeqLocalVideoTrackDevice.cpp)
+public:
+    void OnPresenterOverlayStatus(uint32_t poStatus);
+
+protected:
+    // Encoded-frame hooks of renderer types 8 and 10: type 8 goes behind the
+    // source channel's provider, the rest is ignored; both answer 0.
+    ZEQRESULT appendExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
+    ZEQRESULT removeExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
+
+private:
+    [[nodiscard]] ZEQRESULT GetDefaultCamera();
+    void ChangeRTPDataHook(void* render, ZeqMediaExternalRenderTypeConfig type, bool add);
+    void OnEnableMLFaceDetect(const zeqStore::ZeqConfigEvent& event);
+    void OnPresenterOverlayState(const zeqStore::ZeqConfigEvent& event);
+    // Ends both configuration subscriptions; the destructor calls it first,
+    // so that no callback reaches members that are going.
+    void EndConfigSubscriptions();
+    // m_pCapDevice is read and swapped only under m_mutexCapDevice: the
+    // application's thread and thread 0 both replace it. The reference moves
+    // with the pointer.
+    [[nodiscard]] IZeqMediaDevice* TakeCapDevice();
+    void PutCapDevice(IZeqMediaDevice* device);
+    [[nodiscard]] IZeqMediaDevice* QueryCapDevice();
+
+    std::mutex m_mutexCapDevice;
+    int32_t m_iMLFaceDetectSubscription = 0;
+    int32_t m_iPresenterOverlaySubscription = 0;
+
+    // ---- camera start (ZeqLocalVideoTrackStart.cpp) ----
+    [[nodiscard]] ZEQRESULT StartCamera();
+    [[nodiscard]] ZEQRESULT SearchDefaultCaptureFormat(_tagVideoRawFormat& format);
+    [[nodiscard]] ZEQRESULT MakeSureOfCaptureInstance();
+    void ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format);
+    void ChainCaptureDeliverers(CCaptureInstance& instance);
+    // The start-camera timer: made, replaced and taken out only under
+    // m_mutexStartCameraTimer (the application's thread and thread 0 both
+    // reach it), and deleted outside it, since deleting waits for a firing
+    // under way.
+    [[nodiscard]] ZEQRESULT ArmStartCameraTimer();
+    [[nodiscard]] corekit::CRkTimerWrapperID* TakeStartCameraTimer();
+    [[nodiscard]] bool IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer);
+
+    std::mutex m_mutexStartCameraTimer;
 
     // Held shared by the events and SetRTPChannel while they use
     // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.

@@ -26,7 +26,6 @@ int32_t CZeqLocalVideoTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, un
     return 0;
 }
 
-void CZeqLocalVideoTrack::OnTimer(corekit::CRkTimerWrapperID*) {}
 
 // ---- capture engine ----
 

@@ -15,20 +15,8 @@ CRkTimerWrapperID::~CRkTimerWrapperID() { CancelEntry(); }
 
 int CRkTimerWrapperID::Schedule(CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval, int count)
 {
-    if (detail::TakePendingFailure(detail::PendingScheduleFailures()))
-        return -1;
-    const long long intervalUs = interval.GetTotalInUsec();
-    if (!sink || intervalUs < 0 || count < 0)
-        return -1;
-    CancelEntry();
     detail::CRkThreadQueue* queue = detail::CRkThreadQueue::Current();
-    if (!queue)
-        queue = &detail::Thread0Queue();
-    auto entry = std::make_shared<detail::TimerEntry>(this, sink, intervalUs, queue, count);
-    if (!queue->AddTimer(entry, detail::ClockNowUs() + intervalUs))
-        return -1;
-    m_entry = std::move(entry);
-    return 0;
+    return ScheduleInThread(queue ? queue : &detail::Thread0Queue(), sink, interval, count);
 }
 
 int CRkTimerWrapperID::Cancel(bool /*flag*/)

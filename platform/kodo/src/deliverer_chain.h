@@ -65,6 +65,35 @@ public:
         }
     }
 
+    // Calls `fn(deliverer)` for a snapshot of the list, each held for its call.
+    template <class F>
+    void ForEach(F&& fn)
+    {
+        for (IVyrVideoDeliverer* deliverer : Snapshot()) {
+            fn(deliverer);
+            deliverer->Release();
+        }
+    }
+
+    // The deliverers, in the order they were appended.
+    std::vector<const void*> List()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_deliverers.begin(), m_deliverers.end()};
+    }
+
+    // Lets every deliverer go.
+    void Clear()
+    {
+        std::vector<IVyrVideoDeliverer*> gone;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            gone.swap(m_deliverers);
+        }
+        for (IVyrVideoDeliverer* deliverer : gone)
+            deliverer->Release();
+    }
+
 private:
     std::vector<IVyrVideoDeliverer*> Snapshot()
     {

@@ -137,6 +137,7 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         settings.idrPeriod = interval;
     }
     settings.maxPayload = value(kParamMaxPayloadSize);
+    settings.externalCodec = static_cast<uint32_t>(value(VYR_EXTERNAL_CODEC_TYPE));
     const uint64_t count = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
     for (uint64_t i = 0; i < count; ++i) {
         const st_VyrSourceLayerConfig& layer = report.config.stLayers[i];
@@ -364,7 +365,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     record.uMediaType = velo::kVeloVideoMediaKind;
     record.uTimestampMs = static_cast<uint32_t>(format.uTimestamp);
     record.uRTPTimestamp = static_cast<uint32_t>(format.uTimestamp * kRtpClock);
-    record.uCodecType = velo::kVeloCodecTypeH264;
+    record.uCodecType = settings.externalCodec == velo::kVeloCodecTypeH264SVC ? velo::kVeloCodecTypeH264SVC
+                                                                              : velo::kVeloCodecTypeH264;
     record.bKeyFrame = key ? 1 : 0;
     record.uPayloadLength = static_cast<uint32_t>(m_frame.size());
     record.pPayload = m_frame.data();
@@ -393,6 +395,13 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
+    if (settings.onEncoded) {
+        video_frame_struct_ encodedFormat = format;
+        encodedFormat.iWidth = width;
+        encodedFormat.iHeight = height;
+        encodedFormat.uFrameTag = key ? 1 : 0;
+        settings.onEncoded(encodedFormat, m_frame.data(), m_frame.size(), key);
+    }
     events.encoded = true;
     events.key = key;
     events.bytes = m_frame.size();

@@ -34,6 +34,10 @@ struct EncoderSettings {
         uint64_t bitrate;
     };
     std::vector<Layer> layers;
+    uint32_t externalCodec = 0;    // parameter 15: 100 or 101 go into the records
+    // Told of every frame that reached the RTP channel, on the delivering
+    // thread; may be empty.
+    std::function<void(const video_frame_struct_&, const uint8_t*, size_t, bool key)> onEncoded;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;

@@ -26,6 +26,8 @@
 #include "kodo/vyrclient.h"
 #include "listen_controls.h"
 #include "source_channel_events.h"
+#include "source_channel_capability.h"
+#include "source_channel_provider.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
@@ -40,6 +42,8 @@ std::atomic<int32_t> g_nextChannelId{1};
 std::atomic<int32_t> g_failParam{0};
 std::atomic<int32_t> g_failParamCode{0};
 std::atomic<int32_t> g_failConfigCode{0};
+std::atomic<int32_t> g_failConfigReadCode{0};
+std::atomic<int32_t> g_failNextStartSend{0};
 
 void Journal(const std::string& entry)
 {
@@ -184,6 +188,25 @@ struct ChannelMetrics {
     uint32_t height = 0;
 };
 
+// What a new channel reports: four enabled layers up to 1280x720.
+void SetDefaultLayers(st_VyrSourceConfigParams& config)
+{
+    struct Layer {
+        uint64_t width;
+        uint64_t height;
+        uint64_t bitrate;
+    };
+    constexpr Layer kLayers[] = {{160, 90, 90000}, {320, 180, 250000}, {640, 360, 700000}, {1280, 720, 1500000}};
+    config.uNumLayers = sizeof kLayers / sizeof kLayers[0];
+    for (size_t i = 0; i < config.uNumLayers; ++i) {
+        config.stLayers[i].uEnabled = 1;
+        config.stLayers[i].uWidth = kLayers[i].width;
+        config.stLayers[i].uHeight = kLayers[i].height;
+        config.stLayers[i].fMaxFrameRate = 30.0f;
+        config.stLayers[i].uBitrate = kLayers[i].bitrate;
+    }
+}
+
 class CSourceChannel : public corekit::CRefCounted<IVyrVideoSourceChannel>, public IVyrVideoMetricsGetter {
     using Counted = corekit::CRefCounted<IVyrVideoSourceChannel>;
 
@@ -200,6 +223,7 @@ public:
         m_report.label = label;
         m_report.appType = appType;
         m_report.sourceType = sourceType;
+        SetDefaultLayers(m_report.config);
         g_liveChannels.fetch_add(1);
     }
 
@@ -215,6 +239,11 @@ public:
         if (iid == VYRIID_IVyrVideoMetricsGetter) {
             AddRef();
             *ppInterface = static_cast<IVyrVideoMetricsGetter*>(this);
+            return VYR_OK;
+        }
+        if (iid == VYRIID_IVyrVideoProvider) {
+            AddRef();
+            *ppInterface = static_cast<IVyrVideoProvider*>(&m_provider);
             return VYR_OK;
         }
         *ppInterface = nullptr;
@@ -256,6 +285,10 @@ public:
         settings.targetBitrate = m_events.TargetBitrate();
         // A request waits for a picture that is sent.
         settings.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
+        settings.onEncoded = [this](const video_frame_struct_& frame, const uint8_t* data, size_t length, bool key) {
+            m_provider.DeliverEncoded(frame, data, length, key);
+        };
+        m_provider.DeliverPicture(sample);
         EncoderEvents events;
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
         if (rtp)
@@ -367,6 +400,8 @@ public:
         Journal("kodo::IVyrVideoSourceChannel::GetConfigParams");
         if (!params)
             return VYR_E_INVALIDARG;
+        if (const int32_t code = g_failConfigReadCode.load())
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         std::memcpy(params, &m_report.config, sizeof *params);
         return VYR_OK;
@@ -388,6 +423,8 @@ public:
     int32_t StartSend() override
     {
         Journal("kodo::IVyrVideoSourceChannel::StartSend");
+        if (const int32_t code = g_failNextStartSend.exchange(0))
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.startSends;
         if (m_report.sending)
@@ -470,6 +507,23 @@ public:
             old->Release();
     }
     int32_t GetChannelId() override { return m_report.id; }
+    int32_t SetCaptureCameraCapability(uint32_t count, VyrCameraCapability* list) override
+    {
+        Journal("kodo::IVyrVideoSourceChannel::SetCaptureCameraCapability(" + std::to_string(count) + ")");
+        if (!list || count == 0)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_report.capabilities.assign(list, list + count);
+        return VYR_OK;
+    }
+    int32_t GetCaptureCapability(uint32_t count, VyrCameraCapability* list, VyrCameraCapability* out) override
+    {
+        if (!list || count == 0 || !out)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *out = PreferredCapability(m_report.config, list, count);
+        return VYR_OK;
+    }
 
     // The engine lets the channel go: nothing queued is delivered, and no
     // call runs once this returns.
@@ -479,6 +533,7 @@ public:
         m_queue->SetSink(nullptr);
         m_queue->Stop();
         Bind(nullptr);
+        m_provider.ReleaseHooks();
     }
 
     testing::SourceChannelReport Report()
@@ -555,6 +610,7 @@ private:
     std::shared_ptr<NotifyQueue> m_queue;
     SourceChannelEvents m_events;
     CSourceEncoder m_encoder;
+    CSourceChannelProvider m_provider{*this};
 };
 
 // The live channels for the test controls, in the order they were made.
@@ -896,6 +952,14 @@ void FailSourceParam(int32_t param, int32_t code)
 }
 
 void FailSourceConfigWrites(int32_t code) { g_failConfigCode.store(code); }
+void FailSourceConfigReads(int32_t code) { g_failConfigReadCode.store(code); }
+void FailNextStartSend(int32_t code) { g_failNextStartSend.store(code); }
+st_VyrSourceConfigParams NewSourceChannelConfig()
+{
+    st_VyrSourceConfigParams config{};
+    SetDefaultLayers(config);
+    return config;
+}
 
 } // namespace testing
 } // namespace kodo

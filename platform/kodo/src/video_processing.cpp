@@ -89,9 +89,11 @@ void Journal(const std::string& entry)
 }
 
 // Options a processing object keeps as given: 1 (landscape), 10, 17 and 34.
+// Every option but the aspect-ratio switch is kept as given (id, bytes,
+// size) for the report; the engine acts on none of them here.
 bool IsKeptOption(int32_t option)
 {
-    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34;
+    return option != kVyrProcessingOptionAdaptiveAspectRatio;
 }
 
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {

@@ -19,7 +19,8 @@ constexpr size_t kFuAHeaderBytes = 2;
 
 int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
 {
-    if (frame.uCodecType != kVeloCodecTypeH264 || frame.uPayloadLength == 0) {
+    const bool svc = frame.uCodecType == kVeloCodecTypeH264SVC;
+    if ((frame.uCodecType != kVeloCodecTypeH264 && !svc) || frame.uPayloadLength == 0) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_INVALID_ARG;
     }
@@ -28,7 +29,7 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_TOO_LARGE;
     }
-    uint8_t payloadType = kVeloDefaultH264PayloadType;
+    uint8_t payloadType = svc ? kVeloDefaultH264SVCPayloadType : kVeloDefaultH264PayloadType;
     (void)m_core->SendPayloadType(frame.uCodecType, payloadType);
     const uint32_t timestamp = frame.uRTPTimestamp;
 

@@ -6,6 +6,7 @@
 namespace corekit {
 
 class CRkTimerWrapperID;
+class IRkThread;
 
 // What a timer calls when it fires.
 class CRkTimerWrapperIDSink {
@@ -39,6 +40,10 @@ public:
     // timers (there is no thread 0, or the shared thread has no user any
     // more); the timer is then not scheduled.
     int Schedule(CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval, int count = 0);
+    // As Schedule, firing on `thread` (a thread of GetThread); -1 also for a
+    // null thread.
+    int ScheduleInThread(IRkThread* thread, CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval,
+                         int count = 0);
 
     // Stops the timer: once this returns no tick runs any more. A tick that
     // runs on another thread is waited for; called from inside its own tick

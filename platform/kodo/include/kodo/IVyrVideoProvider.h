@@ -14,6 +14,12 @@ class IVyrVideoProvider : public IVyrUnknown {
 public:
     virtual int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) = 0;
     virtual int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) = 0;
+    // Encoded-frame hooks: the provider keeps the deliverer (one reference)
+    // and hands every frame it encodes to the deliverer's
+    // IVyrVideoTransport view. A provider that encodes nothing answers
+    // VYR_E_NOTIMPL.
+    virtual int32_t AddRTPDataHook(IVyrVideoDeliverer* /*deliverer*/) { return VYR_E_NOTIMPL; }
+    virtual int32_t RemoveRTPDataHook(IVyrVideoDeliverer* /*deliverer*/) { return VYR_E_NOTIMPL; }
 };
 
 // c89b50bf-76bc-4c04-8eb8-25b7d198a796

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kodo/IVyrVideoCapDevice.h"
 #include "kodo/IVyrVideoDeliverer.h"
 #include "kodo/IVyrVideoSourceEvents.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
@@ -96,6 +97,17 @@ public:
     // Keeps one reference; null lets the channel go.
     virtual int32_t SetRTPChannel(velo::IRTPChannel* channel) = 0;
     virtual int32_t GetChannelId() = 0;
+    // The camera's capability list: kept (a null list or a count of 0 is
+    // refused), and the entry the channel prefers for its configuration.
+    virtual int32_t SetCaptureCameraCapability(uint32_t /*count*/, VyrCameraCapability* /*list*/)
+    {
+        return VYR_E_NOTIMPL;
+    }
+    virtual int32_t GetCaptureCapability(uint32_t /*count*/, VyrCameraCapability* /*list*/,
+                                         VyrCameraCapability* /*out*/)
+    {
+        return VYR_E_NOTIMPL;
+    }
 };
 
 } // namespace kodo

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kodo/IVyrVideoSourceChannel.h"
+
 // Test controls of the kodo stand-in's source-channel settings. Not for
 // production callers.
 namespace kodo {
@@ -12,6 +14,14 @@ void FailSourceParam(int32_t param, int32_t code);
 // Every source channel answers SetConfigParams with `code` and keeps
 // nothing; 0 switches this off.
 void FailSourceConfigWrites(int32_t code);
+// Every source channel answers GetConfigParams with `code` and fills
+// nothing; 0 switches this off.
+void FailSourceConfigReads(int32_t code);
+// The next StartSend of any source channel answers `code` and does not
+// start sending; 0 switches this off.
+void FailNextStartSend(int32_t code);
+// The encoder configuration a new source channel reports.
+st_VyrSourceConfigParams NewSourceChannelConfig();
 
 } // namespace testing
 } // namespace kodo

@@ -236,6 +236,7 @@ struct SourceChannelReport {
     int startSends = 0;
     int stopSends = 0;
     const void* rtpChannel = nullptr;  // the velo::IRTPChannel it holds
+    std::vector<VyrCameraCapability> capabilities;  // SetCaptureCameraCapability's list
 };
 // In the order the channels were made.
 std::vector<SourceChannelReport> SourceChannels();

@@ -59,6 +59,8 @@ public:
     bool HaveFeatureToggle(uint32_t toggleId) const;
     // The toggle's value; invalid when the store has no such toggle.
     corekit::ConfigData GetFeatureToggle(uint32_t toggleId) const;
+    // True unless the store holds the toggle switched off.
+    bool IsFeatureToggleDefaultOn(uint32_t toggleId) const;
 
     // Subscriptions; `thread` is accepted and the callback runs where the
     // change happens. With `callNow` the callback is told at once of a value

@@ -76,5 +76,8 @@ static_assert(offsetof(VELOVideoMediaData, uFlag89) == 137, "flag at 137");
 constexpr uint32_t kVeloVideoMediaKind = 2;
 constexpr uint32_t kVeloCodecTypeH264 = 100;
 constexpr uint8_t kVeloDefaultH264PayloadType = 97;
+// The camera track's default codec ("H264-SVC") is packetised as H.264.
+constexpr uint32_t kVeloCodecTypeH264SVC = 101;
+constexpr uint8_t kVeloDefaultH264SVCPayloadType = 98;
 
 } // namespace velo

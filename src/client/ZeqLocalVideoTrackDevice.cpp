@@ -1,0 +1,329 @@
+// The camera track's camera, capture format, send codec, photo and driver
+// version. The track holds no capture instance of its own: the camera
+// assistant files it under the track's capture-engine sink, and every
+// operation finds it there again and gives the query's reference back.
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "ZeqCameraAssistant.h"
+#include "ZeqLocalVideoTrack.h"
+#include "ZeqTrace.h"
+#include "zeq/ZeqVideoDevices.h"
+
+namespace zeq {
+
+namespace {
+
+// The one layer SetCodec configures.
+constexpr uint64_t kCodecLayerWidth = 1280;
+constexpr uint64_t kCodecLayerHeight = 720;
+constexpr float kCodecLayerFrameRate = 30.0f;
+constexpr uint64_t kCodecLayerBitrate = 1400000;
+
+// A capture instance of the assistant with the query's reference, given
+// back when the holder goes.
+struct InstanceRef {
+    explicit InstanceRef(CCaptureInstance* held) : instance(held) {}
+    ~InstanceRef()
+    {
+        if (instance)
+            instance->Release();
+    }
+    InstanceRef(const InstanceRef&) = delete;
+    InstanceRef& operator=(const InstanceRef&) = delete;
+    CCaptureInstance* operator->() const { return instance; }
+    explicit operator bool() const { return instance != nullptr; }
+    CCaptureInstance* instance;
+};
+
+// The four fields a format line shows.
+struct FormatFields {
+    const _tagVideoRawFormat& format;
+};
+CZeqTraceLine& operator<<(CZeqTraceLine& line, const FormatFields& f)
+{
+    return line << f.format.iWidth << ", iHeight=" << f.format.iHeight << ", fFrameRate=" << f.format.fFrameRate
+                << ", eRawType=" << static_cast<int32_t>(f.format.eRawType);
+}
+
+// The line of an operation that found no capture instance for the track.
+ZEQRESULT NoCaptureSource(const char* where, const void* track)
+{
+    ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, pCaptureSource = NULL" << self(track));
+    return ZEQ_E_POINTER;
+}
+
+} // namespace
+
+// ---- the device pointer ----
+
+IZeqMediaDevice* CZeqLocalVideoTrack::TakeCapDevice()
+{
+    std::lock_guard<std::mutex> guard(m_mutexCapDevice);
+    IZeqMediaDevice* device = m_pCapDevice;
+    m_pCapDevice = nullptr;
+    return device;
+}
+
+// Stores `device` with the reference the caller hands over; an old device
+// is released outside the lock.
+void CZeqLocalVideoTrack::PutCapDevice(IZeqMediaDevice* device)
+{
+    IZeqMediaDevice* old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCapDevice);
+        old = m_pCapDevice;
+        m_pCapDevice = device;
+    }
+    if (old)
+        old->Release();
+}
+
+IZeqMediaDevice* CZeqLocalVideoTrack::QueryCapDevice()
+{
+    std::lock_guard<std::mutex> guard(m_mutexCapDevice);
+    if (m_pCapDevice)
+        m_pCapDevice->AddRef();
+    return m_pCapDevice;
+}
+
+// ---- camera ----
+
+ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
+{
+    if (!pDevice) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureDevice" << ", Invalid argument, pDevice = NULL"
+                                                                     << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    if (IZeqMediaDevice* old = TakeCapDevice()) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
+                                                                              << ", m_pCapDevice="
+                                                                              << static_cast<const void*>(old)
+                                                                              << self(this));
+        old->Release();
+    } else {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
+                                                                              << ", m_pCapDevice=0" << self(this));
+    }
+    CZeqCameraAssistant* assistant = CZeqCameraAssistant::Instance();
+    if (CCaptureInstance* instance = QueryCaptureInstance()) {
+        if (m_eState == ZeqTrackState_Live)
+            (void)instance->Stop();
+        (void)assistant->DetachCaptureInstance(instance);
+        instance->Release();
+    }
+    pDevice->AddRef();
+    PutCapDevice(pDevice);
+    CCaptureInstance* attached =
+        assistant->AttachCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this), pDevice);
+    if (m_eState == ZeqTrackState_Live) {
+        // StartCamera finds the instance itself.
+        const ZEQRESULT started = StartCamera();
+        if (started != ZEQ_S_OK) {
+            ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::SetCaptureDevice end, device open failed." << self(this));
+            // A capture start that failed has detached the instance already.
+            if (CCaptureInstance* instance = QueryCaptureInstance()) {
+                (void)assistant->DetachCaptureInstance(instance);
+                instance->Release();
+            }
+            (void)OnStarted(nullptr, static_cast<int>(started), 0);
+            return started;
+        }
+    } else if (!attached) {
+        return NoCaptureSource("CZeqLocalVideoTrack::SetCaptureDevice", this);
+    }
+    m_lShutter = -1;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice end" << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice** ppDevice)
+{
+    if (!ppDevice) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice" << ", Invalid argument, ppDevice = NULL"
+                                                                     << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    IZeqMediaDevice* device = QueryCapDevice();
+    if (!device) {
+        const ZEQRESULT ret = GetDefaultCamera();
+        if (ret != ZEQ_S_OK) {
+            m_eState = ZeqTrackState_Error;
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice" << ", GetDefaultCamera() return " << ret
+                                                                         << self(this));
+            return ret;
+        }
+        device = QueryCapDevice();
+    }
+    *ppDevice = device;
+    return ZEQ_S_OK;
+}
+
+// Called only while no device is stored; a device found stays stored even
+// when no capture instance can be attached for it.
+ZEQRESULT CZeqLocalVideoTrack::GetDefaultCamera()
+{
+    CZeqCameraAssistant* assistant = CZeqCameraAssistant::Instance();
+    IZeqMediaDevice* found = nullptr;
+    const ZEQRESULT ret = assistant->GetDefaultCamera(&found);
+    if (found)
+        PutCapDevice(found);
+    if (ZEQ_MASK_FAILED(ret)) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetDefaultCamera, Can't enumerate any camera devices, hr="
+                             << ret << self(this));
+        return ret;
+    }
+    IZeqMediaDevice* device = QueryCapDevice();
+    if (!device) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetDefaultCamera" << ", Invalid pointer, m_pZeqCapDevice = NULL"
+                                                                     << self(this));
+        return ZEQ_E_POINTER;
+    }
+    CCaptureInstance* attached =
+        assistant->AttachCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this), device);
+    device->Release();
+    if (!attached) {
+        m_eState = ZeqTrackState_Error;
+        return NoCaptureSource("CZeqLocalVideoTrack::GetDefaultCamera", this);
+    }
+    return ZEQ_S_OK;
+}
+
+// ---- capture format ----
+
+ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
+{
+    if (!pFormat) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureFormat" << ", Invalid argument, pFormat = NULL"
+                                                                     << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    const ZeqTrackState state = m_eState;
+    if (state == ZeqTrackState_Live) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureFormat"
+                             << ", Not expected track state, m_eState: " << static_cast<int32_t>(state)
+                             << ", not expected: " << static_cast<int32_t>(ZeqTrackState_Live) << self(this));
+        return ZEQ_E_FAIL;
+    }
+    InstanceRef instance(QueryCaptureInstance());
+    if (!instance) {
+        return NoCaptureSource("CZeqLocalVideoTrack::SetCaptureFormat", this);
+    }
+    const _tagVideoRawFormat format = *pFormat;
+    const ZEQRESULT ret = instance->CheckCaptureFormatValid(format);
+    if (ret != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureFormat,set capture format fail because foramt is "
+                             "invalid, iWidth="
+                             << FormatFields{format} << self(this));
+        return ret;
+    }
+    m_stCaptureFormat = format;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureFormat, iWidth=" << FormatFields{format} << self(this));
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat& format)
+{
+    InstanceRef instance(QueryCaptureInstance());
+    if (!instance) {
+        return NoCaptureSource("CZeqLocalVideoTrack::GetCaptureFormat", this);
+    }
+    const _tagVideoRawFormat stored = m_stCaptureFormat;
+    const ZEQRESULT ret = instance->CheckCaptureFormatValid(stored);
+    if (ret != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureFormat,get capture format fail because foramt is "
+                             "invalid, iWidth="
+                             << FormatFields{stored} << self(this));
+        return ret;
+    }
+    format = stored;
+    return ZEQ_S_OK;
+}
+
+// ---- photo and driver ----
+
+ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo* pInfo)
+{
+    InstanceRef instance(QueryCaptureInstance());
+    if (!instance)
+        return ZEQ_S_FALSE;
+    return instance->GetDriverInfo(pInfo);
+}
+
+ZEQRESULT CZeqLocalVideoTrack::TakePhoto()
+{
+    InstanceRef instance(QueryCaptureInstance());
+    if (!instance) {
+        return NoCaptureSource("CZeqLocalVideoTrack::TakePhoto", this);
+    }
+    const ZEQRESULT ret = instance->TakePhoto();
+    if (ret != ZEQ_S_OK)
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::TakePhoto failed" << self(this));
+    return ret;
+}
+
+// ---- send codec ----
+
+ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::SetCodec begin" << self(this));
+    if (!pCodec) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", Invalid argument, pCodec = NULL" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    pCodec->AddRef();
+    if (m_pCodec)
+        m_pCodec->Release();
+    m_pCodec = pCodec;
+    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    if (!m_pVideoSourceChannel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
+                                                             << self(this));
+        return ZEQ_E_POINTER;
+    }
+    ZeqCodecType type{};
+    (void)pCodec->GetCodecType(type);
+    int64_t external_codec_type = static_cast<int64_t>(type);
+    int32_t ret = m_pVideoSourceChannel->SetParams(kodo::VYR_EXTERNAL_CODEC_TYPE, external_codec_type, nullptr, 0);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", m_pVideoSourceChannel->SetParams(VYR_EXTERNAL_CODEC_TYPE, external_codec_type, "
+                                "NULL, 0) return "
+                             << ret << self(this));
+        return ret;
+    }
+    const auto wCodecType = static_cast<uint32_t>(mapToVyr(type));
+    auto config = std::make_unique<kodo::st_VyrSourceConfigParams>();
+    std::memset(config.get(), 0, sizeof *config);
+    ret = m_pVideoSourceChannel->GetConfigParams(config.get());
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", m_pVideoSourceChannel->GetConfigParams(&config) return "
+                                                             << ret << self(this));
+        return ret;
+    }
+    config->uNumLayers = 1;
+    kodo::st_VyrSourceLayerConfig& layer = config->stLayers[0];
+    layer.uCodecType = wCodecType;
+    layer.uWidth = kCodecLayerWidth;
+    layer.uHeight = kCodecLayerHeight;
+    layer.fMaxFrameRate = kCodecLayerFrameRate;
+    layer.uBitrate = kCodecLayerBitrate;
+    ret = m_pVideoSourceChannel->SetConfigParams(config.get());
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", m_pVideoSourceChannel->SetConfigParams(&config) return "
+                                                             << ret << self(this));
+        return ret;
+    }
+    int64_t engineCodec = wCodecType;
+    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCodec end, codec type=" << static_cast<int32_t>(type)
+                                                                         << self(this));
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq

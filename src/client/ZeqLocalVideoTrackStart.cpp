@@ -1,0 +1,424 @@
+// The camera track's start: a capture instance at the camera assistant, the
+// capture format, the settings of capture instance, source channel and
+// processor, the deliverer chain from the camera to the source channel, the
+// capture start and the start of sending; and the start-camera timeout,
+// armed while the camera's capability list is still empty.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "ZeqCameraAssistant.h"
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqLocalVideoTrack.h"
+#include "ZeqTrace.h"
+#include "ZeqVideoDelivererViews.h"
+#include "corekit/thread.h"
+#include "trackvault/ZeqConfigHelper.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr ZEQRESULT kCapabilitiesEmpty = static_cast<ZEQRESULT>(0x46024130);
+constexpr ZEQRESULT kUnknownVideoType = static_cast<ZEQRESULT>(0x46024101);
+constexpr double kStartCameraTimeoutSeconds = 3.0;
+constexpr float kDefaultFrameRate = 30.0f;
+constexpr float k4KFrameRateCap = 5.0f;
+constexpr uint32_t kToggleDataCallback4K = 227;
+constexpr uint32_t kToggle214 = 214;
+constexpr int32_t kRawTypeI420 = 1;
+
+// Capture-engine options, source-channel parameters and processor
+// parameters a camera start sets.
+constexpr kodo::VyrCapEngineOption kOptionTimestampAdjustment = static_cast<kodo::VyrCapEngineOption>(0);
+constexpr kodo::VyrCapEngineOption kOptionCVO = static_cast<kodo::VyrCapEngineOption>(2);
+constexpr kodo::VyrCapEngineOption kOptionStabilization = static_cast<kodo::VyrCapEngineOption>(3);
+constexpr kodo::VyrCapEngineOption kOptionUpdateCapParam = static_cast<kodo::VyrCapEngineOption>(4);
+constexpr kodo::VyrCapEngineOption kOptionPreviewMirror = static_cast<kodo::VyrCapEngineOption>(5);
+constexpr kodo::VyrCapEngineOption kOption104 = static_cast<kodo::VyrCapEngineOption>(104);
+constexpr int32_t kParamAV1EncoderSpeed = 40;
+constexpr int32_t kParamEnableCVO = 31;
+constexpr int32_t kParamDataCallback = 35;
+constexpr int32_t kParam80 = 80;
+constexpr int32_t kProcessorParam7 = 7;
+constexpr int32_t kProcessorLandscapeForce = 1;
+constexpr int32_t kProcessorFaceDetect = 10;
+constexpr int32_t kProcessorMLFaceDetect = 12;
+constexpr int32_t kProcessorLipDetect = 13;
+constexpr int32_t kProcessorTransType = 29;
+constexpr int32_t kProcessorParam32 = 32;
+constexpr int32_t kProcessorCscUseExternalVp = 33;
+constexpr int32_t kProcessorParam40 = 40;
+constexpr int32_t kPortraitParamChained = 37;
+constexpr ZeqDeviceTransType kTransType3 = static_cast<ZeqDeviceTransType>(3);
+
+// The four fields a format line shows.
+struct FormatLine {
+    const _tagVideoRawFormat& format;
+};
+CZeqTraceLine& operator<<(CZeqTraceLine& line, const FormatLine& f)
+{
+    return line << f.format.iWidth << ", iHeight=" << f.format.iHeight << ", fFrameRate=" << f.format.fFrameRate
+                << ", eRawType=" << static_cast<int32_t>(f.format.eRawType);
+}
+
+bool IsStartedResult(ZEQRESULT result)
+{
+    return result == ZEQ_S_OK || result == ZEQ_S_FALSE || result == static_cast<ZEQRESULT>(0x46024111) ||
+           result == static_cast<ZEQRESULT>(0x46024112);
+}
+
+// In 64 bits: sides that an application made up must not overflow.
+int64_t Pixels(const _tagVideoRawFormat& format)
+{
+    return static_cast<int64_t>(format.iWidth) * format.iHeight;
+}
+
+bool Is4K(const _tagVideoRawFormat& format)
+{
+    return (format.iWidth >= 3840 && format.iHeight >= 2160) || (format.iWidth >= 2160 && format.iHeight >= 3840);
+}
+
+kodo::video_frame_struct_ FrameRecordOf(const _tagVideoRawFormat& format)
+{
+    kodo::video_frame_struct_ record{};
+    record.eRawType = static_cast<uint32_t>(format.eRawType);
+    record.iWidth = format.iWidth;
+    record.iHeight = format.iHeight;
+    record.fFrameRate = format.fFrameRate;
+    return record;
+}
+
+void SetInstanceFlag(CCaptureInstance& instance, kodo::VyrCapEngineOption id, bool flag)
+{
+    uint8_t value = flag ? 1 : 0;
+    (void)instance.SetOption(id, &value, sizeof value);
+}
+
+void SetProcessorFlag(kodo::IVyrVideoProcessing* processor, int32_t id, bool flag)
+{
+    uint8_t value = flag ? 1 : 0;
+    (void)processor->SetOption(id, &value, sizeof value);
+}
+
+void SetChannelValue(kodo::IVyrVideoSourceChannel* channel, int32_t param, int64_t value)
+{
+    (void)channel->SetParams(param, value, nullptr, 0);
+}
+
+} // namespace
+
+// ---- the start-camera timer ----
+
+ZEQRESULT CZeqLocalVideoTrack::ArmStartCameraTimer()
+{
+    auto timer = std::make_unique<corekit::CRkTimerWrapperID>();
+    if (timer->ScheduleInThread(corekit::GetThread(0), static_cast<corekit::CRkTimerWrapperIDSink*>(this),
+                                corekit::CRkTimeValue(kStartCameraTimeoutSeconds), 1) != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera, schedule startcamera timer failed." << self(this));
+        return ZEQ_S_FALSE;
+    }
+    corekit::CRkTimerWrapperID* old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+        old = m_pStartCameraTimer;
+        m_pStartCameraTimer = timer.release();
+    }
+    delete old;
+    return ZEQ_S_OK;
+}
+
+corekit::CRkTimerWrapperID* CZeqLocalVideoTrack::TakeStartCameraTimer()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
+    m_pStartCameraTimer = nullptr;
+    return timer;
+}
+
+bool CZeqLocalVideoTrack::IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer)
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    return timer && timer == m_pStartCameraTimer;
+}
+
+// The timer stays until the next start, Stop or the destructor deletes it.
+void CZeqLocalVideoTrack::OnTimer(corekit::CRkTimerWrapperID* aId)
+{
+    if (!IsStartCameraTimer(aId))
+        return;
+    m_eState = ZeqTrackState_Error;
+    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnTimer, start camera timeout." << self(this));
+    (void)OnStarted(nullptr, static_cast<int>(0x46024109), 0);
+}
+
+// ---- start ----
+
+// In state 2 or 5: the assistant holds an instance for the track
+// afterwards, for the chosen camera or the default one.
+ZEQRESULT CZeqLocalVideoTrack::MakeSureOfCaptureInstance()
+{
+    IZeqMediaDevice* device = QueryCapDevice();
+    if (!device) {
+        const ZEQRESULT ret = GetDefaultCamera();
+        if (ret != ZEQ_S_OK) {
+            m_eState = ZeqTrackState_Error;
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", GetDefaultCamera() return " << ret << self(this));
+        }
+        return ret;
+    }
+    CCaptureInstance* instance = QueryCaptureInstance();
+    if (!instance)
+        instance = CZeqCameraAssistant::Instance()->AttachCaptureInstance(
+            static_cast<kodo::IVyrVideoCapEngineSink*>(this), device);
+    else
+        instance->Release();
+    device->Release();
+    if (!instance) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", Invalid pointer, pCaptureSource = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::Start(bool)
+{
+    {
+        IZeqMediaDevice* device = QueryCapDevice();
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start begin, m_eState="
+                            << static_cast<int32_t>(m_eState)
+                            << ", m_pVideoSourceChannel=" << static_cast<const void*>(m_pVideoSourceChannel)
+                            << ", m_pCapDevice=" << static_cast<const void*>(device)
+                            << ", m_pVideoProcessor=" << static_cast<const void*>(m_pVideoProcessor)
+                            << ", m_bEnableHardwareAccelerator=" << m_bEnableHardwareAccelerator
+                            << ", m_bEnalbeSimulcastAVC=" << m_bEnalbeSimulcastAVC << self(this));
+        if (device)
+            device->Release();
+    }
+    if (m_eState == ZeqTrackState_Live) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start, already live" << self(this));
+        return ZEQ_S_OK;
+    }
+    if (!m_pVideoSourceChannel) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
+                                                          << self(this));
+        return ZEQ_E_POINTER;
+    }
+    if (m_eState == ZeqTrackState_Stopped || m_eState == ZeqTrackState_Error) {
+        const ZEQRESULT ready = MakeSureOfCaptureInstance();
+        if (ready != ZEQ_S_OK)
+            return ready;
+    }
+    if (m_iAV1EncoderSpeed != -1) {
+        int64_t value = 0;
+        int32_t speed = m_iAV1EncoderSpeed;
+        (void)m_pVideoSourceChannel->SetParams(kParamAV1EncoderSpeed, value, &speed, sizeof speed);
+    }
+    const ZEQRESULT started = StartCamera();
+    if (started != ZEQ_S_OK) {
+        if (CCaptureInstance* instance = QueryCaptureInstance()) {
+            (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
+            instance->Release();
+        }
+        return started;
+    }
+    if (m_pVideoProcessor)
+        SetProcessorFlag(m_pVideoProcessor, kProcessorParam7, m_bVideoProcessorParam7);
+    if (m_bSendingData) {
+        const int32_t sent = m_pVideoSourceChannel->StartSend();
+        if (sent != 0) {
+            m_eState = ZeqTrackState_Error;
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", m_pVideoSourceChannel->StartSend() return " << sent
+                                                              << self(this));
+            return sent;
+        }
+    }
+    m_eState = ZeqTrackState_Live;
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start end, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
+    return ZEQ_S_OK;
+}
+
+// ---- the camera ----
+
+ZEQRESULT CZeqLocalVideoTrack::StartCamera()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera begin" << self(this));
+    _tagVideoRawFormat defaultFormat{};
+    const ZEQRESULT searched = SearchDefaultCaptureFormat(defaultFormat);
+    if (searched == kCapabilitiesEmpty) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat capabilities empty."
+                            << self(this));
+        return ArmStartCameraTimer();
+    }
+    if (searched != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat failed" << kv("hr", searched)
+                                                                                                 << self(this));
+        return searched;
+    }
+    _tagVideoRawFormat format = m_stCaptureFormat;
+    CCaptureInstance* instance = QueryCaptureInstance();
+    if (!instance) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera" << ", Invalid pointer, pCaptureSource = NULL"
+                                                                << self(this));
+        return ZEQ_E_POINTER;
+    }
+    // The query's reference goes on every return from here.
+    std::unique_ptr<CCaptureInstance, void (*)(CCaptureInstance*)> held(
+        instance, [](CCaptureInstance* i) { i->Release(); });
+    if (instance->CheckCaptureFormatValid(format) != ZEQ_S_OK) {
+        format = defaultFormat;
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, capture format is INVALID, so use default video "
+                            "format, iWidth="
+                            << FormatLine{format} << self(this));
+    } else if (Pixels(defaultFormat) < Pixels(format)) {
+        format = defaultFormat;
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, default video format is smaller than capture format, "
+                            "so update, iWidth="
+                            << FormatLine{format} << self(this));
+    }
+    const corekit::ConfigData toggle227 = GetFeatureToggle(kToggleDataCallback4K);
+    const bool toggle227On = toggle227.IsValid() && toggle227.ToBool();
+    if (!toggle227On && m_bEnable4KP && Is4K(format))
+        format.fFrameRate = std::min(format.fFrameRate, k4KFrameRateCap);
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, iWidth=" << FormatLine{format} << self(this));
+    if (format.eRawType == 0) {
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::StartCamera, unknown video type, iWidth=" << FormatLine{format}
+                                                                                             << self(this));
+        return kUnknownVideoType;
+    }
+    m_stCurrentCaptureFormat = format;
+    ApplyCameraSettings(*instance, format);
+    ChainCaptureDeliverers(*instance);
+    (void)AttachAllRenders();
+    const ZEQRESULT ret = instance->Start(!m_bAsyncStartCamera);
+    if (IsStartedResult(ret)) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera success" << self(this));
+        return ZEQ_S_OK;
+    }
+    m_eState = ZeqTrackState_Error;
+    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera, m_pVideoCapEngine start error"
+                         << kv("ret", ret) << ", m_bAsyncStartCamera = " << m_bAsyncStartCamera << self(this));
+    (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
+    return ret;
+}
+
+// In this order; none of the answers is read.
+void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format)
+{
+    kodo::video_frame_struct_ record = FrameRecordOf(format);
+    (void)instance.SetOption(kodo::VyrCapEngineOption_CaptureFormat, &record, sizeof record);
+    SetInstanceFlag(instance, kOptionTimestampAdjustment, m_bVideoFrameTimestampAdjustment);
+    SetInstanceFlag(instance, kOptionUpdateCapParam, m_bEnableUpdateCapParam);
+    SetInstanceFlag(instance, kOptionPreviewMirror, m_bEnableSelfPreviewHorizontalMirror);
+    SetInstanceFlag(instance, kOptionCVO, m_bEnableCVO);
+    SetInstanceFlag(instance, kodo::VyrCapEngineOption_BGRAOutput,
+                    m_bAnyVideoEffectActive.load() ? m_bPortraitEffectAdded : false);
+    SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
+    instance.m_uCallId = m_uCallId;
+    SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
+    SetInstanceFlag(instance, kOption104, true);
+    SetChannelValue(m_pVideoSourceChannel, kParamDataCallback,
+                    m_bForceEnableDataCallback && m_bEnableHardwareAccelerator ? 1 : 0);
+    const bool toggle214 = zeqStore::ZeqConfigHelper(0).IsFeatureToggleDefaultOn(kToggle214);
+    SetChannelValue(m_pVideoSourceChannel, kParam80, toggle214 ? 1 : 0);
+    if (!m_pVideoProcessor)
+        return;
+    kodo::VyrVideoProcessingConfig config{};
+    config.stInput = record;
+    config.stOutput.eRawType = kRawTypeI420;
+    config.stOutput.iWidth = 16;
+    config.stOutput.iHeight = 9;
+    config.iResizeMethod = static_cast<int32_t>(m_uVideoResizeMethod);
+    (void)m_pVideoProcessor->SetProcessingConfig(&config);
+    SetProcessorFlag(m_pVideoProcessor, kProcessorLandscapeForce, m_bLandscapeForce);
+    SetProcessorFlag(m_pVideoProcessor, kProcessorFaceDetect, m_bEnableFaceDetect);
+    SetProcessorFlag(m_pVideoProcessor, kProcessorMLFaceDetect, m_bEnableMLFaceDetect.load());
+    SetProcessorFlag(m_pVideoProcessor, kProcessorLipDetect, m_bEnableLipDetect);
+    (void)m_pVideoProcessor->SetOption(kProcessorParam32, nullptr, 0);
+    SetProcessorFlag(m_pVideoProcessor, kProcessorCscUseExternalVp, m_bEnableCscUseExternalVp);
+    SetProcessorFlag(m_pVideoProcessor, kProcessorParam40, toggle214);
+}
+
+// Camera, then the portrait filter when one is attached, then the
+// processor, then the source channel; without a processor the channel sits
+// at the camera. Answers are not read; a missing view is skipped.
+void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance)
+{
+    if (!m_pVideoProcessor) {
+        (void)instance.AppendVideoDeliverer(m_pVideoSourceChannel);
+        return;
+    }
+    kodo::IVyrVideoDeliverer* processor = DelivererOf(m_pVideoProcessor);
+    if (m_bPortraitEffectAdded && m_pPortraitFilter) {
+        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(m_pPortraitFilter)) {
+            (void)instance.AppendVideoDeliverer(portrait);
+            portrait->Release();
+        }
+        ChangeBehind(m_pPortraitFilter, processor, true);
+        (void)m_pPortraitFilter->SetParam(kPortraitParamChained, nullptr, 0);
+    } else if (processor) {
+        (void)instance.AppendVideoDeliverer(processor);
+    }
+    if (m_bGestureFilterAdded && m_pGestureFilter) {
+        if (kodo::IVyrVideoDeliverer* gesture = DelivererOf(m_pGestureFilter)) {
+            (void)instance.AppendVideoDeliverer(gesture);
+            gesture->Release();
+        }
+    }
+    if (IZeqMediaDevice* device = QueryCapDevice()) {
+        ZeqDeviceTransType type{};
+        (void)device->GetDeviceTransType(type);
+        device->Release();
+        SetProcessorFlag(m_pVideoProcessor, kProcessorTransType, type == kTransType3);
+    }
+    ChangeBehind(m_pVideoProcessor, m_pVideoSourceChannel, true);
+    if (processor)
+        processor->Release();
+}
+
+ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& format)
+{
+    CCaptureInstance* instance = QueryCaptureInstance();
+    if (!instance) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat"
+                             << ", Invalid pointer, pCaptureSource = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    // The list belongs to the instance, which is held until it is read.
+    std::unique_ptr<CCaptureInstance, void (*)(CCaptureInstance*)> held(
+        instance, [](CCaptureInstance* i) { i->Release(); });
+    kodo::VyrCameraCapability* list = nullptr;
+    int count = 0;
+    const ZEQRESULT ret = instance->GetCameraCapability(list, count);
+    const int32_t capsTime = instance->GetDeviceCapsTime();
+    if (ret == static_cast<ZEQRESULT>(0x46024102) || ret == static_cast<ZEQRESULT>(0x46024109) || count <= 0 ||
+        !list)
+        return ret;
+    if (!m_pVideoSourceChannel)
+        return ZEQ_E_POINTER;
+    if (m_pVideoSourceChannel->SetCaptureCameraCapability(static_cast<uint32_t>(count), list) != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat, source channel call "
+                             "SetCaptureCameraCapability fail"
+                             << self(this));
+        return ZEQ_E_FAIL;
+    }
+    kodo::VyrCameraCapability preferred{};
+    if (m_pVideoSourceChannel->GetCaptureCapability(static_cast<uint32_t>(count), list, &preferred) != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat fail. GetCaptureCapability error"
+                             << self(this));
+        return ZEQ_E_FAIL;
+    }
+    format.eRawType = preferred.eVideoType;
+    format.iWidth = static_cast<int32_t>(preferred.iWidth);
+    format.iHeight = static_cast<int32_t>(preferred.iHeight);
+    format.fFrameRate = preferred.fMinFrameRate <= kDefaultFrameRate && kDefaultFrameRate < preferred.fMaxFrameRate
+                            ? kDefaultFrameRate
+                            : preferred.fMaxFrameRate;
+    format.uReserved1 = capsTime > 0 ? static_cast<uint64_t>(capsTime) : 0;
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq
