@@ -279,7 +279,6 @@ TEST_F(LocalVideoTrack, UnbuiltOperationsSayNotImplemented)
     }
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnStarted(nullptr, 0, 0), static_cast<int32_t>(0x46004004));
-    EXPECT_EQ(track->OnBrbResult(true), static_cast<int32_t>(0x46004004));
     track->OnTimer(nullptr);   // no timer is ever scheduled yet
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
 }

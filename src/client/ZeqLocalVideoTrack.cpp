@@ -254,8 +254,7 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit begin" << self(this));
     (void)Stop();
-    ReleaseMember(m_pPortraitFilter);
-    ReleaseMember(m_pGestureFilter);
+    ReleaseEffectFilters();
     ReleaseMember(m_pCapDevice);
     ReleaseMember(m_pCodec);
     ReleaseEngineObjects();
@@ -436,8 +435,6 @@ ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirect
     return NotImplemented("InitZeqConfig");
 }
 ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
-ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
-ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }
 ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
 {
     return NotImplemented("GetStatisticsOthers");
@@ -450,17 +447,10 @@ ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat&) { return No
 ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo*) { return NotImplemented("GetDriverVersion"); }
 ZEQRESULT CZeqLocalVideoTrack::TakePhoto() { return NotImplemented("TakePhoto"); }
 ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
-ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void*, kodo::IVyrVideoRenderer**)
-{
-    return NotImplemented("CreateWindowRenderer");
-}
-ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
-ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void*) { return NotImplemented("removeVideoRender"); }
 ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, void*)
 {
     return NotImplemented("OnExternalRenderSizeChanged");
 }
-void CZeqLocalVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void*, int) {}
 
 // Options go to the video layer until the camera's own exist.
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)

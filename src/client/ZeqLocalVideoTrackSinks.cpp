@@ -73,7 +73,6 @@ int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) {
 int32_t CZeqLocalVideoTrack::OnCaptureParameterChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long)
@@ -90,14 +89,5 @@ int32_t CZeqLocalVideoTrack::OnNotifyResDownChangeInfo(unsigned int, unsigned in
 {
     return NotImplementedSink();
 }
-
-// ---- processor and filters ----
-
-int32_t CZeqLocalVideoTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::DisableDenoise(bool) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnTransferSceneChangeType(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnGestureDetectionResult(kodo::eGestureType) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnBrbResult(bool) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnEffectsStatusChanged(bool) { return NotImplementedSink(); }
 
 } // namespace zeq

@@ -12,8 +12,10 @@
 
 #include "deliverer_chain.h"
 #include "filter_controls.h"
+#include "filter_sink_slot.h"
 #include "kodo/IVyrPortraitFilter.h"
 #include "kodo/IVyrVideoProvider.h"
+#include "kodo/filter_events_testing.h"
 #include "kodo/filter_testing.h"
 #include "kodo/vyrclient.h"
 #include "ml_engine_thread.h"
@@ -176,10 +178,31 @@ public:
         return VYR_OK;
     }
 
+    int32_t Prepare() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.prepareCalls;
+        return VYR_OK;
+    }
+
+    int32_t SetFilterSink(IVyrFerunFilterSink* sink) override
+    {
+        m_sink.Set(sink);
+        return VYR_OK;
+    }
+
+    // Reports to the filter's sink; false without one.
+    template <class Report>
+    bool ReportToSink(Report&& report)
+    {
+        return m_sink.Call(report);
+    }
+
     int32_t DeliverImage(IVyrVideoSample* sample) override
     {
         if (!sample)
             return VYR_E_INVALIDARG;
+        ReportActivity();
         PortraitLook look;
         IVyrVideoSampleAllocator* allocator = nullptr;
         {
@@ -211,6 +234,7 @@ public:
         report.edgeSigma = m_look.edgeSigma;
         report.gamma = m_look.gamma;
         report.hasSink = m_thread.HasSink();
+        report.hasFilterSink = m_sink.Has();
         return report;
     }
 
@@ -232,8 +256,26 @@ private:
         filters::CountLive(m_kind, -1);
     }
 
+    // The sink hears that the filter changes pictures once its mode makes
+    // it do so, and that it no longer does once the mode is "none" again;
+    // told on the picture thread, before the picture is painted.
+    void ReportActivity()
+    {
+        bool active = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            active = m_look.mode != kVyrPortraitModeNone;
+            if (active == m_bReportedActive)
+                return;
+            m_bReportedActive = active;
+        }
+        m_sink.Call([active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
+    }
+
     const testing::FilterKind m_kind;
     const uint32_t m_uValue;
+    CFilterSinkSlot<IVyrFerunFilterSink> m_sink;
+    bool m_bReportedActive = false;
     IVyrVideoSampleAllocator* m_pAllocator = nullptr;
     std::mutex m_mutex;
     uint8_t m_config[kConfigSize] = {};
@@ -305,6 +347,37 @@ int32_t RaiseMLEngineReady(const void* filter, const std::string& text)
     const int32_t result = found->Raise(text);
     found->Release();
     return result;
+}
+
+namespace {
+template <class Report>
+int32_t RaiseOnPortrait(const void* filter, Report&& report)
+{
+    CPortraitFilter* found = FindFilter(filter);
+    if (!found)
+        return VYR_E_FAIL;
+    const bool raised = found->ReportToSink(report);
+    found->Release();
+    return raised ? VYR_OK : VYR_E_FAIL;
+}
+} // namespace
+
+int32_t RaisePortraitGesture(const void* filter, int32_t gesture)
+{
+    return RaiseOnPortrait(filter, [gesture](IVyrFerunFilterSink& sink) {
+        (void)sink.OnGestureDetectionResult(static_cast<eGestureType>(gesture));
+    });
+}
+
+int32_t RaisePortraitBrb(const void* filter, bool brb)
+{
+    return RaiseOnPortrait(filter, [brb](IVyrFerunFilterSink& sink) { (void)sink.OnBrbResult(brb); });
+}
+
+int32_t RaisePortraitEffectsStatus(const void* filter, bool active)
+{
+    return RaiseOnPortrait(filter,
+                           [active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
 }
 
 void WaitForMLEngineCallbacks()

@@ -88,10 +88,18 @@ void Journal(const std::string& entry)
         corekit::testing::RecordCall(entry);
 }
 
+// The effect options kept as given: 4 (the hosted portrait filter), 5,
+// 19, 24 and 27.
+bool IsKeptEffectOption(int32_t option)
+{
+    return option == 4 || option == 5 || option == 19 || option == 24 || option == 27;
+}
+
 // Options a processing object keeps as given: 1 (landscape), 10, 17 and 34.
 bool IsKeptOption(int32_t option)
 {
-    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34;
+    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34 ||
+           IsKeptEffectOption(option);
 }
 
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {
@@ -200,6 +208,17 @@ public:
         std::memcpy(&m_report.config, config, sizeof *config);
         ++m_report.configWrites;
         return VYR_OK;
+    }
+
+    // Calls `report` with the sink; false without one.
+    template <class Report>
+    bool RaiseOnSink(Report&& report)
+    {
+        std::lock_guard<std::recursive_mutex> running(m_sinkMutex);
+        if (!m_pSink)
+            return false;
+        report(*m_pSink);
+        return true;
     }
 
     bool RaiseOutputChanged(tagVyrVideoSizeInfo info)
@@ -356,6 +375,44 @@ std::vector<VideoProcessingReport> VideoProcessings()
     for (CVideoProcessing* processing : Processings().live)
         reports.push_back(processing->Report());
     return reports;
+}
+
+namespace {
+// The live object `processing` (the first when null) with one reference.
+CVideoProcessing* FindProcessing(const void* processing)
+{
+    std::lock_guard<std::mutex> lock(Processings().mutex);
+    for (CVideoProcessing* live : Processings().live) {
+        if (!processing || static_cast<const void*>(static_cast<IVyrVideoProcessing*>(live)) == processing) {
+            live->AddRef();
+            return live;
+        }
+    }
+    return nullptr;
+}
+
+template <class Report>
+bool RaiseOnProcessing(const void* processing, Report&& report)
+{
+    CVideoProcessing* found = FindProcessing(processing);
+    if (!found)
+        return false;
+    const bool raised = found->RaiseOnSink(report);
+    found->Release();
+    return raised;
+}
+} // namespace
+
+bool RaiseProcessingDisableDenoise(const void* processing, bool disable)
+{
+    return RaiseOnProcessing(processing,
+                             [disable](IVyrVideoProcessingNotifySink& sink) { (void)sink.DisableDenoise(disable); });
+}
+
+bool RaiseProcessingSceneChange(const void* processing, int32_t type)
+{
+    return RaiseOnProcessing(
+        processing, [type](IVyrVideoProcessingNotifySink& sink) { (void)sink.OnTransferSceneChangeType(type); });
 }
 
 bool RaiseProcessingOutputChanged(const void* processing, const tagVyrVideoSizeInfo& info)
