@@ -434,19 +434,12 @@ ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirect
 {
     return NotImplemented("InitZeqConfig");
 }
-ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
-ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
-{
-    return NotImplemented("GetStatisticsOthers");
-}
-ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity() { return NotImplemented("CreateTrackvaultEntity"); }
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice*) { return NotImplemented("SetCaptureDevice"); }
 ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice**) { return NotImplemented("GetCaptureDevice"); }
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat*) { return NotImplemented("SetCaptureFormat"); }
 ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat&) { return NotImplemented("GetCaptureFormat"); }
 ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo*) { return NotImplemented("GetDriverVersion"); }
 ZEQRESULT CZeqLocalVideoTrack::TakePhoto() { return NotImplemented("TakePhoto"); }
-ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
 ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, void*)
 {
     return NotImplemented("OnExternalRenderSizeChanged");

@@ -27,6 +27,9 @@ namespace {
 
 constexpr char kModelVersion[] = "person-segmentation 2.4.1";
 constexpr int32_t kConfigSize = 32;
+constexpr int32_t kStatisticsParam = 14;
+constexpr int32_t kFrameworkParam = 22;
+constexpr int32_t kStatisticsSize = 136;
 // The largest background the filter copies.
 constexpr uint64_t kMaxBackgroundBytes = uint64_t{256} << 20;
 constexpr uint32_t kMaxPictureSide = 16384;
@@ -119,6 +122,8 @@ public:
             return VYR_OK;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (id == kStatisticsParam || id == kFrameworkParam)
+            return ReadFigures(id, out, size);
         if (id == kVyrPortraitParamConfig) {
             if (size != kConfigSize)
                 return VYR_E_INVALIDARG;
@@ -254,6 +259,42 @@ private:
         if (m_pAllocator)
             m_pAllocator->Release();
         filters::CountLive(m_kind, -1);
+    }
+
+    // Parameter 14: a 136-byte record of the filter's counters (pictures
+    // as 32 bits at 0, preparations at 48, pictures as 64 bits at 52, the
+    // mode at 60, whether a sink is set at 61, background calls at 64, the
+    // blur sigma at 68, the gamma at 76, the background length at 80, the
+    // edge sigma at 88); parameter 22: the framework the filter runs on, 1
+    // for the engine's own and 2 for the system's ML framework. Called with
+    // m_mutex held.
+    int32_t ReadFigures(int32_t id, uint8_t* out, int32_t size)
+    {
+        if (id == kFrameworkParam) {
+            if (size != static_cast<int32_t>(sizeof(int32_t)))
+                return VYR_E_INVALIDARG;
+            const int32_t framework = m_kind == testing::FilterKind::Portrait ? 1 : 2;
+            std::memcpy(out, &framework, sizeof framework);
+            return VYR_OK;
+        }
+        if (size != kStatisticsSize)
+            return VYR_E_INVALIDARG;
+        uint8_t record[kStatisticsSize] = {};
+        const uint32_t pictures = static_cast<uint32_t>(m_report.pictures);
+        const uint32_t prepares = static_cast<uint32_t>(m_report.prepareCalls);
+        const uint32_t backgrounds = static_cast<uint32_t>(m_report.backgroundCalls);
+        std::memcpy(record, &pictures, 4);
+        std::memcpy(record + 48, &prepares, 4);
+        std::memcpy(record + 52, &m_report.pictures, 8);
+        record[60] = static_cast<uint8_t>(m_look.mode);
+        record[61] = m_sink.Has() ? 1 : 0;
+        std::memcpy(record + 64, &backgrounds, 4);
+        std::memcpy(record + 68, &m_look.blurSigma, 4);
+        std::memcpy(record + 76, &m_look.gamma, 4);
+        std::memcpy(record + 80, &m_report.backgroundLength, 8);
+        std::memcpy(record + 88, &m_look.edgeSigma, 4);
+        std::memcpy(out, record, sizeof record);
+        return VYR_OK;
     }
 
     // The sink hears that the filter changes pictures once its mode makes

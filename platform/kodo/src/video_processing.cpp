@@ -172,6 +172,8 @@ public:
     }
     int32_t GetOption(int32_t option, void* value, uint32_t size) override
     {
+        if (option == kStatisticsOption || option == kOutputChangesOption)
+            return ReadFigures(option, value, size);
         if (IsKeptOption(option)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_report.options.find(option);
@@ -283,6 +285,36 @@ private:
         CVideoProcessing& m_owner;
     };
 
+    // Option 14: a 136-byte record of the object's counters (pictures in
+    // as 64 bits at 0, pictures out at 8 and pictures dropped at 12 as 32
+    // bits, the last output size at 16 and 20); option 30: how often the
+    // output configuration was written, 32 bits.
+    int32_t ReadFigures(int32_t option, void* value, uint32_t size)
+    {
+        if (!value)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (option == kOutputChangesOption) {
+            if (size != sizeof(int32_t))
+                return VYR_E_INVALIDARG;
+            const int32_t writes = m_report.configWrites;
+            std::memcpy(value, &writes, sizeof writes);
+            return VYR_OK;
+        }
+        if (size != kStatisticsSize)
+            return VYR_E_INVALIDARG;
+        uint8_t record[kStatisticsSize] = {};
+        const uint32_t width = static_cast<uint32_t>(m_report.config.stOutput.iWidth);
+        const uint32_t height = static_cast<uint32_t>(m_report.config.stOutput.iHeight);
+        std::memcpy(record, &m_uPicturesIn, 8);
+        std::memcpy(record + 8, &m_uPicturesOut, 4);
+        std::memcpy(record + 12, &m_uPicturesDropped, 4);
+        std::memcpy(record + 16, &width, 4);
+        std::memcpy(record + 20, &height, 4);
+        std::memcpy(value, record, sizeof record);
+        return VYR_OK;
+    }
+
     int32_t Process(IVyrVideoSample* sample)
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
@@ -298,6 +330,11 @@ private:
         const int32_t result = CropAndDeliver(sample, output, deliverers);
         for (IVyrVideoDeliverer* deliverer : deliverers)
             deliverer->Release();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_uPicturesIn;
+            ++(result == VYR_OK ? m_uPicturesOut : m_uPicturesDropped);
+        }
         return result;
     }
 
@@ -341,7 +378,14 @@ private:
         return VYR_OK;
     }
 
+    static constexpr int32_t kStatisticsOption = 14;
+    static constexpr int32_t kOutputChangesOption = 30;
+    static constexpr uint32_t kStatisticsSize = 136;
+
     std::mutex m_mutex;
+    uint64_t m_uPicturesIn = 0;
+    uint32_t m_uPicturesOut = 0;
+    uint32_t m_uPicturesDropped = 0;
     bool m_bAdaptiveAspectRatio = false;
     testing::VideoProcessingReport m_report;
     std::vector<IVyrVideoDeliverer*> m_deliverers;

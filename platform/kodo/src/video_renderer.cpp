@@ -11,6 +11,7 @@
 
 #include "kodo/IVyrVideoRenderer.h"
 #include "kodo/IVyrVideoRendererEffect.h"
+#include "kodo/IVyrVideoRendererStatistics.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 
@@ -250,6 +251,11 @@ protected:
             *ppInterface = static_cast<IVyrVideoRendererEffect*>(&m_effectView);
             return VYR_OK;
         }
+        if (iid == VYRIID_IVyrVideoRendererStatistics) {
+            Ref();
+            *ppInterface = static_cast<IVyrVideoRendererStatistics*>(&m_statisticsView);
+            return VYR_OK;
+        }
         if (iid != VYRIID_IVyrVideoRenderer && iid != VYRIID_IVyrVideoDeliverer)
             return VYR_E_NOTIMPL;
         Ref();
@@ -294,7 +300,31 @@ private:
         CRendererBase& m_owner;
     };
 
+    // The statistic is the pictures drawn since the renderer was made.
+    class StatisticsView final : public IVyrVideoRendererStatistics {
+    public:
+        explicit StatisticsView(CRendererBase& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.Ref(); }
+        uint32_t Release() override { return m_owner.Unref(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryRenderer(iid, ppInterface);
+        }
+        int32_t GetStatistic(uint32_t* value) override
+        {
+            if (!value)
+                return VYR_E_INVALIDARG;
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            *value = static_cast<uint32_t>(m_owner.m_report.framesTotal);
+            return VYR_OK;
+        }
+
+    private:
+        CRendererBase& m_owner;
+    };
+
     EffectView m_effectView{*this};
+    StatisticsView m_statisticsView{*this};
     std::map<uint32_t, VyrRenderPicInfo> m_pictures;
     uint32_t m_uBackground = 0;
     int m_iDrawLocks = 0;
