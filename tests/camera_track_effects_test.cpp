@@ -218,7 +218,9 @@ TEST_P(CameraTrackEffectsChain, DeliverersAndPicturesFollowTheEffect)
     EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
     EXPECT_EQ(encoder.Frames(), 2u) << "pictures still reach the encoder";
     if (filter) {
-        EXPECT_EQ(PortraitOf(filter).pictures - before, chained ? 2u : 0u);
+        // A hosted filter gets each picture from the processor.
+        const bool painting = chained || (hosted && !c.remove);
+        EXPECT_EQ(PortraitOf(filter).pictures - before, painting ? 2u : 0u);
         EXPECT_EQ(PortraitOf(filter).hasFilterSink, !c.remove);
     }
 }

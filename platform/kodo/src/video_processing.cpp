@@ -19,6 +19,7 @@
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 #include "processing_crop.h"
+#include "processing_hosted_filter.h"
 
 namespace kodo {
 
@@ -158,8 +159,15 @@ public:
             if (!value || size == 0)
                 return VYR_E_INVALIDARG;
             const auto* bytes = static_cast<const uint8_t*>(value);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_report.options[option].assign(bytes, bytes + size);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_report.options[option].assign(bytes, bytes + size);
+            }
+            if (option == kHostedFilterOption && size == sizeof(IVyrPortraitFilter*)) {
+                IVyrPortraitFilter* filter = nullptr;
+                std::memcpy(&filter, value, sizeof filter);
+                m_hosted.Set(filter);
+            }
             return VYR_OK;
         }
         if (option != kVyrProcessingOptionAdaptiveAspectRatio)
@@ -315,7 +323,16 @@ private:
         return VYR_OK;
     }
 
+    // A hosted portrait filter paints the picture first and hands it back
+    // to the output.
     int32_t Process(IVyrVideoSample* sample)
+    {
+        if (m_hosted.Run(sample))
+            return VYR_OK;
+        return Output(sample);
+    }
+
+    int32_t Output(IVyrVideoSample* sample)
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
         video_frame_struct_ output{};
@@ -393,6 +410,10 @@ private:
     std::recursive_mutex m_sinkMutex;
     IVyrVideoProcessingNotifySink* m_pSink = nullptr;
     Provider m_provider;
+    static constexpr int32_t kHostedFilterOption = 4;
+    // Last, so that it goes first: no picture comes back through it once
+    // the rest of the object is gone.
+    CHostedFilter m_hosted{[this](IVyrVideoSample* sample) { return Output(sample); }};
 };
 
 template <class Made, class Out, class... Args>
