@@ -450,10 +450,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, ui
 {
     return VideoLayer::SetOption(option, pValue, uSize);
 }
-ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    return VideoLayer::GetOption(option, pValue, uSize);
-}
 
 // The audio-only slots of the track interface.
 ZEQRESULT CZeqLocalVideoTrack::StartCaptureEngine() { return NotImplementedSlot(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
@@ -273,6 +274,15 @@ private:
     // (ZeqLocalVideoTrackProcessingSink.cpp) ----
     template <class Call>
     [[nodiscard]] ZEQRESULT NotifyTrackObservers(const char* where, Call&& call);
+
+    // ---- option queries (ZeqLocalVideoTrackOptionQueries.cpp) ----
+    [[nodiscard]] ZEQRESULT QueryCameraControl(const char* name, int32_t capOption, uint32_t size, void* pValue,
+                                               uint32_t uSize);
+    [[nodiscard]] ZEQRESULT QueryPortraitFilter(const char* name, int32_t param, void* pValue, uint32_t uSize);
+    // Guards the values that are read back in several words: the three
+    // bandwidths, the capture format the camera was started with and the
+    // encode configuration.
+    mutable std::mutex m_mutexQueryValues;
 
     // Held shared by the events and SetRTPChannel while they use
     // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.

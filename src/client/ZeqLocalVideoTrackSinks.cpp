@@ -11,15 +11,19 @@ int32_t CZeqLocalVideoTrack::NotImplementedSink() const { return NotImplementedS
 
 CZeqLocalVideoTrack::SourceBandwidth CZeqLocalVideoTrack::ReadSourceBandwidth() const
 {
+    std::lock_guard<std::mutex> guard(m_mutexQueryValues);
     return {m_dwMaxBw.load(), m_dwMinBw.load(), m_dwMaxSubscribeBw.load()};
 }
 
 int32_t CZeqLocalVideoTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
                                                        unsigned long dwMaxSubscribeBw)
 {
-    m_dwMinBw.store(static_cast<uint32_t>(dwMinBw));
-    m_dwMaxBw.store(static_cast<uint32_t>(dwMaxBw));
-    m_dwMaxSubscribeBw.store(static_cast<uint32_t>(dwMaxSubscribeBw));
+    {
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        m_dwMinBw.store(static_cast<uint32_t>(dwMinBw));
+        m_dwMaxBw.store(static_cast<uint32_t>(dwMaxBw));
+        m_dwMaxSubscribeBw.store(static_cast<uint32_t>(dwMaxSubscribeBw));
+    }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw="
                           << static_cast<uint32_t>(dwMinBw) << ",dwMaxBw=" << static_cast<uint32_t>(dwMaxBw)
                           << ",dwMaxSubscribeBw" << static_cast<uint32_t>(dwMaxSubscribeBw) << self(this));
