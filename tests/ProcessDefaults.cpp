@@ -185,7 +185,7 @@ void RestoreStandIns()
     kodo::testing::FailSourceConfigWrites(0);
     kodo::testing::FailSourceConfigReads(0);
     kodo::testing::FailNextStartSend(0);
-    zeqStore::testing::SetStatisticsAnswer(-1);
+    zeqStore::testing::SetStatisticsAnswer(0);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();
     corekit::testing::ClearDeviceModel();
@@ -289,7 +289,7 @@ std::vector<std::string> ChangedProcessSettings()
               kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML) != 0,
           "gesture or portrait filters alive");
     check(kodo::testing::LiveEngines() != 0, "video engine objects alive");
-    check(zeqStore::testing::StatisticsAnswer() != -1, "trackvault statistics answer (SetStatisticsAnswer)");
+    check(zeqStore::testing::StatisticsAnswer() != 0, "trackvault statistics answer (SetStatisticsAnswer)");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");
     check(FrameworkLoaded(), "screen-capture framework loaded");

@@ -12,6 +12,7 @@
 #include "corekit/config_data.h"
 #include "fakes/FakeRTPChannel.h"
 #include "kodo/IVyrVideoProvider.h"
+#include "zeq/ZeqVideoStatistics.h"
 #include "zeq/ZeqClientApi.h"
 #include "zeq/IZeqMediaEngine.h"
 
@@ -552,8 +553,7 @@ TEST_F(LocalVideoExternalTrack, ThreeDCaptureModeReconfiguresTheProcessingObject
 TEST_F(LocalVideoExternalTrack, TrackvaultEntityIsMadeOncePerCallId)
 {
     CZeqLocalVideoExternalTrack* track = Make();
-    alignas(8) uint8_t storage[256] = {};
-    auto& statistics = *reinterpret_cast<zeq::_tagVideoStatistics*>(storage);
+    zeq::_tagVideoStatistics statistics{};
     EXPECT_EQ(track->GetStatistics(statistics, false), ZEQ_E_FAIL);
     EXPECT_EQ(track->GetStatisticsOthers(statistics), ZEQ_S_FALSE);
 
@@ -569,11 +569,13 @@ TEST_F(LocalVideoExternalTrack, TrackvaultEntityIsMadeOncePerCallId)
         "CZeqLocalVideoExternalTrack::createTrackvaultEntity, same CallId to create. Do nothing", track)));
     EXPECT_EQ(zeqStore::testing::LiveEntities().size(), 1u);
 
-    // The entity answers the statistics; the stand-in's record has nothing
-    // to fill yet and fails unless told otherwise.
-    EXPECT_EQ(track->GetStatistics(statistics, false), static_cast<ZEQRESULT>(-1));
-    zeqStore::testing::SetStatisticsAnswer(0);
-    EXPECT_EQ(track->GetStatistics(statistics, true), ZEQ_S_OK);
+    // The entity answers the statistics: zeros from the stand-in, and
+    // whatever answer a test sets.
+    statistics.uRendererStatistic = 9;
+    EXPECT_EQ(track->GetStatistics(statistics, false), ZEQ_S_OK);
+    EXPECT_EQ(statistics.uRendererStatistic, 0u);
+    zeqStore::testing::SetStatisticsAnswer(-1);
+    EXPECT_EQ(track->GetStatistics(statistics, true), static_cast<ZEQRESULT>(-1));
     ASSERT_TRUE(zeqStore::testing::ReadEntity(first, record));
     EXPECT_EQ(record.statisticsResets, (std::vector<bool>{false, true}));
 

@@ -230,8 +230,7 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit begin" << self(this));
     (void)Stop();
-    ReleaseMember(m_pPortraitFilter);
-    ReleaseMember(m_pGestureFilter);
+    ReleaseEffectFilters();
     if (IZeqMediaDevice* device = TakeCapDevice())
         device->Release();
     ReleaseMember(m_pCodec);
@@ -406,35 +405,15 @@ ZEQRESULT CZeqLocalVideoTrack::NotImplemented(const char* operation)
     return ZEQ_E_NOTIMPL;
 }
 
-ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplemented("GetStatistics"); }
-ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemented("AddEffect"); }
-ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplemented("RemoveEffect"); }
-ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics&)
-{
-    return NotImplemented("GetStatisticsOthers");
-}
-ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity() { return NotImplemented("CreateTrackvaultEntity"); }
-ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances() { return NotImplemented("UpdateIdentityToInstances"); }
-ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void*, kodo::IVyrVideoRenderer**)
-{
-    return NotImplemented("CreateWindowRenderer");
-}
-ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
-ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void*) { return NotImplemented("removeVideoRender"); }
 ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, void*)
 {
     return NotImplemented("OnExternalRenderSizeChanged");
 }
-void CZeqLocalVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void*, int) {}
 
 // Options go to the video layer until the camera's own exist.
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
 {
     return VideoLayer::SetOption(option, pValue, uSize);
-}
-ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    return VideoLayer::GetOption(option, pValue, uSize);
 }
 
 // The audio-only slots of the track interface.

@@ -13,6 +13,7 @@
 #include "kodo/IVyrVideoCapEngineSink.h"
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoProcessingNotifySink.h"
+#include "kodo/IVyrVideoRenderer.h"
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 #include "zeq/IZeqLocalVideoTrack.h"
@@ -218,13 +219,17 @@ private:
     bool m_bEnableCVO = false;
     bool m_bEnableUpdateCapParam = true;
     bool m_bEnableSelfPreviewHorizontalMirror = false;
-    bool m_bPortraitEffectAdded = false;
+    // Read by the portrait filter's effects-status report on its thread.
+    std::atomic<bool> m_bPortraitEffectAdded{false};
     std::atomic<bool> m_bAnyVideoEffectActive{false};
     bool m_bEnableAdapFpsAdj = false;
     bool m_bEnable4KP = false;
     bool m_bEnableCscUseExternalVp = false;
     kodo::IVyrPortraitFilter* m_pPortraitFilter = nullptr;
-    const void* m_pLastPortraitFilter = nullptr;
+    // The filter of the portrait effect removed last, with one reference
+    // while it is remembered: a filter made later at a freed one's address
+    // would otherwise pass for it and miss its preparation.
+    kodo::IVyrPortraitFilter* m_pLastPortraitFilter = nullptr;
     int32_t m_iAV1EncoderSpeed = -1;
     int64_t m_lShutter = -1;
     bool m_bForceEnableDataCallback = false;
@@ -287,6 +292,43 @@ private:
     [[nodiscard]] bool IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer);
 
     std::mutex m_mutexStartCameraTimer;
+
+    // ---- effects, gesture filter and preview renderers
+    // (ZeqLocalVideoTrackEffects.cpp) ----
+public:
+    ZEQRESULT AddGestureFilter(IZeqVideoEffect* pEffect);
+    ZEQRESULT RemoveGestureFilter(IZeqVideoEffect* pEffect);
+    ZEQRESULT ClearRenderEffect(kodo::IVyrVideoRenderer* render);
+    ZEQRESULT SetPreviewHorizontalMirror(kodo::IVyrVideoRenderer* render);
+
+private:
+    void ChainPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    void UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    void DetachGestureFilter(kodo::IVyrGestureFilter* filter);
+    void RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    void SetProcessingByte(int32_t param, bool value);
+    void SetProcessingParam5();
+    // For UnInit: the filters stop reporting to the track and are let go.
+    void ReleaseEffectFilters();
+    // The preview mirror and the clearing of effects for a renderer or an
+    // external renderer's deliverer, where it offers the renderer-effect
+    // view; a null deliverer mirrors every external renderer.
+    void MirrorDeliverer(kodo::IVyrVideoDeliverer* deliverer);
+    void ClearDelivererEffects(kodo::IVyrVideoDeliverer* deliverer);
+
+    // ---- processing, gesture and presence notifications
+    // (ZeqLocalVideoTrackProcessingSink.cpp) ----
+    template <class Call>
+    [[nodiscard]] ZEQRESULT NotifyTrackObservers(const char* where, Call&& call);
+
+    // ---- option queries (ZeqLocalVideoTrackOptionQueries.cpp) ----
+    [[nodiscard]] ZEQRESULT QueryCameraControl(const char* name, int32_t capOption, uint32_t size, void* pValue,
+                                               uint32_t uSize);
+    [[nodiscard]] ZEQRESULT QueryPortraitFilter(const char* name, int32_t param, void* pValue, uint32_t uSize);
+    // Guards the values that are read back in several words: the three
+    // bandwidths, the capture format the camera was started with and the
+    // encode configuration.
+    mutable std::mutex m_mutexQueryValues;
 
     // Held shared by the events and SetRTPChannel while they use
     // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.

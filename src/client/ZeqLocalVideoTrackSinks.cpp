@@ -11,15 +11,19 @@ int32_t CZeqLocalVideoTrack::NotImplementedSink() const { return NotImplementedS
 
 CZeqLocalVideoTrack::SourceBandwidth CZeqLocalVideoTrack::ReadSourceBandwidth() const
 {
+    std::lock_guard<std::mutex> guard(m_mutexQueryValues);
     return {m_dwMaxBw.load(), m_dwMinBw.load(), m_dwMaxSubscribeBw.load()};
 }
 
 int32_t CZeqLocalVideoTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
                                                        unsigned long dwMaxSubscribeBw)
 {
-    m_dwMinBw.store(static_cast<uint32_t>(dwMinBw));
-    m_dwMaxBw.store(static_cast<uint32_t>(dwMaxBw));
-    m_dwMaxSubscribeBw.store(static_cast<uint32_t>(dwMaxSubscribeBw));
+    {
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        m_dwMinBw.store(static_cast<uint32_t>(dwMinBw));
+        m_dwMaxBw.store(static_cast<uint32_t>(dwMaxBw));
+        m_dwMaxSubscribeBw.store(static_cast<uint32_t>(dwMaxSubscribeBw));
+    }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw="
                           << static_cast<uint32_t>(dwMinBw) << ",dwMaxBw=" << static_cast<uint32_t>(dwMaxBw)
                           << ",dwMaxSubscribeBw" << static_cast<uint32_t>(dwMaxSubscribeBw) << self(this));
@@ -72,7 +76,6 @@ int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) {
 int32_t CZeqLocalVideoTrack::OnCaptureParameterChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long)
@@ -89,14 +92,5 @@ int32_t CZeqLocalVideoTrack::OnNotifyResDownChangeInfo(unsigned int, unsigned in
 {
     return NotImplementedSink();
 }
-
-// ---- processor and filters ----
-
-int32_t CZeqLocalVideoTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::DisableDenoise(bool) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnTransferSceneChangeType(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnGestureDetectionResult(kodo::eGestureType) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnBrbResult(bool) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnEffectsStatusChanged(bool) { return NotImplementedSink(); }
 
 } // namespace zeq

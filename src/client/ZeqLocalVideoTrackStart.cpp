@@ -313,9 +313,10 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kOptionTimestampAdjustment, m_bVideoFrameTimestampAdjustment);
     SetInstanceFlag(instance, kOptionUpdateCapParam, m_bEnableUpdateCapParam);
     SetInstanceFlag(instance, kOptionPreviewMirror, m_bEnableSelfPreviewHorizontalMirror);
+    (void)SetPreviewHorizontalMirror(nullptr);
     SetInstanceFlag(instance, kOptionCVO, m_bEnableCVO);
     SetInstanceFlag(instance, kodo::VyrCapEngineOption_BGRAOutput,
-                    m_bAnyVideoEffectActive.load() ? m_bPortraitEffectAdded : false);
+                    m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
     SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
     instance.m_uCallId = m_uCallId;
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);

@@ -12,8 +12,10 @@
 
 #include "deliverer_chain.h"
 #include "filter_controls.h"
+#include "filter_sink_slot.h"
 #include "kodo/IVyrPortraitFilter.h"
 #include "kodo/IVyrVideoProvider.h"
+#include "kodo/filter_events_testing.h"
 #include "kodo/filter_testing.h"
 #include "kodo/vyrclient.h"
 #include "ml_engine_thread.h"
@@ -25,6 +27,9 @@ namespace {
 
 constexpr char kModelVersion[] = "person-segmentation 2.4.1";
 constexpr int32_t kConfigSize = 32;
+constexpr int32_t kStatisticsParam = 14;
+constexpr int32_t kFrameworkParam = 22;
+constexpr int32_t kStatisticsSize = 136;
 // The largest background the filter copies.
 constexpr uint64_t kMaxBackgroundBytes = uint64_t{256} << 20;
 constexpr uint32_t kMaxPictureSide = 16384;
@@ -117,6 +122,8 @@ public:
             return VYR_OK;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (id == kStatisticsParam || id == kFrameworkParam)
+            return ReadFigures(id, out, size);
         if (id == kVyrPortraitParamConfig) {
             if (size != kConfigSize)
                 return VYR_E_INVALIDARG;
@@ -176,10 +183,31 @@ public:
         return VYR_OK;
     }
 
+    int32_t Prepare() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.prepareCalls;
+        return VYR_OK;
+    }
+
+    int32_t SetFilterSink(IVyrFerunFilterSink* sink) override
+    {
+        m_sink.Set(sink);
+        return VYR_OK;
+    }
+
+    // Reports to the filter's sink; false without one.
+    template <class Report>
+    bool ReportToSink(Report&& report)
+    {
+        return m_sink.Call(report);
+    }
+
     int32_t DeliverImage(IVyrVideoSample* sample) override
     {
         if (!sample)
             return VYR_E_INVALIDARG;
+        ReportActivity();
         PortraitLook look;
         IVyrVideoSampleAllocator* allocator = nullptr;
         {
@@ -211,6 +239,7 @@ public:
         report.edgeSigma = m_look.edgeSigma;
         report.gamma = m_look.gamma;
         report.hasSink = m_thread.HasSink();
+        report.hasFilterSink = m_sink.Has();
         return report;
     }
 
@@ -232,8 +261,62 @@ private:
         filters::CountLive(m_kind, -1);
     }
 
+    // Parameter 14: a 136-byte record of the filter's counters (pictures
+    // as 32 bits at 0, preparations at 48, pictures as 64 bits at 52, the
+    // mode at 60, whether a sink is set at 61, background calls at 64, the
+    // blur sigma at 68, the gamma at 76, the background length at 80, the
+    // edge sigma at 88); parameter 22: the framework the filter runs on, 1
+    // for the engine's own and 2 for the system's ML framework. Called with
+    // m_mutex held.
+    int32_t ReadFigures(int32_t id, uint8_t* out, int32_t size)
+    {
+        if (id == kFrameworkParam) {
+            if (size != static_cast<int32_t>(sizeof(int32_t)))
+                return VYR_E_INVALIDARG;
+            const int32_t framework = m_kind == testing::FilterKind::Portrait ? 1 : 2;
+            std::memcpy(out, &framework, sizeof framework);
+            return VYR_OK;
+        }
+        if (size != kStatisticsSize)
+            return VYR_E_INVALIDARG;
+        uint8_t record[kStatisticsSize] = {};
+        const uint32_t pictures = static_cast<uint32_t>(m_report.pictures);
+        const uint32_t prepares = static_cast<uint32_t>(m_report.prepareCalls);
+        const uint32_t backgrounds = static_cast<uint32_t>(m_report.backgroundCalls);
+        std::memcpy(record, &pictures, 4);
+        std::memcpy(record + 48, &prepares, 4);
+        std::memcpy(record + 52, &m_report.pictures, 8);
+        record[60] = static_cast<uint8_t>(m_look.mode);
+        record[61] = m_sink.Has() ? 1 : 0;
+        std::memcpy(record + 64, &backgrounds, 4);
+        std::memcpy(record + 68, &m_look.blurSigma, 4);
+        std::memcpy(record + 76, &m_look.gamma, 4);
+        std::memcpy(record + 80, &m_report.backgroundLength, 8);
+        std::memcpy(record + 88, &m_look.edgeSigma, 4);
+        std::memcpy(out, record, sizeof record);
+        return VYR_OK;
+    }
+
+    // The sink hears that the filter changes pictures once its mode makes
+    // it do so, and that it no longer does once the mode is "none" again;
+    // told on the picture thread, before the picture is painted.
+    void ReportActivity()
+    {
+        bool active = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            active = m_look.mode != kVyrPortraitModeNone;
+            if (active == m_bReportedActive)
+                return;
+            m_bReportedActive = active;
+        }
+        m_sink.Call([active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
+    }
+
     const testing::FilterKind m_kind;
     const uint32_t m_uValue;
+    CFilterSinkSlot<IVyrFerunFilterSink> m_sink;
+    bool m_bReportedActive = false;
     IVyrVideoSampleAllocator* m_pAllocator = nullptr;
     std::mutex m_mutex;
     uint8_t m_config[kConfigSize] = {};
@@ -305,6 +388,37 @@ int32_t RaiseMLEngineReady(const void* filter, const std::string& text)
     const int32_t result = found->Raise(text);
     found->Release();
     return result;
+}
+
+namespace {
+template <class Report>
+int32_t RaiseOnPortrait(const void* filter, Report&& report)
+{
+    CPortraitFilter* found = FindFilter(filter);
+    if (!found)
+        return VYR_E_FAIL;
+    const bool raised = found->ReportToSink(report);
+    found->Release();
+    return raised ? VYR_OK : VYR_E_FAIL;
+}
+} // namespace
+
+int32_t RaisePortraitGesture(const void* filter, int32_t gesture)
+{
+    return RaiseOnPortrait(filter, [gesture](IVyrFerunFilterSink& sink) {
+        (void)sink.OnGestureDetectionResult(static_cast<eGestureType>(gesture));
+    });
+}
+
+int32_t RaisePortraitBrb(const void* filter, bool brb)
+{
+    return RaiseOnPortrait(filter, [brb](IVyrFerunFilterSink& sink) { (void)sink.OnBrbResult(brb); });
+}
+
+int32_t RaisePortraitEffectsStatus(const void* filter, bool active)
+{
+    return RaiseOnPortrait(filter,
+                           [active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
 }
 
 void WaitForMLEngineCallbacks()

@@ -200,6 +200,35 @@ void PaintBGRA(IVyrVideoSample* sample, int64_t width, int64_t height, uint64_t 
     }
 }
 
+// Options 27 (16 bytes: pictures made so far as 64 bits, then the
+// capture size as two 32-bit values) and 28 (the capture frame rate as a
+// float, 0 while not capturing) are figures of the engine, not kept values.
+bool IsCaptureFigure(int32_t id) { return id == 27 || id == 28; }
+
+int32_t ReadCaptureFigure(const EngineState& s, int32_t id, void* value, size_t size)
+{
+    if (!value)
+        return VYR_E_INVALIDARG;
+    if (id == 28) {
+        if (size != sizeof(float))
+            return VYR_E_INVALIDARG;
+        const float rate = s.capturing ? s.format.fFrameRate : 0.0f;
+        std::memcpy(value, &rate, sizeof rate);
+        return VYR_OK;
+    }
+    if (size != 16)
+        return VYR_E_INVALIDARG;
+    uint8_t figures[16] = {};
+    const uint64_t pictures = s.frameCounter;
+    const uint32_t width = static_cast<uint32_t>(s.format.iWidth);
+    const uint32_t height = static_cast<uint32_t>(s.format.iHeight);
+    std::memcpy(figures, &pictures, 8);
+    std::memcpy(figures + 8, &width, 4);
+    std::memcpy(figures + 12, &height, 4);
+    std::memcpy(value, figures, sizeof figures);
+    return VYR_OK;
+}
+
 // One picture of the current format, or null.
 IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
 {
@@ -506,6 +535,8 @@ public:
     int32_t GetOption(VyrCapEngineOption id, void* value, size_t size) override
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (IsCaptureFigure(id))
+            return ReadCaptureFigure(*m_state, id, value, size);
         auto it = m_state->options.find(id);
         if (it == m_state->options.end())
             return VYR_E_FAIL;

@@ -28,6 +28,7 @@
 #include "source_channel_events.h"
 #include "source_channel_capability.h"
 #include "source_channel_provider.h"
+#include "source_channel_records.h"
 #include "source_encoder.h"
 #include "velo/IRTPChannel.h"
 
@@ -385,12 +386,16 @@ public:
             value = level;
             return VYR_OK;
         }
+        if (param == kParamMaxEncoderCapability && it == m_report.params.end())
+            return DefaultEncoderCapability(value, data, size);
         if (it == m_report.params.end())
             return VYR_E_FAIL;
         if (data && size) {
             if (size < it->second.data.size())
                 return VYR_E_OUTOFMEMORY;
             std::memcpy(data, it->second.data.data(), it->second.data.size());
+            if (param == kParamSubscribeMultiStream)
+                WriteSubscriptionFeedback(static_cast<uint8_t*>(data), it->second.data.size());
         }
         value = it->second.value;
         return VYR_OK;

@@ -19,6 +19,7 @@
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 #include "processing_crop.h"
+#include "processing_hosted_filter.h"
 
 namespace kodo {
 
@@ -88,9 +89,8 @@ void Journal(const std::string& entry)
         corekit::testing::RecordCall(entry);
 }
 
-// Options a processing object keeps as given: 1 (landscape), 10, 17 and 34.
 // Every option but the aspect-ratio switch is kept as given (id, bytes,
-// size) for the report; the engine acts on none of them here.
+// size) for the report.
 bool IsKeptOption(int32_t option)
 {
     return option != kVyrProcessingOptionAdaptiveAspectRatio;
@@ -152,8 +152,15 @@ public:
             if (!value || size == 0)
                 return VYR_E_INVALIDARG;
             const auto* bytes = static_cast<const uint8_t*>(value);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_report.options[option].assign(bytes, bytes + size);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_report.options[option].assign(bytes, bytes + size);
+            }
+            if (option == kHostedFilterOption && size == sizeof(IVyrPortraitFilter*)) {
+                IVyrPortraitFilter* filter = nullptr;
+                std::memcpy(&filter, value, sizeof filter);
+                m_hosted.Set(filter);
+            }
             return VYR_OK;
         }
         if (option != kVyrProcessingOptionAdaptiveAspectRatio)
@@ -166,6 +173,8 @@ public:
     }
     int32_t GetOption(int32_t option, void* value, uint32_t size) override
     {
+        if (option == kStatisticsOption || option == kOutputChangesOption)
+            return ReadFigures(option, value, size);
         if (IsKeptOption(option)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_report.options.find(option);
@@ -202,6 +211,17 @@ public:
         std::memcpy(&m_report.config, config, sizeof *config);
         ++m_report.configWrites;
         return VYR_OK;
+    }
+
+    // Calls `report` with the sink; false without one.
+    template <class Report>
+    bool RaiseOnSink(Report&& report)
+    {
+        std::lock_guard<std::recursive_mutex> running(m_sinkMutex);
+        if (!m_pSink)
+            return false;
+        report(*m_pSink);
+        return true;
     }
 
     bool RaiseOutputChanged(tagVyrVideoSizeInfo info)
@@ -266,7 +286,46 @@ private:
         CVideoProcessing& m_owner;
     };
 
+    // Option 14: a 136-byte record of the object's counters (pictures in
+    // as 64 bits at 0, pictures out at 8 and pictures dropped at 12 as 32
+    // bits, the last output size at 16 and 20); option 30: how often the
+    // output configuration was written, 32 bits.
+    int32_t ReadFigures(int32_t option, void* value, uint32_t size)
+    {
+        if (!value)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (option == kOutputChangesOption) {
+            if (size != sizeof(int32_t))
+                return VYR_E_INVALIDARG;
+            const int32_t writes = m_report.configWrites;
+            std::memcpy(value, &writes, sizeof writes);
+            return VYR_OK;
+        }
+        if (size != kStatisticsSize)
+            return VYR_E_INVALIDARG;
+        uint8_t record[kStatisticsSize] = {};
+        const uint32_t width = static_cast<uint32_t>(m_report.config.stOutput.iWidth);
+        const uint32_t height = static_cast<uint32_t>(m_report.config.stOutput.iHeight);
+        std::memcpy(record, &m_uPicturesIn, 8);
+        std::memcpy(record + 8, &m_uPicturesOut, 4);
+        std::memcpy(record + 12, &m_uPicturesDropped, 4);
+        std::memcpy(record + 16, &width, 4);
+        std::memcpy(record + 20, &height, 4);
+        std::memcpy(value, record, sizeof record);
+        return VYR_OK;
+    }
+
+    // A hosted portrait filter paints the picture first and hands it back
+    // to the output.
     int32_t Process(IVyrVideoSample* sample)
+    {
+        if (m_hosted.Run(sample))
+            return VYR_OK;
+        return Output(sample);
+    }
+
+    int32_t Output(IVyrVideoSample* sample)
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
         video_frame_struct_ output{};
@@ -281,6 +340,11 @@ private:
         const int32_t result = CropAndDeliver(sample, output, deliverers);
         for (IVyrVideoDeliverer* deliverer : deliverers)
             deliverer->Release();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_uPicturesIn;
+            ++(result == VYR_OK ? m_uPicturesOut : m_uPicturesDropped);
+        }
         return result;
     }
 
@@ -324,7 +388,14 @@ private:
         return VYR_OK;
     }
 
+    static constexpr int32_t kStatisticsOption = 14;
+    static constexpr int32_t kOutputChangesOption = 30;
+    static constexpr uint32_t kStatisticsSize = 136;
+
     std::mutex m_mutex;
+    uint64_t m_uPicturesIn = 0;
+    uint32_t m_uPicturesOut = 0;
+    uint32_t m_uPicturesDropped = 0;
     bool m_bAdaptiveAspectRatio = false;
     testing::VideoProcessingReport m_report;
     std::vector<IVyrVideoDeliverer*> m_deliverers;
@@ -332,6 +403,10 @@ private:
     std::recursive_mutex m_sinkMutex;
     IVyrVideoProcessingNotifySink* m_pSink = nullptr;
     Provider m_provider;
+    static constexpr int32_t kHostedFilterOption = 4;
+    // Last, so that it goes first: no picture comes back through it once
+    // the rest of the object is gone.
+    CHostedFilter m_hosted{[this](IVyrVideoSample* sample) { return Output(sample); }};
 };
 
 template <class Made, class Out, class... Args>
@@ -358,6 +433,44 @@ std::vector<VideoProcessingReport> VideoProcessings()
     for (CVideoProcessing* processing : Processings().live)
         reports.push_back(processing->Report());
     return reports;
+}
+
+namespace {
+// The live object `processing` (the first when null) with one reference.
+CVideoProcessing* FindProcessing(const void* processing)
+{
+    std::lock_guard<std::mutex> lock(Processings().mutex);
+    for (CVideoProcessing* live : Processings().live) {
+        if (!processing || static_cast<const void*>(static_cast<IVyrVideoProcessing*>(live)) == processing) {
+            live->AddRef();
+            return live;
+        }
+    }
+    return nullptr;
+}
+
+template <class Report>
+bool RaiseOnProcessing(const void* processing, Report&& report)
+{
+    CVideoProcessing* found = FindProcessing(processing);
+    if (!found)
+        return false;
+    const bool raised = found->RaiseOnSink(report);
+    found->Release();
+    return raised;
+}
+} // namespace
+
+bool RaiseProcessingDisableDenoise(const void* processing, bool disable)
+{
+    return RaiseOnProcessing(processing,
+                             [disable](IVyrVideoProcessingNotifySink& sink) { (void)sink.DisableDenoise(disable); });
+}
+
+bool RaiseProcessingSceneChange(const void* processing, int32_t type)
+{
+    return RaiseOnProcessing(
+        processing, [type](IVyrVideoProcessingNotifySink& sink) { (void)sink.OnTransferSceneChangeType(type); });
 }
 
 bool RaiseProcessingOutputChanged(const void* processing, const tagVyrVideoSizeInfo& info)

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "kodo/IVyrVideoRenderer.h"
+#include "kodo/IVyrVideoRendererEffect.h"
+#include "kodo/IVyrVideoRendererStatistics.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 
@@ -244,6 +246,16 @@ protected:
         if (!ppInterface)
             return VYR_E_INVALIDARG;
         *ppInterface = nullptr;
+        if (iid == VYRIID_IVyrVideoRendererEffect) {
+            Ref();
+            *ppInterface = static_cast<IVyrVideoRendererEffect*>(&m_effectView);
+            return VYR_OK;
+        }
+        if (iid == VYRIID_IVyrVideoRendererStatistics) {
+            Ref();
+            *ppInterface = static_cast<IVyrVideoRendererStatistics*>(&m_statisticsView);
+            return VYR_OK;
+        }
         if (iid != VYRIID_IVyrVideoRenderer && iid != VYRIID_IVyrVideoDeliverer)
             return VYR_E_NOTIMPL;
         Ref();
@@ -252,6 +264,67 @@ protected:
     }
 
 private:
+    // The effect view shares the renderer's count; its one effect is the
+    // horizontal mirror, which the report shows as `mirror`.
+    class EffectView final : public IVyrVideoRendererEffect {
+    public:
+        explicit EffectView(CRendererBase& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.Ref(); }
+        uint32_t Release() override { return m_owner.Unref(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryRenderer(iid, ppInterface);
+        }
+        int32_t ClearAllEffects() override
+        {
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            ++m_owner.m_report.effectClears;
+            m_owner.m_report.mirror = false;
+            return VYR_OK;
+        }
+        int32_t SetEffect(int32_t effect, const void* value) override
+        {
+            if (effect != kVyrRendererEffectHorizontalMirror)
+                return VYR_E_NOTIMPL;
+            if (!value)
+                return VYR_E_INVALIDARG;
+            uint64_t on = 0;
+            std::memcpy(&on, value, sizeof on);
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            ++m_owner.m_report.mirrorEffectSets;
+            m_owner.m_report.mirror = on != 0;
+            return VYR_OK;
+        }
+
+    private:
+        CRendererBase& m_owner;
+    };
+
+    // The statistic is the pictures drawn since the renderer was made.
+    class StatisticsView final : public IVyrVideoRendererStatistics {
+    public:
+        explicit StatisticsView(CRendererBase& owner) : m_owner(owner) {}
+        uint32_t AddRef() override { return m_owner.Ref(); }
+        uint32_t Release() override { return m_owner.Unref(); }
+        int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) override
+        {
+            return m_owner.QueryRenderer(iid, ppInterface);
+        }
+        int32_t GetStatistic(uint32_t* value) override
+        {
+            if (!value)
+                return VYR_E_INVALIDARG;
+            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
+            *value = static_cast<uint32_t>(m_owner.m_report.framesTotal);
+            return VYR_OK;
+        }
+
+    private:
+        CRendererBase& m_owner;
+    };
+
+    EffectView m_effectView{*this};
+    StatisticsView m_statisticsView{*this};
     std::map<uint32_t, VyrRenderPicInfo> m_pictures;
     uint32_t m_uBackground = 0;
     int m_iDrawLocks = 0;

@@ -1,5 +1,9 @@
 #include "TrackvaultEntityImpl.h"
 
+#include <cstring>
+
+#include "zeq/ZeqVideoStatistics.h"
+
 namespace zeqStore {
 namespace detail {
 
@@ -55,8 +59,10 @@ int32_t CTrackvaultEntity::UpdateSyncStatistics(int32_t channel, const zeq::_tag
     return 0;
 }
 
-int32_t CTrackvaultEntity::GetStatistics(zeq::_tagVideoStatistics&, bool reset)
+// The store keeps no video figures yet: the record comes back zeroed.
+int32_t CTrackvaultEntity::GetStatistics(zeq::_tagVideoStatistics& statistics, bool reset)
 {
+    std::memset(&statistics, 0, sizeof statistics);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_record.statisticsResets.push_back(reset);
     return testing::StatisticsAnswer();

@@ -112,7 +112,7 @@ void SetNextEntityCreationResult(int32_t code)
 }
 
 namespace {
-std::atomic<int32_t> g_statisticsAnswer{-1};
+std::atomic<int32_t> g_statisticsAnswer{0};
 } // namespace
 
 void SetStatisticsAnswer(int32_t code) { g_statisticsAnswer.store(code); }
@@ -120,7 +120,7 @@ int32_t StatisticsAnswer() { return g_statisticsAnswer.load(); }
 
 void ResetEntities()
 {
-    g_statisticsAnswer.store(-1);
+    g_statisticsAnswer.store(0);
     std::vector<std::unique_ptr<detail::CTrackvaultEntity>> gone;
     EntityStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);

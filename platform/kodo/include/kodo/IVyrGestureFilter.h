@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kodo/IVyrFilterSinks.h"
 #include "kodo/IVyrUnknown.h"
 
 namespace kodo {
@@ -10,6 +11,10 @@ namespace kodo {
 // (VYRIID_IVyrVideoProvider): pictures delivered to it go on unchanged to
 // the deliverers behind it.
 class IVyrGestureFilter : public IVyrUnknown {
+public:
+    // Where the filter reports the gestures it sees; null returns only when
+    // no call on the previous sink runs. No reference is kept on the sink.
+    virtual int32_t SetGestureSink(IVyrVideoGestureFilterSink* sink) = 0;
 };
 
 } // namespace kodo

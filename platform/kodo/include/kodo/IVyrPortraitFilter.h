@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kodo/IVyrFilterSinks.h"
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/VyrInterfaceId.h"
 #include "kodo/VyrResult.h"
@@ -53,6 +54,13 @@ public:
     // on the filter's own thread).
     virtual int32_t SetMLEngineSink(IVyrMLEngineSink* sink) = 0;
     virtual int32_t QueryInterface(const VyrInterfaceId& iid, void** ppInterface) = 0;
+    // Readies the filter's model for the first picture; needed once per
+    // filter, before it is put into a picture chain.
+    virtual int32_t Prepare() = 0;
+    // Where the filter reports effect activity, gestures and presence; null
+    // returns only when no call on the previous sink runs (unless called on
+    // the filter's own thread). The filter keeps no reference on the sink.
+    virtual int32_t SetFilterSink(IVyrFerunFilterSink* sink) = 0;
 
 protected:
     virtual ~IVyrPortraitFilter() = default;

@@ -53,6 +53,8 @@ struct PortraitFilterReport {
     bool hasSink = false;
     int shutdowns = 0;
     uint64_t pictures = 0;                 // delivered to it
+    int prepareCalls = 0;                  // Prepare
+    bool hasFilterSink = false;            // SetFilterSink gave a sink
 };
 // In the order the filters were made.
 std::vector<PortraitFilterReport> PortraitFilters();

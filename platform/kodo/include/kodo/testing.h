@@ -39,6 +39,8 @@ struct RendererReport {
     int32_t aspectMode = 0;
     bool mirror = false;
     int clears = 0;
+    int effectClears = 0;           // the effect view's ClearAllEffects
+    int mirrorEffectSets = 0;       // its effect 2 (which sets `mirror`)
     int redraws = 0;
     int displayChanges = 0;
     int positionChanges = 0;
@@ -308,6 +310,9 @@ std::vector<VideoProcessingReport> VideoProcessings();
 // Calls the sink's OnProcessingOutputChanged on the caller's thread; false
 // without a live object or a sink.
 bool RaiseProcessingOutputChanged(const void* processing, const tagVyrVideoSizeInfo& info);
+// The same for DisableDenoise and OnTransferSceneChangeType.
+bool RaiseProcessingDisableDenoise(const void* processing, bool disable);
+bool RaiseProcessingSceneChange(const void* processing, int32_t type);
 
 } // namespace testing
 } // namespace kodo

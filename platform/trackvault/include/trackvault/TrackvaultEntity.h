@@ -31,9 +31,9 @@ public:
     virtual int32_t UpdateRecvBitrate(int32_t channel, uint32_t bitrate) = 0;
     // The sync statistics of a playback channel, copied.
     virtual int32_t UpdateSyncStatistics(int32_t channel, const zeq::_tagSyncStatistics& statistics) = 0;
-    // Fills a video track's statistics record and, with `reset`, starts
-    // counting anew. The record has nothing the store fills yet, so the
-    // answer is a failure (-1) unless a test sets another.
+    // Fills a video track's statistics record (all zeros: the store keeps
+    // no video figures yet) and, with `reset`, starts counting anew; 0
+    // unless a test sets another answer.
     virtual int32_t GetStatistics(zeq::_tagVideoStatistics& statistics, bool reset) = 0;
 
 protected:

@@ -57,7 +57,7 @@ std::vector<EntityRelease> EntityReleases();
 // The next creation answers `code`; one with any bit of 0xF000 set makes no
 // entity, any other one makes the entity and answers that code.
 void SetNextEntityCreationResult(int32_t code);
-// What every entity's GetStatistics answers from now on (-1 at first and
+// What every entity's GetStatistics answers from now on (0 at first and
 // after ResetEntities).
 void SetStatisticsAnswer(int32_t code);
 int32_t StatisticsAnswer();

@@ -1,0 +1,483 @@
+// The camera track's picture filters and preview renderers. Pictures run
+// from the camera (the capture instance's deliverers) to the video processor
+// and on to the encoder; a chained portrait filter sits between camera and
+// processor, a gesture filter watches beside them, and the preview
+// renderers hang behind the processor (or on the camera when there is no
+// processor). Results of the deliverer, option and parameter calls are not
+// read: a duplicate or a missing entry changes nothing that matters here.
+#include <cstdint>
+#include <cstring>
+
+#include "ZeqCameraAssistant.h"
+#include "ZeqCaptureInstance.h"
+#include "ZeqLocalVideoTrack.h"
+#include "ZeqTrace.h"
+#include "ZeqVideoGestureEffect.h"
+#include "ZeqVideoPortraitEffect.h"
+#include "kodo/IVyrVideoCapEngine.h"
+#include "kodo/IVyrVideoProvider.h"
+#include "kodo/IVyrVideoRendererEffect.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr ZeqVideoEffectType kPortraitParamType = static_cast<ZeqVideoEffectType>(3);
+constexpr int32_t kPortraitEffectTypeBlur = 3;
+constexpr int32_t kPortraitEffectTypeFerun = 11;
+constexpr int32_t kGestureEffectType = 8;
+constexpr int kPortraitParamSize = 496;
+constexpr size_t kProcessorHostedByte = 472;
+constexpr size_t kProcessingParam24Byte = 473;
+
+// Processing parameters the effects set.
+constexpr int32_t kProcessingHostedFilter = 4;
+constexpr int32_t kProcessingParam5 = 5;
+constexpr int32_t kProcessingChainedPortrait = 19;
+constexpr int32_t kProcessingParam24 = 24;
+// The portrait filter's parameter a new filter is given once.
+constexpr int32_t kPortraitParam36 = 36;
+
+// The two bytes of the portrait parameter record the track acts on.
+struct PortraitModes {
+    bool processorHosted = false;
+    bool param24 = false;
+};
+
+template <class T>
+void PutAt(uint8_t* record, size_t offset, T value)
+{
+    std::memcpy(record + offset, &value, sizeof value);
+}
+
+// Reads the effect's portrait record over the defaults the effect starts
+// with; an effect that does not answer leaves the defaults.
+PortraitModes ReadPortraitModes(IZeqVideoEffect* effect)
+{
+    uint8_t record[kPortraitParamSize] = {};
+    PutAt<uint16_t>(record, 464, 1);
+    PutAt<uint32_t>(record, 468, 0);
+    PutAt<uint16_t>(record, 472, 0);
+    PutAt<uint32_t>(record, 476, 0);
+    PutAt<uint32_t>(record, 480, 1);
+    PutAt<uint32_t>(record, 484, 1);
+    record[488] = 1;
+    PutAt<uint32_t>(record, 492, 2);
+    int size = kPortraitParamSize;
+    (void)effect->GetEffectParam(kPortraitParamType, record, &size);
+    return {record[kProcessorHostedByte] != 0, record[kProcessingParam24Byte] != 0};
+}
+
+// A view of an engine object asked for by interface id, released when it
+// goes out of scope; empty when the object offers none.
+template <class View>
+class CViewOf {
+public:
+    template <class Object>
+    CViewOf(Object* object, const kodo::VyrInterfaceId& iid)
+    {
+        void* view = nullptr;
+        if (object && object->QueryInterface(iid, &view) == 0)
+            m_pView = static_cast<View*>(view);
+    }
+    CViewOf(const CViewOf&) = delete;
+    CViewOf& operator=(const CViewOf&) = delete;
+    ~CViewOf()
+    {
+        if (m_pView)
+            m_pView->Release();
+    }
+    View* get() const { return m_pView; }
+    View* operator->() const { return m_pView; }
+    explicit operator bool() const { return m_pView != nullptr; }
+
+private:
+    View* m_pView = nullptr;
+};
+
+using ProviderView = CViewOf<kodo::IVyrVideoProvider>;
+using DelivererView = CViewOf<kodo::IVyrVideoDeliverer>;
+
+// The capture instance the assistant holds for an owner, released when it
+// goes out of scope.
+class CInstanceRef {
+public:
+    explicit CInstanceRef(CCaptureInstance* instance) : m_pInstance(instance) {}
+    CInstanceRef(const CInstanceRef&) = delete;
+    CInstanceRef& operator=(const CInstanceRef&) = delete;
+    ~CInstanceRef()
+    {
+        if (m_pInstance)
+            m_pInstance->Release();
+    }
+    CCaptureInstance* operator->() const { return m_pInstance; }
+    explicit operator bool() const { return m_pInstance != nullptr; }
+
+private:
+    CCaptureInstance* m_pInstance;
+};
+
+ZEQRESULT RefuseNullEffect(const char* where, const void* track)
+{
+    ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, pEffect = NULL" << self(track));
+    return ZEQ_E_INVALIDARG;
+}
+
+ZeqVideoEffectType TypeOf(IZeqVideoEffect* effect, const char* where, const void* track)
+{
+    ZeqVideoEffectType type = static_cast<ZeqVideoEffectType>(0);
+    (void)effect->GetEffectType(type);
+    ZEQ_TRACE_DETAIL_LINE(where << ", type = " << static_cast<int32_t>(type)
+                                << ", pEffect = " << static_cast<const void*>(effect) << self(track));
+    return type;
+}
+
+bool IsPortraitType(ZeqVideoEffectType type)
+{
+    return type == kPortraitEffectTypeBlur || type == kPortraitEffectTypeFerun;
+}
+
+// The renderer-effect view of a renderer or deliverer, where it has one.
+using RendererEffectView = CViewOf<kodo::IVyrVideoRendererEffect>;
+
+void ClearEffectsOf(kodo::IVyrVideoDeliverer* deliverer)
+{
+    if (RendererEffectView effect{deliverer, kodo::VYRIID_IVyrVideoRendererEffect})
+        (void)effect->ClearAllEffects();
+}
+
+void MirrorOf(kodo::IVyrVideoDeliverer* deliverer, bool mirror)
+{
+    if (RendererEffectView effect{deliverer, kodo::VYRIID_IVyrVideoRendererEffect}) {
+        const uint64_t value = mirror ? 1 : 0;
+        (void)effect->SetEffect(kodo::kVyrRendererEffectHorizontalMirror, &value);
+    }
+}
+
+void SetBgra(CCaptureInstance* instance, bool on)
+{
+    uint8_t value = on ? 1 : 0;
+    (void)instance->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &value, sizeof value);
+}
+
+} // namespace
+
+// ---- processing parameters ----
+
+void CZeqLocalVideoTrack::SetProcessingByte(int32_t param, bool value)
+{
+    if (!m_pVideoProcessor)
+        return;
+    uint8_t byte = value ? 1 : 0;
+    (void)m_pVideoProcessor->SetOption(param, &byte, sizeof byte);
+}
+
+void CZeqLocalVideoTrack::SetProcessingParam5()
+{
+    if (!m_pVideoProcessor)
+        return;
+    int32_t one = 1;
+    (void)m_pVideoProcessor->SetOption(kProcessingParam5, &one, sizeof one);
+}
+
+// ---- portrait effects ----
+
+ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect* pEffect)
+{
+    if (!pEffect)
+        return RefuseNullEffect("CZeqLocalVideoTrack::AddEffect", this);
+    const ZeqVideoEffectType type = TypeOf(pEffect, "CZeqLocalVideoTrack::AddEffect", this);
+    if (type == kGestureEffectType)
+        return AddGestureFilter(pEffect);
+    if (!IsPortraitType(type) || m_bPortraitEffectAdded)
+        return ZEQ_S_OK;
+    const PortraitModes modes = ReadPortraitModes(pEffect);
+    auto* portrait = dynamic_cast<CZeqVideoPortraitEffect*>(pEffect);
+    if (!portrait)
+        return ZEQ_S_OK;
+    m_bPortraitEffectAdded = true;
+    kodo::IVyrPortraitFilter* filter = portrait->m_pFilter;
+    if (filter)
+        filter->AddRef();
+    m_pPortraitFilter = filter;
+    if (modes.processorHosted) {
+        if (m_pVideoProcessor) {
+            kodo::IVyrPortraitFilter* hosted = filter;
+            (void)m_pVideoProcessor->SetOption(kProcessingHostedFilter, &hosted, sizeof hosted);
+        }
+    } else {
+        ChainPortraitFilter(filter);
+    }
+    if (filter) {
+        (void)filter->SetFilterSink(static_cast<kodo::IVyrFerunFilterSink*>(this));
+        if (filter != m_pLastPortraitFilter)
+            (void)filter->SetParam(kPortraitParam36, nullptr, 0);
+    }
+    if (modes.param24)
+        SetProcessingByte(kProcessingParam24, true);
+    return ZEQ_S_OK;
+}
+
+// Camera, filter, processor: the filter takes the processor's place at the
+// camera and the processor goes behind the filter.
+void CZeqLocalVideoTrack::ChainPortraitFilter(kodo::IVyrPortraitFilter* filter)
+{
+    if (filter) {
+        if (filter != m_pLastPortraitFilter)
+            (void)filter->Prepare();
+        if (CInstanceRef instance{QueryCaptureInstance()}) {
+            if (m_bAnyVideoEffectActive.load())
+                SetBgra(instance.operator->(), m_bPortraitEffectAdded);
+            DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);
+            if (processor) {
+                (void)instance->RemoveVideoDeliverer(processor.get());
+                if (ProviderView provider{filter, kodo::VYRIID_IVyrVideoProvider})
+                    (void)provider->AppendDeliverer(processor.get());
+            }
+            if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
+                (void)instance->AppendVideoDeliverer(deliverer.get());
+        }
+    }
+    SetProcessingByte(kProcessingChainedPortrait, m_bPortraitEffectAdded);
+    SetProcessingParam5();
+}
+
+ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
+{
+    if (!pEffect)
+        return RefuseNullEffect("CZeqLocalVideoTrack::RemoveEffect", this);
+    const ZeqVideoEffectType type = TypeOf(pEffect, "CZeqLocalVideoTrack::RemoveEffect", this);
+    if (type == kGestureEffectType)
+        return m_bGestureFilterAdded ? RemoveGestureFilter(pEffect) : ZEQ_S_OK;
+    if (!IsPortraitType(type) || !m_bPortraitEffectAdded)
+        return ZEQ_S_OK;
+    const PortraitModes modes = ReadPortraitModes(pEffect);
+    m_bPortraitEffectAdded = false;
+    (void)m_bAnyVideoEffectActive.exchange(false);
+    kodo::IVyrPortraitFilter* filter = m_pPortraitFilter;
+    if (modes.processorHosted) {
+        // The filter outlives the track in its effect: it reports to the
+        // track no more.
+        if (filter)
+            (void)filter->SetFilterSink(nullptr);
+        if (m_pVideoProcessor) {
+            kodo::IVyrPortraitFilter* none = nullptr;
+            (void)m_pVideoProcessor->SetOption(kProcessingHostedFilter, &none, sizeof none);
+        }
+    } else {
+        UnchainPortraitFilter(filter);
+    }
+    if (modes.param24)
+        SetProcessingByte(kProcessingParam24, false);
+    m_pPortraitFilter = nullptr;
+    RememberLastPortraitFilter(filter);
+    return ZEQ_S_OK;
+}
+
+// Camera, processor again; the camera goes back to I420 pictures.
+void CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter)
+{
+    if (filter) {
+        (void)filter->SetFilterSink(nullptr);
+        DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);
+        if (processor) {
+            if (ProviderView provider{filter, kodo::VYRIID_IVyrVideoProvider})
+                (void)provider->RemoveDeliverer(processor.get());
+        }
+        if (CInstanceRef instance{QueryCaptureInstance()}) {
+            SetBgra(instance.operator->(), m_bPortraitEffectAdded);
+            if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
+                (void)instance->RemoveVideoDeliverer(deliverer.get());
+            if (processor)
+                (void)instance->AppendVideoDeliverer(processor.get());
+        }
+    }
+    SetProcessingByte(kProcessingChainedPortrait, false);
+    SetProcessingParam5();
+}
+
+// The reference moves from m_pPortraitFilter to the remembered filter; the
+// one remembered before is given back.
+void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter)
+{
+    kodo::IVyrPortraitFilter* previous = m_pLastPortraitFilter;
+    m_pLastPortraitFilter = filter;
+    if (previous)
+        previous->Release();
+}
+
+void CZeqLocalVideoTrack::ReleaseEffectFilters()
+{
+    if (kodo::IVyrPortraitFilter* portrait = m_pPortraitFilter) {
+        m_pPortraitFilter = nullptr;
+        (void)portrait->SetFilterSink(nullptr);
+        // A chained filter lives on in its effect: the processor leaves it.
+        DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);
+        if (processor) {
+            if (ProviderView provider{portrait, kodo::VYRIID_IVyrVideoProvider})
+                (void)provider->RemoveDeliverer(processor.get());
+        }
+        portrait->Release();
+    }
+    RememberLastPortraitFilter(nullptr);
+    if (kodo::IVyrGestureFilter* gesture = m_pGestureFilter) {
+        m_pGestureFilter = nullptr;
+        (void)gesture->SetGestureSink(nullptr);
+        gesture->Release();
+    }
+}
+
+// ---- gesture filter ----
+
+ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
+{
+    if (!pEffect)
+        return RefuseNullEffect("CZeqLocalVideoTrack::AddGestureFilter", this);
+    if (m_bGestureFilterAdded) {
+        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!"
+                              << self(this));
+        return ZEQ_S_FALSE;
+    }
+    auto* gesture = dynamic_cast<CZeqVideoGestureEffect*>(pEffect);
+    if (!gesture)
+        return ZEQ_S_OK;
+    m_bGestureFilterAdded = true;
+    m_pGestureFilter = gesture->GetFitler();
+    if (m_pGestureFilter) {
+        if (CInstanceRef instance{QueryCaptureInstance()}) {
+            (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
+            if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
+                (void)instance->AppendVideoDeliverer(deliverer.get());
+        }
+    }
+    SetProcessingParam5();
+    return ZEQ_S_OK;
+}
+
+// Whatever effect is passed, an added filter is taken out of the camera's
+// deliverers and released: a filter left there with the track as its sink
+// would outlive the track's hold on it, and a flag left set would refuse
+// every later gesture filter.
+ZEQRESULT CZeqLocalVideoTrack::RemoveGestureFilter(IZeqVideoEffect*)
+{
+    if (!m_bGestureFilterAdded) {
+        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
+                              << self(this));
+        return ZEQ_S_FALSE;
+    }
+    m_bGestureFilterAdded = false;
+    kodo::IVyrGestureFilter* filter = m_pGestureFilter;
+    m_pGestureFilter = nullptr;
+    if (filter) {
+        DetachGestureFilter(filter);
+        filter->Release();
+    }
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalVideoTrack::DetachGestureFilter(kodo::IVyrGestureFilter* filter)
+{
+    (void)filter->SetGestureSink(nullptr);
+    if (CInstanceRef instance{QueryCaptureInstance()}) {
+        if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
+            (void)instance->RemoveVideoDeliverer(deliverer.get());
+    }
+    SetProcessingParam5();
+}
+
+// ---- preview renderers ----
+
+ZEQRESULT CZeqLocalVideoTrack::CreateWindowRenderer(void* window, kodo::IVyrVideoRenderer** renderer)
+{
+    return VideoLayer::CreateWindowRenderer(window, renderer);
+}
+
+// A render window's renderer or an external renderer's deliverer: both are
+// deliverers of the engine.
+ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void* render)
+{
+    if (!render) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::appendVideoRender, Invalid argument, render = NULL" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
+    CInstanceRef instance{QueryCaptureInstance()};
+    if (!instance)
+        return ZEQ_S_OK;
+    if (m_pVideoProcessor) {
+        if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
+            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::appendVideoRender, render = "
+                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                  << self(this));
+            (void)provider->AppendDeliverer(deliverer);
+        }
+        MirrorDeliverer(deliverer);
+    } else {
+        (void)instance->AppendVideoDeliverer(deliverer);
+    }
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
+{
+    if (!render) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::removeVideoRender, Invalid argument, render = NULL" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
+    if (m_pVideoProcessor) {
+        if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
+            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::removeVideoRender, render = "
+                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                  << self(this));
+            (void)provider->RemoveDeliverer(deliverer);
+        }
+        ClearDelivererEffects(deliverer);
+        return ZEQ_S_OK;
+    }
+    if (CInstanceRef instance{QueryCaptureInstance()})
+        (void)instance->RemoveVideoDeliverer(deliverer);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalVideoTrack::ClearRenderEffect(kodo::IVyrVideoRenderer* render)
+{
+    ClearDelivererEffects(render);
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalVideoTrack::ClearDelivererEffects(kodo::IVyrVideoDeliverer* deliverer)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::ClearRenderEffect, render = "
+                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    ClearEffectsOf(deliverer);
+}
+
+void CZeqLocalVideoTrack::MirrorDeliverer(kodo::IVyrVideoDeliverer* deliverer)
+{
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::SetPreviewHorizontalMirror, render = "
+                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    if (deliverer) {
+        MirrorOf(deliverer, m_bEnableSelfPreviewHorizontalMirror);
+        return;
+    }
+    CRkMutexGuard guard(m_mutexExternalRenders);
+    for (const auto& entry : m_mapExternalRenders) {
+        if (entry.second)
+            MirrorOf(entry.second, m_bEnableSelfPreviewHorizontalMirror);
+    }
+}
+
+// Without a renderer every external renderer's deliverer is mirrored; the
+// render windows are mirrored as they are appended.
+ZEQRESULT CZeqLocalVideoTrack::SetPreviewHorizontalMirror(kodo::IVyrVideoRenderer* render)
+{
+    MirrorDeliverer(render);
+    return ZEQ_S_OK;
+}
+
+} // namespace zeq
