@@ -8,6 +8,7 @@
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoOptionCheck.h"
 #include "zeq/IZeqKodoHookInterface.h"
 #include "zeq/ZeqVideoEncoderRecords.h"
 
@@ -37,30 +38,12 @@ V ValueOf(const void* pValue)
     return value;
 }
 
-bool HardwareH264Supported()
-{
-    std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
-    return hook && hook->KodoVyrCheckHardwareAcceleratorSupportH264();
-}
-
 } // namespace
 
 ZEQRESULT CZeqLocalVideoExternalTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                         uint32_t uRequired, ZEQRESULT nullResult)
 {
-    if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name << "), Invalid argument, uSize = "
-                                                                       << uRequired << self(this));
-        return ZEQ_E_INVALIDARG;
-    }
-    if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption("
-                             << name << (nullResult == ZEQ_E_POINTER ? "), Invalid pointer, pValue = NULL"
-                                                                     : "), Invalid argument, pValue = NULL")
-                             << self(this));
-        return nullResult;
-    }
-    return ZEQ_S_OK;
+    return CheckVideoOptionValue("CZeqLocalVideoExternalTrack", name, pValue, uSize, uRequired, this, nullResult);
 }
 
 bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name)

@@ -462,11 +462,7 @@ ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, v
 }
 void CZeqLocalVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void*, int) {}
 
-// Options go to the video layer until the camera's own exist.
-ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    return VideoLayer::SetOption(option, pValue, uSize);
-}
+// Option queries go to the video layer until the camera's own exist.
 ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
 {
     return VideoLayer::GetOption(option, pValue, uSize);

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
@@ -168,6 +169,20 @@ public:
     };
     [[nodiscard]] SourceBandwidth ReadSourceBandwidth() const;
 
+    // ---- options: what the option setter keeps (for its tests) ----
+    struct OptionMembers {
+        bool bEnableFaceDetect;
+        bool bEnableLipDetect;
+        bool bForceEnableDataCallback;
+        bool bVideoProcessorParam7;
+        uint32_t uVideoResizeMethod;
+        bool bEnableHardwareAccelerator;
+        bool bEnableAV1;
+        bool bEnalbeSimulcastAVC;
+    };
+    [[nodiscard]] OptionMembers ReadOptionMembers() const;
+    [[nodiscard]] _tagVideoEncodeConfiguration ReadEncodeConfiguration() const;
+
 private:
     [[nodiscard]] ZEQRESULT FailInit(ZEQRESULT result);
     [[nodiscard]] ZEQRESULT CreateEngineObjects();
@@ -189,6 +204,36 @@ private:
     [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
+
+    // ---- options (ZeqLocalVideoTrackOptions.cpp, ZeqLocalVideoTrackEncoderOptions.cpp) ----
+    [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
+                                             ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
+    [[nodiscard]] bool HasOptionChannel(const char* name);
+    // SetParams on the source channel; a failure is logged with `callText`
+    // (when not null) and returned.
+    [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
+                                            void* data, uint32_t size);
+    [[nodiscard]] ZEQRESULT SetProcessorOption(int32_t param, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDetectOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetRenderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessorParamOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetForceDataCallback(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetRotationOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetImmersiveOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
+    [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids);
+    void StoreEncodeConfiguration(const _tagVideoEncodeConfiguration& configuration);
+    // Guards m_stEncodedParameter, which the option setter and the source
+    // channel's reports both write.
+    mutable std::mutex m_mutexEncodedParameter;
 
     // Owned outright; deleted by Stop and the destructor.
     corekit::CRkTimerWrapperID* m_pStartCameraTimer = nullptr;

@@ -27,6 +27,7 @@
 #include "listen_controls.h"
 #include "source_channel_events.h"
 #include "source_encoder.h"
+#include "source_layers.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -328,6 +329,8 @@ public:
             size = 0;
         if (!data && size)
             return VYR_E_INVALIDARG;
+        if (const int32_t refused = CheckSourceParamValue(param, value))
+            return refused;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (param == kParamSubscribeMultiStream)
             AnswerSubscription(data, size);

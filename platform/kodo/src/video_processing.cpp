@@ -19,6 +19,7 @@
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
 #include "processing_crop.h"
+#include "processing_rotate.h"
 
 namespace kodo {
 
@@ -88,10 +89,13 @@ void Journal(const std::string& entry)
         corekit::testing::RecordCall(entry);
 }
 
-// Options a processing object keeps as given: 1 (landscape), 10, 17 and 34.
+// Options a processing object keeps as given: 1 (landscape), 10, 17 and 34;
+// 7, 8, 13, 16 (the rotation) and 23 (bytes of any size) as well.
 bool IsKeptOption(int32_t option)
 {
-    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34;
+    return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34 ||
+           option == 7 || option == 8 || option == 13 || option == kProcessingRotation ||
+           option == kProcessingParam23;
 }
 
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {
@@ -147,8 +151,8 @@ public:
     {
         Journal("kodo::IVyrVideoProcessing::SetOption(" + std::to_string(option) + "," + std::to_string(size) + ")");
         if (IsKeptOption(option)) {
-            if (!value || size == 0)
-                return VYR_E_INVALIDARG;
+            if (const int32_t refused = CheckProcessingValue(option, value, size))
+                return refused;
             const auto* bytes = static_cast<const uint8_t*>(value);
             std::lock_guard<std::mutex> lock(m_mutex);
             m_report.options[option].assign(bytes, bytes + size);
@@ -268,15 +272,20 @@ private:
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
         video_frame_struct_ output{};
+        int32_t rotation = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             output = m_report.config.stOutput;
+            auto turned = m_report.options.find(kProcessingRotation);
+            rotation = RotationOf(turned == m_report.options.end() ? nullptr : &turned->second);
             for (IVyrVideoDeliverer* deliverer : m_deliverers) {
                 deliverer->AddRef();
                 deliverers.push_back(deliverer);
             }
         }
-        const int32_t result = CropAndDeliver(sample, output, deliverers);
+        const int32_t result = RotateThen(sample, rotation, [&output, &deliverers](IVyrVideoSample* picture) {
+            return CropAndDeliver(picture, output, deliverers);
+        });
         for (IVyrVideoDeliverer* deliverer : deliverers)
             deliverer->Release();
         return result;

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "kodo/testing.h"
+
+namespace kodo {
+
+// Source-channel parameters whose values the encoder checks or applies.
+constexpr int32_t kParamEntropyMode = 16;           // 0 CAVLC, 1 CABAC
+constexpr int32_t kParamMaxEncoderCapability = 20;  // the 80-byte capability record
+constexpr int32_t kParamSubscribe = 22;             // the 488-byte subscription record
+constexpr int32_t kParamEnableAV1 = 51;             // 0 only: there is no AV1 encoder
+
+// VYR_OK when the channel takes `value` for `param`, else the failure it
+// answers (and keeps nothing).
+[[nodiscard]] int32_t CheckSourceParamValue(int32_t param, int64_t value);
+
+// One layer the encoder produces.
+struct EncodedLayer {
+    uint32_t index = 0;       // in the configuration
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float frameRate = 0;
+    uint64_t bitrate = 0;     // 0: the encoder's default
+};
+
+// What a configuration whose layers are flagged enabled makes the encoder
+// do: the enabled layers that the capability limit lets through, and the
+// one layer that is sent (the largest, or the largest the first served
+// subscribed stream takes). A configuration without enabled layers is not
+// layered: the encoder takes each picture at its own size.
+struct LayerPlan {
+    bool layered = false;
+    std::vector<EncodedLayer> encoded;
+    int sent = -1;            // index into `encoded`; -1 when nothing is sent
+    bool cabac = false;
+};
+[[nodiscard]] LayerPlan LayerPlanOf(const testing::SourceChannelReport& report);
+
+// Scales a tight I420 picture to `width` x `height` (nearest sample).
+void ScaleI420(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
+               uint32_t width, uint32_t height);
+
+} // namespace kodo
