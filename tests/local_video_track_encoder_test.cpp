@@ -24,6 +24,7 @@ using zeq::CZeqLocalVideoTrack;
 using zeqtest::ReadAt;
 using zeqtest::ThisLine;
 using zeqtest::WriteAt;
+using zeqtest::HasNal;
 using Bytes = std::vector<uint8_t>;
 
 using zeqtest::BytesOf;
@@ -31,15 +32,6 @@ using zeqtest::BytesOf;
 std::string OptionLine(const std::string& name, const std::string& rest, const void* track)
 {
     return zeqtest::CameraOptionLine(name, rest, track);
-}
-
-// Whether the Annex B unit holds a NAL unit of `type` (5: an IDR slice).
-bool HasNal(const Bytes& unit, uint8_t type)
-{
-    for (size_t i = 0; i + 3 < unit.size(); ++i)
-        if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == type)
-            return true;
-    return false;
 }
 
 // A hook whose platform encodes H.264 in hardware when the test says so; it
@@ -55,22 +47,20 @@ public:
     int questions = 0;
 };
 
-class CameraTrackEncoder : public zeqtest::LocalVideoTrackTest {
+class CameraTrackEncoder : public zeqtest::CameraTrackSendTest {
 protected:
     void SetUp() override
     {
-        corekit::set_external_trace_mask(4);
+        zeqtest::CameraTrackSendTest::SetUp();
         hardwareHook = new HardwareKodoHook();
         hook = hardwareHook;
         zeq::setKodoHook(hook);
-        kodo::testing::ResetSourceEncoderCounts();
     }
     void TearDown() override
     {
         kodo::testing::FailSourceParam(0, 0);
         kodo::testing::FailSourceConfigWrites(0);
-        zeqtest::LocalVideoTrackTest::TearDown();
-        kodo::testing::ResetSourceEncoderCounts();
+        zeqtest::CameraTrackSendTest::TearDown();
     }
 
     static zeq::_tagVideoEncodeConfiguration Config(uint32_t w, uint32_t h, uint32_t layers, float fps)
@@ -86,91 +76,7 @@ protected:
         return std::memcmp(&a, &b, sizeof a) == 0;
     }
 
-    // The track's channel sends into `rtp`; pictures are handed to it as
-    // the camera chain would.
-    kodo::IVyrVideoSourceChannel* SendingChannel(CZeqLocalVideoTrack* track)
-    {
-        EXPECT_EQ(track->SetRTPChannel(&rtp), ZEQ_S_OK);
-        auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(Channel().channel));
-        EXPECT_EQ(channel->StartSend(), kodo::VYR_OK);
-        return channel;
-    }
-    // One camera picture of 1280x720 (I420) at `ms`.
-    static int32_t Picture(kodo::IVyrVideoDeliverer* to, uint32_t frame, uint32_t width = 1280, uint32_t height = 720)
-    {
-        kodo::IVyrVideoSampleAllocator* allocator = nullptr;
-        if (kodo::CreateVideoSampleAllocator2(64, &allocator, 4096, 4096) != kodo::VYR_OK || !allocator)
-            return -1;
-        kodo::video_frame_struct_ format{};
-        format.eRawType = 1;
-        format.iWidth = width;
-        format.iHeight = height;
-        format.fFrameRate = 30.0f;
-        format.uTimestamp = 1000 + frame * 33;
-        kodo::IVyrVideoSample* sample = nullptr;
-        const int32_t made = allocator->GetVideoSample(format, &sample, 0);
-        allocator->Release();
-        if (made != kodo::VYR_OK || !sample)
-            return -1;
-        const std::vector<uint8_t> bytes = zeqtest::MovingI420(width, height, frame);
-        const uint8_t* planes[3] = {bytes.data(), bytes.data() + width * height,
-                                    bytes.data() + width * height + width * height / 4};
-        for (uint32_t plane = 0; plane < 3; ++plane) {
-            uint8_t* to_ = nullptr;
-            uint64_t stride = 0;
-            (void)sample->GetPlaneDataPointer(plane, &to_);
-            (void)sample->GetPlaneStride(plane, &stride);
-            const uint32_t w = plane ? width / 2 : width;
-            const uint32_t h = plane ? height / 2 : height;
-            for (uint32_t row = 0; row < h; ++row)
-                std::memcpy(to_ + row * stride, planes[plane] + size_t{row} * w, w);
-        }
-        const int32_t result = to->DeliverImage(sample);
-        sample->Release();
-        return result;
-    }
-    // The decoded size and key flag of each frame sent so far.
-    struct Decoded {
-        int width;
-        int height;
-        bool key;
-    };
-    std::vector<Decoded> DecodeSent()
-    {
-        std::vector<Decoded> out;
-        zeqtest::H264Decoder decoder;
-        for (auto& sent : rtp.Sent()) {
-            uint8_t* planes[3];
-            int width = 0;
-            int height = 0;
-            int stride = 0;
-            Bytes unit = sent.payload;
-            if (!decoder.Decode(unit, planes, width, height, stride))
-                width = height = 0;
-            out.push_back({width, height, HasNal(sent.payload, 5)});
-        }
-        return out;
-    }
-    // The NAL unit of `type` in the last frame sent; empty when none.
-    Bytes NalOf(uint8_t type)
-    {
-        const auto sent = rtp.Sent();
-        if (sent.empty())
-            return {};
-        const Bytes& unit = sent.back().payload;
-        for (size_t i = 0; i + 4 < unit.size(); ++i) {
-            if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == type) {
-                size_t end = i + 3;
-                while (end + 3 < unit.size() && !(unit[end] == 0 && unit[end + 1] == 0 && unit[end + 2] <= 1))
-                    ++end;
-                return Bytes(unit.begin() + static_cast<long>(i + 3), unit.begin() + static_cast<long>(end));
-            }
-        }
-        return {};
-    }
-
     HardwareKodoHook* hardwareHook = nullptr;
-    zeqtest::RecordingRTPChannel rtp;
 };
 
 // ---- encode configuration ----

@@ -179,7 +179,17 @@ public:
         bool bEnableHardwareAccelerator;
         bool bEnableAV1;
         bool bEnalbeSimulcastAVC;
+        bool bSendingData;
+        uint32_t eVideoQualityType;
+        int32_t iAV1EncoderSpeed;
     };
+    // The encoded size and frame rate last reported.
+    struct EncodedReport {
+        uint32_t uiMaxEncWidth;
+        uint32_t uiMaxEncHeight;
+        uint32_t uiMaxEncFramerate;
+    };
+    [[nodiscard]] EncodedReport ReadEncodedReport() const;
     [[nodiscard]] OptionMembers ReadOptionMembers() const;
     [[nodiscard]] _tagVideoEncodeConfiguration ReadEncodeConfiguration() const;
 
@@ -230,6 +240,13 @@ private:
     [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
     [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids);
+    // Sending, quality and performance (ZeqLocalVideoTrackSendOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetSendOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1Speed(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     void StoreEncodeConfiguration(const _tagVideoEncodeConfiguration& configuration);
     // Guards m_stEncodedParameter, which the option setter and the source
     // channel's reports both write.
@@ -250,9 +267,10 @@ private:
     _tagVideoRawFormat m_stCurrentCaptureFormat{};
     ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
     _tagVideoEncodeConfiguration m_stEncodedParameter{};
-    uint32_t m_uiMaxEncFramerate_STAT = 0;
-    uint32_t m_uiMaxEncWidth_STAT = 0;
-    uint32_t m_uiMaxEncHeight_STAT = 0;
+    // Written by the source channel's reports, cleared by Stop.
+    std::atomic<uint32_t> m_uiMaxEncFramerate_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncWidth_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncHeight_STAT{0};
     bool m_bVideoFrameTimestampAdjustment = false;
     bool m_bEnableVideoStabilization = false;
     bool m_bEnableHardwareAccelerator = false;

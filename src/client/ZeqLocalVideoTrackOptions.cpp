@@ -72,7 +72,8 @@ CZeqLocalVideoTrack::OptionMembers CZeqLocalVideoTrack::ReadOptionMembers() cons
 {
     return {m_bEnableFaceDetect,      m_bEnableLipDetect,           m_bForceEnableDataCallback,
             m_bVideoProcessorParam7,  m_uVideoResizeMethod,         m_bEnableHardwareAccelerator,
-            m_bEnableAV1,             m_bEnalbeSimulcastAVC};
+            m_bEnableAV1,             m_bEnalbeSimulcastAVC,        m_bSendingData,
+            static_cast<uint32_t>(m_eVideoQualityType), m_iAV1EncoderSpeed};
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
@@ -114,6 +115,13 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_VideoRotation:
     case ZeqTrackOption_VideoResizeMethod:
         return SetRotationOption(eOption, pValue, uSize);
+    case ZeqTrackOption_VideoQuality:
+    case ZeqTrackOption_SendingData:
+    case ZeqTrackOption_MaxPayloadSize:
+    case ZeqTrackOption_DynamicPerf:
+    case ZeqTrackOption_DPCEncodeCapability:
+    case ZeqTrackOption_AV1_ENCODER_SPEED:
+        return SetSendOption(eOption, pValue, uSize);
     case ZeqTrackOption_SetImmersiveOverlapPos:
     case ZeqTrackOption_SetImmersiveShareEn:
         return SetImmersiveOption(eOption, pValue, uSize);

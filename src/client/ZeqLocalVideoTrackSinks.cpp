@@ -65,10 +65,6 @@ int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned
 {
     return NotImplementedSink();
 }
-int32_t CZeqLocalVideoTrack::OnSourceParameterChanged(unsigned long, unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
 int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnCaptureParameterChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
@@ -76,20 +72,7 @@ int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImpl
 int32_t CZeqLocalVideoTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnNotifyIDRInfo(unsigned long, unsigned long, int) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoSourceChannelError(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t)
-{
-    return NotImplementedSink();
-}
 
 // ---- processor and filters ----
 

@@ -17,6 +17,9 @@ constexpr size_t kCapabilitySize = 80;
 constexpr size_t kCapMaxMBPS = 4;
 constexpr size_t kCapMaxFS = 8;
 constexpr size_t kCapMaxBitRate = 16;
+constexpr size_t kCapVidsAt = 28;
+constexpr size_t kCapNumVids = 36;
+constexpr uint32_t kCapVids = 8;
 constexpr size_t kCapFeedback = 41;
 constexpr size_t kCapMaxWidth = 44;
 constexpr size_t kCapMaxHeight = 48;
@@ -91,6 +94,34 @@ int LargestWithin(const std::vector<EncodedLayer>& layers, const Limits* limits)
     return chosen;
 }
 
+int SmallestOf(const std::vector<EncodedLayer>& layers)
+{
+    int chosen = -1;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (chosen < 0 || AreaOf(layers[i]) < AreaOf(layers[static_cast<size_t>(chosen)]))
+            chosen = static_cast<int>(i);
+    return chosen;
+}
+
+// The sent layer becomes the largest no larger than it whose macroblock
+// rate fits `maxMBPS` (the smallest when none does); 0 is no limit.
+void HoldToRate(LayerPlan& plan, uint32_t maxMBPS)
+{
+    if (!maxMBPS || plan.sent < 0)
+        return;
+    const uint64_t sentArea = AreaOf(plan.encoded[static_cast<size_t>(plan.sent)]);
+    int chosen = -1;
+    for (size_t i = 0; i < plan.encoded.size(); ++i) {
+        const EncodedLayer& layer = plan.encoded[i];
+        const double rate = static_cast<double>(MacroblocksOf(layer.width, layer.height)) * layer.frameRate;
+        if (AreaOf(layer) > sentArea || rate > maxMBPS)
+            continue;
+        if (chosen < 0 || AreaOf(layer) > AreaOf(plan.encoded[static_cast<size_t>(chosen)]))
+            chosen = static_cast<int>(i);
+    }
+    plan.sent = chosen >= 0 ? chosen : SmallestOf(plan.encoded);
+}
+
 } // namespace
 
 int32_t CheckSourceParamValue(int32_t param, int64_t value)
@@ -136,6 +167,7 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
     if (capability.maxBitRate)
         largest.bitrate = std::min<uint64_t>(largest.bitrate, capability.maxBitRate);
     plan.sent = top;
+    bool chosen = false;
     if (const std::vector<uint8_t>* record = RecordOf(report, kParamSubscribe, kSubscriptionSize)) {
         const uint32_t streams = std::min(Read32(record->data()), kSubscriptionStreams);
         for (uint32_t i = 0; i < streams; ++i) {
@@ -143,12 +175,26 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
             if (entry[kCapFeedback] != 1)
                 continue;
             const Limits stream = Limits::Of(entry);
-            const int within = LargestWithin(plan.encoded, &stream);
-            if (within >= 0)
+            int within = LargestWithin(plan.encoded, &stream);
+            if (within < 0)
+                within = SmallestOf(plan.encoded);
+            if (!chosen)
                 plan.sent = within;
-            break;
+            chosen = true;
+            LayerPlan::Stream served;
+            served.did = plan.encoded[static_cast<size_t>(within)].index;
+            const uint32_t vids = std::min<uint32_t>(Read32(entry + kCapNumVids), kCapVids);
+            served.vids.assign(entry + kCapVidsAt, entry + kCapVidsAt + vids);
+            served.bandwidth = static_cast<uint32_t>(std::min<uint64_t>(plan.encoded[static_cast<size_t>(within)].bitrate, 0xFFFFFFFF));
+            plan.served.push_back(std::move(served));
         }
     }
+    if (const std::vector<uint8_t>* record = RecordOf(report, kParamDPCCapability, kCapabilitySize))
+        HoldToRate(plan, Read32(record->data() + kCapMaxMBPS));
+    const uint64_t sentArea = AreaOf(plan.encoded[static_cast<size_t>(plan.sent)]);
+    for (const EncodedLayer& layer : plan.encoded)
+        if (AreaOf(layer) <= sentArea)
+            plan.servedBitrate += layer.bitrate;
     return plan;
 }
 

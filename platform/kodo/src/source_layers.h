@@ -11,6 +11,7 @@ constexpr int32_t kParamEntropyMode = 16;           // 0 CAVLC, 1 CABAC
 constexpr int32_t kParamMaxEncoderCapability = 20;  // the 80-byte capability record
 constexpr int32_t kParamSubscribe = 22;             // the 488-byte subscription record
 constexpr int32_t kParamEnableAV1 = 51;             // 0 only: there is no AV1 encoder
+constexpr int32_t kParamDPCCapability = 41;         // the capability record; only MaxMBPS is read
 
 // VYR_OK when the channel takes `value` for `param`, else the failure it
 // answers (and keeps nothing).
@@ -28,13 +29,23 @@ struct EncodedLayer {
 // What a configuration whose layers are flagged enabled makes the encoder
 // do: the enabled layers that the capability limit lets through, and the
 // one layer that is sent (the largest, or the largest the first served
-// subscribed stream takes). A configuration without enabled layers is not
+// subscribed stream takes, held to the dynamic-performance limit's
+// macroblock rate). A configuration without enabled layers is not
 // layered: the encoder takes each picture at its own size.
 struct LayerPlan {
     bool layered = false;
     std::vector<EncodedLayer> encoded;
     int sent = -1;            // index into `encoded`; -1 when nothing is sent
     bool cabac = false;
+    // The encoded layers up to the sent one, their bit rates summed.
+    uint64_t servedBitrate = 0;
+    // The subscribed streams the engine serves, each with its layer.
+    struct Stream {
+        uint32_t did = 0;     // the layer's index in the configuration
+        std::vector<uint8_t> vids;
+        uint32_t bandwidth = 0;
+    };
+    std::vector<Stream> served;
 };
 [[nodiscard]] LayerPlan LayerPlanOf(const testing::SourceChannelReport& report);
 

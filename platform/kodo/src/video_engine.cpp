@@ -28,6 +28,7 @@
 #include "source_channel_events.h"
 #include "source_encoder.h"
 #include "source_layers.h"
+#include "source_plan_reports.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -334,11 +335,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (param == kParamSubscribeMultiStream)
             AnswerSubscription(data, size);
+        const bool replan = m_report.sending && ChangesLayerPlan(param);
+        const LayerPlan before = replan ? LayerPlanOf(m_report) : LayerPlan{};
         testing::SourceParam& kept = m_report.params[param];
         kept.value = value;
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
+        if (replan)
+            for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
+                m_queue->Post(std::move(call));
         // No AV1 encoder here: the number is kept, pictures are dropped.
         return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
@@ -504,26 +510,8 @@ private:
     // when sending starts or the configuration changes while it sends.
     void PostConfigurationReports()
     {
-        const st_VyrSourceConfigParams& config = m_report.config;
-        const uint64_t layers = std::min<uint64_t>(config.uNumLayers, kVyrEncodedParameterLayers);
-        VyrEncodedParameter encoded{};
-        encoded.iLayerCount = static_cast<int32_t>(layers);
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < layers; ++i) {
-            encoded.uWidth[i] = config.stLayers[i].uWidth;
-            encoded.uHeight[i] = config.stLayers[i].uHeight;
-            encoded.fFrameRate[i] = config.stLayers[i].fMaxFrameRate;
-            sum += config.stLayers[i].uBitrate;
-        }
-        const unsigned long lowest = layers ? static_cast<unsigned long>(config.stLayers[0].uBitrate) : 0;
-        const auto total = static_cast<unsigned long>(sum);
-        m_queue->Post([lowest, total](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnNotifySourceBitrateInfo(lowest, total, total);
-        });
-        m_queue->Post([encoded](IVyrVideoSourceChannelNotifySink* sink) mutable {
-            (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                                 reinterpret_cast<unsigned long>(&encoded));
-        });
+        for (SourceCall& call : ConfigurationReports(m_report))
+            m_queue->Post(std::move(call));
     }
 
     // Under m_mutex: each used stream of a subscription can be served when
