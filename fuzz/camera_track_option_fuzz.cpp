@@ -1,10 +1,10 @@
 // Drives a camera send track over the video engine stand-in as an
 // application might: options of any number, size and bytes (a buffer of
 // exactly the size given, or none), Start and Stop, and now and then a
-// picture handed to the track's source channel, which sends into a fake RTP
-// channel; the option values reach the channel's encoder in between. The
-// handlers must read and write only within the buffer; ASan and UBSan catch
-// the rest.
+// picture handed to the track's source channel, which sends through a video
+// session into a transport that drops the packets; the option values reach
+// the channel's encoder in between. The handlers must read and write only
+// within the buffer; ASan and UBSan catch the rest.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +12,11 @@
 
 #include "FuzzInput.h"
 #include "ZeqLocalVideoTrack.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqMediaTransport.h"
+#include "zeq/ZeqClientApi.h"
 #include "corekit/trace.h"
-#include "fakes/FakeRTPChannel.h"
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
@@ -23,25 +26,35 @@ namespace {
 constexpr uint32_t kPictureWidth = 64;
 constexpr uint32_t kPictureHeight = 36;
 
+class DroppingTransport final : public zeq::IZeqMediaTransport {
+public:
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
+};
+
 struct Rig {
     Rig()
     {
         corekit::set_external_trace_mask(4);  // build every line
-        Require(kodo::CreateVideoSampleAllocator2(64, &allocator, 4096, 4096) == kodo::VYR_OK && allocator);
-        NewTrack();
+        zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
+        zeqfuzz::Require(ZeqCreateMediaEngineEx(&engine, false, 101, false) == ZEQ_S_OK);
+        zeqfuzz::Require(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session) == ZEQ_S_OK);
+        zeqfuzz::Require(session->SetTransport(&transport) == ZEQ_S_OK);
+        zeqfuzz::Require(kodo::CreateVideoSampleAllocator2(64, &allocator, 4096, 4096) == kodo::VYR_OK && allocator);
     }
-    static void Require(bool condition) { zeqfuzz::Require(condition); }
-    // A fresh track for each input, so that no input depends on the last.
+    // A fresh track for each input, bound to the session, so that no input
+    // depends on the last.
     void NewTrack()
     {
-        if (track)
+        if (track) {
+            (void)session->RemoveTrack(track);
             track->Release();
-        track = new zeq::CZeqLocalVideoTrack();
-        track->AddRef();
-        Require(track->Init(1) == ZEQ_S_OK);
-        (void)track->SetRTPChannel(&rtp);
+            track = nullptr;
+        }
+        zeqfuzz::Require(engine->CreateLocalVideoTrack(&track) == ZEQ_S_OK && track);
+        zeqfuzz::Require(session->AddTrack(track) == ZEQ_S_OK);
         const auto channels = kodo::testing::SourceChannels();
-        Require(!channels.empty());
+        zeqfuzz::Require(!channels.empty());
         channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels.back().channel));
     }
     void Picture(uint8_t shade)
@@ -63,9 +76,11 @@ struct Rig {
         sample->Release();
     }
 
-    zeqtest::FakeRTPChannel rtp;
+    DroppingTransport transport;
+    zeq::IZeqMediaEngine* engine = nullptr;
+    zeq::IZeqMediaSession* session = nullptr;
     kodo::IVyrVideoSampleAllocator* allocator = nullptr;
-    zeq::CZeqLocalVideoTrack* track = nullptr;
+    zeq::IZeqLocalVideoTrack* track = nullptr;
     kodo::IVyrVideoSourceChannel* channel = nullptr;
     uint64_t ms = 0;
 };

@@ -27,6 +27,26 @@ inline std::string CameraOptionLine(const std::string& name, const std::string& 
     return ThisLine("CZeqLocalVideoTrack::SetOption(" + name + ")" + rest, track);
 }
 
+// Field by field (the record has padding).
+inline bool SameMembers(const zeq::CZeqLocalVideoTrack::OptionMembers& a,
+                        const zeq::CZeqLocalVideoTrack::OptionMembers& b)
+{
+    return a.bEnableFaceDetect == b.bEnableFaceDetect && a.bEnableLipDetect == b.bEnableLipDetect &&
+           a.bForceEnableDataCallback == b.bForceEnableDataCallback &&
+           a.bVideoProcessorParam7 == b.bVideoProcessorParam7 && a.uVideoResizeMethod == b.uVideoResizeMethod &&
+           a.bEnableHardwareAccelerator == b.bEnableHardwareAccelerator && a.bEnableAV1 == b.bEnableAV1 &&
+           a.bEnalbeSimulcastAVC == b.bEnalbeSimulcastAVC && a.bSendingData == b.bSendingData &&
+           a.eVideoQualityType == b.eVideoQualityType && a.iAV1EncoderSpeed == b.iAV1EncoderSpeed &&
+           a.bAsyncStartCamera == b.bAsyncStartCamera &&
+           a.bVideoFrameTimestampAdjustment == b.bVideoFrameTimestampAdjustment &&
+           a.bEnableVideoStabilization == b.bEnableVideoStabilization && a.bLandscapeForce == b.bLandscapeForce &&
+           a.bEnableCVO == b.bEnableCVO && a.bEnableUpdateCapParam == b.bEnableUpdateCapParam &&
+           a.bEnableSelfPreviewHorizontalMirror == b.bEnableSelfPreviewHorizontalMirror &&
+           a.bEnableAdapFpsAdj == b.bEnableAdapFpsAdj && a.bEnable4KP == b.bEnable4KP &&
+           a.iCaptureFailCount == b.iCaptureFailCount && a.uVideoBoostingMode == b.uVideoBoostingMode &&
+           a.bEnableCscUseExternalVp == b.bEnableCscUseExternalVp && a.bEnableAdjustContrast == b.bEnableAdjustContrast;
+}
+
 // Whether the Annex B unit holds a NAL unit of `type` (5: an IDR slice).
 inline bool HasNal(const std::vector<uint8_t>& unit, uint8_t type)
 {

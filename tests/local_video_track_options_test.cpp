@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraTrackOptionSupport.h"
 #include "CaseTable.h"
 #include "CameraTrackOptionSupport.h"
 #include "LocalVideoTrackSupport.h"
@@ -94,7 +95,7 @@ TEST_P(CameraTrackOptionSizes, AWrongSizeOrANullValueIsRefusedBeforeAnythingHapp
     EXPECT_EQ(channelAfter.configWrites, channelBefore.configWrites);
     EXPECT_EQ(Processor().options, processorBefore.options);
     const auto membersAfter = track->ReadOptionMembers();
-    EXPECT_EQ(std::memcmp(&membersAfter, &membersBefore, sizeof membersAfter), 0);
+    EXPECT_TRUE(zeqtest::SameMembers(membersAfter, membersBefore));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -228,7 +228,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelSwitch(const char* name, int32_
 ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoStrategy(void* pValue, uint32_t uSize)
 {
     static constexpr const char* kName = "ZeqTrackOption_VideoStrategy";
-    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(_tagVideoStrategy)))
+    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(ZeqVideoStrategyParam)))
         return checked;
     if (!m_pVideoSourceChannel) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoStrategy) does not succeed, "
@@ -236,10 +236,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoStrategy(void* pValue, uint32_t u
                             << self(this));
         return ZEQ_S_OK;
     }
-    _tagVideoStrategy strategy = ValueOf<_tagVideoStrategy>(pValue);
+    ZeqVideoStrategyParam strategy = ValueOf<ZeqVideoStrategyParam>(pValue);
     const ZEQRESULT ret = SetChannelParam(kName, nullptr, kParamStrategy, 0, &strategy, sizeof strategy);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoStrategy) Id="
-                        << strategy.uId << ", value=" << strategy.uValue << self(this));
+                        << strategy.Id << ", value=" << strategy.value << self(this));
     return ret;
 }
 

@@ -9,6 +9,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrFilterSinks.h"
 #include "kodo/IVyrPortraitFilter.h"
+#include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrGestureFilter.h"
 #include "kodo/IVyrVideoCapEngineSink.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -182,6 +183,19 @@ public:
         bool bSendingData;
         uint32_t eVideoQualityType;
         int32_t iAV1EncoderSpeed;
+        bool bAsyncStartCamera;
+        bool bVideoFrameTimestampAdjustment;
+        bool bEnableVideoStabilization;
+        bool bLandscapeForce;
+        bool bEnableCVO;
+        bool bEnableUpdateCapParam;
+        bool bEnableSelfPreviewHorizontalMirror;
+        bool bEnableAdapFpsAdj;
+        bool bEnable4KP;
+        int32_t iCaptureFailCount;
+        uint32_t uVideoBoostingMode;
+        bool bEnableCscUseExternalVp;
+        bool bEnableAdjustContrast;
     };
     // The encoded size and frame rate last reported.
     struct EncodedReport {
@@ -247,6 +261,17 @@ private:
     [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetAV1Speed(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    // Capture format and frame rate (ZeqLocalVideoTrackCaptureOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetCaptureInstanceOption(kodo::VyrCapEngineOption id, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCaptureFormatOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCaptureFlag(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVOOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetFormatSwitch(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoStrategy(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessingStrategy(void* pValue, uint32_t uSize);
+    // Camera control (ZeqLocalVideoTrackCameraControl.cpp).
+    [[nodiscard]] ZEQRESULT SetCameraControl(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCameraValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     void StoreEncodeConfiguration(const _tagVideoEncodeConfiguration& configuration);
     // Guards m_stEncodedParameter, which the option setter and the source
     // channel's reports both write.

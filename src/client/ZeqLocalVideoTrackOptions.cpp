@@ -73,7 +73,10 @@ CZeqLocalVideoTrack::OptionMembers CZeqLocalVideoTrack::ReadOptionMembers() cons
     return {m_bEnableFaceDetect,      m_bEnableLipDetect,           m_bForceEnableDataCallback,
             m_bVideoProcessorParam7,  m_uVideoResizeMethod,         m_bEnableHardwareAccelerator,
             m_bEnableAV1,             m_bEnalbeSimulcastAVC,        m_bSendingData,
-            static_cast<uint32_t>(m_eVideoQualityType), m_iAV1EncoderSpeed};
+            static_cast<uint32_t>(m_eVideoQualityType), m_iAV1EncoderSpeed, m_bAsyncStartCamera,
+            m_bVideoFrameTimestampAdjustment, m_bEnableVideoStabilization, m_bLandscapeForce, m_bEnableCVO,
+            m_bEnableUpdateCapParam, m_bEnableSelfPreviewHorizontalMirror, m_bEnableAdapFpsAdj, m_bEnable4KP,
+            m_iCaptureFailCount.load(), m_uVideoBoostingMode, m_bEnableCscUseExternalVp, m_bEnableAdjustContrast};
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
@@ -122,6 +125,35 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_DPCEncodeCapability:
     case ZeqTrackOption_AV1_ENCODER_SPEED:
         return SetSendOption(eOption, pValue, uSize);
+    case ZeqTrackOption_VideoFrameTimestampAdjustment:
+    case ZeqTrackOption_VideoStabilization:
+    case ZeqTrackOption_LandscapeForce:
+    case ZeqTrackOption_EnableCVO:
+    case ZeqTrackOption_EnableUpdateCapParam:
+    case ZeqTrackOption_EnableSelfPreviewHorizontalMirror:
+    case ZeqTrackOption_Disable90P:
+    case ZeqTrackOption_Enable1080P:
+    case ZeqTrackOption_Enable4KP:
+    case ZeqTrackOption_EnableAdapFpsAdj:
+    case ZeqTrackOption_VideoStrategy:
+    case ZeqTrackOption_VideoProcessingStrategy:
+    case ZeqTrackOption_CaptureFailCount:
+    case ZeqTrackOption_CaptureStartAsync:
+        return SetCaptureFormatOption(eOption, pValue, uSize);
+    case ZeqTrackOption_VideoZoomFactor:
+    case ZeqTrackOption_VideoFocusPoint:
+    case ZeqTrackOption_VideoFlashMode:
+    case ZeqTrackOption_VideoTorchMode:
+    case ZeqTrackOption_VideoCustomeExposureDurationISO:
+    case ZeqTrackOption_VideoAutoExposureTargetBias:
+    case ZeqTrackOption_VideoBoostingMode:
+    case ZeqTrackOption_DisableDenoise:
+    case ZeqTrackOption_EnableUIOrientation:
+    case ZeqTrackOption_UIOrientation:
+    case ZeqTrackOption_DeviceMotion:
+    case ZeqTrackOption_EnableCscUseExternalVp:
+    case ZeqTrackOption_EnableAdjustContrast:
+        return SetCameraControl(eOption, pValue, uSize);
     case ZeqTrackOption_SetImmersiveOverlapPos:
     case ZeqTrackOption_SetImmersiveShareEn:
         return SetImmersiveOption(eOption, pValue, uSize);

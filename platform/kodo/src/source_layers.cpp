@@ -94,6 +94,25 @@ int LargestWithin(const std::vector<EncodedLayer>& layers, const Limits* limits)
     return chosen;
 }
 
+int64_t ParamValue(const testing::SourceChannelReport& report, int32_t param)
+{
+    auto it = report.params.find(param);
+    return it == report.params.end() ? 0 : it->second.value;
+}
+
+// A layer beyond the largest allowed size (either way round) is encoded at
+// that size.
+void HoldToTopSize(EncodedLayer& layer, uint32_t topWidth, uint32_t topHeight)
+{
+    const bool portrait = layer.height > layer.width;
+    const uint32_t w = portrait ? topHeight : topWidth;
+    const uint32_t h = portrait ? topWidth : topHeight;
+    if (layer.width > w || layer.height > h) {
+        layer.width = w;
+        layer.height = h;
+    }
+}
+
 int SmallestOf(const std::vector<EncodedLayer>& layers)
 {
     int chosen = -1;
@@ -124,6 +143,11 @@ void HoldToRate(LayerPlan& plan, uint32_t maxMBPS)
 
 } // namespace
 
+bool TakesNoSwitchRecord(int32_t param)
+{
+    return param == kLayerParamDisable90P || param == 50 || param == 53 || param == 71;
+}
+
 int32_t CheckSourceParamValue(int32_t param, int64_t value)
 {
     if (param == kParamEntropyMode && value != 0 && value != 1)
@@ -142,6 +166,17 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
     Limits capability;
     if (const std::vector<uint8_t>* record = RecordOf(report, kParamMaxEncoderCapability, kCapabilitySize))
         capability = Limits::Of(record->data());
+    // Without the 1080p or 4K switch no layer is larger than 1280x720.
+    const bool disable90p = ParamValue(report, kLayerParamDisable90P) == 1;
+    uint32_t topWidth = 1280;
+    uint32_t topHeight = 720;
+    if (ParamValue(report, kLayerParam4K) == 1) {
+        topWidth = 3840;
+        topHeight = 2160;
+    } else if (ParamValue(report, kLayerParam1080P) == 1) {
+        topWidth = 1920;
+        topHeight = 1080;
+    }
     for (uint64_t i = 0; i < count; ++i) {
         const st_VyrSourceLayerConfig& config = report.config.stLayers[i];
         if (!config.uEnabled)
@@ -156,7 +191,12 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
                                                                                             : kDefaultLayerRate;
         layer.bitrate = config.uBitrate ? config.uBitrate : kDefaultLayerBitrate;
         if (layer.width < 2 || layer.height < 2 || config.uWidth > kLargestSide || config.uHeight > kLargestSide ||
-            MacroblocksOf(layer.width, layer.height) > kLargestFrameMbs || !capability.Fits(layer, true))
+            MacroblocksOf(layer.width, layer.height) > kLargestFrameMbs)
+            continue;
+        if (disable90p && layer.width <= 160 && layer.height <= 90)
+            continue;
+        HoldToTopSize(layer, topWidth, topHeight);
+        if (!capability.Fits(layer, true))
             continue;
         plan.encoded.push_back(layer);
     }

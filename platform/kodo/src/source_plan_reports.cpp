@@ -100,7 +100,8 @@ uint64_t SentMacroblocks(const LayerPlan& plan)
 
 bool ChangesLayerPlan(int32_t param)
 {
-    return param == kParamMaxEncoderCapability || param == kParamSubscribe || param == kParamDPCCapability;
+    return param == kParamMaxEncoderCapability || param == kParamSubscribe || param == kParamDPCCapability ||
+           param == kLayerParamDisable90P || param == kLayerParam1080P || param == kLayerParam4K;
 }
 
 std::vector<SourceCall> ConfigurationReports(const testing::SourceChannelReport& report)
@@ -120,7 +121,8 @@ std::vector<SourceCall> ParameterReports(int32_t param, const LayerPlan& before,
         calls.push_back(StreamsReport(after));
     const uint64_t was = SentMacroblocks(before);
     const uint64_t now = SentMacroblocks(after);
-    if (param != kParamSubscribe && now < was) {
+    const bool limit = param == kParamMaxEncoderCapability || param == kParamDPCCapability;
+    if (limit && now < was) {
         const auto screen = static_cast<unsigned int>(was);
         const auto actual = static_cast<unsigned int>(now);
         const int32_t kind = param == kParamDPCCapability ? 2 : 1;

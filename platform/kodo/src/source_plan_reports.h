@@ -24,7 +24,8 @@ using SourceCall = std::function<void(IVyrVideoSourceChannelNotifySink*)>;
 [[nodiscard]] std::vector<SourceCall> ParameterReports(int32_t param, const LayerPlan& before, const LayerPlan& after,
                                                        const testing::SourceChannelReport& report);
 
-// Whether `param` can change what the encoder encodes or sends.
+// Whether `param` can change what the encoder encodes or sends: the
+// capability, the subscription, the limit and the 90p, 1080p and 4K switches.
 [[nodiscard]] bool ChangesLayerPlan(int32_t param);
 
 } // namespace kodo

@@ -174,7 +174,10 @@ constexpr size_t kEntryAnswer = 41;
 
 // Switches whose record is the engine's own business: a null record is no
 // record, whatever size comes with it.
-bool TakesNoRecord(int32_t param) { return param == kParam1080P || param == kParam4K || param == kParamStrategy; }
+bool TakesNoRecord(int32_t param)
+{
+    return param == kParam1080P || param == kParam4K || param == kParamStrategy || TakesNoSwitchRecord(param);
+}
 
 // What one channel produced, for its common metrics.
 struct ChannelMetrics {

@@ -90,12 +90,12 @@ void Journal(const std::string& entry)
 }
 
 // Options a processing object keeps as given: 1 (landscape), 10, 17 and 34;
-// 7, 8, 13, 16 (the rotation) and 23 (bytes of any size) as well.
+// 6, 7, 8, 13, 16 (the rotation), 23 (bytes of any size), 25 and 33 as well.
 bool IsKeptOption(int32_t option)
 {
     return option == kVyrProcessingOptionLandscapeForce || option == 10 || option == 17 || option == 34 ||
            option == 7 || option == 8 || option == 13 || option == kProcessingRotation ||
-           option == kProcessingParam23;
+           option == kProcessingParam23 || option == 6 || option == 25 || option == 33;
 }
 
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {
