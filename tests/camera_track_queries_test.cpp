@@ -240,7 +240,7 @@ TEST_F(CameraTrackQueries, CameraValuesAndThePortraitFilter)
     EXPECT_EQ(Query(track, 48, 4, out), ZEQ_S_OK);
     EXPECT_EQ(out, (Bytes{3, 0, 0, 0}));
     EXPECT_EQ(Query(track, 50, 4, out), ZEQ_S_OK);
-    EXPECT_EQ(out, Bytes(4, 0xEE)) << "an option the camera does not hold";
+    EXPECT_EQ(out, Bytes(4, 0)) << "the camera's own value before any set";
 
     zeq::IZeqVideoEffect* effect = MakeEffect(3);
     ASSERT_EQ(track->AddEffect(effect), ZEQ_S_OK);

@@ -14,6 +14,10 @@ struct _tagCaptureInfo;
 // The camera send track (IID_IZeqLocalVideoTrack), made by the engine's
 // CreateLocalVideoTrack: it captures a shared camera, encodes in the video
 // engine and sends into the RTP channel its media session binds.
+//
+// ZeqTrackOption_SendingData switches sending of a live track at once; a
+// start or stop of sending that fails is returned, and the track keeps the
+// flag it was given all the same, so the same value set again does nothing.
 class IZeqLocalVideoTrack : public IZeqVideoTrack {
 public:
     virtual ZEQRESULT SetCaptureDevice(IZeqMediaDevice* pDevice) = 0;

@@ -31,6 +31,9 @@ struct _tagVideoEncodeConfiguration {
     float iMaxFrameRate;
 };
 static_assert(sizeof(_tagVideoEncodeConfiguration) == 16, "encode configurations are 16 bytes");
+static_assert(offsetof(_tagVideoEncodeConfiguration, iMaxHeight) == 4, "height at 4");
+static_assert(offsetof(_tagVideoEncodeConfiguration, iMaxSpacialLayer) == 8, "layer count at 8");
+static_assert(offsetof(_tagVideoEncodeConfiguration, iMaxFrameRate) == 12, "frame rate at 12");
 
 // Why the video engine lowered the sent resolution; the values are the
 // engine's and pass through unchanged.

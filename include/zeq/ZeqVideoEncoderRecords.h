@@ -77,12 +77,14 @@ struct _tagVideoQuality {
 static_assert(sizeof(_tagVideoQuality) == 8, "quality records are 8 bytes");
 static_assert(offsetof(_tagVideoQuality, uQualityFlag) == 4, "flag at 4");
 
-// One strategy setting of the encoder (ZeqTrackOption_VideoStrategy).
-struct _tagVideoStrategy {
-    uint32_t uId;
-    uint32_t uValue;
+// One strategy setting of the encoder or the processing
+// (ZeqTrackOption_VideoStrategy, ZeqTrackOption_VideoProcessingStrategy);
+// processing strategy 8 is EnableLanczosTune.
+struct ZeqVideoStrategyParam {
+    uint32_t Id;
+    uint32_t value;
 };
-static_assert(sizeof(_tagVideoStrategy) == 8, "strategy records are 8 bytes");
-static_assert(offsetof(_tagVideoStrategy, uValue) == 4, "value at 4");
+static_assert(sizeof(ZeqVideoStrategyParam) == 8, "strategy records are 8 bytes");
+static_assert(offsetof(ZeqVideoStrategyParam, value) == 4, "value at 4");
 
 } // namespace zeq

@@ -8,6 +8,7 @@
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoOptionCheck.h"
 #include "zeq/IZeqMediaCodec.h"
 #include "zeq/ZeqVideoEncoderRecords.h"
 
@@ -24,21 +25,6 @@ constexpr int32_t kParamSubscribeMultiStream = 22;
 constexpr int32_t kParamDynamicPerf = 37;
 constexpr int32_t kParamDPCEncoderCapability = 41;
 constexpr uint32_t kMaxSpacialLayers = 8;
-
-template <class V>
-V ValueOf(const void* pValue)
-{
-    V value;
-    std::memcpy(&value, pValue, sizeof value);
-    return value;
-}
-
-// Equal field by field; a NaN frame rate is never equal.
-bool SameConfiguration(const _tagVideoEncodeConfiguration& a, const _tagVideoEncodeConfiguration& b)
-{
-    return a.iMaxWidth == b.iMaxWidth && a.iMaxHeight == b.iMaxHeight && a.iMaxSpacialLayer == b.iMaxSpacialLayer &&
-           a.iMaxFrameRate == b.iMaxFrameRate;
-}
 
 // The fields both capability forms copy; the VIDs in use, never more than
 // the record holds (the caller checked the count).
@@ -91,8 +77,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetEncodeConfiguration(void* pValue, uint
     static constexpr const char* kName = "ZeqTrackOption_VideoEncodeConfiguraion";
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(_tagVideoEncodeConfiguration)))
         return checked;
-    const auto requested = ValueOf<_tagVideoEncodeConfiguration>(pValue);
-    if (SameConfiguration(requested, ReadEncodedParameter()))
+    const auto requested = OptionValueOf<_tagVideoEncodeConfiguration>(pValue);
+    if (SameEncodeConfiguration(requested, ReadEncodedParameter()))
         return ZEQ_S_OK;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoEncodeConfiguraion), Video encode "
                         "configuration changed to: maxWidth="
@@ -148,7 +134,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetEncodeLayerType(void* pValue, uint32_t
     static constexpr const char* kName = "ZeqTrackOption_VideoEncodeLayerType";
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 4))
         return checked;
-    const auto layerType = ValueOf<uint32_t>(pValue);
+    const auto layerType = OptionValueOf<uint32_t>(pValue);
     int64_t p2p = 0;
     if (layerType == 0) {
         p2p = 1;
@@ -181,7 +167,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetMaxCapability(void* pValue, uint32_t u
     static constexpr const char* kName = "ZeqTrackOption_VideoEncodeMaxCapability";
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(_tagVideoEncoderCapability)))
         return checked;
-    const auto given = ValueOf<_tagVideoEncoderCapability>(pValue);
+    const auto given = OptionValueOf<_tagVideoEncoderCapability>(pValue);
     if (!VidsFit(kName, given))
         return ZEQ_E_INVALIDARG;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoEncodeMaxCapability), MaxBitRate = "
@@ -207,7 +193,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetDPCCapability(void* pValue, uint32_t u
         return checked;
     _tagVideoEncoderCapability stEncCapability;
     std::memset(&stEncCapability, 0, sizeof stEncCapability);
-    stEncCapability.MaxMBPS = ValueOf<_tagVideoEncoderCapability>(pValue).MaxMBPS;
+    stEncCapability.MaxMBPS = OptionValueOf<_tagVideoEncoderCapability>(pValue).MaxMBPS;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), uMaxMBPS = "
                         << stEncCapability.MaxMBPS << self(this));
     if (!HasOptionChannel(kName))
@@ -229,7 +215,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetMultiStreamSubscribe(void* pValue, uin
     auto* caller = static_cast<uint8_t*>(pValue);
     _tagVideoSubscribeMultiStream sMulStr;
     std::memset(&sMulStr, 0, sizeof sMulStr);
-    sMulStr.uNumbStreams = ValueOf<uint32_t>(caller);
+    sMulStr.uNumbStreams = OptionValueOf<uint32_t>(caller);
     const uint32_t streams = sMulStr.uNumbStreams;
     if (streams == 0 || streams > kZeqMaxSubscribedStreams) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoMultiStreamSubscribe) Invalid "
@@ -267,11 +253,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetMultiStreamSubscribe(void* pValue, uin
     if (ret != 0)
         return ret;
     // Only the engine's answer per used stream goes back.
-    for (uint32_t i = 0; i < streams; ++i) {
-        const size_t at = offsetof(_tagVideoSubscribeMultiStream, stStreams) + i * sizeof(_tagVideoEncoderCapability) +
-                          offsetof(_tagVideoEncoderCapability, uEngineFeedback);
-        caller[at] = sMulStr.stStreams[i].uEngineFeedback;
-    }
+    CopySubscriptionAnswers(caller, sMulStr, streams);
     return ZEQ_S_OK;
 }
 
@@ -296,7 +278,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetEncoderValue(ZeqTrackOption eOption, v
         static constexpr const char* kName = "ZeqTrackOption_VideoEncodeIdrPeriod";
         if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 4))
             return checked;
-        uint32_t uIdrInterval = ValueOf<uint32_t>(pValue);
+        uint32_t uIdrInterval = OptionValueOf<uint32_t>(pValue);
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoEncodeIdrPeriod), "
                             "uIdrInterval = "
                             << uIdrInterval << self(this));
@@ -311,7 +293,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetEncoderValue(ZeqTrackOption eOption, v
         static constexpr const char* kName = "ZeqTrackOption_MaxPayloadSize";
         if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 4))
             return checked;
-        const auto uMaxPayloadSize = ValueOf<uint32_t>(pValue);
+        const auto uMaxPayloadSize = OptionValueOf<uint32_t>(pValue);
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_MaxPayloadSize), uMaxPayloadSize = "
                             << uMaxPayloadSize << self(this));
         if (!HasOptionChannel(kName))
@@ -325,7 +307,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetEncoderValue(ZeqTrackOption eOption, v
         static constexpr const char* kName = "ZeqTrackOption_DynamicPerf";
         if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 4))
             return checked;
-        const auto quality = ValueOf<uint32_t>(pValue);
+        const auto quality = OptionValueOf<uint32_t>(pValue);
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = "
                             << quality << self(this));
         if (!HasOptionChannel(kName))

@@ -6,6 +6,7 @@
 #include "ZeqDefaultSlots.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoSourceReports.h"
 #include "trackvault/TrackvaultEntity.h"
 
 namespace zeq {
@@ -19,66 +20,21 @@ constexpr const char* kParameterWhere =
     "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
 constexpr const char* kBandwidthWhere = "CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged";
 
-// The largest layer of the engine's record: a later layer that is wider, or
-// else taller, replaces the one chosen so far. At most the record's six
-// layers are read.
-_tagVideoEncodeConfiguration LargestLayer(const kodo::VyrEncodedParameter& p)
-{
-    _tagVideoEncodeConfiguration chosen{};
-    const int32_t count = p.iLayerCount;
-    const int32_t readable = std::min<int32_t>(count, kodo::kVyrEncodedParameterLayers);
-    for (int32_t i = 0; i < readable; ++i) {
-        if (p.uWidth[i] > chosen.iMaxWidth || p.uHeight[i] > chosen.iMaxHeight) {
-            chosen.iMaxWidth = static_cast<uint32_t>(p.uWidth[i]);
-            chosen.iMaxHeight = static_cast<uint32_t>(p.uHeight[i]);
-            chosen.iMaxFrameRate = p.fFrameRate[i];
-        }
-    }
-    chosen.iMaxSpacialLayer = static_cast<uint32_t>(count);
-    return chosen;
-}
-
-// The application's record of the engine's streams: at most six entries,
-// and the count says how many were written.
-void FillBandwidthInfo(ZeqStreamBandwidthInfo& info, uint32_t label, unsigned int count,
-                       const kodo::tagStreamInfo* streams)
-{
-    std::memset(&info, 0, sizeof info);
-    info.uTrackLabel = label;
-    const uint32_t written = streams ? std::min<uint32_t>(count, kZeqMaxBandwidthStreams) : 0;
-    info.uNumStreams = written;
-    for (uint32_t i = 0; i < written; ++i) {
-        const kodo::tagStreamInfo& from = streams[i];
-        ZeqStreamBandwidthEntry& to = info.stStreams[i];
-        to.uDID = from.uDID;
-        to.uStreamValue = from.uStreamValue;
-        to.uStreamValue2 = from.uStreamValue2;
-        to.uVIDCount = from.uVIDCount;
-        to.pVIDs = from.pVIDs;
-        to.uBandwidth = from.uBandwidth;
-    }
-}
-
 } // namespace
 
 template <class F>
 ZEQRESULT CZeqLocalVideoExternalTrack::NotifyLocalVideoObservers(const char* prefix, const char* where, F&& fn)
 {
-    if (!m_pObserverManager) {
-        ZEQ_TRACE_ERROR_LINE(prefix << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
-        return ZEQ_E_POINTER;
-    }
-    // No group (before Init, after UnInit) is nobody to tell.
-    (void)NotifyObservers<IZeqLocalVideoTrackObserver>(where, fn);
-    return ZEQ_S_OK;
+    return NotifyLocalVideoObserversOf(m_pObserverManager, prefix, where, this, fn);
 }
 
 int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value)
 {
     switch (kind) {
     case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE: {
-        const auto width = static_cast<uint32_t>(value & 0xFFFFu);
-        const auto height = static_cast<uint32_t>((value >> 16) & 0xFFFFu);
+        const EncodedPictureSize size = UnpackEncodedPictureSize(value);
+        const uint32_t width = size.width;
+        const uint32_t height = size.height;
         {
             std::lock_guard<std::mutex> lock(m_mutexStats);
             m_uEncodedWidth = width;
@@ -112,7 +68,7 @@ int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, uns
             ZEQ_TRACE_ERROR_LINE(kParameterWhere << ", Invalid pointer, p = NULL" << self(this));
             return ZEQ_E_POINTER;
         }
-        const _tagVideoEncodeConfiguration chosen = LargestLayer(*p);
+        const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(*p);
         {
             std::lock_guard<std::mutex> lock(m_mutexStats);
             m_stEncodedParameter = chosen;
@@ -169,7 +125,7 @@ int32_t CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged(unsigned int
     return NotifyLocalVideoObservers(kBandwidthWhere, kBandwidthWhere,
                                      [this, label, uNumStreams, streams](IZeqLocalVideoTrackObserver* observer) {
                                          ZeqStreamBandwidthInfo info;
-                                         FillBandwidthInfo(info, label, uNumStreams, streams);
+                                         FillStreamBandwidthInfo(info, label, uNumStreams, streams, false);
                                          (void)observer->OnStreamBandwidthUpdate(&info);
                                          ZEQ_TRACE_INFO_LINE(kBandwidthWhere
                                                              << ", OnStreamBandwidthUpdate called, pLocalObs = "

@@ -8,6 +8,7 @@
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoOptionCheck.h"
 #include "zeq/IZeqKodoHookInterface.h"
 #include "zeq/ZeqVideoEncoderRecords.h"
 
@@ -37,30 +38,12 @@ V ValueOf(const void* pValue)
     return value;
 }
 
-bool HardwareH264Supported()
-{
-    std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
-    return hook && hook->KodoVyrCheckHardwareAcceleratorSupportH264();
-}
-
 } // namespace
 
 ZEQRESULT CZeqLocalVideoExternalTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                         uint32_t uRequired, ZEQRESULT nullResult)
 {
-    if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name << "), Invalid argument, uSize = "
-                                                                       << uRequired << self(this));
-        return ZEQ_E_INVALIDARG;
-    }
-    if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption("
-                             << name << (nullResult == ZEQ_E_POINTER ? "), Invalid pointer, pValue = NULL"
-                                                                     : "), Invalid argument, pValue = NULL")
-                             << self(this));
-        return nullResult;
-    }
-    return ZEQ_S_OK;
+    return CheckVideoOptionValue("CZeqLocalVideoExternalTrack", name, pValue, uSize, uRequired, this, nullResult);
 }
 
 bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name)
@@ -245,7 +228,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelSwitch(const char* name, int32_
 ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoStrategy(void* pValue, uint32_t uSize)
 {
     static constexpr const char* kName = "ZeqTrackOption_VideoStrategy";
-    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(_tagVideoStrategy)))
+    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(ZeqVideoStrategyParam)))
         return checked;
     if (!m_pVideoSourceChannel) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoStrategy) does not succeed, "
@@ -253,10 +236,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoStrategy(void* pValue, uint32_t u
                             << self(this));
         return ZEQ_S_OK;
     }
-    _tagVideoStrategy strategy = ValueOf<_tagVideoStrategy>(pValue);
+    ZeqVideoStrategyParam strategy = ValueOf<ZeqVideoStrategyParam>(pValue);
     const ZEQRESULT ret = SetChannelParam(kName, nullptr, kParamStrategy, 0, &strategy, sizeof strategy);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoStrategy) Id="
-                        << strategy.uId << ", value=" << strategy.uValue << self(this));
+                        << strategy.Id << ", value=" << strategy.value << self(this));
     return ret;
 }
 

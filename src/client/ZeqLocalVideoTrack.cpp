@@ -410,12 +410,6 @@ ZEQRESULT CZeqLocalVideoTrack::OnExternalRenderSizeChanged(int, int, int, int, v
     return NotImplemented("OnExternalRenderSizeChanged");
 }
 
-// Options go to the video layer until the camera's own exist.
-ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    return VideoLayer::SetOption(option, pValue, uSize);
-}
-
 // The audio-only slots of the track interface.
 ZEQRESULT CZeqLocalVideoTrack::StartCaptureEngine() { return NotImplementedSlot(); }
 ZEQRESULT CZeqLocalVideoTrack::StopCaptureEngine() { return NotImplementedSlot(); }

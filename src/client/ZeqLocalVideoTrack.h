@@ -9,6 +9,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrFilterSinks.h"
 #include "kodo/IVyrPortraitFilter.h"
+#include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrGestureFilter.h"
 #include "kodo/IVyrVideoCapEngineSink.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -170,6 +171,43 @@ public:
     };
     [[nodiscard]] SourceBandwidth ReadSourceBandwidth() const;
 
+    // ---- options: what the option setter keeps (for its tests) ----
+    struct OptionMembers {
+        bool bEnableFaceDetect;
+        bool bEnableLipDetect;
+        bool bForceEnableDataCallback;
+        bool bVideoProcessorParam7;
+        uint32_t uVideoResizeMethod;
+        bool bEnableHardwareAccelerator;
+        bool bEnableAV1;
+        bool bEnalbeSimulcastAVC;
+        bool bSendingData;
+        uint32_t eVideoQualityType;
+        int32_t iAV1EncoderSpeed;
+        bool bAsyncStartCamera;
+        bool bVideoFrameTimestampAdjustment;
+        bool bEnableVideoStabilization;
+        bool bLandscapeForce;
+        bool bEnableCVO;
+        bool bEnableUpdateCapParam;
+        bool bEnableSelfPreviewHorizontalMirror;
+        bool bEnableAdapFpsAdj;
+        bool bEnable4KP;
+        int32_t iCaptureFailCount;
+        uint32_t uVideoBoostingMode;
+        bool bEnableCscUseExternalVp;
+        bool bEnableAdjustContrast;
+    };
+    // The encoded size and frame rate last reported.
+    struct EncodedReport {
+        uint32_t uiMaxEncWidth;
+        uint32_t uiMaxEncHeight;
+        uint32_t uiMaxEncFramerate;
+    };
+    [[nodiscard]] EncodedReport ReadEncodedReport() const;
+    [[nodiscard]] OptionMembers ReadOptionMembers() const;
+    [[nodiscard]] _tagVideoEncodeConfiguration ReadEncodeConfiguration() const;
+
 private:
     [[nodiscard]] ZEQRESULT FailInit(ZEQRESULT result);
     [[nodiscard]] ZEQRESULT CreateEngineObjects();
@@ -192,6 +230,54 @@ private:
     [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
 
+    // ---- options (ZeqLocalVideoTrackOptions.cpp, ZeqLocalVideoTrackEncoderOptions.cpp) ----
+    [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
+                                             ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
+    [[nodiscard]] bool HasOptionChannel(const char* name);
+    // SetParams on the source channel; a failure is logged with `callText`
+    // (when not null) and returned.
+    [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
+                                            void* data, uint32_t size);
+    [[nodiscard]] ZEQRESULT SetProcessorOption(int32_t param, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDetectOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetRenderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessorParamOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetForceDataCallback(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetRotationOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetImmersiveOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
+    [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids);
+    // Sending, quality and performance (ZeqLocalVideoTrackSendOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetSendOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetAV1Speed(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    // Capture format and frame rate (ZeqLocalVideoTrackCaptureOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetCaptureInstanceOption(kodo::VyrCapEngineOption id, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCaptureFormatOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCaptureFlag(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCVOOption(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetFormatSwitch(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoStrategy(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetProcessingStrategy(void* pValue, uint32_t uSize);
+    // Camera control (ZeqLocalVideoTrackCameraControl.cpp).
+    [[nodiscard]] ZEQRESULT SetCameraControl(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetCameraValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
+    void StoreEncodeConfiguration(const _tagVideoEncodeConfiguration& configuration);
+    // Guards m_stEncodedParameter, which the option setter and the source
+    // channel's reports both write.
+    mutable std::mutex m_mutexEncodedParameter;
+
     // Owned outright; deleted by Stop and the destructor.
     corekit::CRkTimerWrapperID* m_pStartCameraTimer = nullptr;
     kodo::IVyrEngine* m_pEngine = nullptr;
@@ -207,9 +293,10 @@ private:
     _tagVideoRawFormat m_stCurrentCaptureFormat{};
     ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
     _tagVideoEncodeConfiguration m_stEncodedParameter{};
-    uint32_t m_uiMaxEncFramerate_STAT = 0;
-    uint32_t m_uiMaxEncWidth_STAT = 0;
-    uint32_t m_uiMaxEncHeight_STAT = 0;
+    // Written by the source channel's reports, cleared by Stop.
+    std::atomic<uint32_t> m_uiMaxEncFramerate_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncWidth_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncHeight_STAT{0};
     bool m_bVideoFrameTimestampAdjustment = false;
     bool m_bEnableVideoStabilization = false;
     bool m_bEnableHardwareAccelerator = false;

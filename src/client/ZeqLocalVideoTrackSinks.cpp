@@ -68,29 +68,12 @@ int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned
 {
     return NotImplementedSink();
 }
-int32_t CZeqLocalVideoTrack::OnSourceParameterChanged(unsigned long, unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
 int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnCaptureParameterChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnNotifyIDRInfo(unsigned long, unsigned long, int) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoSourceChannelError(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t)
-{
-    return NotImplementedSink();
-}
 
 } // namespace zeq

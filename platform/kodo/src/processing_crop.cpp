@@ -3,14 +3,13 @@
 #include <cstring>
 
 #include "kodo/VyrResult.h"
+#include "processing_sample.h"
 
 namespace kodo {
 
 namespace {
 
 constexpr uint32_t kRawTypeI420 = 1;
-constexpr uint32_t kAllocatorAlignment = 64;
-constexpr uint32_t kAllocatorMaxSide = 30000;
 
 void DeliverAll(IVyrVideoSample* sample, const std::vector<IVyrVideoDeliverer*>& deliverers)
 {
@@ -53,29 +52,22 @@ int32_t CropAndDeliver(IVyrVideoSample* sample, const video_frame_struct_& outpu
     const int64_t left = ((format.iWidth - cw) / 2) & ~int64_t{1};
     const int64_t top = ((format.iHeight - ch) / 2) & ~int64_t{1};
 
-    IVyrVideoSampleAllocator* allocator = nullptr;
-    if (CreateVideoSampleAllocator2(kAllocatorAlignment, &allocator, kAllocatorMaxSide, kAllocatorMaxSide) != VYR_OK ||
-        !allocator)
-        return VYR_E_OUTOFMEMORY;
     video_frame_struct_ cut = format;
     cut.iWidth = cw;
     cut.iHeight = ch;
     IVyrVideoSample* target = nullptr;
-    const int32_t made = allocator->GetVideoSample(cut, &target, 0);
-    allocator->Release();
-    if (made != VYR_OK || !target)
-        return made != VYR_OK ? made : VYR_E_OUTOFMEMORY;
+    if (const int32_t made = NewSampleOf(cut, &target))
+        return made;
     for (uint32_t plane = 0; plane < 3; ++plane) {
-        uint8_t* from = nullptr;
-        uint8_t* to = nullptr;
-        uint64_t fromStride = 0;
-        uint64_t toStride = 0;
-        if (sample->GetPlaneDataPointer(plane, &from) != VYR_OK || target->GetPlaneDataPointer(plane, &to) != VYR_OK ||
-            sample->GetPlaneStride(plane, &fromStride) != VYR_OK || target->GetPlaneStride(plane, &toStride) != VYR_OK ||
-            !from || !to) {
+        PlanePair p;
+        if (!PlanesOf(sample, target, plane, p)) {
             target->Release();
             return VYR_E_FAIL;
         }
+        uint8_t* const from = p.from;
+        uint8_t* const to = p.to;
+        const uint64_t fromStride = p.fromStride;
+        const uint64_t toStride = p.toStride;
         const int64_t shift = plane ? 1 : 0;
         const auto rowBytes = static_cast<size_t>(cw >> shift);
         for (int64_t row = 0; row < (ch >> shift); ++row)

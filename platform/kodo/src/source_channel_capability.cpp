@@ -15,13 +15,17 @@ uint64_t PixelsOf(const VyrCameraCapability& entry)
 uint64_t TopEnabledLayerPixels(const st_VyrSourceConfigParams& config)
 {
     uint64_t top = 0;
+    uint64_t topOfAll = 0;
     const uint64_t layers = std::min<uint64_t>(config.uNumLayers, kVyrSourceConfigLayers);
     for (uint64_t i = 0; i < layers; ++i) {
         const st_VyrSourceLayerConfig& layer = config.stLayers[i];
+        topOfAll = std::max(topOfAll, layer.uWidth * layer.uHeight);
         if (layer.uEnabled)
             top = std::max(top, layer.uWidth * layer.uHeight);
     }
-    return top;
+    // Layers nobody has enabled yet are the channel's defaults: they speak
+    // for what it will be asked to send.
+    return top != 0 ? top : topOfAll;
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "kodo/VyrResult.h"
+#include "source_layers.h"
 
 // The encoder records a source channel answers: its own encoder capability
 // until one is set (parameter 20), and the subscription as set with the
 // channel's feedback for each stream asked for (parameter 22).
 namespace kodo {
 
-constexpr int32_t kParamMaxEncoderCapability = 20;
 constexpr int32_t kParamSubscribeMultiStream = 22;
 constexpr uint32_t kCapabilityRecordSize = 80;
 constexpr uint32_t kSubscriptionRecordSize = 488;

@@ -9,6 +9,7 @@
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/VyrResult.h"
 #include "kodo/encoder_testing.h"
+#include "source_layers.h"
 #include "velo/IRTPChannel.h"
 #include "velo/VELOVideoMediaData.h"
 
@@ -143,6 +144,17 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         const st_VyrSourceLayerConfig& layer = report.config.stLayers[i];
         settings.layers.push_back({layer.uWidth, layer.uHeight, layer.fMaxFrameRate, layer.uBitrate});
     }
+    const LayerPlan plan = LayerPlanOf(report);
+    settings.cabac = plan.cabac;
+    settings.configGeneration = static_cast<uint64_t>(report.configWrites);
+    settings.layered = plan.layered;
+    if (plan.sent >= 0) {
+        const EncodedLayer& sent = plan.encoded[static_cast<size_t>(plan.sent)];
+        settings.sendWidth = sent.width;
+        settings.sendHeight = sent.height;
+        settings.frameRate = sent.frameRate;
+        settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(sent.bitrate, 0x7FFFFFFF));
+    }
     return settings;
 }
 
@@ -157,7 +169,7 @@ static void ChooseRate(EncoderSettings& settings, uint32_t width, uint32_t heigh
         if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
             chosen = &layer;
     }
-    if (chosen) {
+    if (chosen && !settings.layered) {
         settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
         settings.frameRate = chosen->frameRate;
     }
@@ -180,7 +192,8 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
 {
     const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
     if (m_encoder && width == m_width && height == m_height && settings.bitrate == m_bitrate &&
-        settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload)
+        settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
+        settings.cabac == m_cabac)
         return true;
     Close();
     if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
@@ -205,6 +218,8 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     param.iMultipleThreadIdc = 1;
     param.bEnableFrameSkip = false;
     param.uiIntraPeriod = settings.idrPeriod > 0 ? static_cast<unsigned int>(settings.idrPeriod) : 0;
+    // CABAC needs a profile that has it.
+    param.iEntropyCodingModeFlag = settings.cabac ? 1 : 0;
     const auto slice = static_cast<unsigned int>(maxPayload > kSmallestSlice ? maxPayload : kSmallestSlice);
     param.uiMaxNalSize = slice;
     SSpatialLayerConfig& layer = param.sSpatialLayers[0];
@@ -213,6 +228,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     layer.fFrameRate = settings.frameRate;
     layer.iSpatialBitrate = param.iTargetBitrate;
     layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
+    layer.uiProfileIdc = settings.cabac ? PRO_MAIN : PRO_BASELINE;
     layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
     layer.sSliceArgument.uiSliceSizeConstraint = slice;
     if (m_encoder->InitializeExt(&param) != 0) {
@@ -227,6 +243,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     m_frameRate = settings.frameRate;
     m_idrPeriod = settings.idrPeriod;
     m_maxPayload = maxPayload;
+    m_cabac = settings.cabac;
     return true;
 }
 
@@ -318,14 +335,29 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     if ((rawType != kRawTypeI420 && !packed) || format.iWidth < 2 || format.iHeight < 2 || format.iWidth > 0xFFFF ||
         format.iHeight > 0xFFFF || (format.iWidth & 1) || (format.iHeight & 1))
         return Dropped();
-    const auto width = static_cast<uint32_t>(format.iWidth);
-    const auto height = static_cast<uint32_t>(format.iHeight);
+    const auto pictureWidth = static_cast<uint32_t>(format.iWidth);
+    const auto pictureHeight = static_cast<uint32_t>(format.iHeight);
+    // A layered configuration that lets no layer through sends nothing.
+    if (settings.layered && settings.sendWidth == 0)
+        return Dropped();
+    const uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
+    const uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
 
     EncoderSettings chosen = settings;
     ChooseRate(chosen, width, height);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ToI420(sample, rawType, width, height) || !Open(width, height, chosen))
+    if (!ToI420(sample, rawType, pictureWidth, pictureHeight))
         return Dropped();
+    if (width != pictureWidth || height != pictureHeight) {
+        ScaleI420(m_i420, pictureWidth, pictureHeight, m_scaled, width, height);
+        m_i420.swap(m_scaled);
+    }
+    if (!Open(width, height, chosen))
+        return Dropped();
+    if (settings.layered && settings.configGeneration != m_configGeneration) {
+        m_configGeneration = settings.configGeneration;
+        (void)m_encoder->ForceIntraFrame(true);
+    }
     if (settings.sendGeneration != m_generation || settings.forceIdr) {
         m_generation = settings.sendGeneration;
         (void)m_encoder->ForceIntraFrame(true);

@@ -38,6 +38,14 @@ struct EncoderSettings {
     // Told of every frame that reached the RTP channel, on the delivering
     // thread; may be empty.
     std::function<void(const video_frame_struct_&, const uint8_t*, size_t, bool key)> onEncoded;
+    // A configuration with enabled layers: the size of the layer sent, to
+    // which every picture is scaled (0 x 0 when no layer is encoded), and
+    // the configuration writes so far (a new one restarts with a key frame).
+    bool layered = false;
+    uint32_t sendWidth = 0;
+    uint32_t sendHeight = 0;
+    uint64_t configGeneration = 0;
+    bool cabac = false;            // parameter 16 is 1
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;
@@ -99,6 +107,9 @@ private:
     float m_frameRate = 0;
     int64_t m_idrPeriod = -1;
     int64_t m_maxPayload = -1;
+    bool m_cabac = false;
+    uint64_t m_configGeneration = 0;
+    std::vector<uint8_t> m_scaled;
     uint64_t m_generation = 0;
     // Key frames asked for (each start of sending asks for one), the key
     // frames that answered them, and whether one is still owed.

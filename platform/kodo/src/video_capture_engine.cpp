@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture_engine_options.h"
 #include "corekit/clock.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrVideoCapEngine.h"
@@ -520,7 +521,7 @@ public:
     {
         corekit::testing::RecordCall("kodo::IVyrVideoCapEngine::SetOption(" + std::to_string(id) + "," +
                                      OptionText(value, size) + ")");
-        if (!value && size)
+        if ((!value && size) || !CaptureOptionSizeFits(id, size))
             return VYR_E_INVALIDARG;
         std::lock_guard<std::mutex> lock(m_state->mutex);
         if (id == VyrCapEngineOption_CaptureFormat) {
@@ -538,11 +539,13 @@ public:
         if (IsCaptureFigure(id))
             return ReadCaptureFigure(*m_state, id, value, size);
         auto it = m_state->options.find(id);
-        if (it == m_state->options.end())
+        std::vector<uint8_t> preset;
+        if (it == m_state->options.end() && !DefaultCaptureOption(id, preset))
             return VYR_E_FAIL;
-        if (!value || size < it->second.size())
+        const std::vector<uint8_t>& held = it == m_state->options.end() ? preset : it->second;
+        if (!value || size < held.size())
             return VYR_E_INVALIDARG;
-        std::memcpy(value, it->second.data(), it->second.size());
+        std::memcpy(value, held.data(), held.size());
         return VYR_OK;
     }
 

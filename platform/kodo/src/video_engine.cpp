@@ -30,6 +30,8 @@
 #include "source_channel_provider.h"
 #include "source_channel_records.h"
 #include "source_encoder.h"
+#include "source_layers.h"
+#include "source_plan_reports.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -177,7 +179,10 @@ constexpr size_t kEntryAnswer = 41;
 
 // Switches whose record is the engine's own business: a null record is no
 // record, whatever size comes with it.
-bool TakesNoRecord(int32_t param) { return param == kParam1080P || param == kParam4K || param == kParamStrategy; }
+bool TakesNoRecord(int32_t param)
+{
+    return param == kParam1080P || param == kParam4K || param == kParamStrategy || TakesNoSwitchRecord(param);
+}
 
 // What one channel produced, for its common metrics.
 struct ChannelMetrics {
@@ -189,7 +194,9 @@ struct ChannelMetrics {
     uint32_t height = 0;
 };
 
-// What a new channel reports: four enabled layers up to 1280x720.
+// What a new channel reports: four layers up to 1280x720, none enabled
+// until a track configures them, so that a channel nobody configured
+// encodes each picture at its own size.
 void SetDefaultLayers(st_VyrSourceConfigParams& config)
 {
     struct Layer {
@@ -200,7 +207,7 @@ void SetDefaultLayers(st_VyrSourceConfigParams& config)
     constexpr Layer kLayers[] = {{160, 90, 90000}, {320, 180, 250000}, {640, 360, 700000}, {1280, 720, 1500000}};
     config.uNumLayers = sizeof kLayers / sizeof kLayers[0];
     for (size_t i = 0; i < config.uNumLayers; ++i) {
-        config.stLayers[i].uEnabled = 1;
+        config.stLayers[i].uEnabled = 0;
         config.stLayers[i].uWidth = kLayers[i].width;
         config.stLayers[i].uHeight = kLayers[i].height;
         config.stLayers[i].fMaxFrameRate = 30.0f;
@@ -362,14 +369,21 @@ public:
             size = 0;
         if (!data && size)
             return VYR_E_INVALIDARG;
+        if (const int32_t refused = CheckSourceParamValue(param, value))
+            return refused;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (param == kParamSubscribeMultiStream)
             AnswerSubscription(data, size);
+        const bool replan = m_report.sending && ChangesLayerPlan(param);
+        const LayerPlan before = replan ? LayerPlanOf(m_report) : LayerPlan{};
         testing::SourceParam& kept = m_report.params[param];
         kept.value = value;
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
+        if (replan)
+            for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
+                m_queue->Post(std::move(call));
         // No AV1 encoder here: the number is kept, pictures are dropped.
         return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
@@ -561,26 +575,8 @@ private:
     // when sending starts or the configuration changes while it sends.
     void PostConfigurationReports()
     {
-        const st_VyrSourceConfigParams& config = m_report.config;
-        const uint64_t layers = std::min<uint64_t>(config.uNumLayers, kVyrEncodedParameterLayers);
-        VyrEncodedParameter encoded{};
-        encoded.iLayerCount = static_cast<int32_t>(layers);
-        uint64_t sum = 0;
-        for (uint64_t i = 0; i < layers; ++i) {
-            encoded.uWidth[i] = config.stLayers[i].uWidth;
-            encoded.uHeight[i] = config.stLayers[i].uHeight;
-            encoded.fFrameRate[i] = config.stLayers[i].fMaxFrameRate;
-            sum += config.stLayers[i].uBitrate;
-        }
-        const unsigned long lowest = layers ? static_cast<unsigned long>(config.stLayers[0].uBitrate) : 0;
-        const auto total = static_cast<unsigned long>(sum);
-        m_queue->Post([lowest, total](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnNotifySourceBitrateInfo(lowest, total, total);
-        });
-        m_queue->Post([encoded](IVyrVideoSourceChannelNotifySink* sink) mutable {
-            (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                                 reinterpret_cast<unsigned long>(&encoded));
-        });
+        for (SourceCall& call : ConfigurationReports(m_report))
+            m_queue->Post(std::move(call));
     }
 
     // Under m_mutex: each used stream of a subscription can be served when

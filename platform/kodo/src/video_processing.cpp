@@ -20,6 +20,7 @@
 #include "kodo/vyrclient.h"
 #include "processing_crop.h"
 #include "processing_hosted_filter.h"
+#include "processing_rotate.h"
 
 namespace kodo {
 
@@ -149,8 +150,8 @@ public:
     {
         Journal("kodo::IVyrVideoProcessing::SetOption(" + std::to_string(option) + "," + std::to_string(size) + ")");
         if (IsKeptOption(option)) {
-            if (!value || size == 0)
-                return VYR_E_INVALIDARG;
+            if (const int32_t refused = CheckProcessingValue(option, value, size))
+                return refused;
             const auto* bytes = static_cast<const uint8_t*>(value);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
@@ -329,15 +330,20 @@ private:
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
         video_frame_struct_ output{};
+        int32_t rotation = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             output = m_report.config.stOutput;
+            auto turned = m_report.options.find(kProcessingRotation);
+            rotation = RotationOf(turned == m_report.options.end() ? nullptr : &turned->second);
             for (IVyrVideoDeliverer* deliverer : m_deliverers) {
                 deliverer->AddRef();
                 deliverers.push_back(deliverer);
             }
         }
-        const int32_t result = CropAndDeliver(sample, output, deliverers);
+        const int32_t result = RotateThen(sample, rotation, [&output, &deliverers](IVyrVideoSample* picture) {
+            return CropAndDeliver(picture, output, deliverers);
+        });
         for (IVyrVideoDeliverer* deliverer : deliverers)
             deliverer->Release();
         {
