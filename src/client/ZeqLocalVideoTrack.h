@@ -413,8 +413,8 @@ private:
                                                uint32_t uSize);
     [[nodiscard]] ZEQRESULT QueryPortraitFilter(const char* name, int32_t param, void* pValue, uint32_t uSize);
     // Guards the values that are read back in several words: the three
-    // bandwidths, the capture format the camera was started with and the
-    // encode configuration.
+    // bandwidths and the capture format the camera was started with (the
+    // encode configuration has m_mutexEncodedParameter).
     mutable std::mutex m_mutexQueryValues;
 
     // Held shared by the events and SetRTPChannel while they use

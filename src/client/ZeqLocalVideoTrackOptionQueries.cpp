@@ -3,7 +3,8 @@
 // checks the size first (an exact match), then the pointer, then the object
 // that holds the answer; a refused query writes nothing. The values the
 // engine's threads write in several words are read under
-// m_mutexQueryValues, so a caller never gets half of an old record.
+// their locks (m_mutexQueryValues; the encode configuration under its own),
+// so a caller never gets half of an old record.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -263,10 +264,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
     switch (option) {
     case ZeqTrackOption_MetricCommon:
         return QueryMetrics(m_pVideoSourceChannel, pValue, uSize, this);
-    case ZeqTrackOption_VideoEncodeConfiguraion: {
-        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
-        return Answer("ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize, m_stEncodedParameter, this);
-    }
+    case ZeqTrackOption_VideoEncodeConfiguraion:
+        return Answer("ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize, ReadEncodeConfiguration(), this);
     case ZeqTrackOption_VideoEncodeMaxCapability:
         return QueryCapability(m_pVideoSourceChannel, pValue, uSize, this);
     case ZeqTrackOption_VideoMultiStreamSubscribe:

@@ -289,7 +289,10 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
                                                                                              << self(this));
         return kUnknownVideoType;
     }
-    m_stCurrentCaptureFormat = format;
+    {
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        m_stCurrentCaptureFormat = format;
+    }
     ApplyCameraSettings(*instance, format);
     ChainCaptureDeliverers(*instance);
     (void)AttachAllRenders();
