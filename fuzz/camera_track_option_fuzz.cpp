@@ -1,9 +1,9 @@
 // Drives a camera send track over the video engine stand-in as an
 // application might: options of any number, size and bytes (a buffer of
-// exactly the size given, or none), Start and Stop, and now and then a
-// picture handed to the track's source channel, which sends through a video
-// session into a transport that drops the packets; the option values reach
-// the channel's encoder in between. The handlers must read and write only
+// exactly the size given, or none), read back the same way, Start and
+// Stop, and now and then a picture handed to the track's source channel,
+// which sends through a video session into a transport that drops the
+// packets; the option values reach the channel's encoder in between. The handlers must read and write only
 // within the buffer; ASan and UBSan catch the rest.
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +41,24 @@ struct Rig {
         zeqfuzz::Require(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session) == ZEQ_S_OK);
         zeqfuzz::Require(session->SetTransport(&transport) == ZEQ_S_OK);
         zeqfuzz::Require(kodo::CreateVideoSampleAllocator2(64, &allocator, 4096, 4096) == kodo::VYR_OK && allocator);
+        SmallCameras();
+    }
+    // A started track captures and encodes on the camera's thread until it
+    // stops: the cameras offer one small, slow format, so that a run spends
+    // its time on the inputs rather than on encoding.
+    static void SmallCameras()
+    {
+        for (kodo::testing::CameraSpec camera : kodo::testing::DefaultCameras()) {
+            camera.capabilities = {{1, {}, 160, 90, 5, 5}};
+            zeqfuzz::Require(kodo::testing::ChangeCamera(camera) == kodo::VYR_OK);
+        }
     }
     // A fresh track for each input, bound to the session, so that no input
     // depends on the last.
     void NewTrack()
     {
         if (track) {
+            (void)track->Stop();
             (void)session->RemoveTrack(track);
             track->Release();
             track = nullptr;
@@ -93,11 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rig.NewTrack();
     zeqfuzz::Reader in{data, size};
     int pictures = 0;
+    int starts = 0;
     while (in.More()) {
         const uint8_t op = in.Take8();
         switch (op % 8) {
         case 0:
-            (void)rig.track->Start((op & 0x80) != 0);
+            if (starts++ < 2)
+                (void)rig.track->Start((op & 0x80) != 0);
             break;
         case 1:
             (void)rig.track->Stop();
@@ -110,6 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (pictures++ < 3)
                 rig.Picture(in.Take8());
             break;
+        case 4: {
+            // Read back into a buffer of exactly the size given, or none.
+            const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 260);
+            const uint32_t bufferSize = in.Take32() % 600;
+            std::vector<uint8_t> buffer(bufferSize);
+            (void)rig.track->GetOption(option, (op & 0x80) != 0 ? nullptr : buffer.data(), bufferSize);
+            break;
+        }
         default: {
             const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 260);
             const uint32_t valueSize = in.Take32() % 600;
