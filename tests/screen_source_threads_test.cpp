@@ -42,10 +42,11 @@ TEST_F(ScreenSourceThreads, FrameworkEventsWhileTheApplicationReadsAndObservers)
             static_cast<void>(list->RemoveObserver(&observer));
     }
     scene.join();
-    // Every process that came and went is gone again once told.
-    EXPECT_TRUE(zeqtest::Eventually([&] { return zeqtest::ListedNames(list).size() == 3; }));
-    auto calls = steady.Calls();
-    EXPECT_FALSE(calls.empty());
+    // The steady observer hears every window's process come and go (the
+    // events reach it on the framework's thread, so they may still be on
+    // their way here), and once told the list is back to where it began.
+    EXPECT_TRUE(zeqtest::Eventually([&] { return steady.Calls().size() == 200; }));
+    EXPECT_EQ(zeqtest::ListedNames(list).size(), 3u);
     list->Release();
 }
 
