@@ -51,11 +51,18 @@ public:
         return Note("SetRectForUserScalingMode(" + std::to_string(a.x) + "," + std::to_string(a.width) + ";" +
                     std::to_string(b.x) + "," + std::to_string(b.width) + ")");
     }
+    int32_t GetRenderCount(uint32_t* count) override
+    {
+        if (count)
+            *count = renderCount;
+        return Note("GetRenderCount");
+    }
 
     uint32_t refs = 0;
     int32_t answer = 0;
     int32_t aspectAnswer = 0; // 0: `answer`
     int32_t aspectMode = 2;
+    uint32_t renderCount = 0;
     kodo::VyrRenderPicInfo lastInfo{};
     kodo::VyrRenderPicInfo descInfo{7, 1, 0.f, 0.f, 0.5f, 0.5f, 3, 0};
     void* lastColour = nullptr;

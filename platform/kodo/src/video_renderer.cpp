@@ -199,6 +199,14 @@ public:
         --m_iDrawLocks;
         return VYR_OK;
     }
+    int32_t GetRenderCount(uint32_t* count) override
+    {
+        if (!count)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *count = static_cast<uint32_t>(m_report.framesTotal);
+        return VYR_OK;
+    }
     int32_t ReDraw() override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -310,14 +318,7 @@ private:
         {
             return m_owner.QueryRenderer(iid, ppInterface);
         }
-        int32_t GetStatistic(uint32_t* value) override
-        {
-            if (!value)
-                return VYR_E_INVALIDARG;
-            std::lock_guard<std::mutex> lock(m_owner.m_mutex);
-            *value = static_cast<uint32_t>(m_owner.m_report.framesTotal);
-            return VYR_OK;
-        }
+        int32_t GetStatistic(uint32_t* value) override { return m_owner.GetRenderCount(value); }
 
     private:
         CRendererBase& m_owner;

@@ -50,6 +50,8 @@ public:
     virtual int32_t SetMirror(bool mirror) = 0;
     // The source and window rectangles of the user scaling mode.
     virtual int32_t SetRectForUserScalingMode(const VyrRenderRect& source, const VyrRenderRect& target) = 0;
+    // The pictures the renderer has drawn since it was made.
+    virtual int32_t GetRenderCount(uint32_t* count) = 0;
 };
 
 // What a window renderer learns about its window from the application.
