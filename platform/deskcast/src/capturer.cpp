@@ -110,12 +110,18 @@ bool ShareCapturer::HasTargetLocked() const
 }
 
 int32_t ShareCapturer::Transition(const char* call, std::initializer_list<zeq::SHARE_CAPTURE_ENGINE_STATUS> from,
-                                  zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget)
+                                  zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget, bool startsOver)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     const bool applies = std::find(from.begin(), from.end(), m_eStatus) != from.end();
     if (!applies || (needsTarget && !HasTargetLocked()))
         return Note(std::string(call) + "()", kNothingDone);
+    // Under the same lock as the status: the capture thread may take its
+    // first frame as soon as the status says capturing.
+    if (startsOver) {
+        m_uCaptured = 0;
+        m_bKeyFrame = true;
+    }
     m_eStatus = to;
     Notice notice;
     notice.a = to;
@@ -127,12 +133,10 @@ int32_t ShareCapturer::Start()
 {
     RunCallHook(0);
     const int32_t result = Transition("Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED},
-                                      zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, true);
+                                      zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, true, true);
     if (result != 0)
         return result;
     std::lock_guard<std::mutex> lock(SceneMutex());
-    m_uCaptured = 0;
-    m_bKeyFrame = true;
     StartThreadLocked();
     m_wake.notify_all();
     return 0;

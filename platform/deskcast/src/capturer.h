@@ -116,9 +116,10 @@ private:
     int32_t Note(const std::string& entry, int32_t result = 0);
     bool HasTargetLocked() const;
     // Moves from one of `from` to `to` (with something to capture when
-    // `needsTarget`); the framework's "nothing done" otherwise.
+    // `needsTarget`); the framework's "nothing done" otherwise. With
+    // `startsOver` the capture counts from zero with a whole first frame.
     int32_t Transition(const char* call, std::initializer_list<zeq::SHARE_CAPTURE_ENGINE_STATUS> from,
-                       zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget = false);
+                       zeq::SHARE_CAPTURE_ENGINE_STATUS to, bool needsTarget = false, bool startsOver = false);
     void ReleaseSourcesLocked();
     void CaptureLoop();
     // Waits until no other thread is inside a sink call.
