@@ -196,6 +196,8 @@ void ShareCapturer::Destroy(ShareCapturer* capturer, std::unique_lock<std::mutex
     const std::thread::id self = std::this_thread::get_id();
     capturer->m_bQuit = true;
     capturer->m_wake.notify_all();
+    capturer->m_sinkIdle.notify_all();
+    capturer->m_sinkIdle.wait(lock, [&] { return capturer->m_iNoticeWaiters == 0; });
     capturer->WaitForSinkCallsLocked(lock);
     if (capturer->m_thread.joinable()) {
         if (capturer->m_thread.get_id() == self) {

@@ -124,6 +124,9 @@ private:
     void CaptureLoop();
     // Waits until no other thread is inside a sink call.
     void WaitForSinkCallsLocked(std::unique_lock<std::mutex>& lock);
+    // Waits until the notice numbered `sequence` is told, or the capturer
+    // quits.
+    void WaitForNoticeLocked(std::unique_lock<std::mutex>& lock, uint64_t sequence);
     // The picture of the target in screen pixels; false with nothing to
     // capture.
     bool ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height);
@@ -173,6 +176,9 @@ private:
     std::condition_variable m_sinkIdle;
     // The threads inside a sink call now.
     std::vector<std::thread::id> m_sinkCallers;
+    // Threads waiting for a notice to be told; the capturer is not
+    // destroyed under them.
+    int m_iNoticeWaiters = 0;
     std::thread::id m_captureThreadId;
     bool m_bQuit = false;
     bool m_bDeleteOnExit = false;

@@ -77,8 +77,15 @@ void ShareCapturer::WaitForNoticesLocked(std::unique_lock<std::mutex>& lock)
 {
     if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
         return;
-    const uint64_t last = m_uNoticesQueued;
-    m_sinkIdle.wait(lock, [&] { return m_uNoticesDone >= last || m_bQuit; });
+    WaitForNoticeLocked(lock, m_uNoticesQueued);
+}
+
+void ShareCapturer::WaitForNoticeLocked(std::unique_lock<std::mutex>& lock, uint64_t sequence)
+{
+    ++m_iNoticeWaiters;
+    m_sinkIdle.wait(lock, [&] { return m_uNoticesDone >= sequence || m_bQuit; });
+    --m_iNoticeWaiters;
+    m_sinkIdle.notify_all();
 }
 
 void ShareCapturer::ReportCapturedSizeLocked(int32_t width, int32_t height)
@@ -164,8 +171,7 @@ int32_t ShareCapturer::RaiseNotice(const Notice& notice, bool onCaptureThread)
     if (!m_pSink || m_bQuit)
         return -1;
     if (onCaptureThread) {
-        const uint64_t sequence = QueueNoticeLocked(notice);
-        m_sinkIdle.wait(lock, [&] { return m_uNoticesDone >= sequence || m_bQuit; });
+        WaitForNoticeLocked(lock, QueueNoticeLocked(notice));
         return 0;
     }
     const std::thread::id self = std::this_thread::get_id();
