@@ -62,8 +62,10 @@ protected:
         return tavaudioengine::testing::PushCapture(*stand.engineDevices, record, block, sizeof block, 9);
     }
 
-    zeqtest::StandInDeviceManager stand;
+    // Made first so that it outlives the stand-in engine, whose devices may
+    // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
     zeq::_tagAudioRawFormat mono16 = RawFormat(1, 48000, 16, 1, 1);
 };
 

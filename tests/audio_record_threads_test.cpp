@@ -124,8 +124,10 @@ public:
 
 TEST(DtmfInbandThreads, KeysQueuedWhileThread0TicksAndTheInbandPathRuns)
 {
-    zeqtest::StandInDeviceManager stand;
+    // Made first so that it outlives the stand-in engine, whose devices may
+    // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
     RecordingStatus status;
     ZeqRef<zeq::IZeqMediaDevice> speaker =
         zeqtest::MakeAudioDevice(tavaudioengine::testing::AnnouncedPlaybackDevices().front());

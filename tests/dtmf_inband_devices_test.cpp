@@ -56,8 +56,10 @@ protected:
         return played.samples;
     }
 
-    zeqtest::StandInDeviceManager stand;
+    // Made first so that it outlives the stand-in engine, whose devices may
+    // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
     TavAEdeviceID defaultSpeaker = tavaudioengine::testing::AnnouncedPlaybackDevices().front();
     ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(defaultSpeaker);
     ZeqRef<zeq::CZeqDtmfInband> player;

@@ -312,8 +312,10 @@ protected:
         corekit::testing::RunThread0Queue();
     }
 
-    zeqtest::StandInDeviceManager stand;
+    // Made first so that it outlives the stand-in engine, whose devices may
+    // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
     RecordingStatus status;
     ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(kSpeaker);
     ZeqRef<zeq::CZeqDtmfInband> player;

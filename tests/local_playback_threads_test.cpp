@@ -175,8 +175,10 @@ TEST(LocalPlaybackThreads, SinkRemovesItsRequesterInTheNoticeWhileAnotherIsAdded
 // close of a closed one, and at the end the device is closed.
 TEST(LocalPlaybackThreads, ConcurrentUsersOfOnePlaybackDevice)
 {
-    zeqtest::StandInDeviceManager stand;
+    // Made first so that it outlives the stand-in engine, whose devices may
+    // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
     ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(kSpeaker);
     std::atomic<int> failures{0};
     std::vector<std::thread> users;
