@@ -2,14 +2,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zeq/ZeqVideoRecvStatistics.h"
+
 namespace zeq {
 
 // The video statistics record of a track. The configuration store's entity
 // fills it; the camera send track then adds what only it sees: the camera's
 // capture rate and values, the window renderers' pictures, and the video
 // processor's (P) and portrait filter's (F) statistics records, copied in
-// pieces at fixed places. The reserved ranges belong to the store and the
-// other video tracks.
+// pieces at fixed places. A remote video track fills the receive block at
+// its end instead. The reserved ranges belong to the store and the other
+// video tracks.
 struct _tagVideoStatistics {
     uint8_t aReserved0[1524];
     float fCaptureFrameRate;        // 1524: capture-engine option 28
@@ -45,8 +48,13 @@ struct _tagVideoStatistics {
     uint8_t aProcessing116[8];      // 1964: P 116-123
     uint8_t aProcessing124[8];      // 1972: P 124-131
     uint8_t aReserved11[68];
+    // A remote video track's receive statistics, behind everything the
+    // send tracks fill.
+    _tagVideoRecvStatistics stRecvStatistics; // 2048
+    uint8_t aReserved12[16];
 };
-static_assert(sizeof(_tagVideoStatistics) == 2048, "the video statistics record is 2048 bytes");
+static_assert(sizeof(_tagVideoStatistics) == 2560, "the video statistics record is 2560 bytes");
+static_assert(offsetof(_tagVideoStatistics, stRecvStatistics) == 2048, "receive statistics at 2048");
 static_assert(offsetof(_tagVideoStatistics, fCaptureFrameRate) == 1524, "capture rate at 1524");
 static_assert(offsetof(_tagVideoStatistics, aCaptureInfo) == 1552, "capture values at 1552");
 static_assert(offsetof(_tagVideoStatistics, uRendererStatistic) == 1612, "renderers at 1612");

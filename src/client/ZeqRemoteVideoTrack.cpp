@@ -378,8 +378,5 @@ ZEQRESULT CZeqRemoteVideoTrack::AddEffect(IZeqVideoEffect*) { return NotImplemen
 ZEQRESULT CZeqRemoteVideoTrack::RemoveEffect(IZeqVideoEffect*) { return NotImplementedSlot(); }
 ZEQRESULT CZeqRemoteVideoTrack::CreateTrackvaultEntity() { return NotImplementedSlot(); }
 void CZeqRemoteVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void*, int) {}
-// The statistics come with their own change.
-ZEQRESULT CZeqRemoteVideoTrack::GetStatistics(_tagVideoStatistics&, bool) { return NotImplementedSlot(); }
-ZEQRESULT CZeqRemoteVideoTrack::GetStatisticsOthers(_tagVideoStatistics&) { return NotImplementedSlot(); }
 
 } // namespace zeq

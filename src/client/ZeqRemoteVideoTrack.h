@@ -73,7 +73,7 @@ public:
     ZEQRESULT UnInit() override;
     ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
 
-    // IZeqVideoTrack
+    // IZeqVideoTrack (the statistics in ZeqRemoteVideoTrackStatistics.cpp)
     ZEQRESULT GetStatistics(_tagVideoStatistics& statistics, bool bReset) override;
     ZEQRESULT AddEffect(IZeqVideoEffect* pEffect) override;
     ZEQRESULT RemoveEffect(IZeqVideoEffect* pEffect) override;

@@ -211,6 +211,8 @@ int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, ui
 
 int32_t CListenChannel::GetParams(int32_t param, uint64_t& value, void* data, uint32_t size)
 {
+    if (param == VYR_LISTEN_CHANNEL_STATISTICS)
+        return GetStatistics(value, data, size);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (param == VYR_LISTEN_LATEST_DECODED_TIMESTAMP)
         return LatestDecodedTimestampLocked(value);
@@ -351,6 +353,7 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.packetsReceived;
         m_report.bytesReceived += data->uPayloadLength;
+        NoteArrivalLocked(data->uSequence, data->uPayloadLength);
         if (!m_bStarted.load() || m_bClosed.load()) {
             ++m_report.packetsDropped;
             return VYR_OK;

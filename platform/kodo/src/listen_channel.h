@@ -176,11 +176,37 @@ private:
     // The decode road: the key frame asked for with option 6.
     void ReportRequestedIdr();
 
+    // ---- statistics (listen_statistics.cpp) ----
+    // GetParams(VYR_LISTEN_CHANNEL_STATISTICS); takes m_queueMutex, then
+    // m_mutex, never both.
+    [[nodiscard]] int32_t GetStatistics(uint64_t& value, void* data, uint32_t size);
+    // Every packet that arrives, under m_mutex, after it was counted: the
+    // sequence gap and the per-second window (a packet that closes a
+    // second counts in the next one).
+    void NoteArrivalLocked(uint16_t sequence, uint64_t payloadBytes);
+    void RestartSecondIfDueLocked(uint64_t bytesBefore);
+    void RestartSecondLocked(uint64_t now, uint64_t bytesBefore);
+    // Decode queue fill, 100 at its bound (option 2's units, else
+    // `packetLimit` packets); under m_queueMutex.
+    [[nodiscard]] uint32_t QueueFillX100Locked(size_t packetLimit) const;
+
     std::atomic<bool> m_bExternalDecoder{false};
     std::atomic<bool> m_bIdrRequested{false};
     std::atomic<uint32_t> m_uUnitLimit{0};    // 0: no bound
     std::atomic<uint64_t> m_uMinBufferMs{0};
     bool m_bHaveDecoded = false;               // under m_mutex
+    // Statistics, under m_mutex: packets lost to sequence gaps, and the
+    // counters of the second running (from the window's start) and of the
+    // last whole one.
+    bool m_bHaveSequence = false;
+    uint16_t m_uLastSequence = 0;
+    uint64_t m_uPacketsLost = 0;
+    uint64_t m_uSecondStartMs = 0;
+    uint64_t m_uSecondStartBytes = 0;
+    uint64_t m_uSecondStartPictures = 0;
+    bool m_bHaveLastSecond = false;
+    double m_dLastSecondBitRate = 0.0;
+    float m_fLastSecondFrameRate = 0.0f;
     uint32_t m_uLatestDecodedTimestamp = 0;    // under m_mutex
 
     IVyrVideoListenChannelNotifySink* m_pSink = nullptr; // under m_mutex

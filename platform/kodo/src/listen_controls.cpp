@@ -285,6 +285,7 @@ void ResetListenChannelControls()
     registry.settingRefusal = 0;
     registry.ocrArmed = false;
     registry.ocrRequests.clear();
+    ResetStatisticsAnswer();
 }
 
 void AnswerNextOcrRequest(uint32_t id, int32_t count, int32_t status, void* lines)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kodo/IVyrVideoListenChannel.h"
+#include "kodo/ListenChannelStatistics.h"
 #include "kodo/IVyrVideoSample.h"
 
 namespace kodo {
@@ -28,6 +29,10 @@ struct OcrAnswer {
 };
 [[nodiscard]] bool TakeOcrAnswer(OcrAnswer& answer);
 void RecordOcrRequest(const void* channel, uint64_t dataLength, int32_t flags);
+// The record and value armed for the next statistics query: true, with
+// them (listen_statistics.cpp).
+[[nodiscard]] bool TakeStatisticsAnswer(VyrListenChannelStatistics& record, uint64_t& value);
+void ResetStatisticsAnswer();
 // corekit's clock in milliseconds: the test clock when it is set.
 [[nodiscard]] uint64_t ListenNowMs();
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "kodo/ListenChannelStatistics.h"
+
 class IAVSyncListenController;
 
 // Test controls of the kodo stand-in's listen channels and a builder of
@@ -131,6 +133,10 @@ std::vector<OcrRequestRecord> OcrRequests();
 // The next SetOption or SetParams of any listen channel answers `code` and
 // keeps nothing.
 void RefuseNextListenSetting(int32_t code);
+// The next statistics query (GetParams(VYR_LISTEN_CHANNEL_STATISTICS)) of
+// any listen channel answers `record` and `value` instead of what the
+// channel measured, and restarts nothing.
+void AnswerNextListenStatistics(const VyrListenChannelStatistics& record, uint64_t value);
 // Clears the controls above.
 void ResetListenChannelControls();
 
