@@ -338,7 +338,12 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kodo::VyrCapEngineOption_BGRAOutput,
                     m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
     SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
-    instance.m_uCallId = m_uCallId;
+    {
+        // A start on thread 0 (the restart event) and one on the
+        // application's thread may meet at one instance.
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        instance.m_uCallId = m_uCallId;
+    }
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
     SetInstanceFlag(instance, kOption104, true);
     SetChannelValue(m_pVideoSourceChannel, kParamDataCallback,
