@@ -18,6 +18,8 @@
 #include "call/CallReport.h"
 #include "call/LoopbackCall.h"
 #include "call/PcapFile.h"
+#include "call/VideoLoopback.h"
+#include "call/Y4mWriter.h"
 #include "tavaudioengine/device_io.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -80,6 +82,12 @@ int ChooseSignal(const CallOptions& options)
     return 0;
 }
 
+int VideoFailed(const zeqcall::VideoLoopback& video)
+{
+    std::fprintf(stderr, "zeq_call: %s failed (result 0x%08x)\n", video.Failed(), static_cast<unsigned>(video.Result()));
+    return 1;
+}
+
 // The WAV file is written at the end; a path that cannot be written fails
 // before the call starts.
 int CheckWavWritable(const std::string& path)
@@ -91,13 +99,22 @@ int CheckWavWritable(const std::string& path)
     return 0;
 }
 
-int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, CallOutcome& outcome)
+int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4mWriter* y4m, CallOutcome& outcome)
 {
     zeqcall::LoopbackCall call;
-    if (!call.Set(options.codec, capture) || !call.Start())
+    if (!call.Set(options.codec, capture))
         return CallFailed(call);
-    std::printf("Call running for %u s: engine A (call %u) sends %s to engine B (call %u).\n", options.seconds,
-                zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(), zeqcall::LoopbackCall::kCallIdB);
+    // Released before the call, whose engines it uses.
+    zeqcall::VideoLoopback video;
+    if (options.video && !video.Set(*call.EngineA(), *call.EngineB(), capture, y4m))
+        return VideoFailed(video);
+    if (!call.Start())
+        return CallFailed(call);
+    if (options.video && !video.Start())
+        return VideoFailed(video);
+    std::printf("Call running for %u s: engine A (call %u) sends %s%s to engine B (call %u).\n", options.seconds,
+                zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(),
+                options.video ? " and its camera" : "", zeqcall::LoopbackCall::kCallIdB);
     std::fflush(stdout);
 
     const auto started = std::chrono::steady_clock::now();
@@ -110,6 +127,16 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, CallOutcome&
         std::fflush(stdout);
     }
 
+    if (options.video) {
+        if (!video.Stop())
+            return VideoFailed(video);
+        outcome.video = true;
+        outcome.framesSent = video.FramesSent();
+        outcome.framesReceived = video.FramesReceived();
+        outcome.pictureLoss = video.PictureLoss();
+        if (!video.Release())
+            return VideoFailed(video);
+    }
     tavaudioengine::WavAudio played;
     if (!call.Stop(outcome.figures) || !call.TakePlayed(played))
         return CallFailed(call);
@@ -149,6 +176,9 @@ int main(int argc, char** argv)
     zeqcall::PcapFile capture;
     if (!capture.Open(options.pcapPath))
         return FileError("cannot write the capture file", options.pcapPath, errno);
+    zeqcall::Y4mWriter y4m;
+    if (!options.y4mPath.empty() && !y4m.Open(options.y4mPath))
+        return FileError("cannot write the Y4M file", options.y4mPath, errno);
 
     WarningPrinter printer;
     if (ZeqSetTraceSink(&printer) != ZEQ_S_OK || ZeqSetTraceMaxLevel(1) != ZEQ_S_OK) {
@@ -167,7 +197,8 @@ int main(int argc, char** argv)
     outcome.seconds = options.seconds;
     outcome.pcapPath = options.pcapPath;
     outcome.wavPath = options.wavPath;
-    const int result = RunCall(options, capture, outcome);
+    outcome.y4mPath = options.y4mPath;
+    const int result = RunCall(options, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();
     (void)ZeqSetTraceSink(nullptr);
     tavaudioengine::ResetCaptureSignal();
@@ -180,12 +211,20 @@ int main(int argc, char** argv)
     }
     if (!capture.Close())
         return FileError("cannot write the capture file", options.pcapPath, errno);
+    outcome.y4mWritten = y4m.Written();
+    outcome.y4mOtherSize = y4m.OtherSize();
+    if (!options.y4mPath.empty() && !y4m.Close())
+        return FileError("cannot write the Y4M file", options.y4mPath, errno);
     std::printf("%s", zeqcall::CallReport(outcome).c_str());
     if (printer.Lines() != 0)
         std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());
     const std::string mismatch = zeqcall::CallCountMismatch(outcome);
     if (!mismatch.empty()) {
         std::fprintf(stderr, "zeq_call: %s\n", mismatch.c_str());
+        return 1;
+    }
+    if (options.video && outcome.framesReceived == 0) {
+        std::fprintf(stderr, "zeq_call: engine B rendered no picture\n");
         return 1;
     }
     return 0;

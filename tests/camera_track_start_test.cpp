@@ -357,13 +357,22 @@ TEST_F(CameraTrackStartWire, CameraPicturesLeaveAsH264RtpPackets)
         uint32_t ssrc = 0;
         std::memcpy(&ssrc, transport.rtp[i].data() + 8, sizeof ssrc);
         ssrcs.insert(ssrc);
+        EXPECT_LE(packet.payload.size(), 1196u - 12u) << "the session's maximum payload size";
+        // The marker closes each picture: the next packet starts another.
+        zeqtest::RtpPacketSeen after;
+        const bool last = i + 1 == transport.rtp.size() ||
+                          (zeqtest::ParseRtp(transport.rtp[i + 1], after) && after.timestamp != packet.timestamp);
+        EXPECT_EQ(packet.marker, last) << i;
         depacketizer.Add(packet);
     }
     EXPECT_EQ(ssrcs.size(), 1u);
     EXPECT_EQ(depacketizer.errors, 0);
     ASSERT_EQ(depacketizer.frames.size(), static_cast<size_t>(kPictures));
+    // 90 kHz, one frame interval of the 30 frames/s layer apart (pictures
+    // carry whole milliseconds).
     for (size_t i = 1; i < depacketizer.timestamps.size(); ++i)
-        EXPECT_GE(depacketizer.timestamps[i], depacketizer.timestamps[i - 1]);
+        EXPECT_EQ(depacketizer.timestamps[i] - depacketizer.timestamps[0], static_cast<uint32_t>(i * 1000 / 30 * 90))
+            << i;
 
     zeqtest::H264Decoder decoder;
     std::vector<std::vector<uint8_t>> lumas;

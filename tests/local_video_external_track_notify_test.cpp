@@ -313,7 +313,7 @@ TEST_P(ExternalTrackUnhandled, AnswersNotImplemented)
         result = sink->OnSourceCaptureInfo(1, 2);
         break;
     case kodo::testing::SourceNotify::CaptureParameterChanged:
-        result = sink->OnCaptureParameterChanged(1, 2);
+        result = sink->OnCaptureParameterChanged(kodo::VyrCameraCapability{1, {}, 2, 3, 4.0f, 5.0f});
         break;
     case kodo::testing::SourceNotify::MqeInfo:
         result = sink->OnMqeInfoUpdate(nullptr);

@@ -256,7 +256,7 @@ TEST_F(LocalVideoTrack, UnbuiltOperationsSayNotImplemented)
 {
     CZeqLocalVideoTrack* track = Make();
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->OnStarted(nullptr, 0, 0), static_cast<int32_t>(0x46004004));
+    EXPECT_EQ(track->OnStarted(nullptr, 0, 0), ZEQ_S_OK) << "a start result with nobody to tell";
     track->OnTimer(nullptr);   // not the start-camera timer: ignored
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
 }

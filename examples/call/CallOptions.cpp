@@ -46,8 +46,12 @@ ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::s
             options.help = true;
             continue;
         }
+        if (option == "--video") {
+            options.video = true;
+            continue;
+        }
         if (option != "--seconds" && option != "--codec" && option != "--pcap" && option != "--wav" &&
-            option != "--input") {
+            option != "--input" && option != "--y4m") {
             error = "unknown option '" + option + "'";
             return ParseResult::Usage;
         }
@@ -75,9 +79,15 @@ ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::s
             options.pcapPath = value;
         } else if (option == "--wav") {
             options.wavPath = value;
+        } else if (option == "--y4m") {
+            options.y4mPath = value;
         } else {
             options.inputPath = value;
         }
+    }
+    if (!options.y4mPath.empty() && !options.video) {
+        error = "--y4m needs --video";
+        return ParseResult::Usage;
     }
     return ParseResult::Ok;
 }
@@ -85,6 +95,7 @@ ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::s
 const char* CallUsage()
 {
     return "usage: zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE] [--wav FILE] [--input FILE.wav]\n"
+           "                [--video [--y4m FILE]]\n"
            "  Runs a call between two media engines inside this process: engine A's microphone\n"
            "  track sends, every packet is written into a capture file and handed to engine B,\n"
            "  whose remote audio track plays it; what B played is written into a WAV file.\n"
@@ -92,7 +103,9 @@ const char* CallUsage()
            "  --codec NAME      opus (default), pcmu or pcma\n"
            "  --pcap FILE       libpcap capture of the packets (default call.pcap)\n"
            "  --wav FILE        what engine B's playback device played (default received.wav)\n"
-           "  --input FILE.wav  16-bit PCM WAV file as the microphone signal (default a 440 Hz tone)\n";
+           "  --input FILE.wav  16-bit PCM WAV file as the microphone signal (default a 440 Hz tone)\n"
+           "  --video           engine A's camera (a moving test pattern) to engine B's remote video track too\n"
+           "  --y4m FILE        with --video: the pictures engine B renders, as a Y4M file\n";
 }
 
 } // namespace zeqcall

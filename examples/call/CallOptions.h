@@ -14,6 +14,8 @@ struct CallOptions {
     std::string pcapPath = "call.pcap";
     std::string wavPath = "received.wav";
     std::string inputPath;  // empty: the 440 Hz tone
+    bool video = false;     // engine A's camera to engine B too
+    std::string y4mPath;    // empty: the pictures B renders are not written
     bool help = false;
 };
 
@@ -22,7 +24,7 @@ constexpr uint32_t kMaxSeconds = 86400;
 enum class ParseResult { Ok, Usage };
 
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
-// [--wav FILE] [--input FILE.wav] [--help]`. On Usage `error` says what is
+// [--wav FILE] [--input FILE.wav] [--video [--y4m FILE]] [--help]`. On Usage `error` says what is
 // wrong.
 [[nodiscard]] ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::string& error);
 

@@ -50,6 +50,14 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
                      outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s",
                      playedSeconds);
+    if (!outcome.video)
+        return report;
+    const double rate = outcome.seconds ? static_cast<double>(outcome.framesReceived) / outcome.seconds : 0.0;
+    report += Printf("  video: frames sent %u, frames received %u, frame rate %.1f fps, picture loss %u\n",
+                     outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
+    if (!outcome.y4mPath.empty())
+        report += Printf("  Y4M file:     %s (%u pictures, %u of another size not written)\n",
+                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mOtherSize);
     return report;
 }
 

@@ -19,30 +19,11 @@ const zeq::ZeqCodecPayloadTypeMap kPayloadTypes[] = {
     {zeq::ZeqCodecType_OPUS, kOpusPayloadType, 48000},
 };
 
-template <class T>
-void ReleaseAndClear(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 } // namespace
 
 LoopbackCall::~LoopbackCall()
 {
     (void)Release();
-}
-
-bool LoopbackCall::Check(ZEQRESULT result, const char* what)
-{
-    if (result == ZEQ_S_OK)
-        return true;
-    if (m_result == ZEQ_S_OK) {
-        m_result = result;
-        m_szFailed = what;
-    }
-    return false;
 }
 
 bool LoopbackCall::FindCodec(zeq::ZeqCodecType codec)
@@ -149,24 +130,14 @@ bool LoopbackCall::TakePlayed(tavaudioengine::WavAudio& played)
 
 bool LoopbackCall::Release()
 {
-    if (m_bMicrophoneStarted) {
-        m_bMicrophoneStarted = false;
-        (void)Check(m_pMicrophone->Stop(), "stopping the microphone track");
-    }
-    if (m_bRemoteStarted) {
-        m_bRemoteStarted = false;
-        (void)Check(m_pRemote->Stop(), "stopping the remote audio track");
-    }
-    if (m_bMicrophoneInSession) {
-        m_bMicrophoneInSession = false;
-        (void)Check(m_pSessionA->RemoveTrack(m_pMicrophone), "taking the microphone track out of its session");
-    }
-    if (m_bRemoteInSession) {
-        m_bRemoteInSession = false;
-        (void)Check(m_pSessionB->RemoveTrack(m_pRemote), "taking the remote audio track out of its session");
-    }
+    m_steps.UndoOnce(m_bMicrophoneStarted, [&] { return m_pMicrophone->Stop(); }, "stopping the microphone track");
+    m_steps.UndoOnce(m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote audio track");
+    m_steps.UndoOnce(m_bMicrophoneInSession, [&] { return m_pSessionA->RemoveTrack(m_pMicrophone); },
+                     "taking the microphone track out of its session");
+    m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
+                     "taking the remote audio track out of its session");
     ReleaseObjects();
-    return m_result == ZEQ_S_OK;
+    return Result() == ZEQ_S_OK;
 }
 
 void LoopbackCall::ReleaseObjects()

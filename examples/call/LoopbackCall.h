@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CallFigures.h"
+#include "CallSteps.h"
 #include "LoopbackTransport.h"
 #include "PcapFile.h"
 #include "tavaudioengine/device_io.h"
@@ -45,11 +46,14 @@ public:
     [[nodiscard]] bool Release();
 
     const LoopbackTransport* Transport() const { return m_pTransport.get(); }
-    const char* Failed() const { return m_szFailed; }
-    ZEQRESULT Result() const { return m_result; }
+    // The engines, for a video call beside the audio one (after Set).
+    zeq::IZeqMediaEngine* EngineA() const { return m_pEngineA; }
+    zeq::IZeqMediaEngine* EngineB() const { return m_pEngineB; }
+    const char* Failed() const { return m_steps.Failed(); }
+    ZEQRESULT Result() const { return m_steps.Result(); }
 
 private:
-    [[nodiscard]] bool Check(ZEQRESULT result, const char* what);
+    [[nodiscard]] bool Check(ZEQRESULT result, const char* what) { return m_steps.Check(result, what); }
     [[nodiscard]] bool FindCodec(zeq::ZeqCodecType codec);
     [[nodiscard]] bool MapPayloadTypes(zeq::IZeqMediaSession& session, const char* what);
     void ReleaseObjects();
@@ -66,8 +70,7 @@ private:
     bool m_bRemoteInSession = false;
     bool m_bMicrophoneStarted = false;
     bool m_bRemoteStarted = false;
-    const char* m_szFailed = "";
-    ZEQRESULT m_result = ZEQ_S_OK;
+    CallSteps m_steps;
 };
 
 } // namespace zeqcall

@@ -25,7 +25,7 @@ ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
         return ZEQ_E_INVALIDARG;
     uint8_t* packet = data + offset;
     // A packet the file could not take fails the file's Close.
-    (void)m_file.WritePacket(packet, length, rtcp, arrived);
+    (void)m_file.WritePacket(packet, length, rtcp, arrived, m_uRtpPort);
     // The network took the packet; what the far end makes of it is the far
     // end's matter, so a refusal is only counted.
     ZEQRESULT received = ZEQ_S_OK;
@@ -34,6 +34,8 @@ ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
         received = m_receiver.ReceiveRTCPPacket(packet, length);
     } else {
         m_uRtpPackets.fetch_add(1);
+        if (length >= 2 && (packet[1] & 0x80) != 0)
+            m_uMarkedRtpPackets.fetch_add(1);
         received = m_receiver.ReceiveRTPPacket(&m_receiverTrack, packet, length, false);
     }
     if (received != ZEQ_S_OK)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "PcapFile.h"
+#include "PcapWire.h"
 #include "zeq/IZeqMediaSession.h"
 #include "zeq/IZeqMediaTrack.h"
 #include "zeq/IZeqMediaTransport.h"
@@ -16,8 +17,11 @@ namespace zeqcall {
 // on the threads of A's session (the capture thread for voice).
 class LoopbackTransport : public zeq::IZeqMediaTransport {
 public:
-    LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver, zeq::IZeqMediaTrack& receiverTrack)
-        : m_file(file), m_receiver(receiver), m_receiverTrack(receiverTrack)
+    // `rtpPort` is the port pair's RTP port in the capture file (RTCP on the
+    // next one).
+    LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver, zeq::IZeqMediaTrack& receiverTrack,
+                      uint16_t rtpPort = kRtpPort)
+        : m_file(file), m_receiver(receiver), m_receiverTrack(receiverTrack), m_uRtpPort(rtpPort)
     {
     }
     ~LoopbackTransport() override = default;
@@ -29,6 +33,8 @@ public:
     uint32_t RtcpPackets() const { return m_uRtcpPackets.load(); }
     // Packets B's session refused.
     uint32_t Refused() const { return m_uRefused.load(); }
+    // RTP packets with the marker bit: for video, the pictures carried.
+    uint32_t MarkedRtpPackets() const { return m_uMarkedRtpPackets.load(); }
 
 private:
     [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
@@ -39,6 +45,8 @@ private:
     std::atomic<uint32_t> m_uRtpPackets{0};
     std::atomic<uint32_t> m_uRtcpPackets{0};
     std::atomic<uint32_t> m_uRefused{0};
+    const uint16_t m_uRtpPort;
+    std::atomic<uint32_t> m_uMarkedRtpPackets{0};
 };
 
 } // namespace zeqcall

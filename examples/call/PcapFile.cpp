@@ -90,7 +90,7 @@ bool PcapFile::Open(const std::string& path)
 }
 
 bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
-                           std::chrono::system_clock::time_point when)
+                           std::chrono::system_clock::time_point when, uint16_t rtpPort)
 {
     if (!payload || size > kMaxUdpPayload) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -116,7 +116,7 @@ bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
     ethernet->etherType.Set(kEtherTypeIpv4);
     auto* udp = reinterpret_cast<UdpHeader*>(reinterpret_cast<uint8_t*>(ethernet + 1) + sizeof(Ipv4Header));
     std::memcpy(udp + 1, payload, size);
-    FillUdp(*udp, payload, size, rtcp ? kRtcpPort : kRtpPort);
+    FillUdp(*udp, payload, size, rtcp ? static_cast<uint16_t>(rtpPort + 1) : rtpPort);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pFile)

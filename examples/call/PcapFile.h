@@ -23,7 +23,9 @@ public:
     [[nodiscard]] bool Open(const std::string& path);
     // False when the record could not be written; the first failure's errno
     // is kept for Close.
-    bool WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when);
+    // `rtpPort` is the RTP port of the packet's port pair.
+    bool WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when,
+                     uint16_t rtpPort);
     // Flushes and closes; false when any write failed (errno is the first
     // failure's).
     [[nodiscard]] bool Close();

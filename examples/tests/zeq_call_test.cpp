@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -308,6 +309,8 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         {{"--wav", "no-such-directory/received.wav"}, 1, "no-such-directory/received.wav"},
         {{"--input", "missing.wav"}, 1, "missing.wav"},
         {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
+        {{"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
+        {{"--video", "--y4m", "no-such-directory/out.y4m"}, 1, "no-such-directory/out.y4m"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -323,6 +326,70 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         EXPECT_EQ(run.err.find("usage: zeq_call") != std::string::npos, c.exitCode == 2) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The number after `label` in `text` ("frames received 29," gives 29); -1
+// when there is none.
+long NumberAfter(const std::string& text, const std::string& label)
+{
+    const size_t at = text.find(label);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtol(text.c_str() + at + label.size(), nullptr, 10);
+}
+
+TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--video", "--y4m", "out.y4m", "--pcap", "out.pcap"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const std::vector<uint8_t> y4m = ReadFile(dir.File("out.y4m"));
+    const auto headerEnd = std::find(y4m.begin(), y4m.end(), uint8_t('\n'));
+    ASSERT_NE(headerEnd, y4m.end());
+    const std::string header(y4m.begin(), headerEnd);
+    EXPECT_EQ(header.rfind("YUV4MPEG2 ", 0), 0u) << header;
+    for (const char* field : {" W320", " H180", " F15:1", " C420jpeg"})
+        EXPECT_NE((header + " ").find(std::string(field) + " "), std::string::npos) << field << " in " << header;
+    const size_t headerSize = header.size() + 1;
+    constexpr size_t kFrameSize = 6 + 320 * 180 * 3 / 2;
+    ASSERT_EQ((y4m.size() - headerSize) % kFrameSize, 0u) << y4m.size();
+    const size_t frames = (y4m.size() - headerSize) / kFrameSize;
+    ASSERT_GE(frames, 2u);
+    for (size_t i = 0; i < frames; ++i)
+        ASSERT_EQ(std::string(y4m.begin() + static_cast<long>(headerSize + i * kFrameSize),
+                              y4m.begin() + static_cast<long>(headerSize + i * kFrameSize + 6)),
+                  "FRAME\n")
+            << i;
+    const auto luma = [&](size_t i) {
+        const auto begin = y4m.begin() + static_cast<long>(headerSize + i * kFrameSize + 6);
+        return std::vector<uint8_t>(begin, begin + 320 * 180);
+    };
+    EXPECT_NE(luma(0), luma(frames - 1)) << "the pattern moves";
+    EXPECT_EQ(NumberAfter(run.out, "frames received "), static_cast<long>(frames)) << run.out;
+    EXPECT_EQ(NumberAfter(run.out, "picture loss "), 0) << run.out;
+    EXPECT_GE(NumberAfter(run.out, "frames sent "), static_cast<long>(frames)) << run.out;
+
+    // The video packets on their own port pair, as H.264 of payload type 98.
+    const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
+    ASSERT_EQ(pcap.error, "");
+    size_t audio = 0;
+    size_t video = 0;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        if (d.destinationPort == 5004) {
+            ++audio;
+        } else if (d.destinationPort == 5006) {
+            ++video;
+            const RtpHeader rtp = ReadRtp(d.payload);
+            ASSERT_TRUE(rtp.valid);
+            EXPECT_EQ(rtp.payloadType, 98u);
+        } else {
+            EXPECT_TRUE(d.destinationPort == 5005 || d.destinationPort == 5007) << d.destinationPort;
+        }
+    }
+    EXPECT_GE(audio, 50u);
+    EXPECT_GE(video, frames);
 }
 
 // The report's and the progress line's forms with the remote track's

@@ -115,7 +115,7 @@ public:
     int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
     int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
                                       unsigned long dwMaxSubscribeBw) override;
-    int32_t OnCaptureParameterChanged(unsigned long kind, unsigned long value) override;
+    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability cap) override;
     int32_t OnMqeInfoUpdate(void* info) override;
     int32_t OnVideoContentTypeChanged(int32_t type) override;
     int32_t OnVideoUseEarlyDenoise(bool use) override;

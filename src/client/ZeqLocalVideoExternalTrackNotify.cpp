@@ -154,7 +154,7 @@ int32_t CZeqLocalVideoExternalTrack::OnSourceChannelStateChanged(unsigned long, 
     return NotImplementedSlot();
 }
 int32_t CZeqLocalVideoExternalTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSlot(); }
-int32_t CZeqLocalVideoExternalTrack::OnCaptureParameterChanged(unsigned long, unsigned long)
+int32_t CZeqLocalVideoExternalTrack::OnCaptureParameterChanged(kodo::VyrCameraCapability)
 {
     return NotImplementedSlot();
 }

@@ -137,7 +137,7 @@ public:
     int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
     int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
                                       unsigned long dwMaxSubscribeBw) override;
-    int32_t OnCaptureParameterChanged(unsigned long kind, unsigned long value) override;
+    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability cap) override;
     int32_t OnMqeInfoUpdate(void* info) override;
     int32_t OnVideoContentTypeChanged(int32_t type) override;
     int32_t OnVideoUseEarlyDenoise(bool use) override;
@@ -318,13 +318,14 @@ private:
     // would otherwise pass for it and miss its preparation.
     kodo::IVyrPortraitFilter* m_pLastPortraitFilter = nullptr;
     int32_t m_iAV1EncoderSpeed = -1;
-    int64_t m_lShutter = -1;
+    // The engine's thread writes these, the application's reads them.
+    std::atomic<int64_t> m_lShutter{-1};
     bool m_bForceEnableDataCallback = false;
     bool m_bVideoProcessorParam7 = false;
     bool m_bEnableFaceDetect = false;
     std::atomic<bool> m_bEnableMLFaceDetect{false};
     bool m_bEnableLipDetect = false;
-    bool m_bCameraRetryAllowed = true;
+    std::atomic<bool> m_bCameraRetryAllowed{true};
     std::atomic<int32_t> m_iCaptureFailCount{0};
     bool m_bEnableAdjustContrast = false;
     std::atomic<bool> m_bPresenterOverlayOn{false};
@@ -379,6 +380,38 @@ private:
     [[nodiscard]] bool IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer);
 
     std::mutex m_mutexStartCameraTimer;
+
+    // ---- capture-engine notifications (ZeqLocalVideoTrackCaptureSink.cpp,
+    // ZeqLocalVideoTrackCaptureEvents.cpp) ----
+public:
+    static constexpr int kNoMainThread = -2;
+    // What the three events posted to thread 0 run; each is given the
+    // track's reference that its event held.
+    void RunRestartEvent();
+    void RunHardwareEncoderEvent();
+    void RunCapabilityEvent(const _tagZeqResultEx& result);
+
+private:
+    // Each posts its event to thread 0 with a reference to the track: 0 when
+    // queued; kNoMainThread (after the failed assertion) when there is no
+    // thread 0; otherwise the refusal. The reference goes back with an event
+    // that is not queued.
+    [[nodiscard]] int PostRestartEvent();
+    [[nodiscard]] int PostHardwareEncoderEvent();
+    [[nodiscard]] int PostCapabilityEvent(const _tagZeqResultEx& result);
+    template <class Call>
+    [[nodiscard]] ZEQRESULT NotifyCaptureObservers(const char* where, Call&& call);
+    template <class Call>
+    [[nodiscard]] int32_t NotifyDeviceEvent(const char* where, kodo::IVyrVideoCapDevice* device, Call&& call);
+    // The timer armed now and its serial, under m_mutexStartCameraTimer;
+    // the capability event takes out only the timer it found.
+    struct ArmedTimer {
+        corekit::CRkTimerWrapperID* timer;
+        uint64_t serial;
+    };
+    [[nodiscard]] ArmedTimer PeekStartCameraTimer();
+    [[nodiscard]] corekit::CRkTimerWrapperID* TakeStartCameraTimerIf(uint64_t serial);
+    uint64_t m_uStartCameraTimerSerial = 0;
 
     // ---- effects, gesture filter and preview renderers
     // (ZeqLocalVideoTrackEffects.cpp) ----

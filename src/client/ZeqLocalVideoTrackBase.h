@@ -129,7 +129,7 @@ public:
     {
         return NotImplementedSlot();
     }
-    int32_t OnCaptureParameterChanged(unsigned long, unsigned long) override { return NotImplementedSlot(); }
+    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return NotImplementedSlot(); }
     int32_t OnMqeInfoUpdate(void*) override { return NotImplementedSlot(); }
     int32_t OnVideoContentTypeChanged(int32_t) override { return NotImplementedSlot(); }
     int32_t OnVideoUseEarlyDenoise(bool) override { return NotImplementedSlot(); }

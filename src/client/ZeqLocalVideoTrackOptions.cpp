@@ -266,7 +266,10 @@ ZEQRESULT CZeqLocalVideoTrack::SetCidOption(void* pValue, uint32_t uSize)
     if (m_pVideoSourceChannel)
         (void)m_pVideoSourceChannel->SetCid(m_uCallId);
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
-        instance->m_uCallId = m_uCallId;
+        {
+            std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+            instance->m_uCallId = m_uCallId;
+        }
         instance->Release();
     }
     return ZEQ_S_OK;

@@ -1,6 +1,6 @@
-// The camera track's engine callbacks. Until the camera's own operations
-// exist only the source bit-rate report is taken; every other callback
-// answers that it is not implemented, and no timer is ever scheduled.
+// The camera track's source-channel callbacks that it only takes or leaves:
+// the source bit-rate report is kept; the slots the track has no use for
+// answer that they are not implemented.
 #include "ZeqDefaultSlots.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
@@ -31,37 +31,6 @@ int32_t CZeqLocalVideoTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, un
 }
 
 
-// ---- capture engine ----
-
-int32_t CZeqLocalVideoTrack::OnStarted(kodo::IVyrVideoCapDevice*, int, long long) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCaptureResolutionChanged(unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnCaptureFPSChanged(unsigned long) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCaptureVideoTypeChanged(ZeqVideoRawType) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCameraRuntimeDie(kodo::IVyrVideoCapDevice*, unsigned int)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnNotifyGLRenderError(kodo::IVyrVideoCapDevice*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCameraNoAuth(kodo::IVyrVideoCapDevice*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCameraErrorEvicted(kodo::IVyrVideoCapDevice*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCaptureStartTime(unsigned long) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCameraProperty(kodo::tagCameraProperty*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCapturePhotoOutput(kodo::IVyrVideoSample*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnHWEncoderError(kodo::IVyrVideoCapDevice*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCameraResume(kodo::IVyrVideoCapDevice*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnSetCameraCapability(const char*, unsigned int, const char*, unsigned int)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnGetCameraCapablity(const char*, unsigned int, unsigned int)
-{
-    return NotImplementedSink();
-}
-int32_t CZeqLocalVideoTrack::OnCameraCapabilityComplete(const _tagZeqResultEx&) { return NotImplementedSink(); }
-
 // ---- source channel ----
 
 int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned long)
@@ -69,7 +38,6 @@ int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned
     return NotImplementedSink();
 }
 int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnCaptureParameterChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }

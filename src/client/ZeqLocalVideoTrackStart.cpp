@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "ZeqCameraAssistant.h"
+#include "ZeqCameraFrameRate.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr ZEQRESULT kCapabilitiesEmpty = static_cast<ZEQRESULT>(0x46024130);
 constexpr ZEQRESULT kUnknownVideoType = static_cast<ZEQRESULT>(0x46024101);
 constexpr double kStartCameraTimeoutSeconds = 3.0;
-constexpr float kDefaultFrameRate = 30.0f;
 constexpr float k4KFrameRateCap = 5.0f;
 constexpr uint32_t kToggleDataCallback4K = 227;
 constexpr uint32_t kToggle214 = 214;
@@ -124,6 +124,7 @@ ZEQRESULT CZeqLocalVideoTrack::ArmStartCameraTimer()
         std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
         old = m_pStartCameraTimer;
         m_pStartCameraTimer = timer.release();
+        ++m_uStartCameraTimerSerial;
     }
     delete old;
     return ZEQ_S_OK;
@@ -132,6 +133,22 @@ ZEQRESULT CZeqLocalVideoTrack::ArmStartCameraTimer()
 corekit::CRkTimerWrapperID* CZeqLocalVideoTrack::TakeStartCameraTimer()
 {
     std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
+    m_pStartCameraTimer = nullptr;
+    return timer;
+}
+
+CZeqLocalVideoTrack::ArmedTimer CZeqLocalVideoTrack::PeekStartCameraTimer()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    return {m_pStartCameraTimer, m_uStartCameraTimerSerial};
+}
+
+corekit::CRkTimerWrapperID* CZeqLocalVideoTrack::TakeStartCameraTimerIf(uint64_t serial)
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    if (serial != m_uStartCameraTimerSerial)
+        return nullptr;
     corekit::CRkTimerWrapperID* timer = m_pStartCameraTimer;
     m_pStartCameraTimer = nullptr;
     return timer;
@@ -321,7 +338,12 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kodo::VyrCapEngineOption_BGRAOutput,
                     m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
     SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
-    instance.m_uCallId = m_uCallId;
+    {
+        // A start on thread 0 (the restart event) and one on the
+        // application's thread may meet at one instance.
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        instance.m_uCallId = m_uCallId;
+    }
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
     SetInstanceFlag(instance, kOption104, true);
     SetChannelValue(m_pVideoSourceChannel, kParamDataCallback,
@@ -418,9 +440,7 @@ ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& fo
     format.eRawType = preferred.eVideoType;
     format.iWidth = static_cast<int32_t>(preferred.iWidth);
     format.iHeight = static_cast<int32_t>(preferred.iHeight);
-    format.fFrameRate = preferred.fMinFrameRate <= kDefaultFrameRate && kDefaultFrameRate < preferred.fMaxFrameRate
-                            ? kDefaultFrameRate
-                            : preferred.fMaxFrameRate;
+    format.fFrameRate = PreferredCaptureFrameRate(preferred.fMinFrameRate, preferred.fMaxFrameRate);
     format.uReserved1 = capsTime > 0 ? static_cast<uint64_t>(capsTime) : 0;
     return ZEQ_S_OK;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-
+#include "ZeqRelaxedAtomic.h"
 #include "ZeqDefaultSlots.h"
 #include "zeq/ZeqIdentity.h"
 #include "ZeqMediaEventNotifier.h"
@@ -117,7 +117,7 @@ public:
     }
     ZEQRESULT GetTrackEnabled(bool& enabled) override { return WriteOutReference(enabled, m_bTrackEnabled); }
     // The concrete tracks move the state; the layer only starts it.
-    ZEQRESULT GetTrackState(ZeqTrackState& state) override { return WriteOutReference(state, m_eState); }
+    ZEQRESULT GetTrackState(ZeqTrackState& state) override { return WriteOutReference(state, ZeqTrackState(m_eState)); }
     // The new codec is referenced before the old one goes, so setting the
     // codec already held keeps it alive.
     ZEQRESULT SetCodec(IZeqMediaCodec* codec) override
@@ -298,7 +298,8 @@ protected:
         return channel;
     }
 
-    ZeqTrackState m_eState = ZeqTrackState_Init;
+    // Written on the application's thread, read on engine threads too.
+    CZeqRelaxedAtomic<ZeqTrackState> m_eState{ZeqTrackState_Init};
     uint32_t m_uLabel = 0;
     bool m_bTrackEnabled = true;
     IZeqMediaCodec* m_pCodec = nullptr;

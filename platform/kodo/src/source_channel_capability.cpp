@@ -1,6 +1,7 @@
 #include "source_channel_capability.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kodo {
 
@@ -47,6 +48,19 @@ VyrCameraCapability PreferredCapability(const st_VyrSourceConfigParams& config, 
             best = &entry;
     }
     return best ? *best : *smallest;
+}
+
+bool PreferredCapabilityChanged(const st_VyrSourceConfigParams& config, const std::vector<VyrCameraCapability>& list,
+                                VyrCameraCapability& last)
+{
+    if (list.empty())
+        return false;
+    const VyrCameraCapability now =
+        PreferredCapability(config, list.data(), static_cast<uint32_t>(list.size()));
+    if (std::memcmp(&now, &last, sizeof now) == 0)
+        return false;
+    last = now;
+    return true;
 }
 
 } // namespace kodo

@@ -87,6 +87,10 @@ struct EngineState {
     int steps = 0;               // manual frames asked and not yet made
     uint64_t framesDelivered = 0;
     uint64_t frameCounter = 0;
+    // Pictures stepped by hand carry the camera's own clock: the capture's
+    // start plus one frame interval per picture.
+    uint64_t captureStartMs = 0;
+    uint64_t framesSinceStart = 0;
     int32_t startReport = 0;
     bool holdStart = false;      // OnStarted waits until a test lets it run
     uint64_t generation = 0;     // one per start: a thread left by a stop ends
@@ -237,7 +241,11 @@ IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
     auto bgra = s.options.find(VyrCapEngineOption_BGRAOutput);
     if (bgra != s.options.end() && !bgra->second.empty() && bgra->second[0] != 0)
         f.eRawType = kRawBGRA;
-    f.uTimestamp = NowMs();
+    if (s.manual && f.fFrameRate > 0.0f)
+        f.uTimestamp = s.captureStartMs + static_cast<uint64_t>(static_cast<double>(s.framesSinceStart++) * 1000.0 /
+                                                                 static_cast<double>(f.fFrameRate));
+    else
+        f.uTimestamp = NowMs();
     const uint64_t n = s.frameCounter++;
     IVyrVideoSampleAllocator* allocator = s.allocator;
     lock.unlock();
@@ -285,6 +293,8 @@ void ReportStart(EngineState& s, StateLock& lock)
         return;
     const video_frame_struct_ f = s.format;
     const uint64_t startMs = NowMs();
+    s.captureStartMs = startMs;
+    s.framesSinceStart = 0;
     CallSink(s, lock, [&](IVyrVideoCapEngineSink* sink) {
         sink->OnCaptureVideoTypeChanged(static_cast<zeq::ZeqVideoRawType>(f.eRawType));
     });

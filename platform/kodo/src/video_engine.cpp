@@ -435,8 +435,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::memcpy(&m_report.config, params, sizeof *params);
         ++m_report.configWrites;
-        if (m_report.sending)
+        if (m_report.sending) {
             PostConfigurationReports();
+            PostPreferredCapability();
+        }
         return VYR_OK;
     }
     int32_t StartSend() override
@@ -450,6 +452,8 @@ public:
             return VYR_S_ALREADY;
         m_report.sending = true;
         PostConfigurationReports();
+        // What the channel prefers when it starts is what it was asked for.
+        (void)PreferredCapabilityChanged(m_report.config, m_report.capabilities, m_preferred);
         return VYR_OK;
     }
     int32_t StopSend() override
@@ -578,6 +582,18 @@ private:
         for (SourceCall& call : ConfigurationReports(m_report))
             m_queue->Post(std::move(call));
     }
+
+    // Under m_mutex: the capture format to ask the camera for, when the
+    // entry the channel prefers changed.
+    void PostPreferredCapability()
+    {
+        if (!PreferredCapabilityChanged(m_report.config, m_report.capabilities, m_preferred))
+            return;
+        m_queue->Post([cap = m_preferred](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnCaptureParameterChanged(cap);
+        });
+    }
+    VyrCameraCapability m_preferred{};
 
     // Under m_mutex: each used stream of a subscription can be served when
     // its largest frame holds the smallest configured layer.
@@ -831,7 +847,9 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
     case SourceNotify::CaptureInfo:
         return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceCaptureInfo(a, b); };
     case SourceNotify::CaptureParameterChanged:
-        return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnCaptureParameterChanged(a, b); };
+        return [cap = n.capability](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnCaptureParameterChanged(cap);
+        };
     case SourceNotify::MqeInfo:
         return [](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnMqeInfoUpdate(nullptr); };
     case SourceNotify::ContentType:

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kodo/IVyrVideoCapDevice.h"
+
 namespace kodo {
 
 // Source-channel parameter kinds of OnSourceParameterChanged.
@@ -56,7 +58,8 @@ public:
     virtual int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) = 0;
     virtual int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
                                               unsigned long dwMaxSubscribeBw) = 0;
-    virtual int32_t OnCaptureParameterChanged(unsigned long kind, unsigned long value) = 0;
+    // The camera capability the channel prefers now, by value.
+    virtual int32_t OnCaptureParameterChanged(VyrCameraCapability cap) = 0;
     virtual int32_t OnMqeInfoUpdate(void* info) = 0;
     virtual int32_t OnVideoContentTypeChanged(int32_t type) = 0;
     virtual int32_t OnVideoUseEarlyDenoise(bool use) = 0;

@@ -263,7 +263,7 @@ enum class SourceNotify {
     ResDown,                // OnNotifyResDownChangeInfo(a, b, c)
     StateChanged,           // the other slots, with a and b as far as they take values
     CaptureInfo,
-    CaptureParameterChanged,
+    CaptureParameterChanged,  // OnCaptureParameterChanged(capability)
     MqeInfo,
     ContentType,
     EarlyDenoise,
@@ -282,6 +282,8 @@ struct SourceNotification {
     // differ from the number of records, as long as it is not larger).
     std::vector<tagStreamInfo> streams;
     uint32_t streamCount = 0;
+    // What CaptureParameterChanged passes.
+    VyrCameraCapability capability{};
 };
 // Queues the notification on the channel's thread (the first live channel
 // when null); false when there is no such channel.

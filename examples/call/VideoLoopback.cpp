@@ -1,0 +1,185 @@
+#include "VideoLoopback.h"
+
+#include <cstring>
+
+#include "zeq/ZeqLocalVideoRecords.h"
+#include "zeq/ZeqSessionOption.h"
+#include "zeq/ZeqTrackVocabulary.h"
+
+namespace zeqcall {
+
+namespace {
+
+// The camera track's default codec, "H264-SVC", and its payload type.
+const zeq::ZeqCodecPayloadTypeMap kVideoPayloadType{zeq::ZeqCodecType_Video1, 98, 90000};
+constexpr uint32_t kWidth = 320;
+constexpr uint32_t kHeight = 180;
+constexpr float kFrameRate = 15.0f;
+
+} // namespace
+
+// ---- the renderer ----
+
+ZEQRESULT Y4mRenderer::IsPushModeSupport(bool& supported)
+{
+    supported = true;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT Y4mRenderer::IsPullModeSupport(bool& supported)
+{
+    supported = false;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT Y4mRenderer::RegisterRequestAnswerer(zeq::IZeqExternalRenderAnswerer*) { return ZEQ_E_NOTIMPL; }
+ZEQRESULT Y4mRenderer::UnregisterRequestAnswerer() { return ZEQ_E_NOTIMPL; }
+ZEQRESULT Y4mRenderer::RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t)
+{
+    return ZEQ_E_NOTIMPL;
+}
+
+// The three planes where the picture's format says they are: by their
+// offsets and strides when it is planar, else one after the other.
+ZEQRESULT Y4mRenderer::RenderMediaData(zeq::IZeqMediaPackage* package)
+{
+    uint8_t* format = nullptr;
+    uint8_t* data = nullptr;
+    uint32_t offset = 0;
+    uint32_t formatSize = 0;
+    if (!package || package->GetFormatPointer(&format) != ZEQ_S_OK || !format ||
+        package->GetFormatSize(formatSize) != ZEQ_S_OK || formatSize < sizeof(zeq::_tagVideoRawFormatWithStride) ||
+        package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK)
+        return ZEQ_E_FAIL;
+    zeq::_tagVideoRawFormatWithStride f;
+    std::memcpy(&f, format, sizeof f);
+    if (f.stVideoRawFormat.iWidth <= 0 || f.stVideoRawFormat.iHeight <= 0)
+        return ZEQ_E_FAIL;
+    const auto width = static_cast<uint32_t>(f.stVideoRawFormat.iWidth);
+    const auto height = static_cast<uint32_t>(f.stVideoRawFormat.iHeight);
+    const uint8_t* base = data + offset;
+    const uint8_t* planes[3];
+    uint32_t strides[3];
+    if (f.bPlaneFlag && f.uPlaneCount >= 3) {
+        for (int p = 0; p < 3; ++p) {
+            planes[p] = base + f.iPlaneOffset[p];
+            strides[p] = static_cast<uint32_t>(f.iPlaneStride[p]);
+        }
+    } else {
+        const uint32_t chromaWidth = (width + 1) / 2;
+        strides[0] = width;
+        strides[1] = strides[2] = chromaWidth;
+        planes[0] = base;
+        planes[1] = base + size_t{width} * height;
+        planes[2] = planes[1] + size_t{chromaWidth} * ((height + 1) / 2);
+    }
+    m_uPictures.fetch_add(1);
+    if (m_pWriter)
+        m_pWriter->Write(width, height, planes, strides);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool, bool&)
+{
+    m_uLosses.fetch_add(1);
+    return ZEQ_S_OK;
+}
+
+// ---- the video call ----
+
+VideoLoopback::~VideoLoopback()
+{
+    (void)Release();
+}
+
+bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
+                        Y4mWriter* writer)
+{
+    m_renderer.SetWriter(writer);
+    zeq::ZeqCodecPayloadTypeMap mapA = kVideoPayloadType;
+    zeq::ZeqCodecPayloadTypeMap mapB = kVideoPayloadType;
+    if (!Check(engineA.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionA),
+               "creating engine A's video session") ||
+        !Check(engineB.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionB),
+               "creating engine B's video session") ||
+        !Check(m_pSessionA->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapA, sizeof mapA),
+               "telling engine A's video session the payload type") ||
+        !Check(m_pSessionB->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapB, sizeof mapB),
+               "telling engine B's video session the payload type"))
+        return false;
+    if (!Check(engineB.CreateRemoteVideoTrack(&m_pRemote), "creating engine B's remote video track") ||
+        !Check(m_pSessionB->AddTrack(m_pRemote), "adding the remote video track to engine B's video session"))
+        return false;
+    m_bRemoteInSession = true;
+    zeq::_tagVideoRawFormat format{};
+    format.eRawType = 1;
+    if (!Check(m_pRemote->AddExternalRenderer(&m_renderer, &format), "giving the remote video track its renderer"))
+        return false;
+    m_bRendererAdded = true;
+    if (!Check(m_pRemote->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)),
+               "observing the remote video track"))
+        return false;
+    m_bObserverAdded = true;
+    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort);
+    if (!Check(engineA.CreateLocalVideoTrack(&m_pCamera), "creating engine A's camera track") ||
+        !Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's video session the transport") ||
+        !Check(m_pSessionA->AddTrack(m_pCamera), "adding the camera track to engine A's video session"))
+        return false;
+    m_bCameraInSession = true;
+    zeq::_tagVideoEncodeConfiguration layer{kWidth, kHeight, 1, kFrameRate};
+    return Check(m_pCamera->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &layer, sizeof layer),
+                 "asking the camera track for one 320x180 layer at 15 frames/s");
+}
+
+bool VideoLoopback::Start()
+{
+    if (!Check(m_pRemote->Start(false), "starting the remote video track"))
+        return false;
+    m_bRemoteStarted = true;
+    if (!Check(m_pCamera->Start(true), "starting the camera track on the default camera"))
+        return false;
+    m_bCameraStarted = true;
+    return true;
+}
+
+bool VideoLoopback::Stop()
+{
+    m_bCameraStarted = false;
+    if (!Check(m_pCamera->Stop(), "stopping the camera track"))
+        return false;
+    // The renderer leaves while the track still renders, which is when the
+    // track can take it off.
+    m_bRendererAdded = false;
+    if (!Check(m_pRemote->RemoveExternalRenderer(&m_renderer), "taking the renderer off the remote video track"))
+        return false;
+    m_bRemoteStarted = false;
+    return Check(m_pRemote->Stop(), "stopping the remote video track");
+}
+
+bool VideoLoopback::Release()
+{
+    m_steps.UndoOnce(m_bCameraStarted, [&] { return m_pCamera->Stop(); }, "stopping the camera track");
+    m_steps.UndoOnce(m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote video track");
+    m_steps.UndoOnce(m_bCameraInSession, [&] { return m_pSessionA->RemoveTrack(m_pCamera); },
+                     "taking the camera track out of its session");
+    m_steps.UndoOnce(m_bObserverAdded,
+                     [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
+                     "no longer observing the remote video track");
+    // Only after a failure part-way: the renderer is taken off whatever the
+    // track answers.
+    if (m_bRendererAdded) {
+        m_bRendererAdded = false;
+        (void)m_pRemote->RemoveExternalRenderer(&m_renderer);
+    }
+    m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
+                     "taking the remote video track out of its session");
+    // The sessions go before the transport they were given.
+    ReleaseAndClear(m_pSessionA);
+    ReleaseAndClear(m_pSessionB);
+    m_pTransport.reset();
+    ReleaseAndClear(m_pCamera);
+    ReleaseAndClear(m_pRemote);
+    return Result() == ZEQ_S_OK;
+}
+
+} // namespace zeqcall

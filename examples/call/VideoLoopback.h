@@ -1,0 +1,118 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "CallSteps.h"
+#include "LoopbackTransport.h"
+#include "PcapFile.h"
+#include "Y4mWriter.h"
+#include "zeq/IZeqExternalRenderer.h"
+#include "zeq/IZeqLocalVideoTrack.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqRemoteVideoTrack.h"
+#include "zeq/IZeqRemoteVideoTrackObserver.h"
+
+namespace zeqcall {
+
+// What engine B's remote video track renders: every picture is counted and
+// written into the Y4M file (when there is one). Called on the video
+// engine's threads.
+class Y4mRenderer : public zeq::IZeqExternalRenderer {
+public:
+    // Before the renderer is attached to a track.
+    void SetWriter(Y4mWriter* writer) { m_pWriter = writer; }
+
+    ZEQRESULT IsPushModeSupport(bool& supported) override;
+    ZEQRESULT RenderMediaData(zeq::IZeqMediaPackage* package) override;
+    ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override;
+    ZEQRESULT IsPullModeSupport(bool& supported) override;
+    ZEQRESULT RegisterRequestAnswerer(zeq::IZeqExternalRenderAnswerer*) override;
+    ZEQRESULT UnregisterRequestAnswerer() override;
+    // I420 pictures.
+    int32_t GetRequestedVideoRawType() override { return 1; }
+
+    uint32_t Pictures() const { return m_uPictures.load(); }
+
+private:
+    Y4mWriter* m_pWriter = nullptr;
+    std::atomic<uint32_t> m_uPictures{0};
+};
+
+// Counts the remote video track's key-frame-lost reports.
+class PictureLossCounter : public zeq::IZeqRemoteVideoTrackObserver {
+public:
+    ZEQRESULT OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool, bool&) override;
+    ZEQRESULT OnRenderBlocked(uint32_t, bool, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnDecodeSizeChanged(uint32_t, uint32_t, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnRenderSizeChanged(uint32_t, uint32_t, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnVideoListenChannelError(uint32_t, uint32_t, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnRenderIndication(uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnKeyFrameLostTimeout(uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnVideoOverlapShareFramePos(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                          int32_t&) override
+    {
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT OnDetectFlickering(bool, zeq::ZeqSessionType, uint64_t, uint32_t) override { return ZEQ_S_OK; }
+
+    uint32_t Losses() const { return m_uLosses.load(); }
+
+private:
+    std::atomic<uint32_t> m_uLosses{0};
+};
+
+// Engine A's camera to engine B's remote video track, beside the audio call
+// and over the same kind of recording transport, on a port pair of its own:
+// A's camera track in A's video session asks for one 320x180 layer at 15
+// frames/s; B's remote video track in B's video session renders into the
+// Y4M renderer. Every call that fails names itself in Failed() and
+// Result(); the destructor releases whatever is still held.
+class VideoLoopback {
+public:
+    static constexpr uint16_t kVideoRtpPort = 5006;
+
+    VideoLoopback() = default;
+    ~VideoLoopback();
+    VideoLoopback(const VideoLoopback&) = delete;
+    VideoLoopback& operator=(const VideoLoopback&) = delete;
+
+    // The sessions, tracks and transport on the two engines (they stay the
+    // caller's).
+    [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
+                           Y4mWriter* writer);
+    // B's remote track, then A's camera.
+    [[nodiscard]] bool Start();
+    // A's camera, then B's remote track.
+    [[nodiscard]] bool Stop();
+    // Takes the tracks out of their sessions and releases every object.
+    [[nodiscard]] bool Release();
+
+    // Pictures that left engine A: RTP packets with the marker bit.
+    uint32_t FramesSent() const { return m_pTransport ? m_pTransport->MarkedRtpPackets() : 0; }
+    uint32_t FramesReceived() const { return m_renderer.Pictures(); }
+    uint32_t PictureLoss() const { return m_losses.Losses(); }
+    const char* Failed() const { return m_steps.Failed(); }
+    ZEQRESULT Result() const { return m_steps.Result(); }
+
+private:
+    [[nodiscard]] bool Check(ZEQRESULT result, const char* what) { return m_steps.Check(result, what); }
+
+    Y4mRenderer m_renderer;
+    PictureLossCounter m_losses;
+    zeq::IZeqLocalVideoTrack* m_pCamera = nullptr;
+    zeq::IZeqRemoteVideoTrack* m_pRemote = nullptr;
+    zeq::IZeqMediaSession* m_pSessionA = nullptr;
+    zeq::IZeqMediaSession* m_pSessionB = nullptr;
+    std::unique_ptr<LoopbackTransport> m_pTransport;
+    bool m_bCameraInSession = false;
+    bool m_bRemoteInSession = false;
+    bool m_bRendererAdded = false;
+    bool m_bObserverAdded = false;
+    bool m_bCameraStarted = false;
+    bool m_bRemoteStarted = false;
+    CallSteps m_steps;
+};
+
+} // namespace zeqcall
