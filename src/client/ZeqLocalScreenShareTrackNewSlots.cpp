@@ -17,13 +17,6 @@ int32_t CZeqLocalScreenShareTrackNew::NotImplementedSink(const char* operation)
     return static_cast<int32_t>(NotImplemented(operation));
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::QueryInterface(const _tagUUID&, void** ppInterface)
-{
-    if (ppInterface)
-        *ppInterface = nullptr;
-    return NotImplemented("QueryInterface");
-}
-
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&, bool)
 {
     return NotImplemented("GetStatistics");
@@ -31,20 +24,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatisticsOthers(_tagScreenShareStatistics&)
 {
     return NotImplemented("GetStatisticsOthers");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter** ppInputter)
-{
-    if (ppInputter)
-        *ppInputter = nullptr;
-    return NotImplemented("GetExternalInputter");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::CopySharedRegionForRemoteControl(void**)
-{
-    return NotImplemented("CopySharedRegionForRemoteControl");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetShareHostCrashReport(char*, uint32_t)
-{
-    return NotImplemented("GetShareHostCrashReport");
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
