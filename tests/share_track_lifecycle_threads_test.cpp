@@ -11,6 +11,7 @@
 #include "ScreenCaptureTestSupport.h"
 #include "ShareTrackSupport.h"
 #include "corekit/config_data.h"
+#include "fakes/VideoSyncController.h"
 #include "trackvault/testing.h"
 #include "zeq/ZeqClientApi.h"
 #include "zeq/IZeqExternalInputter.h"
@@ -85,6 +86,50 @@ TEST_F(ShareTrackLifeCycleThreads, ExternalInputterWhileTheBuiltInEngineCaptures
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(CountFragment(capture, frame), frames) << "no frame after the engine went";
     Drop(t);
+    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+}
+
+// A controller that counts the times it is given on the capture thread.
+class CountingSyncController : public zeqtest::VideoSyncController {
+public:
+    ZEQRESULT SetCommonTimestamp(uint32_t) override
+    {
+        times.fetch_add(1);
+        return ZEQ_S_OK;
+    }
+    std::atomic<int> times{0};
+};
+
+// Frames come on the capture thread while the application starts and
+// stops the track, makes it the sync source and changes its controller.
+TEST_F(ShareTrackLifeCycleThreads, CaptureThreadDeliversWhileTheTrackStartsStopsAndSyncs)
+{
+    ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+    corekit::set_external_trace_mask(1);
+    CountingSyncController first;
+    CountingSyncController second;
+    ShareTrackHarness* t = Make();
+    ASSERT_EQ(t->Init(7), ZEQ_S_OK);
+    unsigned long display = 1;
+    ASSERT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &display, sizeof display), ZEQ_S_OK);
+    ASSERT_EQ(t->SetSyncSource(true), ZEQ_S_OK);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &display, sizeof display), ZEQ_S_OK);
+        CountingSyncController& controller = round % 2 ? second : first;
+        const int before = controller.times.load();
+        ASSERT_EQ(t->SetSyncController(&controller), ZEQ_S_OK);
+        ASSERT_EQ(t->Start(false), ZEQ_S_OK);
+        EXPECT_TRUE(zeqtest::Eventually([&] { return controller.times.load() > before; }));
+        ASSERT_EQ(t->Stop(), ZEQ_S_OK);
+    }
+    const int firstTimes = first.times.load();
+    const int secondTimes = second.times.load();
+    Drop(t);
+    EXPECT_EQ(first.GetRefCount(), 0u);
+    EXPECT_EQ(second.GetRefCount(), 0u);
+    EXPECT_EQ(first.times.load(), firstTimes);
+    EXPECT_EQ(second.times.load(), secondTimes);
     EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
 }
 

@@ -190,6 +190,16 @@ protected:
     [[nodiscard]] ZEQRESULT _InitScreenCapturer();
     // Lets go of the processing object and its link.
     ZEQRESULT _FinitScreenCapturer();
+    // A frame from the capture engine on its way into the processing object
+    // (ZeqLocalScreenShareTrackNewDelivery.cpp).
+    [[nodiscard]] ZEQRESULT _DeliverImage(kodo::IVyrVideoSample* sample);
+    // A new frame of width x height with the picture centred and the rest
+    // zero, one reference for the caller; null when none is needed or none
+    // can be made.
+    [[nodiscard]] kodo::IVyrVideoSample* CropIVyrVideoSample2Landscape(kodo::IVyrVideoSample* sample, int32_t width,
+                                                                      int32_t height);
+    // Bytes per pixel of the packed types 7 to 18; 0 for any other.
+    [[nodiscard]] static uint32_t _GetOnePointBytes(ZeqVideoRawType type);
     // The two configuration callbacks.
     void OnScreenMaxCaptureFpsConfig(const zeqStore::ZeqConfigEvent& event);
     void OnPresenterOverlayStateConfig(const zeqStore::ZeqConfigEvent& event);

@@ -73,7 +73,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqScreenCaptureEngine*,
     return NotImplemented("OnCaptureEvent");
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::DeliverImage(kodo::IVyrVideoSample*) { return NotImplemented("DeliverImage"); }
 
 int32_t CZeqLocalScreenShareTrackNew::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*)
 {
@@ -82,12 +81,6 @@ int32_t CZeqLocalScreenShareTrackNew::OnProcessingOutputChanged(kodo::tagVyrVide
 int32_t CZeqLocalScreenShareTrackNew::DisableDenoise(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalScreenShareTrackNew::OnTransferSceneChangeType(int32_t) { return NotImplementedSlot(); }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetSyncPriority(int32_t&) { return NotImplemented("GetSyncPriority"); }
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetSyncSource(bool) { return NotImplemented("SetSyncSource"); }
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetSyncController(IZeqMediaSyncController*)
-{
-    return NotImplemented("SetSyncController");
-}
 
 int32_t CZeqLocalScreenShareTrackNew::OnStarted(kodo::IVyrVideoCapDevice*, int, long long)
 {

@@ -76,6 +76,19 @@ public:
     int32_t CaptureSourceWidth() const { return m_nSourceWidth.load(); }
     int32_t EncodeMaxW() const { return m_nEncodeMaxW.load(); }
     ZEQRESULT CreateCapturer() { return _CreateScreenCapturer(); }
+    kodo::IVyrVideoSample* Centre(kodo::IVyrVideoSample* sample, int32_t width, int32_t height)
+    {
+        return CropIVyrVideoSample2Landscape(sample, width, height);
+    }
+    void SetLandscapeForce(bool force) { m_bLandscapeForce = force; }
+    void SetCaptureRequire(int32_t width, int32_t height)
+    {
+        m_nCaptureRequireW.store(width);
+        m_nCaptureRequireH.store(height);
+    }
+    uint32_t SourceResolution() const { return m_uSourceResolution.load(); }
+    zeq::IZeqMediaSyncController* SyncController() const { return m_pSyncController; }
+    bool SyncSource() const { return m_bSyncSource.load(); }
     ZEQRESULT DestroyCapturer() { return _DestroyScreenCapturer(); }
     zeq::IZeqScreenCaptureEngine* CaptureEngine() const { return m_pScreenCapturer; }
     void UpdateLimits(bool size, bool fps) { _UpdateMaxFrameSizeFpsToCapture(size, fps); }
