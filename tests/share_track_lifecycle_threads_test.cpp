@@ -125,6 +125,9 @@ TEST_F(ShareTrackLifeCycleThreads, CaptureThreadDeliversWhileTheTrackStartsStops
     }
     const int firstTimes = first.times.load();
     const int secondTimes = second.times.load();
+    // As an application does: UnInit first, so that no report of the
+    // encoder reaches the track while it is destroyed.
+    EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     Drop(t);
     EXPECT_EQ(first.GetRefCount(), 0u);
     EXPECT_EQ(second.GetRefCount(), 0u);

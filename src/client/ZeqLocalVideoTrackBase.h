@@ -214,6 +214,8 @@ protected:
         if (!engine)
             return ZEQ_S_OK;
         if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+            // No report of the channel reaches the track once it is going.
+            (void)channel->SetNotifySink(nullptr);
             m_pVideoSourceChannel = nullptr;
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
         }
