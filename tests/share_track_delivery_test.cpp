@@ -139,9 +139,10 @@ TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
                              Expected(x, y, k, left, top, c.width, c.height);
         EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(t->Centre(Picture(12, 50, 30, 4), 64, 64) != nullptr, true);
-    samples.back()->Release();
-    samples.pop_back();
+    // The new frame carries one reference for the caller.
+    kodo::IVyrVideoSample* made = t->Centre(Picture(12, 50, 30, 4), 64, 64);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Release(), 0u);
     logger->Release();
 }
 
