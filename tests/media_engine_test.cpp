@@ -8,6 +8,7 @@
 #include "ZeqExternalRef.h"
 #include "ZeqLibraryState.h"
 #include "ZeqMediaEngine.h"
+#include "zeq/IZeqLocalScreenShareTrack.h"
 #include "zeq/IZeqLocalAudioTrack.h"
 #include "zeq/IZeqMediaSyncBox.h"
 #include "corekit/testing.h"
@@ -125,15 +126,20 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
 
 TEST_F(MediaEngineTest, EachTracedOperationStopsAfter150Calls)
 {
-    zeq::IZeqLocalScreenShareTrack* track = nullptr;
-    for (int i = 0; i < 155; ++i)
-        (void)engine->CreateLocalScreenShareTrack(&track);
+    int made = 0;
+    for (int i = 0; i < 155; ++i) {
+        zeq::IZeqLocalScreenShareTrack* track = nullptr;
+        if (engine->CreateLocalScreenShareTrack(&track) == ZEQ_S_OK && track) {
+            ++made;
+            track->Release();
+        }
+    }
+    EXPECT_EQ(made, 155);
     auto lines = capture.Lines();
     const auto entries = std::count_if(lines.begin(), lines.end(), [](const auto& l) {
         return l.text.rfind("Enter: zeq::CZeqMediaEngine::CreateLocalScreenShareTrack,", 0) == 0;
     });
     EXPECT_EQ(entries, 150);
-    EXPECT_EQ(Count(NotImplementedLine("CreateLocalScreenShareTrack")), 155);
 }
 
 TEST_F(MediaEngineTest, NewEngineHasNoAudioEnvironmentAndUninitIsHarmless)
@@ -281,15 +287,16 @@ TEST_F(MediaEngineTest, SyncBoxesAreNewOnEveryCallWithOneReference)
 
 TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
 {
-    zeq::IZeqLocalScreenShareTrack* share = nullptr;
-    EXPECT_EQ(engine->CreateLocalScreenShareTrack(&share), ZEQ_E_NOTIMPL);
+    zeq::IZeqLocalScreenShareExternalTrack* share =
+        reinterpret_cast<zeq::IZeqLocalScreenShareExternalTrack*>(uintptr_t{0x42});
+    EXPECT_EQ(engine->CreateLocalScreenExternalTrack(&share), ZEQ_E_NOTIMPL);
     EXPECT_EQ(share, nullptr);
     // The sharing track is made now, as the microphone track is.
     zeq::IZeqLocalAudioTrack* audio = nullptr;
     ASSERT_EQ(engine->CreateLocalAudioSharingTrack(&audio), ZEQ_S_OK);
     ASSERT_NE(audio, nullptr);
     audio->Release();
-    for (const char* op : {"CreateLocalScreenShareTrack"}) {
+    for (const char* op : {"CreateLocalScreenExternalTrack"}) {
         auto lines = capture.Lines();
         auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;

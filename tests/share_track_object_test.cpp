@@ -64,13 +64,13 @@ TEST_F(ShareTrackObject, ConstructionAndDestructionLinesInOrder)
         ThisLine("CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew begin, [cid=0]", self),
         ThisLine("CZeqLocalScreenShareTrackNew::Uninit begin [cid=0]", self),
         ThisLine("CZeqLocalVideoTrackBase::Uninit begin,[ScreenShare][share]", self),
-        ThisLine("CZeqLocalVideoTrackBase::Stop, not implemented", self),
+        // A track never made ready has no channel to stop.
+        ThisLine("CZeqLocalVideoTrackBase::Stop begin, m_eState=1,[ScreenShare][share]", self),
+        ThisLine("CZeqLocalVideoTrackBase::Stop, Invalid pointer, m_pVideoSourceChannel = NULL", self),
         ThisLine("CZeqLocalVideoTrackBase::Uninit end,[ScreenShare][share]", self),
         ThisLine("CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew end,[ScreenShare]", self),
+        // Nothing is left for the send layer's own destructor.
         ThisLine("CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin [cid=0],[Video][camera]", self),
-        ThisLine("CZeqLocalVideoTrackBase::Uninit begin,[Video][camera]", self),
-        ThisLine("CZeqLocalVideoTrackBase::Stop, not implemented", self),
-        ThisLine("CZeqLocalVideoTrackBase::Uninit end,[Video][camera]", self),
         ThisLine("CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase end,[Video][camera]", self),
     };
     std::vector<std::string> seen;
@@ -107,7 +107,9 @@ TEST_F(ShareTrackObject, UnInitStopsAndReleasesThePlacedCaptureEngine)
     ShareTrackHarness* t = MakeWired();
     EXPECT_EQ(engine.refs.load(), 1u);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"Stop", "RemoveObserver"}));
+    // The track's Stop stops the capture, then the engine is stopped again
+    // as it goes.
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"Stop", "Stop", "RemoveObserver"}));
     EXPECT_EQ(engine.refs.load(), 0u);
     EXPECT_EQ(t->CaptureEngine(), nullptr);
     engine.Clear();

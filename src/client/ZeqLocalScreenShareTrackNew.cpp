@@ -37,6 +37,8 @@ CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew()
 ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::Uninit begin" << TrackCid{m_uCallId} << self(this));
+    // No configuration callback reaches the track once it comes apart.
+    EndConfigSubscriptions();
     if (m_pScreenCapturer)
         (void)Stop();
     (void)_DestroyScreenCapturer();

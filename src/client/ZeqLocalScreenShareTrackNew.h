@@ -11,6 +11,8 @@
 #include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrVideoCapEngineSink.h"
 #include "kodo/IVyrVideoProcessingNotifySink.h"
+#include "kodo/IVyrVideoProvider.h"
+#include "trackvault/ZeqConfigHelper.h"
 #include "zeq/IZeqDkScreenCaptureEngineDeliverer.h"
 #include "zeq/IZeqLocalScreenShareTrack.h"
 #include "zeq/IZeqMediaSyncController.h"
@@ -81,6 +83,17 @@ public:
     // objects, the observer groups, the sync controller and the statistics
     // entity. Always 0; safe any number of times.
     ZEQRESULT UnInit() override;
+    // The track's configuration binding and its two subscriptions
+    // (ZeqLocalScreenShareTrackNewLifeCycle.cpp).
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+
+    // The send layer's own: the capture engine, the observer groups and the
+    // send layer's engine objects; state 2 when all of them are there.
+    ZEQRESULT Init(uint32_t callId) override;
+    // Start and stop the capture pipeline: capture engine, processing
+    // object, the link to the source channel and the kept targets.
+    ZEQRESULT StartCapture() override;
+    ZEQRESULT StopCapture() override;
 
     // IZeqScreenShareTrack and IZeqLocalScreenShareTrack
     ZEQRESULT GetStatistics(_tagScreenShareStatistics& statistics, bool reset) override;
@@ -172,6 +185,24 @@ protected:
     [[nodiscard]] ZEQRESULT _CreateScreenCapturer();
     // Stops and lets go of the capture engine. Always 0.
     ZEQRESULT _DestroyScreenCapturer();
+    // The processing object, its link to the source channel and the kept
+    // targets for a capture about to start.
+    [[nodiscard]] ZEQRESULT _InitScreenCapturer();
+    // Lets go of the processing object and its link.
+    ZEQRESULT _FinitScreenCapturer();
+    // A frame from the capture engine on its way into the processing object
+    // (ZeqLocalScreenShareTrackNewDelivery.cpp).
+    [[nodiscard]] ZEQRESULT _DeliverImage(kodo::IVyrVideoSample* sample);
+    // A new frame of width x height with the picture centred and the rest
+    // zero, one reference for the caller; null when none is needed or none
+    // can be made.
+    [[nodiscard]] kodo::IVyrVideoSample* CropIVyrVideoSample2Landscape(kodo::IVyrVideoSample* sample, int32_t width,
+                                                                      int32_t height);
+    // Bytes per pixel of the packed types 7 to 18; 0 for any other.
+    [[nodiscard]] static uint32_t _GetOnePointBytes(ZeqVideoRawType type);
+    // The two configuration callbacks.
+    void OnScreenMaxCaptureFpsConfig(const zeqStore::ZeqConfigEvent& event);
+    void OnPresenterOverlayStateConfig(const zeqStore::ZeqConfigEvent& event);
     // Whether the screen (not a camera) is the shared source.
     [[nodiscard]] bool _isScreenCapturer();
     // Brings the capture engine's size and frame rate in line with what the
@@ -276,6 +307,17 @@ protected:
     _tagVideoSubscribeMultiStream m_stVideoSubscribeMultiStream{};
 
 private:
+    // Ends the two configuration subscriptions, if any.
+    void EndConfigSubscriptions();
+    // Hands every kept target to the capture engine.
+    void ReplayCaptureTargets(IZeqScreenCaptureEngine* engine);
+    // Empties the kept targets after a capture.
+    void ClearCaptureTargets();
+    // The processing object's deliverer host, with one reference, or null.
+    [[nodiscard]] kodo::IVyrVideoProvider* ProcessorProvider(kodo::IVyrVideoProcessing* processor);
+    int32_t m_iScreenMaxCaptureFpsSubscription = 0;
+    int32_t m_iPresenterOverlaySubscription = 0;
+
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink(const char* operation);
     [[nodiscard]] ZEQRESULT SetDownSampleHeight(ZeqTrackOption option, void* pValue, uint32_t uSize);

@@ -17,13 +17,6 @@ int32_t CZeqLocalScreenShareTrackNew::NotImplementedSink(const char* operation)
     return static_cast<int32_t>(NotImplemented(operation));
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::QueryInterface(const _tagUUID&, void** ppInterface)
-{
-    if (ppInterface)
-        *ppInterface = nullptr;
-    return NotImplemented("QueryInterface");
-}
-
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&, bool)
 {
     return NotImplemented("GetStatistics");
@@ -31,20 +24,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatisticsOthers(_tagScreenShareStatistics&)
 {
     return NotImplemented("GetStatisticsOthers");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter** ppInputter)
-{
-    if (ppInputter)
-        *ppInputter = nullptr;
-    return NotImplemented("GetExternalInputter");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::CopySharedRegionForRemoteControl(void**)
-{
-    return NotImplemented("CopySharedRegionForRemoteControl");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetShareHostCrashReport(char*, uint32_t)
-{
-    return NotImplemented("GetShareHostCrashReport");
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
@@ -94,7 +73,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqScreenCaptureEngine*,
     return NotImplemented("OnCaptureEvent");
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::DeliverImage(kodo::IVyrVideoSample*) { return NotImplemented("DeliverImage"); }
 
 int32_t CZeqLocalScreenShareTrackNew::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*)
 {
@@ -103,12 +81,6 @@ int32_t CZeqLocalScreenShareTrackNew::OnProcessingOutputChanged(kodo::tagVyrVide
 int32_t CZeqLocalScreenShareTrackNew::DisableDenoise(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalScreenShareTrackNew::OnTransferSceneChangeType(int32_t) { return NotImplementedSlot(); }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetSyncPriority(int32_t&) { return NotImplemented("GetSyncPriority"); }
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetSyncSource(bool) { return NotImplemented("SetSyncSource"); }
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetSyncController(IZeqMediaSyncController*)
-{
-    return NotImplemented("SetSyncController");
-}
 
 int32_t CZeqLocalScreenShareTrackNew::OnStarted(kodo::IVyrVideoCapDevice*, int, long long)
 {

@@ -8,6 +8,7 @@
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
 #include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoProvider.h"
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
 #include "zeq/IZeqLocalVideoTrackObserver.h"
@@ -51,7 +52,8 @@ public:
     {
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL,
                             "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->m_uCallId});
-        (void)CZeqLocalVideoTrackBase::UnInit();
+        if (m_pEngine || this->m_pCodec)
+            (void)CZeqLocalVideoTrackBase::UnInit();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase end");
     }
 
@@ -80,14 +82,27 @@ public:
     // Makes `pCodec` the track's codec and configures the source channel
     // for it (ZeqLocalVideoTrackBaseCodec.cpp).
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
-    ZEQRESULT Start(bool) override { return LayerNotImplemented("Start"); }
+    // Starts the capture of the track above and sending
+    // (ZeqLocalVideoTrackBaseEngine.cpp); 0 at once when live.
+    ZEQRESULT Start(bool) override;
     ZEQRESULT StartCaptureEngine() override { return NotImplementedSlot(); }
     ZEQRESULT StopCaptureEngine() override { return NotImplementedSlot(); }
     ZEQRESULT StartPlaybackEngine() override { return NotImplementedSlot(); }
     ZEQRESULT StopPlaybackEngine() override { return NotImplementedSlot(); }
     ZEQRESULT DisposeAudioUnit4IOS() override { return NotImplementedSlot(); }
     ZEQRESULT MandatoryStartOrStopAudioUnit(bool) override { return NotImplementedSlot(); }
-    ZEQRESULT Stop() override { return LayerNotImplemented("Stop"); }
+    // Stops sending and the capture; 0 at once when stopped.
+    ZEQRESULT Stop() override;
+    // Binds the call's configuration on every layer, the engine object and
+    // the channel.
+    ZEQRESULT InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection) override;
+    // The media layer keeps the channel; the source channel sends into it.
+    ZEQRESULT SetRTPChannel(velo::IRTPChannel* channel) override;
+    // The track's identity for the source channel.
+    ZEQRESULT UpdateIdentityToInstances() override;
+    // Deliverers of encoded video (kind 8) go behind the source channel.
+    ZEQRESULT appendExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
+    ZEQRESULT removeExternalRender(void* render, ZeqMediaExternalRenderTypeConfig type) override;
     // Stops the track, lets the codec go and releases the channel and the
     // engine object. Safe any number of times.
     ZEQRESULT UnInit() override
@@ -110,10 +125,9 @@ public:
     ZEQRESULT GetStatistics(_tagVideoStatistics&, bool) override { return NotImplementedSlot(); }
     ZEQRESULT AddEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
     ZEQRESULT RemoveEffect(IZeqVideoEffect*) override { return NotImplementedSlot(); }
-    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics&) override
-    {
-        return LayerNotImplemented("GetStatisticsOthers");
-    }
+    // Adds what every window renderer has drawn to the record's renderer
+    // count.
+    ZEQRESULT GetStatisticsOthers(_tagVideoStatistics& statistics) override;
     ZEQRESULT CreateTrackvaultEntity() override { return LayerNotImplemented("CreateTrackvaultEntity"); }
     void OnEffectParamChange(ZeqVideoEffectType, void*, int) override {}
 
@@ -182,6 +196,16 @@ public:
     const char* SourceTag() { return GetSourceType() == 3 ? "[share]" : "[camera]"; }
 
 protected:
+    // Makes the codec, the engine object and its source channel and gives
+    // the channel its first settings (ZeqLocalVideoTrackBaseEngine.cpp).
+    [[nodiscard]] ZEQRESULT InitEngineAndSourceChannel();
+    // What the encoder reports, told to the IZeqLocalVideoTrackObserver
+    // observers in the order they came (ZeqLocalVideoTrackBaseNotify.cpp).
+    // ZEQ_E_FAIL without an observer group.
+    ZEQRESULT OnEncodedFrameRateUpdate();
+    ZEQRESULT OnEncodedResolutionUpdate();
+    ZEQRESULT OnStreamBandwidthUpdate(unsigned int uNumStreams, const kodo::tagStreamInfo* streams);
+
     // Deletes the channel through the engine object and releases the
     // engine object. Always 0.
     ZEQRESULT UnInitEngineAndSourceChannel()
@@ -190,6 +214,8 @@ protected:
         if (!engine)
             return ZEQ_S_OK;
         if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+            // No report of the channel reaches the track once it is going.
+            (void)channel->SetNotifySink(nullptr);
             m_pVideoSourceChannel = nullptr;
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
         }
@@ -214,9 +240,14 @@ protected:
     bool m_bSendingData = true;
     ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
     _tagVideoEncodeConfiguration m_stVideoEncodeConfiguration{};
-    uint32_t m_uiMaxEncFramerate_STAT = 0;
-    uint32_t m_uiMaxEncWidth_STAT = 0;
-    uint32_t m_uiMaxEncHeight_STAT = 0;
+    // The encoder's statistics: written by the engine's notification thread.
+    std::atomic<uint32_t> m_uiMaxEncFramerate_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncWidth_STAT{0};
+    std::atomic<uint32_t> m_uiMaxEncHeight_STAT{0};
+    std::atomic<uint32_t> m_uiInstantBitrate_STAT{0};
+    std::atomic<uint32_t> m_uiAverageBitrate_STAT{0};
+    std::atomic<uint32_t> m_uiIDRReqNum_STAT{0};
+    std::atomic<uint32_t> m_uiIDRSentNum_STAT{0};
     bool m_bEnableHardwareAccelerator = false;
     std::atomic<bool> m_bEnableAV1{false};
     bool m_bEnableAV1RGBEncoding = false;
@@ -229,6 +260,14 @@ protected:
     _tagVideoEncoderCapability m_stEncodeMaxCapability{};
 
 private:
+    // A failure of the engine set-up: state 5 and the result.
+    [[nodiscard]] ZEQRESULT FailEngineSetup(ZEQRESULT result);
+    // The source channel's deliverer host, with one reference; null when
+    // there is no channel or it has none.
+    [[nodiscard]] kodo::IVyrVideoProvider* SourceChannelProvider();
+    // Kind 8 goes behind (or away from) the source channel; other kinds
+    // and a channel without a host change nothing.
+    void ChangeEncodedDeliverer(void* render, ZeqMediaExternalRenderTypeConfig type, bool add);
     [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);

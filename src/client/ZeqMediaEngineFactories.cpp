@@ -31,6 +31,7 @@
 #include "ZeqMediaFileRenderer.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqLocalVideoTrack.h"
+#include "ZeqLocalScreenShareTrackNew.h"
 // Share sources and windows.
 #include "zeq/IZeqScreenSourceEnumerator.h"
 #include "zeq/IZeqWindowEnumerator.h"
@@ -674,10 +675,23 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     return ZEQ_S_OK;
 }
 
+// A new track per call, made with the engine's call id; one whose Init
+// fails is let go again.
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    return ppTrack ? NotImplemented(__func__, ppTrack) : ZEQ_E_POINTER;
+    if (!ppTrack)
+        return ZEQ_E_POINTER;
+    auto* track = new (std::nothrow) CZeqLocalScreenShareTrackNew();
+    if (!track)
+        return ZEQ_E_FAIL;
+    track->AddRef();
+    if (track->Init(m_callId) != ZEQ_S_OK) {
+        track->Release();
+        return ZEQ_E_FAIL;
+    }
+    *ppTrack = track;
+    return ZEQ_S_OK;
 }
 
 // A new track per call, made with only the engine's call id.

@@ -39,7 +39,56 @@ public:
         engine->AddRef();
         m_pScreenCapturer = engine;
     }
+    // Puts `engine` in place of the capture engine Init made, which goes
+    // as the track would let it go.
+    void SwapCaptureEngine(zeq::IZeqScreenCaptureEngine* engine)
+    {
+        (void)_DestroyScreenCapturer();
+        PlaceCaptureEngine(engine);
+    }
+    kodo::IVyrVideoProcessing* VideoProcessor() const { return m_pVideoProcessor; }
+    bool ExternalCapturer() const { return m_bExternalCapturer; }
+    void SetSendingData(bool sending) { m_bSendingData = sending; }
+    void SetTemporalLayers(int32_t layers) { m_nTemporalLayerNum = layers; }
+    void AddSharedWindowForTest(void* window) { m_vecSharedWindows.push_back(window); }
+    void AddUnSharedWindowForTest(void* window) { m_vecUnSharedWindows.push_back(window); }
+    void AddSharedProcessForTest(uint32_t process) { m_vecSharedProcesses.push_back(process); }
+    void AddUnSharedProcessForTest(uint32_t process) { m_vecUnSharedProcesses.push_back(process); }
+    void SelectDisplayForTest(unsigned long display) { m_uSharedDisplayId = display; }
+    // A window renderer as the video layer keeps one; the test owns it.
+    void PlaceWindowRenderer(void* window, kodo::IVyrVideoRenderer* renderer) { m_mapWindowRenders[window] = renderer; }
+    void ForgetWindowRenderers() { m_mapWindowRenders.clear(); }
+    // The encoder's statistics and the notifications they raise.
+    void SetEncoded(uint32_t width, uint32_t height, uint32_t fps)
+    {
+        m_uiMaxEncWidth_STAT.store(width);
+        m_uiMaxEncHeight_STAT.store(height);
+        m_uiMaxEncFramerate_STAT.store(fps);
+    }
+    ZEQRESULT NotifyFrameRate() { return OnEncodedFrameRateUpdate(); }
+    ZEQRESULT NotifyResolution() { return OnEncodedResolutionUpdate(); }
+    ZEQRESULT NotifyBandwidth(unsigned int count, const kodo::tagStreamInfo* streams)
+    {
+        return OnStreamBandwidthUpdate(count, streams);
+    }
+    uint32_t EncodedWidth() const { return m_uiMaxEncWidth_STAT.load(); }
+    const zeq::_tagVideoEncodeConfiguration& EncodeConfiguration() const { return m_stVideoEncodeConfiguration; }
+    int32_t CaptureSourceWidth() const { return m_nSourceWidth.load(); }
+    int32_t EncodeMaxW() const { return m_nEncodeMaxW.load(); }
     ZEQRESULT CreateCapturer() { return _CreateScreenCapturer(); }
+    kodo::IVyrVideoSample* Centre(kodo::IVyrVideoSample* sample, int32_t width, int32_t height)
+    {
+        return CropIVyrVideoSample2Landscape(sample, width, height);
+    }
+    void SetLandscapeForce(bool force) { m_bLandscapeForce = force; }
+    void SetCaptureRequire(int32_t width, int32_t height)
+    {
+        m_nCaptureRequireW.store(width);
+        m_nCaptureRequireH.store(height);
+    }
+    uint32_t SourceResolution() const { return m_uSourceResolution.load(); }
+    zeq::IZeqMediaSyncController* SyncController() const { return m_pSyncController; }
+    bool SyncSource() const { return m_bSyncSource.load(); }
     ZEQRESULT DestroyCapturer() { return _DestroyScreenCapturer(); }
     zeq::IZeqScreenCaptureEngine* CaptureEngine() const { return m_pScreenCapturer; }
     void UpdateLimits(bool size, bool fps) { _UpdateMaxFrameSizeFpsToCapture(size, fps); }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -203,6 +204,22 @@ public:
         m_pSink = sink;
         return VYR_OK;
     }
+    int32_t SetInputFormat(VyrVideoProcessingInput* input) override
+    {
+        Journal("kodo::IVyrVideoProcessing::SetInputFormat");
+        if (!input)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::memcpy(&m_report.input, input, sizeof *input);
+        ++m_report.inputWrites;
+        return VYR_OK;
+    }
+    int32_t DeliverImage(IVyrVideoSample* sample) override
+    {
+        if (!sample)
+            return VYR_E_INVALIDARG;
+        return Process(sample);
+    }
     int32_t SetProcessingConfig(VyrVideoProcessingConfig* config) override
     {
         Journal("kodo::IVyrVideoProcessing::SetProcessingConfig");
@@ -262,6 +279,10 @@ private:
         }
         int32_t AppendDeliverer(IVyrVideoDeliverer* deliverer) override { return m_owner.Append(deliverer); }
         int32_t RemoveDeliverer(IVyrVideoDeliverer* deliverer) override { return m_owner.Remove(deliverer); }
+        int32_t ConfigVideoDeliverInterval(IVyrVideoDeliverer* deliverer, uint32_t intervalMs) override
+        {
+            return m_owner.ConfigInterval(deliverer, intervalMs);
+        }
 
     private:
         CVideoProcessing& m_owner;
@@ -336,7 +357,10 @@ private:
             output = m_report.config.stOutput;
             auto turned = m_report.options.find(kProcessingRotation);
             rotation = RotationOf(turned == m_report.options.end() ? nullptr : &turned->second);
+            const uint64_t timestamp = TimestampOf(sample);
             for (IVyrVideoDeliverer* deliverer : m_deliverers) {
+                if (!IntervalAllows(deliverer, timestamp))
+                    continue;
                 deliverer->AddRef();
                 deliverers.push_back(deliverer);
             }
@@ -378,6 +402,38 @@ private:
         m_deliverers.push_back(deliverer);
         return VYR_OK;
     }
+    // Under m_mutex: whether `deliverer` is due a picture of `timestamp`,
+    // which then counts as its last one.
+    bool IntervalAllows(IVyrVideoDeliverer* deliverer, uint64_t timestamp)
+    {
+        auto it = m_intervals.find(deliverer);
+        if (it == m_intervals.end() || it->second.intervalMs == 0)
+            return true;
+        Interval& gate = it->second;
+        if (gate.delivered && timestamp >= gate.lastTimestamp && timestamp - gate.lastTimestamp < gate.intervalMs)
+            return false;
+        gate.delivered = true;
+        gate.lastTimestamp = timestamp;
+        return true;
+    }
+    static uint64_t TimestampOf(IVyrVideoSample* sample)
+    {
+        video_frame_struct_ format{};
+        return sample && sample->GetFormat(&format) == VYR_OK ? format.uTimestamp : 0;
+    }
+    int32_t ConfigInterval(IVyrVideoDeliverer* deliverer, uint32_t intervalMs)
+    {
+        Journal("kodo::IVyrVideoProvider::ConfigVideoDeliverInterval(" + testing::PointerText(deliverer) + "," +
+                std::to_string(intervalMs) + ")");
+        if (!deliverer)
+            return VYR_E_INVALIDARG;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) == m_deliverers.end())
+            return VYR_OK;
+        m_intervals[deliverer] = Interval{intervalMs, 0, false};
+        m_report.intervals[deliverer] = intervalMs;
+        return VYR_OK;
+    }
     int32_t Remove(IVyrVideoDeliverer* deliverer)
     {
         Journal("kodo::IVyrVideoProvider::RemoveDeliverer(" + testing::PointerText(deliverer) + ")");
@@ -389,6 +445,8 @@ private:
                 return VYR_E_INVALIDARG;
             found = *it;
             m_deliverers.erase(it);
+            m_intervals.erase(deliverer);
+            m_report.intervals.erase(deliverer);
         }
         found->Release();
         return VYR_OK;
@@ -405,6 +463,12 @@ private:
     bool m_bAdaptiveAspectRatio = false;
     testing::VideoProcessingReport m_report;
     std::vector<IVyrVideoDeliverer*> m_deliverers;
+    struct Interval {
+        uint32_t intervalMs;
+        uint64_t lastTimestamp;
+        bool delivered;
+    };
+    std::map<const IVyrVideoDeliverer*, Interval> m_intervals;
     Deliverer m_deliverer{*this};
     std::recursive_mutex m_sinkMutex;
     IVyrVideoProcessingNotifySink* m_pSink = nullptr;

@@ -64,6 +64,9 @@ int32_t NotMade(T** out)
     return kodo::VYR_E_NOTIMPL;
 }
 
+// The stand-in has no hardware encoder unless a test says so.
+std::atomic<bool> g_hardwareH264{false};
+
 } // namespace
 
 extern "C" {
@@ -147,7 +150,7 @@ int32_t KodoVyrCreateMultiVideoProcessing(int32_t, void*, kodo::IVyrMultiVideoPr
     return NotMade(processing);
 }
 
-bool KodoVyrCheckHardwareAcceleratorSupportH264() { return false; }
+bool KodoVyrCheckHardwareAcceleratorSupportH264() { return g_hardwareH264.load(); }
 bool KodoVyrCheckHardwareAcceleratorSupportAV1() { return false; }
 bool KodoVyrCheckHardwareAcceleratorDecoderSupport(uint32_t) { return false; }
 
@@ -180,5 +183,6 @@ bool KodoVyrGetSystemBufferPool()
 namespace kodo {
 namespace testing {
 int InitDepth() { return g_initDepth.load(); }
+void SetHardwareH264Support(bool supported) { g_hardwareH264.store(supported); }
 } // namespace testing
 } // namespace kodo

@@ -20,6 +20,13 @@ public:
     // VYR_E_NOTIMPL.
     virtual int32_t AddRTPDataHook(IVyrVideoDeliverer* /*deliverer*/) { return VYR_E_NOTIMPL; }
     virtual int32_t RemoveRTPDataHook(IVyrVideoDeliverer* /*deliverer*/) { return VYR_E_NOTIMPL; }
+    // The deliverer gets at most one picture per `intervalMs`, judged by the
+    // pictures' timestamps; 0 gives it every picture. A null deliverer is
+    // refused (VYR_E_INVALIDARG), one not in the list changes nothing (VYR_OK).
+    virtual int32_t ConfigVideoDeliverInterval(IVyrVideoDeliverer* /*deliverer*/, uint32_t /*intervalMs*/)
+    {
+        return VYR_E_NOTIMPL;
+    }
 };
 
 // c89b50bf-76bc-4c04-8eb8-25b7d198a796

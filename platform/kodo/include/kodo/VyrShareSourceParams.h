@@ -15,6 +15,8 @@ constexpr int32_t VYR_DOWNSAMPLE_MIN_HEIGHT = 0x10001;  // int32 as data
 constexpr int32_t VYR_DOWNSAMPLE_MAX_HEIGHT = 0x10002;  // int32 as data
 constexpr int32_t VYR_CAPTURE_MAX_FS = 0x10007;         // int32 macroblocks as data
 constexpr int32_t VYR_SHARE_SPC_FPS = 0x10012;          // int32 frame-rate limit read back; 0 none
+// The captured resolution, uint32 width << 16 | height as data.
+constexpr int32_t VYR_SOURCE_CAPTURER_SOURCE_INFO = 0x10020;
 
 } // namespace kodo
 
@@ -47,5 +49,8 @@ constexpr int32_t VYR_SCREEN_CODE_MODE = 33;        // value: the coding mode
 constexpr int32_t VYR_VIDEO_DYNAMIC_PERF = 37;      // value: the quality level
 constexpr int32_t VYR_SOURCE_TYPE = 0x10005;        // data: uint32 source type
 constexpr int32_t VYR_SHARE_CONTENT_TYPE = 0x10009; // value: the applied content type
+// The track's identity, as the camera's source identity: call id in bits
+// 0-31, session type in bits 32-35 (8 bytes as data).
+constexpr int32_t VYR_TRACK_IDENTITY = VYR_SOURCE_IDENTITY;
 
 } // namespace kodo

@@ -294,6 +294,10 @@ void WaitForSourceNotifications(const void* channel);
 // The thread that delivers a live channel's notifications.
 std::thread::id SourceChannelThread(const void* channel);
 
+// KodoVyrCheckHardwareAcceleratorSupportH264 answers `supported` (false
+// by default: the stand-in has no hardware encoder).
+void SetHardwareH264Support(bool supported);
+
 // ---- processing objects ----
 
 // A live processing object as it stands.
@@ -306,6 +310,11 @@ struct VideoProcessingReport {
     int configWrites = 0;
     std::map<int32_t, std::vector<uint8_t>> options;
     std::vector<const void*> deliverers;
+    // SetInputFormat's last record and how often it was given.
+    VyrVideoProcessingInput input{};
+    int inputWrites = 0;
+    // The delivery intervals set per deliverer, in milliseconds.
+    std::map<const void*, uint32_t> intervals;
 };
 // In the order they were made.
 std::vector<VideoProcessingReport> VideoProcessings();

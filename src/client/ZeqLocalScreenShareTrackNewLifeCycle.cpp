@@ -1,0 +1,321 @@
+// The share track's life cycle and capture pipeline: Init, the call
+// configuration and its subscriptions, starting and stopping the capture
+// (processing object, its link to the source channel, the kept targets),
+// the external inputter, the capture engine's remote-control and crash
+// reports, and the track's interfaces.
+#include <cstring>
+#include <memory>
+
+#include "ZeqDkScreenCaptureTrace.h"
+#include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqTrace.h"
+#include "kodo/VyrShareSourceParams.h"
+#include "zeq/IZeqExternalInputter.h"
+#include "zeq/IZeqKodoHookInterface.h"
+#include "zeq/ZeqInterfaceIds.h"
+
+namespace zeq {
+
+namespace {
+
+constexpr int32_t kScreenProcessing = 1;
+constexpr uint32_t kProcessingPictureType = 12;
+constexpr int64_t kProcessingWidth = 1920;
+constexpr int64_t kProcessingHeight = 1080;
+constexpr auto kCaptureEventContentType = static_cast<ZeqShareCaptureEvent>(104);
+
+} // namespace
+
+// ---- set-up ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::Init(uint32_t callId)
+{
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::Init begin" << TrackCid{callId});
+    m_uCallId = callId;
+    SetCallId(callId);
+    m_eState = ZeqTrackState_Init;
+    m_uUplinkStatValue.store(0);
+    const ZEQRESULT created = _CreateScreenCapturer();
+    if (created != ZEQ_S_OK) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Init, create screen capturer fail, result = "
+                             << created << self(this));
+        return created;
+    }
+    if (!m_pObserverManager) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Init, Invalid pointer, m_pObserverManager = NULL"
+                             << self(this));
+        return ZEQ_E_POINTER;
+    }
+    (void)m_pObserverManager->addObserverGroup<IZeqLocalVideoTrackObserver>();
+    (void)m_pObserverManager->addObserverGroup<IZeqScreenCaptureEngineEventObserver>();
+    const ZEQRESULT engine = InitEngineAndSourceChannel();
+    if (engine != ZEQ_S_OK)
+        return engine;
+    _tagShareSourceInfoQuery source{GetSourceType(), static_cast<int32_t>(kProcessingWidth),
+                                    static_cast<int32_t>(kProcessingHeight), static_cast<float>(m_nFPS.load())};
+    int64_t none = 0;
+    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source);
+    int64_t detect = m_bEnableAutoContentTypeDetect.load() ? 1 : 0;
+    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_VIDEO_CONTENT_DETECT, detect, nullptr, 0);
+    m_eState = ZeqTrackState_Stopped;
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::Init end" << TrackCid{callId});
+    return ZEQ_S_OK;
+}
+
+// A second call replaces the subscriptions of the first, so that no
+// callback runs twice.
+ZEQRESULT CZeqLocalScreenShareTrackNew::InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType,
+                                                      ZeqDirection eDirection)
+{
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::InitZeqConfig"
+                                       << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(eSessionType))
+                                       << kv("dir", static_cast<int32_t>(eDirection)));
+    if (SendLayer::InitZeqConfig(callId, eSessionType, eDirection) != ZEQ_S_OK)
+        return ZEQ_E_FAIL;
+    if (m_pScreenCapturer)
+        (void)m_pScreenCapturer->InitZeqConfig(callId, eSessionType, eDirection);
+    EndConfigSubscriptions();
+    const int32_t fps = SubscribeConfig(
+        "ScreenMaxCaptureFps", [this](const zeqStore::ZeqConfigEvent& event) { OnScreenMaxCaptureFpsConfig(event); },
+        zeqStore::kAnyGroup, nullptr, true);
+    m_iScreenMaxCaptureFpsSubscription = fps > 0 ? fps : 0;
+    const int32_t overlay = SubscribeConfig(
+        "PresenterOverlayState",
+        [this](const zeqStore::ZeqConfigEvent& event) { OnPresenterOverlayStateConfig(event); }, zeqStore::kAnyGroup,
+        nullptr, true);
+    m_iPresenterOverlaySubscription = overlay > 0 ? overlay : 0;
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalScreenShareTrackNew::EndConfigSubscriptions()
+{
+    for (int32_t* subscription : {&m_iScreenMaxCaptureFpsSubscription, &m_iPresenterOverlaySubscription}) {
+        if (*subscription > 0)
+            Unsubscribe(*subscription);
+        *subscription = 0;
+    }
+}
+
+// What the two values change comes with the frame-rate control and the
+// content-type adaptation; until then they are only traced.
+void CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig(const zeqStore::ZeqConfigEvent& event)
+{
+    ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
+                   "CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = " << event.value.ToInt64());
+}
+
+void CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig(const zeqStore::ZeqConfigEvent& event)
+{
+    ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
+                   "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " << event.value.ToInt64());
+}
+
+// ---- the capture pipeline ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
+{
+    if (!_isScreenCapturer()) {
+        const ZEQRESULT ret = NotImplemented("_InitCameraCapturer");
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start camera source capture fail, "
+                             "m_strCameraDeviceUniqueId ="
+                             << m_strCameraDeviceUniqueId << self(this));
+        return ret;
+    }
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    ZEQRESULT ret = _InitScreenCapturer();
+    if (ret == ZEQ_S_OK)
+        ret = engine->Start();
+    if (ret != ZEQ_S_OK) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
+                             << static_cast<const void*>(engine) << self(this));
+        return ret;
+    }
+    (void)AttachAllRenders();
+    (void)OnCaptureEvent(nullptr, kCaptureEventContentType, static_cast<int32_t>(m_eZeqContentType.load()), nullptr);
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
+{
+    if (_isScreenCapturer()) {
+        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        ZEQRESULT ret = ZEQ_E_POINTER;
+        if (engine) {
+            (void)_FinitScreenCapturer();
+            ret = engine->Stop();
+        }
+        if (ret != ZEQ_S_OK)
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Stop, stop screen capture fail, pScreenCapturer ="
+                                 << static_cast<const void*>(engine) << self(this));
+    }
+    (void)DetachAllRenders();
+    (void)StopAllRenders();
+    m_nSourceWidth.store(0);
+    m_nSourceHeight.store(0);
+    m_nCaptureRequireW.store(0);
+    m_nCaptureRequireH.store(0);
+    m_nEncodeMaxW.exchange(0);
+    m_nEncodeMaxH.exchange(0);
+    m_uCameraCapturedFrames = 0;
+    m_uCameraFramesTime = 0;
+    m_uCameraCaptureFps = 0;
+    m_uCameraFrameInterval = 0;
+    ClearCaptureTargets();
+    return ZEQ_S_OK;
+}
+
+kodo::IVyrVideoProvider* CZeqLocalScreenShareTrackNew::ProcessorProvider(kodo::IVyrVideoProcessing* processor)
+{
+    void* view = nullptr;
+    if (!processor || processor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 || !view)
+        return nullptr;
+    return static_cast<kodo::IVyrVideoProvider*>(view);
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
+{
+    constexpr const char* kWhere = "CZeqLocalScreenShareTrackNew::_InitScreenCapturer";
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    if (!engine)
+        return ZEQ_E_POINTER;
+    kodo::IVyrVideoProcessing* processor = nullptr;
+    ZEQRESULT ret = ZEQ_E_FAIL;
+    if (const std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
+        ret = hook->KodoVyrCreateVideoProcessing(kScreenProcessing, nullptr, &processor, 0);
+    if (ret != ZEQ_S_OK) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE(kWhere << ", KodoVyrCreateVideoProcessing return " << ret << self(this));
+        return ret;
+    }
+    if (!processor) {
+        m_eState = ZeqTrackState_Error;
+        ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoProcessor = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    (void)processor->SetNotifySink(static_cast<kodo::IVyrVideoProcessingNotifySink*>(this));
+    kodo::VyrVideoProcessingInput input;
+    std::memset(&input, 0, sizeof input);
+    input.stFormat.eRawType = kProcessingPictureType;
+    input.stFormat.iWidth = kProcessingWidth;
+    input.stFormat.iHeight = kProcessingHeight;
+    input.stFormat.fFrameRate = static_cast<float>(m_nFPS.load());
+    input.uLayout0 = 1;
+    input.uLayout1 = 16;
+    input.uLayout2 = 9;
+    input.uLayout6 = 6;
+    (void)processor->SetInputFormat(&input);
+    (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &m_bLandscapeForce, 1);
+    (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &m_bEnableAV1RGBEncoding, 1);
+    if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
+        (void)provider->AppendDeliverer(m_pVideoSourceChannel);
+        provider->Release();
+    }
+    kodo::IVyrVideoProcessing* old = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexProcessor);
+        old = m_pVideoProcessor;
+        m_pVideoProcessor = processor;
+    }
+    if (old)
+        old->Release();
+    ReplayCaptureTargets(engine);
+    return ZEQ_S_OK;
+}
+
+void CZeqLocalScreenShareTrackNew::ReplayCaptureTargets(IZeqScreenCaptureEngine* engine)
+{
+    for (void* window : m_vecSharedWindows)
+        (void)engine->AddSharedWindow(window);
+    for (void* window : m_vecUnSharedWindows)
+        (void)engine->AddUnSharedWindow(window);
+    for (PendingShareEngineConfig& config : m_vecPendingShareEngineConfig)
+        (void)engine->ShareEngineConfigOption(config.eOption, config.pValue.get(), config.uSize);
+    for (uint32_t process : m_vecSharedProcesses)
+        (void)engine->AddSharedProcess(process);
+    for (uint32_t process : m_vecUnSharedProcesses)
+        (void)engine->AddUnSharedProcess(process);
+    if (m_uSharedDisplayId != 0xFFFFFFFFul)
+        (void)engine->SelectSharedDisplay(m_uSharedDisplayId);
+}
+
+void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
+{
+    m_vecSharedWindows.clear();
+    m_vecUnSharedWindows.clear();
+    m_vecSharedProcesses.clear();
+    m_vecUnSharedProcesses.clear();
+    m_vecPendingShareEngineConfig.clear();
+    m_uSharedDisplayId = 0xFFFFFFFFul;
+}
+
+// A frame on its way through the processing object finishes before the
+// object goes: the frame path holds the same lock.
+ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
+{
+    if (!m_pScreenCapturer)
+        return ZEQ_E_POINTER;
+    CRkMutexGuard guard(m_mutexProcessor);
+    kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor;
+    if (processor) {
+        if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
+            (void)provider->RemoveDeliverer(m_pVideoSourceChannel);
+            provider->Release();
+        }
+        m_pVideoProcessor = nullptr;
+        processor->Release();
+    }
+    return ZEQ_S_OK;
+}
+
+// ---- the external inputter and the capture engine's reports ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter** ppInputter)
+{
+    if (!ppInputter)
+        return ZEQ_E_FAIL;
+    *ppInputter = nullptr;
+    m_bExternalCapturer = true;
+    (void)_CreateScreenCapturer();
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    if (!engine)
+        return ZEQ_E_FAIL;
+    void* view = nullptr;
+    if (engine->QueryInterface(IID_IZeqExternalInputter, &view) != ZEQ_S_OK || !view)
+        return ZEQ_E_FAIL;
+    auto* inputter = static_cast<IZeqExternalInputter*>(view);
+    inputter->AddRef();
+    *ppInputter = inputter;
+    return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::CopySharedRegionForRemoteControl(void** region)
+{
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    return engine ? engine->CopySharedRegionForRemoteControl(region) : ZEQ_E_NOTINIT;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::GetShareHostCrashReport(char* buffer, uint32_t size)
+{
+    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    return engine ? engine->GetShareHostCrashReport(buffer, size) : ZEQ_S_OK;
+}
+
+// ---- interfaces ----
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::QueryInterface(const _tagUUID& iid, void** ppInterface)
+{
+    IZeqLocalScreenSource* const source = static_cast<IZeqLocalScreenSource*>(this);
+    return QueryTrackInterface(
+        iid, ppInterface,
+        {{IID_IZeqMediaEventNotifier, PrimaryPart()},
+         {IID_IZeqRTPPackObject, PacketPart()},
+         {IID_IZeqMediaSyncObject, static_cast<IZeqMediaSyncObject*>(this)},
+         {IID_IZeqLocalScreenSource, source},
+         {IID_IZeqLocalSourceBase, static_cast<IZeqLocalSourceBase*>(source)},
+         {IID_IZeqScreenCaptureEngineEventObserver, static_cast<IZeqScreenCaptureEngineEventObserver*>(this)}});
+}
+
+} // namespace zeq
