@@ -428,26 +428,50 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 }
 
 namespace {
-// A new track with one reference for the caller, initialised with
-// the call id. An Init answer with any of the bits 0xF000 set is a failure:
-// the track goes again (its destructor uninitialises it) and that answer is
-// returned.
-template <class Track, class Interface>
-ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
+// A new track with one reference for the caller, initialised with the call
+// id. When `isFailure` judges Init's answer a failure the track goes again
+// (its destructor uninitialises it) and the factory answers `failed` of
+// that answer.
+template <class Track, class Interface, class IsFailure, class Failed>
+ZEQRESULT MakeInitialisedTrack(uint32_t callId, Interface** ppTrack, ZEQRESULT outOfMemory, IsFailure isFailure,
+                               Failed failed)
 {
     if (!ppTrack)
         return ZEQ_E_POINTER;
     auto* track = new (std::nothrow) Track();
     if (!track)
-        return ZEQ_E_OUTOFMEMORY;
+        return outOfMemory;
     track->AddRef();
     const ZEQRESULT result = track->Init(callId);
-    if ((result & 0xF000) != 0) {
+    if (isFailure(result)) {
         track->Release();
-        return result;
+        return failed(result);
     }
     *ppTrack = track;
     return ZEQ_S_OK;
+}
+
+// An Init answer with any of the bits 0xF000 set is a failure, and that
+// answer is returned.
+template <class Track, class Interface>
+ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
+{
+    return MakeInitialisedTrack<Track>(
+        callId, ppTrack, ZEQ_E_OUTOFMEMORY, [](ZEQRESULT result) { return (result & 0xF000) != 0; },
+        [](ZEQRESULT result) { return result; });
+}
+
+// What a factory answers when the track's Init fails.
+enum class InitFailure { Fail, InitAnswer };
+
+// Any Init answer but 0 is a failure: the factory answers ZEQ_E_FAIL or
+// Init's own answer.
+template <class Track, class Interface>
+ZEQRESULT MakePlainTestedTrack(uint32_t callId, Interface** ppTrack, InitFailure failure)
+{
+    return MakeInitialisedTrack<Track>(
+        callId, ppTrack, ZEQ_E_FAIL, [](ZEQRESULT result) { return result != ZEQ_S_OK; },
+        [failure](ZEQRESULT result) { return failure == InitFailure::Fail ? ZEQ_E_FAIL : result; });
 }
 } // namespace
 
@@ -680,37 +704,14 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareTrack(IZeqLocalScreenShareTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqLocalScreenShareTrackNew();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    if (track->Init(m_callId) != ZEQ_S_OK) {
-        track->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakePlainTestedTrack<CZeqLocalScreenShareTrackNew>(m_callId, ppTrack, InitFailure::Fail);
 }
 
 // A new track per call, made with only the engine's call id.
 ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareTrack(IZeqRemoteVideoTrack** ppTrack)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppTrack)
-        return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqRemoteScreenShareTrack();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(m_callId);
-    if (result != ZEQ_S_OK) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakePlainTestedTrack<CZeqRemoteScreenShareTrack>(m_callId, ppTrack, InitFailure::InitAnswer);
 }
 
 // There is no screen-share external track to make; the caller is told so
