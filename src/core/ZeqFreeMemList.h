@@ -85,7 +85,9 @@ private:
     // as a pool sees the same few sizes again and again.
     [[nodiscard]] size_t LowerBound(uint64_t size)
     {
-        Search& search = m_searches[(size ^ (size >> 5)) & (kSearches - 1)];
+        // Fibonacci hashing: the top bits of the product spread sizes that
+        // differ only in their high bits (multiples of an alignment) too.
+        Search& search = m_searches[(size * 0x9E3779B97F4A7C15ull) >> (64 - kSearchBits)];
         if (search.size != size)
             search = Search{size, SearchLowerBound(size)};
         return search.bound;
@@ -110,7 +112,10 @@ private:
         uint64_t size;
         size_t bound;
     };
-    static constexpr size_t kSearches = 32; // a power of two
+    // Room for the few sizes a pool sees, so that two of them rarely share
+    // a place and keep pushing each other out.
+    static constexpr unsigned kSearchBits = 7;
+    static constexpr size_t kSearches = size_t{1} << kSearchBits;
     static constexpr uint64_t kNoSize = ~uint64_t{0};
 
     std::vector<Bucket> m_buckets; // by size, ascending; a bucket may be empty

@@ -107,26 +107,26 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
         return ZEQ_E_FAIL;
     }
     // The package takes over the references on both blocks.
-    CZeqPackage* package = generatePackageObject(data, format);
+    CZeqPackage* package = generatePackageObject(type, data, format);
     if (!package) {
         data->Release();
         if (format)
             format->Release();
         return ZEQ_E_FAIL;
     }
-    package->Reset(type);
     *ppPackage = package;
     return ZEQ_S_OK;
 }
 
-CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format)
+inline CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data,
+                                                              CZeqHeapMem* format)
 {
     if (m_freePackages.empty()) {
         auto* package = new (std::nothrow) CZeqPackage(nullptr, nullptr, m_uAlignment);
         if (!package)
             return nullptr;
         package->AddRef();
-        package->AdoptMems(data, format);
+        package->StartUse(type, data, format);
         return package;
     }
     // The free list's reference becomes the caller's.
@@ -136,11 +136,11 @@ CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, 
                              << self(this));
         return nullptr;
     }
-    package->AdoptMems(data, format);
+    package->StartUse(type, data, format);
     return package;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
+inline CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeFormatMems, size, false);
     if (!mem)
@@ -148,7 +148,7 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
     return mem;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
+inline CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeDataMems, size, true);
     if (!mem)
@@ -156,7 +156,7 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
     return mem;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
+inline CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
 {
     if (CZeqHeapMem* reused = reuseFreeMem(freeList, size, isData))
         return reused;
@@ -164,17 +164,20 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t s
 }
 
 // A taken block that cannot be resized is dropped.
-CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
+inline CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
 {
     CZeqHeapMem* mem = getMostEconomicHeapObject(freeList, size);
     if (!mem)
         return nullptr;
     if (isData) {
-        const uint32_t oldSize = mem->GetAllocatedSize();
-        m_graph.uFreeBytes -= oldSize;
-        m_graph.uAllocatedBytes -= oldSize;
+        m_graph.uFreeBytes -= mem->GetAllocatedSize();
         m_graph.uFreeCount -= 1;
     }
+    // Mostly the block covers the request and keeps its memory.
+    if (mem->ReuseIfCovers(size))
+        return mem;
+    if (isData)
+        m_graph.uAllocatedBytes -= mem->GetAllocatedSize();
     if (!mem->Reallocate(size)) {
         mem->Release();
         return nullptr;
@@ -204,7 +207,7 @@ CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
 // An exact fit is taken at once; otherwise the smallest block with spare
 // room, else the largest of the blocks that are too small (the first one on
 // ties in both cases).
-CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
+inline CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
 {
     return freeList.TakeMostEconomic(WantedBytes(size, m_uAlignment));
 }

@@ -62,8 +62,9 @@ private:
     [[nodiscard]] CZeqHeapMem* generateMem(MemList& freeList, uint32_t size, bool isData);
     [[nodiscard]] CZeqHeapMem* reuseFreeMem(MemList& freeList, uint32_t size, bool isData);
     [[nodiscard]] CZeqHeapMem* makeNewMem(uint32_t size, bool isData);
-    // The package with the blocks and one reference for the caller, or null.
-    [[nodiscard]] CZeqPackage* generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format);
+    // The package with the blocks, started for `type`, and one reference for
+    // the caller, or null.
+    [[nodiscard]] CZeqPackage* generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data, CZeqHeapMem* format);
     // Takes the best-fitting block out of the list; null when it has none.
     [[nodiscard]] CZeqHeapMem* getMostEconomicHeapObject(MemList& freeList, uint32_t size) const;
 
