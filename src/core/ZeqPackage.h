@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "ZeqHeapMem.h"
-#include "ZeqPackageAllocatorFactory.h"
 #include "ZeqUnknown.h"
 #include "zeq/IZeqMediaPackage.h"
 
@@ -21,13 +20,7 @@ public:
     // The drop of the last reference hands the package over at once, as
     // OnReferenceDestory would, without the calls in between: every media
     // packet takes this path.
-    uint32_t Release() override
-    {
-        const uint32_t count = static_cast<uint32_t>(DecrementRef());
-        if (count == 0)
-            CZeqPackageAllocatorFactory::HandOverDroppedPackage(this);
-        return count;
-    }
+    uint32_t Release() override;
     uint32_t GetRefCount() override { return ::zeq::CZeqUnknown::InternalGetRefCount(); }
     // Answers only IID_IZeqUnknown.
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;

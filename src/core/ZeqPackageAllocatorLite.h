@@ -47,8 +47,9 @@ public:
     // Takes a dropped package's blocks and the package into the free lists.
     [[nodiscard]] virtual ZEQRESULT ReleasePackage(IZeqMediaPackage* package);
     // The same for a package known to be one of ours; `dropped` when its
-    // last reference is gone (the drop path).
-    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
+    // last reference is gone (the drop path). Defined inline in
+    // ZeqPackageAllocatorLiteRelease.h, which its callers include.
+    [[nodiscard]] inline ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
