@@ -119,8 +119,11 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
     return ZEQ_S_OK;
 }
 
-[[gnu::always_inline]] inline CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data,
-                                                              CZeqHeapMem* format)
+// The helpers of a request are forced inline into GetPackage (the inline
+// keyword alone does not do it): per packet, their calls cost about as
+// much as their work.
+[[gnu::always_inline]] inline CZeqPackage*
+CZeqPackageAllocatorLite::generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data, CZeqHeapMem* format)
 {
     if (m_freePackages.empty()) {
         auto* package = new (std::nothrow) CZeqPackage(nullptr, nullptr, m_uAlignment);
@@ -141,7 +144,8 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
     return package;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeFormatMems, size, false);
     if (!mem)
@@ -149,7 +153,8 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
     return mem;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeDataMems, size, true);
     if (!mem)
@@ -157,7 +162,8 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
     return mem;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
 {
     if (CZeqHeapMem* reused = reuseFreeMem(freeList, size, isData))
         return reused;
@@ -165,7 +171,8 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
 }
 
 // A taken block that cannot be resized is dropped.
-[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
 {
     CZeqHeapMem* mem = getMostEconomicHeapObject(freeList, size);
     if (!mem)
@@ -208,7 +215,8 @@ CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
 // An exact fit is taken at once; otherwise the smallest block with spare
 // room, else the largest of the blocks that are too small (the first one on
 // ties in both cases).
-[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
 {
     return freeList.TakeMostEconomic(WantedBytes(size, m_uAlignment));
 }
