@@ -39,6 +39,16 @@ public:
     // Keeps the memory when it covers the request, else allocates anew; the
     // contents are not carried over to new memory.
     [[nodiscard]] virtual bool Reallocate(uint32_t size);
+    // What Reallocate does for a block that covers the request (its memory
+    // kept, the new size recorded), inline for the pool's reuse of a free
+    // block; false, with nothing changed, when it does not cover it.
+    [[nodiscard]] bool ReuseIfCovers(uint32_t size)
+    {
+        if (WantedBytes(size, m_uAlignment) > m_uAllocatedSize)
+            return false;
+        m_uWantedSize = size;
+        return true;
+    }
     virtual void Free();
     // Drops the current memory, then allocates room for `size` bytes from an
     // aligned start.

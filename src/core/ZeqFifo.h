@@ -34,22 +34,7 @@ public:
     // Room for one more push_back that cannot fail; false when memory runs
     // out. The taken front is reclaimed once it is at least half the list,
     // so that each entry is moved at most once per take.
-    [[nodiscard]] bool reserve_one()
-    {
-        if (m_items.size() < m_items.capacity())
-            return true;
-        if (m_uHead > 0 && m_uHead * 2 >= m_items.size()) {
-            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_uHead));
-            m_uHead = 0;
-            return true;
-        }
-        try {
-            m_items.reserve(std::max<size_t>(8, m_items.capacity() * 2));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
+    [[nodiscard]] bool reserve_one() { return has_room() || make_room(); }
 
     // Only after reserve_one.
     void push_back(const T& item) { m_items.push_back(item); }
@@ -66,6 +51,22 @@ public:
     }
 
 private:
+    // The rare part of reserve_one, out of the way of the inlined check.
+    [[nodiscard]] bool make_room()
+    {
+        if (m_uHead > 0 && m_uHead * 2 >= m_items.size()) {
+            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_uHead));
+            m_uHead = 0;
+            return true;
+        }
+        try {
+            m_items.reserve(std::max<size_t>(8, m_items.capacity() * 2));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     std::vector<T> m_items;
     size_t m_uHead = 0;
 };

@@ -82,13 +82,21 @@ private:
     static constexpr int64_t kMinSpare = std::numeric_limits<int32_t>::min();
 
     // The first bucket whose size is not below `size`; remembered per size,
-    // as a pool sees the same few sizes again and again.
+    // as a pool sees the same few sizes again and again. Each size has two
+    // places, the one used last first, so that two sizes that hash alike
+    // do not keep pushing each other out.
     [[nodiscard]] size_t LowerBound(uint64_t size)
     {
-        Search& search = m_searches[(size ^ (size >> 5)) & (kSearches - 1)];
-        if (search.size != size)
-            search = Search{size, SearchLowerBound(size)};
-        return search.bound;
+        // Fibonacci hashing: the top bits of the product spread sizes that
+        // differ only in their high bits (multiples of an alignment) too.
+        Search* pair = &m_searches[2 * ((size * 0x9E3779B97F4A7C15ull) >> (64 - kSearchBits + 1))];
+        if (pair[0].size == size)
+            return pair[0].bound;
+        if (pair[1].size == size)
+            return pair[1].bound;
+        pair[1] = pair[0];
+        pair[0] = Search{size, SearchLowerBound(size)};
+        return pair[0].bound;
     }
     [[nodiscard]] Slot MakeRoomForNewEntry(uint32_t allocatedSize);
     [[nodiscard]] CZeqHeapMem* TakeMostEconomicElsewhere(uint64_t wanted, size_t bound);
@@ -110,7 +118,9 @@ private:
         uint64_t size;
         size_t bound;
     };
-    static constexpr size_t kSearches = 32; // a power of two
+    // Room for the few sizes a pool sees (in pairs of places).
+    static constexpr unsigned kSearchBits = 7;
+    static constexpr size_t kSearches = size_t{1} << kSearchBits;
     static constexpr uint64_t kNoSize = ~uint64_t{0};
 
     std::vector<Bucket> m_buckets; // by size, ascending; a bucket may be empty

@@ -131,6 +131,14 @@ void CZeqPackage::SetDataMem(CZeqHeapMem* data)
 
 void CZeqPackage::SetFormatMem(CZeqHeapMem* format) { ReplaceHeldMem(m_pFormatMem, format); }
 
+uint32_t CZeqPackage::Release()
+{
+    const uint32_t count = static_cast<uint32_t>(DecrementRef());
+    if (count == 0)
+        CZeqPackageAllocatorFactory::HandOverDroppedPackage(this);
+    return count;
+}
+
 void CZeqPackage::OnReferenceDestory() { CZeqPackageAllocatorFactory::HandOverDroppedPackage(this); }
 
 } // namespace zeq

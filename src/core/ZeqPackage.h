@@ -16,7 +16,12 @@ public:
     CZeqPackage(CZeqHeapMem* data, CZeqHeapMem* format, uint32_t alignment);
     ~CZeqPackage() override;
 
-    ZEQ_IMPLEMENT_REFCOUNT()
+    uint32_t AddRef() override { return ::zeq::CZeqUnknown::InternalAddRef(); }
+    // The drop of the last reference hands the package over at once, as
+    // OnReferenceDestory would, without the calls in between: every media
+    // packet takes this path.
+    uint32_t Release() override;
+    uint32_t GetRefCount() override { return ::zeq::CZeqUnknown::InternalGetRefCount(); }
     // Answers only IID_IZeqUnknown.
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
 
@@ -69,6 +74,20 @@ public:
     [[nodiscard]] CZeqHeapMem* GetDataMem() const { return m_pDataMem; }
     [[nodiscard]] CZeqHeapMem* GetFormatMem() const { return m_pFormatMem; }
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
+    // A request's hand-over of a package with no blocks (new, or from the
+    // free list, whose blocks went to the block lists): takes over the
+    // caller's references on both blocks and starts the new use, so the
+    // range needs no check against the data block.
+    void StartUse(ZeqMediaFormatType type, CZeqHeapMem* data, CZeqHeapMem* format)
+    {
+        if (m_pDataMem || m_pFormatMem) {
+            AdoptMems(data, format);
+        } else {
+            m_pDataMem = data;
+            m_pFormatMem = format;
+        }
+        Reset(type);
+    }
     // The start of a new use: format type set, timestamp and range cleared.
     void Reset(ZeqMediaFormatType type)
     {

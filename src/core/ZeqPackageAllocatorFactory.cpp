@@ -4,6 +4,7 @@
 
 #include "ZeqPackage.h"
 #include "ZeqPackageAllocatorLite.h"
+#include "ZeqPackageAllocatorLiteRelease.h"
 #include "ZeqTrace.h"
 #include "ZeqWaitingMutexGuard.h"
 

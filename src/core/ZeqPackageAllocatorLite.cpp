@@ -5,6 +5,7 @@
 
 #include "ZeqMutexGuard.h"
 #include "ZeqPackageAllocatorFactory.h"
+#include "ZeqPackageAllocatorLiteRelease.h"
 #include "ZeqTrace.h"
 #include "ZeqWaitingMutexGuard.h"
 
@@ -107,26 +108,29 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
         return ZEQ_E_FAIL;
     }
     // The package takes over the references on both blocks.
-    CZeqPackage* package = generatePackageObject(data, format);
+    CZeqPackage* package = generatePackageObject(type, data, format);
     if (!package) {
         data->Release();
         if (format)
             format->Release();
         return ZEQ_E_FAIL;
     }
-    package->Reset(type);
     *ppPackage = package;
     return ZEQ_S_OK;
 }
 
-CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format)
+// The helpers of a request are forced inline into GetPackage (the inline
+// keyword alone does not do it): per packet, their calls cost about as
+// much as their work.
+[[gnu::always_inline]] inline CZeqPackage*
+CZeqPackageAllocatorLite::generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data, CZeqHeapMem* format)
 {
     if (m_freePackages.empty()) {
         auto* package = new (std::nothrow) CZeqPackage(nullptr, nullptr, m_uAlignment);
         if (!package)
             return nullptr;
         package->AddRef();
-        package->AdoptMems(data, format);
+        package->StartUse(type, data, format);
         return package;
     }
     // The free list's reference becomes the caller's.
@@ -136,11 +140,12 @@ CZeqPackage* CZeqPackageAllocatorLite::generatePackageObject(CZeqHeapMem* data, 
                              << self(this));
         return nullptr;
     }
-    package->AdoptMems(data, format);
+    package->StartUse(type, data, format);
     return package;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeFormatMems, size, false);
     if (!mem)
@@ -148,7 +153,8 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
     return mem;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeDataMems, size, true);
     if (!mem)
@@ -156,7 +162,8 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
     return mem;
 }
 
-CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
 {
     if (CZeqHeapMem* reused = reuseFreeMem(freeList, size, isData))
         return reused;
@@ -164,17 +171,21 @@ CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t s
 }
 
 // A taken block that cannot be resized is dropped.
-CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
 {
     CZeqHeapMem* mem = getMostEconomicHeapObject(freeList, size);
     if (!mem)
         return nullptr;
     if (isData) {
-        const uint32_t oldSize = mem->GetAllocatedSize();
-        m_graph.uFreeBytes -= oldSize;
-        m_graph.uAllocatedBytes -= oldSize;
+        m_graph.uFreeBytes -= mem->GetAllocatedSize();
         m_graph.uFreeCount -= 1;
     }
+    // Mostly the block covers the request and keeps its memory.
+    if (mem->ReuseIfCovers(size))
+        return mem;
+    if (isData)
+        m_graph.uAllocatedBytes -= mem->GetAllocatedSize();
     if (!mem->Reallocate(size)) {
         mem->Release();
         return nullptr;
@@ -204,7 +215,8 @@ CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
 // An exact fit is taken at once; otherwise the smallest block with spare
 // room, else the largest of the blocks that are too small (the first one on
 // ties in both cases).
-CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
+[[gnu::always_inline]] inline CZeqHeapMem*
+CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
 {
     return freeList.TakeMostEconomic(WantedBytes(size, m_uAlignment));
 }
@@ -218,40 +230,6 @@ ZEQRESULT CZeqPackageAllocatorLite::ReleasePackage(IZeqMediaPackage* package)
         return ZEQ_E_INVALIDARG;
     }
     return releaseOwnPackage(own, false);
-}
-
-// The free lists take over the package's references on its blocks.
-ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package, bool dropped)
-{
-    CRkMutexGuard guard(m_mutex);
-    if (!guard.IsLocked()) {
-        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::ReleasePackage, lock fail" << self(this));
-        return ZEQ_E_FAIL;
-    }
-    // Room first, so that nothing is moved unless everything fits.
-    const CZeqHeapMem* format = package->GetFormatMem();
-    const CZeqHeapMem* data = package->GetDataMem();
-    const CZeqFreeMemList::Slot formatSlot =
-        format ? m_freeFormatMems.MakeRoomFor(format->GetAllocatedSize()) : CZeqFreeMemList::Slot{0, true};
-    const CZeqFreeMemList::Slot dataSlot =
-        data ? m_freeDataMems.MakeRoomFor(data->GetAllocatedSize()) : CZeqFreeMemList::Slot{0, true};
-    if (!formatSlot.valid || !dataSlot.valid || !m_freePackages.reserve_one())
-        return ZEQ_E_OUTOFMEMORY;
-    if (format)
-        m_freeFormatMems.PutBack(formatSlot, package->TakeFormatMem());
-    if (data) {
-        m_graph.uFreeBytes += data->GetAllocatedSize();
-        m_graph.uFreeCount += 1;
-        m_freeDataMems.PutBack(dataSlot, package->TakeDataMem());
-    }
-    // The free list's reference. A dropped package's count has just
-    // reached 0 and nobody else can reach it, so the count is set.
-    if (dropped)
-        (void)package->ReviveRef();
-    else
-        package->AddRef();
-    m_freePackages.push_back(package);
-    return ZEQ_S_OK;
 }
 
 void CZeqPackageAllocatorLite::Report(_packagesGraph& graph)

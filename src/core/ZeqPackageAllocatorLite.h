@@ -47,8 +47,9 @@ public:
     // Takes a dropped package's blocks and the package into the free lists.
     [[nodiscard]] virtual ZEQRESULT ReleasePackage(IZeqMediaPackage* package);
     // The same for a package known to be one of ours; `dropped` when its
-    // last reference is gone (the drop path).
-    [[nodiscard]] ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
+    // last reference is gone (the drop path). Defined inline in
+    // ZeqPackageAllocatorLiteRelease.h, which its callers include.
+    [[nodiscard]] inline ZEQRESULT releaseOwnPackage(CZeqPackage* package, bool dropped);
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
@@ -62,8 +63,9 @@ private:
     [[nodiscard]] CZeqHeapMem* generateMem(MemList& freeList, uint32_t size, bool isData);
     [[nodiscard]] CZeqHeapMem* reuseFreeMem(MemList& freeList, uint32_t size, bool isData);
     [[nodiscard]] CZeqHeapMem* makeNewMem(uint32_t size, bool isData);
-    // The package with the blocks and one reference for the caller, or null.
-    [[nodiscard]] CZeqPackage* generatePackageObject(CZeqHeapMem* data, CZeqHeapMem* format);
+    // The package with the blocks, started for `type`, and one reference for
+    // the caller, or null.
+    [[nodiscard]] CZeqPackage* generatePackageObject(ZeqMediaFormatType type, CZeqHeapMem* data, CZeqHeapMem* format);
     // Takes the best-fitting block out of the list; null when it has none.
     [[nodiscard]] CZeqHeapMem* getMostEconomicHeapObject(MemList& freeList, uint32_t size) const;
 
