@@ -187,6 +187,71 @@ TEST(StandInSampleHelpers, LoopsMatchThePlainFormulas)
     }
 }
 
+// The conversion's answer at its edges, each one alone (the plain loop) and
+// inside a block long enough for the vector loop.
+TEST(StandInSampleHelpers, ConversionEdges)
+{
+    constexpr float kStep = 1.0f / 32768.0f;
+    const float belowHalf = std::nextafter(0.5f, 0.0f);
+    const struct {
+        float input;
+        int16_t expected;
+    } cases[] = {
+        {1.0f, 32767},
+        {-1.0f, -32768},
+        {32767.0f * kStep, 32767},
+        {32767.5f * kStep, 32767},
+        {-32767.5f * kStep, -32768},
+        {-32768.5f * kStep, -32768},
+        {1.5f, 32767},
+        {-1.5f, -32768},
+        {std::numeric_limits<float>::max(), 32767},
+        {std::numeric_limits<float>::lowest(), -32768},
+        {std::numeric_limits<float>::infinity(), 32767},
+        {-std::numeric_limits<float>::infinity(), -32768},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-std::numeric_limits<float>::quiet_NaN(), 0},
+        {0.0f, 0},
+        {-0.0f, 0},
+        {std::numeric_limits<float>::denorm_min(), 0},
+        {0.5f * kStep, 1},
+        {-0.5f * kStep, -1},
+        {belowHalf * kStep, 0},
+        {-belowHalf * kStep, 0},
+        {1.5f * kStep, 2},
+        {-1.5f * kStep, -2},
+        {2.5f * kStep, 3},
+        {-2.5f * kStep, -3},
+        {std::nextafter(1.5f, 0.0f) * kStep, 1},
+        {std::nextafter(-1.5f, 0.0f) * kStep, -1},
+        {32766.5f * kStep, 32767},
+        {-32766.5f * kStep, -32767},
+        {std::nextafter(32766.5f, 0.0f) * kStep, 32766},
+        {std::nextafter(-32766.5f, 0.0f) * kStep, -32766},
+        {16383.5f * kStep, 16384},
+        {std::nextafter(16383.5f, 0.0f) * kStep, 16383},
+    };
+    std::vector<float> block;
+    std::vector<int16_t> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        int16_t alone = 1234;
+        FloatToShort(&c.input, &alone, 1);
+        EXPECT_EQ(alone, c.expected);
+        for (int copy = 0; copy < 8; ++copy) {
+            block.push_back(c.input);
+            expected.push_back(c.expected);
+        }
+    }
+    std::vector<int16_t> out(block.size(), 1234);
+    FloatToShort(block.data(), out.data(), static_cast<unsigned>(block.size()));
+    EXPECT_EQ(out, expected);
+
+    // Full-scale samples everywhere: the largest sum of squares there is.
+    const std::vector<int16_t> full(40, -32768);
+    EXPECT_EQ(GetPowerdBShort(full.data(), 40, 32768.0f), 0.0f);
+}
+
 TEST(StandInMixer, EveryInputCountSumsInInputOrder)
 {
     constexpr unsigned kSamples = 7;

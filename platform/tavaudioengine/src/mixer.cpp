@@ -1,34 +1,74 @@
 #include "tavaudioengine/AudioMixerImpl.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
 float Limit(float sum) { return std::clamp(sum, -1.0f, 1.0f); }
 
-// Up to four inputs mixed and limited in one pass that the compiler
-// vectorises; each sample sums its inputs in input order, starting from 0.
+#if defined(__SSE2__)
+// The sum limited four samples at a time: in this operand order the vector
+// maximum and minimum give what the comparisons of std::clamp give (a NaN
+// sum stays NaN, -0.0 stays -0.0), which g++ would otherwise turn into
+// masks and selections.
+inline __m128 LimitFour(__m128 sum)
+{
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(-1.0f), sum));
+}
+
+inline __m128 Load(const float* input, unsigned s) { return input ? _mm_loadu_ps(input + s) : _mm_setzero_ps(); }
+
+// The samples of up to four inputs (a missing one is null) summed in input
+// order starting from 0, as the plain loops below do; the samples the
+// vectors do not cover are left to them. Returns the samples done.
+unsigned MixFewSse2(const float* a, const float* b, const float* c, const float* d, float* output, unsigned n)
+{
+    unsigned s = 0;
+    for (; s + 4 <= n; s += 4) {
+        __m128 sum = _mm_add_ps(_mm_setzero_ps(), Load(a, s));
+        if (b)
+            sum = _mm_add_ps(sum, Load(b, s));
+        if (c)
+            sum = _mm_add_ps(sum, Load(c, s));
+        if (d)
+            sum = _mm_add_ps(sum, Load(d, s));
+        _mm_storeu_ps(output + s, LimitFour(sum));
+    }
+    return s;
+}
+#endif
+
+// Up to four inputs mixed and limited in one pass; each sample sums its
+// inputs in input order, starting from 0.
 void MixFew(float* const* inputs, unsigned count, float* output, unsigned n)
 {
     const float* a = count > 0 ? inputs[0] : nullptr;
     const float* b = count > 1 ? inputs[1] : nullptr;
     const float* c = count > 2 ? inputs[2] : nullptr;
     const float* d = count > 3 ? inputs[3] : nullptr;
+    unsigned s = 0;
+#if defined(__SSE2__)
+    if (count > 0)
+        s = MixFewSse2(a, b, c, d, output, n);
+#endif
     switch (count) {
     case 4:
-        for (unsigned s = 0; s < n; ++s)
+        for (; s < n; ++s)
             output[s] = Limit((((0.0f + a[s]) + b[s]) + c[s]) + d[s]);
         return;
     case 3:
-        for (unsigned s = 0; s < n; ++s)
+        for (; s < n; ++s)
             output[s] = Limit(((0.0f + a[s]) + b[s]) + c[s]);
         return;
     case 2:
-        for (unsigned s = 0; s < n; ++s)
+        for (; s < n; ++s)
             output[s] = Limit((0.0f + a[s]) + b[s]);
         return;
     case 1:
-        for (unsigned s = 0; s < n; ++s)
+        for (; s < n; ++s)
             output[s] = Limit(0.0f + a[s]);
         return;
     default:

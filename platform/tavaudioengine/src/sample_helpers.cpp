@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "tavaudioengine/AudioSampleHelpers.h"
 
@@ -39,23 +42,83 @@ void ShortToFloat(const int16_t* input, float* output, unsigned count)
 }
 
 // Limiting before rounding gives what rounding before limiting gives (the
-// limits are whole numbers), and within the limits rounding half away from
-// zero is the truncation plus one step where the dropped part is at least a
-// half: all of it plain arithmetic that the compiler turns into vector code.
+// limits are whole numbers). Within the limits rounding half away from zero
+// is the truncation of the value plus the largest float below one half, with
+// the value's sign: the sum is exact or rounds to the nearest, and so never
+// crosses a whole number that the exact rounding would not (checked for all
+// 2^32 inputs against truncation plus one step where the dropped part is at
+// least a half). A NaN becomes silence rather than an undefined conversion.
+namespace {
+constexpr float kBelowHalf = 0.49999997f;
+static_assert(kBelowHalf < 0.5f && kBelowHalf + 0x1p-25f == 0.5f, "the float just below one half");
+
+inline int16_t ShortFromFloat(float input)
+{
+    float scaled = input * kShortScale;
+    scaled = scaled == scaled ? scaled : 0.0f;
+    scaled = scaled < -32768.0f ? -32768.0f : scaled;
+    scaled = scaled > 32767.0f ? 32767.0f : scaled;
+    return static_cast<int16_t>(static_cast<int32_t>(scaled + std::copysign(kBelowHalf, scaled)));
+}
+
+#if defined(__SSE2__)
+// The same steps eight samples at a time. g++ turns the plain loop into
+// vector code that converts every branch of the limits and selects among
+// the results, several times the work of these few instructions; the
+// limits in this operand order keep the plain comparisons' answers, and the
+// values are whole numbers within 16 bits by the time they are packed.
+unsigned ShortsFromFloatsSse2(const float* input, int16_t* output, unsigned count)
+{
+    const __m128 scale = _mm_set1_ps(kShortScale);
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 belowHalf = _mm_set1_ps(kBelowHalf);
+    const auto rounded = [&](const float* at) {
+        __m128 scaled = _mm_mul_ps(_mm_loadu_ps(at), scale);
+        scaled = _mm_and_ps(scaled, _mm_cmpeq_ps(scaled, scaled));
+        scaled = _mm_min_ps(high, _mm_max_ps(low, scaled));
+        const __m128 bias = _mm_or_ps(_mm_and_ps(scaled, sign), belowHalf);
+        return _mm_cvttps_epi32(_mm_add_ps(scaled, bias));
+    };
+    unsigned i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i packed = _mm_packs_epi32(rounded(input + i), rounded(input + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), packed);
+    }
+    return i;
+}
+
+// The sum of the squares of `count` (a multiple of 8) samples. Each pair of
+// squares is at most 2^31, which fits 32 bits without a sign: read so, and
+// added up in 64 bits, the sum is exact.
+uint64_t SumOfSquaresSse2(const int16_t* samples, unsigned count)
+{
+    __m128i sums = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (unsigned i = 0; i < count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const __m128i pairs = _mm_madd_epi16(v, v);
+        sums = _mm_add_epi64(sums, _mm_unpacklo_epi32(pairs, zero));
+        sums = _mm_add_epi64(sums, _mm_unpackhi_epi32(pairs, zero));
+    }
+    uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    return lanes[0] + lanes[1];
+}
+#endif
+} // namespace
+
 void FloatToShort(const float* input, int16_t* output, unsigned count)
 {
     if (!input || !output)
         return;
-    for (unsigned i = 0; i < count; ++i) {
-        float scaled = input[i] * kShortScale;
-        // A NaN becomes silence rather than an undefined conversion.
-        scaled = scaled == scaled ? scaled : 0.0f;
-        scaled = scaled < -32768.0f ? -32768.0f : scaled;
-        scaled = scaled > 32767.0f ? 32767.0f : scaled;
-        const int32_t whole = static_cast<int32_t>(scaled);
-        const float rest = scaled - static_cast<float>(whole);
-        output[i] = static_cast<int16_t>(whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0));
-    }
+    unsigned i = 0;
+#if defined(__SSE2__)
+    i = ShortsFromFloatsSse2(input, output, count);
+#endif
+    for (; i < count; ++i)
+        output[i] = ShortFromFloat(input[i]);
 }
 
 float GetPowerdB(const float* samples, unsigned count, float reference) { return PowerdB(samples, count, reference); }
@@ -68,8 +131,13 @@ float GetPowerdBShort(const int16_t* samples, unsigned count, float reference)
     constexpr unsigned kExactCount = 1u << 22;
     if (!samples || count == 0 || count > kExactCount)
         return PowerdB(samples, count, reference);
-    int64_t sum = 0;
-    for (unsigned i = 0; i < count; ++i)
-        sum += static_cast<int32_t>(samples[i]) * samples[i];
+    unsigned i = 0;
+    uint64_t sum = 0;
+#if defined(__SSE2__)
+    i = count / 8 * 8;
+    sum = SumOfSquaresSse2(samples, i);
+#endif
+    for (; i < count; ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(samples[i]) * samples[i]);
     return PowerFromSum(static_cast<double>(sum), count, reference);
 }
