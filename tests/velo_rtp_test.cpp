@@ -430,4 +430,38 @@ TEST_F(SessionThreads, ReceiveWhileTheSinkAndTheDiscardFlagChange)
     EXPECT_EQ(counters.delivered, sink.received.size());
 }
 
+
+// The receive side reads a payload type's codec and clock without the
+// map's lock: while the map of one payload type flips between two codecs,
+// every packet carries one codec with its own clock, never a mixture.
+TEST_F(SessionThreads, PayloadTypeReadWhileTheMapChanges)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Audio, 2, 1);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(&sink), 0);
+    zeq::ZeqCodecPayloadTypeMap maps[2] = {{256, 100, 90000}, {257, 100, 48000}};
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &maps[0], sizeof(maps[0])), ZEQ_S_OK);
+    constexpr int kPackets = 2000;
+    constexpr uint32_t kTimestamp = 720000;
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+        for (int i = 0; i < kPackets; ++i) {
+            std::vector<uint8_t> packet = Packet(100, static_cast<uint16_t>(i), kTimestamp, 7, {1});
+            (void)s->ReceiveRTPPacket(track, packet.data(), static_cast<uint32_t>(packet.size()), false);
+        }
+        done = true;
+    });
+    for (int i = 1; !done; ++i)
+        (void)s->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &maps[i % 2], sizeof(maps[i % 2]));
+    receiver.join();
+    ASSERT_EQ(HeldChannel(*track)->SetMediaDataRecvSink(nullptr), 0);
+    ASSERT_EQ(sink.received.size(), static_cast<size_t>(kPackets));
+    for (const auto& media : sink.received) {
+        const uint32_t expectedMs = media.record.uCodecType == 256 ? kTimestamp / 90 : kTimestamp / 48;
+        ASSERT_TRUE(media.record.uCodecType == 256 || media.record.uCodecType == 257) << media.record.uCodecType;
+        ASSERT_EQ(media.record.uTimestampMs, expectedMs) << media.record.uCodecType;
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "session_core.h"
 
+#include <thread>
+
 #include "velo/VeloResult.h"
 #include "zeq/IZeqMediaPackageAllocator.h"
 #include "zeq/IZeqMediaTransport.h"
@@ -65,27 +67,38 @@ int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaP
     return result;
 }
 
+void CSessionCore::WriteSlot(PayloadSlot& slot, const VELOCodecPayloadType* entry)
+{
+    const uint32_t version = m_uPayloadVersion.load(std::memory_order_relaxed);
+    m_uPayloadVersion.store(version + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    slot.bSend.store(entry && (entry->uDirection & 1) != 0, std::memory_order_relaxed);
+    slot.bReceive.store(entry && (entry->uDirection & 2) != 0, std::memory_order_relaxed);
+    slot.uCodecType.store(entry ? entry->uCodecType : 0, std::memory_order_relaxed);
+    slot.uClockRate.store(entry ? entry->uClockRate : 0, std::memory_order_relaxed);
+    m_uPayloadVersion.store(version + 2, std::memory_order_release);
+}
+
 void CSessionCore::SetPayloadType(const VELOCodecPayloadType& entry)
 {
     std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
-    PayloadSlot& slot = m_payloadTypes[entry.uPayloadType & 0x7F];
-    slot.bSend = (entry.uDirection & 1) != 0;
-    slot.bReceive = (entry.uDirection & 2) != 0;
-    slot.uCodecType = entry.uCodecType;
-    slot.uClockRate = entry.uClockRate;
+    WriteSlot(m_payloadTypes[entry.uPayloadType & 0x7F], &entry);
 }
 
 void CSessionCore::ClearPayloadTypes()
 {
     std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
-    m_payloadTypes.fill(PayloadSlot{});
+    for (PayloadSlot& slot : m_payloadTypes)
+        WriteSlot(slot, nullptr);
 }
 
 bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) const
 {
     std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     for (size_t pt = 0; pt < m_payloadTypes.size(); ++pt) {
-        if (m_payloadTypes[pt].bSend && m_payloadTypes[pt].uCodecType == codecType) {
+        const PayloadSlot& slot = m_payloadTypes[pt];
+        if (slot.bSend.load(std::memory_order_relaxed) &&
+            slot.uCodecType.load(std::memory_order_relaxed) == codecType) {
             payloadType = static_cast<uint8_t>(pt);
             return true;
         }
@@ -93,15 +106,27 @@ bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) con
     return false;
 }
 
+// Every received packet asks: read without the map mutex, again when a
+// writer was at work meanwhile (payload types change at call set-up only).
 bool CSessionCore::ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const
 {
-    std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     const PayloadSlot& slot = m_payloadTypes[payloadType & 0x7F];
-    if (!slot.bReceive)
-        return false;
-    codecType = slot.uCodecType;
-    clockRate = slot.uClockRate;
-    return true;
+    for (;;) {
+        const uint32_t version = m_uPayloadVersion.load(std::memory_order_acquire);
+        const bool receive = slot.bReceive.load(std::memory_order_relaxed);
+        const uint32_t codec = slot.uCodecType.load(std::memory_order_relaxed);
+        const uint32_t clock = slot.uClockRate.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((version & 1) != 0 || m_uPayloadVersion.load(std::memory_order_relaxed) != version) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (!receive)
+            return false;
+        codecType = codec;
+        clockRate = clock;
+        return true;
+    }
 }
 
 bool CSessionCore::SetMaxPacketSize(uint16_t size)

@@ -77,12 +77,17 @@ public:
     void SetCarriedExtensionId(uint8_t id) { m_uCarriedExtensionId.store(id); }
 
 private:
+    // Written under the map mutex; read by every received packet without it
+    // (see m_uPayloadVersion), so each field is an atomic of its own.
     struct PayloadSlot {
-        bool bSend = false;
-        bool bReceive = false;
-        uint32_t uCodecType = 0;
-        uint32_t uClockRate = 0;
+        std::atomic<bool> bSend{false};
+        std::atomic<bool> bReceive{false};
+        std::atomic<uint32_t> uCodecType{0};
+        std::atomic<uint32_t> uClockRate{0};
     };
+    // Writes `entry` (or clears the slot for null) between the two steps of
+    // the version; the caller holds the map mutex.
+    void WriteSlot(PayloadSlot& slot, const VELOCodecPayloadType* entry);
 
     const uint32_t m_uMediaKind;
     std::atomic<bool> m_bOpen{true};
@@ -91,6 +96,9 @@ private:
     zeq::IZeqMediaPackageAllocator* m_pAllocator = nullptr;
     mutable corekit::CRkMutexPlain m_mapMutex;
     std::array<PayloadSlot, 128> m_payloadTypes{};
+    // Odd while a writer changes the table: a reader that saw the same even
+    // version before and after reading a slot read it whole.
+    std::atomic<uint32_t> m_uPayloadVersion{0};
     std::atomic<uint16_t> m_uMaxPacketSize{kDefaultMaxPacketSize};
     std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};
     std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
