@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         default:
             (void)sink->OnSourceChannelStateChanged(in.Take32(), in.Take32());
-            (void)sink->OnVideoSourceChannelError(static_cast<int32_t>(in.Take32()));
+            (void)sink->OnVideoSourceChannelError(in.Take32(), in.Take32());
             (void)track->ReadEncodedParameter();
             (void)track->ReadSourceBandwidth();
             break;

@@ -35,6 +35,7 @@
 #include "kodo/filter_testing.h"
 #include "kodo/image_testing.h"
 #include "kodo/source_param_testing.h"
+#include "kodo/share_fps_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -186,6 +187,7 @@ void RestoreStandIns()
     kodo::testing::FailSourceConfigReads(0);
     kodo::testing::FailNextStartSend(0);
     kodo::testing::SetHardwareH264Support(false);
+    kodo::testing::SetShareSpcFps(0);
     zeqStore::testing::SetStatisticsAnswer(0);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();

@@ -331,7 +331,7 @@ TEST_P(ExternalTrackUnhandled, AnswersNotImplemented)
         result = sink->OnNewShareDpcStatus(1);
         break;
     default:
-        result = sink->OnVideoSourceChannelError(1);
+        result = sink->OnVideoSourceChannelError(1, 0);
         break;
     }
     EXPECT_EQ(result, static_cast<ZEQRESULT>(0x46004004));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ShareTrackSupport.h"
+#include "ZeqMediaSyncBox.h"
 #include "ZeqVideoSampleAllocator.h"
 #include "corekit/config_data.h"
 #include "fakes/FakeVideoSample.h"
@@ -332,6 +333,53 @@ TEST_F(ShareTrackDelivery, TheDebugKeyDecidesTheCaptureDownsample)
         EXPECT_EQ(t->IsDisableCaptureDownsample(), c.disabled);
     }
     corekit::testing::ClearDebugConfigKey("zeq_share_capturer_downsample");
+}
+
+// A new size re-applies the capture frame rate once; the same size again
+// leaves it.
+TEST_F(ShareTrackDelivery, ANewResolutionReappliesTheCaptureLimitsOnce)
+{
+    zeqtest::LoggingVideoDeliverer* logger = nullptr;
+    ShareTrackHarness* t = Running(logger);
+    capture.Clear();
+    const std::string limits =
+        "_UpdateMaxFrameSizeFpsToCapture m_nSourceHeight=0,m_nSourceWidth=0,m_nFPSMax=5,[ScreenShare]";
+    ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0)), ZEQ_S_OK);
+    ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0)), ZEQ_S_OK);
+    EXPECT_EQ(zeqtest::CountLines(capture, limits), 1);
+    ASSERT_EQ(t->DeliverImage(Picture(12, 640, 360, 0)), ZEQ_S_OK);
+    EXPECT_EQ(zeqtest::CountLines(capture, limits), 2);
+    logger->Release();
+}
+
+// The sync box makes the share track its sync source; the box's controller
+// then holds each frame's millisecond time (its low 32 bits).
+TEST_F(ShareTrackDelivery, TheSyncBoxsSourceGivesItsControllerEachFramesTime)
+{
+    zeqtest::LoggingVideoDeliverer* logger = nullptr;
+    ShareTrackHarness* t = Running(logger);
+    zeq::IZeqMediaSyncBox* box = nullptr;
+    ASSERT_EQ(zeq::CreateZeqMediaSyncBox(&box), ZEQ_S_OK);
+    ASSERT_EQ(box->AddTrack(t), ZEQ_S_OK);
+    EXPECT_TRUE(t->SyncSource());
+    ASSERT_NE(t->SyncController(), nullptr);
+    auto common = [&] {
+        zeq::_tagSyncStatistics stats{};
+        EXPECT_EQ(box->GetStatistics(stats), ZEQ_S_OK);
+        return stats.uCommonTimestamp;
+    };
+    ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0, 0x200000000ull + 1234)), ZEQ_S_OK);
+    EXPECT_EQ(common(), 1234u);
+    ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0, 1300)), ZEQ_S_OK);
+    EXPECT_EQ(common(), 1300u);
+    EXPECT_EQ(t->SetSyncSource(false), ZEQ_S_OK);
+    EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::SetSyncSource,m_bSyncSource is false", t));
+    ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0, 1400)), ZEQ_S_OK);
+    EXPECT_EQ(common(), 1300u) << "no longer the source";
+    ASSERT_EQ(box->RemoveTrack(t), ZEQ_S_OK);
+    EXPECT_EQ(t->SyncController(), nullptr);
+    box->Release();
+    logger->Release();
 }
 
 } // namespace

@@ -519,7 +519,9 @@ TEST_F(ShareTrackLifeCycle, ConfigurationSubscriptionsEndWithUnInit)
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), once) << "the second call replaces the first pair";
     zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps",
                                       corekit::ConfigData(15));
-    EXPECT_EQ(LinesFrom("CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = 15").size(), 1u);
+    EXPECT_EQ(LinesFrom("[CheckPoint][ScreenShare]CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = 15")
+                  .size(),
+              1u);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), before);
 }

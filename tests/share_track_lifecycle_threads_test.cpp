@@ -89,16 +89,7 @@ TEST_F(ShareTrackLifeCycleThreads, ExternalInputterWhileTheBuiltInEngineCaptures
     EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
 }
 
-// A controller that counts the times it is given on the capture thread.
-class CountingSyncController : public zeqtest::VideoSyncController {
-public:
-    ZEQRESULT SetCommonTimestamp(uint32_t) override
-    {
-        times.fetch_add(1);
-        return ZEQ_S_OK;
-    }
-    std::atomic<int> times{0};
-};
+using zeqtest::CountingSyncController;
 
 // Frames come on the capture thread while the application starts and
 // stops the track, makes it the sync source and changes its controller.

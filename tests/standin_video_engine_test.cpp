@@ -36,7 +36,7 @@ public:
     int32_t OnNewShareDpcStatus(int32_t) override { return Note(108); }
     int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long) override { return Note(109); }
     int32_t OnNotifyIDRInfo(unsigned long, unsigned long, int) override { return Note(110); }
-    int32_t OnVideoSourceChannelError(int32_t) override { return Note(111); }
+    int32_t OnVideoSourceChannelError(uint32_t, uint32_t) override { return Note(111); }
     int32_t OnNotifyStreamBandwidthChanged(unsigned int count, kodo::tagStreamInfo*) override
     {
         return Note(200 + static_cast<int>(count));

@@ -47,7 +47,11 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::Start()
 
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::Stop()
 {
-    m_bStarted.store(false);
+    {
+        // Waits for a frame on its way to the owner.
+        std::lock_guard<std::recursive_mutex> delivering(m_deliveryMutex);
+        m_bStarted.store(false);
+    }
     RaiseCaptureEvent(kEventStopped, 0);
     return ZEQ_S_OK;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "ZeqDkScreenCaptureEngineBase.h"
 #include "trackvault/ZeqConfigHelper.h"
@@ -54,6 +55,10 @@ private:
 
     // Frames and Start/Stop meet on different threads.
     std::atomic<bool> m_bStarted{false};
+    // Held while a pushed frame is handed over, so that once Stop returns
+    // no frame reaches the owner, which may then go. Recursive: a deliverer
+    // may stop the engine from within the delivery.
+    std::recursive_mutex m_deliveryMutex;
 };
 
 } // namespace zeq

@@ -97,10 +97,18 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFor
         sample->Release();
         return result;
     }
-    // The factory takes a null owner; it gets nothing.
-    if (m_pDeliverer)
-        static_cast<void>(m_pDeliverer->DeliverImage(sample));
-    DoDeliverImage(sample);
+    {
+        // A frame made while Stop ran is dropped.
+        std::lock_guard<std::recursive_mutex> delivering(m_deliveryMutex);
+        if (!m_bStarted.load()) {
+            sample->Release();
+            return ZEQ_E_FAIL;
+        }
+        // The factory takes a null owner; it gets nothing.
+        if (m_pDeliverer)
+            static_cast<void>(m_pDeliverer->DeliverImage(sample));
+        DoDeliverImage(sample);
+    }
     sample->Release();
     return ZEQ_S_OK;
 }

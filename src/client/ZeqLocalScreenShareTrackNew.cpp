@@ -37,8 +37,12 @@ CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew()
 ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::Uninit begin" << TrackCid{m_uCallId} << self(this));
-    // No configuration callback reaches the track once it comes apart.
+    // No configuration callback reaches the track once it comes apart, nor
+    // any report of the encoder: both end in the capture engine, which goes
+    // before the send layer lets the channel go.
     EndConfigSubscriptions();
+    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
+        (void)channel->SetNotifySink(nullptr);
     if (m_pScreenCapturer)
         (void)Stop();
     (void)_DestroyScreenCapturer();

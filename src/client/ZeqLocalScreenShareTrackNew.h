@@ -146,6 +146,15 @@ public:
     int32_t DisableDenoise(bool bDisable) override;
     int32_t OnTransferSceneChangeType(int32_t type) override;
 
+    // kodo::IVyrVideoSourceChannelNotifySink: the encoder's feedback, on
+    // the engine's notification thread (ZeqLocalScreenShareTrackNewFeedback.cpp).
+    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
+    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability capability) override;
+    int32_t OnNotifyAV1RGBEncoding(bool bRGBEncoding) override;
+    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
+    int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
+    int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) override;
+
     // IZeqMediaSyncObject
     ZEQRESULT GetSyncPriority(int32_t& priority) override;
     ZEQRESULT SetSyncSource(bool bSyncSource) override;
@@ -212,6 +221,9 @@ protected:
     [[nodiscard]] int32_t _UpdateSetCaptureFps(int32_t fps);
     // Tells the encode control the source size and maximum frame rate.
     void _UpdateEncodeControlSourceInfo(int32_t width, int32_t height, int32_t fpsMax);
+    // The encoder's largest layer: on the video pipeline the capture is
+    // held to it.
+    void OnEncodeDimensionsChanged(int32_t width, int32_t height);
     // Hands the subscribed streams to the source channel and the engine's
     // answer byte of each back into the caller's record.
     [[nodiscard]] ZEQRESULT _UpdateVideoSubscribeStream(_tagVideoSubscribeMultiStream* pStreams);

@@ -99,14 +99,9 @@ void CZeqLocalScreenShareTrackNew::EndConfigSubscriptions()
     }
 }
 
-// What the two values change comes with the frame-rate control and the
-// content-type adaptation; until then they are only traced.
-void CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig(const zeqStore::ZeqConfigEvent& event)
-{
-    ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
-                   "CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = " << event.value.ToInt64());
-}
-
+// What the value changes comes with the content-type adaptation; until
+// then it is only traced. "ScreenMaxCaptureFps" is the frame-rate control's
+// (ZeqLocalScreenShareTrackNewFeedback.cpp).
 void CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig(const zeqStore::ZeqConfigEvent& event)
 {
     ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
@@ -207,7 +202,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
     input.uLayout2 = 9;
     input.uLayout6 = 6;
     (void)processor->SetInputFormat(&input);
-    (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &m_bLandscapeForce, 1);
+    bool landscape = m_bLandscapeForce.load();
+    (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &landscape, 1);
     (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &m_bEnableAV1RGBEncoding, 1);
     if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
         (void)provider->AppendDeliverer(m_pVideoSourceChannel);

@@ -163,7 +163,7 @@ int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t) { return
 int32_t CZeqLocalVideoExternalTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSlot(); }
-int32_t CZeqLocalVideoExternalTrack::OnVideoSourceChannelError(int32_t) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoSourceChannelError(uint32_t, uint32_t) { return NotImplementedSlot(); }
 
 int32_t CZeqLocalVideoExternalTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) { return ZEQ_S_OK; }
 int32_t CZeqLocalVideoExternalTrack::DisableDenoise(bool) { return NotImplementedSlot(); }

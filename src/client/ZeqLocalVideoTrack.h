@@ -145,7 +145,7 @@ public:
     int32_t OnNewShareDpcStatus(int32_t status) override;
     int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
     int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
-    int32_t OnVideoSourceChannelError(int32_t error) override;
+    int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) override;
     int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
     int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
 

@@ -131,18 +131,15 @@ public:
     ZEQRESULT CreateTrackvaultEntity() override { return LayerNotImplemented("CreateTrackvaultEntity"); }
     void OnEffectParamChange(ZeqVideoEffectType, void*, int) override {}
 
-    // kodo::IVyrVideoSourceChannelNotifySink; the sink is not handed to any
-    // channel yet.
+    // kodo::IVyrVideoSourceChannelNotifySink, on the engine's notification
+    // thread. The encoded size, frame rate and layers and the source bit
+    // rates are kept and told to the local-video observers
+    // (ZeqLocalVideoTrackBaseFeedback.cpp).
     int32_t OnSourceChannelStateChanged(unsigned long, unsigned long) override { return NotImplementedSlot(); }
-    int32_t OnSourceParameterChanged(unsigned long, unsigned long, unsigned long) override
-    {
-        return NotImplementedSlot();
-    }
+    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
     int32_t OnSourceCaptureInfo(unsigned long, unsigned long) override { return NotImplementedSlot(); }
-    int32_t OnNotifySourceBitrateInfo(unsigned long, unsigned long, unsigned long) override
-    {
-        return NotImplementedSlot();
-    }
+    int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
+                                      unsigned long dwMaxSubscribeBw) override;
     int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return NotImplementedSlot(); }
     int32_t OnMqeInfoUpdate(void*) override { return NotImplementedSlot(); }
     int32_t OnVideoContentTypeChanged(int32_t) override { return NotImplementedSlot(); }
@@ -151,11 +148,8 @@ public:
     int32_t OnNewShareDpcStatus(int32_t) override { return NotImplementedSlot(); }
     int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long) override { return NotImplementedSlot(); }
     int32_t OnNotifyIDRInfo(unsigned long, unsigned long, int) override { return NotImplementedSlot(); }
-    int32_t OnVideoSourceChannelError(int32_t) override { return NotImplementedSlot(); }
-    int32_t OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*) override
-    {
-        return NotImplementedSlot();
-    }
+    int32_t OnVideoSourceChannelError(uint32_t, uint32_t) override { return NotImplementedSlot(); }
+    int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
     int32_t OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t) override { return NotImplementedSlot(); }
 
     // The layer's own operations.
@@ -254,7 +248,8 @@ protected:
     bool m_bDisableAV1Encode = false;
     bool m_bDisableAV1EncodeInNormalShare = false;
     bool m_bEnalbeSimulcastAVC = true;
-    bool m_bLandscapeForce = false;
+    // Read on the capture thread by the frame path.
+    std::atomic<bool> m_bLandscapeForce{false};
     bool m_bEnableCVO = false;
     bool m_bEnable1080P = false;
     _tagVideoEncoderCapability m_stEncodeMaxCapability{};

@@ -42,6 +42,6 @@ int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnVideoSourceChannelError(int32_t) { return NotImplementedSink(); }
+int32_t CZeqLocalVideoTrack::OnVideoSourceChannelError(uint32_t, uint32_t) { return NotImplementedSink(); }
 
 } // namespace zeq

@@ -108,4 +108,16 @@ private:
     std::mutex m_mutex;
 };
 
+// A controller that counts the common times it is given, on whatever
+// thread gives them.
+class CountingSyncController : public VideoSyncController {
+public:
+    ZEQRESULT SetCommonTimestamp(uint32_t) override
+    {
+        times.fetch_add(1);
+        return ZEQ_S_OK;
+    }
+    std::atomic<int> times{0};
+};
+
 } // namespace zeqtest

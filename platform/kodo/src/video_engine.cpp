@@ -21,6 +21,7 @@
 #include "corekit/testing.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoMetricsGetter.h"
+#include "kodo/VyrShareSourceParams.h"
 #include "kodo/source_param_testing.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
@@ -32,6 +33,7 @@
 #include "source_encoder.h"
 #include "source_layers.h"
 #include "source_plan_reports.h"
+#include "source_share_fps.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -389,6 +391,8 @@ public:
     }
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
+        if (param == VYR_SHARE_SPC_FPS)
+            return AnswerShareSpcFps(value, data, size);
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
         if (param == kParamDynamicPerf) {
@@ -865,8 +869,8 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
             (void)sink->OnNewShareDpcStatus(static_cast<int32_t>(a));
         };
     case SourceNotify::ChannelError:
-        return [a](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnVideoSourceChannelError(static_cast<int32_t>(a));
+        return [n](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnVideoSourceChannelError(static_cast<uint32_t>(n.a), static_cast<uint32_t>(n.b));
         };
     }
     return nullptr;

@@ -67,7 +67,8 @@ public:
     virtual int32_t OnNewShareDpcStatus(int32_t status) = 0;
     virtual int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) = 0;
     virtual int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) = 0;
-    virtual int32_t OnVideoSourceChannelError(int32_t error) = 0;
+    // `detail` is what the error is about (for a capture size too small, the size).
+    virtual int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) = 0;
     virtual int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, tagStreamInfo* streams) = 0;
     virtual int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS,
                                               int32_t eDownType) = 0;

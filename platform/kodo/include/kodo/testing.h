@@ -269,7 +269,7 @@ enum class SourceNotify {
     EarlyDenoise,
     AV1RGBEncoding,
     ShareDpcStatus,
-    ChannelError,
+    ChannelError,           // OnVideoSourceChannelError(a, b)
 };
 struct SourceNotification {
     SourceNotify what = SourceNotify::ParameterChanged;
