@@ -99,11 +99,38 @@ uint8_t Expected(int64_t x, int64_t y, uint32_t k, int64_t left, int64_t top, in
     return static_cast<uint8_t>(1 + ((x - left) + 3 * (y - top) + k) % 250);
 }
 
+// A processing object that hands every frame as it is to one deliverer:
+// the frames exactly as the track delivers them (the stand-in's own object
+// converts them to I420 first).
+class PassThroughProcessing : public kodo::IVyrVideoProcessing {
+public:
+    explicit PassThroughProcessing(kodo::IVyrVideoDeliverer& to) : m_to(to) {}
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t SetOption(int32_t, void*, uint32_t) override { return kodo::VYR_OK; }
+    int32_t GetOption(int32_t, void*, uint32_t) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t DeliverImage(kodo::IVyrVideoSample* sample) override { return m_to.DeliverImage(sample); }
+
+private:
+    kodo::IVyrVideoDeliverer& m_to;
+};
+
 TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
 {
     log.keepBytes = true;
     zeqtest::LoggingVideoDeliverer* logger = nullptr;
     ShareTrackHarness* t = Running(logger);
+    PassThroughProcessing direct(*logger);
+    kodo::IVyrVideoProcessing* real = t->VideoProcessor();
+    real->AddRef();
+    t->DropVideoProcessor();
+    t->PlaceVideoProcessor(&direct);
     struct Case {
         uint32_t type;
         uint32_t bytes;
@@ -139,6 +166,9 @@ TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
                              Expected(x, y, k, left, top, c.width, c.height);
         EXPECT_EQ(wrong, 0);
     }
+    t->DropVideoProcessor();
+    t->PlaceVideoProcessor(real);
+    real->Release();
     // The new frame carries one reference for the caller.
     kodo::IVyrVideoSample* made = t->Centre(Picture(12, 50, 30, 4), 64, 64);
     ASSERT_NE(made, nullptr);
