@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "ProcessDefaults.h"
@@ -15,6 +16,7 @@
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoProvider.h"
+#include "kodo/IVyrVideoSourceChannelNotifySink.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "kodo/encoder_testing.h"
 #include "kodo/testing.h"
@@ -462,6 +464,110 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
         ASSERT_EQ(channel->GetParams(param, value, &read, sizeof read), kodo::VYR_OK);
         EXPECT_EQ(read, given);
     }
+}
+
+// The reports a channel's sink is told: the kind (the parameter kind of
+// OnSourceParameterChanged, else a number of the call) with its value and
+// thread.
+class ReportSink : public kodo::IVyrVideoSourceChannelNotifySink {
+public:
+    static constexpr unsigned long kSourceBitrate = 102;
+    static constexpr unsigned long kEncoderBitrate = 109;
+    static constexpr unsigned long kIdr = 110;
+    struct Report {
+        unsigned long kind;
+        unsigned long value;
+        std::thread::id thread;
+    };
+    int32_t OnSourceChannelStateChanged(unsigned long, unsigned long) override { return 0; }
+    int32_t OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value) override
+    {
+        if (kind == kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER && value)
+            value = static_cast<unsigned long>(reinterpret_cast<const kodo::VyrEncodedParameter*>(value)->iLayerCount);
+        return Note(kind, value);
+    }
+    int32_t OnSourceCaptureInfo(unsigned long, unsigned long) override { return 0; }
+    int32_t OnNotifySourceBitrateInfo(unsigned long, unsigned long max, unsigned long) override
+    {
+        return Note(kSourceBitrate, max);
+    }
+    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return 0; }
+    int32_t OnMqeInfoUpdate(void*) override { return 0; }
+    int32_t OnVideoContentTypeChanged(int32_t) override { return 0; }
+    int32_t OnVideoUseEarlyDenoise(bool) override { return 0; }
+    int32_t OnNotifyAV1RGBEncoding(bool) override { return 0; }
+    int32_t OnNewShareDpcStatus(int32_t) override { return 0; }
+    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long instant, unsigned long) override
+    {
+        return Note(kEncoderBitrate, instant);
+    }
+    int32_t OnNotifyIDRInfo(unsigned long, unsigned long sent, int) override { return Note(kIdr, sent); }
+    int32_t OnVideoSourceChannelError(int32_t) override { return 0; }
+    int32_t OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*) override { return 0; }
+    int32_t OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t) override { return 0; }
+
+    std::vector<Report> Of(unsigned long kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Report> found;
+        for (const Report& r : m_reports)
+            if (r.kind == kind)
+                found.push_back(r);
+        return found;
+    }
+
+private:
+    int32_t Note(unsigned long kind, unsigned long value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reports.push_back({kind, value, std::this_thread::get_id()});
+        return 0;
+    }
+    std::mutex m_mutex;
+    std::vector<Report> m_reports;
+};
+
+TEST_F(KodoShareEncode, AShareChannelReportsAsTheCamerasDoes)
+{
+    Open(kScreenSource);
+    ReportSink sink;
+    ASSERT_EQ(channel->SetNotifySink(&sink), kodo::VYR_OK);
+    kodo::st_VyrSourceConfigParams config = OneLayer(320, 180, 30.0f, 400000);
+    config.uNumLayers = 2;
+    config.stLayers[1] = config.stLayers[0];
+    config.stLayers[0].uWidth = 160;
+    config.stLayers[0].uHeight = 90;
+    Configure(config);
+    // Over a second of media at 30 frames/s, the picture larger than the
+    // layer; a key frame asked for half-way.
+    for (uint32_t i = 0; i < 40; ++i) {
+        if (i == 20) {
+            ASSERT_EQ(channel->ForceKeyFrame(true, 0, 0, 0), kodo::VYR_OK);
+        }
+        ASSERT_EQ(Offer(640, 360, i, uint64_t{i} * 1000 / 30), kodo::VYR_OK);
+    }
+    kodo::testing::WaitForSourceNotifications(channel);
+    const std::thread::id notifying = kodo::testing::SourceChannelThread(channel);
+    const auto sizes = sink.Of(kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].value, 320ul | (180ul << 16)) << "width in bits 0 to 15, height above";
+    const auto rates = sink.Of(kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS);
+    ASSERT_EQ(rates.size(), 1u);
+    EXPECT_GE(rates[0].value, 25ul);
+    const auto layers = sink.Of(kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER);
+    ASSERT_FALSE(layers.empty());
+    EXPECT_EQ(layers.back().value, 2ul);
+    ASSERT_FALSE(sink.Of(ReportSink::kSourceBitrate).empty());
+    ASSERT_EQ(sink.Of(ReportSink::kEncoderBitrate).size(), 1u);
+    EXPECT_GT(sink.Of(ReportSink::kEncoderBitrate)[0].value, 0ul);
+    const auto idr = sink.Of(ReportSink::kIdr);
+    ASSERT_FALSE(idr.empty());
+    EXPECT_GE(idr.back().value, 1ul) << "the key frame asked for went out";
+    for (unsigned long kind : {kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS,
+                               kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, ReportSink::kEncoderBitrate, ReportSink::kIdr})
+        for (const ReportSink::Report& r : sink.Of(kind))
+            EXPECT_EQ(r.thread, notifying) << kind;
+    ASSERT_EQ(channel->SetNotifySink(nullptr), kodo::VYR_OK);
 }
 
 } // namespace
