@@ -364,4 +364,46 @@ TEST_F(ShareTrackDelivery, TheDebugKeyDecidesTheCaptureDownsample)
     corekit::testing::ClearDebugConfigKey("zeq_share_capturer_downsample");
 }
 
+// A frame whose memory cannot hold its picture goes to the stand-in's
+// processing object as captured, which refuses it: it reaches no
+// deliverer and DeliverImage answers the failure.
+TEST_F(ShareTrackDelivery, AFrameItsMemoryCannotHoldIsRefused)
+{
+    zeqtest::LoggingVideoDeliverer* logger = nullptr;
+    ShareTrackHarness* t = Running(logger);
+    struct Row {
+        const char* name;
+        int64_t width, height;
+        uint64_t stride;
+        size_t length;
+    };
+    const Row rows[] = {
+        {"stride below a row, centred", 50, 30, 50 * 4 - 1, 50 * 4 * 30},
+        {"one row short, centred", 50, 30, 50 * 4, 50 * 4 * 29},
+        {"one row short, as it is", 80, 80, 80 * 4, 80 * 4 * 79},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.Clear();
+        zeqtest::FakeVideoSample bad;
+        bad.format.eRawType = 12;
+        bad.format.iWidth = row.width;
+        bad.format.iHeight = row.height;
+        bad.stride = row.stride;
+        bad.data.assign(row.length, 1);
+        bad.length = bad.data.size();
+        EXPECT_EQ(t->DeliverImage(&bad), ZEQ_E_FAIL);
+        EXPECT_EQ(static_cast<uint32_t>(ZEQ_E_FAIL), 0x46004001u);
+        EXPECT_TRUE(log.Seen().empty()) << "no deliverer gets it";
+    }
+    // A whole frame of the same kind goes through, as I420.
+    log.Clear();
+    ASSERT_EQ(t->DeliverImage(Picture(12, 80, 80, 4)), ZEQ_S_OK);
+    const auto seen = log.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].width, 80);
+    EXPECT_LT(seen[0].length, 80u * 80 * 4) << "I420, not four bytes a pixel";
+    logger->Release();
+}
+
 } // namespace
