@@ -100,11 +100,38 @@ uint8_t Expected(int64_t x, int64_t y, uint32_t k, int64_t left, int64_t top, in
     return static_cast<uint8_t>(1 + ((x - left) + 3 * (y - top) + k) % 250);
 }
 
+// A processing object that hands every frame as it is to one deliverer:
+// the frames exactly as the track delivers them (the stand-in's own object
+// converts them to I420 first).
+class PassThroughProcessing : public kodo::IVyrVideoProcessing {
+public:
+    explicit PassThroughProcessing(kodo::IVyrVideoDeliverer& to) : m_to(to) {}
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t SetOption(int32_t, void*, uint32_t) override { return kodo::VYR_OK; }
+    int32_t GetOption(int32_t, void*, uint32_t) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t DeliverImage(kodo::IVyrVideoSample* sample) override { return m_to.DeliverImage(sample); }
+
+private:
+    kodo::IVyrVideoDeliverer& m_to;
+};
+
 TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
 {
     log.keepBytes = true;
     zeqtest::LoggingVideoDeliverer* logger = nullptr;
     ShareTrackHarness* t = Running(logger);
+    PassThroughProcessing direct(*logger);
+    kodo::IVyrVideoProcessing* real = t->VideoProcessor();
+    real->AddRef();
+    t->DropVideoProcessor();
+    t->PlaceVideoProcessor(&direct);
     struct Case {
         uint32_t type;
         uint32_t bytes;
@@ -140,6 +167,9 @@ TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
                              Expected(x, y, k, left, top, c.width, c.height);
         EXPECT_EQ(wrong, 0);
     }
+    t->DropVideoProcessor();
+    t->PlaceVideoProcessor(real);
+    real->Release();
     // The new frame carries one reference for the caller.
     kodo::IVyrVideoSample* made = t->Centre(Picture(12, 50, 30, 4), 64, 64);
     ASSERT_NE(made, nullptr);
@@ -379,6 +409,48 @@ TEST_F(ShareTrackDelivery, TheSyncBoxsSourceGivesItsControllerEachFramesTime)
     ASSERT_EQ(box->RemoveTrack(t), ZEQ_S_OK);
     EXPECT_EQ(t->SyncController(), nullptr);
     box->Release();
+    logger->Release();
+}
+
+// A frame whose memory cannot hold its picture goes to the stand-in's
+// processing object as captured, which refuses it: it reaches no
+// deliverer and DeliverImage answers the failure.
+TEST_F(ShareTrackDelivery, AFrameItsMemoryCannotHoldIsRefused)
+{
+    zeqtest::LoggingVideoDeliverer* logger = nullptr;
+    ShareTrackHarness* t = Running(logger);
+    struct Row {
+        const char* name;
+        int64_t width, height;
+        uint64_t stride;
+        size_t length;
+    };
+    const Row rows[] = {
+        {"stride below a row, centred", 50, 30, 50 * 4 - 1, 50 * 4 * 30},
+        {"one row short, centred", 50, 30, 50 * 4, 50 * 4 * 29},
+        {"one row short, as it is", 80, 80, 80 * 4, 80 * 4 * 79},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.Clear();
+        zeqtest::FakeVideoSample bad;
+        bad.format.eRawType = 12;
+        bad.format.iWidth = row.width;
+        bad.format.iHeight = row.height;
+        bad.stride = row.stride;
+        bad.data.assign(row.length, 1);
+        bad.length = bad.data.size();
+        EXPECT_EQ(t->DeliverImage(&bad), ZEQ_E_FAIL);
+        EXPECT_EQ(static_cast<uint32_t>(ZEQ_E_FAIL), 0x46004001u);
+        EXPECT_TRUE(log.Seen().empty()) << "no deliverer gets it";
+    }
+    // A whole frame of the same kind goes through, as I420.
+    log.Clear();
+    ASSERT_EQ(t->DeliverImage(Picture(12, 80, 80, 4)), ZEQ_S_OK);
+    const auto seen = log.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].width, 80);
+    EXPECT_LT(seen[0].length, 80u * 80 * 4) << "I420, not four bytes a pixel";
     logger->Release();
 }
 

@@ -9,7 +9,9 @@
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/VyrResult.h"
 #include "kodo/encoder_testing.h"
+#include "processing_convert.h"
 #include "source_layers.h"
+#include "source_screen_encode.h"
 #include "velo/IRTPChannel.h"
 #include "velo/VELOVideoMediaData.h"
 
@@ -34,6 +36,7 @@ struct Counters {
     std::atomic<uint64_t> dropped{0};
     std::atomic<uint64_t> keyFrames{0};
     std::atomic<uint64_t> sendFailures{0};
+    std::atomic<uint64_t> rateDropped{0};
 };
 Counters g_counts;
 std::atomic<bool> g_countOnly{false};
@@ -51,34 +54,6 @@ int32_t Dropped()
     return VYR_E_FAIL;
 }
 
-// Blue, green and red positions of the 32-bit packed raw types.
-struct PackedOrder {
-    int b;
-    int g;
-    int r;
-};
-PackedOrder OrderOf(uint32_t rawType)
-{
-    switch (rawType) {
-    case 13:
-    case 14:
-        return {2, 1, 0};   // red first
-    case 15:
-    case 16:
-        return {3, 2, 1};   // alpha, red, green, blue
-    case 17:
-    case 18:
-        return {1, 2, 3};   // alpha, blue, green, red
-    default:
-        return {0, 1, 2};   // blue first (11, 12)
-    }
-}
-
-// BT.601 limited range.
-uint8_t LumaOf(int r, int g, int b) { return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
-uint8_t ChromaU(int r, int g, int b) { return static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128); }
-uint8_t ChromaV(int r, int g, int b) { return static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128); }
-
 } // namespace
 
 namespace testing {
@@ -92,6 +67,7 @@ EncoderCounts SourceEncoderCounts()
     counts.dropped = g_counts.dropped.load();
     counts.keyFrames = g_counts.keyFrames.load();
     counts.sendFailures = g_counts.sendFailures.load();
+    counts.rateDropped = g_counts.rateDropped.load();
     return counts;
 }
 
@@ -103,6 +79,7 @@ void ResetSourceEncoderCounts()
     g_counts.dropped = 0;
     g_counts.keyFrames = 0;
     g_counts.sendFailures = 0;
+    g_counts.rateDropped = 0;
     std::lock_guard<std::mutex> lock(g_lastMutex);
     LastUnit() = EncodedAccessUnit{};
 }
@@ -155,6 +132,7 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         settings.frameRate = sent.frameRate;
         settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(sent.bitrate, 0x7FFFFFFF));
     }
+    ApplyScreenSettings(report, settings);
     return settings;
 }
 
@@ -169,7 +147,7 @@ static void ChooseRate(EncoderSettings& settings, uint32_t width, uint32_t heigh
         if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
             chosen = &layer;
     }
-    if (chosen && !settings.layered) {
+    if (chosen && !settings.layered && !settings.screen) {
         settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
         settings.frameRate = chosen->frameRate;
     }
@@ -193,7 +171,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
     if (m_encoder && width == m_width && height == m_height && settings.bitrate == m_bitrate &&
         settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
-        settings.cabac == m_cabac)
+        settings.cabac == m_cabac && settings.screen == m_screen)
         return true;
     Close();
     if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
@@ -206,7 +184,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     SEncParamExt param;
     std::memset(&param, 0, sizeof param);
     (void)m_encoder->GetDefaultParams(&param);
-    param.iUsageType = CAMERA_VIDEO_REAL_TIME;
+    param.iUsageType = settings.screen ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
     param.iPicWidth = static_cast<int>(width);
     param.iPicHeight = static_cast<int>(height);
     param.iTargetBitrate = static_cast<int>(settings.bitrate);
@@ -217,6 +195,13 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     param.iTemporalLayerNum = 1;
     param.iMultipleThreadIdc = 1;
     param.bEnableFrameSkip = false;
+    // The screen-content defaults cap the quantiser well below its top, so
+    // that a low layer bit rate would not be met: a screen gets the whole
+    // range.
+    if (settings.screen) {
+        param.iMinQp = 1;
+        param.iMaxQp = 51;
+    }
     param.uiIntraPeriod = settings.idrPeriod > 0 ? static_cast<unsigned int>(settings.idrPeriod) : 0;
     // CABAC needs a profile that has it.
     param.iEntropyCodingModeFlag = settings.cabac ? 1 : 0;
@@ -244,6 +229,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     m_idrPeriod = settings.idrPeriod;
     m_maxPayload = maxPayload;
     m_cabac = settings.cabac;
+    m_screen = settings.screen;
     return true;
 }
 
@@ -273,12 +259,13 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
     if (sample->GetPlaneDataPointer(0, &source) != VYR_OK || !source || sample->GetPlaneStride(0, &stride) != VYR_OK ||
         stride < uint64_t{width} * 4)
         return false;
-    const PackedOrder order = OrderOf(rawType);
+    const ChannelOrder order = ChannelOrderOf(rawType);
     for (uint32_t row = 0; row < height; ++row) {
         const uint8_t* line = source + row * stride;
         for (uint32_t col = 0; col < width; ++col) {
             const uint8_t* px = line + size_t{col} * 4;
-            planes[0][size_t{row} * width + col] = LumaOf(px[order.r], px[order.g], px[order.b]);
+            planes[0][size_t{row} * width + col] =
+                static_cast<uint8_t>(Bt601Luma(px[order.r], px[order.g], px[order.b]));
         }
     }
     // Chroma from the top-left pixel of each 2x2 block.
@@ -286,8 +273,9 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
         const uint8_t* line = source + (row * 2) * stride;
         for (uint32_t col = 0; col < width / 2; ++col) {
             const uint8_t* px = line + size_t{col} * 8;
-            planes[1][size_t{row} * (width / 2) + col] = ChromaU(px[order.r], px[order.g], px[order.b]);
-            planes[2][size_t{row} * (width / 2) + col] = ChromaV(px[order.r], px[order.g], px[order.b]);
+            const size_t at = size_t{row} * (width / 2) + col;
+            planes[1][at] = static_cast<uint8_t>(Bt601ChromaU(px[order.r], px[order.g], px[order.b]));
+            planes[2][at] = static_cast<uint8_t>(Bt601ChromaV(px[order.r], px[order.g], px[order.b]));
         }
     }
     return true;
@@ -340,12 +328,18 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     // A layered configuration that lets no layer through sends nothing.
     if (settings.layered && settings.sendWidth == 0)
         return Dropped();
-    const uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
-    const uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
+    uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
+    uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
+    if (settings.screen)
+        FitScreenPicture(pictureWidth, pictureHeight, settings.screenWidth, settings.screenHeight, width, height);
 
     EncoderSettings chosen = settings;
     ChooseRate(chosen, width, height);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (settings.screen && !ScreenPictureDue(m_screenEncoded, m_lastScreenMs, format.uTimestamp, chosen.frameRate)) {
+        g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);
+        return Dropped();
+    }
     if (!ToI420(sample, rawType, pictureWidth, pictureHeight))
         return Dropped();
     if (width != pictureWidth || height != pictureHeight) {
@@ -427,6 +421,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
+    m_screenEncoded = settings.screen;
+    m_lastScreenMs = format.uTimestamp;
     if (settings.onEncoded) {
         video_frame_struct_ encodedFormat = format;
         encodedFormat.iWidth = width;

@@ -46,6 +46,12 @@ struct EncoderSettings {
     uint32_t sendHeight = 0;
     uint64_t configGeneration = 0;
     bool cabac = false;            // parameter 16 is 1
+    // A screen source (types 3 and 6): screen-content coding of every
+    // picture fitted into the highest layer (0 x 0: the picture's size),
+    // at that layer's bit rate and frame rate.
+    bool screen = false;
+    uint32_t screenWidth = 0;
+    uint32_t screenHeight = 0;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;
@@ -128,6 +134,12 @@ private:
     uint32_t m_reportedHeight = 0;
     std::vector<uint8_t> m_i420;
     std::vector<uint8_t> m_frame;
+    // Screen sources: the coding mode the encoder was opened in, and the
+    // timestamp of the last picture encoded, against which the frame
+    // interval is judged.
+    bool m_screen = false;
+    bool m_screenEncoded = false;
+    uint64_t m_lastScreenMs = 0;
 };
 
 } // namespace kodo

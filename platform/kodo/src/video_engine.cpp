@@ -30,6 +30,7 @@
 #include "source_channel_capability.h"
 #include "source_channel_provider.h"
 #include "source_channel_records.h"
+#include "source_encode_control.h"
 #include "source_encoder.h"
 #include "source_layers.h"
 #include "source_plan_reports.h"
@@ -406,6 +407,9 @@ public:
         }
         if (param == kParamMaxEncoderCapability && it == m_report.params.end())
             return DefaultEncoderCapability(value, data, size);
+        if (param == VYR_ENCODE_CONTROL_SOURCE_INFO && it != m_report.params.end() &&
+            it->second.data.size() >= kEncodeControlRecordSize)
+            return AnswerEncodeControl(m_report, it->second, value, data, size);
         if (it == m_report.params.end())
             return VYR_E_FAIL;
         if (data && size) {

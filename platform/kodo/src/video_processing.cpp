@@ -19,6 +19,7 @@
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "processing_convert.h"
 #include "processing_crop.h"
 #include "processing_hosted_filter.h"
 #include "processing_rotate.h"
@@ -347,7 +348,26 @@ private:
         return Output(sample);
     }
 
+    // The object feeding a source channel hands on I420 only; a picture
+    // it cannot convert reaches no deliverer.
     int32_t Output(IVyrVideoSample* sample)
+    {
+        if (m_report.kind != kProcessingKindSource)
+            return OutputAsIs(sample);
+        IVyrVideoSample* converted = nullptr;
+        if (const int32_t refused = ConvertForSource(sample, &converted)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_uPicturesIn;
+            ++m_uPicturesDropped;
+            return refused;
+        }
+        const int32_t result = OutputAsIs(converted ? converted : sample);
+        if (converted)
+            converted->Release();
+        return result;
+    }
+
+    int32_t OutputAsIs(IVyrVideoSample* sample)
     {
         std::vector<IVyrVideoDeliverer*> deliverers;
         video_frame_struct_ output{};

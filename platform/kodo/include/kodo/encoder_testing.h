@@ -15,6 +15,9 @@ struct EncoderCounts {
     uint64_t dropped = 0;     // not sending, no RTP channel, unknown raw type, no encoder for the codec
     uint64_t keyFrames = 0;   // IDR frames among the encoded ones
     uint64_t sendFailures = 0; // frames the RTP channel refused
+    // Screen pictures that came sooner than the frame interval after the
+    // last encoded one (by their timestamps); also among `dropped`.
+    uint64_t rateDropped = 0;
 };
 EncoderCounts SourceEncoderCounts();
 void ResetSourceEncoderCounts();

@@ -1,0 +1,84 @@
+#include "source_screen_encode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kodo {
+
+namespace {
+
+constexpr int32_t kScreenSourceType = 3;
+constexpr int32_t kScreenSourceTypeOther = 6;
+constexpr float kDefaultFrameRate = 30.0f;
+constexpr uint64_t kDefaultBitrate = 600000;
+constexpr uint64_t kLargestBitrate = 0x7FFFFFFF;
+constexpr uint64_t kLargestSide = 0xFFFF;
+
+uint32_t EvenAtLeastTwo(uint64_t side)
+{
+    side = std::min<uint64_t>(side, kLargestSide) & ~uint64_t{1};
+    return static_cast<uint32_t>(side < 2 ? 2 : side);
+}
+
+} // namespace
+
+bool IsScreenSource(int32_t sourceType)
+{
+    return sourceType == kScreenSourceType || sourceType == kScreenSourceTypeOther;
+}
+
+void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSettings& settings)
+{
+    if (!IsScreenSource(report.sourceType))
+        return;
+    settings.screen = true;
+    settings.layered = false;
+    settings.sendWidth = settings.sendHeight = 0;
+    settings.screenWidth = settings.screenHeight = 0;
+    settings.frameRate = kDefaultFrameRate;
+    settings.bitrate = static_cast<uint32_t>(kDefaultBitrate);
+    const EncoderSettings::Layer* highest = nullptr;
+    for (const EncoderSettings::Layer& layer : settings.layers) {
+        if (layer.width == 0 || layer.height == 0)
+            continue;
+        if (!highest || layer.width * layer.height > highest->width * highest->height)
+            highest = &layer;
+    }
+    if (!highest)
+        return;
+    settings.screenWidth = static_cast<uint32_t>(std::min<uint64_t>(highest->width, kLargestSide));
+    settings.screenHeight = static_cast<uint32_t>(std::min<uint64_t>(highest->height, kLargestSide));
+    if (std::isfinite(highest->frameRate) && highest->frameRate > 0)
+        settings.frameRate = highest->frameRate;
+    if (highest->bitrate != 0)
+        settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(highest->bitrate, kLargestBitrate));
+}
+
+void FitScreenPicture(uint32_t width, uint32_t height, uint32_t maxWidth, uint32_t maxHeight, uint32_t& outWidth,
+                      uint32_t& outHeight)
+{
+    outWidth = width;
+    outHeight = height;
+    if (maxWidth == 0 || maxHeight == 0 || width == 0 || height == 0 || (width <= maxWidth && height <= maxHeight))
+        return;
+    // The smaller of the two ratios, in exact integer steps.
+    if (uint64_t{width} * maxHeight >= uint64_t{height} * maxWidth) {
+        outWidth = EvenAtLeastTwo(maxWidth);
+        outHeight = EvenAtLeastTwo(uint64_t{height} * maxWidth / width);
+    } else {
+        outHeight = EvenAtLeastTwo(maxHeight);
+        outWidth = EvenAtLeastTwo(uint64_t{width} * maxHeight / height);
+    }
+}
+
+bool ScreenPictureDue(bool encoded, uint64_t lastMs, uint64_t ms, float frameRate)
+{
+    if (!encoded || ms < lastMs || !(frameRate > 0))
+        return true;
+    // Timestamps are whole milliseconds: one of rounding is allowed, so
+    // that pictures at 30 frames/s meet a limit of 15 every second time.
+    const double intervalMs = 1000.0 / static_cast<double>(frameRate);
+    return static_cast<double>(ms - lastMs) + 1.0 >= intervalMs;
+}
+
+} // namespace kodo

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "kodo/testing.h"
+#include "source_encoder.h"
+
+namespace kodo {
+
+// Source types whose pictures are screens.
+[[nodiscard]] bool IsScreenSource(int32_t sourceType);
+
+// For a screen source: marks `settings` as screen coding at the size, bit
+// rate and frame rate of the configuration's highest layer (the largest);
+// the layered plan of a camera does not apply. Other sources are left as
+// they are.
+void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSettings& settings);
+
+// The size a screen picture of `width` x `height` is encoded at: as it is
+// when it fits into `maxWidth` x `maxHeight` (0 for no limit), else scaled
+// down to fit with its aspect ratio kept; both sides even and at least 2.
+void FitScreenPicture(uint32_t width, uint32_t height, uint32_t maxWidth, uint32_t maxHeight, uint32_t& outWidth,
+                      uint32_t& outHeight);
+
+// Whether a screen picture of `ms` is due at `frameRate` after the last
+// encoded one at `lastMs` (none yet when `encoded` is false). A picture
+// older than the last one starts the count again.
+[[nodiscard]] bool ScreenPictureDue(bool encoded, uint64_t lastMs, uint64_t ms, float frameRate);
+
+} // namespace kodo

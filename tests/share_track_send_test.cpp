@@ -1,0 +1,162 @@
+// A share track of a real engine sends the generated desktop as H.264 RTP
+// through its screen-share session's transport: one timestamp per frame,
+// the marker on each frame's last packet, the share's payload type, no
+// packet above the largest size, and pictures that decode at the encoded
+// size, the first a key frame.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "ProcessDefaults.h"
+#include "ScreenCaptureTestSupport.h"
+#include "VideoFrameInputSupport.h"
+#include "corekit/trace.h"
+#include "deskcast/testing.h"
+#include "fakes/RtpTestSupport.h"
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/encoder_testing.h"
+#include "kodo/testing.h"
+#include "zeq/IZeqLocalScreenShareTrack.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/ZeqClientApi.h"
+#include "zeq/ZeqSessionOption.h"
+
+namespace {
+
+constexpr int kFrames = 12;
+constexpr int32_t kWidth = 320;
+constexpr int32_t kHeight = 180;
+constexpr uint8_t kSessionH264PayloadType = 97;   // the session's "H264"
+constexpr uint32_t kMaxPacket = 600;
+
+// A share track bound to a screen-share session whose transport keeps
+// every packet, capturing a 320 x 180 part of the generated desktop frame
+// by frame.
+class ShareTrackSend : public zeqtest::ProcessDefaultsTest {
+protected:
+    void SetUp() override
+    {
+        corekit::set_external_trace_mask(4);
+        kodo::testing::ResetSourceEncoderCounts();
+        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session), ZEQ_S_OK);
+        ASSERT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
+        uint32_t packet = kMaxPacket;
+        ASSERT_EQ(session->SetOption(zeq::ZeqSessionOption_MaxPacketSize, &packet, sizeof packet), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);
+        manual = zeqtest::DeskcastControl<deskcast::testing::SetManualFramesFn>("DeskcastTesting_SetManualFrames");
+        capture = zeqtest::DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+        ASSERT_NE(manual, nullptr);
+        ASSERT_NE(capture, nullptr);
+        manual(1);
+        ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
+        zeq::_tagRect portion{0, 0, kWidth, kHeight};
+        ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
+    }
+    void TearDown() override
+    {
+        if (track)
+            (void)track->Stop();
+        for (zeq::IZeqUnknown* object : std::vector<zeq::IZeqUnknown*>{session, track, engine})
+            if (object)
+                object->Release();
+        if (manual)
+            manual(0);
+        kodo::testing::ResetSourceEncoderCounts();
+        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+    }
+    // One whole frame of the desktop through the track.
+    void Step()
+    {
+        zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
+        ASSERT_NE(capturer, nullptr);
+        uint8_t whole = 1;
+        ASSERT_EQ(capturer->SetOption(3, &whole, 1), 0);
+        ASSERT_EQ(capture(capturer, 0), 0);
+    }
+
+    zeqtest::CapturingTransport transport;
+    zeq::IZeqMediaEngine* engine = nullptr;
+    zeq::IZeqMediaSession* session = nullptr;
+    zeq::IZeqLocalScreenShareTrack* track = nullptr;
+    deskcast::testing::SetManualFramesFn manual = nullptr;
+    deskcast::testing::CaptureFrameFn capture = nullptr;
+};
+
+bool HasIdrSlice(const std::vector<uint8_t>& unit)
+{
+    for (size_t k = 0; k + 4 < unit.size(); ++k)
+        if (unit[k] == 0 && unit[k + 1] == 0 && unit[k + 2] == 0 && unit[k + 3] == 1 && (unit[k + 4] & 0x1F) == 5)
+            return true;
+    return false;
+}
+
+TEST_F(ShareTrackSend, TheDesktopLeavesAsH264Rtp)
+{
+    ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+    // The desktop's 25 frames/s all fit a layer of that rate.
+    const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
+    ASSERT_EQ(channels.size(), 1u);
+    auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
+    kodo::st_VyrSourceConfigParams config = channels[0].config;
+    config.uNumLayers = 1;
+    config.stLayers[0].uWidth = kWidth;
+    config.stLayers[0].uHeight = kHeight;
+    config.stLayers[0].fMaxFrameRate = 25.0f;
+    config.stLayers[0].uBitrate = 500000;
+    ASSERT_EQ(channel->SetConfigParams(&config), kodo::VYR_OK);
+    for (int i = 0; i < kFrames; ++i)
+        Step();
+    const kodo::testing::EncoderCounts counts = kodo::testing::SourceEncoderCounts();
+    EXPECT_EQ(counts.encoded, static_cast<uint64_t>(kFrames));
+    EXPECT_GE(counts.keyFrames, 1u);
+    ASSERT_FALSE(transport.rtp.empty());
+
+    zeqtest::H264Depacketizer depacketizer;
+    std::set<uint8_t> payloadTypes;
+    std::vector<uint32_t> timestamps;
+    std::vector<bool> markers;
+    for (const std::vector<uint8_t>& bytes : transport.rtp) {
+        zeqtest::RtpPacketSeen packet;
+        ASSERT_TRUE(zeqtest::ParseRtp(bytes, packet));
+        EXPECT_LE(bytes.size(), kMaxPacket);
+        payloadTypes.insert(packet.payloadType);
+        timestamps.push_back(packet.timestamp);
+        markers.push_back(packet.marker);
+        depacketizer.Add(packet);
+    }
+    EXPECT_EQ(payloadTypes, std::set<uint8_t>{kSessionH264PayloadType});
+    // The marker closes each run of one timestamp, and only that.
+    for (size_t i = 0; i < timestamps.size(); ++i) {
+        const bool last = i + 1 == timestamps.size() || timestamps[i + 1] != timestamps[i];
+        EXPECT_EQ(markers[i], last) << "packet " << i;
+    }
+    EXPECT_EQ(depacketizer.errors, 0);
+    ASSERT_EQ(depacketizer.frames.size(), static_cast<size_t>(kFrames));
+    const std::set<uint32_t> distinct(depacketizer.timestamps.begin(), depacketizer.timestamps.end());
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kFrames)) << "one timestamp per frame";
+    // The desktop's frames are 40 ms apart: 3600 ticks of the 90 kHz clock.
+    for (size_t i = 1; i < depacketizer.timestamps.size(); ++i)
+        EXPECT_EQ(depacketizer.timestamps[i] - depacketizer.timestamps[i - 1], 3600u) << i;
+    EXPECT_TRUE(HasIdrSlice(depacketizer.frames[0])) << "the first frame is a key frame";
+
+    zeqtest::H264Decoder decoder;
+    int pictures = 0;
+    for (std::vector<uint8_t>& unit : depacketizer.frames) {
+        uint8_t* planes[3];
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        if (!decoder.Decode(unit, planes, width, height, stride))
+            continue;
+        ++pictures;
+        EXPECT_EQ(width, kWidth);
+        EXPECT_EQ(height, kHeight);
+    }
+    EXPECT_EQ(pictures, kFrames);
+}
+
+} // namespace
