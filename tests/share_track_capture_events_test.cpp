@@ -5,9 +5,11 @@
 // its local-video-track observers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Eventually.h"
 #include "ScreenCaptureNotifySupport.h"
 #include "ShareSourceSupport.h"
 #include "kodo/testing.h"
@@ -194,7 +196,13 @@ TEST_F(ShareTrackCaptureEvents, EventsThroughTheCaptureEngine)
     zeq::IZeqScreenCaptureEngine* const captureEngine = t->CaptureEngine();
     ASSERT_EQ(captureEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     ASSERT_EQ(t->Start(false), ZEQ_S_OK);
-    (void)corekit::testing::RunSingletonThreadQueue(kShareCallbackThread);
+    // The capturer tells its own start from its thread; wait for it.
+    auto told = [this](const std::string& entry) {
+        (void)corekit::testing::RunSingletonThreadQueue(kShareCallbackThread);
+        const std::vector<std::string> all = journal.Entries();
+        return std::find(all.begin(), all.end(), entry) != all.end();
+    };
+    EXPECT_TRUE(zeqtest::Eventually([&] { return told("second:status(2)"); }));
     std::vector<std::string> entries = journal.Entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front(), "first:event(104,2)");
