@@ -121,8 +121,7 @@ TEST_F(ShareSourcesThreads, CameraFramesAndCallbacksWhileTheCameraShareEnds)
         callbacks.join();
         EXPECT_EQ(t->CameraEngine(), nullptr);
         EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
-        const size_t frames = zeqtest::DeliveredTo(channel);
-        EXPECT_EQ(zeqtest::DeliveredTo(channel), frames) << "no camera frame after the finish";
+        EXPECT_EQ(channel.refs.load(), 0u) << "nothing holds the channel to deliver to it";
         t->SetState(zeq::ZeqTrackState_Stopped);
         EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
         Drop(t);
