@@ -45,6 +45,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
         (void)channel->SetNotifySink(nullptr);
     if (m_pScreenCapturer)
         (void)Stop();
+    // A camera chosen but never shared still holds its device.
+    (void)_FinitCameraCapturer();
     (void)_DestroyScreenCapturer();
     (void)SendLayer::UnInit();
     if (m_pObserverManager) {
@@ -119,8 +121,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_DestroyScreenCapturer()
 bool CZeqLocalScreenShareTrackNew::_isScreenCapturer()
 {
     if (m_eState == ZeqTrackState_Live)
-        return m_pVideoCapEngine == nullptr;
-    return m_strCameraDeviceUniqueId.empty();
+        return m_pVideoCapEngine.load() == nullptr;
+    return !m_bCameraDeviceChosen.load();
 }
 
 // ---- the send layer's constants ----

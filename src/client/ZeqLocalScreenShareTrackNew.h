@@ -264,13 +264,17 @@ protected:
     uint32_t m_uResDownActualMaxFS = 0;
     bool m_bAdjustResolutionByUplink = false;
     uint32_t m_uMaxSharingVideoQuality = 0;
-    // The camera source's capture rate and its counters.
-    uint32_t m_uCameraCaptureFps = 5;
-    uint32_t m_uCameraFrameInterval = 200;
-    uint32_t m_uCameraCapturedFrames = 0;
-    uint64_t m_uCameraFramesTime = 0;
+    // The camera source's capture rate and its counters: the camera's
+    // thread writes them, the statistics read them on the application's.
+    std::atomic<uint32_t> m_uCameraCaptureFps{5};
+    std::atomic<uint32_t> m_uCameraFrameInterval{200};
+    std::atomic<uint32_t> m_uCameraCapturedFrames{0};
+    std::atomic<uint32_t> m_uCameraFramesTime{0};
     std::string m_strCameraDeviceUniqueId;
-    kodo::IVyrVideoCapEngine* m_pVideoCapEngine = nullptr;
+    // The engines' threads ask whether a camera is shared (the capture
+    // limits): the engine and whether an id is chosen are atomic.
+    std::atomic<kodo::IVyrVideoCapEngine*> m_pVideoCapEngine{nullptr};
+    std::atomic<bool> m_bCameraDeviceChosen{false};
     kodo::IVyrVideoCapDevice* m_pCameraCapDevice = nullptr;
     ZeqScreenCaptureMode m_eZeqScreenCaptureMode = ZeqScreenCaptureMode_Default;
     bool m_bDisableCaptureDownsample = false;
@@ -317,6 +321,47 @@ protected:
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
     // The last stream subscription, as option 18 saved it.
     _tagVideoSubscribeMultiStream m_stVideoSubscribeMultiStream{};
+
+    // ---- share sources, capture-engine events and the camera source ----
+public:
+    ZEQRESULT ConfigVideoRenderMinInterval(void* render, uint32_t interval) override;
+    // A new captured size: the encode control hears of it, nobody else.
+    void OnCaptureDimensionsChanged(int32_t width, int32_t height);
+
+protected:
+    // Tells the source channel whether its content detection may run; the
+    // caller holds m_captureEventLock.
+    void _UpdateCaptureContentAutoDetectionStatus();
+    // Selects the camera of that unique id; 0, or ZEQ_S_FALSE when no
+    // camera has it.
+    [[nodiscard]] ZEQRESULT _SetCameraCaptureDevice(const std::string& id);
+    // The camera device of that unique id with one reference, or null.
+    [[nodiscard]] kodo::IVyrVideoCapDevice* _searchForVyrCaptureDevice(const std::string& id);
+    // Camera capture engine -> camera processing object -> source channel.
+    [[nodiscard]] ZEQRESULT _InitCameraCapturer();
+    // Takes the camera chain apart and forgets the camera. Always 0.
+    ZEQRESULT _FinitCameraCapturer();
+    // Adds the whole seconds since the last update to the frame estimate.
+    void _updateCameraCapatureFrames();
+    // Set while m_pVideoProcessor is the camera chain's own, so that a
+    // camera finish never takes a screen capture's object away.
+    bool m_bCameraProcessorOwned = false;
+
+private:
+    // Hands one event to the application's observers of O: ZEQ_E_POINTER
+    // without an observer manager, ZEQ_E_FAIL without a group of O.
+    template <class O, class F>
+    [[nodiscard]] ZEQRESULT PassOnToObservers(const char* where, F&& fn);
+    // The track itself as the notifier of the events it raises.
+    [[nodiscard]] IZeqScreenCaptureEngine* SelfNotifier();
+    // The camera capture engine with the track's frame rate given and
+    // started.
+    void StartCameraEngine(kodo::IVyrVideoCapEngine* engine, kodo::IVyrVideoProcessing* processor);
+    // A camera set-up step failed: state 5, its line, its result.
+    [[nodiscard]] ZEQRESULT CameraStartFailed(const char* what, ZEQRESULT result, bool withResult);
+    // The processing object's input record of a share: a 1920 x 1080
+    // picture of `rawType` at `fps`, the fixed layout values and `last`.
+    [[nodiscard]] static kodo::VyrVideoProcessingInput ShareProcessingInput(uint32_t rawType, float fps, uint32_t last);
 
 private:
     // Ends the two configuration subscriptions, if any.

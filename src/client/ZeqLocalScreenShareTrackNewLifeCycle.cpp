@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t kScreenProcessing = 1;
 constexpr uint32_t kProcessingPictureType = 12;
+constexpr uint32_t kScreenInputLast = 6;
 constexpr int64_t kProcessingWidth = 1920;
 constexpr int64_t kProcessingHeight = 1080;
 constexpr auto kCaptureEventContentType = static_cast<ZeqShareCaptureEvent>(104);
@@ -113,29 +114,36 @@ void CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig(const zeqStore:
 ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
 {
     if (!_isScreenCapturer()) {
-        const ZEQRESULT ret = NotImplemented("_InitCameraCapturer");
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start camera source capture fail, "
-                             "m_strCameraDeviceUniqueId ="
-                             << m_strCameraDeviceUniqueId << self(this));
-        return ret;
-    }
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
-    ZEQRESULT ret = _InitScreenCapturer();
-    if (ret == ZEQ_S_OK)
-        ret = engine->Start();
-    if (ret != ZEQ_S_OK) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
-                             << static_cast<const void*>(engine) << self(this));
-        return ret;
+        const ZEQRESULT ret = _InitCameraCapturer();
+        if (ret != ZEQ_S_OK) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start camera source capture fail, "
+                                 "m_strCameraDeviceUniqueId ="
+                                 << m_strCameraDeviceUniqueId << self(this));
+            (void)_FinitCameraCapturer();
+            return ret;
+        }
+    } else {
+        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        ZEQRESULT ret = _InitScreenCapturer();
+        if (ret == ZEQ_S_OK)
+            ret = engine->Start();
+        if (ret != ZEQ_S_OK) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
+                                 << static_cast<const void*>(engine) << self(this));
+            return ret;
+        }
     }
     (void)AttachAllRenders();
-    (void)OnCaptureEvent(nullptr, kCaptureEventContentType, static_cast<int32_t>(m_eZeqContentType.load()), nullptr);
+    (void)OnCaptureEvent(SelfNotifier(), kCaptureEventContentType, static_cast<int32_t>(m_eZeqContentType.load()),
+                         nullptr);
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
 {
-    if (_isScreenCapturer()) {
+    if (!_isScreenCapturer()) {
+        (void)_FinitCameraCapturer();
+    } else {
         IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
         ZEQRESULT ret = ZEQ_E_POINTER;
         if (engine) {
@@ -191,16 +199,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
         return ZEQ_E_POINTER;
     }
     (void)processor->SetNotifySink(static_cast<kodo::IVyrVideoProcessingNotifySink*>(this));
-    kodo::VyrVideoProcessingInput input;
-    std::memset(&input, 0, sizeof input);
-    input.stFormat.eRawType = kProcessingPictureType;
-    input.stFormat.iWidth = kProcessingWidth;
-    input.stFormat.iHeight = kProcessingHeight;
-    input.stFormat.fFrameRate = static_cast<float>(m_nFPS.load());
-    input.uLayout0 = 1;
-    input.uLayout1 = 16;
-    input.uLayout2 = 9;
-    input.uLayout6 = 6;
+    kodo::VyrVideoProcessingInput input =
+        ShareProcessingInput(kProcessingPictureType, static_cast<float>(m_nFPS.load()), kScreenInputLast);
     (void)processor->SetInputFormat(&input);
     bool landscape = m_bLandscapeForce.load();
     (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &landscape, 1);

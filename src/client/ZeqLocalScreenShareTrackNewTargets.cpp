@@ -443,7 +443,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, b
     m_eZeqContentType.store(eType);
     if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
         (void)engine->SetShareContentType(eType);
-    (void)OnCaptureEvent(nullptr, static_cast<ZeqShareCaptureEvent>(104), eType, nullptr);
+    (void)OnCaptureEvent(SelfNotifier(), static_cast<ZeqShareCaptureEvent>(104), eType, nullptr);
     if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && bUpdateEncoder) {
         int64_t value = eType;
         (void)channel->SetParams(kodo::VYR_SHARE_CONTENT_TYPE, value, nullptr, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -130,7 +131,8 @@ public:
         queriedSourceTypes.clear();
     }
 
-    uint32_t refs = 0;
+    // Counted on the frame threads too (a processing object's delivery).
+    std::atomic<uint32_t> refs{0};
     // The answer of every call but GetParams.
     int32_t answer = 0;
     // What parameter 7 answers: the width, height and frame rate, and the

@@ -113,7 +113,11 @@ public:
     void SetNewShareDpcTextFps(int32_t fps) { m_newShareDpcTextFps.store(fps); }
     void SetAutoDetectionState(int32_t state) { m_shareAutoDetectionState.store(state); }
     void SetOverVideoPipeline(bool over) { m_bShareOverVideoPipeline.store(over); }
-    void SetCameraId(const std::string& id) { m_strCameraDeviceUniqueId = id; }
+    void SetCameraId(const std::string& id)
+    {
+        m_strCameraDeviceUniqueId = id;
+        m_bCameraDeviceChosen.store(!id.empty());
+    }
     void SetState(zeq::ZeqTrackState state) { m_eState = state; }
     void SetDisableCaptureDownsample(bool disable) { m_bDisableCaptureDownsample = disable; }
     void SetAutoContentTypeDetect(bool enable) { m_bEnableAutoContentTypeDetect.store(enable); }

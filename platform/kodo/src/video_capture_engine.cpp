@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_share_pictures.h"
 #include "capture_engine_options.h"
 #include "corekit/clock.h"
 #include "corekit/testing.h"
@@ -253,6 +254,8 @@ IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
     if (allocator && allocator->GetVideoSample(f, &sample, 0) == VYR_OK && sample) {
         if (f.eRawType == kRawBGRA)
             PaintBGRA(sample, f.iWidth, f.iHeight, n);
+        else if (f.eRawType == kRawNV12)
+            PaintNV12(sample, f.iWidth, f.iHeight, n);
         else
             PaintI420(sample, f.iWidth, f.iHeight, n);
     }

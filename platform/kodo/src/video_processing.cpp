@@ -19,6 +19,7 @@
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/testing.h"
 #include "kodo/vyrclient.h"
+#include "camera_share_pictures.h"
 #include "processing_convert.h"
 #include "processing_crop.h"
 #include "processing_hosted_filter.h"
@@ -343,10 +344,31 @@ private:
     // to the output.
     int32_t Process(IVyrVideoSample* sample)
     {
+        if (m_report.kind == kCameraKind && IsNV12(sample))
+            return ProcessAsI420(sample);
         if (m_hosted.Run(sample))
             return VYR_OK;
         return Output(sample);
     }
+
+    // A camera's NV12 pictures (a camera shared as the screen) go on as
+    // I420.
+    int32_t ProcessAsI420(IVyrVideoSample* sample)
+    {
+        IVyrVideoSample* converted = nullptr;
+        const int32_t made = NV12ToI420(sample, &converted);
+        if (made != VYR_OK)
+            return made;
+        const int32_t result = Process(converted);
+        converted->Release();
+        return result;
+    }
+    static bool IsNV12(IVyrVideoSample* sample)
+    {
+        video_frame_struct_ format{};
+        return sample->GetFormat(&format) == VYR_OK && format.eRawType == kRawNV12;
+    }
+    static constexpr int32_t kCameraKind = 7;
 
     // The object feeding a source channel hands on I420 only; a picture
     // it cannot convert reaches no deliverer.
