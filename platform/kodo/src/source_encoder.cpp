@@ -146,6 +146,7 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
     }
     const LayerPlan plan = LayerPlanOf(report);
     settings.cabac = plan.cabac;
+    settings.limits = SourceLimitsOf(report);
     settings.configGeneration = static_cast<uint64_t>(report.configWrites);
     settings.layered = plan.layered;
     if (plan.sent >= 0) {
@@ -340,11 +341,13 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     // A layered configuration that lets no layer through sends nothing.
     if (settings.layered && settings.sendWidth == 0)
         return Dropped();
-    const uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
-    const uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
+    uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
+    uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
+    FitSourceLimits(settings.limits, width, height);
 
     EncoderSettings chosen = settings;
     ChooseRate(chosen, width, height);
+    CapSourceRate(settings.limits, chosen.bitrate, chosen.frameRate);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ToI420(sample, rawType, pictureWidth, pictureHeight))
         return Dropped();

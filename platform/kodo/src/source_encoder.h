@@ -6,6 +6,7 @@
 
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
+#include "source_limits.h"
 
 class ISVCEncoder;
 
@@ -46,6 +47,8 @@ struct EncoderSettings {
     uint32_t sendHeight = 0;
     uint64_t configGeneration = 0;
     bool cabac = false;            // parameter 16 is 1
+    // The quality level's and the capability's limits.
+    SourceLimits limits;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;
