@@ -396,6 +396,12 @@ TEST_F(ShareConfigOptions, SubscriptionAnswersOfTheEngine)
     EXPECT_EQ(s.stStreams[0].uEngineFeedback, 1);
     EXPECT_EQ(s.stStreams[1].uEngineFeedback, 0);
     EXPECT_EQ(s.stStreams[2].uEngineFeedback, 9);
+    // Without simulcast the second stream is not sent, so not served.
+    t->SetSimulcast(false);
+    s.stStreams[1].MaxFS = 3600;
+    ASSERT_EQ(t->UpdateSubscription(&s), ZEQ_S_OK);
+    EXPECT_EQ(s.stStreams[0].uEngineFeedback, 1);
+    EXPECT_EQ(s.stStreams[1].uEngineFeedback, 0);
 }
 
 } // namespace

@@ -223,8 +223,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
                                     << ret << self(this));
         return ret;
     }
+    // A stream the track did not send was not served, whatever the engine
+    // wrote into its empty entry.
     for (uint32_t i = 0; i < count; ++i)
-        pStreams->stStreams[i].uEngineFeedback = sMulStr.stStreams[i].uEngineFeedback;
+        pStreams->stStreams[i].uEngineFeedback = i < copied ? sMulStr.stStreams[i].uEngineFeedback : 0;
     return ZEQ_S_OK;
 }
 
