@@ -186,6 +186,8 @@ void RestoreStandIns()
     kodo::testing::FailSourceConfigWrites(0);
     kodo::testing::FailSourceConfigReads(0);
     kodo::testing::FailNextStartSend(0);
+    kodo::testing::FailNextSourceParam(0, 0);
+    kodo::testing::FailNextStopSend(0);
     kodo::testing::SetHardwareH264Support(false);
     kodo::testing::SetShareSpcFps(0);
     zeqStore::testing::SetStatisticsAnswer(0);

@@ -339,7 +339,7 @@ TEST_F(ShareTrackOptions, LandscapeForceAndOrientation)
     ASSERT_EQ(channel.Params().size(), 1u);
     EXPECT_EQ(channel.Params()[0].id, 0x1d);
     EXPECT_EQ(channel.Params()[0].data, std::vector<uint8_t>{1});
-    EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce) = 1", t));
+    EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce) = 1,[ScreenShare][share]", t));
 
     zeqtest::RecordingCameraEngine camera;
     t->PlaceCameraEngine(&camera);
@@ -401,7 +401,7 @@ TEST_F(ShareTrackOptions, OtherValuesGoToTheLayerBelow)
 {
     ShareTrackHarness* t = MakeWired();
     uint32_t value = 1;
-    EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(15), &value, 4), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(13), &value, 4), ZEQ_E_INVALIDARG);
     EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(99999), &value, 4), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(channel.Params().empty());
 }
@@ -412,21 +412,21 @@ namespace {
 
 // Every value of the share track is answered by it (a refused null value
 // writes the share track's line); 20, 28 and 29 are checked by the layer
-// below, which the share track calls; 15 and unknown values are the
-// layers' below alone.
+// below, which the share track calls; 15 is that layer's alone; 13 and
+// unknown values are the layers' further below.
 TEST_F(ShareTrackOptions, DispatchOfTheShareTrackValues)
 {
     const int own[] = {14, 17, 18, 21, 22, 23, 57, 90, 134, 135, 167, 168, 182, 183, 184, 187, 188, 189,
                        86, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 149, 150, 151, 152, 153, 154,
                        155, 156, 157, 158, 159, 160, 161, 162, 163, 185, 186, 210};
-    const int layer[] = {20, 28, 29};
+    const int layer[] = {20, 28, 29, 15};
     ShareTrackHarness* t = MakeWired();
     auto refusedBy = [&](int value, const std::string& prefix) {
         capture.Clear();
         EXPECT_EQ(t->SetOption(static_cast<zeq::ZeqTrackOption>(value), nullptr, 0), ZEQ_E_INVALIDARG);
         return !LinesFrom(prefix).empty();
     };
-    EXPECT_EQ(std::size(own) + std::size(layer), 50u);
+    EXPECT_EQ(std::size(own) + std::size(layer), 51u);
     for (int value : own) {
         SCOPED_TRACE(value);
         EXPECT_TRUE(refusedBy(value, "CZeqLocalScreenShareTrackNew::SetOption"));
@@ -435,7 +435,7 @@ TEST_F(ShareTrackOptions, DispatchOfTheShareTrackValues)
         SCOPED_TRACE(value);
         EXPECT_TRUE(refusedBy(value, "CZeqLocalVideoTrackBase::SetOption"));
     }
-    for (int value : {15, 99999}) {
+    for (int value : {13, 99999}) {
         SCOPED_TRACE(value);
         EXPECT_FALSE(refusedBy(value, "CZeqLocalScreenShareTrackNew::SetOption"));
         EXPECT_FALSE(refusedBy(value, "CZeqLocalVideoTrackBase::SetOption"));

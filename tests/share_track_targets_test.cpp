@@ -346,7 +346,8 @@ TEST_F(ShareTrackTargets, ShareOptionResultRule)
         {"bit 30: never kept", 0x40000001u, 3, false, true, true, 0, ZEQ_S_OK, false, 0},
         {"live: to the engine", 7, 1, true, true, false, 0, ZEQ_S_OK, false, 1},
         {"live, engine refuses", 7, 1, true, true, false, ZEQ_E_FAIL, ZEQ_S_OK, false, 1},
-        {"live, engine and framework refuse", 7, 1, true, true, true, ZEQ_E_FAIL, ZEQ_E_FAIL, false, 1},
+        // The track's own handler answers 0 for every id not its own.
+        {"live, engine and framework refuse", 7, 1, true, true, true, ZEQ_E_FAIL, ZEQ_S_OK, false, 1},
         {"live without an engine: kept", 7, 1, true, false, true, 0, ZEQ_S_OK, true, 0},
     };
     for (const Case& c : cases) {

@@ -56,6 +56,9 @@ static_assert(offsetof(_tagVideoEncoderCapability, maxVSize) == 64, "maxVSize at
 static_assert(offsetof(_tagVideoEncoderCapability, maxPicSize) == 68, "maxPicSize at 68");
 static_assert(offsetof(_tagVideoEncoderCapability, maxDecodeRate) == 72, "maxDecodeRate at 72");
 
+// The share track's name of the same record.
+using _tagVideoEncodeCapability = _tagVideoEncoderCapability;
+
 constexpr uint32_t kZeqMaxSubscribedStreams = 6;
 constexpr uint32_t kZeqMaxCapabilityVids = 8;
 
@@ -67,6 +70,8 @@ struct _tagVideoSubscribeMultiStream {
 };
 static_assert(sizeof(_tagVideoSubscribeMultiStream) == 488, "subscriptions are 488 bytes");
 static_assert(offsetof(_tagVideoSubscribeMultiStream, stStreams) == 8, "streams from 8");
+static_assert(offsetof(_tagVideoSubscribeMultiStream, stStreams) + sizeof(_tagVideoEncoderCapability) == 88,
+              "the second stream at 88");
 
 // The meeting quality of a send track (ZeqTrackOption_VideoQuality).
 struct _tagVideoQuality {

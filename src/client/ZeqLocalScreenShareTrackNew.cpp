@@ -96,7 +96,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_CreateScreenCapturer()
     (void)engine->EnableCapturerExcludeMenuBar(m_bCapturerExcludeMenuBar);
     (void)engine->EnableCatchMagAPIException(m_bCatchMagAPIException);
     (void)engine->SetMagCapturerMaxExcludeWindowCount(m_iMagCapturerMaxExcludeWindowCount);
-    const ShareMaxCaptureSize& maxSize = ShareMaxCaptureSizeTable[m_uMaxSharingVideoQuality & 3u];
+    const ShareMaxCaptureSize& maxSize = ShareMaxCaptureSizeOf(m_uMaxSharingVideoQuality);
     (void)engine->SetCaptureMaxFrameSize(maxSize.width, maxSize.height);
     m_pScreenCapturer = engine;
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_CreateScreenCapturer m_bExternalCapturer="

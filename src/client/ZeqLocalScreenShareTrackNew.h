@@ -34,6 +34,8 @@ struct ShareMaxCaptureSize {
     uint32_t height;
 };
 extern const ShareMaxCaptureSize ShareMaxCaptureSizeTable[4];
+// The row of a quality; a quality beyond the table reads its last row.
+[[nodiscard]] const ShareMaxCaptureSize& ShareMaxCaptureSizeOf(uint32_t quality);
 
 // What the encode control is asked for and answers (source-channel
 // parameter 7): the track fills the source type, the channel the rest.
@@ -411,6 +413,12 @@ private:
     [[nodiscard]] ZEQRESULT SetSharedPortion(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetShareOption(void* pValue, uint32_t uSize);
     void ApplyPipelineLimits(bool bSize, bool bFps);
+    // The share configuration values the track applies
+    // (ZeqLocalScreenShareTrackNewShareConfig.cpp).
+    [[nodiscard]] ZEQRESULT ApplyCaptureMaxFS(int32_t maxFS);
+    [[nodiscard]] ZEQRESULT ApplyMaxSharingVideoQuality(uint32_t quality);
+    [[nodiscard]] ZEQRESULT SwitchToBuiltInCapturer(bool bSwitch);
+    [[nodiscard]] ZEQRESULT ApplyMaxResolution(uint32_t resolution);
     void ApplyNormalLimits(bool bSize, bool bFps);
     // The encoder's frame-rate limit; 0 for none or without a channel.
     [[nodiscard]] int32_t ReadEncoderFpsLimit();

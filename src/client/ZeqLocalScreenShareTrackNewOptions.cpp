@@ -15,6 +15,7 @@
 #include "ZeqLocalScreenShareTrackNew.h"
 #include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
+#include "ZeqVideoCapabilityCopy.h"
 #include "corekit/device_model.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/ZeqShareTrackRecords.h"
@@ -199,22 +200,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
     sMulStr.uNumbStreams = count;
     const uint32_t copied = m_bEnalbeSimulcastAVC ? count : 1;
     for (uint32_t i = 0; i < copied; ++i) {
-        const _tagVideoEncoderCapability& from = pStreams->stStreams[i];
-        _tagVideoEncoderCapability& to = sMulStr.stStreams[i];
-        std::memcpy(&to, &from, offsetof(_tagVideoEncoderCapability, VIDs));
-        to.nNumVids = from.nNumVids;
-        to.bMAvatar = from.bMAvatar;
-        to.uMaxWidth = from.uMaxWidth;
-        to.uMaxHeight = from.uMaxHeight;
-        to.uMaxNumRef = from.uMaxNumRef;
-        to.uTier = from.uTier;
-        to.uProfile = from.uProfile;
-        to.uLevel = from.uLevel;
-        to.maxHSize = from.maxHSize;
-        to.maxVSize = from.maxVSize;
-        to.maxPicSize = from.maxPicSize;
-        to.maxDecodeRate = from.maxDecodeRate;
-        std::memcpy(to.VIDs, from.VIDs, std::min<uint32_t>(from.nNumVids, kZeqMaxCapabilityVids));
+        sMulStr.stStreams[i] = SubscribedStreamOf(pStreams->stStreams[i]);
+        const _tagVideoEncoderCapability& to = sMulStr.stStreams[i];
         ZEQ_TRACE_INFO_LINE(kWhere << " Index = " << i << ", MaxBitRate = " << to.MaxBitRate << ", MaxFPS = "
                                    << to.MaxFPS << ", MaxFS = " << to.MaxFS << ", MaxMBPS = " << to.MaxMBPS
                                    << ", MaxDPB = " << to.MaxDPB << ", MaxNalUnitSize = " << to.MaxNalUnitSize
@@ -236,8 +223,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
                                     << ret << self(this));
         return ret;
     }
+    // A stream the track did not send was not served, whatever the engine
+    // wrote into its empty entry.
     for (uint32_t i = 0; i < count; ++i)
-        pStreams->stStreams[i].uEngineFeedback = sMulStr.stStreams[i].uEngineFeedback;
+        pStreams->stStreams[i].uEngineFeedback = i < copied ? sMulStr.stStreams[i].uEngineFeedback : 0;
     return ZEQ_S_OK;
 }
 

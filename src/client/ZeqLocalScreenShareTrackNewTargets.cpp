@@ -426,11 +426,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uS
     return ZEQ_E_FAIL;
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::_HandleZeqShareTrackOptionData(ZeqShareTrackOptionData&)
-{
-    return NotImplemented("_HandleZeqShareTrackOptionData");
-}
-
 // ---- content type and pipeline ----
 
 void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder)

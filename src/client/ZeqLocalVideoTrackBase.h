@@ -76,8 +76,9 @@ public:
             return VideoLayer::SendEvent(event, pValue, uSize);
         }
     }
-    // Options 17, 20, 28 and 29 (ZeqLocalVideoTrackBaseOptions.cpp); the
-    // rest go to the video layer.
+    // The encoding and sending options and the Cid
+    // (ZeqLocalVideoTrackBaseSendOptions.cpp); the rest go to the video
+    // layer.
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     // Makes `pCodec` the track's codec and configures the source channel
     // for it (ZeqLocalVideoTrackBaseCodec.cpp).
@@ -251,8 +252,13 @@ protected:
     // Read on the capture thread by the frame path.
     std::atomic<bool> m_bLandscapeForce{false};
     bool m_bEnableCVO = false;
-    bool m_bEnable1080P = false;
+    // Read by the sharing performance control on the engine's thread.
+    std::atomic<bool> m_bEnable1080P{false};
     _tagVideoEncoderCapability m_stEncodeMaxCapability{};
+    // Of the sending options: the encoder's instant bit rate, cleared when
+    // sending stops, and the stabilisation flag, only stored.
+    uint32_t m_dwInstantBitrate = 0;
+    bool m_bVideoStabilization = false;
 
 private:
     // A failure of the engine set-up: state 5 and the result.
@@ -276,6 +282,23 @@ private:
     [[nodiscard]] ZEQRESULT SetCVO(void* pValue, uint32_t uSize);
     // The size and pointer checks of an option, with its lines.
     [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    // The encoding and sending options (ZeqLocalVideoTrackBaseSendOptions.cpp).
+    [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetEntropyMode(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoStabilization(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetLayerSwitch(ZeqTrackOption option, void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetVideoStrategy(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetDynamicPerf(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT SetTrackCid(void* pValue, uint32_t uSize);
+    // SetParams on the channel (which exists); a refusal is traced with
+    // `where` and `callText` unless `quiet`.
+    [[nodiscard]] ZEQRESULT SendParam(const char* where, const char* callText, int32_t param, int64_t value,
+                                      void* data, uint32_t size, bool quiet = false);
+    [[nodiscard]] ZEQRESULT ChannelMissing(const char* where);
     template <class F>
     [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
 };

@@ -1,9 +1,11 @@
-// The send layer's options: the encoder's capability, hardware encoding,
-// landscape forcing and orientation.
+// The send layer's options of the encoder's capability, hardware encoding,
+// landscape forcing and orientation; the dispatch is in
+// ZeqLocalVideoTrackBaseSendOptions.cpp.
 #include <cstring>
 #include <memory>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqVideoCapabilityCopy.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/IZeqKodoHookInterface.h"
 #include "zeq/IZeqLocalScreenShareTrack.h"
@@ -15,23 +17,6 @@ namespace {
 constexpr int32_t kProcessingOptionLandscapeForce = 1;
 
 } // namespace
-
-template <class T>
-ZEQRESULT CZeqLocalVideoTrackBase<T>::SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
-{
-    switch (option) {
-    case ZeqTrackOption_VideoEncodeMaxCapability:
-        return SetEncodeMaxCapability(pValue, uSize);
-    case ZeqTrackOption_EnableHardwareVideoCapencoder:
-        return SetHardwareEncoder(pValue, uSize);
-    case ZeqTrackOption_LandscapeForce:
-        return SetLandscapeForce(pValue, uSize);
-    case ZeqTrackOption_EnableCVO:
-        return SetCVO(pValue, uSize);
-    default:
-        return VideoLayer::SetOption(option, pValue, uSize);
-    }
-}
 
 template <class T>
 bool CZeqLocalVideoTrackBase<T>::OptionValueValid(const char* where, const void* pValue, uint32_t uSize,
@@ -55,14 +40,16 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetEncodeMaxCapability(void* pValue, uint3
     if (!OptionValueValid(kWhere, pValue, uSize, sizeof(_tagVideoEncoderCapability)))
         return ZEQ_E_INVALIDARG;
     std::memcpy(&m_stEncodeMaxCapability, pValue, sizeof m_stEncodeMaxCapability);
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
-    if (!channel) {
-        ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
-        return ZEQ_E_POINTER;
-    }
-    _tagVideoEncoderCapability sent = m_stEncodeMaxCapability;
-    int64_t value = 0;
-    return channel->SetParams(kodo::VYR_MAX_ENCODER_CAPABILITY, value, &sent, sizeof sent);
+    _tagVideoEncoderCapability sent = EngineCapabilityOf(m_stEncodeMaxCapability);
+    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", ProfileLevelID = " << sent.ProfileLevelID << ", MaxMBPS = "
+                                               << sent.MaxMBPS << ", MaxFS = " << sent.MaxFS << ", MaxFPS = "
+                                               << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate
+                                               << ", nNumVids = " << sent.nNumVids << ", MaxWidth = "
+                                               << sent.uMaxWidth << ", MaxHeight = " << sent.uMaxHeight);
+    if (!m_pVideoSourceChannel)
+        return ChannelMissing(kWhere);
+    return SendParam(kWhere, "SetParams(VYR_MAX_ENCODER_CAPABILITY, 0, &sEncCap, sizeof(sEncCap))",
+                     kodo::VYR_MAX_ENCODER_CAPABILITY, 0, &sent, sizeof sent);
 }
 
 template <class T>
@@ -72,18 +59,16 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetHardwareEncoder(void* pValue, uint32_t 
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const bool wanted = *static_cast<const uint8_t*>(pValue) != 0;
-    std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
-    const bool supported = hook && hook->KodoVyrCheckHardwareAcceleratorSupportH264();
+    m_bEnableHardwareAccelerator = wanted;
+    bool supported = false;
+    if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
+        supported = hook->KodoVyrCheckHardwareAcceleratorSupportH264();
     m_bEnableHardwareAccelerator = wanted && supported;
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
-    if (!channel)
+    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", try HW ? " << static_cast<int>(m_bEnableHardwareAccelerator));
+    if (!m_pVideoSourceChannel)
         return ZEQ_S_OK;
-    int64_t value = m_bEnableHardwareAccelerator ? 1 : 0;
-    const int32_t ret = channel->SetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0);
-    if (ret != 0)
-        ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR) return " << ret
-                                    << self(this));
-    return ret;
+    return SendParam(kWhere, "SetParams(VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator, NULL, 0)",
+                     kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0);
 }
 
 template <class T>
@@ -93,7 +78,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetLandscapeForce(void* pValue, uint32_t u
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     m_bLandscapeForce = *static_cast<const uint8_t*>(pValue) != 0;
-    ZEQ_TRACE_INFO_LINE(kWhere << " = " << static_cast<int>(m_bLandscapeForce) << self(this));
+    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " = " << static_cast<int>(m_bLandscapeForce));
     kodo::IVyrVideoProcessing* const processor = this->m_pVideoProcessor;
     if (!processor)
         return ZEQ_S_OK;
@@ -108,19 +93,19 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCVO(void* pValue, uint32_t uSize)
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     m_bEnableCVO = *static_cast<const uint8_t*>(pValue) != 0;
-    ZEQ_TRACE_INFO_LINE(kWhere << " = " << static_cast<int>(m_bEnableCVO) << self(this));
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
-    if (!channel)
+    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " = " << static_cast<int>(m_bEnableCVO));
+    if (!m_pVideoSourceChannel)
         return ZEQ_S_OK;
-    int64_t value = m_bEnableCVO ? 1 : 0;
-    const int32_t ret = channel->SetParams(kodo::VYR_ENABLE_CVO, value, nullptr, 0);
-    if (ret != 0)
-        ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pVideoSourceChannel->SetParams(VYR_ENABLE_CVO) return " << ret
-                                    << self(this));
-    return ret;
+    return SendParam(kWhere, "SetParams(VYR_ENABLE_CVO, m_bEnableCVO, NULL, 0)", kodo::VYR_ENABLE_CVO,
+                     m_bEnableCVO ? 1 : 0, nullptr, 0);
 }
 
-// The layer's only instance.
-template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetOption(ZeqTrackOption, void*, uint32_t);
+// The layer's only instance; the dispatch calls these from another file.
+template bool CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::OptionValueValid(const char*, const void*, uint32_t,
+                                                                                  uint32_t);
+template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetEncodeMaxCapability(void*, uint32_t);
+template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetHardwareEncoder(void*, uint32_t);
+template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetLandscapeForce(void*, uint32_t);
+template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetCVO(void*, uint32_t);
 
 } // namespace zeq

@@ -123,6 +123,7 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
     }
     const LayerPlan plan = LayerPlanOf(report);
     settings.cabac = plan.cabac;
+    settings.limits = SourceLimitsOf(report);
     settings.configGeneration = static_cast<uint64_t>(report.configWrites);
     settings.layered = plan.layered;
     if (plan.sent >= 0) {
@@ -332,9 +333,11 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
     if (settings.screen)
         FitScreenPicture(pictureWidth, pictureHeight, settings.screenWidth, settings.screenHeight, width, height);
+    FitSourceLimits(settings.limits, width, height);
 
     EncoderSettings chosen = settings;
     ChooseRate(chosen, width, height);
+    CapSourceRate(settings.limits, chosen.bitrate, chosen.frameRate);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (settings.screen && !ScreenPictureDue(m_screenEncoded, m_lastScreenMs, format.uTimestamp, chosen.frameRate)) {
         g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);

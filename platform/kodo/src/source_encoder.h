@@ -6,6 +6,7 @@
 
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
+#include "source_limits.h"
 
 class ISVCEncoder;
 
@@ -52,6 +53,8 @@ struct EncoderSettings {
     bool screen = false;
     uint32_t screenWidth = 0;
     uint32_t screenHeight = 0;
+    // The quality level's and the capability's limits.
+    SourceLimits limits;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;

@@ -32,6 +32,7 @@
 #include "source_channel_records.h"
 #include "source_encode_control.h"
 #include "source_encoder.h"
+#include "source_fail_controls.h"
 #include "source_layers.h"
 #include "source_plan_reports.h"
 #include "source_share_fps.h"
@@ -368,6 +369,8 @@ public:
                 "," + std::to_string(size) + ")");
         if (const int32_t code = g_failParamCode.load(); code != 0 && param == g_failParam.load())
             return code;
+        if (int32_t once = 0; TakeNextParamFailure(param, once))
+            return once;
         if (!data && TakesNoRecord(param))
             size = 0;
         if (!data && size)
@@ -467,6 +470,8 @@ public:
     int32_t StopSend() override
     {
         Journal("kodo::IVyrVideoSourceChannel::StopSend");
+        if (const int32_t code = TakeNextStopSendFailure())
+            return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.stopSends;
         m_report.sending = false;

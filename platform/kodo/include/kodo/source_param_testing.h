@@ -20,6 +20,12 @@ void FailSourceConfigReads(int32_t code);
 // The next StartSend of any source channel answers `code` and does not
 // start sending; 0 switches this off.
 void FailNextStartSend(int32_t code);
+// The next SetParams of `param` on any source channel answers `code` and
+// keeps nothing; 0 switches this off.
+void FailNextSourceParam(int32_t param, int32_t code);
+// The next StopSend of any source channel answers `code` and goes on
+// sending; 0 switches this off.
+void FailNextStopSend(int32_t code);
 // The encoder configuration a new source channel reports.
 st_VyrSourceConfigParams NewSourceChannelConfig();
 
