@@ -17,15 +17,6 @@ int32_t CZeqLocalScreenShareTrackNew::NotImplementedSink(const char* operation)
     return static_cast<int32_t>(NotImplemented(operation));
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&, bool)
-{
-    return NotImplemented("GetStatistics");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatisticsOthers(_tagScreenShareStatistics&)
-{
-    return NotImplemented("GetStatisticsOthers");
-}
-
 ZEQRESULT CZeqLocalScreenShareTrackNew::appendVideoRender(void*) { return NotImplemented("appendVideoRender"); }
 ZEQRESULT CZeqLocalScreenShareTrackNew::removeVideoRender(void*) { return NotImplemented("removeVideoRender"); }
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnExternalRenderSizeChanged(int, int, int, int, void*)

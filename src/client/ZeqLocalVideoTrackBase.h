@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaTrackImp.h"
@@ -79,6 +80,10 @@ public:
     // Options 17, 20, 28 and 29 (ZeqLocalVideoTrackBaseOptions.cpp); the
     // rest go to the video layer.
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // Reading back options 11, 17, 18, 20, 25, 28, 29, 89, 92 and 94
+    // (ZeqLocalVideoTrackBaseOptionQueries.cpp); the rest go to the video
+    // layer.
+    ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     // Makes `pCodec` the track's codec and configures the source channel
     // for it (ZeqLocalVideoTrackBaseCodec.cpp).
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
@@ -258,6 +263,12 @@ protected:
     bool m_bEnableCVO = false;
     bool m_bEnable1080P = false;
     _tagVideoEncoderCapability m_stEncodeMaxCapability{};
+    // Stored by option 25, read back only.
+    bool m_bVideoStabilization = false;
+    // The source channel's encoder capability into `capability` (zeroed
+    // first); a missing channel and the engine's refusal are traced with
+    // `where`.
+    [[nodiscard]] ZEQRESULT ReadEncoderCapability(const std::string& where, _tagVideoEncoderCapability& capability);
 
 private:
     // A failure of the engine set-up: state 5 and the result.
@@ -283,6 +294,13 @@ private:
     [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
     template <class F>
     [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
+    // The read-backs of the engine's values.
+    [[nodiscard]] ZEQRESULT GetMetricCommon(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetEncodeMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetDynamicPerf(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetBandwidth(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetFlag(const char* where, bool flag, void* pValue, uint32_t uSize);
 };
 
 } // namespace zeq
