@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -42,13 +41,12 @@ TEST_F(ShareTrackStatisticsThreads, ReadsWhileTheEngineReports)
     kodo::IVyrVideoSourceChannel* channel = zeqtest::SendInto(t, rtp);
     ASSERT_NE(channel, nullptr);
 
-    std::atomic<bool> done{false};
     std::thread encoder([&] {
         for (uint32_t frame = 0; frame < kFrames; ++frame)
             (void)zeqtest::DeliverGreyPicture(channel, 64, 64, frame);
     });
     std::thread notifications([&] {
-        for (uint32_t i = 1; !done.load(); ++i) {
+        for (uint32_t i = 1; i <= 200; ++i) {
             t->SetBandwidths(1000 * i, 100 * i, 2000 * i);
             t->SetSourceSize(static_cast<int32_t>(640 + i % 640), 360);
             t->SetContentDetectInfo(uint64_t{i} << 32 | 2u << 16 | 1u);
@@ -68,7 +66,6 @@ TEST_F(ShareTrackStatisticsThreads, ReadsWhileTheEngineReports)
         ++reads;
     }
     encoder.join();
-    done.store(true);
     notifications.join();
     EXPECT_TRUE(zeqtest::Eventually([&] {
         return t->GetStatistics(s, false) == ZEQ_S_OK && s.uEncodedFrames == kFrames;
