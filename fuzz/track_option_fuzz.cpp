@@ -2,8 +2,9 @@
 // application might: any number, any size, a buffer of exactly that size (or
 // none), to the track layers, the microphone track, the remote audio track
 // and (options and option reads only) an initialised external-input video
-// track. The layers must read and write only within the buffer and keep the
-// identity within its fields; ASan and UBSan catch the rest.
+// track, and option reads to an initialised screen-share send track. The
+// layers must read and write only within the buffer and keep the identity
+// within its fields; ASan and UBSan catch the rest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "FuzzInput.h"
 #include "ZeqLocalAudioTrack.h"
+#include "ZeqLocalScreenShareTrackNew.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "fakes/TestTracks.h"
@@ -49,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* video = new zeq::CZeqLocalVideoExternalTrack();
     video->AddRef();
     Require(video->Init(static_cast<zeq::ZeqSourceType>(5)) == ZEQ_S_OK);
+    auto* share = new zeq::CZeqLocalScreenShareTrackNew();
+    share->AddRef();
+    Require(share->Init(callId) == ZEQ_S_OK);
 
     Reader in{data, size};
     while (in.More()) {
@@ -72,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint8_t& b : buffer)
             b = in.Take8();
         void* value = (op & 4) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
+        // Option reads to the video track with bit 0 set go to the share track.
+        if (toVideo && (op & 1) && ((op >> 3) % 3) == 1) {
+            (void)share->GetOption(option, value, length);
+            continue;
+        }
         switch ((op >> 3) % 3) {
         case 0:
             (void)track->SetOption(option, value, length);
@@ -92,6 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(media->Release() == 0 && gamestate->Release() == 0);
     (void)video->UnInit();
     Require(video->Release() == 0);
+    (void)share->UnInit();
+    Require(share->Release() == 0);
     (void)microphone->UnInit();
     Require(microphone->Release() == 0);
     (void)remote->UnInit();

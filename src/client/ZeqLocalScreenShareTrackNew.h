@@ -102,6 +102,13 @@ public:
     ZEQRESULT GetStatisticsOthers(_tagScreenShareStatistics& statistics) override;
     using SendLayer::GetStatistics;
     using SendLayer::GetStatisticsOthers;
+    // Reading back the share's settings and engine values
+    // (ZeqLocalScreenShareTrackNewOptionQueries.cpp); the rest go to the
+    // send layer.
+    ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // The statistics entity of kind 2 for the track's call id
+    // (ZeqLocalScreenShareTrackNewStatistics.cpp).
+    ZEQRESULT CreateTrackvaultEntity() override;
     ZEQRESULT PrepareForStart() override;
     ZEQRESULT GetExternalInputter(IZeqExternalInputter** ppInputter) override;
     ZEQRESULT CopySharedRegionForRemoteControl(void** region) override;
@@ -306,12 +313,14 @@ protected:
     std::atomic<int32_t> m_nShareDpcMaxFps{0};
     std::atomic<bool> m_syncTextDpcToVideo{false};
     int32_t m_newShareDpcVideoLevel = 2;
-    int32_t m_newShareDpcUpActionCnt = 0;
-    int32_t m_newShareDpcDownActionCnt = 0;
+    std::atomic<uint32_t> m_newShareDpcUpActionCnt{0};
+    std::atomic<uint32_t> m_newShareDpcDownActionCnt{0};
     uint64_t m_contentChangePoint = 0;
     uint32_t m_uShareContentDetected2ApplyDelayMax = 0;
     int32_t m_eShareContentDetectedMethod = 0;
-    uint32_t m_uMqeContentDetectInfo = 0;
+    // The content-detection delay snapshot: bits 32-63 the largest delay
+    // in ms, 16-23 that detection's content type, 0-7 its method.
+    std::atomic<uint64_t> m_uMqeContentDetectInfo{0};
     std::atomic<uint32_t> m_uSourceResolution{0};
     int32_t m_eCaptureStatus = 0;
     uint32_t m_uCaptureUiEvent = 0;
@@ -422,6 +431,23 @@ private:
     void ApplyNormalLimits(bool bSize, bool bFps);
     // The encoder's frame-rate limit; 0 for none or without a channel.
     [[nodiscard]] int32_t ReadEncoderFpsLimit();
+
+    // Option read-back and statistics
+    // (ZeqLocalScreenShareTrackNewOptionQueries.cpp,
+    // ZeqLocalScreenShareTrackNewStatistics.cpp).
+    // Whether the performance control could take a step down or up now.
+    [[nodiscard]] bool _GetNewShareDpcCanDown();
+    [[nodiscard]] bool _GetNewShareDpcCanUp();
+    [[nodiscard]] bool ShareReadValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
+    [[nodiscard]] ZEQRESULT GetEncodeConfiguration(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetCaptureStatus(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetCaptureStartAsync(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetCaptureMode(void* pValue, uint32_t uSize);
+    void FillStreamSummary(_tagScreenShareStatistics& statistics);
+    void FillCaptureStatistics(_tagScreenShareStatistics& statistics);
+    void FillEncoderFigures(_tagScreenShareStatistics& statistics);
+    void FillContentDetection(_tagScreenShareStatistics& statistics);
 };
 
 } // namespace zeq

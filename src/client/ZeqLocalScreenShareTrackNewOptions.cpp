@@ -95,15 +95,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption option, void* p
 bool CZeqLocalScreenShareTrackNew::ShareOptionValid(const char* name, const void* pValue, uint32_t uSize,
                                                     uint32_t uRequired)
 {
-    if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE(Prefix(name) << ", Invalid argument, uSize = " << uRequired << self(this));
-        return false;
-    }
-    if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(Prefix(name) << ", Invalid argument, pValue = NULL" << self(this));
-        return false;
-    }
-    return true;
+    return share_values::SizeAndPointerValid(Prefix(name), pValue, uSize, uRequired, this);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::MissingChannel(const char* name)

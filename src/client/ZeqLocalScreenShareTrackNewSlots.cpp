@@ -1,6 +1,5 @@
-// The operations of the share track that its statistics and external
-// renderers will give bodies to; until then each answers that it is not
-// implemented.
+// The operations of the share track that its external renderers will give
+// a body to; until then each answers that it is not implemented.
 #include "ZeqLocalScreenShareTrackNew.h"
 #include "ZeqTrace.h"
 
@@ -15,15 +14,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::NotImplemented(const char* operation)
 int32_t CZeqLocalScreenShareTrackNew::NotImplementedSink(const char* operation)
 {
     return static_cast<int32_t>(NotImplemented(operation));
-}
-
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatistics(_tagScreenShareStatistics&, bool)
-{
-    return NotImplemented("GetStatistics");
-}
-ZEQRESULT CZeqLocalScreenShareTrackNew::GetStatisticsOthers(_tagScreenShareStatistics&)
-{
-    return NotImplemented("GetStatisticsOthers");
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnExternalRenderSizeChanged(int, int, int, int, void*)

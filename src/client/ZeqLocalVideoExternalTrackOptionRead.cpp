@@ -6,6 +6,7 @@
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
+#include "ZeqSourceChannelMetrics.h"
 #include "kodo/IVyrVideoMetricsGetter.h"
 
 namespace zeq {
@@ -121,16 +122,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadMetrics(void* pValue, uint32_t uSize)
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    void* view = nullptr;
-    int32_t ret = m_pVideoSourceChannel->QueryInterface(kodo::VYRIID_IVyrVideoMetricsGetter, &view);
-    if (ret == 0 && view) {
-        auto* metrics = static_cast<kodo::IVyrVideoMetricsGetter*>(view);
-        ret = metrics->GetMetrics(kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, static_cast<char*>(pValue),
-                                  uSize);
-        metrics->Release();
-    } else if (ret == 0) {
-        ret = ZEQ_E_NOINTERFACE;
-    }
+    const int32_t ret = ReadSourceChannelMetrics(m_pVideoSourceChannel, pValue, uSize);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption_MetricCommon), "
                              "m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "

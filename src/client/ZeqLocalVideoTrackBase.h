@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaTrackImp.h"
@@ -80,6 +81,10 @@ public:
     // (ZeqLocalVideoTrackBaseSendOptions.cpp); the rest go to the video
     // layer.
     ZEQRESULT SetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
+    // Reading back options 11, 17, 18, 20, 25, 28, 29, 89, 92 and 94
+    // (ZeqLocalVideoTrackBaseOptionQueries.cpp); the rest go to the video
+    // layer.
+    ZEQRESULT GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize) override;
     // Makes `pCodec` the track's codec and configures the source channel
     // for it (ZeqLocalVideoTrackBaseCodec.cpp).
     ZEQRESULT SetCodec(IZeqMediaCodec* pCodec) override;
@@ -259,6 +264,10 @@ protected:
     // sending stops, and the stabilisation flag, only stored.
     uint32_t m_dwInstantBitrate = 0;
     bool m_bVideoStabilization = false;
+    // The source channel's encoder capability into `capability` (zeroed
+    // first); a missing channel and the engine's refusal are traced with
+    // `where`.
+    [[nodiscard]] ZEQRESULT ReadEncoderCapability(const std::string& where, _tagVideoEncoderCapability& capability);
 
 private:
     // A failure of the engine set-up: state 5 and the result.
@@ -301,6 +310,13 @@ private:
     [[nodiscard]] ZEQRESULT ChannelMissing(const char* where);
     template <class F>
     [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
+    // The read-backs of the engine's values.
+    [[nodiscard]] ZEQRESULT GetMetricCommon(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetEncodeMaxCapability(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetMultiStreamSubscribe(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetDynamicPerf(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetBandwidth(void* pValue, uint32_t uSize);
+    [[nodiscard]] ZEQRESULT GetFlag(const char* where, bool flag, void* pValue, uint32_t uSize);
 };
 
 } // namespace zeq

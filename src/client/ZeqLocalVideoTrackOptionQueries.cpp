@@ -14,6 +14,7 @@
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqCaptureInstance.h"
+#include "ZeqEncoderCapabilityCopy.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
 #include "kodo/IVyrVideoCapEngine.h"
@@ -75,27 +76,6 @@ ZEQRESULT Answer(const char* name, void* pValue, uint32_t uSize, const T& value,
 ZEQRESULT AnswerFlag(const char* name, void* pValue, uint32_t uSize, bool flag, const void* track)
 {
     return Answer<uint8_t>(name, pValue, uSize, flag ? 1 : 0, track);
-}
-
-// The fields a query copies of one capability record; a count of VID bytes
-// above eight is held to eight.
-void CopyCapability(_tagVideoEncoderCapability& to, const _tagVideoEncoderCapability& from, bool subscribed)
-{
-    to.ProfileLevelID = from.ProfileLevelID;
-    to.MaxMBPS = from.MaxMBPS;
-    to.MaxFS = from.MaxFS;
-    to.MaxFPS = from.MaxFPS;
-    to.MaxBitRate = from.MaxBitRate;
-    to.MaxNalUnitSize = from.MaxNalUnitSize;
-    to.MaxDPB = from.MaxDPB;
-    to.nNumVids = std::min(from.nNumVids, kZeqMaxCapabilityVids);
-    std::memcpy(to.VIDs, from.VIDs, to.nNumVids);
-    to.uMaxWidth = from.uMaxWidth;
-    to.uMaxHeight = from.uMaxHeight;
-    if (subscribed) {
-        to.bMAvatar = from.bMAvatar;
-        to.uMaxNumRef = from.uMaxNumRef;
-    }
 }
 
 ZEQRESULT QueryCapability(kodo::IVyrVideoSourceChannel* channel, void* pValue, uint32_t uSize, const void* track)

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "ZeqTrace.h"
+
 // How the share track reads the values the application and the encoder
 // give it.
 namespace zeq {
@@ -36,6 +38,22 @@ template <class V>
 [[nodiscard]] inline std::string OptionPrefix(const char* name)
 {
     return std::string("CZeqLocalScreenShareTrackNew::SetOption(") + name + ")";
+}
+
+// The size (an exact match), then the pointer, of an option's value; each
+// refusal is traced after `prefix` with the size the option needs.
+[[nodiscard]] inline bool SizeAndPointerValid(const std::string& prefix, const void* pValue, uint32_t uSize,
+                                              uint32_t uRequired, const void* track)
+{
+    if (uSize != uRequired) {
+        ZEQ_TRACE_ERROR_LINE(prefix << ", Invalid argument, uSize = " << uRequired << self(track));
+        return false;
+    }
+    if (!pValue) {
+        ZEQ_TRACE_ERROR_LINE(prefix << ", Invalid argument, pValue = NULL" << self(track));
+        return false;
+    }
+    return true;
 }
 
 } // namespace share_values

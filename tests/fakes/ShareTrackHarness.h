@@ -266,6 +266,44 @@ public:
         return d;
     }
 
+    // What the read-backs and the statistics read.
+    void SetDownSampleHeights(int32_t minHeight, int32_t maxHeight)
+    {
+        m_nSourceDownSampleMinHeight.store(minHeight);
+        m_nSourceDownSampleMaxHeight.store(maxHeight);
+    }
+    void SetAV1Flags(bool disable, bool disableInNormalShare, bool rgb)
+    {
+        m_bDisableAV1Encode = disable;
+        m_bDisableAV1EncodeInNormalShare = disableInNormalShare;
+        m_bEnableAV1RGBEncoding = rgb;
+    }
+    void SetSendFlags(bool hardware, bool stabilization, bool cvo)
+    {
+        m_bEnableHardwareAccelerator = hardware;
+        m_bVideoStabilization = stabilization;
+        m_bEnableCVO = cvo;
+    }
+    void SetBandwidths(uint32_t maxBw, uint32_t minBw, uint32_t maxSubscribeBw)
+    {
+        m_dwMaxBw.store(maxBw);
+        m_dwMinBw.store(minBw);
+        m_dwMaxSubscribeBw.store(maxSubscribeBw);
+    }
+    void SetDpcActionCounts(uint32_t up, uint32_t down)
+    {
+        m_newShareDpcUpActionCnt.store(up);
+        m_newShareDpcDownActionCnt.store(down);
+    }
+    void SetContentDetectInfo(uint64_t info) { m_uMqeContentDetectInfo.store(info); }
+    void SetScreenCodecMode(int32_t mode) { m_iScreenCodecMode = mode; }
+    void SetCameraEstimate(uint32_t frames, uint32_t interval)
+    {
+        m_uCameraCapturedFrames = frames;
+        m_uCameraFrameInterval = interval;
+    }
+    zeqStore::ITrackvaultEntity* TrackvaultEntity() const { return m_pTrackvaultEntity; }
+
     ~ShareTrackHarness() override
     {
         // A test's channel outlives the track but is not the track's to let go.

@@ -27,6 +27,7 @@
 #include "kodo/vyrclient.h"
 #include "listen_controls.h"
 #include "source_channel_events.h"
+#include "source_channel_figures.h"
 #include "source_channel_capability.h"
 #include "source_channel_provider.h"
 #include "source_channel_records.h"
@@ -196,6 +197,9 @@ struct ChannelMetrics {
     uint64_t bytes = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    // Of the last whole second.
+    uint32_t frameRate = 0;
+    uint32_t bitrate = 0;
 };
 
 // What a new channel reports: four layers up to 1280x720, none enabled
@@ -275,7 +279,9 @@ public:
                                  ",dropped=" + std::to_string(metrics.dropped) +
                                  ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" +
                                  std::to_string(metrics.bytes) + ",size=" + std::to_string(metrics.width) + "x" +
-                                 std::to_string(metrics.height);
+                                 std::to_string(metrics.height) +
+                                 ",fps=" + std::to_string(metrics.frameRate) +
+                                 ",bitrate=" + std::to_string(metrics.bitrate);
         if (text.size() + 1 > size)
             return VYR_E_OUTOFMEMORY;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -313,6 +319,10 @@ public:
                 m_metrics.bytes += events.bytes;
                 m_metrics.width = events.width;
                 m_metrics.height = events.height;
+                if (events.secondPassed) {
+                    m_metrics.frameRate = events.frameRate;
+                    m_metrics.bitrate = events.instantBitrate;
+                }
             } else if (result != VYR_OK) {
                 ++m_metrics.dropped;
             }
@@ -399,6 +409,10 @@ public:
             return AnswerShareSpcFps(value, data, size);
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
+        const int64_t* hardwareSet = it == m_report.params.end() ? nullptr : &it->second.value;
+        if (int32_t figures = 0;
+            AnswerEncoderFigures(param, value, data, size, m_metrics.encoded, hardwareSet, figures))
+            return figures;
         if (param == kParamDynamicPerf) {
             // The level last set, as a 32-bit value.
             const auto level = static_cast<uint32_t>(it == m_report.params.end() ? kDefaultDynamicPerf : it->second.value);

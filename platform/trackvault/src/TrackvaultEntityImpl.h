@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "trackvault/TrackvaultEntity.h"
 #include "trackvault/testing.h"
@@ -22,6 +24,9 @@ public:
     int32_t UpdateRecvBitrate(int32_t channel, uint32_t bitrate) override;
     int32_t UpdateSyncStatistics(int32_t channel, const zeq::_tagSyncStatistics& statistics) override;
     int32_t GetStatistics(zeq::_tagVideoStatistics& statistics, bool reset) override;
+    int32_t GetStatistics(zeq::_tagScreenShareStatistics& statistics, bool reset) override;
+    void ReportShareStreams(const std::vector<std::vector<uint8_t>>& streams);
+    int32_t Kind();
 
     testing::EntityRecord Read();
 

@@ -158,6 +158,13 @@ void SetConfigValue(uint32_t callId, int32_t sessionType, const std::string& key
     detail::ConfigStore::Instance().SetValue(callId, sessionType, key, value, group, true);
 }
 
+void SetConfigBytes(uint32_t callId, int32_t sessionType, const std::string& key, const void* bytes, size_t size,
+                    uint32_t group)
+{
+    const char* text = static_cast<const char*>(bytes);
+    SetConfigValue(callId, sessionType, key, corekit::ConfigData(std::string(text, text ? size : 0)), group);
+}
+
 void SetFeatureToggle(uint32_t toggleId, const corekit::ConfigData& value)
 {
     detail::ConfigStore::Instance().SetToggle(toggleId, value);

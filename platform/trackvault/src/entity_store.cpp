@@ -96,6 +96,30 @@ bool ReadEntity(ITrackvaultEntity* entity, EntityRecord& record)
     return false;
 }
 
+std::vector<ITrackvaultEntity*> LiveEntitiesOf(int32_t kind, uint32_t callId)
+{
+    EntityStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    std::vector<ITrackvaultEntity*> entities;
+    for (const auto& live : store.live)
+        if (live->Kind() == kind && live->GetCallId() == callId)
+            entities.push_back(live.get());
+    return entities;
+}
+
+bool ReportShareStreams(ITrackvaultEntity* entity, const std::vector<std::vector<uint8_t>>& streams)
+{
+    EntityStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    for (const auto& live : store.live) {
+        if (live.get() == entity) {
+            live->ReportShareStreams(streams);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<EntityRelease> EntityReleases()
 {
     EntityStore& store = Store();

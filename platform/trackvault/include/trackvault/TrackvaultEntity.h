@@ -4,6 +4,7 @@
 namespace zeq {
 struct _tagSyncStatistics;
 struct _tagVideoStatistics;
+struct _tagScreenShareStatistics;
 }
 
 namespace zeqStore {
@@ -35,6 +36,11 @@ public:
     // no video figures yet) and, with `reset`, starts counting anew; 0
     // unless a test sets another answer.
     virtual int32_t GetStatistics(zeq::_tagVideoStatistics& statistics, bool reset) = 0;
+    // Fills a share track's stream entries (at most 6) and their count
+    // from the streams reported to the entity, writes nothing else and,
+    // with `reset`, starts counting anew; 0 unless a test sets another
+    // answer.
+    virtual int32_t GetStatistics(zeq::_tagScreenShareStatistics& statistics, bool reset) = 0;
 
 protected:
     virtual ~ITrackvaultEntity() = default;

@@ -56,6 +56,13 @@ public:
     int32_t SetZeqConfig(int32_t sessionType, const std::string& key, const corekit::ConfigData& value,
                          bool persist, bool notify);
 
+    // A value that may change during the call: 0, the stored value and its
+    // length in bytes (a text's bytes, 1 for a flag, 8 for a number) when
+    // the store has the key for this call and session type in `group`;
+    // otherwise `defaultValue`, its length and -1.
+    int32_t GetDynamicConfig(const std::string& key, corekit::ConfigData& value, uint32_t group,
+                             const corekit::ConfigData& defaultValue, uint32_t* pByteLength = nullptr) const;
+
     bool HaveFeatureToggle(uint32_t toggleId) const;
     // The toggle's value; invalid when the store has no such toggle.
     corekit::ConfigData GetFeatureToggle(uint32_t toggleId) const;

@@ -39,6 +39,9 @@ struct EntityRecord {
     std::map<int32_t, zeq::_tagSyncStatistics> syncStatistics;  // by channel
     int syncStatisticsUpdates = 0;
     std::vector<bool> statisticsResets;   // the reset flag of each GetStatistics
+    // The share streams reported to the entity, each as given (the entity
+    // hands out at most 240 bytes of each, zero-filled behind).
+    std::vector<std::vector<uint8_t>> shareStreams;
 };
 
 // The arguments of one releaseTrackvaultEntity call that gave an entity back.
@@ -61,6 +64,16 @@ void SetNextEntityCreationResult(int32_t code);
 // after ResetEntities).
 void SetStatisticsAnswer(int32_t code);
 int32_t StatisticsAnswer();
+// The live entities of `kind` made for `callId`, in the order they were made.
+std::vector<ITrackvaultEntity*> LiveEntitiesOf(int32_t kind, uint32_t callId);
+// Stands in for the engines' reports of a share's streams: the entity's
+// share statistics hand these entries out from now on. False when the
+// entity is not live.
+bool ReportShareStreams(ITrackvaultEntity* entity, const std::vector<std::vector<uint8_t>>& streams);
+// Stores `size` bytes as the value of `key` for a call and session type.
+void SetConfigBytes(uint32_t callId, int32_t sessionType, const std::string& key, const void* bytes, size_t size,
+                    uint32_t group = 0);
+
 // Destroys every live entity, forgets the releases, the pending result and
 // the statistics answer.
 void ResetEntities();
