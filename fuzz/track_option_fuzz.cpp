@@ -2,9 +2,10 @@
 // application might: any number, any size, a buffer of exactly that size (or
 // none), to the track layers, the microphone track, the remote audio track
 // and (options and option reads only) an initialised external-input video
-// track, and option reads to an initialised screen-share send track. The
-// layers must read and write only within the buffer and keep the identity
-// within its fields; ASan and UBSan catch the rest.
+// track and a screen-share track with the stand-in's source channel, whose
+// share configuration records (option 186) point at fuzz bytes of the size
+// they give. The layers must read and write only within the buffer and keep the
+// identity within its fields; ASan and UBSan catch the rest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,17 @@
 
 using zeqfuzz::Reader;
 using zeqfuzz::Require;
+
+namespace {
+
+// The share track with its engine object and source channel, as its Init
+// would make them, without a capture engine.
+class FuzzShareTrack : public zeq::CZeqLocalScreenShareTrackNew {
+public:
+    bool MakeSourceChannel() { return InitEngineAndSourceChannel() == ZEQ_S_OK && m_pVideoSourceChannel; }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -51,16 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* video = new zeq::CZeqLocalVideoExternalTrack();
     video->AddRef();
     Require(video->Init(static_cast<zeq::ZeqSourceType>(5)) == ZEQ_S_OK);
-    auto* share = new zeq::CZeqLocalScreenShareTrackNew();
+    auto* share = new FuzzShareTrack();
     share->AddRef();
-    Require(share->Init(callId) == ZEQ_S_OK);
+    Require(share->MakeSourceChannel());
 
     Reader in{data, size};
     while (in.More()) {
         const uint8_t op = in.Take8();
         // Bit 7 picks the video track, whose events are not driven here.
         const bool toVideo = (op & 0x80) != 0;
-        zeq::IZeqMediaTrack* track = toVideo ? static_cast<zeq::IZeqMediaTrack*>(video) : tracks[op & 3];
+        // Bit 6 without bit 7 picks the share track.
+        const bool toShare = !toVideo && (op & 0x40) != 0;
+        zeq::IZeqMediaTrack* track = toVideo   ? static_cast<zeq::IZeqMediaTrack*>(video)
+                                     : toShare ? static_cast<zeq::IZeqMediaTrack*>(share)
+                                               : tracks[op & 3];
         const auto option = static_cast<zeq::ZeqTrackOption>(static_cast<int32_t>(in.Take32()) % 300);
         // The VID list carries a pointer of the application's own.
         if (track == microphone && option == zeq::ZeqTrackOption_VID)
@@ -71,16 +87,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         uint32_t length = in.Take8();
         // The video track's records reach 488 bytes.
-        if (toVideo && (op & 0x40))
+        if ((toVideo && (op & 0x40)) || (toShare && (op & 0x20)))
             length += 256u + in.Take8();
         std::vector<uint8_t> buffer(length);
         for (uint8_t& b : buffer)
             b = in.Take8();
         void* value = (op & 4) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
-        // Option reads to the video track with bit 0 set go to the share track.
-        if (toVideo && (op & 1) && ((op >> 3) % 3) == 1) {
-            (void)share->GetOption(option, value, length);
-            continue;
+        // A share configuration record points at bytes of the size it gives.
+        std::vector<uint8_t> shareValue;
+        if (toShare && option == zeq::ZeqTrackOption_SetShareOption && buffer.size() >= sizeof(zeq::ZeqShareTrackOptionData)) {
+            zeq::ZeqShareTrackOptionData record;
+            std::memcpy(&record, buffer.data(), sizeof record);
+            record.uSize %= 1100;
+            shareValue.resize(record.uSize);
+            for (uint8_t& b : shareValue)
+                b = in.Take8();
+            record.pValue = shareValue.empty() || (op & 2) ? nullptr : shareValue.data();
+            std::memcpy(buffer.data(), &record, sizeof record);
         }
         switch ((op >> 3) % 3) {
         case 0:
@@ -90,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)track->GetOption(option, value, length);
             break;
         default:
-            if (toVideo)
+            if (toVideo || toShare)
                 break;
             (void)track->SendEvent(static_cast<zeq::ZeqTrackEvent>(option), value, length);
             break;
