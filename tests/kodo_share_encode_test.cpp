@@ -502,7 +502,7 @@ public:
         return Note(kEncoderBitrate, instant);
     }
     int32_t OnNotifyIDRInfo(unsigned long, unsigned long sent, int) override { return Note(kIdr, sent); }
-    int32_t OnVideoSourceChannelError(int32_t) override { return 0; }
+    int32_t OnVideoSourceChannelError(uint32_t, uint32_t) override { return 0; }
     int32_t OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*) override { return 0; }
     int32_t OnNotifyResDownChangeInfo(unsigned int, unsigned int, int32_t) override { return 0; }
 

@@ -438,11 +438,13 @@ TEST_F(ShareSendOptions, HardwareEncodingFollowsTheEngine)
     zeq::setKodoHook(new zeq::CZeqKodoHook());
 }
 
-// Options the layer does not handle are the video layer's answer.
+// Options the layer does not handle are the video layer's answer (each
+// asked twice in a row, so none that keeps a state of its own between the
+// two calls, like the window-less renderer switch).
 TEST_F(ShareSendOptions, OtherOptionsAreTheVideoLayers)
 {
     SendOptionsTrack* t = MakeSendTrack(true);
-    for (int option : {21, 86, 1, 13, 35, 91, -1, 37, 1000}) {
+    for (int option : {21, 86, 13, 35, 91, -1, 37, 1000}) {
         SCOPED_TRACE(option);
         for (uint32_t size : {0u, 1u, 4u, 8u}) {
             uint8_t value[8] = {1, 0, 0, 0, 0, 0, 0, 0};

@@ -150,6 +150,17 @@ TEST_F(ShareTrackCaptureEvents, EveryOtherEventIsPassedOnWithItsNotifier)
     EXPECT_EQ(t->SourceHeight(), 600) << "the display size reached the encode control first";
 }
 
+// The source channel's "capture size too small" reaches the local-video
+// observers as the capture's error; its other errors reach nobody.
+TEST_F(ShareTrackCaptureEvents, TheChannelsCaptureSizeErrorReachesTheLocalObservers)
+{
+    CameraShareHarness* t = MakeObserved();
+    EXPECT_EQ(t->OnVideoSourceChannelError(0x46034108u, 1), ZEQ_S_OK);
+    EXPECT_EQ(t->OnVideoSourceChannelError(0x46034109u, 2), ZEQ_S_OK);
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"local:error(" + std::to_string(0x46034109u) + ")"}));
+    EXPECT_EQ(journal.Notifiers(), (std::vector<const void*>{nullptr}));
+}
+
 TEST_F(ShareTrackCaptureEvents, CapturedSizeGoesToTheEncodeControlOnly)
 {
     CameraShareHarness* t = MakeObserved();

@@ -556,7 +556,9 @@ TEST_F(ShareTrackFeedback, ReportsOfTheStandInChannel)
     const auto option = processings[0].options.find(kodo::kVyrProcessingOptionAV1RGB);
     ASSERT_NE(option, processings[0].options.end());
     EXPECT_EQ(option->second, std::vector<uint8_t>{1});
-    EXPECT_EQ(Observed(), (std::vector<std::string>{"a:resolution(320x180)", "b:resolution(320x180)"}));
+    EXPECT_EQ(Observed(), (std::vector<std::string>{"a:error()", "b:error()", "a:resolution(320x180)",
+                                                    "b:resolution(320x180)"}))
+        << "the capture-size error reaches the observers as the capture's error";
     // Without the processing object the switch reaches nothing.
     ASSERT_EQ(t->Stop(), ZEQ_S_OK);
     EXPECT_EQ(t->OnNotifyAV1RGBEncoding(false), ZEQ_S_OK);

@@ -101,6 +101,8 @@ int32_t CZeqLocalScreenShareTrackNew::OnVideoSourceChannelError(uint32_t error, 
     ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "CZeqLocalScreenShareTrackNew::OnVideoSourceChannelError Screen share capture "
                                       "size too small, error code: "
                                           << detail);
+    // The application hears it as the capture's error, without a notifier.
+    (void)OnError(nullptr, static_cast<ZEQRESULT>(kErrorCaptureSizeTooSmall));
     return ZEQ_S_OK;
 }
 
