@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ShareSendingSupport.h"
+#include "corekit/testing.h"
 #include "ShareTrackSupport.h"
 #include "trackvault/testing.h"
 #include "zeq/ZeqScreenShareStatistics.h"
@@ -192,6 +193,28 @@ TEST_F(ShareTrackStatistics, ACameraShareReportsItsEstimateAndTheSourceSizeTwice
         EXPECT_EQ(At<uint32_t>(s, 2064 + 4 * i), expected[i]) << i;
     EXPECT_TRUE(Untouched(s, 2088, 8));
     EXPECT_EQ(screen.statisticsCalls, 0);
+    (void)t->DestroyCapturer();
+}
+
+// Reading the statistics brings a shared camera's estimate up to date:
+// whole seconds at the camera's rate since the last update.
+TEST_F(ShareTrackStatistics, ACameraSharesEstimateGrowsWithEachRead)
+{
+    ShareTrackHarness* t = WithEntity();
+    StatisticsCaptureEngine screen;
+    t->PlaceCaptureEngine(&screen);
+    t->SetCameraId("camera-1");
+    corekit::testing::SetMockTime(10'000'000ull);
+    EXPECT_EQ(t->OnStarted(nullptr, 0, 0), 0);
+    EXPECT_EQ(t->OnCaptureFPSChanged(15), 0);
+    for (uint32_t read = 1; read <= 2; ++read) {
+        corekit::testing::SetMockTime(10'000'000ull + 2'500'000ull * read);
+        _tagScreenShareStatistics s = Patterned();
+        EXPECT_EQ(t->GetStatistics(s, false), ZEQ_S_OK);
+        EXPECT_EQ(At<uint32_t>(s, 2064), 30u * read);
+        EXPECT_EQ(At<uint32_t>(s, 2068), 66u);
+    }
+    corekit::testing::ClearMockTime();
     (void)t->DestroyCapturer();
 }
 

@@ -23,13 +23,6 @@ namespace {
     return std::string("CZeqLocalScreenShareTrackNew::GetOption(") + name + ")";
 }
 
-// The row of the maximum capture size table for a quality; a quality
-// above the table's last row reads that row.
-[[nodiscard]] const ShareMaxCaptureSize& MaxCaptureSizeRow(uint32_t quality)
-{
-    return ShareMaxCaptureSizeTable[std::min<uint32_t>(quality, 3)];
-}
-
 // `width` x `height` / `divisor` in 64 bits, held to the int32 range.
 [[nodiscard]] uint32_t ScaledWidth(int64_t width, int64_t height, int64_t divisor)
 {
@@ -136,7 +129,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetEncodeConfiguration(void* pValue, uin
 {
     if (!ShareReadValid("ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize, sizeof(_tagVideoEncodeConfiguration)))
         return ZEQ_E_INVALIDARG;
-    const ShareMaxCaptureSize& row = MaxCaptureSizeRow(m_uMaxSharingVideoQuality);
+    const ShareMaxCaptureSize& row = ShareMaxCaptureSizeOf(m_uMaxSharingVideoQuality);
     _tagVideoEncodeConfiguration config{row.width, row.height, 1, static_cast<float>(m_nFPSMax.load())};
     const int32_t maxHeight = m_nSourceDownSampleMaxHeight.load();
     if (maxHeight > 0) {

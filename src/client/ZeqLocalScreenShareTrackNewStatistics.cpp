@@ -62,11 +62,12 @@ void CZeqLocalScreenShareTrackNew::FillStreamSummary(_tagScreenShareStatistics& 
     statistics.bVideoContent = m_eZeqContentType.load() == ZeqContentType_Video ? 1 : 0;
 }
 
-// A camera source reports its frame estimate, frame interval and the
-// source size (twice); a screen source what the capture engine counts.
+// A camera source reports its frame estimate (brought up to date first),
+// frame interval and the source size (twice); a screen source what the capture engine counts.
 void CZeqLocalScreenShareTrackNew::FillCaptureStatistics(_tagScreenShareStatistics& statistics)
 {
     if (!_isScreenCapturer()) {
+        _updateCameraCapatureFrames();
         auto* at = reinterpret_cast<uint8_t*>(&statistics.stCaptureStatistics);
         const auto width = static_cast<uint32_t>(m_nSourceWidth.load());
         const auto height = static_cast<uint32_t>(m_nSourceHeight.load());
