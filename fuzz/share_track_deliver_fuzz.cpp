@@ -1,0 +1,207 @@
+// Hands the share track's frame path samples of any picture type, size,
+// row stride and data length, with or without landscape forcing to any
+// target, through DeliverImage into the stand-in's source processing
+// object, behind which a deliverer counts and reads every byte of what it
+// gets. A sample's memory is exactly its data length, so ASan catches any
+// read of the centring copy or of the conversion beyond it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "ZeqKodoHook.h"
+#include "corekit/trace.h"
+#include "fakes/RecordingScreenCaptureEngine.h"
+#include "fakes/ShareTrackHarness.h"
+#include "kodo/IVyrVideoDeliverer.h"
+#include "kodo/IVyrVideoProvider.h"
+#include "kodo/IVyrVideoSample.h"
+#include "zeq/ZeqClientApi.h"
+
+namespace {
+
+// Samples whose memory the fuzzer sizes; larger claims are cut to this.
+constexpr uint32_t kMaxBytes = 1u << 22;
+
+// A picture with every answer from the input and memory of exactly its
+// data length. Plane pointers follow the stride, wherever that leads: the
+// receiver has to check them against the data.
+class FuzzSample final : public kodo::IVyrVideoSample {
+public:
+    FuzzSample(const kodo::video_frame_struct_& format, uint64_t stride, uint32_t length)
+        : m_format(format), m_stride(stride), m_data(length)
+    {
+        for (size_t i = 0; i < m_data.size(); ++i)
+            m_data[i] = static_cast<uint8_t>(i * 7);
+    }
+    uint32_t AddRef() override { return ++m_refs; }
+    uint32_t Release() override { return --m_refs; }
+    int32_t GetFormat(kodo::video_frame_struct_* format) override
+    {
+        *format = m_format;
+        return 0;
+    }
+    int32_t SetFormat(const kodo::video_frame_struct_&) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t SetFormatWithStride(const kodo::video_frame_stride_struct_&) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t GetDataPointer(uint8_t** data) override
+    {
+        *data = m_data.empty() ? nullptr : m_data.data();
+        return 0;
+    }
+    int32_t GetStride(uint64_t* stride) override
+    {
+        *stride = m_stride;
+        return 0;
+    }
+    int32_t GetDataLength(uint64_t* length) override
+    {
+        *length = m_data.size();
+        return 0;
+    }
+    int32_t SetDataPointer(uint8_t*) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t SetDataLength(uint64_t) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t GetDataSize(uint64_t* size) override
+    {
+        *size = m_data.size();
+        return 0;
+    }
+    int32_t GetPlaneFlag(uint8_t* planar) override
+    {
+        *planar = m_format.eRawType >= 1 && m_format.eRawType <= 4 ? 1 : 0;
+        return 0;
+    }
+    int32_t GetPlaneCount(uint32_t* count) override
+    {
+        *count = m_format.eRawType >= 1 && m_format.eRawType <= 4 ? 3 : 1;
+        return 0;
+    }
+    int32_t GetPlaneDataPointer(uint32_t plane, uint8_t** start) override
+    {
+        if (plane > 2 || m_data.empty())
+            return kodo::VYR_E_INVALIDARG;
+        const uint64_t height = m_format.iHeight > 0 ? static_cast<uint64_t>(m_format.iHeight) : 0;
+        uint64_t offset = plane == 0 ? 0 : m_stride * height;
+        if (plane == 2)
+            offset += (m_stride / 2) * (height / 2);
+        // Never form a pointer past one beyond the end.
+        *start = m_data.data() + (offset > m_data.size() ? m_data.size() : offset);
+        return 0;
+    }
+    int32_t GetPlaneStride(uint32_t plane, uint64_t* stride) override
+    {
+        *stride = plane ? m_stride / 2 : m_stride;
+        return 0;
+    }
+    int32_t GetPixelAspectRatio(uint32_t* n, uint32_t* d, uint8_t* m) override
+    {
+        *n = *d = 1;
+        *m = 0;
+        return 0;
+    }
+    int32_t GetUpdateRects(kodo::VyrRect*, uint32_t, uint32_t* count) override { return None(count); }
+    bool HasMask() override { return false; }
+    int32_t GetMaskSize(uint32_t* w, uint32_t* h) override
+    {
+        *w = *h = 0;
+        return 0;
+    }
+    int32_t GetMaskDataPointer(uint8_t** mask) override
+    {
+        *mask = nullptr;
+        return 0;
+    }
+    int32_t ResampleMask(uint8_t*, uint32_t, uint32_t) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t GetPeopleFocusRegions(kodo::VyrVideoROI*, uint32_t, uint32_t* count) override { return None(count); }
+    int32_t ConvertTo(uint32_t, uint8_t*, uint32_t*) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t SetMaskData(const uint8_t*, uint32_t, uint32_t) override { return kodo::VYR_E_NOTIMPL; }
+    int32_t GetMaskState(uint32_t* state) override { return None(state); }
+    int32_t SetMaskState(uint32_t) override { return 0; }
+    int32_t GetSideData(uint8_t*, uint32_t, uint32_t* size) override { return None(size); }
+    int32_t SetSideData(const uint8_t*, uint32_t) override { return kodo::VYR_E_NOTIMPL; }
+
+private:
+    static int32_t None(uint32_t* count)
+    {
+        *count = 0;
+        return 0;
+    }
+    kodo::video_frame_struct_ m_format;
+    uint64_t m_stride;
+    std::vector<uint8_t> m_data;
+    uint32_t m_refs = 1;
+};
+
+// Reads every byte of every plane of what it gets, as the encoder would.
+class CountingDeliverer final : public kodo::IVyrVideoDeliverer {
+public:
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        if (out)
+            *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t DeliverImage(kodo::IVyrVideoSample* sample) override
+    {
+        ++pictures;
+        uint8_t* data = nullptr;
+        uint64_t length = 0;
+        zeqfuzz::Require(sample->GetDataPointer(&data) == 0 && sample->GetDataLength(&length) == 0);
+        volatile uint32_t sum = 0;
+        for (uint64_t i = 0; data && i < length; ++i)
+            sum = sum + data[i];
+        return 0;
+    }
+    int32_t DeliverEnd() override { return 0; }
+    uint64_t pictures = 0;
+};
+
+struct Harness {
+    Harness()
+    {
+        corekit::set_external_trace_mask(4);  // build every line
+        zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
+        zeq::setKodoHook(new zeq::CZeqKodoHook());
+        track = new zeqtest::ShareTrackHarness();
+        track->AddRef();
+        zeqfuzz::Require(track->Init(7) == ZEQ_S_OK);
+        track->SwapCaptureEngine(&engine);
+        zeqfuzz::Require(track->Start(false) == ZEQ_S_OK);
+        void* view = nullptr;
+        zeqfuzz::Require(track->VideoProcessor()->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0);
+        auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
+        zeqfuzz::Require(provider->AppendDeliverer(&counter) == 0);
+        provider->Release();
+    }
+    zeqtest::RecordingScreenCaptureEngine engine;
+    CountingDeliverer counter;
+    zeqtest::ShareTrackHarness* track = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Harness& harness = zeqfuzz::TheHarness<Harness>();
+    zeqfuzz::Reader in{data, size};
+    while (in.More()) {
+        kodo::video_frame_struct_ format{};
+        format.eRawType = in.Take8() % 21;
+        format.iWidth = static_cast<int64_t>(in.Take32() % 2100) - 8;
+        format.iHeight = static_cast<int64_t>(in.Take32() % 1200) - 8;
+        format.uTimestamp = in.Take32();
+        const uint64_t stride = in.Take32() % 9000;
+        const uint32_t length = in.Take32() % kMaxBytes;
+        const uint8_t landscape = in.Take8();
+        const auto targetWidth = static_cast<int32_t>(in.Take32() % 2100) - 8;
+        const auto targetHeight = static_cast<int32_t>(in.Take32() % 1200) - 8;
+        harness.track->SetLandscapeForce((landscape & 1) != 0);
+        harness.track->SetCaptureRequire(targetWidth, targetHeight);
+        harness.track->SetEncodeMax(targetWidth, targetHeight);
+        harness.track->SetOverVideoPipeline((landscape & 2) != 0);
+        FuzzSample sample(format, stride, length);
+        static_cast<void>(harness.track->DeliverImage(&sample));
+    }
+    return 0;
+}
