@@ -6,10 +6,11 @@
 
 namespace zeq {
 
-// The fields a read-back copies of one capability record; a count of VID
-// bytes above eight is held to eight. A subscribed stream also carries its
-// avatar flag and its reference count.
-inline void CopyCapability(_tagVideoEncoderCapability& to, const _tagVideoEncoderCapability& from, bool subscribed)
+// The encoder's limits that every copy of a capability record carries: the
+// rates and sizes, the stream identifiers in use (a count above eight is
+// held to eight, so no byte past the field is read or written) and the
+// largest picture.
+inline void CopyEncoderLimits(const _tagVideoEncoderCapability& from, _tagVideoEncoderCapability& to)
 {
     to.ProfileLevelID = from.ProfileLevelID;
     to.MaxMBPS = from.MaxMBPS;
@@ -22,6 +23,14 @@ inline void CopyCapability(_tagVideoEncoderCapability& to, const _tagVideoEncode
     std::memcpy(to.VIDs, from.VIDs, to.nNumVids);
     to.uMaxWidth = from.uMaxWidth;
     to.uMaxHeight = from.uMaxHeight;
+}
+
+// The fields a read-back copies of one capability record; a count of VID
+// bytes above eight is held to eight. A subscribed stream also carries its
+// avatar flag and its reference count.
+inline void CopyCapability(_tagVideoEncoderCapability& to, const _tagVideoEncoderCapability& from, bool subscribed)
+{
+    CopyEncoderLimits(from, to);
     if (subscribed) {
         to.bMAvatar = from.bMAvatar;
         to.uMaxNumRef = from.uMaxNumRef;

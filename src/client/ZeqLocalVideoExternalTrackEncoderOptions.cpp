@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ZeqEncoderCapabilityCopy.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
@@ -30,17 +31,7 @@ constexpr uint32_t kMaxSpacialLayers = 8;
 // the record holds (the caller checked the count).
 void CopyCapability(const _tagVideoEncoderCapability& from, _tagVideoEncoderCapability& to)
 {
-    to.ProfileLevelID = from.ProfileLevelID;
-    to.MaxMBPS = from.MaxMBPS;
-    to.MaxFS = from.MaxFS;
-    to.MaxFPS = from.MaxFPS;
-    to.MaxBitRate = from.MaxBitRate;
-    to.MaxNalUnitSize = from.MaxNalUnitSize;
-    to.MaxDPB = from.MaxDPB;
-    to.nNumVids = from.nNumVids;
-    std::memcpy(to.VIDs, from.VIDs, std::min<uint32_t>(from.nNumVids, kZeqMaxCapabilityVids));
-    to.uMaxWidth = from.uMaxWidth;
-    to.uMaxHeight = from.uMaxHeight;
+    CopyEncoderLimits(from, to);
 }
 
 } // namespace

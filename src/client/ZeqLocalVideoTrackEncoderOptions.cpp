@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ZeqEncoderCapabilityCopy.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
@@ -30,17 +31,7 @@ constexpr uint32_t kMaxSpacialLayers = 8;
 // two sizes of 16 bits. The caller checked the VID count.
 void CopyLimits(const _tagVideoEncoderCapability& from, _tagVideoEncoderCapability& to)
 {
-    to.ProfileLevelID = from.ProfileLevelID;
-    to.MaxMBPS = from.MaxMBPS;
-    to.MaxFS = from.MaxFS;
-    to.MaxFPS = from.MaxFPS;
-    to.MaxBitRate = from.MaxBitRate;
-    to.MaxNalUnitSize = from.MaxNalUnitSize;
-    to.MaxDPB = from.MaxDPB;
-    to.nNumVids = from.nNumVids;
-    std::copy_n(from.VIDs, std::min<uint32_t>(from.nNumVids, kZeqMaxCapabilityVids), to.VIDs);
-    to.uMaxWidth = from.uMaxWidth;
-    to.uMaxHeight = from.uMaxHeight;
+    CopyEncoderLimits(from, to);
     to.uTier = from.uTier;
     to.uProfile = from.uProfile;
     to.uLevel = from.uLevel;
