@@ -8,7 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "Eventually.h"
 #include "ProcessDefaults.h"
+#include "ShareSourceSupport.h"
 #include "ScreenCaptureTestSupport.h"
 #include "VideoFrameInputSupport.h"
 #include "corekit/trace.h"
@@ -157,6 +159,59 @@ TEST_F(ShareTrackSend, TheDesktopLeavesAsH264Rtp)
         EXPECT_EQ(height, kHeight);
     }
     EXPECT_EQ(pictures, kFrames);
+}
+
+
+// A camera as the shared source: its frames (the stand-in camera's own
+// thread, at the size the share asks of it) leave as the share's H.264
+// stream and decode at the camera's size, the first a key frame.
+TEST_F(ShareTrackSend, ASharedCameraLeavesAsH264AtItsSize)
+{
+    constexpr int32_t kCameraWidth = 1920;
+    constexpr int32_t kCameraHeight = 1080;
+    zeqtest::ScriptedShareSource camera(zeq::ZeqScreenSourceType_Camera, "kodo-camera-1");
+    ASSERT_EQ(track->AddScreenSource(&camera), ZEQ_S_OK);
+    ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+    const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
+    ASSERT_EQ(channels.size(), 1u);
+    auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
+    kodo::st_VyrSourceConfigParams config = channels[0].config;
+    config.uNumLayers = 1;
+    config.stLayers[0].uWidth = kCameraWidth;
+    config.stLayers[0].uHeight = kCameraHeight;
+    config.stLayers[0].fMaxFrameRate = 30.0f;
+    config.stLayers[0].uBitrate = 2000000;
+    ASSERT_EQ(channel->SetConfigParams(&config), kodo::VYR_OK);
+    // The camera's frames come on its own thread: the packets are read
+    // once the track has stopped it.
+    EXPECT_TRUE(zeqtest::Eventually([] { return kodo::testing::SourceEncoderCounts().encoded >= 3; }));
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    ASSERT_FALSE(transport.rtp.empty());
+
+    zeqtest::H264Depacketizer depacketizer;
+    for (const std::vector<uint8_t>& bytes : transport.rtp) {
+        zeqtest::RtpPacketSeen packet;
+        ASSERT_TRUE(zeqtest::ParseRtp(bytes, packet));
+        EXPECT_EQ(packet.payloadType, kSessionH264PayloadType);
+        depacketizer.Add(packet);
+    }
+    EXPECT_EQ(depacketizer.errors, 0);
+    ASSERT_FALSE(depacketizer.frames.empty());
+    EXPECT_TRUE(HasIdrSlice(depacketizer.frames[0])) << "the first frame is a key frame";
+    zeqtest::H264Decoder decoder;
+    int pictures = 0;
+    for (std::vector<uint8_t>& unit : depacketizer.frames) {
+        uint8_t* planes[3];
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        if (!decoder.Decode(unit, planes, width, height, stride))
+            continue;
+        ++pictures;
+        EXPECT_EQ(width, kCameraWidth);
+        EXPECT_EQ(height, kCameraHeight);
+    }
+    EXPECT_GE(pictures, 1);
 }
 
 } // namespace
