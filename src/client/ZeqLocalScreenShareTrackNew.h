@@ -163,6 +163,12 @@ public:
     int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
     int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
     int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) override;
+    // The sharing performance control (ZeqLocalScreenShareTrackNewPerformance.cpp):
+    // the channel's load report, stamped on arrival with the clock of the
+    // content change point, and the report's own form with its time point.
+    int32_t OnNewShareDpcStatus(int32_t status) override;
+    int32_t OnNewShareDpcStatus(uint32_t status, uint64_t timePoint);
+    int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
 
     // IZeqMediaSyncObject
     ZEQRESULT GetSyncPriority(int32_t& priority) override;
@@ -312,10 +318,10 @@ protected:
     std::atomic<int32_t> m_newShareDpcTextFps{0};
     std::atomic<int32_t> m_nShareDpcMaxFps{0};
     std::atomic<bool> m_syncTextDpcToVideo{false};
-    int32_t m_newShareDpcVideoLevel = 2;
+    std::atomic<int32_t> m_newShareDpcVideoLevel{ZeqVideoQualityType_360P};
     std::atomic<uint32_t> m_newShareDpcUpActionCnt{0};
     std::atomic<uint32_t> m_newShareDpcDownActionCnt{0};
-    uint64_t m_contentChangePoint = 0;
+    std::atomic<uint64_t> m_contentChangePoint{0};
     uint32_t m_uShareContentDetected2ApplyDelayMax = 0;
     int32_t m_eShareContentDetectedMethod = 0;
     // The content-detection delay snapshot: bits 32-63 the largest delay
@@ -438,6 +444,22 @@ private:
     // Whether the performance control could take a step down or up now.
     [[nodiscard]] bool _GetNewShareDpcCanDown();
     [[nodiscard]] bool _GetNewShareDpcCanUp();
+
+protected:
+    // The performance control's steps and tables
+    // (ZeqLocalScreenShareTrackNewPerformance.cpp).
+    [[nodiscard]] ZEQRESULT _SetNewShareDpcContextForVideo(uint32_t ttlMbs, bool bIsUpGrade, int32_t& level,
+                                                           int32_t& fps);
+    [[nodiscard]] ZEQRESULT _SetNewShareDpcContextForText(uint32_t fps, bool bIsUpGrade);
+    // Why a performance step or check may not run now; false with its trace.
+    [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed);
+    [[nodiscard]] bool _DisableAV1ForDpc();
+    [[nodiscard]] int32_t _NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture,
+                                                int32_t fpsFromStat);
+    [[nodiscard]] int32_t _NewShareDpcTextStep(uint32_t status, bool up, int32_t fpsFromCapture,
+                                               int32_t fpsFromStat);
+
+private:
     [[nodiscard]] bool ShareReadValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
     [[nodiscard]] ZEQRESULT GetEncodeConfiguration(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT GetMultiStreamSubscribe(void* pValue, uint32_t uSize);

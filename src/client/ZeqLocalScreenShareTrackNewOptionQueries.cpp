@@ -228,8 +228,4 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetCaptureMode(void* pValue, uint32_t uS
     return ZEQ_S_OK;
 }
 
-// The performance control takes no step until it has seen a load report.
-bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanDown() { return false; }
-bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp() { return false; }
-
 } // namespace zeq

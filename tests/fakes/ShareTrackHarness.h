@@ -296,6 +296,25 @@ public:
         m_newShareDpcDownActionCnt.store(down);
     }
     void SetContentDetectInfo(uint64_t info) { m_uMqeContentDetectInfo.store(info); }
+    // The performance control's inputs.
+    void SetContentChangePoint(uint64_t ms) { m_contentChangePoint.store(ms); }
+    void SetEnable1080P(bool enable) { m_bEnable1080P.store(enable); }
+    void SetEnableAV1(bool enable) { m_bEnableAV1.store(enable); }
+    [[nodiscard]] bool DisableAV1Set() const { return m_bDisableAV1Encode; }
+    [[nodiscard]] bool SyncTextDpcToVideo() const { return m_syncTextDpcToVideo.load(); }
+    [[nodiscard]] int32_t NewShareDpcTextFps() const { return m_newShareDpcTextFps.load(); }
+    [[nodiscard]] int32_t NewShareDpcVideoFps() const { return m_nShareDpcMaxFps.load(); }
+    [[nodiscard]] int32_t NewShareDpcVideoLevel() const { return m_newShareDpcVideoLevel.load(); }
+    void SetNewShareDpcVideo(int32_t level, int32_t fps)
+    {
+        m_newShareDpcVideoLevel.store(level);
+        m_nShareDpcMaxFps.store(fps);
+    }
+    [[nodiscard]] ZEQRESULT VideoContext(uint32_t rate, bool up, int32_t& level, int32_t& fps)
+    {
+        return _SetNewShareDpcContextForVideo(rate, up, level, fps);
+    }
+    [[nodiscard]] ZEQRESULT TextContext(uint32_t fps, bool up) { return _SetNewShareDpcContextForText(fps, up); }
     void SetScreenCodecMode(int32_t mode) { m_iScreenCodecMode = mode; }
     void SetCameraEstimate(uint32_t frames, uint32_t interval)
     {
