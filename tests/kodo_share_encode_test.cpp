@@ -493,7 +493,7 @@ public:
     }
     int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return 0; }
     int32_t OnMqeInfoUpdate(void*) override { return 0; }
-    int32_t OnVideoContentTypeChanged(int32_t) override { return 0; }
+    int32_t OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) override { return 0; }
     int32_t OnVideoUseEarlyDenoise(bool) override { return 0; }
     int32_t OnNotifyAV1RGBEncoding(bool) override { return 0; }
     int32_t OnNewShareDpcStatus(int32_t) override { return 0; }

@@ -319,7 +319,7 @@ TEST_P(ExternalTrackUnhandled, AnswersNotImplemented)
         result = sink->OnMqeInfoUpdate(nullptr);
         break;
     case kodo::testing::SourceNotify::ContentType:
-        result = sink->OnVideoContentTypeChanged(1);
+        result = sink->OnVideoContentTypeChanged(1, 0, 1);
         break;
     case kodo::testing::SourceNotify::EarlyDenoise:
         result = sink->OnVideoUseEarlyDenoise(true);

@@ -278,7 +278,7 @@ TEST_F(CameraTrackEncoderReports, TheOtherSlotsAreNotImplemented)
     EXPECT_EQ(track->OnSourceChannelStateChanged(1, 2), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnSourceCaptureInfo(1, 2), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnMqeInfoUpdate(nullptr), ZEQ_E_NOTIMPL);
-    EXPECT_EQ(track->OnVideoContentTypeChanged(1), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(track->OnVideoContentTypeChanged(1, 0, 1), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnNotifyAV1RGBEncoding(true), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnNewShareDpcStatus(1), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnVideoSourceChannelError(1, 0), ZEQ_E_NOTIMPL);

@@ -30,7 +30,7 @@ public:
     int32_t OnNotifySourceBitrateInfo(unsigned long, unsigned long, unsigned long) override { return Note(102); }
     int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return Note(103); }
     int32_t OnMqeInfoUpdate(void*) override { return Note(104); }
-    int32_t OnVideoContentTypeChanged(int32_t) override { return Note(105); }
+    int32_t OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) override { return Note(105); }
     int32_t OnVideoUseEarlyDenoise(bool) override { return Note(106); }
     int32_t OnNotifyAV1RGBEncoding(bool) override { return Note(107); }
     int32_t OnNewShareDpcStatus(int32_t) override { return Note(108); }

@@ -159,7 +159,7 @@ int32_t CZeqLocalVideoExternalTrack::OnCaptureParameterChanged(kodo::VyrCameraCa
     return NotImplementedSlot();
 }
 int32_t CZeqLocalVideoExternalTrack::OnMqeInfoUpdate(void*) { return NotImplementedSlot(); }
-int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSlot(); }

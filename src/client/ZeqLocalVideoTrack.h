@@ -139,7 +139,7 @@ public:
                                       unsigned long dwMaxSubscribeBw) override;
     int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability cap) override;
     int32_t OnMqeInfoUpdate(void* info) override;
-    int32_t OnVideoContentTypeChanged(int32_t type) override;
+    int32_t OnVideoContentTypeChanged(int32_t type, uint64_t detectionTimeMs, int32_t method) override;
     int32_t OnVideoUseEarlyDenoise(bool use) override;
     int32_t OnNotifyAV1RGBEncoding(bool rgb) override;
     int32_t OnNewShareDpcStatus(int32_t status) override;

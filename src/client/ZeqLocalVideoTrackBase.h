@@ -148,7 +148,7 @@ public:
                                       unsigned long dwMaxSubscribeBw) override;
     int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability) override { return NotImplementedSlot(); }
     int32_t OnMqeInfoUpdate(void*) override { return NotImplementedSlot(); }
-    int32_t OnVideoContentTypeChanged(int32_t) override { return NotImplementedSlot(); }
+    int32_t OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) override { return NotImplementedSlot(); }
     int32_t OnVideoUseEarlyDenoise(bool) override { return NotImplementedSlot(); }
     int32_t OnNotifyAV1RGBEncoding(bool) override { return NotImplementedSlot(); }
     int32_t OnNewShareDpcStatus(int32_t) override { return NotImplementedSlot(); }

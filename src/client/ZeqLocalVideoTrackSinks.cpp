@@ -39,7 +39,7 @@ int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned
 }
 int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
-int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t) { return NotImplementedSink(); }
+int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoSourceChannelError(uint32_t, uint32_t) { return NotImplementedSink(); }

@@ -880,8 +880,8 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
     case SourceNotify::MqeInfo:
         return [](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnMqeInfoUpdate(nullptr); };
     case SourceNotify::ContentType:
-        return [a](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnVideoContentTypeChanged(static_cast<int32_t>(a));
+        return [a, b, c](IVyrVideoSourceChannelNotifySink* sink) {
+            (void)sink->OnVideoContentTypeChanged(static_cast<int32_t>(a), b, static_cast<int32_t>(c));
         };
     case SourceNotify::EarlyDenoise:
         return [a](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnVideoUseEarlyDenoise(a != 0); };

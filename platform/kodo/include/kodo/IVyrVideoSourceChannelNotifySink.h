@@ -61,7 +61,10 @@ public:
     // The camera capability the channel prefers now, by value.
     virtual int32_t OnCaptureParameterChanged(VyrCameraCapability cap) = 0;
     virtual int32_t OnMqeInfoUpdate(void* info) = 0;
-    virtual int32_t OnVideoContentTypeChanged(int32_t type) = 0;
+    // A detected content type (1 text, 2 video), when it was detected in
+    // milliseconds of corekit's low-resolution clock, and how (1 the
+    // picture-difference detector).
+    virtual int32_t OnVideoContentTypeChanged(int32_t type, uint64_t detectionTimeMs, int32_t method) = 0;
     virtual int32_t OnVideoUseEarlyDenoise(bool use) = 0;
     virtual int32_t OnNotifyAV1RGBEncoding(bool rgb) = 0;
     virtual int32_t OnNewShareDpcStatus(int32_t status) = 0;

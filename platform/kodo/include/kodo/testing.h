@@ -265,7 +265,7 @@ enum class SourceNotify {
     CaptureInfo,
     CaptureParameterChanged,  // OnCaptureParameterChanged(capability)
     MqeInfo,
-    ContentType,
+    ContentType,            // OnVideoContentTypeChanged(a, b, c)
     EarlyDenoise,
     AV1RGBEncoding,
     ShareDpcStatus,
