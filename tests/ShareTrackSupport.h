@@ -14,6 +14,7 @@
 #include "fakes/RecordingSourceChannel.h"
 #include "fakes/ShareTrackHarness.h"
 #include "kodo/testing.h"
+#include "zeq/ZeqClientApi.h"
 
 namespace zeqtest {
 
@@ -79,6 +80,23 @@ protected:
     RecordingScreenCaptureEngine engine;
     corekit::testing::TraceCapture capture;
     std::vector<ShareTrackHarness*> tracks;
+};
+
+// The same with the library initialised (its sample allocator carries
+// captured frames) and only error lines traced, for threaded runs.
+class ShareTrackLibraryTest : public ShareTrackTest {
+protected:
+    void SetUp() override
+    {
+        ShareTrackTest::SetUp();
+        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+        corekit::set_external_trace_mask(1);
+    }
+    void TearDown() override
+    {
+        ShareTrackTest::TearDown();
+        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+    }
 };
 
 } // namespace zeqtest

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Eventually.h"
+#include "RepeatingThread.h"
 #include "ShareTrackSupport.h"
 #include "corekit/config_data.h"
 #include "fakes/RecordingLocalVideoObserver.h"
@@ -26,56 +27,11 @@ namespace {
 
 using zeqtest::ShareTrackHarness;
 
-class ShareTrackFeedbackThreads : public zeqtest::ShareTrackTest {
-protected:
-    void SetUp() override
-    {
-        ShareTrackTest::SetUp();
-        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-        corekit::set_external_trace_mask(1);
-    }
-    void TearDown() override
-    {
-        ShareTrackTest::TearDown();
-        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
-    }
-};
+class ShareTrackFeedbackThreads : public zeqtest::ShareTrackLibraryTest {};
 
 using zeqtest::CountingSyncController;
 
-// Runs `step` with a growing round number on a thread of its own until
-// stopped.
-class RepeatingThread {
-public:
-    explicit RepeatingThread(std::function<void(uint32_t)> step)
-        : m_thread([this, step = std::move(step)] {
-              for (uint32_t i = 0; !m_stop.load(); ++i) {
-                  step(i);
-                  m_rounds.fetch_add(1);
-              }
-          })
-    {
-    }
-    ~RepeatingThread() { Stop(); }
-    void Stop()
-    {
-        m_stop.store(true);
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    int Rounds() const { return m_rounds.load(); }
-    // Until `more` further rounds have run.
-    bool RunsOn(int more) const
-    {
-        const int now = Rounds();
-        return zeqtest::Eventually([&] { return Rounds() > now + more; });
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_rounds{0};
-    std::thread m_thread;
-};
+using zeqtest::RepeatingThread;
 
 // One round of the encoder's reports: an encoded size and the encoded
 // layers, waiting now and then for the channel to catch up. Nothing is

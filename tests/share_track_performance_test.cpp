@@ -193,6 +193,30 @@ TEST_F(ShareTrackPerformance, GateOpensAtTheEndOfTheSettlingTime)
     EXPECT_EQ(Downs(t), 2u);
 }
 
+// A handled detection holds the steps back for the settling time, seen with
+// the test clock; in the middle state they wait for the confirmation.
+TEST_F(ShareTrackPerformance, DetectionHoldsStepsForTheSettlingTime)
+{
+    for (bool middle : {false, true}) {
+        SCOPED_TRACE(middle ? "middle state" : "no middle state");
+        ShareTrackHarness* t = MakeText(12);
+        t->SetAutoContentTypeDetect(true);
+        t->SetAutoContentMiddleState(middle);
+        kodo::IVyrVideoSourceChannelNotifySink* sink = t;
+        EXPECT_EQ(sink->OnVideoContentTypeChanged(2, kNowMs, 1), 0);
+        if (middle) {
+            EXPECT_EQ(t->OnNewShareDpcStatus(1, kNowMs + 20000), ZEQ_S_FALSE) << "state 1 blocks";
+        }
+        EXPECT_EQ(sink->OnVideoContentTypeChanged(1, kNowMs, 1), 0);
+        EXPECT_EQ(t->ContentType(), zeq::ZeqContentType_Text);
+        EXPECT_EQ(t->OnNewShareDpcStatus(1, kNowMs + 9999), ZEQ_S_FALSE);
+        EXPECT_EQ(Downs(t), 0u);
+        EXPECT_EQ(t->OnNewShareDpcStatus(1, kNowMs + 10000), ZEQ_S_OK);
+        EXPECT_EQ(Downs(t), 1u);
+        Drop(t);
+    }
+}
+
 // ---- the direction ----
 
 struct DirectionCase {

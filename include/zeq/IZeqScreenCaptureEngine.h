@@ -29,6 +29,12 @@ enum ZeqContentType : int32_t {
     ZeqContentType_Video = 2,
 };
 
+// How the video engine detected a content type; the values are the
+// engine's own (1 its picture-difference detector).
+enum ZeqShareContentDetectedMethod : int32_t {
+    ZeqShareContentDetectedMethod_None = 0,
+};
+
 // The screen-capture engine of a local screen-share track
 // (IID_IZeqScreenCaptureEngine): capture targets, capturer settings that
 // survive the capturer, deliverers and observers.

@@ -169,6 +169,10 @@ public:
     int32_t OnNewShareDpcStatus(int32_t status) override;
     int32_t OnNewShareDpcStatus(uint32_t status, uint64_t timePoint);
     int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
+    // Content detection (ZeqLocalScreenShareTrackNewContent.cpp): a detected
+    // type, and the engine's once-a-second ask for the detection delays.
+    int32_t OnVideoContentTypeChanged(int32_t type, uint64_t detectionTimeMs, int32_t method) override;
+    int32_t OnMqeInfoUpdate(void* info) override;
 
     // IZeqMediaSyncObject
     ZEQRESULT GetSyncPriority(int32_t& priority) override;
@@ -246,6 +250,14 @@ protected:
     void _UpdateShareOverVideoPipeline(bool bShareOverVideo);
     // Applies a content type; the encoder is told only when asked.
     void _UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder);
+    // A detected type through the middle state, or applied at once.
+    int32_t _VideoContentTypeChangedByMiddleState(ZeqContentType eType);
+    int32_t _VideoContentTypeChangedNoMiddleState(ZeqContentType eType, uint64_t detectionTimeMs,
+                                                  ZeqShareContentDetectedMethod eMethod);
+    // The capture mode that suits a content type.
+    void _switchCapturerPolicy(ZeqContentType eType);
+    // The presenter overlay's hint to the encoder.
+    void _UpdateZeqContentTypePreferred(ZeqContentType eType);
     // The track's own handling of a share configuration value.
     [[nodiscard]] ZEQRESULT _HandleZeqShareTrackOptionData(ZeqShareTrackOptionData& data);
     // The capture engine's share type (4 a window); 0 without an engine or
@@ -278,7 +290,7 @@ protected:
     uint32_t m_uResDownScrMaxFS = 0;
     uint32_t m_uResDownActualMaxFS = 0;
     bool m_bAdjustResolutionByUplink = false;
-    uint32_t m_uMaxSharingVideoQuality = 0;
+    std::atomic<uint32_t> m_uMaxSharingVideoQuality{0};
     // The camera source's capture rate and its counters: the camera's
     // thread writes them, the statistics read them on the application's.
     std::atomic<uint32_t> m_uCameraCaptureFps{5};
@@ -291,7 +303,7 @@ protected:
     std::atomic<kodo::IVyrVideoCapEngine*> m_pVideoCapEngine{nullptr};
     std::atomic<bool> m_bCameraDeviceChosen{false};
     kodo::IVyrVideoCapDevice* m_pCameraCapDevice = nullptr;
-    ZeqScreenCaptureMode m_eZeqScreenCaptureMode = ZeqScreenCaptureMode_Default;
+    std::atomic<ZeqScreenCaptureMode> m_eZeqScreenCaptureMode{ZeqScreenCaptureMode_Default};
     bool m_bDisableCaptureDownsample = false;
     int32_t m_iScreenCodecMode = 1;
     std::atomic<bool> m_bShareOverVideoPipeline{false};
@@ -305,11 +317,11 @@ protected:
     bool m_bCatchMagAPIException = true;
     int32_t m_iMagCapturerMaxExcludeWindowCount = 0;
     std::atomic<ZeqContentType> m_eZeqContentType{ZeqContentType_Text};
-    ZeqContentType m_eLastDetectedContentType = ZeqContentType_Text;
+    std::atomic<ZeqContentType> m_eLastDetectedContentType{ZeqContentType_Text};
     std::atomic<int32_t> m_shareAutoDetectionState{3};
     bool m_bExternalCapturer = false;
     std::atomic<bool> m_bEnableAutoContentTypeDetect{false};
-    bool m_bEnableAutoContentMiddleState = false;
+    std::atomic<bool> m_bEnableAutoContentMiddleState{false};
     bool m_bUsingAIContentDetect = false;
     bool m_bUsingAIOCR = false;
     int32_t m_nTemporalLayerNum = 0;
@@ -322,8 +334,11 @@ protected:
     std::atomic<uint32_t> m_newShareDpcUpActionCnt{0};
     std::atomic<uint32_t> m_newShareDpcDownActionCnt{0};
     std::atomic<uint64_t> m_contentChangePoint{0};
-    uint32_t m_uShareContentDetected2ApplyDelayMax = 0;
-    int32_t m_eShareContentDetectedMethod = 0;
+    // The largest delay from a detection to its application since the last
+    // snapshot, that detection's type and method.
+    std::atomic<uint32_t> m_uShareContentDetected2ApplyDelayMax{0};
+    std::atomic<ZeqContentType> m_eShareContentDetectedType{ZeqContentType_Unknown};
+    std::atomic<int32_t> m_eShareContentDetectedMethod{0};
     // The content-detection delay snapshot: bits 32-63 the largest delay
     // in ms, 16-23 that detection's content type, 0-7 its method.
     std::atomic<uint64_t> m_uMqeContentDetectInfo{0};

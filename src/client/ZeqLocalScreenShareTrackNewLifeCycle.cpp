@@ -100,15 +100,6 @@ void CZeqLocalScreenShareTrackNew::EndConfigSubscriptions()
     }
 }
 
-// What the value changes comes with the content-type adaptation; until
-// then it is only traced. "ScreenMaxCaptureFps" is the frame-rate control's
-// (ZeqLocalScreenShareTrackNewFeedback.cpp).
-void CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig(const zeqStore::ZeqConfigEvent& event)
-{
-    ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
-                   "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " << event.value.ToInt64());
-}
-
 // ---- the capture pipeline ----
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()

@@ -11,7 +11,7 @@
 
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
-#include "ZeqStopwatch.h"
+#include "ZeqShareClock.h"
 #include "ZeqTrace.h"
 #include "kodo/VyrShareSourceParams.h"
 
@@ -29,10 +29,6 @@ constexpr uint32_t kStatusLoadBusy = 1u << 2;
 constexpr uint32_t kStatusRoomDespiteLoad = 1u << 3;
 constexpr int32_t kTextFpsTop = 10;
 constexpr int32_t kVideoFpsTop = 30;
-
-// Milliseconds of the low-resolution tick, or of the test clock while set:
-// the clock the content change point is taken with.
-uint64_t NowMs() { return static_cast<uint64_t>(timer_fact<corekit::low_tick_policy>::now()) / 1000; }
 
 uint32_t Saturated(uint64_t value)
 {
@@ -164,7 +160,7 @@ bool CZeqLocalScreenShareTrackNew::_DisableAV1ForDpc()
 
 int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(int32_t status)
 {
-    return OnNewShareDpcStatus(static_cast<uint32_t>(status), NowMs());
+    return OnNewShareDpcStatus(static_cast<uint32_t>(status), ShareClockMs());
 }
 
 int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint64_t timePoint)
@@ -299,7 +295,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForText(uint32_t f
 
 bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanDown()
 {
-    if (!_NewShareDpcAllowed("_GetNewShareDpcCanDown", NowMs() - m_contentChangePoint.load()))
+    if (!_NewShareDpcAllowed("_GetNewShareDpcCanDown", ShareClockMs() - m_contentChangePoint.load()))
         return false;
     IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     const uint32_t fps = engine->GetCaptureFps();
@@ -326,7 +322,7 @@ bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanDown()
 
 bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp()
 {
-    if (!_NewShareDpcAllowed("_GetNewShareDpcCanUp", NowMs() - m_contentChangePoint.load()))
+    if (!_NewShareDpcAllowed("_GetNewShareDpcCanUp", ShareClockMs() - m_contentChangePoint.load()))
         return false;
     IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;

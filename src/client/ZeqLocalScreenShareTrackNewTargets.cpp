@@ -426,48 +426,6 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uS
     return ZEQ_E_FAIL;
 }
 
-// ---- content type and pipeline ----
-
-void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, bool bUpdateEncoder)
-{
-    const ZeqContentType old = m_eZeqContentType.load();
-    if (eType == old)
-        return;
-    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old="
-                                            << static_cast<int32_t>(old) << ", new=" << static_cast<int32_t>(eType));
-    m_eZeqContentType.store(eType);
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
-        (void)engine->SetShareContentType(eType);
-    (void)OnCaptureEvent(SelfNotifier(), static_cast<ZeqShareCaptureEvent>(104), eType, nullptr);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && bUpdateEncoder) {
-        int64_t value = eType;
-        (void)channel->SetParams(kodo::VYR_SHARE_CONTENT_TYPE, value, nullptr, 0);
-    }
-}
-
-void CZeqLocalScreenShareTrackNew::_UpdateShareOverVideoPipeline(bool bShareOverVideo)
-{
-    const bool old = m_bShareOverVideoPipeline.load();
-    if (bShareOverVideo == old)
-        return;
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateShareOverVideoPipeline old="
-                                       << static_cast<int>(old) << ", new=" << static_cast<int>(bShareOverVideo));
-    m_bShareOverVideoPipeline.store(bShareOverVideo);
-    if (m_syncTextDpcToVideo.load()) {
-        if (m_bEnableAV1.load() && !m_bDisableAV1Encode) {
-            uint8_t disable = 1;
-            if (SetOption(ZeqTrackOption_DisableAV1Encode, &disable, 1) != ZEQ_S_OK)
-                ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "m_syncTextDpcToVideo disable AV1 fail !");
-        }
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
-            int64_t level = 2;
-            (void)channel->SetParams(kodo::VYR_VIDEO_DYNAMIC_PERF, level, nullptr, 0);
-        }
-    }
-    (void)PrepareForStart();
-    _UpdateMaxFrameSizeFpsToCapture(true, true);
-}
-
 // Hands the source type, the coding mode and the temporal layers to the
 // encoder. Always 0.
 ZEQRESULT CZeqLocalScreenShareTrackNew::PrepareForStart()

@@ -251,7 +251,7 @@ protected:
     bool m_bEnableHardwareAccelerator = false;
     std::atomic<bool> m_bEnableAV1{false};
     bool m_bEnableAV1RGBEncoding = false;
-    bool m_bDisableAV1Encode = false;
+    std::atomic<bool> m_bDisableAV1Encode{false};
     bool m_bDisableAV1EncodeInNormalShare = false;
     bool m_bEnalbeSimulcastAVC = true;
     // Read on the capture thread by the frame path.

@@ -41,6 +41,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+    }
 
 private:
     mutable std::mutex m_mutex;

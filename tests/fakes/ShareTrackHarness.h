@@ -323,6 +323,24 @@ public:
     }
     zeqStore::ITrackvaultEntity* TrackvaultEntity() const { return m_pTrackvaultEntity; }
 
+    // The content-type adaptation's inputs and what it keeps.
+    void SetAutoContentMiddleState(bool middle) { m_bEnableAutoContentMiddleState.store(middle); }
+    // The application's capture-event observers without Init.
+    void AddCaptureEventObserverGroup()
+    {
+        (void)m_pObserverManager->addObserverGroup<zeq::IZeqScreenCaptureEngineEventObserver>();
+    }
+    [[nodiscard]] zeq::ZeqScreenCaptureMode CaptureModeKept() const { return m_eZeqScreenCaptureMode.load(); }
+    [[nodiscard]] zeq::ZeqContentType LastDetectedContentType() const { return m_eLastDetectedContentType.load(); }
+    [[nodiscard]] uint64_t ContentChangePoint() const { return m_contentChangePoint.load(); }
+    void SwitchCapturerPolicy(zeq::ZeqContentType type) { _switchCapturerPolicy(type); }
+    void UpdateShareOverVideoPipeline(bool overVideo) { _UpdateShareOverVideoPipeline(overVideo); }
+    void PresenterOverlayChanged(const corekit::ConfigData& value)
+    {
+        zeqStore::ZeqConfigEvent event{0, "PresenterOverlayState", 0, value};
+        OnPresenterOverlayStateConfig(event);
+    }
+
     ~ShareTrackHarness() override
     {
         // A test's channel outlives the track but is not the track's to let go.
