@@ -36,6 +36,7 @@
 #include "kodo/image_testing.h"
 #include "kodo/source_param_testing.h"
 #include "kodo/share_fps_testing.h"
+#include "kodo/share_load_testing.h"
 #include "kodo/testing.h"
 #include "ZeqCameraAssistant.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -190,6 +191,7 @@ void RestoreStandIns()
     kodo::testing::FailNextStopSend(0);
     kodo::testing::SetHardwareH264Support(false);
     kodo::testing::SetShareSpcFps(0);
+    kodo::testing::FixSourceEncodeTime(-1);
     zeqStore::testing::SetStatisticsAnswer(0);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();

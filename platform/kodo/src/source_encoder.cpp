@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include "kodo/IVyrVideoSourceChannel.h"
@@ -172,7 +173,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
     if (m_encoder && width == m_width && height == m_height && settings.bitrate == m_bitrate &&
         settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
-        settings.cabac == m_cabac && settings.screen == m_screen)
+        settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo)
         return true;
     Close();
     if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
@@ -185,7 +186,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     SEncParamExt param;
     std::memset(&param, 0, sizeof param);
     (void)m_encoder->GetDefaultParams(&param);
-    param.iUsageType = settings.screen ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
+    param.iUsageType = settings.screen && !settings.screenAsVideo ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
     param.iPicWidth = static_cast<int>(width);
     param.iPicHeight = static_cast<int>(height);
     param.iTargetBitrate = static_cast<int>(settings.bitrate);
@@ -231,6 +232,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     m_maxPayload = maxPayload;
     m_cabac = settings.cabac;
     m_screen = settings.screen;
+    m_screenAsVideo = settings.screenAsVideo;
     return true;
 }
 
@@ -345,6 +347,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     }
     if (!ToI420(sample, rawType, pictureWidth, pictureHeight))
         return Dropped();
+    if (settings.screen && settings.onScreenPicture)
+        settings.onScreenPicture(m_i420.data(), pictureWidth, pictureHeight, pictureWidth, format.uTimestamp);
     if (width != pictureWidth || height != pictureHeight) {
         ScaleI420(m_i420, pictureWidth, pictureHeight, m_scaled, width, height);
         m_i420.swap(m_scaled);
@@ -374,7 +378,12 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     picture.uiTimeStamp = static_cast<long long>(format.uTimestamp);
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof info);
-    if (m_encoder->EncodeFrame(&picture, &info) != cmResultSuccess || info.eFrameType == videoFrameTypeSkip ||
+    const auto encodeStart = std::chrono::steady_clock::now();
+    const int encodeResult = m_encoder->EncodeFrame(&picture, &info);
+    events.encodeMicros = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - encodeStart).count());
+    events.timestampMs = format.uTimestamp;
+    if (encodeResult != cmResultSuccess || info.eFrameType == videoFrameTypeSkip ||
         info.eFrameType == videoFrameTypeInvalid)
         return Dropped();
     m_frame.clear();
@@ -410,6 +419,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         unit.height = height;
         unit.key = key;
         unit.rtpTimestamp = record.uRTPTimestamp;
+        unit.screenContentCoding = m_screen && !m_screenAsVideo;
     }
     if (width != m_reportedWidth || height != m_reportedHeight) {
         m_reportedWidth = width;

@@ -55,6 +55,14 @@ struct EncoderSettings {
     uint32_t screenHeight = 0;
     // The quality level's and the capability's limits.
     SourceLimits limits;
+    // A screen source whose source type (VYR_SOURCE_TYPE) is the video
+    // pipeline's: coded as camera video, not as screen content.
+    bool screenAsVideo = false;
+    // Told of every screen picture given to the encoder, as its full-size
+    // luma plane, with its timestamp, on the delivering thread; may be
+    // empty.
+    std::function<void(const uint8_t* luma, uint32_t width, uint32_t height, size_t stride, uint64_t ms)>
+        onScreenPicture;
 };
 
 constexpr int32_t kEngineCodecAV1 = 3;
@@ -84,6 +92,10 @@ struct EncoderEvents {
     bool idrSent = false;
     uint32_t idrRequests = 0;
     uint32_t idrAnswered = 0;
+    // The encoded frame's timestamp and how long the encoder took for it
+    // (steady clock).
+    uint64_t timestampMs = 0;
+    uint64_t encodeMicros = 0;
 };
 
 // The H.264 encoder of one source channel: pictures are encoded on the
@@ -141,6 +153,7 @@ private:
     // timestamp of the last picture encoded, against which the frame
     // interval is judged.
     bool m_screen = false;
+    bool m_screenAsVideo = false;
     bool m_screenEncoded = false;
     uint64_t m_lastScreenMs = 0;
 };

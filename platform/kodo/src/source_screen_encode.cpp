@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "kodo/VyrShareSourceParams.h"
 
 namespace kodo {
 
@@ -22,6 +25,16 @@ uint32_t EvenAtLeastTwo(uint64_t side)
 
 } // namespace
 
+bool ScreenCodedAsVideo(const testing::SourceChannelReport& report)
+{
+    auto it = report.params.find(VYR_SOURCE_TYPE);
+    if (it == report.params.end() || it->second.data.size() < sizeof(uint32_t))
+        return false;
+    uint32_t sourceType = 0;
+    std::memcpy(&sourceType, it->second.data.data(), sizeof sourceType);
+    return sourceType == kScreenSourceTypeOther;
+}
+
 bool IsScreenSource(int32_t sourceType)
 {
     return sourceType == kScreenSourceType || sourceType == kScreenSourceTypeOther;
@@ -32,6 +45,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     if (!IsScreenSource(report.sourceType))
         return;
     settings.screen = true;
+    settings.screenAsVideo = ScreenCodedAsVideo(report);
     settings.layered = false;
     settings.sendWidth = settings.sendHeight = 0;
     settings.screenWidth = settings.screenHeight = 0;

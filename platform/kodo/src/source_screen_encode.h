@@ -9,6 +9,11 @@ namespace kodo {
 // Source types whose pictures are screens.
 [[nodiscard]] bool IsScreenSource(int32_t sourceType);
 
+// A screen source told by VYR_SOURCE_TYPE (4 bytes of data) that it is on
+// the video pipeline (type 6) is coded as camera video, from the next
+// picture; type 3, or none given, keeps screen-content coding.
+[[nodiscard]] bool ScreenCodedAsVideo(const testing::SourceChannelReport& report);
+
 // For a screen source: marks `settings` as screen coding at the size, bit
 // rate and frame rate of the configuration's highest layer (the largest);
 // the layered plan of a camera does not apply. Other sources are left as

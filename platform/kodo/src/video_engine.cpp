@@ -37,6 +37,8 @@
 #include "source_layers.h"
 #include "source_plan_reports.h"
 #include "source_share_fps.h"
+#include "source_content_detect.h"
+#include "source_load_measure.h"
 #include "velo/IRTPChannel.h"
 
 namespace kodo {
@@ -306,6 +308,10 @@ public:
         settings.onEncoded = [this](const video_frame_struct_& frame, const uint8_t* data, size_t length, bool key) {
             m_provider.DeliverEncoded(frame, data, length, key);
         };
+        settings.onScreenPicture = [this](const uint8_t* luma, uint32_t width, uint32_t height, size_t stride,
+                                          uint64_t ms) {
+            PostContentReports(m_contentDetect.Feed(luma, width, height, stride, ms));
+        };
         m_provider.DeliverPicture(sample);
         EncoderEvents events;
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
@@ -327,6 +333,8 @@ public:
                 ++m_metrics.dropped;
             }
         }
+        if (settings.screen && events.encoded)
+            PostLoadStatus(m_loadMeasure.Measure(events.timestampMs, events.encodeMicros));
         if (events.sizeChanged) {
             const unsigned long packed = (unsigned long){events.width} | ((unsigned long){events.height} << 16);
             m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
@@ -397,6 +405,7 @@ public:
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
+        m_contentDetect.OnParam(param, value);
         if (replan)
             for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
                 m_queue->Post(std::move(call));
@@ -646,6 +655,26 @@ private:
             entry[kEntryAnswer] = maxFS >= smallest ? 1 : 0;
         }
     }
+
+    // A screen's content detection and load, reported on the notification
+    // thread as the channel's other reports are.
+    void PostContentReports(const ContentReports& reports)
+    {
+        if (reports.mqeInfo)
+            m_queue->Post([](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnMqeInfoUpdate(nullptr); });
+        if (reports.type != 0)
+            m_queue->Post([reports](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnVideoContentTypeChanged(reports.type, reports.detectionMs,
+                                                      kContentDetectedByPictureDifference);
+            });
+    }
+    void PostLoadStatus(int32_t status)
+    {
+        if (status != 0)
+            m_queue->Post([status](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNewShareDpcStatus(status); });
+    }
+    CSourceContentDetect m_contentDetect;
+    CSourceLoadMeasure m_loadMeasure;
 
     std::mutex m_mutex;
     testing::SourceChannelReport m_report;

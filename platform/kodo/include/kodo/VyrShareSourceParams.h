@@ -49,6 +49,8 @@ constexpr int32_t VYR_SCREEN_CODE_MODE = 33;        // value: the coding mode
 constexpr int32_t VYR_VIDEO_DYNAMIC_PERF = 37;      // value: the quality level
 constexpr int32_t VYR_SOURCE_TYPE = 0x10005;        // data: uint32 source type
 constexpr int32_t VYR_SHARE_CONTENT_TYPE = 0x10009; // value: the applied content type
+// value: the content type the presenter prefers; 0 for none
+constexpr int32_t VYR_SHARE_CONTENT_TYPE_PREFERRED = 0x10019;
 // The track's identity, as the camera's source identity: call id in bits
 // 0-31, session type in bits 32-35 (8 bytes as data).
 constexpr int32_t VYR_TRACK_IDENTITY = VYR_SOURCE_IDENTITY;

@@ -33,6 +33,8 @@ struct EncodedAccessUnit {
     uint32_t height = 0;
     bool key = false;
     uint32_t rtpTimestamp = 0;
+    // The encoder ran in its screen-content mode (else camera video).
+    bool screenContentCoding = false;
 };
 EncodedAccessUnit LastEncodedAccessUnit();
 
