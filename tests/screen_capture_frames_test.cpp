@@ -72,14 +72,7 @@ protected:
         ASSERT_NE(capturer, nullptr);
         ASSERT_EQ(m_capture(capturer, 0), 0);
     }
-    std::vector<SeenSample> Owners() const
-    {
-        std::vector<SeenSample> owners;
-        for (const SeenSample& s : m_log.Seen())
-            if (s.who == "owner")
-                owners.push_back(s);
-        return owners;
-    }
+    std::vector<SeenSample> Owners() const { return m_log.SeenBy("owner"); }
 
     DeliveryLog m_log;
     zeqtest::LoggingShareOwner m_owner{m_log};

@@ -46,6 +46,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_seen;
     }
+    // What `who` was given, in order.
+    std::vector<SeenSample> SeenBy(const std::string& who) const
+    {
+        std::vector<SeenSample> seen;
+        for (const SeenSample& s : Seen())
+            if (s.who == who)
+                seen.push_back(s);
+        return seen;
+    }
     size_t Count(const std::string& who) const
     {
         size_t n = 0;

@@ -240,9 +240,7 @@ void ShareCapturer::CaptureLoop()
             m_wake.wait_until(lock, next);
             continue;
         }
-        auto fps = m_settings.find("fps");
-        const int64_t rate = fps != m_settings.end() && fps->second > 0 ? fps->second : 5;
-        next = now + std::chrono::microseconds(1000000 / rate);
+        next = now + std::chrono::microseconds(1000000 / CaptureRateLocked());
         zeq::ShareFrameBufferFactory* factory = TheScene().frameRoad == 0 ? CurrentFrameFactory() : nullptr;
         lock.unlock();
         static_cast<void>(CaptureOneFrame(factory, true));
@@ -367,7 +365,14 @@ int32_t ShareCapturer::GetStatistics(zeq::_tagScreenShareCaptureStatistics& stat
         stats.fCaptureFps = static_cast<float>(static_cast<double>(m_uCaptured - 1) / seconds);
     stats.iLastFrameWidth = m_iCapturedWidth;
     stats.iLastFrameHeight = m_iCapturedHeight;
+    ApplyStatisticsOverride(m_statisticsOverride, TheScene().statistics, stats);
     return 0;
+}
+
+int64_t ShareCapturer::CaptureRateLocked() const
+{
+    auto fps = m_settings.find("fps");
+    return fps != m_settings.end() && fps->second > 0 ? fps->second : 5;
 }
 
 bool ShareCapturer::IsApplicationShared(uint32_t processId)

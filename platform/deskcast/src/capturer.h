@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture_statistics.h"
 #include "zeq/ZeqShareFramework.h"
 
 namespace deskcast {
@@ -92,6 +93,9 @@ public:
     static void Destroy(ShareCapturer* capturer, std::unique_lock<std::mutex>& lock);
     // Wakes the capture thread to look at its state again.
     void WakeLocked() { m_wake.notify_all(); }
+    // What the capturer reports as its measured frame rate and load flag
+    // instead of what it measures (while `set`).
+    void SetStatisticsOverrideLocked(const StatisticsOverride& values) { m_statisticsOverride = values; }
 
     // What the capturer tells its sink besides frames.
     struct Notice {
@@ -144,6 +148,8 @@ private:
     void WaitForNoticesLocked(std::unique_lock<std::mutex>& lock);
     static void CallSink(zeq::IShareCaptureEngineSink* sink, Notice& notice);
     void StartThreadLocked();
+    // The capture frame rate: the one set, or 5 before one was.
+    int64_t CaptureRateLocked() const;
 
     const zeq::ZeqShareType m_eType;
     zeq::SHARE_CAPTURE_ENGINE_STATUS m_eStatus = zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED;
@@ -196,6 +202,7 @@ private:
     bool m_bWindowsReported = false;
     std::vector<long> m_reportedWindows;
     bool m_bSharedWindowSeen = false;
+    StatisticsOverride m_statisticsOverride;
 };
 
 } // namespace deskcast

@@ -3,8 +3,9 @@
 // windows in stacking order over the background colour; an application
 // capturer the windows of its processes over the background colour; a
 // window capturer its window alone; a user capturer its portion. Each
-// window's ticker changes with every frame. Frames are scaled down to the
-// maximum frame size.
+// window's ticker changes with every frame (unless the desktop shows its
+// text-like or video-like picture). Frames are scaled down to the maximum
+// frame size.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include "capturer.h"
 #include "scene.h"
+#include "scene_content.h"
 
 namespace deskcast {
 
@@ -144,12 +146,21 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
             order.push_back(&w);
     std::sort(order.begin(), order.end(), [](const Window* a, const Window* b) { return a->zOrder < b->zOrder; });
     ++m_uFrameCount;
+    const int content = scene.desktopContent;
+    Canvas canvas{pixels, area};
+    const int64_t rate = CaptureRateLocked();
     for (const Window* w : order) {
         Fill(pixels, width, w->rect, area, w->colour);
+        if (content == kTextContent) {
+            PaintTextWindow(canvas, *w, m_uFrameCount, rate);
+            continue;
+        }
         const zeq::TAVRect ticker{w->rect.left + w->changingRegion.left, w->rect.top + w->changingRegion.top,
                                   w->rect.left + w->changingRegion.right, w->rect.top + w->changingRegion.bottom};
         Fill(pixels, width, ticker, area, w->colour ^ (m_uFrameCount * 0x00010203u));
     }
+    if (content == kVideoContent)
+        PaintMovingPicture(canvas, m_uFrameCount);
     return true;
 }
 

@@ -32,6 +32,8 @@ void Scene::Reset()
     pickerExcludedApplications.clear();
     manualFrames = false;
     frameRoad = 0;
+    desktopContent = 0;
+    statistics = StatisticsOverride{};
 }
 
 const Display* Scene::FindDisplay(uint32_t id) const

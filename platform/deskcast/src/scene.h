@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture_statistics.h"
 #include "zeq/ZeqShareFramework.h"
 
 namespace deskcast {
@@ -58,6 +59,11 @@ struct Scene {
     // capturer's own, 2 a native image handle).
     bool manualFrames = false;
     int frameRoad = 0;
+
+    // What the desktop shows (a DesktopContent) and the statistics every
+    // capturer without its own override reports.
+    int desktopContent = 0;
+    StatisticsOverride statistics;
 
     void Reset();
     const Display* FindDisplay(uint32_t id) const;

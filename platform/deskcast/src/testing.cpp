@@ -8,6 +8,7 @@
 #include "capturer.h"
 #include "registry.h"
 #include "scene.h"
+#include "scene_content.h"
 #include "share_source.h"
 #include "deskcast/testing.h"
 
@@ -44,6 +45,8 @@ __attribute__((visibility("default"))) void DeskcastTesting_ResetScene()
     deskcast::SetCallHook(1, nullptr, nullptr);
     std::lock_guard<std::mutex> lock(SceneMutex());
     TheScene().Reset();
+    for (deskcast::ShareCapturer* capturer : deskcast::LiveCapturersLocked())
+        capturer->SetStatisticsOverrideLocked(deskcast::StatisticsOverride{});
 }
 
 __attribute__((visibility("default"))) int64_t DeskcastTesting_OpenWindow(uint32_t processId, const char* title,
@@ -261,6 +264,36 @@ __attribute__((visibility("default"))) int DeskcastTesting_RaiseNotice(zeq::ISha
         notice.a = static_cast<int32_t>(request->count);
     }
     return capturer->RaiseNotice(notice, onCaptureThread != 0);
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_SetDesktopContent(int content)
+{
+    if (content < deskcast::kDefaultContent || content > deskcast::kVideoContent)
+        return -1;
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    TheScene().desktopContent = content;
+    return 0;
+}
+
+__attribute__((visibility("default"))) int DeskcastTesting_SetCaptureStatistics(zeq::IShareCaptureEngine* engine,
+                                                                                float fps, int loadFlag)
+{
+    // Any rate is reported as given (a negative or NaN one too, for the
+    // library's handling of them); a negative flag measures again.
+    const deskcast::StatisticsOverride values{loadFlag >= 0, loadFlag >= 0 ? fps : 0.0f,
+                                              static_cast<uint8_t>(loadFlag >= 0 ? loadFlag & 0xff : 0)};
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    if (engine) {
+        deskcast::ShareCapturer* capturer = LiveCapturer(engine);
+        if (!capturer)
+            return -1;
+        capturer->SetStatisticsOverrideLocked(values);
+        return 0;
+    }
+    TheScene().statistics = values;
+    for (deskcast::ShareCapturer* capturer : deskcast::LiveCapturersLocked())
+        capturer->SetStatisticsOverrideLocked(deskcast::StatisticsOverride{});
+    return 0;
 }
 
 } // extern "C"

@@ -120,5 +120,22 @@ using TellSourceEventFn = int32_t (*)(int32_t type, int32_t event, uint64_t id, 
 // or -1 for an unknown window.
 using SetWindowVisibleFn = int (*)(int64_t window, int visible);
 
+// "DeskcastTesting_SetDesktopContent": what the desktop shows: 0 its
+// windows with a ticker in each that changes with every frame, 1 a
+// text-like desktop (still windows with lines of text; only a blinking
+// caret and a clock in each window change, the caret every half second
+// and the clock every second of the capture frame rate), 2 a video-like
+// desktop (a noise pattern over everything that scrolls with every
+// frame). 0, or -1 for another value. ResetScene sets 0.
+using SetDesktopContentFn = int (*)(int content);
+// "DeskcastTesting_SetCaptureStatistics": the capturer (every capturer,
+// also later ones, with null) reports `fps` as its measured capture frame
+// rate (any value, as given) and the low byte of `loadFlag` as its load
+// flag (the low byte of the record's last field) instead of what it
+// measures; a negative `loadFlag` returns it (with null: all of them) to
+// what it measures. 0, or -1 for an object that is not a live capturer.
+// ResetScene returns all of them.
+using SetCaptureStatisticsFn = int (*)(zeq::IShareCaptureEngine* capturer, float fps, int loadFlag);
+
 } // namespace testing
 } // namespace deskcast
