@@ -10,6 +10,7 @@
 
 #include "Eventually.h"
 #include "ProcessDefaults.h"
+#include "ShareSessionSupport.h"
 #include "ShareSourceSupport.h"
 #include "ScreenCaptureTestSupport.h"
 #include "VideoFrameInputSupport.h"
@@ -28,65 +29,12 @@
 namespace {
 
 constexpr int kFrames = 12;
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 180;
+constexpr int32_t kWidth = zeqtest::kShareSessionWidth;
+constexpr int32_t kHeight = zeqtest::kShareSessionHeight;
 constexpr uint8_t kSessionH264PayloadType = 97;   // the session's "H264"
-constexpr uint32_t kMaxPacket = 600;
+constexpr uint32_t kMaxPacket = zeqtest::kShareSessionMaxPacket;
 
-// A share track bound to a screen-share session whose transport keeps
-// every packet, capturing a 320 x 180 part of the generated desktop frame
-// by frame.
-class ShareTrackSend : public zeqtest::ProcessDefaultsTest {
-protected:
-    void SetUp() override
-    {
-        corekit::set_external_trace_mask(4);
-        kodo::testing::ResetSourceEncoderCounts();
-        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
-        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session), ZEQ_S_OK);
-        ASSERT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
-        uint32_t packet = kMaxPacket;
-        ASSERT_EQ(session->SetOption(zeq::ZeqSessionOption_MaxPacketSize, &packet, sizeof packet), ZEQ_S_OK);
-        ASSERT_EQ(engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);
-        manual = zeqtest::DeskcastControl<deskcast::testing::SetManualFramesFn>("DeskcastTesting_SetManualFrames");
-        capture = zeqtest::DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
-        ASSERT_NE(manual, nullptr);
-        ASSERT_NE(capture, nullptr);
-        manual(1);
-        ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
-        zeq::_tagRect portion{0, 0, kWidth, kHeight};
-        ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
-    }
-    void TearDown() override
-    {
-        if (track)
-            (void)track->Stop();
-        for (zeq::IZeqUnknown* object : std::vector<zeq::IZeqUnknown*>{session, track, engine})
-            if (object)
-                object->Release();
-        if (manual)
-            manual(0);
-        kodo::testing::ResetSourceEncoderCounts();
-        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
-    }
-    // One whole frame of the desktop through the track.
-    void Step()
-    {
-        zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
-        ASSERT_NE(capturer, nullptr);
-        uint8_t whole = 1;
-        ASSERT_EQ(capturer->SetOption(3, &whole, 1), 0);
-        ASSERT_EQ(capture(capturer, 0), 0);
-    }
-
-    zeqtest::CapturingTransport transport;
-    zeq::IZeqMediaEngine* engine = nullptr;
-    zeq::IZeqMediaSession* session = nullptr;
-    zeq::IZeqLocalScreenShareTrack* track = nullptr;
-    deskcast::testing::SetManualFramesFn manual = nullptr;
-    deskcast::testing::CaptureFrameFn capture = nullptr;
-};
+class ShareTrackSend : public zeqtest::ShareSessionTest {};
 
 bool HasIdrSlice(const std::vector<uint8_t>& unit)
 {
@@ -99,17 +47,7 @@ bool HasIdrSlice(const std::vector<uint8_t>& unit)
 TEST_F(ShareTrackSend, TheDesktopLeavesAsH264Rtp)
 {
     ASSERT_EQ(track->Start(false), ZEQ_S_OK);
-    // The desktop's 25 frames/s all fit a layer of that rate.
-    const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
-    ASSERT_EQ(channels.size(), 1u);
-    auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
-    kodo::st_VyrSourceConfigParams config = channels[0].config;
-    config.uNumLayers = 1;
-    config.stLayers[0].uWidth = kWidth;
-    config.stLayers[0].uHeight = kHeight;
-    config.stLayers[0].fMaxFrameRate = 25.0f;
-    config.stLayers[0].uBitrate = 500000;
-    ASSERT_EQ(channel->SetConfigParams(&config), kodo::VYR_OK);
+    ASSERT_NE(EncodeOneLayer(), nullptr);
     for (int i = 0; i < kFrames; ++i)
         Step();
     const kodo::testing::EncoderCounts counts = kodo::testing::SourceEncoderCounts();

@@ -1,0 +1,99 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ProcessDefaults.h"
+#include "ScreenCaptureTestSupport.h"
+#include "corekit/trace.h"
+#include "deskcast/testing.h"
+#include "fakes/RtpTestSupport.h"
+#include "kodo/IVyrVideoSourceChannel.h"
+#include "kodo/encoder_testing.h"
+#include "kodo/testing.h"
+#include "zeq/IZeqLocalScreenShareTrack.h"
+#include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/ZeqClientApi.h"
+#include "zeq/ZeqSessionOption.h"
+
+namespace zeqtest {
+
+constexpr int32_t kShareSessionWidth = 320;
+constexpr int32_t kShareSessionHeight = 180;
+constexpr uint32_t kShareSessionMaxPacket = 600;
+
+// A share track bound to a screen-share session whose transport keeps
+// every packet, capturing a 320 x 180 part of the generated desktop frame
+// by frame.
+class ShareSessionTest : public ProcessDefaultsTest {
+protected:
+    void SetUp() override
+    {
+        corekit::set_external_trace_mask(4);
+        kodo::testing::ResetSourceEncoderCounts();
+        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session), ZEQ_S_OK);
+        ASSERT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
+        uint32_t packet = kShareSessionMaxPacket;
+        ASSERT_EQ(session->SetOption(zeq::ZeqSessionOption_MaxPacketSize, &packet, sizeof packet), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);
+        manual = DeskcastControl<deskcast::testing::SetManualFramesFn>("DeskcastTesting_SetManualFrames");
+        capture = DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+        ASSERT_NE(manual, nullptr);
+        ASSERT_NE(capture, nullptr);
+        manual(1);
+        ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
+        zeq::_tagRect portion{0, 0, kShareSessionWidth, kShareSessionHeight};
+        ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
+    }
+    void TearDown() override
+    {
+        if (track)
+            (void)track->Stop();
+        for (zeq::IZeqUnknown* object : std::vector<zeq::IZeqUnknown*>{session, track, engine})
+            if (object)
+                object->Release();
+        if (manual)
+            manual(0);
+        kodo::testing::ResetSourceEncoderCounts();
+        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+    }
+    // The track's source channel, made to encode one layer of the shared
+    // portion's size at 25 frames/s (every desktop frame fits it); null
+    // when the track has no channel or the channel refuses.
+    kodo::IVyrVideoSourceChannel* EncodeOneLayer()
+    {
+        const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
+        if (channels.size() != 1)
+            return nullptr;
+        auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
+        kodo::st_VyrSourceConfigParams config = channels[0].config;
+        config.uNumLayers = 1;
+        config.stLayers[0].uWidth = kShareSessionWidth;
+        config.stLayers[0].uHeight = kShareSessionHeight;
+        config.stLayers[0].fMaxFrameRate = 25.0f;
+        config.stLayers[0].uBitrate = 500000;
+        return channel->SetConfigParams(&config) == kodo::VYR_OK ? channel : nullptr;
+    }
+    // One whole frame of the desktop through the track.
+    void Step()
+    {
+        zeq::IShareCaptureEngine* capturer = LiveCapturer();
+        ASSERT_NE(capturer, nullptr);
+        uint8_t whole = 1;
+        ASSERT_EQ(capturer->SetOption(3, &whole, 1), 0);
+        ASSERT_EQ(capture(capturer, 0), 0);
+    }
+
+    CapturingTransport transport;
+    zeq::IZeqMediaEngine* engine = nullptr;
+    zeq::IZeqMediaSession* session = nullptr;
+    zeq::IZeqLocalScreenShareTrack* track = nullptr;
+    deskcast::testing::SetManualFramesFn manual = nullptr;
+    deskcast::testing::CaptureFrameFn capture = nullptr;
+};
+
+} // namespace zeqtest
