@@ -54,10 +54,11 @@ int32_t CRTPChannel::ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard
 
 int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
 {
-    m_uReceived.fetch_add(1, std::memory_order_relaxed);
     RtpPacketView packet;
     if (ParseRtpPacket(data, size, packet) != RtpParseError::None) {
-        m_uMalformed.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+        CountUnderLock(m_uReceived);
+        CountUnderLock(m_uMalformed);
         return VELO_ERR_MALFORMED;
     }
     Observe(packet, size);
@@ -109,7 +110,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         return VELO_OK;
     }
     m_pSink->OnRecvMediaData(&media, &integrity, &network);
-    m_uDelivered.fetch_add(1, std::memory_order_relaxed);
+    CountUnderLock(m_uDelivered);
     return VELO_OK;
 }
 
@@ -117,6 +118,7 @@ void CRTPChannel::Observe(const RtpPacketView& packet, size_t size)
 {
     const uint8_t vidId = m_core->VidExtensionId(2);
     std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+    CountUnderLock(m_uReceived);
     StreamFigures& f = m_figures;
     f.bReceived = true;
     f.uReceivedBytes += size;

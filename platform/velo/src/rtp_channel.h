@@ -121,6 +121,14 @@ private:
     // One FU-A fragment being built; only under m_sendMutex.
     std::vector<uint8_t> m_fragment;
 
+    // Counters that one lock guards are raised without a locked
+    // instruction; readers load them without the lock. Received and
+    // malformed under m_figuresMutex, delivered under m_sinkMutex; the
+    // others are raised on more than one lock's paths and stay fetch_add.
+    static void CountUnderLock(std::atomic<uint64_t>& counter)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     std::atomic<uint64_t> m_uReceived{0};
     std::atomic<uint64_t> m_uDelivered{0};
     std::atomic<uint64_t> m_uDropped{0};
