@@ -4,6 +4,11 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
@@ -23,6 +28,32 @@ uint32_t ArrivalMs()
     timespec now{};
     (void)clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+}
+
+// Clears a record that every received packet fills. The compiler clears
+// one of this size with a string instruction whose start-up costs more than
+// the packet's whole parse; a few vector stores do it at once.
+// (Written out store by store: a loop would be turned back into the string
+// instruction.)
+#if defined(__SSE2__)
+template <size_t... Index>
+void ClearBlocks(unsigned char* bytes, std::index_sequence<Index...>)
+{
+    const __m128i zero = _mm_setzero_si128();
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * Index), zero), ...);
+}
+#endif
+
+template <class Record>
+void ClearRecord(Record& record)
+{
+    static_assert(std::is_trivially_copyable<Record>::value, "a plain record");
+#if defined(__SSE2__)
+    static_assert(sizeof(Record) % 16 == 0, "cleared in 16-byte stores");
+    ClearBlocks(reinterpret_cast<unsigned char*>(&record), std::make_index_sequence<sizeof(Record) / 16>{});
+#else
+    std::memset(&record, 0, sizeof record);
+#endif
 }
 } // namespace
 
@@ -68,7 +99,8 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         return VELO_OK;
     }
 
-    VELOMediaData media{};
+    VELOMediaData media;
+    ClearRecord(media);
     media.uMediaType = m_core->MediaKind();
     media.uRTPTimestamp = packet.uTimestamp;
     uint32_t clockRate = 0;
