@@ -39,7 +39,6 @@ void CZeqFreeMemList::DropEmptyBuckets()
     m_buckets.erase(std::remove_if(m_buckets.begin(), m_buckets.end(),
                                    [](const Bucket& bucket) { return bucket.entries.empty(); }),
                     m_buckets.end());
-    RebuildHolding();
     ForgetSearches();
 }
 
@@ -50,57 +49,15 @@ CZeqFreeMemList::Slot CZeqFreeMemList::MakeRoomForNewEntry(uint32_t allocatedSiz
         DropEmptyBuckets();
         index = SearchLowerBound(allocatedSize);
         try {
-            m_holding.reserve(WordsFor(m_buckets.size() + 1));
             m_buckets.insert(m_buckets.begin() + static_cast<std::ptrdiff_t>(index), Bucket{allocatedSize, {}});
         } catch (const std::bad_alloc&) {
             return Slot{0, false};
         }
-        RebuildHolding();
         ForgetSearches();
     }
     if (!m_buckets[index].entries.reserve_one())
         return Slot{0, false};
     return Slot{index, true};
-}
-
-void CZeqFreeMemList::RebuildHolding()
-{
-    m_holding.assign(WordsFor(m_buckets.size()), 0);
-    for (size_t i = 0; i < m_buckets.size(); ++i) {
-        if (!m_buckets[i].entries.empty())
-            MarkHolding(i);
-    }
-}
-
-size_t CZeqFreeMemList::NextHolding(size_t from) const
-{
-    const size_t count = m_buckets.size();
-    if (from >= count)
-        return count;
-    size_t word = from / kWordBits;
-    uint64_t bits = m_holding[word] & (~uint64_t{0} << (from % kWordBits));
-    while (bits == 0) {
-        if (++word == m_holding.size())
-            return count;
-        bits = m_holding[word];
-    }
-    return word * kWordBits + static_cast<size_t>(__builtin_ctzll(bits));
-}
-
-size_t CZeqFreeMemList::PreviousHolding(size_t end) const
-{
-    if (end == 0)
-        return end;
-    const size_t last = end - 1;
-    size_t word = last / kWordBits;
-    const unsigned shift = static_cast<unsigned>(kWordBits - 1 - last % kWordBits);
-    uint64_t bits = m_holding[word] & (~uint64_t{0} >> shift);
-    while (bits == 0) {
-        if (word == 0)
-            return end;
-        bits = m_holding[--word];
-    }
-    return word * kWordBits + kWordBits - 1 - static_cast<size_t>(__builtin_clzll(bits));
 }
 
 size_t CZeqFreeMemList::EarliestFront(size_t first, size_t last) const
@@ -120,17 +77,20 @@ size_t CZeqFreeMemList::EarliestFront(size_t first, size_t last) const
 // away) does list order decide between sizes.
 CZeqHeapMem* CZeqFreeMemList::TakeMostEconomicElsewhere(uint64_t wanted, size_t bound)
 {
-    const size_t above = NextHolding(bound);
+    size_t above = bound;
+    while (above < m_buckets.size() && m_buckets[above].entries.empty())
+        ++above;
     if (above < m_buckets.size()) {
         const int64_t spare = static_cast<int64_t>(m_buckets[above].size) - static_cast<int64_t>(wanted);
         if (spare < kMaxSpare)
             return TakeFront(above);
         return TakeFront(EarliestFront(above, m_buckets.size()));
     }
-    const size_t previous = PreviousHolding(bound);
-    if (previous == bound)
+    size_t below = bound;
+    while (below > 0 && m_buckets[below - 1].entries.empty())
+        --below;
+    if (below == 0)
         return nullptr;
-    const size_t below = previous + 1;
     const int64_t spare = static_cast<int64_t>(m_buckets[below - 1].size) - static_cast<int64_t>(wanted);
     if (spare > kMinSpare)
         return TakeFront(below - 1);
@@ -144,7 +104,6 @@ void CZeqFreeMemList::ReleaseAll()
             mem->Release();
     }
     m_buckets.clear();
-    m_holding.clear();
     ForgetSearches();
 }
 

@@ -18,8 +18,6 @@ namespace zeq {
 // order on ties, spares clamped to 32 bits) without walking the list: the
 // blocks are kept by allocated size, each size as a first-in first-out
 // list, so a request costs a binary search over the sizes.
-// The per-packet operations are forced inline into the allocator's request
-// and put-back: their calls would cost about as much as their work.
 class CZeqFreeMemList {
 public:
     CZeqFreeMemList() { ForgetSearches(); }
@@ -32,7 +30,7 @@ public:
         size_t index;
         bool valid;
     };
-    [[gnu::always_inline]] [[nodiscard]] Slot MakeRoomFor(uint32_t allocatedSize)
+    [[nodiscard]] Slot MakeRoomFor(uint32_t allocatedSize)
     {
         const size_t index = LowerBound(allocatedSize);
         if (index < m_buckets.size() && m_buckets[index].size == allocatedSize && m_buckets[index].entries.has_room())
@@ -41,10 +39,9 @@ public:
     }
     // Appends the block (and the caller's reference on it) at the end of
     // the list, into the room MakeRoomFor made for its size.
-    [[gnu::always_inline]] void PutBack(Slot slot, CZeqHeapMem* mem)
+    void PutBack(Slot slot, CZeqHeapMem* mem)
     {
         m_buckets[slot.index].entries.emplace_back(mem, m_uNextOrder++);
-        MarkHolding(slot.index);
         if (++m_uCount > m_uMostHeld)
             m_uMostHeld = m_uCount;
     }
@@ -52,7 +49,7 @@ public:
     // Takes the most economic block for a request that needs `wanted`
     // bytes by the blocks' sizing rule; null when the list is
     // empty. The list's reference becomes the caller's.
-    [[gnu::always_inline]] [[nodiscard]] CZeqHeapMem* TakeMostEconomic(uint64_t wanted)
+    [[nodiscard]] CZeqHeapMem* TakeMostEconomic(uint64_t wanted)
     {
         if (m_uCount == 0)
             return nullptr;
@@ -88,7 +85,7 @@ private:
     // as a pool sees the same few sizes again and again. Each size has two
     // places, the one used last first, so that two sizes that hash alike
     // do not keep pushing each other out.
-    [[gnu::always_inline]] [[nodiscard]] size_t LowerBound(uint64_t size)
+    [[nodiscard]] size_t LowerBound(uint64_t size)
     {
         // Fibonacci hashing: the top bits of the product spread sizes that
         // differ only in their high bits (multiples of an alignment) too.
@@ -108,29 +105,11 @@ private:
     void ForgetSearches();
     // The bucket of [first, last) whose front comes first in the list.
     [[nodiscard]] size_t EarliestFront(size_t first, size_t last) const;
-    [[gnu::always_inline]] [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket)
+    [[nodiscard]] CZeqHeapMem* TakeFront(size_t bucket)
     {
         --m_uCount;
-        CZeqFifo<Entry>& entries = m_buckets[bucket].entries;
-        CZeqHeapMem* mem = entries.pop_front().mem;
-        if (entries.empty())
-            m_holding[bucket / kWordBits] &= ~(uint64_t{1} << (bucket % kWordBits));
-        return mem;
+        return m_buckets[bucket].entries.pop_front().mem;
     }
-    // Which buckets hold blocks, one bit each, so that a request whose own
-    // size has none finds the nearest size that has without walking the
-    // empty ones in between.
-    void MarkHolding(size_t bucket) { m_holding[bucket / kWordBits] |= uint64_t{1} << (bucket % kWordBits); }
-    // The first bucket at or after `from` that holds blocks; the bucket
-    // count when none does.
-    [[nodiscard]] size_t NextHolding(size_t from) const;
-    // The last bucket before `end` that holds blocks; `end` when none does.
-    [[nodiscard]] size_t PreviousHolding(size_t end) const;
-    // The bits anew from the buckets, after buckets were added or dropped;
-    // the room for them is reserved beforehand.
-    void RebuildHolding();
-    static constexpr size_t kWordBits = 64;
-    [[nodiscard]] static size_t WordsFor(size_t buckets) { return (buckets + kWordBits - 1) / kWordBits; }
     // Forgets the sizes no block has any more, once they far outnumber the
     // blocks the list has ever held.
     void DropEmptyBuckets();
@@ -145,7 +124,6 @@ private:
     static constexpr uint64_t kNoSize = ~uint64_t{0};
 
     std::vector<Bucket> m_buckets; // by size, ascending; a bucket may be empty
-    std::vector<uint64_t> m_holding; // bit i: bucket i holds blocks
     Search m_searches[kSearches];
     uint64_t m_uNextOrder = 0;
     size_t m_uCount = 0;
