@@ -93,7 +93,8 @@ void MallocBurst(benchmark::State& state)
 // What a pooled package cannot do without: the locks and the count one
 // get and one drop take (the allocator's lock for the request; the life
 // lock, then the allocator's lock, for the hand-over of the dropped package;
-// the caller's atomic release), around two stores, with no pool work.
+// the caller's release, which for the only holder is a load of the count),
+// around two stores, with no pool work.
 void PoolLockFloor(benchmark::State& state)
 {
     corekit::CRkMutexThreadRecursive allocatorLock;
@@ -105,7 +106,8 @@ void PoolLockFloor(benchmark::State& state)
         (void)allocatorLock.Lock();
         slots[i % 16] = &allocatorLock;
         (void)allocatorLock.UnLock();
-        count.fetch_sub(1);
+        if (count.load(std::memory_order_acquire) != 1)
+            count.fetch_sub(1);
         (void)lifeLock.Lock();
         (void)allocatorLock.Lock();
         slots[(i + 7) % 16] = &lifeLock;

@@ -243,7 +243,12 @@ TEST_F(PackageAllocatorTest, BestFitOfFreedBlocks)
 // A long mixed run against a model of the free lists as plain lists in
 // release order, searched front to back: every request gets the block and
 // the package object the model picks, and the statistics agree throughout.
-TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
+// Random requests of `sizes` and drops, at most `mostHeld` packages held,
+// against a model of the free lists searched front to back. The first
+// `fill` steps only request and the next `fill` only drop, so that the free
+// list starts with blocks of many sizes.
+static void RunMixedTraffic(IZeqMediaPackageAllocator* allocator, const std::vector<uint32_t>& sizes, size_t mostHeld,
+                            int fill)
 {
     struct Block {
         uint32_t allocated;
@@ -253,7 +258,6 @@ TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
         IZeqMediaPackage* package;
         Block block;
     };
-    const uint32_t sizes[] = {60, 88, 96, 100, 100, 172, 240, 320, 640, 1024, 1184, 1200, 1400, 1500};
     std::vector<Block> freeBlocks;               // the model's free data list
     std::vector<IZeqMediaPackage*> freePackages; // the model's free package list
     std::vector<Held> held;
@@ -264,8 +268,9 @@ TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
     };
     for (int step = 0; step < 4000; ++step) {
         SCOPED_TRACE(step);
-        if (held.empty() || (held.size() < 40 && next(2) == 0)) {
-            const uint32_t size = sizes[next(sizeof sizes / sizeof sizes[0])];
+        const bool request = step < fill || (step >= 2 * fill && (held.empty() || (held.size() < mostHeld && next(2) == 0)));
+        if (request) {
+            const uint32_t size = sizes[next(static_cast<uint32_t>(sizes.size()))];
             // Front to back: an exact fit at once, else the least spare room,
             // else the largest block that is too small; the first on ties.
             size_t pick = freeBlocks.size();
@@ -283,7 +288,8 @@ TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
                 if ((spare > 0 && (best < 0 || spare < best)) || (spare < 0 && best < 0 && spare > best))
                     pick = i;
             }
-            IZeqMediaPackage* package = Get(size);
+            IZeqMediaPackage* package = nullptr;
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, size, &package), ZEQ_S_OK);
             ASSERT_NE(package, nullptr);
             if (!freePackages.empty()) {
                 EXPECT_EQ(package, freePackages.front());
@@ -316,6 +322,34 @@ TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
     }
     for (const Held& h : held)
         h.package->Release();
+}
+
+// Packet sizes; and many more sizes than one word of the free list's
+// bookkeeping covers, with few or many packages held (few held makes the
+// list forget sizes no block has any more).
+TEST_F(PackageAllocatorTest, MixedTrafficFollowsTheListModel)
+{
+    std::vector<uint32_t> manySizes;
+    for (uint32_t size = 40; manySizes.size() < 150; size += 13)
+        manySizes.push_back(size);
+    const struct {
+        std::vector<uint32_t> sizes;
+        size_t mostHeld;
+        int fill;
+    } cases[] = {
+        {{60, 88, 96, 100, 100, 172, 240, 320, 640, 1024, 1184, 1200, 1400, 1500}, 40, 0},
+        {manySizes, 200, 200},
+        {manySizes, 6, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sizes.size());
+        SCOPED_TRACE(c.mostHeld);
+        // A new allocator, whose free lists start empty as the model's do.
+        allocator->Release();
+        allocator = CreateAllocator(0);
+        ASSERT_NE(allocator, nullptr);
+        RunMixedTraffic(allocator, c.sizes, c.mostHeld, c.fill);
+    }
 }
 
 TEST(PackageAllocatorAligned, BlocksAreSizedAndAlignedForTheAlignment)

@@ -133,6 +133,14 @@ void CZeqPackage::SetFormatMem(CZeqHeapMem* format) { ReplaceHeldMem(m_pFormatMe
 
 uint32_t CZeqPackage::Release()
 {
+    // The holder of the only reference needs no locked instruction to drop
+    // it: nobody else holds the package, so nobody can raise the count
+    // meanwhile, and the hand-over sets the count anew (the free list's
+    // reference) or deletes the package. Most packets have one holder.
+    if (RefCount() == 1) {
+        CZeqPackageAllocatorFactory::HandOverDroppedPackage(this);
+        return 0;
+    }
     const uint32_t count = static_cast<uint32_t>(DecrementRef());
     if (count == 0)
         CZeqPackageAllocatorFactory::HandOverDroppedPackage(this);

@@ -4,6 +4,11 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
@@ -23,6 +28,32 @@ uint32_t ArrivalMs()
     timespec now{};
     (void)clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+}
+
+// Clears a record that every received packet fills. The compiler clears
+// one of this size with a string instruction whose start-up costs more than
+// the packet's whole parse; a few vector stores do it at once.
+// (Written out store by store: a loop would be turned back into the string
+// instruction.)
+#if defined(__SSE2__)
+template <size_t... Index>
+void ClearBlocks(unsigned char* bytes, std::index_sequence<Index...>)
+{
+    const __m128i zero = _mm_setzero_si128();
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 16 * Index), zero), ...);
+}
+#endif
+
+template <class Record>
+void ClearRecord(Record& record)
+{
+    static_assert(std::is_trivially_copyable<Record>::value, "a plain record");
+#if defined(__SSE2__)
+    static_assert(sizeof(Record) % 16 == 0, "cleared in 16-byte stores");
+    ClearBlocks(reinterpret_cast<unsigned char*>(&record), std::make_index_sequence<sizeof(Record) / 16>{});
+#else
+    std::memset(&record, 0, sizeof record);
+#endif
 }
 } // namespace
 
@@ -54,10 +85,11 @@ int32_t CRTPChannel::ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard
 
 int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
 {
-    m_uReceived.fetch_add(1, std::memory_order_relaxed);
     RtpPacketView packet;
     if (ParseRtpPacket(data, size, packet) != RtpParseError::None) {
-        m_uMalformed.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+        CountUnderLock(m_uReceived);
+        CountUnderLock(m_uMalformed);
         return VELO_ERR_MALFORMED;
     }
     Observe(packet, size);
@@ -67,7 +99,8 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         return VELO_OK;
     }
 
-    VELOMediaData media{};
+    VELOMediaData media;
+    ClearRecord(media);
     media.uMediaType = m_core->MediaKind();
     media.uRTPTimestamp = packet.uTimestamp;
     uint32_t clockRate = 0;
@@ -97,7 +130,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     integrity.bComplete = 1;
     VELONetworkStat network{};
 
-    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
     if (m_pHook) {
         (void)m_pHook->RenderMediaData(packet.uTimestamp, static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat),
                                        nullptr, data, static_cast<uint32_t>(size));
@@ -109,7 +142,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         return VELO_OK;
     }
     m_pSink->OnRecvMediaData(&media, &integrity, &network);
-    m_uDelivered.fetch_add(1, std::memory_order_relaxed);
+    CountUnderLock(m_uDelivered);
     return VELO_OK;
 }
 
@@ -117,6 +150,7 @@ void CRTPChannel::Observe(const RtpPacketView& packet, size_t size)
 {
     const uint8_t vidId = m_core->VidExtensionId(2);
     std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+    CountUnderLock(m_uReceived);
     StreamFigures& f = m_figures;
     f.bReceived = true;
     f.uReceivedBytes += size;
@@ -170,7 +204,7 @@ int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool
 {
     if (!renderer)
         return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
     m_pHook = renderer;
     m_bHookTerminates = dataTerminatedAtRTP;
     m_bHookType9 = type9;
@@ -179,7 +213,7 @@ int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool
 
 int32_t CRTPChannel::RemoveRTPDataHook()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
     m_pHook = nullptr;
     m_bHookTerminates = false;
     m_bHookType9 = false;
@@ -188,7 +222,7 @@ int32_t CRTPChannel::RemoveRTPDataHook()
 
 int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sinkMutex);
+    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
     m_pSink = sink;
     return VELO_OK;
 }

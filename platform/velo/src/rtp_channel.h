@@ -8,6 +8,7 @@
 
 #include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
+#include "recursive_lock.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
 #include "velo/RtpPacket.h"
@@ -107,7 +108,7 @@ private:
     const uint32_t m_uLabel;
     const uint32_t m_uSsrc;
 
-    std::recursive_mutex m_sinkMutex;
+    CRecursiveLock m_sinkMutex;
     IMediaDataRecvSink* m_pSink = nullptr;
     // The RTP data hook: gets every well-formed received packet whole; with
     // m_bHookTerminates the media stops there and the sink never sees it.
@@ -121,6 +122,14 @@ private:
     // One FU-A fragment being built; only under m_sendMutex.
     std::vector<uint8_t> m_fragment;
 
+    // Counters that one lock guards are raised without a locked
+    // instruction; readers load them without the lock. Received and
+    // malformed under m_figuresMutex, delivered under m_sinkMutex; the
+    // others are raised on more than one lock's paths and stay fetch_add.
+    static void CountUnderLock(std::atomic<uint64_t>& counter)
+    {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
     std::atomic<uint64_t> m_uReceived{0};
     std::atomic<uint64_t> m_uDelivered{0};
     std::atomic<uint64_t> m_uDropped{0};
