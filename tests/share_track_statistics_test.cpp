@@ -159,7 +159,7 @@ TEST_F(ShareTrackStatistics, AScreenShareReportsTheCaptureEngine)
 {
     ShareTrackHarness* t = WithEntity();
     StatisticsCaptureEngine screen;
-    screen.reported = {1234, 1920, 1080, 15.0f, 1280, 720, 0};
+    screen.reported = {1234, 0, 1920, 1080, 1280, 720, 15.0f, 0};
     t->PlaceCaptureEngine(&screen);
     _tagScreenShareStatistics s = Patterned();
     EXPECT_EQ(t->GetStatistics(s, false), ZEQ_S_OK);

@@ -77,18 +77,22 @@ static_assert(sizeof(TAVSize) == 8, "framework sizes are 8 bytes");
 
 // What a capturer reports of its capturing. The engine overwrites the
 // captured display size with the last size it was told.
+// The load flag is the low byte of the last field.
 struct _tagScreenShareCaptureStatistics {
-    uint64_t uCapturedFrames;
+    uint32_t uCapturedFrames;
+    uint32_t uFrameInterval;  // ms between frames; 0 when not known
     int32_t iCaptureDisplayWidth;
     int32_t iCaptureDisplayHeight;
-    float fCaptureFps;
     int32_t iLastFrameWidth;
     int32_t iLastFrameHeight;
+    float fCaptureFps;
     uint32_t uReserved;
 };
 static_assert(sizeof(_tagScreenShareCaptureStatistics) == 32, "capture statistics are 32 bytes");
 static_assert(offsetof(_tagScreenShareCaptureStatistics, iCaptureDisplayWidth) == 8, "display width at 8");
 static_assert(offsetof(_tagScreenShareCaptureStatistics, iCaptureDisplayHeight) == 12, "display height at 12");
+static_assert(offsetof(_tagScreenShareCaptureStatistics, iLastFrameWidth) == 16, "last frame width at 16");
+static_assert(offsetof(_tagScreenShareCaptureStatistics, fCaptureFps) == 24, "measured frame rate at 24");
 
 class IShareCaptureEngine;
 class IShareSourceEnumerator;

@@ -359,7 +359,7 @@ int32_t ShareCapturer::GetStatistics(zeq::_tagScreenShareCaptureStatistics& stat
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     stats = zeq::_tagScreenShareCaptureStatistics{};
-    stats.uCapturedFrames = m_uCaptured;
+    stats.uCapturedFrames = static_cast<uint32_t>(m_uCaptured);
     const double seconds = std::chrono::duration<double>(m_lastCapture - m_firstCapture).count();
     if (m_uCaptured >= 2 && seconds > 0)
         stats.fCaptureFps = static_cast<float>(static_cast<double>(m_uCaptured - 1) / seconds);
