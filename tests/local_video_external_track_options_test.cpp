@@ -225,6 +225,9 @@ public:
         if (on == On::Live) {
             EXPECT_EQ(t->Start(false), ZEQ_S_OK);
         }
+        // What the channel reports of the setup (its encoded parameters)
+        // comes on its own thread: done before the test watches the trace.
+        kodo::testing::WaitForSourceNotifications(nullptr);
         return t;
     }
 };
