@@ -36,6 +36,26 @@ constexpr uint32_t kMaxPacket = zeqtest::kShareSessionMaxPacket;
 
 class ShareTrackSend : public zeqtest::ShareSessionTest {};
 
+// How many of the access units decode; each decoded picture must be
+// width x height.
+int DecodedPictures(std::vector<std::vector<uint8_t>>& units, int expectedWidth, int expectedHeight)
+{
+    zeqtest::H264Decoder decoder;
+    int pictures = 0;
+    for (std::vector<uint8_t>& unit : units) {
+        uint8_t* planes[3];
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        if (!decoder.Decode(unit, planes, width, height, stride))
+            continue;
+        ++pictures;
+        EXPECT_EQ(width, expectedWidth);
+        EXPECT_EQ(height, expectedHeight);
+    }
+    return pictures;
+}
+
 bool HasIdrSlice(const std::vector<uint8_t>& unit)
 {
     for (size_t k = 0; k + 4 < unit.size(); ++k)
@@ -83,20 +103,7 @@ TEST_F(ShareTrackSend, TheDesktopLeavesAsH264Rtp)
         EXPECT_EQ(depacketizer.timestamps[i] - depacketizer.timestamps[i - 1], 3600u) << i;
     EXPECT_TRUE(HasIdrSlice(depacketizer.frames[0])) << "the first frame is a key frame";
 
-    zeqtest::H264Decoder decoder;
-    int pictures = 0;
-    for (std::vector<uint8_t>& unit : depacketizer.frames) {
-        uint8_t* planes[3];
-        int width = 0;
-        int height = 0;
-        int stride = 0;
-        if (!decoder.Decode(unit, planes, width, height, stride))
-            continue;
-        ++pictures;
-        EXPECT_EQ(width, kWidth);
-        EXPECT_EQ(height, kHeight);
-    }
-    EXPECT_EQ(pictures, kFrames);
+    EXPECT_EQ(DecodedPictures(depacketizer.frames, kWidth, kHeight), kFrames);
 }
 
 
@@ -136,20 +143,7 @@ TEST_F(ShareTrackSend, ASharedCameraLeavesAsH264AtItsSize)
     EXPECT_EQ(depacketizer.errors, 0);
     ASSERT_FALSE(depacketizer.frames.empty());
     EXPECT_TRUE(HasIdrSlice(depacketizer.frames[0])) << "the first frame is a key frame";
-    zeqtest::H264Decoder decoder;
-    int pictures = 0;
-    for (std::vector<uint8_t>& unit : depacketizer.frames) {
-        uint8_t* planes[3];
-        int width = 0;
-        int height = 0;
-        int stride = 0;
-        if (!decoder.Decode(unit, planes, width, height, stride))
-            continue;
-        ++pictures;
-        EXPECT_EQ(width, kCameraWidth);
-        EXPECT_EQ(height, kCameraHeight);
-    }
-    EXPECT_GE(pictures, 1);
+    EXPECT_GE(DecodedPictures(depacketizer.frames, kCameraWidth, kCameraHeight), 1);
 }
 
 } // namespace
