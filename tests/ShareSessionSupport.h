@@ -61,10 +61,12 @@ protected:
         kodo::testing::ResetSourceEncoderCounts();
         EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
     }
-    // The track's source channel, made to encode one layer of the shared
-    // portion's size at 25 frames/s (every desktop frame fits it); null
-    // when the track has no channel or the channel refuses.
-    kodo::IVyrVideoSourceChannel* EncodeOneLayer()
+    // The track's source channel, made to encode one layer (by default of
+    // the shared portion's size at 25 frames/s, which every desktop frame
+    // fits); null when the track has no channel or the channel refuses.
+    kodo::IVyrVideoSourceChannel* EncodeOneLayer(uint32_t width = kShareSessionWidth,
+                                                 uint32_t height = kShareSessionHeight, float fps = 25.0f,
+                                                 uint32_t bitrate = 500000)
     {
         const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
         if (channels.size() != 1)
@@ -72,10 +74,10 @@ protected:
         auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
         kodo::st_VyrSourceConfigParams config = channels[0].config;
         config.uNumLayers = 1;
-        config.stLayers[0].uWidth = kShareSessionWidth;
-        config.stLayers[0].uHeight = kShareSessionHeight;
-        config.stLayers[0].fMaxFrameRate = 25.0f;
-        config.stLayers[0].uBitrate = 500000;
+        config.stLayers[0].uWidth = width;
+        config.stLayers[0].uHeight = height;
+        config.stLayers[0].fMaxFrameRate = fps;
+        config.stLayers[0].uBitrate = bitrate;
         return channel->SetConfigParams(&config) == kodo::VYR_OK ? channel : nullptr;
     }
     // One whole frame of the desktop through the track.

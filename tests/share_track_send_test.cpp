@@ -117,16 +117,7 @@ TEST_F(ShareTrackSend, ASharedCameraLeavesAsH264AtItsSize)
     zeqtest::ScriptedShareSource camera(zeq::ZeqScreenSourceType_Camera, "kodo-camera-1");
     ASSERT_EQ(track->AddScreenSource(&camera), ZEQ_S_OK);
     ASSERT_EQ(track->Start(false), ZEQ_S_OK);
-    const std::vector<kodo::testing::SourceChannelReport> channels = kodo::testing::SourceChannels();
-    ASSERT_EQ(channels.size(), 1u);
-    auto* channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels[0].channel));
-    kodo::st_VyrSourceConfigParams config = channels[0].config;
-    config.uNumLayers = 1;
-    config.stLayers[0].uWidth = kCameraWidth;
-    config.stLayers[0].uHeight = kCameraHeight;
-    config.stLayers[0].fMaxFrameRate = 30.0f;
-    config.stLayers[0].uBitrate = 2000000;
-    ASSERT_EQ(channel->SetConfigParams(&config), kodo::VYR_OK);
+    ASSERT_NE(EncodeOneLayer(kCameraWidth, kCameraHeight, 30.0f, 2000000), nullptr);
     // The camera's frames come on its own thread: the packets are read
     // once the track has stopped it.
     EXPECT_TRUE(zeqtest::Eventually([] { return kodo::testing::SourceEncoderCounts().encoded >= 3; }));
