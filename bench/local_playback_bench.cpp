@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,15 @@ namespace {
 
 constexpr uint32_t kRate = 48000;
 constexpr int kProviders = 4;
+
+// A saw tone of its own slope for provider p.
+std::vector<float> Tone(size_t samples, int p)
+{
+    std::vector<float> tone(samples);
+    for (size_t i = 0; i < samples; ++i)
+        tone[i] = 0.2f * static_cast<float>((i * (p + 1)) % 100) / 100.0f;
+    return tone;
+}
 
 TavWaveFormat DeviceFormat(uint16_t bits)
 {
@@ -34,9 +44,7 @@ struct FourTones {
     {
         const TavWaveFormat format = DeviceFormat(32);
         for (int p = 0; p < kProviders; ++p) {
-            std::vector<float> clip(kRate);
-            for (size_t i = 0; i < clip.size(); ++i)
-                clip[i] = 0.2f * static_cast<float>((i * (p + 1)) % 100) / 100.0f;
+            std::vector<float> clip = Tone(kRate, p);
             tones[p] = std::make_unique<zeq::CZeqAudioDataProvider>(kRate);
             static_cast<void>(tones[p]->StoreData(&format, reinterpret_cast<unsigned char*>(clip.data()),
                                                   static_cast<unsigned>(clip.size() * sizeof(float))));
@@ -70,30 +78,69 @@ void BM_GetDataMixFourProviders(benchmark::State& state)
 }
 BENCHMARK(BM_GetDataMixFourProviders)->Arg(480)->Arg(4800);
 
+// Sums four chunks sample by sample, limits the sum and converts it to 16 bits.
+void RawSumFour(const std::array<const float*, kProviders>& chunks, size_t samples, float* sum, int16_t* out)
+{
+    for (size_t i = 0; i < samples; ++i) {
+        const float s = chunks[0][i] + chunks[1][i] + chunks[2][i] + chunks[3][i];
+        sum[i] = std::clamp(s, -1.0f, 1.0f);
+    }
+    FloatToShort(sum, out, static_cast<unsigned>(samples));
+}
+
 // The floor under it: summing four streams of the same length, limiting the
 // sum and converting it to 16 bits, with no providers, locks or power.
 void BM_RawSumFourStreams(benchmark::State& state)
 {
     const size_t samples = static_cast<size_t>(state.range(0));
     std::array<std::vector<float>, kProviders> streams;
+    std::array<const float*, kProviders> chunks{};
     for (int p = 0; p < kProviders; ++p) {
-        streams[p].resize(samples);
-        for (size_t i = 0; i < samples; ++i)
-            streams[p][i] = 0.2f * static_cast<float>((i * (p + 1)) % 100) / 100.0f;
+        streams[p] = Tone(samples, p);
+        chunks[p] = streams[p].data();
     }
     std::vector<float> sum(samples);
     std::vector<int16_t> out(samples);
     for (auto _ : state) {
-        for (size_t i = 0; i < samples; ++i) {
-            const float s = streams[0][i] + streams[1][i] + streams[2][i] + streams[3][i];
-            sum[i] = std::clamp(s, -1.0f, 1.0f);
-        }
-        FloatToShort(sum.data(), out.data(), static_cast<unsigned>(samples));
+        RawSumFour(chunks, samples, sum.data(), out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples));
 }
 BENCHMARK(BM_RawSumFourStreams)->Arg(480)->Arg(4800);
+
+// For reading: the raw sum after the one copy each provider must make, from
+// its one-second clip into the chunk buffer it is handed, with no locks,
+// mixer or power. What this costs over the raw sum no mix can save.
+void BM_CopyAndSumFourClips(benchmark::State& state)
+{
+    const size_t samples = static_cast<size_t>(state.range(0));
+    std::array<std::vector<float>, kProviders> clips;
+    std::array<std::vector<float>, kProviders> buffers;
+    std::array<const float*, kProviders> chunks{};
+    for (int p = 0; p < kProviders; ++p) {
+        clips[p] = Tone(kRate, p);
+        buffers[p].resize(samples);
+        chunks[p] = buffers[p].data();
+    }
+    std::vector<float> sum(samples);
+    std::vector<int16_t> out(samples);
+    size_t offset = 0;
+    for (auto _ : state) {
+        for (int p = 0; p < kProviders; ++p) {
+            const size_t first = std::min(samples, kRate - offset);
+            std::memcpy(buffers[p].data(), clips[p].data() + offset, first * sizeof(float));
+            std::memcpy(buffers[p].data() + first, clips[p].data(), (samples - first) * sizeof(float));
+        }
+        offset = (offset + samples) % kRate;
+        benchmark::ClobberMemory();
+        RawSumFour(chunks, samples, sum.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples));
+}
+BENCHMARK(BM_CopyAndSumFourClips)->Arg(480)->Arg(4800);
 
 } // namespace

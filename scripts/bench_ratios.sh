@@ -61,6 +61,12 @@ pairs.append(("  of which the RTP stack's channel", "BM_SessionReceiveRTP", "BM_
 for samples in ("480", "4800"):
     pairs.append(("four-provider mix " + samples, "BM_GetDataMixFourProviders/" + samples,
                   "BM_RawSumFourStreams/" + samples, 1.3, None))
+    # For reading: the providers' required copies alone, against the raw sum
+    # and under the mix.
+    pairs.append(("  copies+sum against the raw sum " + samples, "BM_CopyAndSumFourClips/" + samples,
+                  "BM_RawSumFourStreams/" + samples, None, None))
+    pairs.append(("  mix against copies+sum " + samples, "BM_GetDataMixFourProviders/" + samples,
+                  "BM_CopyAndSumFourClips/" + samples, None, None))
 
 missed = 0
 print("%-38s %14s %14s %8s  %-22s %s" % ("pair", "path ns", "baseline ns", "ratio", "target", ""))

@@ -177,7 +177,7 @@ TEST(StandInSampleHelpers, LoopsMatchThePlainFormulas)
     std::vector<int16_t> shorts(4801);
     for (size_t i = 0; i < shorts.size(); ++i)
         shorts[i] = static_cast<int16_t>((static_cast<int>(i) * 7919) % 65536 - 32768);
-    for (const unsigned count : {4801u, 1u, 5u, 480u}) {
+    for (const unsigned count : {4801u, 1u, 5u, 480u, 27u, 4799u}) {
         double sum = 0.0;
         for (unsigned i = 0; i < count; ++i)
             sum += static_cast<double>(shorts[i]) * shorts[i];
@@ -252,30 +252,44 @@ TEST(StandInSampleHelpers, ConversionEdges)
     EXPECT_EQ(GetPowerdBShort(full.data(), 40, 32768.0f), 0.0f);
 }
 
+// Every input count, at lengths that end inside the widest vector loop, the
+// narrower one and the plain loop: each sample is its inputs' sum in input
+// order, limited as std::clamp limits (signs of zero and NaN included).
 TEST(StandInMixer, EveryInputCountSumsInInputOrder)
 {
-    constexpr unsigned kSamples = 7;
-    std::vector<std::vector<float>> streams(5, std::vector<float>(kSamples));
-    for (size_t p = 0; p < streams.size(); ++p)
-        for (unsigned s = 0; s < kSamples; ++s)
-            streams[p][s] = 0.3f * static_cast<float>(s + 1) / static_cast<float>(p + 2) - (p % 2 ? 0.4f : 0.0f);
-    streams[0][3] = -0.0f;
-    for (unsigned count = 0; count <= 5; ++count) {
-        SCOPED_TRACE(count);
-        AudioMixerImpl mixer(48000, kSamples, 5);
-        ASSERT_EQ(mixer.Init(), 0);
-        float* inputs[5] = {};
-        for (unsigned p = 0; p < count; ++p)
-            inputs[p] = streams[p].data();
-        std::vector<float> out(kSamples, 9.0f);
-        ASSERT_EQ(mixer.Process(inputs, count, out.data()), 0);
-        for (unsigned s = 0; s < kSamples; ++s) {
-            float sum = 0.0f;
+    for (const unsigned samples : {7u, 29u}) {
+        std::vector<std::vector<float>> streams(5, std::vector<float>(samples));
+        for (size_t p = 0; p < streams.size(); ++p)
+            for (unsigned s = 0; s < samples; ++s)
+                streams[p][s] = 0.3f * static_cast<float>(s + 1) / static_cast<float>(p + 2) - (p % 2 ? 0.4f : 0.0f);
+        streams[0][3] = -0.0f;
+        streams[1][3] = -0.0f;
+        if (samples > 20) {
+            streams[2][9] = std::numeric_limits<float>::quiet_NaN();
+            streams[3][17] = std::numeric_limits<float>::infinity();
+            streams[1][22] = -std::numeric_limits<float>::infinity();
+            streams[0][27] = 1e-30f;
+        }
+        for (unsigned count = 0; count <= 5; ++count) {
+            SCOPED_TRACE(testing::Message() << samples << " samples, " << count << " inputs");
+            AudioMixerImpl mixer(48000, samples, 5);
+            ASSERT_EQ(mixer.Init(), 0);
+            float* inputs[5] = {};
             for (unsigned p = 0; p < count; ++p)
-                sum += streams[p][s];
-            const float plain = std::clamp(sum, -1.0f, 1.0f);
-            EXPECT_EQ(std::signbit(out[s]), std::signbit(plain)) << s;
-            EXPECT_EQ(out[s], plain) << s;
+                inputs[p] = streams[p].data();
+            std::vector<float> out(samples, 9.0f);
+            ASSERT_EQ(mixer.Process(inputs, count, out.data()), 0);
+            for (unsigned s = 0; s < samples; ++s) {
+                float sum = 0.0f;
+                for (unsigned p = 0; p < count; ++p)
+                    sum += streams[p][s];
+                const float plain = std::clamp(sum, -1.0f, 1.0f);
+                EXPECT_EQ(std::signbit(out[s]), std::signbit(plain)) << s;
+                if (std::isnan(plain))
+                    EXPECT_TRUE(std::isnan(out[s])) << s;
+                else
+                    EXPECT_EQ(out[s], plain) << s;
+            }
         }
     }
 }

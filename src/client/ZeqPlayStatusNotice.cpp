@@ -13,7 +13,11 @@ namespace {
 // Scopes open on this thread, and the deliveries they hold back. The queue
 // keeps its room between requests, so that a drain allocates nothing once
 // the thread has queued a notice before.
-thread_local int t_iScopeDepth = 0;
+// The depth is read twice for every provider on every playback request: in
+// the initial-exec model that is one load relative to the thread pointer,
+// not a call to the loader; four bytes of the static room kept for loaded
+// libraries suffice.
+__attribute__((tls_model("initial-exec"))) thread_local int t_iScopeDepth = 0;
 thread_local std::vector<CZeqPlayStatusNotice*> t_queue;
 } // namespace
 

@@ -4,6 +4,10 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAV_MIXER_AVX 1
+#endif
 
 namespace {
 
@@ -41,6 +45,33 @@ unsigned MixFewSse2(const float* a, const float* b, const float* c, const float*
 }
 #endif
 
+#if defined(TAV_MIXER_AVX)
+// Four inputs eight samples at a time where the processor has AVX: the same
+// additions in the same order and the same limits, so the same bits as the
+// narrower loops. Returns the samples done.
+__attribute__((target("avx"))) unsigned MixFourAvx(const float* a, const float* b, const float* c, const float* d,
+                                                   float* output, unsigned n)
+{
+    const __m256 low = _mm256_set1_ps(-1.0f);
+    const __m256 high = _mm256_set1_ps(1.0f);
+    unsigned s = 0;
+    for (; s + 8 <= n; s += 8) {
+        __m256 sum = _mm256_add_ps(_mm256_setzero_ps(), _mm256_loadu_ps(a + s));
+        sum = _mm256_add_ps(sum, _mm256_loadu_ps(b + s));
+        sum = _mm256_add_ps(sum, _mm256_loadu_ps(c + s));
+        sum = _mm256_add_ps(sum, _mm256_loadu_ps(d + s));
+        _mm256_storeu_ps(output + s, _mm256_min_ps(high, _mm256_max_ps(low, sum)));
+    }
+    return s;
+}
+
+bool HasAvx()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+
 // Up to four inputs mixed and limited in one pass; each sample sums its
 // inputs in input order, starting from 0.
 void MixFew(float* const* inputs, unsigned count, float* output, unsigned n)
@@ -50,9 +81,13 @@ void MixFew(float* const* inputs, unsigned count, float* output, unsigned n)
     const float* c = count > 2 ? inputs[2] : nullptr;
     const float* d = count > 3 ? inputs[3] : nullptr;
     unsigned s = 0;
+#if defined(TAV_MIXER_AVX)
+    if (count == 4 && HasAvx())
+        s = MixFourAvx(a, b, c, d, output, n);
+#endif
 #if defined(__SSE2__)
     if (count > 0)
-        s = MixFewSse2(a, b, c, d, output, n);
+        s += MixFewSse2(a ? a + s : a, b ? b + s : b, c ? c + s : c, d ? d + s : d, output + s, n - s);
 #endif
     switch (count) {
     case 4:

@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "tavaudioengine/AudioSampleHelpers.h"
 
@@ -107,6 +110,31 @@ uint64_t SumOfSquaresSse2(const int16_t* samples, unsigned count)
     return lanes[0] + lanes[1];
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same exact sum sixteen samples at a time where the processor has AVX2.
+__attribute__((target("avx2"))) uint64_t SumOfSquaresAvx2(const int16_t* samples, unsigned count)
+{
+    __m256i sums = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    for (unsigned i = 0; i < count; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        const __m256i pairs = _mm256_madd_epi16(v, v);
+        sums = _mm256_add_epi64(sums, _mm256_unpacklo_epi32(pairs, zero));
+        sums = _mm256_add_epi64(sums, _mm256_unpackhi_epi32(pairs, zero));
+    }
+    uint64_t lanes[4];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#define TAV_SAMPLES_AVX2 1
+#endif
 } // namespace
 
 void FloatToShort(const float* input, int16_t* output, unsigned count)
@@ -133,9 +161,16 @@ float GetPowerdBShort(const int16_t* samples, unsigned count, float reference)
         return PowerdB(samples, count, reference);
     unsigned i = 0;
     uint64_t sum = 0;
+#if defined(TAV_SAMPLES_AVX2)
+    if (HasAvx2()) {
+        i = count / 16 * 16;
+        sum = SumOfSquaresAvx2(samples, i);
+    }
+#endif
 #if defined(__SSE2__)
-    i = count / 8 * 8;
-    sum = SumOfSquaresSse2(samples, i);
+    const unsigned wide = i + (count - i) / 8 * 8;
+    sum += SumOfSquaresSse2(samples + i, wide - i);
+    i = wide;
 #endif
     for (; i < count; ++i)
         sum += static_cast<uint32_t>(static_cast<int32_t>(samples[i]) * samples[i]);
