@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "EngineSessionSupport.h"
 #include "ProcessDefaults.h"
 #include "ScreenCaptureTestSupport.h"
 #include "corekit/trace.h"
@@ -31,12 +32,7 @@ class ShareSessionTest : public ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
-        corekit::set_external_trace_mask(4);
-        kodo::testing::ResetSourceEncoderCounts();
-        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
-        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session), ZEQ_S_OK);
-        ASSERT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenEngineSession(zeq::ZeqSessionType_ScreenShare, &transport, engine, session));
         uint32_t packet = kShareSessionMaxPacket;
         ASSERT_EQ(session->SetOption(zeq::ZeqSessionOption_MaxPacketSize, &packet, sizeof packet), ZEQ_S_OK);
         ASSERT_EQ(engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);

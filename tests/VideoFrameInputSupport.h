@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "EngineSessionSupport.h"
 #include "ProcessDefaults.h"
 #include "TraceLines.h"
 #include "corekit/testing.h"
@@ -33,12 +34,7 @@ class VideoFrameInputTest : public ProcessDefaultsTest {
 protected:
     void SetUp() override
     {
-        corekit::set_external_trace_mask(4);
-        kodo::testing::ResetSourceEncoderCounts();
-        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
-        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session), ZEQ_S_OK);
-        ASSERT_EQ(session->SetTransport(&transport), ZEQ_S_OK);
+        ASSERT_NO_FATAL_FAILURE(OpenEngineSession(zeq::ZeqSessionType_Video, &transport, engine, session));
         ASSERT_EQ(engine->CreateLocalVideoExternalTrack(&track, zeq::Zeq_SourceType_Meeting_Camera), ZEQ_S_OK);
         ASSERT_EQ(track->GetExternalInputter(&inputter), ZEQ_S_OK);
         ASSERT_NE(inputter, nullptr);

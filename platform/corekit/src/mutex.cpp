@@ -19,28 +19,18 @@ std::atomic<int>& PendingLockFailures() { return g_pendingLockFailures; }
 bool TakePendingLockFailure() { return TakePendingFailure(g_pendingLockFailures); }
 } // namespace detail
 
-namespace {
 // Marks the lock word as waited for, then sleeps until an unlock frees it;
 // the thread that takes it this way leaves it marked, so that its unlock
 // wakes the next sleeper.
-void WaitForLockWord(std::atomic<int>& state, int free, int waiting)
+void CRkMutexPlain::LockContended()
 {
-    while (state.exchange(waiting, std::memory_order_acquire) != free)
-        (void)syscall(SYS_futex, reinterpret_cast<int*>(&state), FUTEX_WAIT_PRIVATE, waiting, nullptr, nullptr, 0);
+    while (m_state.exchange(kWaiting, std::memory_order_acquire) != kFree)
+        (void)syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAIT_PRIVATE, kWaiting, nullptr, nullptr, 0);
 }
 
-void WakeOneOnLockWord(std::atomic<int>& state)
+void CRkMutexPlain::WakeOne()
 {
-    (void)syscall(SYS_futex, reinterpret_cast<int*>(&state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    (void)syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
-} // namespace
-
-void CRkMutexThreadRecursive::LockContended() { WaitForLockWord(m_state, kFree, kWaiting); }
-
-void CRkMutexThreadRecursive::WakeOne() { WakeOneOnLockWord(m_state); }
-
-void CRkMutexPlain::LockContended() { WaitForLockWord(m_state, kFree, kWaiting); }
-
-void CRkMutexPlain::WakeOne() { WakeOneOnLockWord(m_state); }
 
 } // namespace corekit

@@ -25,12 +25,13 @@ inline __m128 LimitFour(__m128 sum)
 
 inline __m128 Load(const float* input, unsigned s) { return input ? _mm_loadu_ps(input + s) : _mm_setzero_ps(); }
 
-// The samples of up to four inputs (a missing one is null) summed in input
-// order starting from 0, as the plain loops below do; the samples the
-// vectors do not cover are left to them. Returns the samples done.
-unsigned MixFewSse2(const float* a, const float* b, const float* c, const float* d, float* output, unsigned n)
+// The samples of up to four inputs (a missing one is null) from `s` on,
+// summed in input order starting from 0, as the plain loops below do; the
+// samples the vectors do not cover are left to them. Returns where it
+// stopped.
+unsigned MixFewSse2(const float* a, const float* b, const float* c, const float* d, float* output, unsigned s,
+                    unsigned n)
 {
-    unsigned s = 0;
     for (; s + 4 <= n; s += 4) {
         __m128 sum = _mm_add_ps(_mm_setzero_ps(), Load(a, s));
         if (b)
@@ -87,7 +88,7 @@ void MixFew(float* const* inputs, unsigned count, float* output, unsigned n)
 #endif
 #if defined(__SSE2__)
     if (count > 0)
-        s += MixFewSse2(a ? a + s : a, b ? b + s : b, c ? c + s : c, d ? d + s : d, output + s, n - s);
+        s = MixFewSse2(a, b, c, d, output, s, n);
 #endif
     switch (count) {
     case 4:

@@ -130,7 +130,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     integrity.bComplete = 1;
     VELONetworkStat network{};
 
-    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
+    std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     if (m_pHook) {
         (void)m_pHook->RenderMediaData(packet.uTimestamp, static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat),
                                        nullptr, data, static_cast<uint32_t>(size));
@@ -204,7 +204,7 @@ int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool
 {
     if (!renderer)
         return VELO_ERR_INVALID_ARG;
-    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
+    std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     m_pHook = renderer;
     m_bHookTerminates = dataTerminatedAtRTP;
     m_bHookType9 = type9;
@@ -213,7 +213,7 @@ int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool
 
 int32_t CRTPChannel::RemoveRTPDataHook()
 {
-    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
+    std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     m_pHook = nullptr;
     m_bHookTerminates = false;
     m_bHookType9 = false;
@@ -222,7 +222,7 @@ int32_t CRTPChannel::RemoveRTPDataHook()
 
 int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
 {
-    std::lock_guard<CRecursiveLock> lock(m_sinkMutex);
+    std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     m_pSink = sink;
     return VELO_OK;
 }

@@ -8,7 +8,6 @@
 
 #include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
-#include "recursive_lock.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
 #include "velo/RtpPacket.h"
@@ -108,7 +107,7 @@ private:
     const uint32_t m_uLabel;
     const uint32_t m_uSsrc;
 
-    CRecursiveLock m_sinkMutex;
+    corekit::CRkMutexPlainRecursive m_sinkMutex;
     IMediaDataRecvSink* m_pSink = nullptr;
     // The RTP data hook: gets every well-formed received packet whole; with
     // m_bHookTerminates the media stops there and the sink never sees it.
