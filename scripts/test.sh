@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything from clean and runs every test: a normal build (with the
+# Installs what a fresh machine lacks (scripts/setup.sh), builds everything
+# from clean and runs every test: a normal build (with the
 # benchmark smoke run, and its test binary once more as one process), then
 # one under AddressSanitizer and UndefinedBehaviorSanitizer (the examples
 # and their tests too, so that a whole call runs under them), the threaded
@@ -7,6 +8,7 @@
 # there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 4)
 
 run_build() {
