@@ -407,14 +407,14 @@ TEST_F(CaptureInstance, DeliverersDuplicateMissingAndBeforeStart)
 TEST_F(CaptureInstance, CapabilitiesFormatChecksAndDriverInfo)
 {
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
-    kodo::VyrCameraCapability* list = nullptr;
-    int count = 0;
-    ASSERT_EQ(ia->GetCameraCapability(list, count), ZEQ_S_OK);
-    ASSERT_EQ(count, 3);
+    std::vector<kodo::VyrCameraCapability> list;
+    ASSERT_EQ(ia->GetCameraCapability(list), ZEQ_S_OK);
+    ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[2].iWidth, 1280);
-    kodo::VyrCameraCapability* again = nullptr;
-    ASSERT_EQ(ia->GetCameraCapability(again, count), ZEQ_S_OK);
-    EXPECT_EQ(again, list);
+    std::vector<kodo::VyrCameraCapability> again;
+    ASSERT_EQ(ia->GetCameraCapability(again), ZEQ_S_OK);
+    ASSERT_EQ(again.size(), list.size());
+    EXPECT_EQ(again[2].iWidth, list[2].iWidth);
 
     struct Case {
         int32_t type, width, height;
@@ -450,8 +450,7 @@ TEST_F(CaptureInstance, AnInstanceNoCameraHoldsAssertsAndRefuses)
     };
     uint8_t on = 1;
     char buffer[8];
-    kodo::VyrCameraCapability* list = nullptr;
-    int count = 0;
+    std::vector<kodo::VyrCameraCapability> list;
     zeq::_tagVideoRawFormat format{};
     const Case cases[] = {
         {"Start", [&] { return lone->Start(true); }, ZEQ_E_INVALIDSTATUS},
@@ -461,7 +460,7 @@ TEST_F(CaptureInstance, AnInstanceNoCameraHoldsAssertsAndRefuses)
         {"GetOption", [&] { return lone->GetOption(kodo::VyrCapEngineOption_BGRAOutput, buffer, 1); }, ZEQ_E_INVALIDARG},
         {"AppendVideoDeliverer", [&] { return lone->AppendVideoDeliverer(&d); }, ZEQ_E_INVALIDSTATUS},
         {"RemoveVideoDeliverer", [&] { return lone->RemoveVideoDeliverer(&d); }, ZEQ_E_INVALIDSTATUS},
-        {"GetCameraCapability", [&] { return lone->GetCameraCapability(list, count); }, ZEQ_E_POINTER},
+        {"GetCameraCapability", [&] { return lone->GetCameraCapability(list); }, ZEQ_E_POINTER},
         {"CheckCaptureFormatValid", [&] { return lone->CheckCaptureFormatValid(format); }, ZEQ_E_INVALIDSTATUS},
     };
     for (const Case& c : cases) {
@@ -700,10 +699,9 @@ TEST_F(CaptureInstance, CapabilityQueryAnswersPassThrough)
         RecordingOwner a, b;
         zeq::CCaptureInstance* ia = Attach(a, m_camera0);
         zeq::CCaptureInstance* ib = Attach(b, m_camera0);
-        kodo::VyrCameraCapability* list = nullptr;
-        int count = 0;
-        EXPECT_EQ(ia->GetCameraCapability(list, count), c.capability);
-        EXPECT_EQ(list, nullptr);
+        std::vector<kodo::VyrCameraCapability> list;
+        EXPECT_EQ(ia->GetCameraCapability(list), c.capability);
+        EXPECT_TRUE(list.empty());
         zeq::_tagVideoRawFormat format{};
         format.eRawType = 1;
         format.iWidth = 320;
@@ -715,8 +713,8 @@ TEST_F(CaptureInstance, CapabilityQueryAnswersPassThrough)
             ASSERT_EQ(kodo::testing::ReleaseCapabilities("kodo-camera-0", result), kodo::VYR_OK);
             EXPECT_EQ(a.Calls(), std::vector<std::string>{"OnCameraCapabilityComplete"});
             EXPECT_EQ(b.Calls(), std::vector<std::string>{"OnCameraCapabilityComplete"});
-            EXPECT_EQ(ib->GetCameraCapability(list, count), ZEQ_S_OK);
-            EXPECT_EQ(count, 3);
+            EXPECT_EQ(ib->GetCameraCapability(list), ZEQ_S_OK);
+            EXPECT_EQ(list.size(), 3u);
         }
         EXPECT_EQ(Detach(ia), ZEQ_S_OK);
         EXPECT_EQ(Detach(ib), ZEQ_S_OK);

@@ -113,9 +113,8 @@ TEST_F(CameraTrackStartThreads, TheRestartEventRacesSetCaptureDevice)
     zeq::IZeqMediaDevice* cameras[2] = {zeqtest::CameraDevice(0), zeqtest::CameraDevice(1)};
     for (int round = 0; round < 30; ++round) {
         // The one restart is allowed again. The two swaps of a round run
-        // unlocked against each other as a whole, so what the camera
-        // assistant holds afterwards depends on their order; only the
-        // device references are judged.
+        // one after the other in either order; afterwards the track holds
+        // one of the cameras and the assistant's instance is that camera's.
         (void)track->Stop();
         (void)track->Start(true);
         std::thread engine(
@@ -126,6 +125,10 @@ TEST_F(CameraTrackStartThreads, TheRestartEventRacesSetCaptureDevice)
         zeq::IZeqMediaDevice* device = nullptr;
         ASSERT_EQ(track->GetCaptureDevice(&device), ZEQ_S_OK);
         EXPECT_TRUE(device->IsSameDevice(cameras[0]) == 0 || device->IsSameDevice(cameras[1]) == 0);
+        const zeq::CCaptureInstance* instance = InstanceOf(track);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_NE(instance->GetDevice(), nullptr);
+        EXPECT_EQ(instance->GetDevice()->IsSameDevice(device), 0);
         device->Release();
     }
     (void)track->Stop();

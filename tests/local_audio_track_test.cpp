@@ -288,6 +288,19 @@ TEST_F(LocalAudioTrack, StopAfterStopCaptureEngineLeavesTheTimerToUnInit)
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kStatThread), 0);
 }
 
+// The application's UnInit lets go of the engine; a second one and the
+// destructor afterwards are no misuse and say nothing above information.
+TEST_F(LocalAudioTrack, UnInitAgainAndTheDestructorAfterUnInitAreQuiet)
+{
+    StartWith(zeq::ZeqCodecType_PCMU);
+    ASSERT_EQ(track->UnInit(), ZEQ_S_OK);
+    capture.Clear();
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    DropTrack();
+    for (const auto& line : capture.Lines())
+        EXPECT_GT(line.level, 1u) << line.text;
+}
+
 TEST_F(LocalAudioTrack, StopCaptureEngineNeedsChannelAndSinkAndPassesRefusals)
 {
     EXPECT_EQ(track->StopCaptureEngine(), ZEQ_E_FAIL) << "no sink";

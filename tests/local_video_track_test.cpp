@@ -414,7 +414,6 @@ TEST_F(LocalVideoTrack, ReleaseTearsDownInOrderWithTheCallIdLines)
     std::vector<int> order;
     for (const std::string& line : {CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin", track),
                                     ThisLine("CZeqLocalVideoTrack::Uninit begin", track),
-                                    ThisLine("CZeqLocalVideoTrack::Stop, already stopped", track),
                                     ThisLine("CZeqLocalVideoTrack::Uninit, release m_pEngine", track),
                                     ThisLine("CZeqLocalVideoTrack::Uninit end", track),
                                     CidLine("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end", track)})
@@ -425,6 +424,8 @@ TEST_F(LocalVideoTrack, ReleaseTearsDownInOrderWithTheCallIdLines)
             EXPECT_GT(order[i], order[i - 1]) << i;
         }
     }
+    // A track that was never started is no misuse to release.
+    EXPECT_FALSE(capture.Has(ThisLine("CZeqLocalVideoTrack::Stop, already stopped", track)));
     // The fixture's teardown checks that the engine objects are gone.
 }
 
@@ -439,8 +440,11 @@ TEST_F(LocalVideoTrack, UnInitTwiceReleasesNothingTwice)
     EXPECT_EQ(kodo::testing::LiveSourceChannels(), 0);
     EXPECT_EQ(kodo::testing::LiveEngines(), 0);
     corekit::testing::CallJournal journal;
+    capture.Clear();
     EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Uninitialized);
+    for (const auto& line : capture.Lines())
+        EXPECT_GT(line.level, 1u) << "a second UnInit is no misuse: " << line.text;
     const std::vector<std::string> calls = journal.Calls();
     EXPECT_EQ(IndexOf(calls, "kodo::IVyrEngine::DeleteVideoSourceChannel"), -1);
     EXPECT_EQ(IndexOf(calls, "engine.Release"), -1);

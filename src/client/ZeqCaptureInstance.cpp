@@ -59,7 +59,6 @@ CCaptureInstance::~CCaptureInstance()
         delete option;
     }
     m_options.clear();
-    m_capabilities.clear();
     if (m_pDevice)
         m_pDevice->Release();
     for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
@@ -259,7 +258,7 @@ void CCaptureInstance::RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, b
     m_deliverers.clear();
 }
 
-ZEQRESULT CCaptureInstance::GetCameraCapability(kodo::VyrCameraCapability*& list, int& count)
+ZEQRESULT CCaptureInstance::GetCameraCapability(std::vector<kodo::VyrCameraCapability>& list)
 {
     CameraRef camera = CameraRef::Adopt(FindCamera());
     if (!VerifyCamera(camera.Get()))
@@ -267,13 +266,10 @@ ZEQRESULT CCaptureInstance::GetCameraCapability(kodo::VyrCameraCapability*& list
     const ZEQRESULT updated = camera->UpdateCameraCapability(false);
     if (updated == static_cast<ZEQRESULT>(0x46024109) || updated == static_cast<ZEQRESULT>(0x46024102))
         return updated;
-    const std::vector<kodo::VyrCameraCapability> capabilities = camera->GetCapabilities();
+    std::vector<kodo::VyrCameraCapability> capabilities = camera->GetCapabilities();
     if (capabilities.empty())
         return updated;
-    if (m_capabilities.size() != capabilities.size())
-        m_capabilities = capabilities;
-    list = m_capabilities.data();
-    count = static_cast<int>(m_capabilities.size());
+    list = std::move(capabilities);
     return ZEQ_S_OK;
 }
 

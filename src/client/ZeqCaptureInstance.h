@@ -57,7 +57,9 @@ public:
     void AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine);
     void RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, bool bClear);
 
-    ZEQRESULT GetCameraCapability(kodo::VyrCameraCapability*& list, int& count);
+    // A copy of the camera's list: instances of one camera are reached from
+    // several tracks and threads, and the camera refreshes its list.
+    ZEQRESULT GetCameraCapability(std::vector<kodo::VyrCameraCapability>& list);
     // -1 (all bits set) without a camera.
     int32_t GetDeviceCapsTime();
     ZEQRESULT CheckCaptureFormatValid(const _tagVideoRawFormat& format);
@@ -82,7 +84,6 @@ private:
     std::vector<kodo::IVyrVideoDeliverer*> m_deliverers;
     kodo::IVyrVideoCapEngineSink* m_pOwner = nullptr;
     IZeqMediaDevice* m_pDevice = nullptr;
-    std::vector<kodo::VyrCameraCapability> m_capabilities;
     corekit::CRkMutexThreadRecursive m_optionLock;
     corekit::CRkMutexThreadRecursive m_delivererLock;
     std::atomic<bool> m_bStarted{false};

@@ -358,8 +358,13 @@ void CZeqLocalAudioTrack::ReleaseEntity()
 // Without the audio engine the track still lets go of its thread, its
 // transport's channel and its entity: a track that outlives the engine of
 // its call must not keep a timer ticking.
+// A track already let go of (a second UnInit, or the destructor after the
+// application's own) says nothing: the first UnInit reset the engine
+// reference, so its absence is no misuse then.
 ZEQRESULT CZeqLocalAudioTrack::UnInit()
 {
+    if (m_bUninitialised)
+        return ZEQ_S_OK;
     const auto engine = m_pEngine.lock();
     if (!engine)
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::UnInit  m_pEngine expired!" << self(this));
@@ -389,6 +394,7 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     m_uCallId = 0xFFFFFFFFu;
     m_uQVFID4SI = 0;
     m_bInited = false;
+    m_bUninitialised = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     m_pEngine.reset();
     return engine ? ZEQ_S_OK : ZEQ_E_FAIL;

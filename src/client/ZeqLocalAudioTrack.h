@@ -220,6 +220,8 @@ protected:
     std::atomic<uint32_t> m_uKeyDumpDuration{0};
     std::atomic<uint32_t> m_uKeyDumpTimeBase{0};
     bool m_bTimerStarted = false;
+    // Set once UnInit has let go of everything; a later UnInit is a no-op.
+    bool m_bUninitialised = false;
     uint32_t m_uLastTickMs = 0;
     std::atomic<uint32_t> m_uMaxDumpDuration{300000};
     std::atomic<uint32_t> m_uAudioDumpDataTimeBase{0};

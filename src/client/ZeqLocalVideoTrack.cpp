@@ -229,7 +229,11 @@ void CZeqLocalVideoTrack::DeleteStartCameraTimer() { delete TakeStartCameraTimer
 ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit begin" << self(this));
-    (void)Stop();
+    // A track the application has stopped, or let go of already, is no
+    // misuse here: only a track that may still run is stopped, so that
+    // Stop's lines stay for a Stop of the application's own.
+    if (m_eState != ZeqTrackState_Stopped && m_eState != ZeqTrackState_Uninitialized)
+        (void)Stop();
     ReleaseEffectFilters();
     if (IZeqMediaDevice* device = TakeCapDevice())
         device->Release();

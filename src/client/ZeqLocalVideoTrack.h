@@ -362,6 +362,11 @@ private:
     [[nodiscard]] IZeqMediaDevice* QueryCapDevice();
 
     std::mutex m_mutexCapDevice;
+    // Serialises the camera swaps: SetCaptureDevice on the application's
+    // thread and the restart on thread 0 both detach, attach and start the
+    // capture instance. Recursive because the restart swaps through
+    // SetCaptureDevice. No callback of the capture engine takes it.
+    std::recursive_mutex m_mutexCameraSwap;
     int32_t m_iMLFaceDetectSubscription = 0;
     int32_t m_iPresenterOverlaySubscription = 0;
 

@@ -85,6 +85,7 @@ int CZeqLocalVideoTrack::PostCapabilityEvent(const _tagZeqResultEx& result)
 void CZeqLocalVideoTrack::RunRestartEvent()
 {
     m_bCameraRetryAllowed = false;
+    std::lock_guard<std::recursive_mutex> swap(m_mutexCameraSwap);
     IZeqMediaDevice* device = TakeCapDevice();
     (void)SetCaptureDevice(device);
     if (device)

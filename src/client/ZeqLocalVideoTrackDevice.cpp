@@ -98,6 +98,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
                                                                      << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    std::lock_guard<std::recursive_mutex> swap(m_mutexCameraSwap);
     if (IZeqMediaDevice* old = TakeCapDevice()) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
                                                                               << ", m_pCapDevice="

@@ -413,26 +413,26 @@ ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& fo
                              << ", Invalid pointer, pCaptureSource = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    // The list belongs to the instance, which is held until it is read.
     std::unique_ptr<CCaptureInstance, void (*)(CCaptureInstance*)> held(
         instance, [](CCaptureInstance* i) { i->Release(); });
-    kodo::VyrCameraCapability* list = nullptr;
-    int count = 0;
-    const ZEQRESULT ret = instance->GetCameraCapability(list, count);
+    std::vector<kodo::VyrCameraCapability> capabilities;
+    const ZEQRESULT ret = instance->GetCameraCapability(capabilities);
     const int32_t capsTime = instance->GetDeviceCapsTime();
-    if (ret == static_cast<ZEQRESULT>(0x46024102) || ret == static_cast<ZEQRESULT>(0x46024109) || count <= 0 ||
-        !list)
+    if (ret == static_cast<ZEQRESULT>(0x46024102) || ret == static_cast<ZEQRESULT>(0x46024109) ||
+        capabilities.empty())
         return ret;
+    const auto count = static_cast<uint32_t>(capabilities.size());
+    kodo::VyrCameraCapability* list = capabilities.data();
     if (!m_pVideoSourceChannel)
         return ZEQ_E_POINTER;
-    if (m_pVideoSourceChannel->SetCaptureCameraCapability(static_cast<uint32_t>(count), list) != 0) {
+    if (m_pVideoSourceChannel->SetCaptureCameraCapability(count, list) != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat, source channel call "
                              "SetCaptureCameraCapability fail"
                              << self(this));
         return ZEQ_E_FAIL;
     }
     kodo::VyrCameraCapability preferred{};
-    if (m_pVideoSourceChannel->GetCaptureCapability(static_cast<uint32_t>(count), list, &preferred) != 0) {
+    if (m_pVideoSourceChannel->GetCaptureCapability(count, list, &preferred) != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat fail. GetCaptureCapability error"
                              << self(this));
         return ZEQ_E_FAIL;
