@@ -3,6 +3,7 @@
 // video track into which 60 generated 320x180 frames are pushed. The track's
 // source channel encodes them as H.264 and the session sends them as RFC
 // 6184 packets. Prints what went out; exits 0 only when packets left.
+// --help, and exit 2 for a wrong command line: common/ExampleArgs.h.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ExampleArgs.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -94,8 +96,13 @@ int Fail(const char* what)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    zeqexample::ExampleArgs args("zeq_video_send",
+                                 "Pushes 60 generated 320x180 pictures into an external-input video track, which\n"
+                                 "encodes them as H.264 and sends them over a video session; prints what went out.");
+    if (!args.Parse(argc, argv))
+        return args.ExitCode();
     if (ZeqInit(0) != ZEQ_S_OK)
         return Fail("ZeqInit");
     CountingTransport transport;

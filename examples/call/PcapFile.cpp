@@ -86,7 +86,14 @@ bool PcapFile::Open(const std::string& path)
     header.sigFigs.Set(0);
     header.snapLength.Set(kSnapLength);
     header.linkType.Set(kPcapLinkEthernet);
-    return WriteLocked(&header, sizeof header);
+    // Flushed at once, so that a file that cannot be written fails here.
+    if (!WriteLocked(&header, sizeof header))
+        return false;
+    if (std::fflush(m_pFile) != 0) {
+        m_iFirstError = errno;
+        return false;
+    }
+    return true;
 }
 
 bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
@@ -139,6 +146,7 @@ bool PcapFile::Close()
 
 bool PcapFile::WriteLocked(const void* data, size_t size)
 {
+    errno = 0;
     if (std::fwrite(data, 1, size, m_pFile) == size)
         return true;
     if (m_iFirstError == 0)

@@ -18,8 +18,8 @@ public:
     PcapFile(const PcapFile&) = delete;
     PcapFile& operator=(const PcapFile&) = delete;
 
-    // Creates the file and writes its global header. False (with errno set)
-    // when it cannot be written.
+    // Creates the file and writes its global header through to the file.
+    // False (with errno set) when it cannot be written.
     [[nodiscard]] bool Open(const std::string& path);
     // False when the record could not be written; the first failure's errno
     // is kept for Close.
