@@ -20,6 +20,7 @@
 #include "call/LoopbackCall.h"
 #include "call/PcapFile.h"
 #include "call/VideoLoopback.h"
+#include "call/WavInput.h"
 #include "call/Y4mWriter.h"
 #include "common/ExampleArgs.h"
 #include "tavaudioengine/device_io.h"
@@ -71,12 +72,11 @@ int ChooseSignal(const CallOptions& options)
         }
         return 0;
     }
-    std::FILE* input = std::fopen(options.inputPath.c_str(), "rb");
-    if (!input)
-        return FileError("cannot read", options.inputPath, errno);
-    std::fclose(input);
-    if (tavaudioengine::SetCaptureWavFile(options.inputPath) != 0) {
-        std::fprintf(stderr, "zeq_call: the input file %s is no 16-bit PCM WAV file with samples\n",
+    tavaudioengine::WavAudio input;
+    if (int failed = zeqcall::ReadWavInput(options.inputPath, input))
+        return failed;
+    if (tavaudioengine::SetCaptureWav(input) != 0) {
+        std::fprintf(stderr, "zeq_call: the input file %s cannot be the microphone's signal\n",
                      options.inputPath.c_str());
         return 1;
     }

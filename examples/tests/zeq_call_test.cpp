@@ -293,6 +293,70 @@ TEST(ZeqCallInput, AWavFileIsTheMicrophoneSignal)
     EXPECT_TRUE(fs::exists(dir.File("call.pcap")));
 }
 
+// `seconds` of a sine of `hz`, on every channel.
+std::vector<int16_t> Sine(double hz, uint32_t rate, uint16_t channels, double seconds)
+{
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(rate * seconds); ++i)
+        samples.insert(samples.end(), channels, static_cast<int16_t>(8000.0 * std::sin(2.0 * kPi * hz * i / rate)));
+    return samples;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ZeqCallInput, ADataChunkThatClaimsMoreThanTheFileHoldsPlaysAsFarAsItGoesWithOneWarning)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    // Half a second of 1000 Hz, mono at 16000 Hz (16000 bytes), whose data
+    // chunk claims four times as much.
+    std::vector<uint8_t> image = MakeWav(Sine(1000.0, 16000, 1, 0.5), 16000, 1);
+    ASSERT_EQ(image.size(), 44u + 16000u);
+    const uint32_t claimed = 64000;
+    for (int i = 0; i < 4; ++i)
+        image[40 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    WriteBytes(dir.File("short.wav"), image);
+
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--input", "short.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Count(run.err, "zeq_call: warning:"), 1u) << run.err;
+    EXPECT_NE(run.err.find("zeq_call: warning: short.wav's data chunk claims 64000 bytes but the file holds 16000"),
+              std::string::npos)
+        << run.err;
+    const WavContents wav = ReadWav(dir.File("received.wav"));
+    ASSERT_EQ(wav.error, "");
+    const Played played = AfterSilence(wav);
+    ASSERT_GE(played.settled.size(), static_cast<size_t>(wav.rate / 4));
+    EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 900.0, 1100.0), 1000.0, 3.0);
+}
+
+TEST(ZeqCallInput, OnlyMonoOrStereoIsTaken)
+{
+    for (uint16_t channels : {3, 6, 8}) {
+        SCOPED_TRACE(channels);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        WriteBytes(dir.File("many.wav"), MakeWav(Sine(1000.0, 16000, channels, 0.1), 16000, channels));
+        const ProgramRun run = RunZeqCall(dir, {"--seconds", "1", "--input", "many.wav"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zeq_call: many.wav has " + std::to_string(channels) +
+                               " channels; only mono or stereo is taken\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
 {
     const struct {
