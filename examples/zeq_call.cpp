@@ -219,10 +219,11 @@ int main(int argc, char** argv)
     }
     if (!capture.Close())
         return FileError("cannot write", options.pcapPath, errno);
-    outcome.y4mWritten = y4m.Written();
-    outcome.y4mOtherSize = y4m.OtherSize();
     if (!options.y4mPath.empty() && !y4m.Close())
         return FileError("cannot write", options.y4mPath, errno);
+    outcome.y4mWritten = y4m.Written();
+    outcome.y4mOtherSize = y4m.OtherSize();
+    outcome.y4mRate = y4m.Rate();
     std::printf("%s", zeqcall::CallReport(outcome).c_str());
     if (printer.Lines() != 0)
         std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());

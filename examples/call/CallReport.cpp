@@ -56,8 +56,8 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  video: frames sent %u, frames received %u, frame rate %.1f fps, picture loss %u\n",
                      outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
     if (!outcome.y4mPath.empty())
-        report += Printf("  Y4M file:     %s (%u pictures, %u of another size not written)\n",
-                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mOtherSize);
+        report += Printf("  Y4M file:     %s (%u pictures at %s frames/s, %u of another size not written)\n",
+                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mRate.c_str(), outcome.y4mOtherSize);
     return report;
 }
 

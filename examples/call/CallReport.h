@@ -29,6 +29,7 @@ struct CallOutcome {
     std::string y4mPath;          // empty: none written
     uint32_t y4mWritten = 0;
     uint32_t y4mOtherSize = 0;    // pictures of another size than the first, not written
+    std::string y4mRate;          // the header's frame rate, "30:1"
 };
 
 // The report, one "  <figure>: <value>" line each, ending with a newline.

@@ -18,6 +18,7 @@
 
 #include "CallFileReaders.h"
 #include "call/CallReport.h"
+#include "call/Y4mWriter.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     ASSERT_NE(headerEnd, y4m.end());
     const std::string header(y4m.begin(), headerEnd);
     EXPECT_EQ(header.rfind("YUV4MPEG2 ", 0), 0u) << header;
-    for (const char* field : {" W320", " H180", " F15:1", " C420jpeg"})
+    for (const char* field : {" W320", " H180", " C420jpeg"})
         EXPECT_NE((header + " ").find(std::string(field) + " "), std::string::npos) << field << " in " << header;
     const size_t headerSize = header.size() + 1;
     constexpr size_t kFrameSize = 6 + 320 * 180 * 3 / 2;
@@ -431,6 +432,18 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
         return std::vector<uint8_t>(begin, begin + 320 * 180);
     };
     EXPECT_NE(luma(0), luma(frames - 1)) << "the pattern moves";
+    // The header's rate is the rate the pictures came at, so that the file
+    // lasts as long as the call.
+    const long rateNumerator = NumberAfter(header, " F");
+    const long rateDenominator = NumberAfter(header, " F" + std::to_string(rateNumerator) + ":");
+    ASSERT_GT(rateNumerator, 0) << header;
+    ASSERT_GT(rateDenominator, 0) << header;
+    const double rate = static_cast<double>(rateNumerator) / rateDenominator;
+    EXPECT_NEAR(static_cast<double>(frames) / rate, 2.0, 3.0 / rate) << header << ", " << frames << " pictures";
+    EXPECT_NE(run.out.find("pictures at " + std::to_string(rateNumerator) + ":" + std::to_string(rateDenominator) +
+                           " frames/s"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(NumberAfter(run.out, "frames received "), static_cast<long>(frames)) << run.out;
     EXPECT_EQ(NumberAfter(run.out, "picture loss "), 0) << run.out;
     EXPECT_GE(NumberAfter(run.out, "frames sent "), static_cast<long>(frames)) << run.out;
@@ -454,6 +467,24 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     }
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
+}
+
+// The Y4M header's rate: a whole number near one, else thousandths reduced.
+TEST(ZeqCallReport, TheY4mRateIsAWholeNumberOrAReducedRatio)
+{
+    const struct {
+        double perSecond;
+        uint32_t numerator;
+        uint32_t denominator;
+    } cases[] = {{30.0, 30, 1}, {29.6, 30, 1}, {30.4, 30, 1}, {15.1, 15, 1}, {14.5, 29, 2},
+                 {7.3, 73, 10}, {0.5, 1, 2}, {0.0001, 1, 1000}};
+    for (const auto& c : cases) {
+        uint32_t numerator = 0;
+        uint32_t denominator = 0;
+        zeqcall::Y4mRate(c.perSecond, numerator, denominator);
+        EXPECT_EQ(numerator, c.numerator) << c.perSecond;
+        EXPECT_EQ(denominator, c.denominator) << c.perSecond;
+    }
 }
 
 // The report's and the progress line's forms with the remote track's
