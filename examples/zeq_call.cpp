@@ -219,6 +219,8 @@ int main(int argc, char** argv)
     }
     if (!capture.Close())
         return FileError("cannot write", options.pcapPath, errno);
+    outcome.rtpCaptured = capture.RtpPackets();
+    outcome.rtcpCaptured = capture.RtcpPackets();
     if (!options.y4mPath.empty() && !y4m.Close())
         return FileError("cannot write", options.y4mPath, errno);
     outcome.y4mWritten = y4m.Written();

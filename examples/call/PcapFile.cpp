@@ -129,7 +129,10 @@ bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
     if (!m_pFile)
         return false;
     FillIpv4(*reinterpret_cast<Ipv4Header*>(ethernet + 1), size, m_uNextIdentification++);
-    return WriteLocked(frame.data(), frame.size());
+    if (!WriteLocked(frame.data(), frame.size()))
+        return false;
+    ++(rtcp ? m_uRtcpPackets : m_uRtpPackets);
+    return true;
 }
 
 bool PcapFile::Close()
@@ -142,6 +145,18 @@ bool PcapFile::Close()
     m_pFile = nullptr;
     errno = m_iFirstError;
     return m_iFirstError == 0;
+}
+
+uint32_t PcapFile::RtpPackets()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uRtpPackets;
+}
+
+uint32_t PcapFile::RtcpPackets()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uRtcpPackets;
 }
 
 bool PcapFile::WriteLocked(const void* data, size_t size)

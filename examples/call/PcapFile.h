@@ -30,6 +30,10 @@ public:
     // failure's).
     [[nodiscard]] bool Close();
 
+    // The packets written, of every port pair.
+    uint32_t RtpPackets();
+    uint32_t RtcpPackets();
+
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
 
@@ -37,6 +41,8 @@ private:
     std::FILE* m_pFile = nullptr;
     uint16_t m_uNextIdentification = 1;
     int m_iFirstError = 0;
+    uint32_t m_uRtpPackets = 0;
+    uint32_t m_uRtcpPackets = 0;
 };
 
 } // namespace zeqcall

@@ -209,6 +209,20 @@ void ExpectReport(const std::string& report, uint64_t sent, const std::string& p
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
 
+// The report's capture-file line counts every packet in the file: RTP on
+// the even ports, RTCP on the odd ones, audio and video.
+void ExpectCaptureLine(const std::string& report, const std::string& path, const PcapContents& pcap)
+{
+    size_t rtcp = 0;
+    for (const UdpDatagram& d : pcap.datagrams)
+        rtcp += d.destinationPort % 2;
+    const size_t all = pcap.datagrams.size();
+    EXPECT_EQ(ReportValue(report, "capture file"), path + " (" + std::to_string(all) + " packets: " +
+                                                       std::to_string(all - rtcp) + " RTP, " + std::to_string(rtcp) +
+                                                       " RTCP)")
+        << report;
+}
+
 struct CodecCase {
     const char* name;
     uint32_t payloadType;
@@ -260,6 +274,7 @@ TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
     EXPECT_NE(run.out.find("\nt=1s sent="), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nt=2s sent="), std::string::npos) << run.out;
     ExpectReport(run.out, rtp.size(), "out.pcap", "out.wav");
+    ExpectCaptureLine(run.out, "out.pcap", pcap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ZeqCallCodec,
@@ -467,6 +482,7 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     }
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
+    ExpectCaptureLine(run.out, "out.pcap", pcap);
 }
 
 // The Y4M header's rate: a whole number near one, else thousandths reduced.
