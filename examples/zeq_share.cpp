@@ -140,9 +140,12 @@ int main(int argc, char** argv)
         result = Fail("starting the share track");
     if (result == 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // The track and the session go before their engine: the track stops,
+    // leaves its session and lets go of its engine resources first.
     if (track) {
         (void)track->Stop();
         (void)session->RemoveTrack(track);
+        (void)track->UnInit();
         track->Release();
     }
     if (session)

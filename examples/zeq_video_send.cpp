@@ -145,14 +145,23 @@ int main(int argc, char** argv)
     std::printf("RTP bytes sent: %llu\n", static_cast<unsigned long long>(transport.bytes.load()));
     std::printf("key frames: %llu\n", static_cast<unsigned long long>(transport.keyFrames.load()));
     std::printf("encoded size heard: %ux%u\n", observer.width.load(), observer.height.load());
+    // Everything goes before the engine: the track stops, gives back its
+    // inputter, leaves its session and lets go of its engine resources;
+    // then the track, the session and last the engine are released.
     if (track) {
         (void)track->Stop();
+        if (inputter)
+            inputter->Release();
         (void)track->RemoveObserver(&observer);
+        if (session)
+            (void)session->RemoveTrack(track);
+        (void)track->UnInit();
+        track->Release();
     }
-    for (zeq::IZeqUnknown* object : {static_cast<zeq::IZeqUnknown*>(inputter), static_cast<zeq::IZeqUnknown*>(session),
-                                     static_cast<zeq::IZeqUnknown*>(track), static_cast<zeq::IZeqUnknown*>(engine)})
-        if (object)
-            object->Release();
+    if (session)
+        session->Release();
+    if (engine)
+        engine->Release();
     (void)ZeqUninit();
     if (result == 0 && transport.packets.load() == 0)
         result = Fail("sending");
