@@ -2,14 +2,10 @@
 // and checks what it printed and the two files it wrote.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "CallFileReaders.h"
+#include "ProgramRun.h"
 #include "call/CallReport.h"
 #include "call/Y4mWriter.h"
 
@@ -27,72 +24,10 @@ using namespace zeqcalltest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A fresh directory for one case, removed at its end.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeq_call_test.XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()))
-            m_path = name.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // zeq_call with `args`, started in `dir`.
 ProgramRun RunZeqCall(const TempDir& dir, const std::vector<std::string>& args)
 {
-    const std::string outPath = dir.File("stdout.txt");
-    const std::string errPath = dir.File("stderr.txt");
-    std::vector<std::string> all = {ZEQ_CALL_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ProgramRun run;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.Path().c_str()) != 0)
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    return RunProgram(ZEQ_CALL_PATH, dir, args);
 }
 
 // Magnitude of one frequency (Goertzel) and the strongest in a range.
@@ -483,6 +418,46 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
     ExpectCaptureLine(run.out, "out.pcap", pcap);
+}
+
+// The library's lines the example printed: "library warning: ..." and
+// "library error: ...".
+std::vector<std::string> LibraryLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("library warning: ", 0) == 0 || line.rfind("library error: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// A normal call ends clean: the only library line allowed is the audio
+// session's warning that its track takes no maximum payload size, one per
+// such AddTrack (two audio tracks in all). The summary counts every line.
+TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarningButTheAudioSessionsPayloadSizeOne)
+{
+    const std::string allowed =
+        "library warning: CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = 0,";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seconds", "3"}, std::vector<std::string>{"--video", "--seconds", "3"}}) {
+        SCOPED_TRACE(args.size() == 2 ? "zeq_call --seconds 3" : "zeq_call --video --seconds 3");
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunZeqCall(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::vector<std::string> lines = LibraryLines(run.err);
+        size_t allowedLines = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind(allowed, 0) == 0)
+                ++allowedLines;
+            else
+                ADD_FAILURE() << "a library line a normal call must not leave: " << line;
+        }
+        EXPECT_LE(allowedLines, 2u) << run.err;
+        const long summary = NumberAfter(run.out, "The library wrote ");
+        EXPECT_EQ(summary, lines.empty() ? -1 : static_cast<long>(lines.size())) << run.out;
+    }
 }
 
 // The Y4M header's rate: a whole number near one, else thousandths reduced.
