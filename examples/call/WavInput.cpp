@@ -16,6 +16,9 @@ uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_ca
 uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 bool IsTag(const uint8_t* p, const char* tag) { return std::equal(p, p + 4, tag); }
 
+// As the library reads at most (half an hour of 48 kHz stereo is 346 MB).
+constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
 // What the chunk headers say, before the library reads the samples.
 struct WavLayout {
     bool riff = false;
@@ -60,8 +63,13 @@ int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
     std::vector<uint8_t> file;
     uint8_t block[65536];
     size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && file.size() + got <= kMaxFileBytes)
         file.insert(file.end(), block, block + got);
+    if (got > 0) {
+        std::fclose(in);
+        std::fprintf(stderr, "zeq_call: %s is larger than 1 GiB; only smaller WAV files are taken\n", path.c_str());
+        return zeqexample::kExitFailed;
+    }
     const int readError = std::ferror(in) ? errno : 0;
     std::fclose(in);
     if (readError != 0)
