@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "call/CallFigures.h"
 #include "call/CallOptions.h"
@@ -19,7 +19,9 @@
 #include "call/LoopbackCall.h"
 #include "call/PcapFile.h"
 #include "call/VideoLoopback.h"
+#include "call/WavInput.h"
 #include "call/Y4mWriter.h"
+#include "common/ExampleArgs.h"
 #include "tavaudioengine/device_io.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -48,10 +50,9 @@ private:
     std::atomic<unsigned> m_uLines{0};
 };
 
-int FileError(const char* what, const std::string& path, int error)
+int FileError(const char* doing, const std::string& path, int error)
 {
-    std::fprintf(stderr, "zeq_call: %s %s: %s\n", what, path.c_str(), std::strerror(error));
-    return 1;
+    return zeqexample::FileError("zeq_call", doing, path, error);
 }
 
 int CallFailed(const zeqcall::LoopbackCall& call)
@@ -70,12 +71,11 @@ int ChooseSignal(const CallOptions& options)
         }
         return 0;
     }
-    std::FILE* input = std::fopen(options.inputPath.c_str(), "rb");
-    if (!input)
-        return FileError("cannot read the input file", options.inputPath, errno);
-    std::fclose(input);
-    if (tavaudioengine::SetCaptureWavFile(options.inputPath) != 0) {
-        std::fprintf(stderr, "zeq_call: the input file %s is no 16-bit PCM WAV file with samples\n",
+    tavaudioengine::WavAudio input;
+    if (int failed = zeqcall::ReadWavInput(options.inputPath, input))
+        return failed;
+    if (tavaudioengine::SetCaptureWav(input) != 0) {
+        std::fprintf(stderr, "zeq_call: the input file %s cannot be the microphone's signal\n",
                      options.inputPath.c_str());
         return 1;
     }
@@ -88,14 +88,28 @@ int VideoFailed(const zeqcall::VideoLoopback& video)
     return 1;
 }
 
-// The WAV file is written at the end; a path that cannot be written fails
-// before the call starts.
+// What engine B played, as a WAV file; every write checked.
+bool WriteWav(const std::string& path, const tavaudioengine::WavAudio& audio, int& error)
+{
+    std::vector<uint8_t> bytes;
+    if (tavaudioengine::MakeWav(audio, bytes) != 0) {
+        error = EINVAL;
+        return false;
+    }
+    return zeqexample::WriteWholeFile(path, bytes.data(), bytes.size(), error);
+}
+
+// The WAV file is written at the end; a file that cannot be written (a
+// missing directory, a full disk) fails before the call starts, as it
+// gets an empty WAV file now.
 int CheckWavWritable(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return FileError("cannot write the WAV file", path, errno);
-    std::fclose(file);
+    tavaudioengine::WavAudio empty;
+    empty.sampleRate = 48000;
+    empty.channels = 1;
+    int error = 0;
+    if (!WriteWav(path, empty, error))
+        return FileError("cannot write", path, error);
     return 0;
 }
 
@@ -148,10 +162,9 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4m
     outcome.playedFrames = played.Frames();
     if (!call.Release())
         return CallFailed(call);
-    if (tavaudioengine::WriteWavFile(options.wavPath, played) != 0) {
-        std::fprintf(stderr, "zeq_call: cannot write the WAV file %s\n", options.wavPath.c_str());
-        return 1;
-    }
+    int error = 0;
+    if (!WriteWav(options.wavPath, played, error))
+        return FileError("cannot write", options.wavPath, error);
     return 0;
 }
 
@@ -160,25 +173,19 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4m
 int main(int argc, char** argv)
 {
     CallOptions options;
-    std::string error;
-    if (zeqcall::ParseCallOptions(argc, argv, options, error) != zeqcall::ParseResult::Ok) {
-        std::fprintf(stderr, "zeq_call: %s\n%s", error.c_str(), zeqcall::CallUsage());
-        return 2;
-    }
-    if (options.help) {
-        std::printf("%s", zeqcall::CallUsage());
-        return 0;
-    }
+    int exitCode = 0;
+    if (!zeqcall::ParseCallOptions(argc, argv, options, exitCode))
+        return exitCode;
     if (int failed = ChooseSignal(options))
         return failed;
     if (int failed = CheckWavWritable(options.wavPath))
         return failed;
     zeqcall::PcapFile capture;
     if (!capture.Open(options.pcapPath))
-        return FileError("cannot write the capture file", options.pcapPath, errno);
+        return FileError("cannot write", options.pcapPath, errno);
     zeqcall::Y4mWriter y4m;
     if (!options.y4mPath.empty() && !y4m.Open(options.y4mPath))
-        return FileError("cannot write the Y4M file", options.y4mPath, errno);
+        return FileError("cannot write", options.y4mPath, errno);
 
     WarningPrinter printer;
     if (ZeqSetTraceSink(&printer) != ZEQ_S_OK || ZeqSetTraceMaxLevel(1) != ZEQ_S_OK) {
@@ -210,11 +217,14 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!capture.Close())
-        return FileError("cannot write the capture file", options.pcapPath, errno);
+        return FileError("cannot write", options.pcapPath, errno);
+    outcome.rtpCaptured = capture.RtpPackets();
+    outcome.rtcpCaptured = capture.RtcpPackets();
+    if (!options.y4mPath.empty() && !y4m.Close())
+        return FileError("cannot write", options.y4mPath, errno);
     outcome.y4mWritten = y4m.Written();
     outcome.y4mOtherSize = y4m.OtherSize();
-    if (!options.y4mPath.empty() && !y4m.Close())
-        return FileError("cannot write the Y4M file", options.y4mPath, errno);
+    outcome.y4mRate = y4m.Rate();
     std::printf("%s", zeqcall::CallReport(outcome).c_str());
     if (printer.Lines() != 0)
         std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());

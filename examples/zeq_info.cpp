@@ -1,10 +1,12 @@
 // Starts the library, tells what it is, creates and releases one media
 // engine and shuts the library down again, saying in plain words what each
-// step did. Exits 0 only when every call succeeded.
+// step did. Exits 0 only when every call succeeded. --help, and exit 2
+// for a wrong command line: common/ExampleArgs.h.
 #include <cstdio>
 #include <string>
 
 #include "ZeqAudioCodecPayloadTable.h"
+#include "common/ExampleArgs.h"
 #include "zeq/ZeqClientApi.h"
 
 namespace {
@@ -93,8 +95,13 @@ void CreateAndReleaseEngine()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    zeqexample::ExampleArgs args("zeq_info",
+                                 "Starts the library, prints its version, build, modules, network metrics and\n"
+                                 "audio codecs, creates and releases one media engine and shuts the library down.");
+    if (!args.Parse(argc, argv))
+        return args.ExitCode();
     WarningCounter sink;
     Check(ZeqSetTraceSink(&sink), "installing the trace sink");
     Check(ZeqSetTraceMaxLevel(1), "setting the trace level");

@@ -4,7 +4,8 @@
 // its own, adds the first desktop, starts, takes a few frames, writes the
 // last whole frame as a PPM file (--out FILE), stops and releases
 // everything. Exit status 0 only when every call succeeded and a frame
-// arrived.
+// arrived; --help, exit 2 for a wrong command line and 1 for a picture that
+// cannot be written: common/ExampleArgs.h.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ExampleArgs.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/IZeqDkScreenCaptureEngineDeliverer.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -78,28 +80,26 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_iFrames;
     }
-    // The newest whole picture when it is `width` x `height`.
-    bool WritePpm(const std::string& path, int64_t width, int64_t height)
+    // The newest whole picture when it is `width` x `height`. False when
+    // there is none (`error` 0) or the file cannot be written (`error` is
+    // the errno).
+    bool WritePpm(const std::string& path, int64_t width, int64_t height, int& error)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        error = 0;
         if (m_iWidth != width || m_iHeight != height)
             return false;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        std::fprintf(file, "P6\n%lld %lld\n255\n", static_cast<long long>(width), static_cast<long long>(height));
-        std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-        bool ok = true;
-        for (int64_t y = 0; y < height && ok; ++y) {
-            const uint8_t* bgra = &m_pixels[static_cast<size_t>(y * width) * 4];
-            for (int64_t x = 0; x < width; ++x) {
-                row[static_cast<size_t>(x) * 3] = bgra[x * 4 + 2];
-                row[static_cast<size_t>(x) * 3 + 1] = bgra[x * 4 + 1];
-                row[static_cast<size_t>(x) * 3 + 2] = bgra[x * 4];
-            }
-            ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+        std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+        const size_t header = ppm.size();
+        ppm.resize(header + static_cast<size_t>(width * height) * 3);
+        for (size_t pixel = 0; pixel < static_cast<size_t>(width * height); ++pixel) {
+            const uint8_t* bgra = &m_pixels[pixel * 4];
+            char* rgb = &ppm[header + pixel * 3];
+            rgb[0] = static_cast<char>(bgra[2]);
+            rgb[1] = static_cast<char>(bgra[1]);
+            rgb[2] = static_cast<char>(bgra[0]);
         }
-        return std::fclose(file) == 0 && ok;
+        return zeqexample::WriteWholeFile(path, ppm.data(), ppm.size(), error);
     }
 
 private:
@@ -168,14 +168,12 @@ bool ListSources(zeq::IZeqMediaEngine* engine, zeq::ZeqScreenSourceType type, co
 int main(int argc, char** argv)
 {
     std::string out = "zeq_screen_capture.ppm";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: %s [--out FILE]\n", argv[0]);
-            return 2;
-        }
-    }
+    zeqexample::ExampleArgs args("zeq_screen_capture",
+                                 "Lists the screens, applications and windows that can be shared, captures the\n"
+                                 "first desktop and writes its last whole frame as a PPM picture.");
+    args.Text("--out", "FILE", "the picture (default zeq_screen_capture.ppm)", out);
+    if (!args.Parse(argc, argv))
+        return args.ExitCode();
     bool ok = Check(ZeqInit(0) == ZEQ_S_OK, "initialise the library");
     zeq::IZeqMediaEngine* engine = nullptr;
     ok = ok && Check(ZeqCreateMediaEngine(&engine) == ZEQ_S_OK && engine, "create a media engine");
@@ -190,6 +188,7 @@ int main(int argc, char** argv)
         windows->Destroy();
     }
     PictureKeeper keeper;
+    int writeError = 0;
     zeq::IZeqScreenCaptureEngine* capture = ok ? zeq::ZeqCreateScreenCaptureEngine(&keeper) : nullptr;
     zeq::_tagRect rect{};
     if (capture) {
@@ -205,7 +204,8 @@ int main(int argc, char** argv)
         ok = ok && Check(capture->ForceKeyFrame() == ZEQ_S_OK, "ask for a whole frame") &&
              Check(keeper.WaitFor(taken + 2, 10), "take the whole frame");
         ok = ok && Check(capture->Stop() == ZEQ_S_OK, "stop capturing");
-        ok = ok && Check(keeper.WritePpm(out, rect.width, rect.height), ("write the last frame to " + out).c_str());
+        ok = ok && Check(keeper.WritePpm(out, rect.width, rect.height, writeError),
+                         ("write the last frame to " + out).c_str());
         std::printf("%d frames arrived, %d of them whole (%d x %d)\n", keeper.Frames(), keeper.Whole(), rect.width,
                     rect.height);
         capture->Release();
@@ -215,5 +215,7 @@ int main(int argc, char** argv)
     if (engine)
         engine->Release();
     ok = Check(ZeqUninit() == ZEQ_S_OK, "release the library") && ok;
+    if (writeError != 0)
+        return zeqexample::FileError("zeq_screen_capture", "cannot write", out, writeError);
     return ok && keeper.Whole() > 0 ? 0 : 1;
 }

@@ -4,18 +4,20 @@
 // of the first display, captured for --seconds N (2 by default). The share
 // leaves as H.264 in RFC 6184 packets. Prints the frames delivered to the
 // track, the frames encoded and sent, packets and bytes sent and key
-// frames; exits 0 only when packets left.
+// frames; exits 0 only when packets left. --help, exit 2 for a wrong
+// command line and 1 for a file that cannot be written: common/ExampleArgs.h.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "call/PcapFile.h"
 #include "call/PcapWire.h"
+#include "common/ExampleArgs.h"
 #include "zeq/IZeqLocalScreenShareTrack.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaPackage.h"
@@ -98,41 +100,29 @@ int Fail(const char* what)
     return 1;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: zeq_share [--pcap FILE] [--seconds N]\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string pcapPath = "zeq_share.pcap";
-    long seconds = 2;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--pcap" && i + 1 < argc) {
-            pcapPath = argv[++i];
-        } else if (arg == "--seconds" && i + 1 < argc) {
-            char* end = nullptr;
-            seconds = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || seconds < 1 || seconds > 3600)
-                return Usage();
-        } else {
-            return Usage();
-        }
-    }
+    uint32_t seconds = 2;
+    zeqexample::ExampleArgs args("zeq_share",
+                                 "Shares the framework's generated desktop as H.264 over a screen-share session\n"
+                                 "and writes every RTP packet into a capture file.");
+    args.Text("--pcap", "FILE", "libpcap capture of the packets (default zeq_share.pcap)", pcapPath);
+    args.Number("--seconds", "how long the share runs (default 2)", seconds, 1, 3600);
+    if (!args.Parse(argc, argv))
+        return args.ExitCode();
     zeqcall::PcapFile pcap;
-    if (!pcap.Open(pcapPath)) {
-        std::perror(pcapPath.c_str());
-        return 1;
-    }
+    if (!pcap.Open(pcapPath))
+        return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
     DeliveryCounter counter;
     (void)ZeqSetTraceSink(&counter);
     (void)ZeqSetTraceMaxLevel(3);
-    if (ZeqInit(0) != ZEQ_S_OK)
+    if (ZeqInit(0) != ZEQ_S_OK) {
+        (void)ZeqSetTraceSink(nullptr);
         return Fail("ZeqInit");
+    }
     PcapTransport transport(pcap);
     zeq::IZeqMediaEngine* engine = nullptr;
     zeq::IZeqMediaSession* session = nullptr;
@@ -150,9 +140,12 @@ int main(int argc, char** argv)
         result = Fail("starting the share track");
     if (result == 0)
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    // The track and the session go before their engine: the track stops,
+    // leaves its session and lets go of its engine resources first.
     if (track) {
         (void)track->Stop();
         (void)session->RemoveTrack(track);
+        (void)track->UnInit();
         track->Release();
     }
     if (session)
@@ -162,7 +155,7 @@ int main(int argc, char** argv)
     (void)ZeqUninit();
     (void)ZeqSetTraceSink(nullptr);
     if (!pcap.Close())
-        std::perror(pcapPath.c_str());
+        return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
 
     std::printf("frames delivered: %llu\n", static_cast<unsigned long long>(counter.frames.load()));
     std::printf("frames encoded: %llu\n", static_cast<unsigned long long>(transport.frames.load()));

@@ -3,6 +3,7 @@
 // video track into which 60 generated 320x180 frames are pushed. The track's
 // source channel encodes them as H.264 and the session sends them as RFC
 // 6184 packets. Prints what went out; exits 0 only when packets left.
+// --help, and exit 2 for a wrong command line: common/ExampleArgs.h.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ExampleArgs.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -94,8 +96,13 @@ int Fail(const char* what)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    zeqexample::ExampleArgs args("zeq_video_send",
+                                 "Pushes 60 generated 320x180 pictures into an external-input video track, which\n"
+                                 "encodes them as H.264 and sends them over a video session; prints what went out.");
+    if (!args.Parse(argc, argv))
+        return args.ExitCode();
     if (ZeqInit(0) != ZEQ_S_OK)
         return Fail("ZeqInit");
     CountingTransport transport;
@@ -138,14 +145,23 @@ int main()
     std::printf("RTP bytes sent: %llu\n", static_cast<unsigned long long>(transport.bytes.load()));
     std::printf("key frames: %llu\n", static_cast<unsigned long long>(transport.keyFrames.load()));
     std::printf("encoded size heard: %ux%u\n", observer.width.load(), observer.height.load());
+    // Everything goes before the engine: the track stops, gives back its
+    // inputter, leaves its session and lets go of its engine resources;
+    // then the track, the session and last the engine are released.
     if (track) {
         (void)track->Stop();
+        if (inputter)
+            inputter->Release();
         (void)track->RemoveObserver(&observer);
+        if (session)
+            (void)session->RemoveTrack(track);
+        (void)track->UnInit();
+        track->Release();
     }
-    for (zeq::IZeqUnknown* object : {static_cast<zeq::IZeqUnknown*>(inputter), static_cast<zeq::IZeqUnknown*>(session),
-                                     static_cast<zeq::IZeqUnknown*>(track), static_cast<zeq::IZeqUnknown*>(engine)})
-        if (object)
-            object->Release();
+    if (session)
+        session->Release();
+    if (engine)
+        engine->Release();
     (void)ZeqUninit();
     if (result == 0 && transport.packets.load() == 0)
         result = Fail("sending");

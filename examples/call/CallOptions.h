@@ -16,19 +16,14 @@ struct CallOptions {
     std::string inputPath;  // empty: the 440 Hz tone
     bool video = false;     // engine A's camera to engine B too
     std::string y4mPath;    // empty: the pictures B renders are not written
-    bool help = false;
 };
 
 constexpr uint32_t kMaxSeconds = 86400;
 
-enum class ParseResult { Ok, Usage };
-
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
-// [--wav FILE] [--input FILE.wav] [--video [--y4m FILE]] [--help]`. On Usage `error` says what is
-// wrong.
-[[nodiscard]] ParseResult ParseCallOptions(int argc, char** argv, CallOptions& options, std::string& error);
-
-// The usage text, ending with a newline.
-const char* CallUsage();
+// [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--help]`. True:
+// the call goes on. False: the program ends with `exitCode` (0 after
+// --help, 2 after a wrong command line), the usage already printed.
+[[nodiscard]] bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode);
 
 } // namespace zeqcall

@@ -45,8 +45,8 @@ std::string CallReport(const CallOutcome& outcome)
               TrackFigure(f, Printf("mean %u ms, smallest %u ms, largest %u ms (capture to playback)", f.delayMeanMs,
                                     f.delayMinMs, f.delayMaxMs)) +
               "\n";
-    report += Printf("  capture file: %s (%u RTP and %u RTCP packets)\n", outcome.pcapPath.c_str(),
-                     outcome.rtpCarried, outcome.rtcpCarried);
+    report += Printf("  capture file: %s (%u packets: %u RTP, %u RTCP)\n", outcome.pcapPath.c_str(),
+                     outcome.rtpCaptured + outcome.rtcpCaptured, outcome.rtpCaptured, outcome.rtcpCaptured);
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
                      outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s",
                      playedSeconds);
@@ -56,8 +56,8 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  video: frames sent %u, frames received %u, frame rate %.1f fps, picture loss %u\n",
                      outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
     if (!outcome.y4mPath.empty())
-        report += Printf("  Y4M file:     %s (%u pictures, %u of another size not written)\n",
-                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mOtherSize);
+        report += Printf("  Y4M file:     %s (%u pictures at %s frames/s, %u of another size not written)\n",
+                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mRate.c_str(), outcome.y4mOtherSize);
     return report;
 }
 

@@ -136,13 +136,19 @@ bool LoopbackCall::Release()
                      "taking the microphone track out of its session");
     m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
                      "taking the remote audio track out of its session");
+    // Each track lets go of its engine's resources while the engine is there.
+    if (m_pMicrophone)
+        (void)Check(m_pMicrophone->UnInit(), "uninitialising the microphone track");
+    if (m_pRemote)
+        (void)Check(m_pRemote->UnInit(), "uninitialising the remote audio track");
     ReleaseObjects();
     return Result() == ZEQ_S_OK;
 }
 
 void LoopbackCall::ReleaseObjects()
 {
-    // The sessions go before the transport they were given.
+    // Everything goes before the engines, the sessions before the transport
+    // they were given.
     ReleaseAndClear(m_pSessionA);
     ReleaseAndClear(m_pSessionB);
     m_pTransport.reset();

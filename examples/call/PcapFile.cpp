@@ -86,7 +86,14 @@ bool PcapFile::Open(const std::string& path)
     header.sigFigs.Set(0);
     header.snapLength.Set(kSnapLength);
     header.linkType.Set(kPcapLinkEthernet);
-    return WriteLocked(&header, sizeof header);
+    // Flushed at once, so that a file that cannot be written fails here.
+    if (!WriteLocked(&header, sizeof header))
+        return false;
+    if (std::fflush(m_pFile) != 0) {
+        m_iFirstError = errno;
+        return false;
+    }
+    return true;
 }
 
 bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
@@ -122,7 +129,10 @@ bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
     if (!m_pFile)
         return false;
     FillIpv4(*reinterpret_cast<Ipv4Header*>(ethernet + 1), size, m_uNextIdentification++);
-    return WriteLocked(frame.data(), frame.size());
+    if (!WriteLocked(frame.data(), frame.size()))
+        return false;
+    ++(rtcp ? m_uRtcpPackets : m_uRtpPackets);
+    return true;
 }
 
 bool PcapFile::Close()
@@ -137,8 +147,21 @@ bool PcapFile::Close()
     return m_iFirstError == 0;
 }
 
+uint32_t PcapFile::RtpPackets()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uRtpPackets;
+}
+
+uint32_t PcapFile::RtcpPackets()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_uRtcpPackets;
+}
+
 bool PcapFile::WriteLocked(const void* data, size_t size)
 {
+    errno = 0;
     if (std::fwrite(data, 1, size, m_pFile) == size)
         return true;
     if (m_iFirstError == 0)

@@ -18,8 +18,8 @@ public:
     PcapFile(const PcapFile&) = delete;
     PcapFile& operator=(const PcapFile&) = delete;
 
-    // Creates the file and writes its global header. False (with errno set)
-    // when it cannot be written.
+    // Creates the file and writes its global header through to the file.
+    // False (with errno set) when it cannot be written.
     [[nodiscard]] bool Open(const std::string& path);
     // False when the record could not be written; the first failure's errno
     // is kept for Close.
@@ -30,6 +30,10 @@ public:
     // failure's).
     [[nodiscard]] bool Close();
 
+    // The packets written, of every port pair.
+    uint32_t RtpPackets();
+    uint32_t RtcpPackets();
+
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
 
@@ -37,6 +41,8 @@ private:
     std::FILE* m_pFile = nullptr;
     uint16_t m_uNextIdentification = 1;
     int m_iFirstError = 0;
+    uint32_t m_uRtpPackets = 0;
+    uint32_t m_uRtcpPackets = 0;
 };
 
 } // namespace zeqcall

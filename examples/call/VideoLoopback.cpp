@@ -173,7 +173,12 @@ bool VideoLoopback::Release()
     }
     m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
                      "taking the remote video track out of its session");
-    // The sessions go before the transport they were given.
+    // Each track lets go of its engine's resources while the engine is
+    // there; then the sessions go, before the transport they were given.
+    if (m_pCamera)
+        (void)Check(m_pCamera->UnInit(), "uninitialising the camera track");
+    if (m_pRemote)
+        (void)Check(m_pRemote->UnInit(), "uninitialising the remote video track");
     ReleaseAndClear(m_pSessionA);
     ReleaseAndClear(m_pSessionB);
     m_pTransport.reset();

@@ -1,9 +1,34 @@
 #include "Y4mWriter.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace zeqcall {
+
+namespace {
+
+// Every header is padded to this size with an "X" field, which readers
+// skip, so that the measured rate fits in at the end (readers take headers
+// of 80 bytes at least).
+constexpr size_t kHeaderSize = 64;
+
+} // namespace
+
+void Y4mRate(double picturesPerSecond, uint32_t& numerator, uint32_t& denominator)
+{
+    const double whole = std::round(picturesPerSecond);
+    if (whole >= 1 && std::fabs(picturesPerSecond - whole) <= 0.02 * picturesPerSecond) {
+        numerator = static_cast<uint32_t>(whole);
+        denominator = 1;
+        return;
+    }
+    const auto thousandths = static_cast<uint32_t>(std::max(1.0, std::round(picturesPerSecond * 1000)));
+    const uint32_t divisor = std::gcd(thousandths, 1000u);
+    numerator = thousandths / divisor;
+    denominator = 1000 / divisor;
+}
 
 Y4mWriter::~Y4mWriter()
 {
@@ -21,22 +46,34 @@ bool Y4mWriter::WriteLocked(const void* data, size_t size)
 {
     if (m_iFirstError != 0)
         return false;
+    errno = 0;
     if (std::fwrite(data, 1, size, m_pFile) == size)
         return true;
     m_iFirstError = errno != 0 ? errno : EIO;
     return false;
 }
 
+std::string Y4mWriter::HeaderLocked() const
+{
+    std::string header = "YUV4MPEG2 W" + std::to_string(m_uWidth) + " H" + std::to_string(m_uHeight) + " F" +
+                         std::to_string(m_uRateNumerator) + ":" + std::to_string(m_uRateDenominator) +
+                         " Ip A1:1 C420jpeg XPAD=";
+    if (header.size() < kHeaderSize - 1)
+        header.resize(kHeaderSize - 1, '.');
+    return header + "\n";
+}
+
 void Y4mWriter::Write(uint32_t width, uint32_t height, const uint8_t* const planes[3], const uint32_t strides[3])
 {
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pFile)
         return;
     if (m_uWidth == 0) {
         m_uWidth = width;
         m_uHeight = height;
-        const std::string header = "YUV4MPEG2 W" + std::to_string(width) + " H" + std::to_string(height) +
-                                   " F15:1 Ip A1:1 C420jpeg\n";
+        const std::string header = HeaderLocked();
+        m_uHeaderSize = header.size();
         (void)WriteLocked(header.data(), header.size());
     } else if (width != m_uWidth || height != m_uHeight) {
         ++m_uOtherSize;
@@ -50,8 +87,11 @@ void Y4mWriter::Write(uint32_t width, uint32_t height, const uint8_t* const plan
         for (uint32_t row = 0; row < rows && ok; ++row)
             ok = WriteLocked(planes[p] + size_t{row} * strides[p], columns);
     }
-    if (ok)
-        ++m_uWritten;
+    if (!ok)
+        return;
+    if (m_uWritten++ == 0)
+        m_first = now;
+    m_last = now;
 }
 
 bool Y4mWriter::Close()
@@ -59,6 +99,18 @@ bool Y4mWriter::Close()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pFile)
         return m_iFirstError == 0;
+    // N pictures span N - 1 intervals from the first to the last.
+    const double span = std::chrono::duration<double>(m_last - m_first).count();
+    if (m_uWritten >= 2 && span > 0) {
+        Y4mRate((m_uWritten - 1) / span, m_uRateNumerator, m_uRateDenominator);
+        const std::string header = HeaderLocked();
+        if (header.size() != m_uHeaderSize && m_iFirstError == 0)
+            m_iFirstError = EOVERFLOW;
+        if (m_iFirstError == 0 && (std::fflush(m_pFile) != 0 || std::fseek(m_pFile, 0, SEEK_SET) != 0))
+            m_iFirstError = errno != 0 ? errno : EIO;
+        (void)WriteLocked(header.data(), header.size());
+    }
+    errno = 0;
     if (std::fclose(m_pFile) != 0 && m_iFirstError == 0)
         m_iFirstError = errno != 0 ? errno : EIO;
     m_pFile = nullptr;
@@ -77,6 +129,12 @@ uint32_t Y4mWriter::OtherSize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_uOtherSize;
+}
+
+std::string Y4mWriter::Rate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::to_string(m_uRateNumerator) + ":" + std::to_string(m_uRateDenominator);
 }
 
 } // namespace zeqcall

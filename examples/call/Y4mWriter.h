@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -8,7 +9,10 @@ namespace zeqcall {
 
 // A YUV4MPEG2 file of 4:2:0 pictures. The header takes the size of the
 // first picture; a picture of another size is counted and not written (a
-// Y4M stream has one size). Pictures may come from any thread.
+// Y4M stream has one size). The header's frame rate is the rate the
+// pictures came at: Close measures it over the pictures written and
+// rewrites the header with it (the header keeps room for any rate).
+// Pictures may come from any thread.
 class Y4mWriter {
 public:
     Y4mWriter() = default;
@@ -21,22 +25,36 @@ public:
     [[nodiscard]] bool Open(const std::string& path);
     // One picture from its three planes, row by row by their strides.
     void Write(uint32_t width, uint32_t height, const uint8_t* const planes[3], const uint32_t strides[3]);
-    // False when any write failed (errno is the first failure's).
+    // Writes the measured rate into the header and closes; false when any
+    // write failed (errno is the first failure's).
     [[nodiscard]] bool Close();
 
     uint32_t Written();
     uint32_t OtherSize();
+    // The header's rate, "30:1" say (after Close; with fewer than two
+    // pictures there is nothing to measure and it stays 30:1).
+    std::string Rate();
 
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
+    std::string HeaderLocked() const;
 
     std::mutex m_mutex;
     std::FILE* m_pFile = nullptr;
     uint32_t m_uWidth = 0;
     uint32_t m_uHeight = 0;
+    size_t m_uHeaderSize = 0;
     uint32_t m_uWritten = 0;
     uint32_t m_uOtherSize = 0;
+    std::chrono::steady_clock::time_point m_first;
+    std::chrono::steady_clock::time_point m_last;
+    uint32_t m_uRateNumerator = 30;
+    uint32_t m_uRateDenominator = 1;
     int m_iFirstError = 0;
 };
+
+// Pictures a second as a Y4M ratio: a whole number when the rate is within
+// 2 % of one, else thousandths reduced ("29.5" gives 59:2).
+void Y4mRate(double picturesPerSecond, uint32_t& numerator, uint32_t& denominator);
 
 } // namespace zeqcall

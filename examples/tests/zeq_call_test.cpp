@@ -2,14 +2,10 @@
 // and checks what it printed and the two files it wrote.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,7 +13,9 @@
 #include <vector>
 
 #include "CallFileReaders.h"
+#include "ProgramRun.h"
 #include "call/CallReport.h"
+#include "call/Y4mWriter.h"
 
 namespace {
 
@@ -26,72 +24,10 @@ using namespace zeqcalltest;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A fresh directory for one case, removed at its end.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeq_call_test.XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()))
-            m_path = name.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // zeq_call with `args`, started in `dir`.
 ProgramRun RunZeqCall(const TempDir& dir, const std::vector<std::string>& args)
 {
-    const std::string outPath = dir.File("stdout.txt");
-    const std::string errPath = dir.File("stderr.txt");
-    std::vector<std::string> all = {ZEQ_CALL_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ProgramRun run;
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.Path().c_str()) != 0)
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    return RunProgram(ZEQ_CALL_PATH, dir, args);
 }
 
 // Magnitude of one frequency (Goertzel) and the strongest in a range.
@@ -208,6 +144,20 @@ void ExpectReport(const std::string& report, uint64_t sent, const std::string& p
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
 
+// The report's capture-file line counts every packet in the file: RTP on
+// the even ports, RTCP on the odd ones, audio and video.
+void ExpectCaptureLine(const std::string& report, const std::string& path, const PcapContents& pcap)
+{
+    size_t rtcp = 0;
+    for (const UdpDatagram& d : pcap.datagrams)
+        rtcp += d.destinationPort % 2;
+    const size_t all = pcap.datagrams.size();
+    EXPECT_EQ(ReportValue(report, "capture file"), path + " (" + std::to_string(all) + " packets: " +
+                                                       std::to_string(all - rtcp) + " RTP, " + std::to_string(rtcp) +
+                                                       " RTCP)")
+        << report;
+}
+
 struct CodecCase {
     const char* name;
     uint32_t payloadType;
@@ -259,6 +209,7 @@ TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
     EXPECT_NE(run.out.find("\nt=1s sent="), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nt=2s sent="), std::string::npos) << run.out;
     ExpectReport(run.out, rtp.size(), "out.pcap", "out.wav");
+    ExpectCaptureLine(run.out, "out.pcap", pcap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, ZeqCallCodec,
@@ -293,6 +244,70 @@ TEST(ZeqCallInput, AWavFileIsTheMicrophoneSignal)
     EXPECT_TRUE(fs::exists(dir.File("call.pcap")));
 }
 
+// `seconds` of a sine of `hz`, on every channel.
+std::vector<int16_t> Sine(double hz, uint32_t rate, uint16_t channels, double seconds)
+{
+    std::vector<int16_t> samples;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(rate * seconds); ++i)
+        samples.insert(samples.end(), channels, static_cast<int16_t>(8000.0 * std::sin(2.0 * kPi * hz * i / rate)));
+    return samples;
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ZeqCallInput, ADataChunkThatClaimsMoreThanTheFileHoldsPlaysAsFarAsItGoesWithOneWarning)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    // Half a second of 1000 Hz, mono at 16000 Hz (16000 bytes), whose data
+    // chunk claims four times as much.
+    std::vector<uint8_t> image = MakeWav(Sine(1000.0, 16000, 1, 0.5), 16000, 1);
+    ASSERT_EQ(image.size(), 44u + 16000u);
+    const uint32_t claimed = 64000;
+    for (int i = 0; i < 4; ++i)
+        image[40 + i] = static_cast<uint8_t>(claimed >> (8 * i));
+    WriteBytes(dir.File("short.wav"), image);
+
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--input", "short.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Count(run.err, "zeq_call: warning:"), 1u) << run.err;
+    EXPECT_NE(run.err.find("zeq_call: warning: short.wav's data chunk claims 64000 bytes but the file holds 16000"),
+              std::string::npos)
+        << run.err;
+    const WavContents wav = ReadWav(dir.File("received.wav"));
+    ASSERT_EQ(wav.error, "");
+    const Played played = AfterSilence(wav);
+    ASSERT_GE(played.settled.size(), static_cast<size_t>(wav.rate / 4));
+    EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 900.0, 1100.0), 1000.0, 3.0);
+}
+
+TEST(ZeqCallInput, OnlyMonoOrStereoIsTaken)
+{
+    for (uint16_t channels : {3, 6, 8}) {
+        SCOPED_TRACE(channels);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        WriteBytes(dir.File("many.wav"), MakeWav(Sine(1000.0, 16000, channels, 0.1), 16000, channels));
+        const ProgramRun run = RunZeqCall(dir, {"--seconds", "1", "--input", "many.wav"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zeq_call: many.wav has " + std::to_string(channels) +
+                               " channels; only mono or stereo is taken\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
 {
     const struct {
@@ -304,10 +319,10 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         {{"--seconds", "0"}, 2, "--seconds takes a whole number"},
         {{"--seconds", "2.5"}, 2, "--seconds takes a whole number"},
         {{"--seconds"}, 2, "--seconds needs a value"},
-        {{"--codec", "g729"}, 2, "unknown codec 'g729'"},
-        {{"--pcap", "no-such-directory/call.pcap"}, 1, "no-such-directory/call.pcap"},
-        {{"--wav", "no-such-directory/received.wav"}, 1, "no-such-directory/received.wav"},
-        {{"--input", "missing.wav"}, 1, "missing.wav"},
+        {{"--codec", "g729"}, 2, "--codec takes opus, pcmu or pcma, not 'g729'"},
+        {{"--pcap", "no-such-directory/call.pcap"}, 1, "cannot write no-such-directory/call.pcap: No such file"},
+        {{"--wav", "no-such-directory/received.wav"}, 1, "cannot write no-such-directory/received.wav: No such file"},
+        {{"--input", "missing.wav"}, 1, "cannot read missing.wav: No such file or directory"},
         {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
         {{"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
         {{"--video", "--y4m", "no-such-directory/out.y4m"}, 1, "no-such-directory/out.y4m"},
@@ -350,7 +365,7 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     ASSERT_NE(headerEnd, y4m.end());
     const std::string header(y4m.begin(), headerEnd);
     EXPECT_EQ(header.rfind("YUV4MPEG2 ", 0), 0u) << header;
-    for (const char* field : {" W320", " H180", " F15:1", " C420jpeg"})
+    for (const char* field : {" W320", " H180", " C420jpeg"})
         EXPECT_NE((header + " ").find(std::string(field) + " "), std::string::npos) << field << " in " << header;
     const size_t headerSize = header.size() + 1;
     constexpr size_t kFrameSize = 6 + 320 * 180 * 3 / 2;
@@ -367,6 +382,18 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
         return std::vector<uint8_t>(begin, begin + 320 * 180);
     };
     EXPECT_NE(luma(0), luma(frames - 1)) << "the pattern moves";
+    // The header's rate is the rate the pictures came at, so that the file
+    // lasts as long as the call.
+    const long rateNumerator = NumberAfter(header, " F");
+    const long rateDenominator = NumberAfter(header, " F" + std::to_string(rateNumerator) + ":");
+    ASSERT_GT(rateNumerator, 0) << header;
+    ASSERT_GT(rateDenominator, 0) << header;
+    const double rate = static_cast<double>(rateNumerator) / rateDenominator;
+    EXPECT_NEAR(static_cast<double>(frames) / rate, 2.0, 3.0 / rate) << header << ", " << frames << " pictures";
+    EXPECT_NE(run.out.find("pictures at " + std::to_string(rateNumerator) + ":" + std::to_string(rateDenominator) +
+                           " frames/s"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(NumberAfter(run.out, "frames received "), static_cast<long>(frames)) << run.out;
     EXPECT_EQ(NumberAfter(run.out, "picture loss "), 0) << run.out;
     EXPECT_GE(NumberAfter(run.out, "frames sent "), static_cast<long>(frames)) << run.out;
@@ -390,6 +417,65 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     }
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
+    ExpectCaptureLine(run.out, "out.pcap", pcap);
+}
+
+// The library's lines the example printed: "library warning: ..." and
+// "library error: ...".
+std::vector<std::string> LibraryLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("library warning: ", 0) == 0 || line.rfind("library error: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// A normal call ends clean: the only library line allowed is the audio
+// session's warning that its track takes no maximum payload size, one per
+// such AddTrack (two audio tracks in all). The summary counts every line.
+TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarningButTheAudioSessionsPayloadSizeOne)
+{
+    const std::string allowed =
+        "library warning: CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = 0,";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seconds", "3"}, std::vector<std::string>{"--video", "--seconds", "3"}}) {
+        SCOPED_TRACE(args.size() == 2 ? "zeq_call --seconds 3" : "zeq_call --video --seconds 3");
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunZeqCall(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::vector<std::string> lines = LibraryLines(run.err);
+        size_t allowedLines = 0;
+        for (const std::string& line : lines) {
+            if (line.rfind(allowed, 0) == 0)
+                ++allowedLines;
+            else
+                ADD_FAILURE() << "a library line a normal call must not leave: " << line;
+        }
+        EXPECT_LE(allowedLines, 2u) << run.err;
+        const long summary = NumberAfter(run.out, "The library wrote ");
+        EXPECT_EQ(summary, lines.empty() ? -1 : static_cast<long>(lines.size())) << run.out;
+    }
+}
+
+// The Y4M header's rate: a whole number near one, else thousandths reduced.
+TEST(ZeqCallReport, TheY4mRateIsAWholeNumberOrAReducedRatio)
+{
+    const struct {
+        double perSecond;
+        uint32_t numerator;
+        uint32_t denominator;
+    } cases[] = {{30.0, 30, 1}, {29.6, 30, 1}, {30.4, 30, 1}, {15.1, 15, 1}, {14.5, 29, 2},
+                 {7.3, 73, 10}, {0.5, 1, 2}, {0.0001, 1, 1000}};
+    for (const auto& c : cases) {
+        uint32_t numerator = 0;
+        uint32_t denominator = 0;
+        zeqcall::Y4mRate(c.perSecond, numerator, denominator);
+        EXPECT_EQ(numerator, c.numerator) << c.perSecond;
+        EXPECT_EQ(denominator, c.denominator) << c.perSecond;
+    }
 }
 
 // The report's and the progress line's forms with the remote track's

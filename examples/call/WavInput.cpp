@@ -1,0 +1,96 @@
+#include "WavInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "common/ExampleArgs.h"
+
+namespace zeqcall {
+
+namespace {
+
+uint32_t Le16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+bool IsTag(const uint8_t* p, const char* tag) { return std::equal(p, p + 4, tag); }
+
+// As the library reads at most (half an hour of 48 kHz stereo is 346 MB).
+constexpr size_t kMaxFileBytes = size_t{1} << 30;
+
+// What the chunk headers say, before the library reads the samples.
+struct WavLayout {
+    bool riff = false;
+    uint32_t channels = 0;  // 0: no format chunk
+    bool data = false;
+    size_t claimedBytes = 0;  // the data chunk's size field
+    size_t presentBytes = 0;  // what the file holds of it
+};
+
+WavLayout ReadLayout(const std::vector<uint8_t>& file)
+{
+    WavLayout layout;
+    if (file.size() < 12 || !IsTag(file.data(), "RIFF") || !IsTag(file.data() + 8, "WAVE"))
+        return layout;
+    layout.riff = true;
+    size_t at = 12;
+    while (file.size() - at >= 8) {
+        const uint8_t* header = file.data() + at;
+        const size_t size = Le32(header + 4);
+        const size_t available = file.size() - (at + 8);
+        if (IsTag(header, "fmt ") && size >= 16 && available >= 16)
+            layout.channels = Le16(header + 8 + 2);
+        if (IsTag(header, "data") && !layout.data) {
+            layout.data = true;
+            layout.claimedBytes = size;
+            layout.presentBytes = size < available ? size : available;
+        }
+        if (size >= available)
+            break;
+        at += 8 + size + (size & 1);
+    }
+    return layout;
+}
+
+} // namespace
+
+int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return zeqexample::FileError("zeq_call", "cannot read", path, errno);
+    std::vector<uint8_t> file;
+    uint8_t block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && file.size() + got <= kMaxFileBytes)
+        file.insert(file.end(), block, block + got);
+    if (got > 0) {
+        std::fclose(in);
+        std::fprintf(stderr, "zeq_call: %s is larger than 1 GiB; only smaller WAV files are taken\n", path.c_str());
+        return zeqexample::kExitFailed;
+    }
+    const int readError = std::ferror(in) ? errno : 0;
+    std::fclose(in);
+    if (readError != 0)
+        return zeqexample::FileError("zeq_call", "cannot read", path, readError);
+
+    const WavLayout layout = ReadLayout(file);
+    if (layout.channels != 0 && layout.channels != 1 && layout.channels != 2) {
+        std::fprintf(stderr, "zeq_call: %s has %u channels; only mono or stereo is taken\n", path.c_str(),
+                     layout.channels);
+        return zeqexample::kExitFailed;
+    }
+    if (!layout.riff || tavaudioengine::ParseWav(file.data(), file.size(), audio) != 0 || audio.samples.empty()) {
+        std::fprintf(stderr, "zeq_call: %s is no 16-bit PCM WAV file with samples\n", path.c_str());
+        return zeqexample::kExitFailed;
+    }
+    // The library cuts such a chunk to the whole frames that are there.
+    if (layout.claimedBytes > layout.presentBytes)
+        std::fprintf(stderr, "zeq_call: warning: %s's data chunk claims %zu bytes but the file holds %zu of them; "
+                             "playing those\n",
+                     path.c_str(), layout.claimedBytes, layout.presentBytes);
+    return 0;
+}
+
+} // namespace zeqcall
