@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeqExternalRef.h"
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
