@@ -219,6 +219,11 @@ private:
         return NotImplemented(operation);
     }
     [[nodiscard]] ZEQRESULT StoreFlag(const char* line, bool& member, bool value);
+    // The start the two device factories share: the answer when the request
+    // ends there, none when an audio request goes on.
+    template <class Out>
+    [[nodiscard]] std::optional<ZEQRESULT> StartDeviceRequest(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                              Out** ppOut, ZEQRESULT (*makeVideo)(Out**));
 
     // Makes the call's audio engine through the audio hook and gives it the
     // start-up values and, when the wrapper says so, the cached settings.

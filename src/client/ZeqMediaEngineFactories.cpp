@@ -19,6 +19,7 @@
 #include "ZeqAudioEngineStatusNotifier.h"
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
+#include "ZeqObjectRef.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioExternalTrack.h"
 #include "ZeqLocalAudioSharingTrack.h"
@@ -57,6 +58,44 @@
 namespace zeq {
 
 using namespace engine_detail;
+
+namespace {
+// The steps of every factory that makes an object of its own: `fresh` is the
+// new object, null when there was no memory for it (the factory answers
+// `outOfMemory`); it takes one reference, and `init(object)` answers
+// ZEQ_S_OK when the object stands, else the factory's failure result. A
+// failed object goes again (its destructor uninitialises it) and `out` stays
+// as it was; otherwise `out` owns the reference.
+template <class Out, class Object, class Init>
+[[nodiscard]] ZEQRESULT MakeInitialised(Out*& out, Object* fresh, ZEQRESULT outOfMemory, Init init)
+{
+    if (!fresh)
+        return outOfMemory;
+    CZeqObjectRef<Object> held(fresh);
+    const ZEQRESULT result = init(*fresh);
+    if (result == ZEQ_S_OK)
+        out = held.Detach();
+    return result;
+}
+
+// How the factories judge an initialiser's answer. A plain test fails every
+// answer but 0, with the factory's own failure result; a mask test fails
+// only an answer with bits under 0xF000 set (so that ZEQ_S_FALSE passes),
+// with that answer.
+[[nodiscard]] ZEQRESULT PlainTest(ZEQRESULT answer, ZEQRESULT failure)
+{
+    return answer == ZEQ_S_OK ? ZEQ_S_OK : failure;
+}
+
+[[nodiscard]] ZEQRESULT MaskTest(ZEQRESULT answer)
+{
+    return (answer & 0xF000) != 0 ? answer : ZEQ_S_OK;
+}
+
+// The initialiser of an object that has none.
+constexpr auto NothingToInit = [](const auto&) { return ZEQ_S_OK; };
+} // namespace
+
 // ---- devices, notifiers and controllers ----
 
 ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
@@ -84,22 +123,35 @@ ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMed
                                     : ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
-                                                       IZeqMediaDeviceEnumerator** ppEnumerator)
+// A camera request (video, direction 0) gets a new object of `makeVideo`
+// per call; any other request but an audio one is not served. An audio
+// request needs an out-pointer, the audio environment and its device
+// enumerator.
+template <class Out>
+std::optional<ZEQRESULT> CZeqMediaEngine::StartDeviceRequest(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                             Out** ppOut, ZEQRESULT (*makeVideo)(Out**))
 {
-    ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio) {
         if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return CreateVideoCaptureEnumerator(ppEnumerator);
+            return makeVideo(ppOut);
         return ZEQ_E_NOTIMPL;
     }
-    if (!ppEnumerator)
+    if (!ppOut)
         return ZEQ_E_POINTER;
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
     if (!m_pAudioDeviceEnumerator)
         return ZEQ_E_FAIL;
+    return std::nullopt;
+}
+
+ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                       IZeqMediaDeviceEnumerator** ppEnumerator)
+{
+    ZEQ_ENGINE_TRACER("");
+    if (const auto ended = StartDeviceRequest(eMediaType, eDirection, ppEnumerator, CreateVideoCaptureEnumerator))
+        return *ended;
     *ppEnumerator = CreateAudioEnumerator(m_pAudioDeviceEnumerator, eDirection);
     return ZEQ_S_OK;
 }
@@ -108,18 +160,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
                                                       IZeqMediaDeviceNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    if (eMediaType != ZeqMediaType_Audio) {
-        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return CreateVideoInputDeviceNotifier(ppNotifier);
-        return ZEQ_E_NOTIMPL;
-    }
-    if (!ppNotifier)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    if (!m_pAudioDeviceEnumerator)
-        return ZEQ_E_FAIL;
+    if (const auto ended = StartDeviceRequest(eMediaType, eDirection, ppNotifier, CreateVideoInputDeviceNotifier))
+        return *ended;
     *ppNotifier = nullptr;
     const int32_t direction = static_cast<int32_t>(eDirection);
     if (direction != 0 && direction != 1)
@@ -290,17 +332,18 @@ ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
         return made;
     CRkMutexGuard guard(m_EngineMutex);
     if (!m_pAudioRecord) {
-        auto* recorder = static_cast<CZeqAudioRecordImp*>(CreateLocalAudioRecord(m_callId));
+        // The recorder comes with the engine's reference.
+        auto recorder = CZeqObjectRef<CZeqAudioRecordImp>::Adopt(
+            static_cast<CZeqAudioRecordImp*>(CreateLocalAudioRecord(m_callId)));
         if (!recorder)
             return ZEQ_E_OUTOFMEMORY;
-        if (recorder->Init() != ZEQ_S_OK) {
-            recorder->Release();
+        if (recorder->Init() != ZEQ_S_OK)
             return ZEQ_E_FAIL;
-        }
-        m_pAudioRecord = recorder;
+        m_pAudioRecord = recorder.Get();
         IZeqAudioDeviceManager* manager = nullptr;
         if (CreateAudioDeviceManager(&manager) == ZEQ_S_OK && manager)
             recorder->SetAudioDeviceMgrSink(manager);
+        (void)recorder.Detach();
     }
     m_pAudioRecord->AddRef();
     *ppOut = m_pAudioRecord;
@@ -339,17 +382,9 @@ ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCap
     ZEQ_ENGINE_TRACER("");
     if (!ppCapturer)
         return ZEQ_E_POINTER;
-    auto* capturer = new (std::nothrow) CZeqMediaFileCapturer();
-    if (!capturer)
-        return ZEQ_E_FAIL;
-    capturer->AddRef();
-    if (capturer->Init() != ZEQ_S_OK) {
-        // Its destructor stops and uninitialises it.
-        capturer->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppCapturer = capturer;
-    return ZEQ_S_OK;
+    // A failed capturer's destructor stops and uninitialises it.
+    return MakeInitialised(*ppCapturer, new (std::nothrow) CZeqMediaFileCapturer(), ZEQ_E_FAIL,
+                           [](CZeqMediaFileCapturer& capturer) { return PlainTest(capturer.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
@@ -357,17 +392,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRen
     ZEQ_ENGINE_TRACER("");
     if (!ppRenderer)
         return ZEQ_E_POINTER;
-    auto* renderer = new (std::nothrow) CZeqMediaFileRenderer();
-    if (!renderer)
-        return ZEQ_E_FAIL;
-    renderer->AddRef();
-    if (renderer->Init() != ZEQ_S_OK) {
-        // The out pointer stays as it was.
-        renderer->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppRenderer = renderer;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppRenderer, new (std::nothrow) CZeqMediaFileRenderer(), ZEQ_E_FAIL,
+                           [](CZeqMediaFileRenderer& renderer) { return PlainTest(renderer.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
@@ -394,12 +420,8 @@ ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndic
     ZEQ_ENGINE_TRACER("");
     if (!ppIndicator)
         return ZEQ_E_POINTER;
-    auto* indicator = new (std::nothrow) CZeqNetworkIndicatorImp();
-    if (!indicator)
-        return ZEQ_E_OUTOFMEMORY;
-    indicator->AddRef();
-    *ppIndicator = indicator;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppIndicator, new (std::nothrow) CZeqNetworkIndicatorImp(), ZEQ_E_OUTOFMEMORY,
+                           NothingToInit);
 }
 
 // ---- sessions, tracks and codec lists ----
@@ -409,16 +431,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSes
     ZEQ_ENGINE_TRACER(" " << ZeqSessionTypeLabel(eType));
     if (!ppSession)
         return ZEQ_E_INVALIDARG;
-    auto* session = new (std::nothrow) CZeqMediaSession(eType, m_callId);
-    if (!session)
-        return ZEQ_E_OUTOFMEMORY;
-    session->AddRef();
-    if (session->Init() != ZEQ_S_OK) {
-        session->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppSession = session;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppSession, new (std::nothrow) CZeqMediaSession(eType, m_callId), ZEQ_E_OUTOFMEMORY,
+                           [](CZeqMediaSession& session) { return PlainTest(session.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
@@ -428,37 +442,22 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 }
 
 namespace {
-// A new track with one reference for the caller, initialised with the call
-// id. When `isFailure` judges Init's answer a failure the track goes again
-// (its destructor uninitialises it) and the factory answers `failed` of
-// that answer.
-template <class Track, class Interface, class IsFailure, class Failed>
-ZEQRESULT MakeInitialisedTrack(uint32_t callId, Interface** ppTrack, ZEQRESULT outOfMemory, IsFailure isFailure,
-                               Failed failed)
+// A new track per call, initialised with the call id; `test` judges Init's
+// answer.
+template <class Track, class Interface, class Test>
+[[nodiscard]] ZEQRESULT MakeCallTrack(uint32_t callId, Interface** ppTrack, ZEQRESULT outOfMemory, Test test)
 {
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) Track();
-    if (!track)
-        return outOfMemory;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(callId);
-    if (isFailure(result)) {
-        track->Release();
-        return failed(result);
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) Track(), outOfMemory,
+                           [callId, test](Track& track) { return test(track.Init(callId)); });
 }
 
-// An Init answer with any of the bits 0xF000 set is a failure, and that
-// answer is returned.
+// Any of the bits 0xF000 in Init's answer is a failure, answered as it is.
 template <class Track, class Interface>
-ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
+[[nodiscard]] ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
 {
-    return MakeInitialisedTrack<Track>(
-        callId, ppTrack, ZEQ_E_OUTOFMEMORY, [](ZEQRESULT result) { return (result & 0xF000) != 0; },
-        [](ZEQRESULT result) { return result; });
+    return MakeCallTrack<Track>(callId, ppTrack, ZEQ_E_OUTOFMEMORY, MaskTest);
 }
 
 // What a factory answers when the track's Init fails.
@@ -467,11 +466,11 @@ enum class InitFailure { Fail, InitAnswer };
 // Any Init answer but 0 is a failure: the factory answers ZEQ_E_FAIL or
 // Init's own answer.
 template <class Track, class Interface>
-ZEQRESULT MakePlainTestedTrack(uint32_t callId, Interface** ppTrack, InitFailure failure)
+[[nodiscard]] ZEQRESULT MakePlainTestedTrack(uint32_t callId, Interface** ppTrack, InitFailure failure)
 {
-    return MakeInitialisedTrack<Track>(
-        callId, ppTrack, ZEQ_E_FAIL, [](ZEQRESULT result) { return result != ZEQ_S_OK; },
-        [failure](ZEQRESULT result) { return failure == InitFailure::Fail ? ZEQ_E_FAIL : result; });
+    return MakeCallTrack<Track>(callId, ppTrack, ZEQ_E_FAIL, [failure](ZEQRESULT answer) {
+        return PlainTest(answer, failure == InitFailure::Fail ? ZEQ_E_FAIL : answer);
+    });
 }
 } // namespace
 
@@ -494,16 +493,11 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
     if (made != ZEQ_S_OK)
         return made;
     if (!m_pLocalAudioTrack) {
-        auto* track = new (std::nothrow) CZeqLocalAudioTrack(m_pAudioEngineWrapper->GetAudioEngine());
-        if (!track)
-            return ZEQ_E_FAIL;
-        m_pLocalAudioTrack = track;
-        track->AddRef();
-        if (track->Init(m_callId) != ZEQ_S_OK) {
-            m_pLocalAudioTrack = nullptr;
-            track->Release();
-            return ZEQ_E_FAIL;
-        }
+        const ZEQRESULT result = MakeInitialised(
+            m_pLocalAudioTrack, new (std::nothrow) CZeqLocalAudioTrack(m_pAudioEngineWrapper->GetAudioEngine()),
+            ZEQ_E_FAIL, [this](CZeqLocalAudioTrack& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
+        if (result != ZEQ_S_OK)
+            return result;
     }
     (void)m_pLocalAudioTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
     (void)m_pLocalAudioTrack->SpecialInit4LocalAudioTrack();
@@ -518,16 +512,10 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalT
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqLocalVideoExternalTrack();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    if (track->Init(eType) != ZEQ_S_OK) {
-        track->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqLocalVideoExternalTrack(), ZEQ_E_FAIL,
+                           [eType](CZeqLocalVideoExternalTrack& track) {
+                               return PlainTest(track.Init(eType), ZEQ_E_FAIL);
+                           });
 }
 
 // A new track per call, not cached and without a status sink: the
@@ -545,16 +533,10 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** p
     }
     if (!ppOut)
         return ZEQ_E_INVALIDARG;
-    auto* track = new (std::nothrow) CZeqLocalAudioExternalTrack(std::move(engine));
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    if (track->Init(bFlag) != ZEQ_S_OK) {
-        track->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppOut = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppOut, new (std::nothrow) CZeqLocalAudioExternalTrack(std::move(engine)), ZEQ_E_FAIL,
+                           [bFlag](CZeqLocalAudioExternalTrack& track) {
+                               return PlainTest(track.Init(bFlag), ZEQ_E_FAIL);
+                           });
 }
 
 // A new track per call; the engine keeps no pointer to it.
@@ -563,17 +545,8 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqRemoteVideoTrack();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(m_eVideoEngineType, m_callId);
-    if (result != ZEQ_S_OK) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqRemoteVideoTrack(), ZEQ_E_FAIL,
+                           [this](CZeqRemoteVideoTrack& track) { return track.Init(m_eVideoEngineType, m_callId); });
 }
 
 // The pool of ten: a free slot while fewer than ten tracks were made, then
@@ -598,13 +571,17 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
         }
         if (!slot)
             return ZEQ_E_FAIL;
-        auto* track = new (std::nothrow) CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(),
-                                                               static_cast<IZeqExternalRef*>(this));
-        if (!track)
-            return ZEQ_E_FAIL;
-        *slot = track;
-        (void)track->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-        track->AddRef();
+        // The pool holds the engine's reference.
+        const ZEQRESULT added = MakeInitialised(
+            *slot,
+            new (std::nothrow)
+                CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(), static_cast<IZeqExternalRef*>(this)),
+            ZEQ_E_FAIL, [this](CZeqRemoteAudioTrack& track) {
+                (void)track.SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+                return ZEQ_S_OK;
+            });
+        if (added != ZEQ_S_OK)
+            return added;
         ++m_nRemoteAudioTrackCount;
     } else {
         for (auto& pooled : m_pRemoteAudioTracks) {
@@ -616,12 +593,13 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
         if (!slot)
             return ZEQ_E_FAIL;
     }
-    CZeqRemoteAudioTrack* const track = *slot;
-    if (track->Init(m_callId) != ZEQ_S_OK) {
-        *slot = nullptr;
-        track->Release();
+    // The engine's reference goes back into the pool once the track stands;
+    // a track whose Init fails leaves the pool with it.
+    auto held = CZeqObjectRef<CZeqRemoteAudioTrack>::Adopt(std::exchange(*slot, nullptr));
+    if (held->Init(m_callId) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
-    }
+    CZeqRemoteAudioTrack* const track = held.Detach();
+    *slot = track;
     *ppOut = track;
     (void)track->SpecialInit4RemoteAudioTrack();
     track->AddRef();
@@ -636,17 +614,8 @@ ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTra
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqVideoPreviewTrack();
-    if (!track)
-        return ZEQ_E_OUTOFMEMORY;
-    track->AddRef();
-    const ZEQRESULT result = track->init(m_callId);
-    if ((result & 0xF000) != 0) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqVideoPreviewTrack(), ZEQ_E_OUTOFMEMORY,
+                           [this](CZeqVideoPreviewTrack& track) { return MaskTest(track.init(m_callId)); });
 }
 
 
@@ -731,15 +700,12 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** pp
     if (made != ZEQ_S_OK)
         return made;
     if (!m_pLocalAudioSharingTrack) {
-        auto* track = new (std::nothrow) CZeqLocalAudioSharingTrack(m_pAudioEngineWrapper->GetAudioEngine());
-        if (!track)
-            return ZEQ_E_FAIL;
-        track->AddRef();
-        if (track->Init(m_callId) != ZEQ_S_OK) {
-            track->Release();
-            return ZEQ_E_FAIL;
-        }
-        m_pLocalAudioSharingTrack = track;
+        const ZEQRESULT result = MakeInitialised(
+            m_pLocalAudioSharingTrack,
+            new (std::nothrow) CZeqLocalAudioSharingTrack(m_pAudioEngineWrapper->GetAudioEngine()), ZEQ_E_FAIL,
+            [this](CZeqLocalAudioSharingTrack& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
+        if (result != ZEQ_S_OK)
+            return result;
     }
     (void)m_pLocalAudioSharingTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
     m_pLocalAudioSharingTrack->AddRef();
