@@ -94,33 +94,66 @@ template <class Out, class Object, class Init>
 
 // The initialiser of an object that has none.
 constexpr auto NothingToInit = [](const auto&) { return ZEQ_S_OK; };
+
+// Hands out an object the engine keeps, as the view `Out`, with one
+// reference added for the caller; `none` when the engine keeps none.
+template <class Out, class Object>
+[[nodiscard]] ZEQRESULT HandOutKept(Out** ppOut, Object* kept, ZEQRESULT none = ZEQ_E_FAIL)
+{
+    if (!kept)
+        return none;
+    Out* const view = kept;
+    view->AddRef();
+    *ppOut = view;
+    return ZEQ_S_OK;
+}
+
+// Stores what a creator made, null included: ZEQ_S_OK, or `none` when it
+// made nothing.
+template <class Out, class Made>
+[[nodiscard]] ZEQRESULT StoreMade(Out** ppOut, Made* made, ZEQRESULT none)
+{
+    *ppOut = made;
+    return made ? ZEQ_S_OK : none;
+}
+
+// The start of a factory that needs an out-pointer and the call's audio
+// environment: ZEQ_E_POINTER for a null out-pointer, else what making sure
+// of the environment answers.
+[[nodiscard]] ZEQRESULT AudioRequestReady(CZeqMediaEngine& engine, const void* ppOut)
+{
+    return ppOut ? engine.CheckAudioEnvironment() : ZEQ_E_POINTER;
+}
 } // namespace
 
 // ---- devices, notifiers and controllers ----
 
-ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
-                                                  IZeqMediaDevice** ppDevice)
+// Only audio has default devices; without a system default device object
+// nothing is written and the answer is 0.
+ZEQRESULT CZeqMediaEngine::AskDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                            IZeqMediaDevice** ppDevice, DefaultDeviceQuery query)
 {
-    ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
-    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultDevice(ppDevice, eDirection) : ZEQ_S_OK;
+    return m_pAudioSysDefaultDevice ? (m_pAudioSysDefaultDevice->*query)(ppDevice, eDirection) : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                  IZeqMediaDevice** ppDevice)
+{
+    ZEQ_ENGINE_TRACER("");
+    return AskDefaultDevice(eMediaType, eDirection, ppDevice, &CZeqAudioSysDefaultDevice::GetDefaultDevice);
 }
 
 ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
                                                                IZeqMediaDevice** ppDevice)
 {
     ZEQ_ENGINE_TRACER("");
-    if (eMediaType != ZeqMediaType_Audio)
-        return ZEQ_E_NOTIMPL;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultCommunicationDevice(ppDevice, eDirection)
-                                    : ZEQ_S_OK;
+    return AskDefaultDevice(eMediaType, eDirection, ppDevice,
+                            &CZeqAudioSysDefaultDevice::GetDefaultCommunicationDevice);
 }
 
 // A camera request (video, direction 0) gets a new object of `makeVideo`
@@ -136,11 +169,9 @@ std::optional<ZEQRESULT> CZeqMediaEngine::StartDeviceRequest(ZeqMediaType eMedia
             return makeVideo(ppOut);
         return ZEQ_E_NOTIMPL;
     }
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
     if (!m_pAudioDeviceEnumerator)
         return ZEQ_E_FAIL;
     return std::nullopt;
@@ -175,12 +206,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
                             << (direction == 0 ? "m_pAudioDeviceNotifierIn" : "m_pAudioDeviceNotifierOut") << " = "
                             << static_cast<const void*>(notifier) << self(this));
     }
-    if (!notifier)
-        return ZEQ_E_FAIL;
-    IZeqMediaDeviceNotifier* view = notifier;
-    view->AddRef();
-    *ppNotifier = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppNotifier, notifier);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController** ppOut, ZeqDeviceInOutType eType)
@@ -204,13 +230,8 @@ ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController
         // A controller that could not be made leaves nothing cached.
         controller = static_cast<CZeqAudioVolumeController*>(
             CreateAudioVolumeContr(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>(), eType));
-        if (!controller)
-            return ZEQ_E_FAIL;
     }
-    IZeqAudioVolumeController* view = controller;
-    view->AddRef();
-    *ppOut = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, controller);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType eType,
@@ -219,8 +240,7 @@ ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerat
     ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
-    *ppOut = ZeqCreateScreenSourceEnumerator(eType, bAutoUpdate);
-    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
+    return StoreMade(ppOut, ZeqCreateScreenSourceEnumerator(eType, bAutoUpdate), ZEQ_E_NOTIMPL);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
@@ -245,11 +265,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppM
             ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceManager(), Audio Engine is NULL" << self(this));
         }
     }
-    if (!m_pAudioDeviceManager)
-        return ZEQ_E_FAIL;
-    m_pAudioDeviceManager->AddRef();
-    *ppManager = m_pAudioDeviceManager;
-    return ZEQ_S_OK;
+    return HandOutKept(ppManager, m_pAudioDeviceManager);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
@@ -257,18 +273,15 @@ ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
     ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
-    *ppOut = ZeqCreateWindowEnumerator();
-    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
+    return StoreMade(ppOut, ZeqCreateWindowEnumerator(), ZEQ_E_NOTIMPL);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController** ppController)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppController)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppController);
+    if (ready != ZEQ_S_OK)
+        return ready;
     auto engine = LockAudioEngine();
     if (!engine) {
         ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceController(), Audio Engine is NULL" << self(this));
@@ -281,18 +294,12 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController
 ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType eType)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
     CRkMutexGuard guard(m_EngineMutex);
     CZeqDtmfInband* player = eType == EnumRingToneType_InBand ? MakeInbandRingTone() : MakeLocalRingTone();
-    if (!player)
-        return ZEQ_E_OUTOFMEMORY;
-    player->AddRef();
-    *ppOut = player;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, player, ZEQ_E_OUTOFMEMORY);
 }
 
 CZeqDtmfInband* CZeqMediaEngine::MakeInbandRingTone()
@@ -325,11 +332,9 @@ CZeqDtmfInband* CZeqMediaEngine::MakeLocalRingTone()
 ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
     CRkMutexGuard guard(m_EngineMutex);
     if (!m_pAudioRecord) {
         // The recorder comes with the engine's reference.
@@ -339,25 +344,21 @@ ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
             return ZEQ_E_OUTOFMEMORY;
         if (recorder->Init() != ZEQ_S_OK)
             return ZEQ_E_FAIL;
-        m_pAudioRecord = recorder.Get();
+        CZeqAudioRecordImp* const kept = recorder.Detach();
+        m_pAudioRecord = kept;
         IZeqAudioDeviceManager* manager = nullptr;
         if (CreateAudioDeviceManager(&manager) == ZEQ_S_OK && manager)
-            recorder->SetAudioDeviceMgrSink(manager);
-        (void)recorder.Detach();
+            kept->SetAudioDeviceMgrSink(manager);
     }
-    m_pAudioRecord->AddRef();
-    *ppOut = m_pAudioRecord;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, m_pAudioRecord);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppNotifier)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppNotifier);
+    if (ready != ZEQ_S_OK)
+        return ready;
     const auto wrapper = AudioEngineWrapper();
     if (!wrapper)
         return ZEQ_E_FAIL;
@@ -369,12 +370,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
         ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateAudioEngineStatusNotifier, create, m_pAudioEngineStatusNotifier = "
                             << static_cast<const void*>(m_pAudioEngineStatusNotifier) << self(this));
     }
-    if (!m_pAudioEngineStatusNotifier)
-        return ZEQ_E_FAIL;
-    IZeqAudioEngineStatusNotifier* view = m_pAudioEngineStatusNotifier;
-    view->AddRef();
-    *ppNotifier = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppNotifier, m_pAudioEngineStatusNotifier);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
@@ -401,18 +397,16 @@ ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMe
     ZEQ_ENGINE_TRACER("");
     if (!ppGetter)
         return ZEQ_E_INVALIDARG;
-    if (eMediaType == ZeqMediaType_Video) {
-        *ppGetter = CreateVideoMediaInfoGetter_();
-        return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
-    }
+    if (eMediaType == ZeqMediaType_Video)
+        return StoreMade(ppGetter, CreateVideoMediaInfoGetter_(), ZEQ_E_OUTOFMEMORY);
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_OUTOFMEMORY;
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
     const auto wrapper = AudioEngineWrapper();
-    *ppGetter = CreateAudioMediaInfoGetter_(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>());
-    return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
+    auto engine = wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>();
+    return StoreMade(ppGetter, CreateAudioMediaInfoGetter_(std::move(engine)), ZEQ_E_OUTOFMEMORY);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndicator)
@@ -480,30 +474,37 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
     return MakeMaskTestedTrack<CZeqLocalVideoTrack>(m_callId, ppTrack);
 }
 
-// One microphone track per audio environment: made and initialised on the
-// first request, handed out again afterwards; every request gives it the
-// engine's status sink and its special initialisation.
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
+// The send tracks the audio environment keeps, one of each kind: made with
+// the audio engine and initialised with the call id on the first request
+// (any answer but 0 fails with ZEQ_E_FAIL), handed out again afterwards.
+// Every request gives the track the engine's status sink, then `everyRequest`.
+template <class Track, class EveryRequest>
+ZEQRESULT CZeqMediaEngine::HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut, EveryRequest everyRequest)
 {
-    ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
     CRkMutexGuard cacheGuard(m_EngineMutex);
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
-    if (!m_pLocalAudioTrack) {
-        const ZEQRESULT result = MakeInitialised(
-            m_pLocalAudioTrack, new (std::nothrow) CZeqLocalAudioTrack(m_pAudioEngineWrapper->GetAudioEngine()),
-            ZEQ_E_FAIL, [this](CZeqLocalAudioTrack& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
+    if (!kept) {
+        const ZEQRESULT result =
+            MakeInitialised(kept, new (std::nothrow) Track(m_pAudioEngineWrapper->GetAudioEngine()), ZEQ_E_FAIL,
+                            [this](Track& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
         if (result != ZEQ_S_OK)
             return result;
     }
-    (void)m_pLocalAudioTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-    (void)m_pLocalAudioTrack->SpecialInit4LocalAudioTrack();
-    m_pLocalAudioTrack->AddRef();
-    *ppOut = m_pLocalAudioTrack;
-    return ZEQ_S_OK;
+    (void)kept->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+    everyRequest(*kept);
+    return HandOutKept(ppOut, kept);
+}
+
+// The microphone track gets its special initialisation on every request.
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return HandOutAudioSendTrack(m_pLocalAudioTrack, ppOut,
+                                 [](CZeqLocalAudioTrack& track) { (void)track.SpecialInit4LocalAudioTrack(); });
 }
 
 // Init takes no call id; any answer but 0 lets the track go again.
@@ -600,10 +601,8 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
         return ZEQ_E_FAIL;
     CZeqRemoteAudioTrack* const track = held.Detach();
     *slot = track;
-    *ppOut = track;
     (void)track->SpecialInit4RemoteAudioTrack();
-    track->AddRef();
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, track);
 }
 
 // A new preview on every request; the engine keeps no pointer to it. An
@@ -636,32 +635,26 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     ZEQ_ENGINE_TRACER("" << kv("eMediaType", eMediaType));
     if (!ppEnumerator)
         return ZEQ_E_POINTER;
+    IZeqMediaCodecEnumerator* list = nullptr;
     if (eMediaType == ZeqMediaType_Video) {
-        IZeqMediaCodecEnumerator* list = CreateVideoCodecEnumerator();
-        if (!list)
-            return ZEQ_E_FAIL;
-        *ppEnumerator = list;
-        return ZEQ_S_OK;
-    }
-    if (eMediaType == ZeqMediaType_Gamestate) {
-        IZeqMediaCodecEnumerator* list = CreateGamestateCodecEnumerator();
-        if (!list)
-            return ZEQ_E_FAIL;
-        *ppEnumerator = list;
-        return ZEQ_S_OK;
-    }
-    if (eMediaType != ZeqMediaType_Audio)
+        list = CreateVideoCodecEnumerator();
+    } else if (eMediaType == ZeqMediaType_Gamestate) {
+        list = CreateGamestateCodecEnumerator();
+    } else if (eMediaType == ZeqMediaType_Audio) {
+        // The list works on the audio engine of the call's audio environment.
+        std::weak_ptr<ITavAudioEngine> audioEngine;
+        {
+            CRkMutexGuard guard(m_EngineMutex);
+            const ZEQRESULT made = CheckAudioEnvironment();
+            if (made != ZEQ_S_OK)
+                return made;
+            audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
+        }
+        list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    } else {
         return ZEQ_E_NOTIMPL;
-    // The list works on the audio engine of the call's audio environment.
-    std::weak_ptr<ITavAudioEngine> audioEngine;
-    {
-        CRkMutexGuard guard(m_EngineMutex);
-        const ZEQRESULT made = CheckAudioEnvironment();
-        if (made != ZEQ_S_OK)
-            return made;
-        audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
     }
-    IZeqMediaCodecEnumerator* list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    // A list that could not be made leaves the out-pointer as it was.
     if (!list)
         return ZEQ_E_FAIL;
     *ppEnumerator = list;
@@ -693,24 +686,7 @@ ZEQRESULT CZeqMediaEngine::CreateLocalScreenExternalTrack(IZeqLocalScreenShareEx
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    CRkMutexGuard cacheGuard(m_EngineMutex);
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    if (!m_pLocalAudioSharingTrack) {
-        const ZEQRESULT result = MakeInitialised(
-            m_pLocalAudioSharingTrack,
-            new (std::nothrow) CZeqLocalAudioSharingTrack(m_pAudioEngineWrapper->GetAudioEngine()), ZEQ_E_FAIL,
-            [this](CZeqLocalAudioSharingTrack& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
-        if (result != ZEQ_S_OK)
-            return result;
-    }
-    (void)m_pLocalAudioSharingTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-    m_pLocalAudioSharingTrack->AddRef();
-    *ppOut = m_pLocalAudioSharingTrack;
-    return ZEQ_S_OK;
+    return HandOutAudioSendTrack(m_pLocalAudioSharingTrack, ppOut, [](const CZeqLocalAudioSharingTrack&) {});
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
