@@ -174,7 +174,7 @@ int32_t CZeqRemoteAudioTrack::OnRecvMediaData(velo::VELOMediaData* data, velo::V
                             << data->uCodecType << ", codetype after transform is " << static_cast<int32_t>(payloadType)
                             << ", ssrc is " << data->uSSRC << ", receiveTime is " << data->uReceiveTimeMs
                             << ",QVFID is " << m_uQVFID4SI << ",csi is " << FirstCsi(*data) << self(this));
-    if (m_eState.load() != ZeqTrackState_Live)
+    if (m_eState != ZeqTrackState_Live)
         return ZEQ_E_FAIL;
 
     // The channel stays while the packet goes into it and the sync step
