@@ -352,8 +352,7 @@ void CZeqRemoteAudioTrack::FoldReleasedChannel(const TavAEConcealmentMetrics& me
 
 ZeqReleasedChannelTotals CZeqRemoteAudioTrack::ReleasedChannelTotals() const
 {
-    std::lock_guard<std::recursive_mutex> channelGuard(
-        const_cast<std::recursive_mutex&>(m_mutexPlaybackChannel));
+    std::lock_guard<std::recursive_mutex> channelGuard(m_mutexPlaybackChannel);
     return m_releasedTotals;
 }
 

@@ -263,7 +263,7 @@ protected:
     bool m_bHoldsExternalRef = false;
     std::atomic<int32_t> m_iPlaybackChannelID{-1};
     // Guards the playback channel's life against the push (see above).
-    std::recursive_mutex m_mutexPlaybackChannel;
+    mutable std::recursive_mutex m_mutexPlaybackChannel;
     // Guarded by the sync lock.
     IZeqMediaSyncController* m_pSyncController = nullptr;
     int32_t m_nSyncPriority = 0;
