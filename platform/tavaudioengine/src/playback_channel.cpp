@@ -33,7 +33,7 @@ uint8_t Rate256(uint32_t part, uint32_t whole)
 uint64_t CarriedCaptureUs(const TavAERecvPacket& packet)
 {
     TavAERtpEngineData carried;
-    std::memcpy(carried.bytes, packet.aCarried40, sizeof carried.bytes);
+    std::memcpy(carried.bytes, packet.aSenderEngineData, sizeof carried.bytes);
     return carried.CaptureTimeUs();
 }
 
