@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 
+#include "ZeqAudioStartAnswer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaDataPlaybackManager.h"
@@ -31,8 +32,6 @@ constexpr int32_t kAudioModuleCallIdOption = 3;
 // The mixer of application clips sits at processing location 5 of the
 // receive side.
 constexpr int32_t kReceiveMixLocation = 5;
-constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
-constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
 constexpr uint32_t kUnityVolume = 65535;
 // The concealed-run histogram the engine fills per channel.
 constexpr size_t kConcealRunEntries = 11;
@@ -234,9 +233,7 @@ ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
         const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
             m_eState = ZeqTrackState_Error;
-            const ZEQRESULT result = answer == kEngineDeviceWrongFlow || answer == kEngineDeviceOpenFailed
-                                         ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
-                                         : kZeqPlaybackStartRefused;
+            const ZEQRESULT result = ZeqAudioStartFailure(answer, kZeqPlaybackStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::StartPlaybackEngine failed, fail code : "
                                  << answer << ", return error: " << result << self(this));
             return result;
