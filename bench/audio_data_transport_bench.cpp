@@ -75,7 +75,7 @@ void BM_BareRecordAndPayloadCopy(benchmark::State& state)
         record.uRTPTimestamp = data.uRtpTimestamp;
         record.uPayloadLength = data.uPayloadLength;
         record.uSSRC = data.uSsrc;
-        std::memcpy(record.uExtra7C, &data.engine, sizeof record.uExtra7C);
+        std::memcpy(record.aCarriedToReceiver, &data.engine, sizeof record.aCarriedToReceiver);
         std::memcpy(copy.data(), data.pPayload, data.uPayloadLength);
         ++record.uSequence;
         benchmark::DoNotOptimize(record);

@@ -39,9 +39,10 @@ public:
             Require(data->pCSI != nullptr);
         // The engine data carried in the packet's header extension: zero, or
         // sixteen bytes that stand in the packet.
-        const uint8_t zeros[sizeof data->uExtra58] = {};
-        if (std::memcmp(data->uExtra58, zeros, sizeof zeros) != 0)
-            Require(std::search(begin, end, std::begin(data->uExtra58), std::end(data->uExtra58)) != end);
+        const uint8_t zeros[sizeof data->aCarriedFromSender] = {};
+        if (std::memcmp(data->aCarriedFromSender, zeros, sizeof zeros) != 0)
+            Require(std::search(begin, end, std::begin(data->aCarriedFromSender),
+                                std::end(data->aCarriedFromSender)) != end);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < data->uPayloadLength; ++i)
             sum = static_cast<uint8_t>(sum + data->pPayload[i]);

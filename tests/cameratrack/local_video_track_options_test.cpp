@@ -11,6 +11,7 @@
 #include "LocalVideoTrackSupport.h"
 #include "ZeqCameraAssistant.h"
 #include "ZeqCaptureInstance.h"
+#include "ZeqVideoTrackImp.h"
 #include "fakes/CameraOwnerFakes.h"
 
 namespace {

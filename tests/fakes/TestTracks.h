@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoTrackImp.h"
 #include "zeq/IZeqGamestateTrack.h"
 #include "zeq/IZeqMediaSyncObject.h"
 

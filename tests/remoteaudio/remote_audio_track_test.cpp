@@ -97,7 +97,7 @@ TEST_F(RemoteAudioTrackReceive, PacketsByStateAndCodec)
                                      std::to_string(c.pushedPayloadType) + ",0)");
         }
         EXPECT_EQ(CountCallsStartingWith("play.GetPlayoutTimestamp"), c.playoutQueries);
-        EXPECT_EQ(data.uRefused70, c.refused);
+        EXPECT_EQ(data.bRefused, c.refused);
         EXPECT_EQ(track->ClockRate(), c.clockRate);
     }
 }
@@ -113,9 +113,9 @@ TEST_F(RemoteAudioTrackReceive, TheRecordsCarryWhatTheStackGave)
     data.uFlag71 = 0x71;
     data.uFlag73 = 0x73;
     data.uMarkerPayloadType = 0x80 | 0x55;
-    data.uFlag75 = 0x75;
+    data.uEngineFlag = 0x75;
     for (uint8_t i = 0; i < 16; ++i)
-        data.uExtra58[i] = static_cast<uint8_t>(0xA0 + i);
+        data.aCarriedFromSender[i] = static_cast<uint8_t>(0xA0 + i);
     velo::VELONetworkStat network{};
     network.uValue00 = 0x1111222233334444ULL;
     network.uFlag08 = 0x08;
@@ -133,7 +133,7 @@ TEST_F(RemoteAudioTrackReceive, TheRecordsCarryWhatTheStackGave)
     EXPECT_EQ(packet.uSequence, 0x4242);
     EXPECT_EQ(packet.uReceiveTimeMs, 5000u);
     EXPECT_EQ(packet.uSsrc, 0x1234u);
-    EXPECT_EQ(std::memcmp(packet.aCarried40, data.uExtra58, 16), 0);
+    EXPECT_EQ(std::memcmp(packet.aSenderEngineData, data.aCarriedFromSender, 16), 0);
     EXPECT_EQ(packet.uCsi, 0xC51u);
     EXPECT_EQ(packet.uFlag54, 0x71);
     EXPECT_EQ(packet.uFlag55, 0x73);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShareTrackSupport.h"
+#include "ZeqVideoTrackImp.h"
 #include "fakes/FakeMediaCodec.h"
 #include "fakes/FakeVideoEngine.h"
 #include "kodo/source_param_testing.h"

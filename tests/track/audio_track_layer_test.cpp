@@ -6,6 +6,7 @@
 
 #include "ProcessDefaults.h"
 #include "TraceLines.h"
+#include "ZeqAudioTrackImp.h"
 #include "corekit/testing.h"
 #include "fakes/FakeMediaProcessing.h"
 #include "fakes/RecordingAudioRenderer.h"

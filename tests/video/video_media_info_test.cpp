@@ -10,9 +10,7 @@
 #include "QueryChecks.h"
 #include "TraceLines.h"
 #include "VideoCapabilityChecks.h"
-#include "ZeqVideoAV1MediaInfo.h"
-#include "ZeqVideoAVCMediaInfo.h"
-#include "ZeqVideoSVCMediaInfo.h"
+#include "ZeqVideoCodecMediaInfo.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 

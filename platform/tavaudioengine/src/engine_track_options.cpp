@@ -9,6 +9,7 @@
 
 #include "audio_engine.h"
 #include "engine_calls_journal.h"
+#include "tavaudioengine/detail/engine_constants.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -400,9 +401,9 @@ int32_t CTavAudioEngine::GetEngineOption(int32_t option, void* value, uint32_t s
         "GetEngineOption",
         [&] {
             if (option == kHexelEncoderVersionOption)
-                return WriteText(value, size, testing::kHexelEncoderVersion);
+                return WriteText(value, size, kHexelEncoderVersion);
             if (option == kHexelDecoderVersionOption)
-                return WriteText(value, size, testing::kHexelDecoderVersion);
+                return WriteText(value, size, kHexelDecoderVersion);
             return kFail;
         },
         option, size);

@@ -5,9 +5,9 @@
 namespace tavaudioengine {
 namespace detail {
 
-static_assert(testing::kPlayBufferSlots <= 256, "slot indices are one byte");
+static_assert(kPlayBufferSlots <= 256, "slot indices are one byte");
 
-CJitterBuffer::CJitterBuffer() : m_slots(testing::kPlayBufferSlots)
+CJitterBuffer::CJitterBuffer() : m_slots(kPlayBufferSlots)
 {
     for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = static_cast<uint8_t>(i);
@@ -15,7 +15,7 @@ CJitterBuffer::CJitterBuffer() : m_slots(testing::kPlayBufferSlots)
 
 CJitterBuffer::AddResult CJitterBuffer::Add(const BufferedPacket& header, const uint8_t* payload, size_t length)
 {
-    if (length > testing::kPlayBufferMaxPayload)
+    if (length > kPlayBufferMaxPayload)
         return AddResult::TooLarge;
     size_t at = m_uCount;
     while (at > 0 && !SequenceBefore(At(at - 1).uSequence, header.uSequence)) {

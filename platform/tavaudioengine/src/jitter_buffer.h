@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavaudioengine/testing.h"
+#include "tavaudioengine/detail/engine_constants.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -18,7 +18,7 @@ struct BufferedPacket {
     bool bVoice = false;
     uint64_t uCaptureUs = 0;   // as the sender carried it; 0 unknown
     uint32_t uLength = 0;
-    uint8_t payload[testing::kPlayBufferMaxPayload];
+    uint8_t payload[kPlayBufferMaxPayload];
 };
 
 // The packets of one playback channel, ordered by sequence number (16-bit,
@@ -44,7 +44,7 @@ private:
     std::vector<BufferedPacket> m_slots;
     // m_order[0 .. m_uCount) are the slots in use in sequence order; the
     // others follow in any order and are free.
-    std::array<uint8_t, testing::kPlayBufferSlots> m_order{};
+    std::array<uint8_t, kPlayBufferSlots> m_order{};
     size_t m_uCount = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TAV_RtpMediaData.h"
 #include "tavaudioengine/TavAEPayloadType.h"
+#include "tavaudioengine/detail/engine_constants.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -32,7 +33,7 @@ uint8_t Rate256(uint32_t part, uint32_t whole)
 uint64_t CarriedCaptureUs(const TavAERecvPacket& packet)
 {
     TavAERtpEngineData carried;
-    std::memcpy(carried.bytes, packet.aCarried40, sizeof carried.bytes);
+    std::memcpy(carried.bytes, packet.aSenderEngineData, sizeof carried.bytes);
     return carried.CaptureTimeUs();
 }
 
@@ -62,8 +63,8 @@ int32_t CPlaybackChannel::SetBufferTime(int32_t minMs, int32_t maxMs)
 {
     if (minMs < -1 || maxMs < -1 || minMs > kLongestBufferMs || maxMs > kLongestBufferMs)
         return kFail;
-    const int32_t lower = minMs < 0 ? testing::kDefaultPlayBufferMinMs : minMs;
-    const int32_t upper = maxMs < 0 ? testing::kDefaultPlayBufferMaxMs : maxMs;
+    const int32_t lower = minMs < 0 ? kDefaultPlayBufferMinMs : minMs;
+    const int32_t upper = maxMs < 0 ? kDefaultPlayBufferMaxMs : maxMs;
     if (upper < lower || upper == 0)
         return kFail;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -88,17 +89,17 @@ void CPlaybackChannel::SetIdentity(uint64_t identity)
 
 uint32_t CPlaybackChannel::MinMs() const
 {
-    return static_cast<uint32_t>(m_iBufferMinMs < 0 ? testing::kDefaultPlayBufferMinMs : m_iBufferMinMs);
+    return static_cast<uint32_t>(m_iBufferMinMs < 0 ? kDefaultPlayBufferMinMs : m_iBufferMinMs);
 }
 
 uint32_t CPlaybackChannel::MaxMs() const
 {
-    return static_cast<uint32_t>(m_iBufferMaxMs < 0 ? testing::kDefaultPlayBufferMaxMs : m_iBufferMaxMs);
+    return static_cast<uint32_t>(m_iBufferMaxMs < 0 ? kDefaultPlayBufferMaxMs : m_iBufferMaxMs);
 }
 
 uint32_t CPlaybackChannel::TargetMs() const
 {
-    const int64_t target = int64_t{testing::kDefaultPlayBufferTargetMs} + m_iSyncOffsetMs;
+    const int64_t target = int64_t{kDefaultPlayBufferTargetMs} + m_iSyncOffsetMs;
     return static_cast<uint32_t>(std::clamp<int64_t>(target, MinMs(), MaxMs()));
 }
 
@@ -340,7 +341,7 @@ TavAEPlayConcealmentStat CPlaybackChannel::ConcealmentStat()
     stat.uUnimpairedSeconds = m_uUnimpairedSeconds;
     stat.uConcealedSeconds = m_uConcealedSeconds;
     stat.uSeverelyConcealedSeconds = static_cast<uint16_t>(std::min<uint32_t>(m_uSeverelySeconds, 0xFFFF));
-    stat.uScsThreshold = static_cast<uint8_t>(testing::kSevereConcealmentMsPerSecond);
+    stat.uScsThreshold = static_cast<uint8_t>(kSevereConcealmentMsPerSecond);
     const uint8_t method = m_iVoiceType == TAVAE_OPUS ? kTavAEConcealCodec : kTavAEConcealSilence;
     stat.uHeader = static_cast<uint8_t>(0xC0 | method << 4);
     return stat;
@@ -384,7 +385,7 @@ void CPlaybackChannel::Tick()
             ++m_uUnimpairedSeconds;
         else
             ++m_uConcealedSeconds;
-        if (concealedMs > testing::kSevereConcealmentMsPerSecond)
+        if (concealedMs > kSevereConcealmentMsPerSecond)
             ++m_uSeverelySeconds;
     }
     m_bSecondActive = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system_devices.h"
+#include "tavaudioengine/detail/engine_constants.h"
 #include "tavaudioengine/testing.h"
 
 namespace tavaudioengine {
@@ -181,7 +182,7 @@ void CVolumeControl::Reset()
 
 CVolumeControls::CVolumeControls()
     : m_pSharedAudio(std::make_unique<CVolumeControl>(testing::MakeDeviceRecord(
-          0, 0, testing::kSharedAudioFriendlyName, testing::kSharedAudioCoreId)))
+          0, 0, kSharedAudioFriendlyName, kSharedAudioCoreId)))
 {
 }
 

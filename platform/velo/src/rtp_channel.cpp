@@ -124,7 +124,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     media.uSequence = packet.uSequence;
     media.uReceiveTimeMs = ArrivalMs();
     media.uMarkerPayloadType = static_cast<uint8_t>((packet.bMarker ? 0x80 : 0) | packet.uPayloadType);
-    media.uFlag75 = 1;
+    media.uEngineFlag = 1;
     ReadCarriedElement(packet, media);
     VELOMediaDataIntegrityInfo integrity{};
     integrity.bComplete = 1;
@@ -277,10 +277,11 @@ OneByteExtension CRTPChannel::VidExtension(const VELOMediaData& data) const
 void CRTPChannel::AddCarriedElement(const VELOMediaData& data, OneByteExtension& extension) const
 {
     const uint8_t id = m_core->CarriedExtensionId();
-    const bool empty = std::all_of(std::begin(data.uExtra7C), std::end(data.uExtra7C), [](uint8_t b) { return b == 0; });
+    const bool empty = std::all_of(std::begin(data.aCarriedToReceiver), std::end(data.aCarriedToReceiver),
+                                   [](uint8_t b) { return b == 0; });
     if (id == 0 || empty)
         return;
-    extension.Add(id, sizeof data.uExtra7C, data.uExtra7C);
+    extension.Add(id, sizeof data.aCarriedToReceiver, data.aCarriedToReceiver);
 }
 
 void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData& media) const
@@ -289,8 +290,8 @@ void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData&
     if (id == 0 || !packet.bExtension)
         return;
     (void)ForEachExtensionElement(packet, [&](uint8_t element, const uint8_t* data, size_t length) {
-        if (element == id && length == sizeof media.uExtra58)
-            std::memcpy(media.uExtra58, data, sizeof media.uExtra58);
+        if (element == id && length == sizeof media.aCarriedFromSender)
+            std::memcpy(media.aCarriedFromSender, data, sizeof media.aCarriedFromSender);
     });
 }
 

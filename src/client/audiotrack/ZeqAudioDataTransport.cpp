@@ -49,7 +49,7 @@ CAudioDataTransport::CAudioDataTransport(int32_t channelId, std::weak_ptr<ITavAu
     m_uSessionType = kZeqIdentityNoSessionType;
     m_mediaData.uMediaType = 1;
     m_mediaData.uMarkerPayloadType = 127;
-    m_mediaData.uFlag75 = 1;
+    m_mediaData.uEngineFlag = 1;
     m_mediaData.iAudioCsi = -1;
     ZEQ_TRACE_DETAIL_LINE("CAudioDataTransport::CAudioDataTransport begin" << self(this));
     if (auto locked = m_pEngine.lock())
@@ -110,7 +110,7 @@ void CAudioDataTransport::FillRecord(const TAV_RtpMediaData& data)
     m_mediaData.uFlag14 = data.bTalkSpurtStart != 0 ? 1 : 0;
     m_mediaData.pPayload = const_cast<uint8_t*>(data.pPayload);
     m_mediaData.uPayloadLength = data.uPayloadLength;
-    std::memcpy(m_mediaData.uExtra7C, &data.engine, sizeof m_mediaData.uExtra7C);
+    std::memcpy(m_mediaData.aCarriedToReceiver, &data.engine, sizeof m_mediaData.aCarriedToReceiver);
     m_mediaData.uSSRC = data.uSsrc;
     m_mediaData.iAudioCsi = m_iAudioCsi.load(std::memory_order_relaxed);
     if (m_uIntervalStartMs == 0xFFFFFFFFu)

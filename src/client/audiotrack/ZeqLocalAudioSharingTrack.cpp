@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ZeqAudioEngineCodecIds.h"
+#include "ZeqAudioStartAnswer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
@@ -23,9 +24,6 @@ constexpr const char* kStatThreadName = "low-pri-stat";
 constexpr int32_t kAudioModuleCallIdOption = 2;
 constexpr int32_t kOpusCodecId = 101;
 constexpr int32_t kOpusBitRate = 60000;
-// Engine answers to a capture start that mean the device cannot be used.
-constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
-constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
 constexpr ZEQRESULT kSharingStartRefused = static_cast<ZEQRESULT>(0x46014103);
 
 } // namespace
@@ -146,8 +144,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Start(bool /*bStartDevice*/)
     if (m_pAudioTrackStatusSink) {
         const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
-            result = answer == kEngineDeviceWrongFlow || answer == kEngineDeviceOpenFailed ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
-                                                                                          : kSharingStartRefused;
+            result = ZeqAudioStartFailure(answer, kSharingStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Start, StartSend failure, fail code"
                                  << answer << ", return error:" << result << ". Stop sending in transport."
                                  << self(this));

@@ -6,6 +6,7 @@
 
 #include "ZeqAudioDataTransport.h"
 #include "ZeqLocalAudioTrackSteps.h"
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"

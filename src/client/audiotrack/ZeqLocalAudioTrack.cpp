@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ZeqAudioEngineCodecIds.h"
+#include "ZeqAudioStartAnswer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaDataPlaybackManager.h"
@@ -25,9 +26,6 @@ constexpr int32_t kAudioModuleCallIdOption = 2;
 // The mixer of application clips sits at processing location 2 of the send
 // side.
 constexpr int32_t kSendMixLocation = 2;
-// Engine answers to a capture start that mean the device cannot be used.
-constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
-constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
 
 } // namespace
 
@@ -215,9 +213,7 @@ ZEQRESULT CZeqLocalAudioTrack::StartCaptureEngine()
             m_bStoped = false;
             result = ZEQ_S_OK;
         } else {
-            result = answer == kEngineDeviceOpenFailed || answer == kEngineDeviceWrongFlow
-                         ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
-                         : kZeqCaptureStartRefused;
+            result = ZeqAudioStartFailure(answer, kZeqCaptureStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Start, StartSend failure, fail code "
                                  << answer << ", return error: " << result << self(this));
         }

@@ -7,6 +7,7 @@
 
 #include "ZeqAudioDataTransport.h"
 #include "ZeqLocalAudioTrackSteps.h"
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/thread.h"
 #include "corekit/timer.h"

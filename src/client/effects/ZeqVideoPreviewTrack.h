@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoTrackImp.h"
 #include "kodo/IVyrVideoCapDevice.h"
 #include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrVideoCapEngineSink.h"

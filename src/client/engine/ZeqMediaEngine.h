@@ -219,6 +219,19 @@ private:
         return NotImplemented(operation);
     }
     [[nodiscard]] ZEQRESULT StoreFlag(const char* line, bool& member, bool value);
+    // The start the two device factories share: the answer when the request
+    // ends there, none when an audio request goes on.
+    template <class Out>
+    [[nodiscard]] std::optional<ZEQRESULT> StartDeviceRequest(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                              Out** ppOut, ZEQRESULT (*makeVideo)(Out**));
+    // The two default-device queries: `query` of the system default device.
+    using DefaultDeviceQuery = ZEQRESULT (CZeqAudioSysDefaultDevice::*)(IZeqMediaDevice**, ZeqDeviceInOutType);
+    [[nodiscard]] ZEQRESULT AskDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                             IZeqMediaDevice** ppDevice, DefaultDeviceQuery query);
+    // The microphone and shared-audio tracks, kept in `kept`.
+    template <class Track, class EveryRequest>
+    [[nodiscard]] ZEQRESULT HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut,
+                                                  EveryRequest everyRequest);
 
     // Makes the call's audio engine through the audio hook and gives it the
     // start-up values and, when the wrapper says so, the cached settings.

@@ -19,6 +19,7 @@
 #include "ZeqAudioEngineStatusNotifier.h"
 #include "ZeqAudioSysDefaultDevice.h"
 #include "ZeqNetworkIndicatorImp.h"
+#include "ZeqObjectRef.h"
 #include "ZeqFuncTracer.h"
 #include "ZeqLocalAudioExternalTrack.h"
 #include "ZeqLocalAudioSharingTrack.h"
@@ -57,49 +58,131 @@
 namespace zeq {
 
 using namespace engine_detail;
+
+namespace {
+// The steps of every factory that makes an object of its own: `fresh` is the
+// new object, null when there was no memory for it (the factory answers
+// `outOfMemory`); it takes one reference, and `init(object)` answers
+// ZEQ_S_OK when the object stands, else the factory's failure result. A
+// failed object goes again (its destructor uninitialises it) and `out` stays
+// as it was; otherwise `out` owns the reference.
+template <class Out, class Object, class Init>
+[[nodiscard]] ZEQRESULT MakeInitialised(Out*& out, Object* fresh, ZEQRESULT outOfMemory, Init init)
+{
+    if (!fresh)
+        return outOfMemory;
+    CZeqObjectRef<Object> held(fresh);
+    const ZEQRESULT result = init(*fresh);
+    if (result == ZEQ_S_OK)
+        out = held.Detach();
+    return result;
+}
+
+// How the factories judge an initialiser's answer. A plain test fails every
+// answer but 0, with the factory's own failure result; a mask test fails
+// only an answer with bits under 0xF000 set (so that ZEQ_S_FALSE passes),
+// with that answer.
+[[nodiscard]] ZEQRESULT PlainTest(ZEQRESULT answer, ZEQRESULT failure)
+{
+    return answer == ZEQ_S_OK ? ZEQ_S_OK : failure;
+}
+
+[[nodiscard]] ZEQRESULT MaskTest(ZEQRESULT answer)
+{
+    return (answer & 0xF000) != 0 ? answer : ZEQ_S_OK;
+}
+
+// The initialiser of an object that has none.
+constexpr auto NothingToInit = [](const auto&) { return ZEQ_S_OK; };
+
+// Hands out an object the engine keeps, as the view `Out`, with one
+// reference added for the caller; `none` when the engine keeps none.
+template <class Out, class Object>
+[[nodiscard]] ZEQRESULT HandOutKept(Out** ppOut, Object* kept, ZEQRESULT none = ZEQ_E_FAIL)
+{
+    if (!kept)
+        return none;
+    Out* const view = kept;
+    view->AddRef();
+    *ppOut = view;
+    return ZEQ_S_OK;
+}
+
+// Stores what a creator made, null included: ZEQ_S_OK, or `none` when it
+// made nothing.
+template <class Out, class Made>
+[[nodiscard]] ZEQRESULT StoreMade(Out** ppOut, Made* made, ZEQRESULT none)
+{
+    *ppOut = made;
+    return made ? ZEQ_S_OK : none;
+}
+
+// The start of a factory that needs an out-pointer and the call's audio
+// environment: ZEQ_E_POINTER for a null out-pointer, else what making sure
+// of the environment answers.
+[[nodiscard]] ZEQRESULT AudioRequestReady(CZeqMediaEngine& engine, const void* ppOut)
+{
+    return ppOut ? engine.CheckAudioEnvironment() : ZEQ_E_POINTER;
+}
+} // namespace
+
 // ---- devices, notifiers and controllers ----
 
-ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
-                                                  IZeqMediaDevice** ppDevice)
+// Only audio has default devices; without a system default device object
+// nothing is written and the answer is 0.
+ZEQRESULT CZeqMediaEngine::AskDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                            IZeqMediaDevice** ppDevice, DefaultDeviceQuery query)
 {
-    ZEQ_ENGINE_TRACER("");
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_NOTIMPL;
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
-    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultDevice(ppDevice, eDirection) : ZEQ_S_OK;
+    return m_pAudioSysDefaultDevice ? (m_pAudioSysDefaultDevice->*query)(ppDevice, eDirection) : ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqMediaEngine::GetSystemDefaultDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                  IZeqMediaDevice** ppDevice)
+{
+    ZEQ_ENGINE_TRACER("");
+    return AskDefaultDevice(eMediaType, eDirection, ppDevice, &CZeqAudioSysDefaultDevice::GetDefaultDevice);
 }
 
 ZEQRESULT CZeqMediaEngine::GetSystemDefaultCommunicationDevice(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
                                                                IZeqMediaDevice** ppDevice)
 {
     ZEQ_ENGINE_TRACER("");
-    if (eMediaType != ZeqMediaType_Audio)
+    return AskDefaultDevice(eMediaType, eDirection, ppDevice,
+                            &CZeqAudioSysDefaultDevice::GetDefaultCommunicationDevice);
+}
+
+// A camera request (video, direction 0) gets a new object of `makeVideo`
+// per call; any other request but an audio one is not served. An audio
+// request needs an out-pointer, the audio environment and its device
+// enumerator.
+template <class Out>
+std::optional<ZEQRESULT> CZeqMediaEngine::StartDeviceRequest(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
+                                                             Out** ppOut, ZEQRESULT (*makeVideo)(Out**))
+{
+    if (eMediaType != ZeqMediaType_Audio) {
+        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
+            return makeVideo(ppOut);
         return ZEQ_E_NOTIMPL;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    return m_pAudioSysDefaultDevice ? m_pAudioSysDefaultDevice->GetDefaultCommunicationDevice(ppDevice, eDirection)
-                                    : ZEQ_S_OK;
+    }
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
+    if (!m_pAudioDeviceEnumerator)
+        return ZEQ_E_FAIL;
+    return std::nullopt;
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaDeviceEnumerator(ZeqMediaType eMediaType, ZeqDeviceInOutType eDirection,
                                                        IZeqMediaDeviceEnumerator** ppEnumerator)
 {
     ZEQ_ENGINE_TRACER("");
-    if (eMediaType != ZeqMediaType_Audio) {
-        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return CreateVideoCaptureEnumerator(ppEnumerator);
-        return ZEQ_E_NOTIMPL;
-    }
-    if (!ppEnumerator)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    if (!m_pAudioDeviceEnumerator)
-        return ZEQ_E_FAIL;
+    if (const auto ended = StartDeviceRequest(eMediaType, eDirection, ppEnumerator, CreateVideoCaptureEnumerator))
+        return *ended;
     *ppEnumerator = CreateAudioEnumerator(m_pAudioDeviceEnumerator, eDirection);
     return ZEQ_S_OK;
 }
@@ -108,18 +191,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
                                                       IZeqMediaDeviceNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    if (eMediaType != ZeqMediaType_Audio) {
-        if (eMediaType == ZeqMediaType_Video && static_cast<int32_t>(eDirection) == 0)
-            return CreateVideoInputDeviceNotifier(ppNotifier);
-        return ZEQ_E_NOTIMPL;
-    }
-    if (!ppNotifier)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    if (!m_pAudioDeviceEnumerator)
-        return ZEQ_E_FAIL;
+    if (const auto ended = StartDeviceRequest(eMediaType, eDirection, ppNotifier, CreateVideoInputDeviceNotifier))
+        return *ended;
     *ppNotifier = nullptr;
     const int32_t direction = static_cast<int32_t>(eDirection);
     if (direction != 0 && direction != 1)
@@ -133,12 +206,7 @@ ZEQRESULT CZeqMediaEngine::CreateMediaDevicesNotifier(ZeqMediaType eMediaType, Z
                             << (direction == 0 ? "m_pAudioDeviceNotifierIn" : "m_pAudioDeviceNotifierOut") << " = "
                             << static_cast<const void*>(notifier) << self(this));
     }
-    if (!notifier)
-        return ZEQ_E_FAIL;
-    IZeqMediaDeviceNotifier* view = notifier;
-    view->AddRef();
-    *ppNotifier = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppNotifier, notifier);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController** ppOut, ZeqDeviceInOutType eType)
@@ -162,13 +230,8 @@ ZEQRESULT CZeqMediaEngine::CreateAudioVolumeController(IZeqAudioVolumeController
         // A controller that could not be made leaves nothing cached.
         controller = static_cast<CZeqAudioVolumeController*>(
             CreateAudioVolumeContr(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>(), eType));
-        if (!controller)
-            return ZEQ_E_FAIL;
     }
-    IZeqAudioVolumeController* view = controller;
-    view->AddRef();
-    *ppOut = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, controller);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppOut, ZeqScreenSourceType eType,
@@ -177,8 +240,7 @@ ZEQRESULT CZeqMediaEngine::CreateScreenSourceEnumerator(IZeqScreenSourceEnumerat
     ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
-    *ppOut = ZeqCreateScreenSourceEnumerator(eType, bAutoUpdate);
-    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
+    return StoreMade(ppOut, ZeqCreateScreenSourceEnumerator(eType, bAutoUpdate), ZEQ_E_NOTIMPL);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager)
@@ -203,11 +265,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceManager(IZeqAudioDeviceManager** ppM
             ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceManager(), Audio Engine is NULL" << self(this));
         }
     }
-    if (!m_pAudioDeviceManager)
-        return ZEQ_E_FAIL;
-    m_pAudioDeviceManager->AddRef();
-    *ppManager = m_pAudioDeviceManager;
-    return ZEQ_S_OK;
+    return HandOutKept(ppManager, m_pAudioDeviceManager);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
@@ -215,18 +273,15 @@ ZEQRESULT CZeqMediaEngine::CreateWindowEnumerator(IZeqWindowEnumerator** ppOut)
     ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
-    *ppOut = ZeqCreateWindowEnumerator();
-    return *ppOut ? ZEQ_S_OK : ZEQ_E_NOTIMPL;
+    return StoreMade(ppOut, ZeqCreateWindowEnumerator(), ZEQ_E_NOTIMPL);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController** ppController)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppController)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppController);
+    if (ready != ZEQ_S_OK)
+        return ready;
     auto engine = LockAudioEngine();
     if (!engine) {
         ZEQ_TRACE(1, "CZeqMediaEngine:CreateAudioDeviceController(), Audio Engine is NULL" << self(this));
@@ -239,18 +294,12 @@ ZEQRESULT CZeqMediaEngine::CreateAudioDeviceController(IZeqAudioDeviceController
 ZEQRESULT CZeqMediaEngine::CreateRingTone(IZeqRingTone** ppOut, EnumRingToneType eType)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
     CRkMutexGuard guard(m_EngineMutex);
     CZeqDtmfInband* player = eType == EnumRingToneType_InBand ? MakeInbandRingTone() : MakeLocalRingTone();
-    if (!player)
-        return ZEQ_E_OUTOFMEMORY;
-    player->AddRef();
-    *ppOut = player;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, player, ZEQ_E_OUTOFMEMORY);
 }
 
 CZeqDtmfInband* CZeqMediaEngine::MakeInbandRingTone()
@@ -283,38 +332,33 @@ CZeqDtmfInband* CZeqMediaEngine::MakeLocalRingTone()
 ZEQRESULT CZeqMediaEngine::CreateAudioRecord(IZeqAudioRecord** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppOut);
+    if (ready != ZEQ_S_OK)
+        return ready;
     CRkMutexGuard guard(m_EngineMutex);
     if (!m_pAudioRecord) {
-        auto* recorder = static_cast<CZeqAudioRecordImp*>(CreateLocalAudioRecord(m_callId));
+        // The recorder comes with the engine's reference.
+        auto recorder = CZeqObjectRef<CZeqAudioRecordImp>::Adopt(
+            static_cast<CZeqAudioRecordImp*>(CreateLocalAudioRecord(m_callId)));
         if (!recorder)
             return ZEQ_E_OUTOFMEMORY;
-        if (recorder->Init() != ZEQ_S_OK) {
-            recorder->Release();
+        if (recorder->Init() != ZEQ_S_OK)
             return ZEQ_E_FAIL;
-        }
-        m_pAudioRecord = recorder;
+        CZeqAudioRecordImp* const kept = recorder.Detach();
+        m_pAudioRecord = kept;
         IZeqAudioDeviceManager* manager = nullptr;
         if (CreateAudioDeviceManager(&manager) == ZEQ_S_OK && manager)
-            recorder->SetAudioDeviceMgrSink(manager);
+            kept->SetAudioDeviceMgrSink(manager);
     }
-    m_pAudioRecord->AddRef();
-    *ppOut = m_pAudioRecord;
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, m_pAudioRecord);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatusNotifier** ppNotifier)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppNotifier)
-        return ZEQ_E_POINTER;
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
+    const ZEQRESULT ready = AudioRequestReady(*this, ppNotifier);
+    if (ready != ZEQ_S_OK)
+        return ready;
     const auto wrapper = AudioEngineWrapper();
     if (!wrapper)
         return ZEQ_E_FAIL;
@@ -326,12 +370,7 @@ ZEQRESULT CZeqMediaEngine::CreateAudioEngineStatusNotifier(IZeqAudioEngineStatus
         ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::CreateAudioEngineStatusNotifier, create, m_pAudioEngineStatusNotifier = "
                             << static_cast<const void*>(m_pAudioEngineStatusNotifier) << self(this));
     }
-    if (!m_pAudioEngineStatusNotifier)
-        return ZEQ_E_FAIL;
-    IZeqAudioEngineStatusNotifier* view = m_pAudioEngineStatusNotifier;
-    view->AddRef();
-    *ppNotifier = view;
-    return ZEQ_S_OK;
+    return HandOutKept(ppNotifier, m_pAudioEngineStatusNotifier);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCapturer)
@@ -339,17 +378,9 @@ ZEQRESULT CZeqMediaEngine::CreateMediaFileCapturer(IZeqMediaFileCapturer** ppCap
     ZEQ_ENGINE_TRACER("");
     if (!ppCapturer)
         return ZEQ_E_POINTER;
-    auto* capturer = new (std::nothrow) CZeqMediaFileCapturer();
-    if (!capturer)
-        return ZEQ_E_FAIL;
-    capturer->AddRef();
-    if (capturer->Init() != ZEQ_S_OK) {
-        // Its destructor stops and uninitialises it.
-        capturer->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppCapturer = capturer;
-    return ZEQ_S_OK;
+    // A failed capturer's destructor stops and uninitialises it.
+    return MakeInitialised(*ppCapturer, new (std::nothrow) CZeqMediaFileCapturer(), ZEQ_E_FAIL,
+                           [](CZeqMediaFileCapturer& capturer) { return PlainTest(capturer.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRenderer)
@@ -357,17 +388,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaFileRenderer(IZeqMediaFileRenderer** ppRen
     ZEQ_ENGINE_TRACER("");
     if (!ppRenderer)
         return ZEQ_E_POINTER;
-    auto* renderer = new (std::nothrow) CZeqMediaFileRenderer();
-    if (!renderer)
-        return ZEQ_E_FAIL;
-    renderer->AddRef();
-    if (renderer->Init() != ZEQ_S_OK) {
-        // The out pointer stays as it was.
-        renderer->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppRenderer = renderer;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppRenderer, new (std::nothrow) CZeqMediaFileRenderer(), ZEQ_E_FAIL,
+                           [](CZeqMediaFileRenderer& renderer) { return PlainTest(renderer.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMediaInfoGetter** ppGetter)
@@ -375,18 +397,16 @@ ZEQRESULT CZeqMediaEngine::CreateMediaInfoGetter(ZeqMediaType eMediaType, IZeqMe
     ZEQ_ENGINE_TRACER("");
     if (!ppGetter)
         return ZEQ_E_INVALIDARG;
-    if (eMediaType == ZeqMediaType_Video) {
-        *ppGetter = CreateVideoMediaInfoGetter_();
-        return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
-    }
+    if (eMediaType == ZeqMediaType_Video)
+        return StoreMade(ppGetter, CreateVideoMediaInfoGetter_(), ZEQ_E_OUTOFMEMORY);
     if (eMediaType != ZeqMediaType_Audio)
         return ZEQ_E_OUTOFMEMORY;
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
     const auto wrapper = AudioEngineWrapper();
-    *ppGetter = CreateAudioMediaInfoGetter_(wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>());
-    return *ppGetter ? ZEQ_S_OK : ZEQ_E_OUTOFMEMORY;
+    auto engine = wrapper ? wrapper->GetAudioEngine() : std::weak_ptr<ITavAudioEngine>();
+    return StoreMade(ppGetter, CreateAudioMediaInfoGetter_(std::move(engine)), ZEQ_E_OUTOFMEMORY);
 }
 
 ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndicator)
@@ -394,12 +414,8 @@ ZEQRESULT CZeqMediaEngine::CreateNetworkIndicator(IZeqNetworkIndicator** ppIndic
     ZEQ_ENGINE_TRACER("");
     if (!ppIndicator)
         return ZEQ_E_POINTER;
-    auto* indicator = new (std::nothrow) CZeqNetworkIndicatorImp();
-    if (!indicator)
-        return ZEQ_E_OUTOFMEMORY;
-    indicator->AddRef();
-    *ppIndicator = indicator;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppIndicator, new (std::nothrow) CZeqNetworkIndicatorImp(), ZEQ_E_OUTOFMEMORY,
+                           NothingToInit);
 }
 
 // ---- sessions, tracks and codec lists ----
@@ -409,16 +425,8 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSession(ZeqSessionType eType, IZeqMediaSes
     ZEQ_ENGINE_TRACER(" " << ZeqSessionTypeLabel(eType));
     if (!ppSession)
         return ZEQ_E_INVALIDARG;
-    auto* session = new (std::nothrow) CZeqMediaSession(eType, m_callId);
-    if (!session)
-        return ZEQ_E_OUTOFMEMORY;
-    session->AddRef();
-    if (session->Init() != ZEQ_S_OK) {
-        session->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppSession = session;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppSession, new (std::nothrow) CZeqMediaSession(eType, m_callId), ZEQ_E_OUTOFMEMORY,
+                           [](CZeqMediaSession& session) { return PlainTest(session.Init(), ZEQ_E_FAIL); });
 }
 
 ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
@@ -428,37 +436,22 @@ ZEQRESULT CZeqMediaEngine::CreateMediaSyncBox(IZeqMediaSyncBox** ppSyncBox)
 }
 
 namespace {
-// A new track with one reference for the caller, initialised with the call
-// id. When `isFailure` judges Init's answer a failure the track goes again
-// (its destructor uninitialises it) and the factory answers `failed` of
-// that answer.
-template <class Track, class Interface, class IsFailure, class Failed>
-ZEQRESULT MakeInitialisedTrack(uint32_t callId, Interface** ppTrack, ZEQRESULT outOfMemory, IsFailure isFailure,
-                               Failed failed)
+// A new track per call, initialised with the call id; `test` judges Init's
+// answer.
+template <class Track, class Interface, class Test>
+[[nodiscard]] ZEQRESULT MakeCallTrack(uint32_t callId, Interface** ppTrack, ZEQRESULT outOfMemory, Test test)
 {
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) Track();
-    if (!track)
-        return outOfMemory;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(callId);
-    if (isFailure(result)) {
-        track->Release();
-        return failed(result);
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) Track(), outOfMemory,
+                           [callId, test](Track& track) { return test(track.Init(callId)); });
 }
 
-// An Init answer with any of the bits 0xF000 set is a failure, and that
-// answer is returned.
+// Any of the bits 0xF000 in Init's answer is a failure, answered as it is.
 template <class Track, class Interface>
-ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
+[[nodiscard]] ZEQRESULT MakeMaskTestedTrack(uint32_t callId, Interface** ppTrack)
 {
-    return MakeInitialisedTrack<Track>(
-        callId, ppTrack, ZEQ_E_OUTOFMEMORY, [](ZEQRESULT result) { return (result & 0xF000) != 0; },
-        [](ZEQRESULT result) { return result; });
+    return MakeCallTrack<Track>(callId, ppTrack, ZEQ_E_OUTOFMEMORY, MaskTest);
 }
 
 // What a factory answers when the track's Init fails.
@@ -467,11 +460,11 @@ enum class InitFailure { Fail, InitAnswer };
 // Any Init answer but 0 is a failure: the factory answers ZEQ_E_FAIL or
 // Init's own answer.
 template <class Track, class Interface>
-ZEQRESULT MakePlainTestedTrack(uint32_t callId, Interface** ppTrack, InitFailure failure)
+[[nodiscard]] ZEQRESULT MakePlainTestedTrack(uint32_t callId, Interface** ppTrack, InitFailure failure)
 {
-    return MakeInitialisedTrack<Track>(
-        callId, ppTrack, ZEQ_E_FAIL, [](ZEQRESULT result) { return result != ZEQ_S_OK; },
-        [failure](ZEQRESULT result) { return failure == InitFailure::Fail ? ZEQ_E_FAIL : result; });
+    return MakeCallTrack<Track>(callId, ppTrack, ZEQ_E_FAIL, [failure](ZEQRESULT answer) {
+        return PlainTest(answer, failure == InitFailure::Fail ? ZEQ_E_FAIL : answer);
+    });
 }
 } // namespace
 
@@ -481,35 +474,37 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoTrack(IZeqLocalVideoTrack** ppTrack)
     return MakeMaskTestedTrack<CZeqLocalVideoTrack>(m_callId, ppTrack);
 }
 
-// One microphone track per audio environment: made and initialised on the
-// first request, handed out again afterwards; every request gives it the
-// engine's status sink and its special initialisation.
-ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
+// The send tracks the audio environment keeps, one of each kind: made with
+// the audio engine and initialised with the call id on the first request
+// (any answer but 0 fails with ZEQ_E_FAIL), handed out again afterwards.
+// Every request gives the track the engine's status sink, then `everyRequest`.
+template <class Track, class EveryRequest>
+ZEQRESULT CZeqMediaEngine::HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut, EveryRequest everyRequest)
 {
-    ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
     CRkMutexGuard cacheGuard(m_EngineMutex);
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
-    if (!m_pLocalAudioTrack) {
-        auto* track = new (std::nothrow) CZeqLocalAudioTrack(m_pAudioEngineWrapper->GetAudioEngine());
-        if (!track)
-            return ZEQ_E_FAIL;
-        m_pLocalAudioTrack = track;
-        track->AddRef();
-        if (track->Init(m_callId) != ZEQ_S_OK) {
-            m_pLocalAudioTrack = nullptr;
-            track->Release();
-            return ZEQ_E_FAIL;
-        }
+    if (!kept) {
+        const ZEQRESULT result =
+            MakeInitialised(kept, new (std::nothrow) Track(m_pAudioEngineWrapper->GetAudioEngine()), ZEQ_E_FAIL,
+                            [this](Track& track) { return PlainTest(track.Init(m_callId), ZEQ_E_FAIL); });
+        if (result != ZEQ_S_OK)
+            return result;
     }
-    (void)m_pLocalAudioTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-    (void)m_pLocalAudioTrack->SpecialInit4LocalAudioTrack();
-    m_pLocalAudioTrack->AddRef();
-    *ppOut = m_pLocalAudioTrack;
-    return ZEQ_S_OK;
+    (void)kept->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+    everyRequest(*kept);
+    return HandOutKept(ppOut, kept);
+}
+
+// The microphone track gets its special initialisation on every request.
+ZEQRESULT CZeqMediaEngine::CreateLocalAudioTrack(IZeqLocalAudioTrack** ppOut)
+{
+    ZEQ_ENGINE_TRACER("");
+    return HandOutAudioSendTrack(m_pLocalAudioTrack, ppOut,
+                                 [](CZeqLocalAudioTrack& track) { (void)track.SpecialInit4LocalAudioTrack(); });
 }
 
 // Init takes no call id; any answer but 0 lets the track go again.
@@ -518,16 +513,10 @@ ZEQRESULT CZeqMediaEngine::CreateLocalVideoExternalTrack(IZeqLocalVideoExternalT
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqLocalVideoExternalTrack();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    if (track->Init(eType) != ZEQ_S_OK) {
-        track->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqLocalVideoExternalTrack(), ZEQ_E_FAIL,
+                           [eType](CZeqLocalVideoExternalTrack& track) {
+                               return PlainTest(track.Init(eType), ZEQ_E_FAIL);
+                           });
 }
 
 // A new track per call, not cached and without a status sink: the
@@ -545,16 +534,10 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioExternalTrack(IZeqLocalAudioTrack** p
     }
     if (!ppOut)
         return ZEQ_E_INVALIDARG;
-    auto* track = new (std::nothrow) CZeqLocalAudioExternalTrack(std::move(engine));
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    if (track->Init(bFlag) != ZEQ_S_OK) {
-        track->Release();
-        return ZEQ_E_FAIL;
-    }
-    *ppOut = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppOut, new (std::nothrow) CZeqLocalAudioExternalTrack(std::move(engine)), ZEQ_E_FAIL,
+                           [bFlag](CZeqLocalAudioExternalTrack& track) {
+                               return PlainTest(track.Init(bFlag), ZEQ_E_FAIL);
+                           });
 }
 
 // A new track per call; the engine keeps no pointer to it.
@@ -563,17 +546,8 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqRemoteVideoTrack();
-    if (!track)
-        return ZEQ_E_FAIL;
-    track->AddRef();
-    const ZEQRESULT result = track->Init(m_eVideoEngineType, m_callId);
-    if (result != ZEQ_S_OK) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqRemoteVideoTrack(), ZEQ_E_FAIL,
+                           [this](CZeqRemoteVideoTrack& track) { return track.Init(m_eVideoEngineType, m_callId); });
 }
 
 // The pool of ten: a free slot while fewer than ten tracks were made, then
@@ -598,13 +572,17 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
         }
         if (!slot)
             return ZEQ_E_FAIL;
-        auto* track = new (std::nothrow) CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(),
-                                                               static_cast<IZeqExternalRef*>(this));
-        if (!track)
-            return ZEQ_E_FAIL;
-        *slot = track;
-        (void)track->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-        track->AddRef();
+        // The pool holds the engine's reference.
+        const ZEQRESULT added = MakeInitialised(
+            *slot,
+            new (std::nothrow)
+                CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(), static_cast<IZeqExternalRef*>(this)),
+            ZEQ_E_FAIL, [this](CZeqRemoteAudioTrack& track) {
+                (void)track.SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+                return ZEQ_S_OK;
+            });
+        if (added != ZEQ_S_OK)
+            return added;
         ++m_nRemoteAudioTrackCount;
     } else {
         for (auto& pooled : m_pRemoteAudioTracks) {
@@ -616,16 +594,15 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
         if (!slot)
             return ZEQ_E_FAIL;
     }
-    CZeqRemoteAudioTrack* const track = *slot;
-    if (track->Init(m_callId) != ZEQ_S_OK) {
-        *slot = nullptr;
-        track->Release();
+    // The engine's reference goes back into the pool once the track stands;
+    // a track whose Init fails leaves the pool with it.
+    auto held = CZeqObjectRef<CZeqRemoteAudioTrack>::Adopt(std::exchange(*slot, nullptr));
+    if (held->Init(m_callId) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
-    }
-    *ppOut = track;
+    CZeqRemoteAudioTrack* const track = held.Detach();
+    *slot = track;
     (void)track->SpecialInit4RemoteAudioTrack();
-    track->AddRef();
-    return ZEQ_S_OK;
+    return HandOutKept(ppOut, track);
 }
 
 // A new preview on every request; the engine keeps no pointer to it. An
@@ -636,17 +613,8 @@ ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTra
     ZEQ_ENGINE_TRACER("");
     if (!ppTrack)
         return ZEQ_E_POINTER;
-    auto* track = new (std::nothrow) CZeqVideoPreviewTrack();
-    if (!track)
-        return ZEQ_E_OUTOFMEMORY;
-    track->AddRef();
-    const ZEQRESULT result = track->init(m_callId);
-    if ((result & 0xF000) != 0) {
-        track->Release();
-        return result;
-    }
-    *ppTrack = track;
-    return ZEQ_S_OK;
+    return MakeInitialised(*ppTrack, new (std::nothrow) CZeqVideoPreviewTrack(), ZEQ_E_OUTOFMEMORY,
+                           [this](CZeqVideoPreviewTrack& track) { return MaskTest(track.init(m_callId)); });
 }
 
 
@@ -667,32 +635,26 @@ ZEQRESULT CZeqMediaEngine::CreateMediaCodecEnumerator(ZeqMediaType eMediaType, I
     ZEQ_ENGINE_TRACER("" << kv("eMediaType", eMediaType));
     if (!ppEnumerator)
         return ZEQ_E_POINTER;
+    IZeqMediaCodecEnumerator* list = nullptr;
     if (eMediaType == ZeqMediaType_Video) {
-        IZeqMediaCodecEnumerator* list = CreateVideoCodecEnumerator();
-        if (!list)
-            return ZEQ_E_FAIL;
-        *ppEnumerator = list;
-        return ZEQ_S_OK;
-    }
-    if (eMediaType == ZeqMediaType_Gamestate) {
-        IZeqMediaCodecEnumerator* list = CreateGamestateCodecEnumerator();
-        if (!list)
-            return ZEQ_E_FAIL;
-        *ppEnumerator = list;
-        return ZEQ_S_OK;
-    }
-    if (eMediaType != ZeqMediaType_Audio)
+        list = CreateVideoCodecEnumerator();
+    } else if (eMediaType == ZeqMediaType_Gamestate) {
+        list = CreateGamestateCodecEnumerator();
+    } else if (eMediaType == ZeqMediaType_Audio) {
+        // The list works on the audio engine of the call's audio environment.
+        std::weak_ptr<ITavAudioEngine> audioEngine;
+        {
+            CRkMutexGuard guard(m_EngineMutex);
+            const ZEQRESULT made = CheckAudioEnvironment();
+            if (made != ZEQ_S_OK)
+                return made;
+            audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
+        }
+        list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    } else {
         return ZEQ_E_NOTIMPL;
-    // The list works on the audio engine of the call's audio environment.
-    std::weak_ptr<ITavAudioEngine> audioEngine;
-    {
-        CRkMutexGuard guard(m_EngineMutex);
-        const ZEQRESULT made = CheckAudioEnvironment();
-        if (made != ZEQ_S_OK)
-            return made;
-        audioEngine = m_pAudioEngineWrapper->GetAudioEngine();
     }
-    IZeqMediaCodecEnumerator* list = CreateAudioCodecEnumerator(std::move(audioEngine));
+    // A list that could not be made leaves the out-pointer as it was.
     if (!list)
         return ZEQ_E_FAIL;
     *ppEnumerator = list;
@@ -724,27 +686,7 @@ ZEQRESULT CZeqMediaEngine::CreateLocalScreenExternalTrack(IZeqLocalScreenShareEx
 ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
-    if (!ppOut)
-        return ZEQ_E_POINTER;
-    CRkMutexGuard cacheGuard(m_EngineMutex);
-    const ZEQRESULT made = CheckAudioEnvironment();
-    if (made != ZEQ_S_OK)
-        return made;
-    if (!m_pLocalAudioSharingTrack) {
-        auto* track = new (std::nothrow) CZeqLocalAudioSharingTrack(m_pAudioEngineWrapper->GetAudioEngine());
-        if (!track)
-            return ZEQ_E_FAIL;
-        track->AddRef();
-        if (track->Init(m_callId) != ZEQ_S_OK) {
-            track->Release();
-            return ZEQ_E_FAIL;
-        }
-        m_pLocalAudioSharingTrack = track;
-    }
-    (void)m_pLocalAudioSharingTrack->SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-    m_pLocalAudioSharingTrack->AddRef();
-    *ppOut = m_pLocalAudioSharingTrack;
-    return ZEQ_S_OK;
+    return HandOutAudioSendTrack(m_pLocalAudioSharingTrack, ppOut, [](const CZeqLocalAudioSharingTrack&) {});
 }
 
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "zeq/IZeqRemoteAudioMixTrack.h"

@@ -5,9 +5,11 @@
 #include "ZeqRemoteAudioTrack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 
+#include "ZeqAudioStartAnswer.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaDataPlaybackManager.h"
@@ -30,8 +32,6 @@ constexpr int32_t kAudioModuleCallIdOption = 3;
 // The mixer of application clips sits at processing location 5 of the
 // receive side.
 constexpr int32_t kReceiveMixLocation = 5;
-constexpr ZEQRESULT kEngineDeviceWrongFlow = static_cast<ZEQRESULT>(0x46014163);
-constexpr ZEQRESULT kEngineDeviceOpenFailed = static_cast<ZEQRESULT>(0x46014167);
 constexpr uint32_t kUnityVolume = 65535;
 // The concealed-run histogram the engine fills per channel.
 constexpr size_t kConcealRunEntries = 11;
@@ -47,7 +47,7 @@ CZeqRemoteAudioTrack::CZeqRemoteAudioTrack(std::weak_ptr<ITavAudioEngine> engine
     : m_pEngine(std::move(engine)), m_pExternalRef(externalRef)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::CZeqRemoteAudioTrack  begin" << self(this));
-    CZeqMediaTrack<IZeqRemoteAudioTrack>::m_eState = ZeqTrackState_Released;
+    m_eState = ZeqTrackState_Released;
     ClearStatCounters();
     m_pPlaybackManager = new (std::nothrow)
         CZeqMediaDataPlaybackManager(static_cast<ZeqMediaExternalProcessingLocation>(kReceiveMixLocation));
@@ -117,9 +117,9 @@ ZEQRESULT CZeqRemoteAudioTrack::Init(const uint32_t& callId)
     }
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Init, Call ID = " << callId << self(this));
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::Init(), begin" << self(this));
-    m_eState.store(ZeqTrackState_Init);
+    m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
-        m_eState.store(ZeqTrackState_Error);
+        m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::Init"
                              << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return ZEQ_E_POINTER;
@@ -144,7 +144,7 @@ ZEQRESULT CZeqRemoteAudioTrack::Init(const uint32_t& callId)
     }
     ZEQIdentity::m_uCallId = callId;
     m_uSessionType = 0;
-    m_eState.store(ZeqTrackState_Stopped);
+    m_eState = ZeqTrackState_Stopped;
     m_bInited = true;
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Init(), end" << self(this));
     return ZEQ_S_OK;
@@ -192,7 +192,7 @@ ZEQRESULT CZeqRemoteAudioTrack::Start(bool bStartDevice)
     // same, so that a later start of the device finds it playing.
     if (bStartDevice)
         (void)StartPlaybackEngine();
-    m_eState.store(ZeqTrackState_Live);
+    m_eState = ZeqTrackState_Live;
     PushStateMetric(kMetricStarted, 0);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Start(), end, there are " << count << " speakers in this system["
                                                                          << m_uQVFID4SI << "]" << self(this));
@@ -232,16 +232,14 @@ ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
     if (MaySendStatus()) {
         const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
-            m_eState.store(ZeqTrackState_Error);
-            const ZEQRESULT result = answer == kEngineDeviceWrongFlow || answer == kEngineDeviceOpenFailed
-                                         ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
-                                         : kZeqPlaybackStartRefused;
+            m_eState = ZeqTrackState_Error;
+            const ZEQRESULT result = ZeqAudioStartFailure(answer, kZeqPlaybackStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::StartPlaybackEngine failed, fail code : "
                                  << answer << ", return error: " << result << self(this));
             return result;
         }
         AddPlayingReference();
-        m_eState.store(ZeqTrackState_Live);
+        m_eState = ZeqTrackState_Live;
     }
     ClearStatCounters();
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StartPlaybackEngine(), ResetStatistic done." << self(this));
@@ -295,7 +293,7 @@ ZEQRESULT CZeqRemoteAudioTrack::Stop()
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::Stop(), begin" << self(this));
     if (m_pStatThread)
         (void)HandOverStopEvent("CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread.");
-    m_eState.store(ZeqTrackState_Uninitialized);
+    m_eState = ZeqTrackState_Uninitialized;
     m_nPlayAngle = 0;
     m_llLastRecvTime.store(0);
     ReleasePlayingReference();
@@ -351,18 +349,17 @@ void CZeqRemoteAudioTrack::FoldReleasedChannel(const TavAEConcealmentMetrics& me
 
 ZeqReleasedChannelTotals CZeqRemoteAudioTrack::ReleasedChannelTotals() const
 {
-    std::lock_guard<std::recursive_mutex> channelGuard(
-        const_cast<std::recursive_mutex&>(m_mutexPlaybackChannel));
+    std::lock_guard<std::recursive_mutex> channelGuard(m_mutexPlaybackChannel);
     return m_releasedTotals;
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::Pending()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Pending(), m_eState = " << static_cast<int32_t>(m_eState.load())
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Pending(), m_eState = " << static_cast<int32_t>(m_eState)
                                                                        << self(this));
-    if (m_eState.load() != ZeqTrackState_Live)
+    if (m_eState != ZeqTrackState_Live)
         return ZEQ_S_OK;
-    m_eState.store(ZeqTrackState_PlaybackPending);
+    m_eState = ZeqTrackState_PlaybackPending;
     ReleasePlayingReference();
     (void)ReleasePlaybackChannel();
     if (m_pEngine.lock())
@@ -374,15 +371,19 @@ ZEQRESULT CZeqRemoteAudioTrack::Pending()
 
 ZEQRESULT CZeqRemoteAudioTrack::Restore()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), m_eState = " << static_cast<int32_t>(m_eState.load())
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), m_eState = " << static_cast<int32_t>(m_eState)
                                                                        << self(this));
-    if (m_eState.load() != ZeqTrackState_PlaybackPending)
+    if (m_eState != ZeqTrackState_PlaybackPending)
         return ZEQ_S_OK;
     AddPlayingReference();
     ClearStatCounters();
     m_uLastTickMs.store(ClockMs());
     m_llLastRecvTime.store(0);
-    m_eState.store(ZeqTrackState_Live);
+    // The track state is relaxed; this fence and the one in OnTimer make a
+    // statistics tick that finds the track live again find the counters
+    // reset above too, not the last receive time from before the pause.
+    std::atomic_thread_fence(std::memory_order_release);
+    m_eState = ZeqTrackState_Live;
     PushStateMetric(kMetricStarted, 0);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), end! m_uQVFID4SI[" << m_uQVFID4SI << "]" << self(this));
     return ZEQ_S_OK;
@@ -532,7 +533,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
     const bool engineAlive = static_cast<bool>(m_pEngine.lock());
     if (!engineAlive)
         ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::UnInit, audio engine is NULL" << self(this));
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit(), begin, m_eState:" << static_cast<int32_t>(m_eState.load())
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit(), begin, m_eState:" << static_cast<int32_t>(m_eState)
                                                                           << self(this));
     (void)Stop();
     m_uQVFID4SI = 0;
@@ -556,7 +557,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
     WithdrawPlaybackPlatform();
     m_llLastRecvTime.store(0);
     m_uCallId = 0xFFFFFFFFu;
-    m_eState.store(ZeqTrackState_Released);
+    m_eState = ZeqTrackState_Released;
     m_bInited = false;
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit(), end" << self(this));
     return engineAlive ? ZEQ_S_OK : ZEQ_E_FAIL;

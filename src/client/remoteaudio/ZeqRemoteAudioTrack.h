@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeqExternalRef.h"
+#include "ZeqAudioTrackImp.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
@@ -61,7 +62,10 @@ struct ZeqReleasedChannelTotals {
 // (m_mutexPlaybackChannel), then the sync lock (m_mutexAudioTrack), then the
 // controller's own lock. The channel guard covers the channel id from its
 // creation through the push and the sync step, and its release, so that a
-// channel is never deleted while a packet goes into it.
+// channel is never deleted while a packet goes into it. The sink and the
+// timer read the media layer's track state without a lock; the state is
+// relaxed, so Restore orders the counters it resets before the state with a
+// fence that the timer's read pairs with.
 class CZeqRemoteAudioTrack : public CZeqAudioTrack<IZeqRemoteAudioTrack>,
                              public IZeqMediaSyncObject,
                              public velo::IMediaDataRecvAudioSink,
@@ -80,7 +84,6 @@ public:
     ZEQRESULT GetTrackRole(ZeqTrackRole& role) override { return WriteOutReference(role, 2); }
     ZEQRESULT GetTrackLabel(uint32_t& label) override;
     ZEQRESULT SetTrackLabel(uint32_t label) override;
-    ZEQRESULT GetTrackState(ZeqTrackState& state) override { return WriteOutReference(state, m_eState.load()); }
     // Options and events of the playback (ZeqRemoteAudioTrackOptions.cpp);
     // the options every track takes (the identity among them) are the media
     // layer's.
@@ -254,15 +257,13 @@ protected:
     [[nodiscard]] static uint64_t ClockUs();
     [[nodiscard]] static uint32_t ClockMs() { return static_cast<uint32_t>(ClockUs() / 1000u); }
 
-    // The layer's state, read by the receive road on the stack's thread.
-    std::atomic<ZeqTrackState> m_eState{ZeqTrackState_Released};
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     IZeqExternalRef* m_pExternalRef = nullptr;
     // Whether this track's reference is counted in m_pExternalRef.
     bool m_bHoldsExternalRef = false;
     std::atomic<int32_t> m_iPlaybackChannelID{-1};
     // Guards the playback channel's life against the push (see above).
-    std::recursive_mutex m_mutexPlaybackChannel;
+    mutable std::recursive_mutex m_mutexPlaybackChannel;
     // Guarded by the sync lock.
     IZeqMediaSyncController* m_pSyncController = nullptr;
     int32_t m_nSyncPriority = 0;

@@ -56,7 +56,7 @@ void FillPacketRecord(const velo::VELOMediaData& data, int32_t payloadType, TavA
     packet.uSequence = data.uSequence;
     packet.uReceiveTimeMs = data.uReceiveTimeMs;
     packet.uSsrc = data.uSSRC;
-    std::memcpy(packet.aCarried40, data.uExtra58, sizeof packet.aCarried40);
+    std::memcpy(packet.aSenderEngineData, data.aCarriedFromSender, sizeof packet.aSenderEngineData);
     packet.uCsi = FirstCsi(data);
     packet.uFlag54 = data.uFlag71;
     packet.uFlag55 = data.uFlag73;
@@ -174,7 +174,7 @@ int32_t CZeqRemoteAudioTrack::OnRecvMediaData(velo::VELOMediaData* data, velo::V
                             << data->uCodecType << ", codetype after transform is " << static_cast<int32_t>(payloadType)
                             << ", ssrc is " << data->uSSRC << ", receiveTime is " << data->uReceiveTimeMs
                             << ",QVFID is " << m_uQVFID4SI << ",csi is " << FirstCsi(*data) << self(this));
-    if (m_eState.load() != ZeqTrackState_Live)
+    if (m_eState != ZeqTrackState_Live)
         return ZEQ_E_FAIL;
 
     // The channel stays while the packet goes into it and the sync step
@@ -185,8 +185,8 @@ int32_t CZeqRemoteAudioTrack::OnRecvMediaData(velo::VELOMediaData* data, velo::V
         return queried;
     const int32_t channel = m_iPlaybackChannelID.load();
     m_llLastRecvTime.store(static_cast<int64_t>(ClockUs()));
-    if (engine->PushReceivedPacket(channel, packet, data->uFlag75, networkInfo) == kTavAEPacketRefused)
-        data->uRefused70 = 1;
+    if (engine->PushReceivedPacket(channel, packet, data->uEngineFlag, networkInfo) == kTavAEPacketRefused)
+        data->bRefused = 1;
 
     ++m_uRecvIntervalPackets;
     const uint32_t elapsed = data->uReceiveTimeMs - m_uRecvIntervalStart;

@@ -1,5 +1,7 @@
 // The remote audio track's one-second statistics tick on "low-pri-stat",
 // its metric records, its trackvault entity and the push of its identity.
+#include <atomic>
+
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqRemoteAudioTrack.h"
@@ -99,7 +101,10 @@ void CZeqRemoteAudioTrack::TickChannel(ITavAudioEngine& engine, int32_t channel)
 
 void CZeqRemoteAudioTrack::OnTimer(corekit::CRkTimerWrapperID*)
 {
-    if (m_eState.load() == ZeqTrackState_PlaybackPending) {
+    const ZeqTrackState state = m_eState;
+    // Pairs with the fence in Restore.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (state == ZeqTrackState_PlaybackPending) {
         m_uRecvBytes.store(0);
         m_bStatFlag.store(false);
         m_uStatCount.store(0);

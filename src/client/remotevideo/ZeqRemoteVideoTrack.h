@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoTrackImp.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoListenChannel.h"

@@ -5,6 +5,7 @@
 #include "ZeqRemoteVideoTrack.h"
 
 #include "ZeqTrace.h"
+#include "ZeqVideoTrackImp.h"
 
 namespace zeq {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The audio layer of the tracks; included by ZeqMediaTrackImp.h after the
-// media layer.
+// The audio layer of the tracks, built on the media layer of
+// ZeqMediaTrackImp.h.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>

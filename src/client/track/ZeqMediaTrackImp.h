@@ -68,8 +68,8 @@ template <class R, class V>
 // failed: <expression>", and the numbers of those two lines belong to texts
 // that readers of the trace match. ZEQ_ASSERTION_AT_LINE stops the build
 // when an edit above moves one of them: then balance the lines above the
-// assertion (in this header) instead of changing the number. Later layers go
-// below the media layer, so they never move it.
+// assertion (in this header) instead of changing the number. The gamestate
+// layer below and the layers in headers of their own never move them.
 #define ZEQ_ASSERTION_AT_LINE(n) static_assert(__LINE__ == (n), "this assertion is reported as line " #n)
 
 template <class T>
@@ -405,6 +405,3 @@ protected:
 };
 
 } // namespace zeq
-
-#include "ZeqAudioTrackImp.h"
-#include "ZeqVideoTrackImp.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The video layer of the tracks; included by ZeqMediaTrackImp.h after the
-// media layer.
+// The video layer of the tracks, built on the media layer of
+// ZeqMediaTrackImp.h.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,7 @@
 #include <new>
 
 #include "ZeqTrace.h"
-#include "ZeqVideoAV1MediaInfo.h"
-#include "ZeqVideoAVCMediaInfo.h"
-#include "ZeqVideoSVCMediaInfo.h"
+#include "ZeqVideoCodecMediaInfo.h"
 
 namespace zeq {
 

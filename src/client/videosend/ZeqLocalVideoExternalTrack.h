@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoTrackImp.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoProcessingNotifySink.h"

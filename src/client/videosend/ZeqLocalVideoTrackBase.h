@@ -8,6 +8,7 @@
 #include "ZeqMediaTrackImp.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
+#include "ZeqVideoTrackImp.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/IVyrVideoSourceChannel.h"

@@ -42,7 +42,7 @@ protected:
         TavAERecvPacket record = zeqtest::RecordOf(packet);
         TavAERtpEngineData carried{};
         carried.SetCaptureTimeUs(captureUs);
-        std::memcpy(record.aCarried40, carried.bytes, sizeof carried.bytes);
+        std::memcpy(record.aSenderEngineData, carried.bytes, sizeof carried.bytes);
         ASSERT_EQ(engine->PushReceivedPacket(channel, record, 0, TavAERecvNetworkInfo{}), 0);
         (void)Play(20);
     }

@@ -38,9 +38,10 @@ public:
         packet.uSsrc = data->uSSRC;
         packet.uCsi = data->bHasCSI && data->pCSI ? data->pCSI[0] : 0;
         packet.uRtpPayloadType = data->PayloadType();
-        const int32_t result = m_engine.PushReceivedPacket(m_iChannel, packet, data->uFlag75, TavAERecvNetworkInfo{});
+        const int32_t result =
+            m_engine.PushReceivedPacket(m_iChannel, packet, data->uEngineFlag, TavAERecvNetworkInfo{});
         if (result == kTavAEPacketRefused)
-            data->uRefused70 = 1;
+            data->bRefused = 1;
         std::lock_guard<std::mutex> lock(m_mutex);
         results.push_back(result);
         return 0;

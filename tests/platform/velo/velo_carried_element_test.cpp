@@ -67,7 +67,7 @@ protected:
         media.uRTPTimestamp = 160;
         media.pPayload = payload;
         media.uPayloadLength = sizeof payload;
-        std::memcpy(media.uExtra7C, carried, sizeof carried);
+        std::memcpy(media.aCarriedToReceiver, carried, sizeof carried);
         return HeldChannel(*out)->SendMediaData(&media);
     }
     void AddExtension(uint8_t id)
@@ -103,8 +103,8 @@ TEST_F(VeloCarriedElement, NonZeroBytesTravelInTheirElementAndZerosSendNone)
     EXPECT_EQ(transport.rtp[1].size(), 12u + sizeof payload);
 
     ASSERT_EQ(sink.received.size(), 2u);
-    EXPECT_EQ(0, std::memcmp(sink.received[0].record.uExtra58, kCarried, 16));
-    EXPECT_EQ(0, std::memcmp(sink.received[1].record.uExtra58, kZeros, 16));
+    EXPECT_EQ(0, std::memcmp(sink.received[0].record.aCarriedFromSender, kCarried, 16));
+    EXPECT_EQ(0, std::memcmp(sink.received[1].record.aCarriedFromSender, kZeros, 16));
     EXPECT_EQ(sink.received[0].payload.size(), sizeof payload) << "the payload follows the extension";
 }
 
@@ -116,7 +116,7 @@ TEST_F(VeloCarriedElement, TheIdIsOneNoConfiguredExtensionUses)
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_EQ(elements[0].first, kDefaultId - 1);
     ASSERT_EQ(sink.received.size(), 1u);
-    EXPECT_EQ(0, std::memcmp(sink.received[0].record.uExtra58, kCarried, 16));
+    EXPECT_EQ(0, std::memcmp(sink.received[0].record.aCarriedFromSender, kCarried, 16));
 }
 
 TEST_F(VeloCarriedElement, AnElementOfAnotherLengthIsRefusedAndThePacketStillArrives)
@@ -142,7 +142,7 @@ TEST_F(VeloCarriedElement, AnElementOfAnotherLengthIsRefusedAndThePacketStillArr
         bytes.insert(bytes.end(), payload, payload + sizeof payload);
         ASSERT_EQ(receiver->ReceiveRTPPacket(in, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
         ASSERT_EQ(sink.received.size(), 1u);
-        EXPECT_EQ(std::memcmp(sink.received[0].record.uExtra58, c.taken ? kCarried : kZeros, 16), 0);
+        EXPECT_EQ(std::memcmp(sink.received[0].record.aCarriedFromSender, c.taken ? kCarried : kZeros, 16), 0);
         EXPECT_EQ(sink.received[0].payload.size(), sizeof payload);
     }
 }

@@ -32,7 +32,7 @@ struct TavAERecvPacket {
     uint32_t uReceiveTimeMs;       // 0x34 arrival time in milliseconds
     uint32_t uSsrc;                // 0x38 the sender's SSRC
     uint8_t uReserved3C[4];
-    uint8_t aCarried40[16];        // 0x40 carried for the stack
+    uint8_t aSenderEngineData[16]; // 0x40 the sender's engine data (TavAERtpEngineData) as the stack carried it
     uint32_t uCsi;                 // 0x50 the first CSI of the packet, 0 none
     uint8_t uFlag54;               // 0x54 carried
     uint8_t uFlag55;               // 0x55 carried
@@ -54,7 +54,7 @@ static_assert(offsetof(TavAERecvPacket, uReserved28) == 0x28, "zero word at 0x28
 static_assert(offsetof(TavAERecvPacket, uSequence) == 0x30, "sequence number at 0x30");
 static_assert(offsetof(TavAERecvPacket, uReceiveTimeMs) == 0x34, "receive time at 0x34");
 static_assert(offsetof(TavAERecvPacket, uSsrc) == 0x38, "SSRC at 0x38");
-static_assert(offsetof(TavAERecvPacket, aCarried40) == 0x40, "carried bytes at 0x40");
+static_assert(offsetof(TavAERecvPacket, aSenderEngineData) == 0x40, "sender's engine data at 0x40");
 static_assert(offsetof(TavAERecvPacket, uCsi) == 0x50, "CSI at 0x50");
 static_assert(offsetof(TavAERecvPacket, uFlag54) == 0x54, "carried flag at 0x54");
 static_assert(offsetof(TavAERecvPacket, uFlag55) == 0x55, "carried flag at 0x55");

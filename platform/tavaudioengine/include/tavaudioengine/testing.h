@@ -10,6 +10,7 @@
 #include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEChannelStatistics.h"
 #include "tavaudioengine/TavAEdeviceID.h"
+#include "tavaudioengine/detail/engine_constants.h"
 #include "tavaudioengine/device_io.h"
 #include "zeq/ZeqDTMFEvent.h"
 
@@ -150,8 +151,8 @@ bool DumpTypeOn(ITavAudioEngine* engine, int32_t type);
 bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out);
 // The texts GetEngineOption writes for the hexel encoder (1003) and decoder
 // (1005) versions.
-inline constexpr const char* kHexelEncoderVersion = "HexelEnc 1.4.2";
-inline constexpr const char* kHexelDecoderVersion = "HexelDec 1.4.2";
+using detail::kHexelEncoderVersion;
+using detail::kHexelDecoderVersion;
 
 // How the devices of every engine are paced. RealTime: a thread per
 // running capture device delivers a 10 ms block every 10 ms. Manual: no
@@ -254,15 +255,15 @@ void ClearPushedMetrics(ITavAudioEngine* engine);
 
 // The buffer times of a channel that SetPlayChannelBufferTime did not set
 // (-1), and the delay it aims at (kept within the two).
-constexpr int32_t kDefaultPlayBufferMinMs = 20;
-constexpr int32_t kDefaultPlayBufferMaxMs = 400;
-constexpr int32_t kDefaultPlayBufferTargetMs = 40;
+using detail::kDefaultPlayBufferMinMs;
+using detail::kDefaultPlayBufferMaxMs;
+using detail::kDefaultPlayBufferTargetMs;
 // Received packets one channel buffers at most, and the largest payload it
 // takes.
-constexpr size_t kPlayBufferSlots = 64;
-constexpr size_t kPlayBufferMaxPayload = 1500;
+using detail::kPlayBufferSlots;
+using detail::kPlayBufferMaxPayload;
 // Concealment of a second above this makes it severely concealed.
-constexpr uint32_t kSevereConcealmentMsPerSecond = 50;
+using detail::kSevereConcealmentMsPerSecond;
 
 // What a playback channel of an engine knows.
 struct PlaybackChannelState {
@@ -386,8 +387,8 @@ void FailNextWavFileIOCreations(int count = 1);
 
 // The shared-audio device: the control the device manager's
 // GetVolumeControl hands out while an engine's sharing capture runs.
-inline constexpr const char* kSharedAudioCoreId = "SharedAudioCapture";
-inline constexpr const char* kSharedAudioFriendlyName = "Shared Computer Audio";
+using detail::kSharedAudioCoreId;
+using detail::kSharedAudioFriendlyName;
 
 // Changes as the system makes them (sinks told when the value changes);
 // -1 for a type other than 0 and 1, a volume above 65535 or a device left

@@ -29,20 +29,20 @@ struct VELOMediaData {
     uint8_t* pVIDs;               // 0x48
     uint32_t uReserved50;         // 0x50
     uint8_t uReserved54[4];
-    uint8_t uExtra58[16];         // 0x58 carried unchanged
+    uint8_t aCarriedFromSender[16]; // 0x58 received: the bytes the sender's record had at 0x7C
     uint16_t uSequence;           // 0x68 RTP sequence number (written back on send)
     uint8_t uReserved6A[2];
     uint32_t uReceiveTimeMs;      // 0x6C received: arrival time in milliseconds
-    uint8_t uRefused70;           // 0x70 set by the receiver
+    uint8_t bRefused;             // 0x70 set by the receiver: the engine refused the packet
     uint8_t uFlag71;              // 0x71
     uint8_t uFlag72;              // 0x72
     uint8_t uFlag73;              // 0x73
     uint8_t uMarkerPayloadType;   // 0x74 bit 7 marker, bits 0-6 RTP payload type
-    uint8_t uFlag75;              // 0x75
+    uint8_t uEngineFlag;          // 0x75 handed to the engine with the packet (1 on receipt)
     uint8_t uFlag76;              // 0x76
     uint8_t uReserved77;
     int32_t iAudioCsi;            // 0x78
-    uint8_t uExtra7C[16];         // 0x7C
+    uint8_t aCarriedToReceiver[16]; // 0x7C sent: carried in a header element when not all 0
     uint8_t uReserved8C[4];
 
     bool Marker() const { return (uMarkerPayloadType & 0x80) != 0; }
@@ -56,12 +56,12 @@ static_assert(offsetof(VELOMediaData, uSSRC) == 0x30, "SSRC at 0x30");
 static_assert(offsetof(VELOMediaData, pCSI) == 0x38, "CSI list at 0x38");
 static_assert(offsetof(VELOMediaData, uVIDCount) == 0x40, "VID count at 0x40");
 static_assert(offsetof(VELOMediaData, pVIDs) == 0x48, "VIDs at 0x48");
-static_assert(offsetof(VELOMediaData, uExtra58) == 0x58, "carried bytes at 0x58");
+static_assert(offsetof(VELOMediaData, aCarriedFromSender) == 0x58, "carried bytes at 0x58");
 static_assert(offsetof(VELOMediaData, uSequence) == 0x68, "sequence number at 0x68");
 static_assert(offsetof(VELOMediaData, uReceiveTimeMs) == 0x6C, "receive time at 0x6C");
 static_assert(offsetof(VELOMediaData, uMarkerPayloadType) == 0x74, "payload type at 0x74");
 static_assert(offsetof(VELOMediaData, iAudioCsi) == 0x78, "audio CSI at 0x78");
-static_assert(offsetof(VELOMediaData, uExtra7C) == 0x7C, "carried bytes at 0x7C");
+static_assert(offsetof(VELOMediaData, aCarriedToReceiver) == 0x7C, "carried bytes at 0x7C");
 
 // How complete a received packet was. The stand-in reassembles nothing, so
 // every packet arrives whole.
