@@ -169,10 +169,6 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
     // Frame input; the raw form gives kFormatSizeUnknown as the size.
     [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
                                        uint8_t* pData, uint32_t uLength);

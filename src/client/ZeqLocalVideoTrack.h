@@ -223,13 +223,6 @@ private:
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink() const;
 
-    // Events (ZeqLocalVideoTrackEvents.cpp).
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
-
     // ---- options (ZeqLocalVideoTrackOptions.cpp, ZeqLocalVideoTrackEncoderOptions.cpp) ----
     [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
                                              ZEQRESULT nullResult = ZEQ_E_INVALIDARG);

@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "ZeqLocalAudioTrackTrace.h"
@@ -34,9 +36,12 @@ namespace zeq {
 // track above answers the three constants (source type, codec type, track
 // kind) and runs the capture.
 //
-// Threads: the events and options run on the application's thread and take
-// no lock of the layer; the engine object and the channel live from the
-// track's Init to UnInit on that thread.
+// Threads: the options run on the application's thread; the engine object
+// and the channel live from the track's Init to UnInit on that thread. The
+// events may come from other threads (the session's RTP stack): they and
+// SetRTPChannel hold m_mutexChannel shared while they use the source
+// channel, and Init and UnInit hold it exclusively while they put the
+// channel in or take it out.
 template <class T>
 class CZeqLocalVideoTrackBase : public CZeqVideoTrack<T>, public kodo::IVyrVideoSourceChannelNotifySink {
     using VideoLayer = CZeqVideoTrack<T>;
@@ -59,24 +64,8 @@ public:
     }
 
     // IZeqMediaTrack. Events 0, 2, 3, 4 and 10 go to the source channel, the
-    // rest to the video layer.
-    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override
-    {
-        switch (event) {
-        case ZeqTrackEvent_UpLinkStat:
-            return SendUpLinkStat(pValue, uSize);
-        case ZeqTrackEvent_SendingFilterInfo:
-            return SendSendingFilterInfo(pValue, uSize);
-        case ZeqTrackEvent_SendingStatusChanged:
-            return SendSendingStatus(pValue, uSize);
-        case ZeqTrackEvent_ForceKeyFrame:
-            return SendForceKeyFrame(pValue, uSize);
-        case ZeqTrackEvent_StreamInfo:
-            return SendStreamInfo(pValue, uSize);
-        default:
-            return VideoLayer::SendEvent(event, pValue, uSize);
-        }
-    }
+    // rest to the video layer (ZeqLocalVideoTrackBaseEvents.cpp).
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     // The encoding and sending options and the Cid
     // (ZeqLocalVideoTrackBaseSendOptions.cpp); the rest go to the video
     // layer.
@@ -216,7 +205,12 @@ protected:
         if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
             // No report of the channel reaches the track once it is going.
             (void)channel->SetNotifySink(nullptr);
-            m_pVideoSourceChannel = nullptr;
+            {
+                // Waits for the events that use the channel now; later ones
+                // find none.
+                std::unique_lock<std::shared_mutex> lock(m_mutexChannel);
+                m_pVideoSourceChannel = nullptr;
+            }
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
         }
         m_pEngine = nullptr;
@@ -232,7 +226,10 @@ protected:
     }
 
     kodo::IVyrEngine* m_pEngine = nullptr;
+    // Written only under m_mutexChannel held exclusively; read under it held
+    // shared by the calls that may come from other threads.
     kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
+    std::shared_mutex m_mutexChannel;
     // Written by the engine's notification thread, read by the events.
     std::atomic<uint32_t> m_dwMaxBw{0};
     std::atomic<uint32_t> m_dwMinBw{0};
@@ -278,13 +275,6 @@ private:
     // Kind 8 goes behind (or away from) the source channel; other kinds
     // and a channel without a host change nothing.
     void ChangeEncodedDeliverer(void* render, ZeqMediaExternalRenderTypeConfig type, bool add);
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
-    // The channel call of an event: the missing channel and a refusal are
-    // traced with the event's prefix and the call's text.
     [[nodiscard]] ZEQRESULT SetEncodeMaxCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetHardwareEncoder(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetLandscapeForce(void* pValue, uint32_t uSize);
@@ -308,8 +298,6 @@ private:
     [[nodiscard]] ZEQRESULT SendParam(const char* where, const char* callText, int32_t param, int64_t value,
                                       void* data, uint32_t size, bool quiet = false);
     [[nodiscard]] ZEQRESULT ChannelMissing(const char* where);
-    template <class F>
-    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
     // The read-backs of the engine's values.
     [[nodiscard]] ZEQRESULT GetMetricCommon(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT GetEncodeMaxCapability(void* pValue, uint32_t uSize);
