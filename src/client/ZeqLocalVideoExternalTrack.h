@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoSendOptions.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoProcessingNotifySink.h"
@@ -186,6 +187,8 @@ private:
     [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                              uint32_t uRequired, ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
+    // The shared option bodies with the track's texts, channel and codec.
+    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
     // The channel's answer; a failure writes `callText` and the code when
     // there is a text.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -203,11 +206,7 @@ private:
     [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
     // Encoder options (ZeqLocalVideoExternalTrackEncoderOptions.cpp).
     [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] bool VidsFit(const char* name, const _tagVideoEncoderCapability& capability);
     // Reading (ZeqLocalVideoExternalTrackOptionRead.cpp).

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqVideoSendOptions.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -43,27 +44,15 @@ V ValueOf(const void* pValue)
 ZEQRESULT CZeqLocalVideoExternalTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                         uint32_t uRequired, ZEQRESULT nullResult)
 {
-    return CheckVideoOptionValue("CZeqLocalVideoExternalTrack", name, pValue, uSize, uRequired, this, nullResult);
+    return SendOptions().CheckValue(name, pValue, uSize, uRequired, nullResult);
 }
 
-bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name)
-{
-    if (m_pVideoSourceChannel)
-        return true;
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name
-                                                                   << "), Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                                   << self(this));
-    return false;
-}
+bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name) { return SendOptions().HasChannel(name); }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelParam(const char* name, const char* callText, int32_t param,
                                                        int64_t value, void* data, uint32_t size)
 {
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
-    if (ret != 0 && callText)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name << ")" << callText << ret
-                                                                       << self(this));
-    return ret;
+    return SendOptions().SetChannelParam(name, callText, param, value, data, size);
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)

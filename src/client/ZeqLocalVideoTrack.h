@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoSendOptions.h"
 #include "corekit/timer.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrFilterSinks.h"
@@ -227,6 +228,8 @@ private:
     [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
                                              ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
+    // The shared option bodies with the track's texts, channel and codec.
+    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
     // SetParams on the source channel; a failure is logged with `callText`
     // (when not null) and returned.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -240,10 +243,6 @@ private:
     [[nodiscard]] ZEQRESULT SetRotationOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetImmersiveOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);

@@ -11,6 +11,7 @@
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
+#include "ZeqVideoSendOptions.h"
 
 namespace zeq {
 
@@ -40,25 +41,15 @@ uint8_t ByteOf(const void* pValue) { return *static_cast<const uint8_t*>(pValue)
 ZEQRESULT CZeqLocalVideoTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                 uint32_t uRequired, ZEQRESULT nullResult)
 {
-    return CheckVideoOptionValue("CZeqLocalVideoTrack", name, pValue, uSize, uRequired, this, nullResult);
+    return SendOptions().CheckValue(name, pValue, uSize, uRequired, nullResult);
 }
 
-bool CZeqLocalVideoTrack::HasOptionChannel(const char* name)
-{
-    if (m_pVideoSourceChannel)
-        return true;
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(" << name << "), Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                           << self(this));
-    return false;
-}
+bool CZeqLocalVideoTrack::HasOptionChannel(const char* name) { return SendOptions().HasChannel(name); }
 
 ZEQRESULT CZeqLocalVideoTrack::SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
                                                void* data, uint32_t size)
 {
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
-    if (ret != 0 && callText)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(" << name << ")" << callText << ret << self(this));
-    return ret;
+    return SendOptions().SetChannelParam(name, callText, param, value, data, size);
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetProcessorOption(int32_t param, void* pValue, uint32_t uSize)

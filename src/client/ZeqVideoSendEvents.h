@@ -9,7 +9,9 @@
 #include "ZeqTrace.h"
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/IVyrVideoSourceEvents.h"
+#include "zeq/ZeqResult.h"
 #include "zeq/ZeqTrackEventRecords.h"
+#include "zeq/ZeqTrackVocabulary.h"
 
 // The send-track events of the three video send tracks (camera,
 // external input, share): the conversions into the engine's forms and the
