@@ -194,6 +194,9 @@ protected:
     ZEQRESULT OnEncodedFrameRateUpdate();
     ZEQRESULT OnEncodedResolutionUpdate();
     ZEQRESULT OnStreamBandwidthUpdate(unsigned int uNumStreams, const kodo::tagStreamInfo* streams);
+    // False, after the report's line of the missing observer manager, when
+    // there is none.
+    [[nodiscard]] bool ObserverManagerPresent();
 
     // Deletes the channel through the engine object and releases the
     // engine object. Always 0.
