@@ -205,17 +205,11 @@ protected:
         kodo::IVyrEngine* const engine = m_pEngine;
         if (!engine)
             return ZEQ_S_OK;
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
-            // No report of the channel reaches the track once it is going.
+        // No report of the channel reaches the track once it is going.
+        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
             (void)channel->SetNotifySink(nullptr);
-            {
-                // Waits for the events that use the channel now; later ones
-                // find none.
-                std::unique_lock<std::shared_mutex> lock(m_mutexChannel);
-                m_pVideoSourceChannel = nullptr;
-            }
+        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
-        }
         m_pEngine = nullptr;
         engine->Release();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");

@@ -46,10 +46,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
     kodo::IVyrVideoSourceChannel* created = nullptr;
     ret = m_pEngine->CreateVideoSourceChannel(this->m_uLabel, kodo::VYR_REALTIME_APP,
                                               static_cast<int32_t>(GetSourceType()), nullptr, &created);
-    {
-        std::unique_lock<std::shared_mutex> lock(m_mutexChannel);
-        m_pVideoSourceChannel = created;
-    }
+    PutSourceChannel(m_mutexChannel, m_pVideoSourceChannel, created);
     if (ret != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pEngine->CreateVideoSourceChannel return " << ret << self(this));
         return FailEngineSetup(ret);

@@ -119,6 +119,26 @@ struct VideoSendChannel {
     kodo::IVyrVideoSourceChannel* const& pointer;
 };
 
+// Puts `channel` in place while `guard` is held exclusively.
+inline void PutSourceChannel(std::shared_mutex& guard, kodo::IVyrVideoSourceChannel*& member,
+                             kodo::IVyrVideoSourceChannel* channel)
+{
+    std::unique_lock<std::shared_mutex> lock(guard);
+    member = channel;
+}
+
+// Takes the channel out while `guard` is held exclusively: the events that
+// use it now finish first, later ones find none; the caller gives it back
+// to the engine after the lock is let go.
+[[nodiscard]] inline kodo::IVyrVideoSourceChannel* TakeSourceChannel(std::shared_mutex& guard,
+                                                                     kodo::IVyrVideoSourceChannel*& member)
+{
+    std::unique_lock<std::shared_mutex> lock(guard);
+    kodo::IVyrVideoSourceChannel* const channel = member;
+    member = nullptr;
+    return channel;
+}
+
 // The five events that reach the source channel: each checks its record
 // (the size first, the line naming the size the event needs, then the
 // pointer), converts it into the engine's form, writes its detail line and
