@@ -187,10 +187,6 @@ private:
     [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
     // Encoder options (ZeqLocalVideoExternalTrackEncoderOptions.cpp).
-    [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncoderValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] bool VidsFit(const char* name, const _tagVideoEncoderCapability& capability);
     // Reading (ZeqLocalVideoExternalTrackOptionRead.cpp).
     [[nodiscard]] ZEQRESULT CheckReadValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
     [[nodiscard]] ZEQRESULT ReadFlag(const char* name, bool flag, void* pValue, uint32_t uSize);

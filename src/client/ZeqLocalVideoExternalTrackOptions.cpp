@@ -4,6 +4,7 @@
 // ZeqLocalVideoExternalTrackEncoderOptions.cpp.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
@@ -59,6 +60,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* p
 {
     // UnInit does not let the channel go while an option uses it.
     std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    if (const std::optional<ZEQRESULT> shared =
+            SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexStats}))
+        return *shared;
     switch (eOption) {
     case ZeqTrackOption_VideoQuality:
         return SetVideoQuality(pValue, uSize);
@@ -86,16 +90,6 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* p
         return SetCidOption(pValue, uSize);
     case ZeqTrackOption_VideoResizeMethod:
         return SetResizeMethod(pValue, uSize);
-    case ZeqTrackOption_VideoEncodeConfiguraion:
-    case ZeqTrackOption_VideoEncodeLayerType:
-    case ZeqTrackOption_VideoEncoderCabacSupport:
-    case ZeqTrackOption_VideoEncodeMaxCapability:
-    case ZeqTrackOption_VideoMultiStreamSubscribe:
-    case ZeqTrackOption_VideoEncodeIdrPeriod:
-    case ZeqTrackOption_MaxPayloadSize:
-    case ZeqTrackOption_DynamicPerf:
-    case ZeqTrackOption_DPCEncodeCapability:
-        return SetEncoderOption(eOption, pValue, uSize);
     default:
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }

@@ -226,16 +226,12 @@ private:
     [[nodiscard]] ZEQRESULT SetImmersiveOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
-    [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids);
     // Sending, quality and performance (ZeqLocalVideoTrackSendOptions.cpp).
     [[nodiscard]] ZEQRESULT SetSendOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetAV1Speed(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     // Capture format and frame rate (ZeqLocalVideoTrackCaptureOptions.cpp).
     [[nodiscard]] ZEQRESULT SetCaptureInstanceOption(kodo::VyrCapEngineOption id, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetCaptureFormatOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);

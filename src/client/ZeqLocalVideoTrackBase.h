@@ -10,6 +10,7 @@
 #include "ZeqMediaTrackImp.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
+#include "ZeqVideoSendOptions.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/IVyrVideoSourceChannel.h"
@@ -279,10 +280,8 @@ private:
     // The size and pointer checks of an option, with its lines.
     [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
     // The encoding and sending options (ZeqLocalVideoTrackBaseSendOptions.cpp).
+    [[nodiscard]] CZeqVideoSendOptions SendOptions();
     [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEntropyMode(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetVideoStabilization(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetLayerSwitch(ZeqTrackOption option, void* pValue, uint32_t uSize);

@@ -1,12 +1,7 @@
-// The camera track's encoder options: encode configuration, layer type,
-// entropy coder, encoder capability, multi-stream subscription, IDR period,
-// hardware encoding, AV1 and simulcast AVC, each handed to the source
-// channel in the engine's form.
-#include <algorithm>
-#include <cstring>
-#include <memory>
+// The camera track's encoder options: the shared bodies with the track's
+// texts and its copies of the encoder limit and the subscribed streams, and
+// its own hardware-encoding, AV1 and simulcast AVC switches.
 #include <mutex>
-#include <optional>
 
 #include "ZeqEncoderCapabilityCopy.h"
 #include "ZeqLocalVideoTrack.h"
@@ -20,8 +15,6 @@ namespace zeq {
 
 namespace {
 
-constexpr int32_t kParamIntraPeriod = 6;
-constexpr int32_t kParamEntropyMode = 16;
 constexpr int32_t kParamEnableAV1 = 51;
 
 // What the encoder limit and a subscribed stream both hand on: everything
@@ -75,6 +68,13 @@ constexpr VideoSendOptionStyle kCameraSendOptions{
     nullptr,
     ", p2p_enable = ",
     ", m_pVideoSourceChannel->SetParams(VYR_P2P_PARAM, p2p_enable, NULL, 0) return ",
+    "), bCabacSupport = ",
+    ", m_pVideoSourceChannel->SetParams(VYR_ENTROPY_MODE, ulValue, NULL, 0) return ",
+    "), uIdrInterval = ",
+    ", m_pVideoSourceChannel->SetParams(VYR_PERIAD_INTRA_CODING, bEnableIdrPeriod, &uIdrInterval, "
+    "sizeof(uIdrInterval)) return ",
+    "), MaxMBPS = ",
+    ") uMaxPayloadSize = ",
     CopyLimits,
     TraceLimits,
     "), uNumbStreams = ",
@@ -101,19 +101,9 @@ CZeqVideoSendOptions CZeqLocalVideoTrack::SendOptions() const
     return CZeqVideoSendOptions(kCameraSendOptions, this, m_pVideoSourceChannel, m_pCodec);
 }
 
-bool CZeqLocalVideoTrack::VidsFit(const char* name, uint32_t nNumVids)
-{
-    return SendOptions().VidsFit(name, nNumVids);
-}
-
 ZEQRESULT CZeqLocalVideoTrack::SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
-    if (const std::optional<ZEQRESULT> shared =
-            SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexEncodedParameter}))
-        return *shared;
     switch (eOption) {
-    case ZeqTrackOption_VideoEncodeIdrPeriod:
-        return SetIdrPeriod(pValue, uSize);
     case ZeqTrackOption_EnableSimulcastAVC:
         return SetSimulcastAVC(pValue, uSize);
     default:
@@ -121,40 +111,10 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderOption(ZeqTrackOption eOption, void* pV
     }
 }
 
-ZEQRESULT CZeqLocalVideoTrack::SetIdrPeriod(void* pValue, uint32_t uSize)
-{
-    static constexpr const char* kName = "ZeqTrackOption_VideoEncodeIdrPeriod";
-    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 4))
-        return checked;
-    uint32_t uIdrInterval = OptionValueOf<uint32_t>(pValue);
-    const int64_t bEnableIdrPeriod = uIdrInterval != 0 ? 1 : 0;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoEncodeIdrPeriod), uIdrInterval = "
-                        << uIdrInterval << self(this));
-    if (!HasOptionChannel(kName))
-        return ZEQ_E_POINTER;
-    return SetChannelParam(kName,
-                           ", m_pVideoSourceChannel->SetParams(VYR_PERIAD_INTRA_CODING, bEnableIdrPeriod, "
-                           "&uIdrInterval, sizeof(uIdrInterval)) return ",
-                           kParamIntraPeriod, bEnableIdrPeriod, &uIdrInterval, sizeof uIdrInterval);
-}
-
-// The one-byte options: the entropy coder needs the channel; the hardware
-// and AV1 switches are kept for the next channel without one.
+// The hardware and AV1 switches, kept for the next channel without one.
 ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
     switch (eOption) {
-    case ZeqTrackOption_VideoEncoderCabacSupport: {
-        static constexpr const char* kName = "ZeqTrackOption_VideoEncoderCabacSupport";
-        if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 1))
-            return checked;
-        const uint8_t cabac = *static_cast<const uint8_t*>(pValue);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoEncoderCabacSupport), bCabacSupport = "
-                            << static_cast<int>(cabac) << self(this));
-        if (!HasOptionChannel(kName))
-            return ZEQ_E_POINTER;
-        return SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_ENTROPY_MODE, ulValue, NULL, 0) return ",
-                               kParamEntropyMode, cabac, nullptr, 0);
-    }
     case ZeqTrackOption_EnableHardwareVideoCapencoder: {
         static constexpr const char* kName = "ZeqTrackOption_EnableHardwareVideoCapencoder";
         if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 1))

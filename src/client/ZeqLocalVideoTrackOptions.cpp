@@ -5,6 +5,7 @@
 // ZeqLocalVideoTrackEncoderOptions.cpp.
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include "ZeqCaptureInstance.h"
@@ -74,6 +75,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
 {
     // UnInit does not let the channel go while an option uses it.
     std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    if (const std::optional<ZEQRESULT> shared =
+            SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexEncodedParameter}))
+        return *shared;
     switch (eOption) {
     case ZeqTrackOption_EnableFaceDetect:
     case ZeqTrackOption_EnableLipDetect:
@@ -83,12 +87,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_EllipseRender:
     case ZeqTrackOption_RoundRectRender:
         return SetRenderOption(eOption, pValue, uSize);
-    case ZeqTrackOption_VideoEncodeConfiguraion:
-    case ZeqTrackOption_VideoEncodeLayerType:
-    case ZeqTrackOption_VideoEncoderCabacSupport:
-    case ZeqTrackOption_VideoEncodeMaxCapability:
-    case ZeqTrackOption_VideoMultiStreamSubscribe:
-    case ZeqTrackOption_VideoEncodeIdrPeriod:
     case ZeqTrackOption_EnableHardwareVideoCapencoder:
     case ZeqTrackOption_EnableAV1:
     case ZeqTrackOption_EnableSimulcastAVC:
@@ -111,9 +109,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
         return SetRotationOption(eOption, pValue, uSize);
     case ZeqTrackOption_VideoQuality:
     case ZeqTrackOption_SendingData:
-    case ZeqTrackOption_MaxPayloadSize:
-    case ZeqTrackOption_DynamicPerf:
-    case ZeqTrackOption_DPCEncodeCapability:
     case ZeqTrackOption_AV1_ENCODER_SPEED:
         return SetSendOption(eOption, pValue, uSize);
     case ZeqTrackOption_VideoFrameTimestampAdjustment:

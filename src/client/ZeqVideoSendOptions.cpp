@@ -1,5 +1,6 @@
 #include "ZeqVideoSendOptions.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "ZeqTrace.h"
@@ -11,14 +12,24 @@ namespace zeq {
 namespace {
 
 constexpr int32_t kParamP2P = 0;
+constexpr int32_t kParamIntraPeriod = 6;
+constexpr int32_t kParamEntropyMode = 16;
+constexpr int32_t kParamMaxPayloadSize = 19;
 constexpr int32_t kParamMaxEncoderCapability = 20;
 constexpr int32_t kParamSubscribeMultiStream = 22;
+constexpr int32_t kParamDynamicPerf = 37;
+constexpr int32_t kParamDPCEncoderCapability = 41;
 constexpr uint32_t kMaxSpacialLayers = 8;
 constexpr uint32_t kLayerTypeSingle = 0;
 constexpr uint32_t kLayerTypeMulti = 1;
 constexpr const char* kConfigurationName = "ZeqTrackOption_VideoEncodeConfiguraion";
 constexpr const char* kLayerTypeName = "ZeqTrackOption_VideoEncodeLayerType";
+constexpr const char* kCabacName = "ZeqTrackOption_VideoEncoderCabacSupport";
+constexpr const char* kIdrName = "ZeqTrackOption_VideoEncodeIdrPeriod";
 constexpr const char* kMaxCapabilityName = "ZeqTrackOption_VideoEncodeMaxCapability";
+constexpr const char* kDPCName = "ZeqTrackOption_DPCEncodeCapability";
+constexpr const char* kPayloadName = "ZeqTrackOption_MaxPayloadSize";
+constexpr const char* kDynamicPerfName = "ZeqTrackOption_DynamicPerf";
 constexpr const char* kSubscribeName = "ZeqTrackOption_VideoMultiStreamSubscribe";
 
 // "<class>::SetOption(<option>" of an option's lines.
@@ -83,10 +94,20 @@ std::optional<ZEQRESULT> CZeqVideoSendOptions::SetSharedOption(ZeqTrackOption op
         return SetEncodeConfiguration(pValue, uSize, kept);
     case ZeqTrackOption_VideoEncodeLayerType:
         return SetEncodeLayerType(pValue, uSize);
+    case ZeqTrackOption_VideoEncoderCabacSupport:
+        return SetEntropyMode(pValue, uSize);
+    case ZeqTrackOption_VideoEncodeIdrPeriod:
+        return SetIdrPeriod(pValue, uSize);
     case ZeqTrackOption_VideoEncodeMaxCapability:
         return SetEncodeMaxCapability(pValue, uSize);
     case ZeqTrackOption_VideoMultiStreamSubscribe:
         return SetMultiStreamSubscribe(pValue, uSize);
+    case ZeqTrackOption_DPCEncodeCapability:
+        return SetDPCCapability(pValue, uSize);
+    case ZeqTrackOption_MaxPayloadSize:
+        return SetMaxPayloadSize(pValue, uSize);
+    case ZeqTrackOption_DynamicPerf:
+        return SetDynamicPerf(pValue, uSize);
     default:
         return std::nullopt;
     }
@@ -208,6 +229,75 @@ ZEQRESULT CZeqVideoSendOptions::SetEncodeLayerType(void* pValue, uint32_t uSize)
     if (!HasChannel(kLayerTypeName))
         return ZEQ_E_POINTER;
     return SetChannelParam(kLayerTypeName, m_style.p2pCallText, kParamP2P, p2p, nullptr, 0);
+}
+
+// ---- the entropy coder and the IDR period ----
+
+// The line "<class>::SetOption(<name><text><shown>" with the tags, then the
+// option's one parameter call.
+ZEQRESULT CZeqVideoSendOptions::SendValue(const char* name, const char* text, uint32_t shown, const char* callText,
+                                          int32_t param, int64_t value, void* data, uint32_t size) const
+{
+    const OptionWhere where{m_style.className, name};
+    ZEQ_TRACE_INFO_LINE(where << text << shown << m_tags << self(m_object));
+    if (!HasChannel(name))
+        return ZEQ_E_POINTER;
+    return SetChannelParam(name, callText, param, value, data, size);
+}
+
+ZEQRESULT CZeqVideoSendOptions::SetEntropyMode(void* pValue, uint32_t uSize) const
+{
+    if (const ZEQRESULT checked = CheckValue(kCabacName, pValue, uSize, 1))
+        return checked;
+    const uint8_t cabac = *static_cast<const uint8_t*>(pValue);
+    return SendValue(kCabacName, m_style.cabacText, cabac, m_style.cabacCallText, kParamEntropyMode, cabac, nullptr,
+                     0);
+}
+
+ZEQRESULT CZeqVideoSendOptions::SetIdrPeriod(void* pValue, uint32_t uSize) const
+{
+    if (const ZEQRESULT checked = CheckValue(kIdrName, pValue, uSize, 4))
+        return checked;
+    uint32_t uIdrInterval = OptionValueOf<uint32_t>(pValue);
+    return SendValue(kIdrName, m_style.idrText, uIdrInterval, m_style.idrCallText, kParamIntraPeriod,
+                     uIdrInterval != 0 ? 1 : 0, &uIdrInterval, sizeof uIdrInterval);
+}
+
+// ---- the performance control and the payload ----
+
+// Only the macroblock rate is read; the engine gets every other field as 0.
+ZEQRESULT CZeqVideoSendOptions::SetDPCCapability(void* pValue, uint32_t uSize) const
+{
+    if (const ZEQRESULT checked = CheckValue(kDPCName, pValue, uSize, sizeof(_tagVideoEncoderCapability)))
+        return checked;
+    _tagVideoEncoderCapability stEncCapability;
+    std::memset(&stEncCapability, 0, sizeof stEncCapability);
+    stEncCapability.MaxMBPS =
+        OptionValueOf<uint32_t>(static_cast<const uint8_t*>(pValue) + offsetof(_tagVideoEncoderCapability, MaxMBPS));
+    return SendValue(kDPCName, m_style.dpcText, stEncCapability.MaxMBPS,
+                     ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DPC_ENCODER_CAPABILITY, uValue, "
+                     "&stEncCapability, sizeof(stEncCapability)) return ",
+                     kParamDPCEncoderCapability, 0, &stEncCapability, sizeof stEncCapability);
+}
+
+ZEQRESULT CZeqVideoSendOptions::SetMaxPayloadSize(void* pValue, uint32_t uSize) const
+{
+    if (const ZEQRESULT checked = CheckValue(kPayloadName, pValue, uSize, 4))
+        return checked;
+    const auto uMaxPayloadSize = OptionValueOf<uint32_t>(pValue);
+    return SendValue(kPayloadName, m_style.payloadText, uMaxPayloadSize,
+                     ", m_pVideoSourceChannel->SetParams(VYR_MAX_PAYLOAD_SIZE, uMaxPayloadSize, NULL, 0) return ",
+                     kParamMaxPayloadSize, uMaxPayloadSize, nullptr, 0);
+}
+
+ZEQRESULT CZeqVideoSendOptions::SetDynamicPerf(void* pValue, uint32_t uSize) const
+{
+    if (const ZEQRESULT checked = CheckValue(kDynamicPerfName, pValue, uSize, 4))
+        return checked;
+    const auto quality = OptionValueOf<uint32_t>(pValue);
+    return SendValue(kDynamicPerfName, "), quality_type = ", quality,
+                     ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DYNAMIC_PERF, q_type, NULL, 0) return ",
+                     kParamDynamicPerf, quality, nullptr, 0);
 }
 
 // ---- the encoder limit ----

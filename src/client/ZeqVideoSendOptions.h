@@ -31,6 +31,16 @@ struct VideoSendOptionStyle {
     const char* layerTypeText;
     const char* p2pText;
     const char* p2pCallText;
+    // The entropy coder and the IDR period: what follows the option's name
+    // in its line, and the call's text.
+    const char* cabacText;
+    const char* cabacCallText;
+    const char* idrText;
+    const char* idrCallText;
+    // The DPC capability's and the payload size's text after the option's
+    // name.
+    const char* dpcText;
+    const char* payloadText;
     // The encoder limit: what of the caller's record the track hands on
     // and how it writes the line of what it sends.
     void (*copyLimits)(const _tagVideoEncoderCapability& from, _tagVideoEncoderCapability& to);
@@ -73,9 +83,10 @@ public:
     // False, after the option's line, for more VIDs than a record holds.
     [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids) const;
 
-    // The options whose bodies the tracks share (the encode configuration,
-    // the layer type, the encoder limit and the subscription): their
-    // result; nothing for any other option.
+    // The options whose bodies the camera and external-input tracks share
+    // (the encode configuration, layer type, entropy coder, IDR period,
+    // encoder limit, subscription, DPC capability, payload size and dynamic
+    // performance): their result; nothing for any other option.
     [[nodiscard]] std::optional<ZEQRESULT> SetSharedOption(ZeqTrackOption option, void* pValue, uint32_t uSize,
                                                            const EncodeConfigurationSlot& kept) const;
 
@@ -88,6 +99,17 @@ public:
     // Single layer (0) turns P2P on, multi layer (1) needs a codec other
     // than H.264, anything else turns it off.
     [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize) const;
+    // CABAC (non-zero) or CAVLC for the channel's entropy coder.
+    [[nodiscard]] ZEQRESULT SetEntropyMode(void* pValue, uint32_t uSize) const;
+    // A key frame every so many frames; 0 turns the period off.
+    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize) const;
+    // The macroblock rate the sharing performance control may use, in an
+    // otherwise zeroed capability record.
+    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize) const;
+    // One 32-bit value as the parameter's value: the largest RTP payload
+    // and the dynamic-performance level.
+    [[nodiscard]] ZEQRESULT SetMaxPayloadSize(void* pValue, uint32_t uSize) const;
+    [[nodiscard]] ZEQRESULT SetDynamicPerf(void* pValue, uint32_t uSize) const;
     // The encoder's largest capability to the channel, in a zeroed record.
     [[nodiscard]] ZEQRESULT SetEncodeMaxCapability(void* pValue, uint32_t uSize) const;
     // The subscribed streams to the channel; only the engine's answer per
@@ -95,6 +117,8 @@ public:
     [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize) const;
 
 private:
+    [[nodiscard]] ZEQRESULT SendValue(const char* name, const char* text, uint32_t shown, const char* callText,
+                                      int32_t param, int64_t value, void* data, uint32_t size) const;
     void TraceConfiguration(const _tagVideoEncodeConfiguration& requested) const;
     [[nodiscard]] ZEQRESULT ConfigureLargestLayer(const _tagVideoEncodeConfiguration& requested) const;
     [[nodiscard]] ZEQRESULT LayerTypeP2P(uint32_t layerType, int64_t& p2p) const;
