@@ -10,6 +10,8 @@ namespace zeq {
 
 namespace {
 
+// The stream event is the video layer's; the uplink line ends with the
+// receive rate; the buffer line names the total size first.
 constexpr VideoSendEventStyle kExternalSendEvents{
     "CZeqLocalVideoExternalTrack", false, ": ", false, true, ", Resolution=",
     "ForceKeyFrame(pKeyFrameReq->bInstant, pKeyFrameReq->uResolutionIndex,pKeyFrameReq->uTimestamp, reason)"};

@@ -10,6 +10,8 @@ namespace zeq {
 
 namespace {
 
+// The stream event is the track's; the uplink line ends with the maximum
+// bandwidth; the buffer line names the current frames first.
 constexpr VideoSendEventStyle kCameraSendEvents{"CZeqLocalVideoTrack", true, ", ", true, false, ", Resolution = ",
                                                 kKeyFrameCallText};
 
