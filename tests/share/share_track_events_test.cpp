@@ -102,6 +102,22 @@ TEST_F(ShareTrackEvents, RecordChecksAndMissingChannel)
     EXPECT_TRUE(engine.Calls().empty());
 }
 
+// Once UnInit has given the channel back, every handled event finds none.
+TEST_F(ShareTrackEvents, NoChannelAfterUnInit)
+{
+    ShareTrackHarness* t = Make();
+    ASSERT_EQ(t->Init(7), ZEQ_S_OK);
+    ASSERT_EQ(t->UnInit(), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::LiveSourceChannels(), 0);
+    Records records;
+    for (const EventCase& c : kEvents) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(t->SendEvent(c.event, records.For(c), c.size), ZEQ_E_POINTER);
+        EXPECT_EQ(zeqtest::CountLines(capture, ThisLine(c.prefix + ", Invalid pointer, m_pVideoSourceChannel = NULL", t)),
+                  1);
+    }
+}
+
 TEST_F(ShareTrackEvents, ChannelRefusalIsReturned)
 {
     ShareTrackHarness* t = MakeWired();

@@ -1,4 +1,5 @@
 #include "ZeqLocalVideoTrack.h"
+#include "ZeqVideoSendEvents.h"
 
 #include <cstring>
 #include <memory>
@@ -149,10 +150,7 @@ ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
     kodo::IVyrVideoSourceChannel* channel = nullptr;
     ret = m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, Zeq_SourceType_Meeting_Camera,
                                               nullptr, &channel);
-    {
-        std::unique_lock<std::shared_mutex> guard(m_mutexChannel);
-        m_pVideoSourceChannel = channel;
-    }
+    PutSourceChannel(m_mutexChannel, m_pVideoSourceChannel, channel);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
                              << ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, "
@@ -258,19 +256,14 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
 }
 
 // The channel goes back to the engine before the engine goes; no event is
-// in the channel meanwhile.
+// in the channel once it is taken out. The deletion, which waits for a
+// report of the channel under way, runs without the lock.
 void CZeqLocalVideoTrack::ReleaseEngineObjects()
 {
     if (!m_pEngine)
         return;
-    kodo::IVyrVideoSourceChannel* channel = nullptr;
-    {
-        std::unique_lock<std::shared_mutex> guard(m_mutexChannel);
-        channel = m_pVideoSourceChannel;
-        m_pVideoSourceChannel = nullptr;
-        if (channel)
-            (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
-    }
+    if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
+        (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
     ReleaseMember(m_pEngine);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit, release m_pEngine" << self(this));
 }

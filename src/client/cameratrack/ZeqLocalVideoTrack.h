@@ -5,6 +5,8 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoSendOptions.h"
+#include "ZeqVideoSendSinks.h"
 #include "ZeqVideoTrackImp.h"
 #include "corekit/timer.h"
 #include "kodo/IVyrEngine.h"
@@ -132,28 +134,9 @@ public:
     int32_t OnGetCameraCapablity(const char* text, unsigned int length, unsigned int value) override;
     int32_t OnCameraCapabilityComplete(const _tagZeqResultEx& result) override;
 
-    // kodo::IVyrVideoSourceChannelNotifySink
-    int32_t OnSourceChannelStateChanged(unsigned long state, unsigned long value) override;
-    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
-    int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
-    int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
-                                      unsigned long dwMaxSubscribeBw) override;
-    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability cap) override;
-    int32_t OnMqeInfoUpdate(void* info) override;
-    int32_t OnVideoContentTypeChanged(int32_t type, uint64_t detectionTimeMs, int32_t method) override;
-    int32_t OnVideoUseEarlyDenoise(bool use) override;
-    int32_t OnNotifyAV1RGBEncoding(bool rgb) override;
-    int32_t OnNewShareDpcStatus(int32_t status) override;
-    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
-    int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
-    int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) override;
-    int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
-    int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
-
+    // kodo::IVyrVideoSourceChannelNotifySink and
     // kodo::IVyrVideoProcessingNotifySink
-    int32_t OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo* info) override;
-    int32_t DisableDenoise(bool bDisable) override;
-    int32_t OnTransferSceneChangeType(int32_t type) override;
+    ZEQ_VIDEO_SEND_TRACK_SINKS()
 
     // kodo::IVyrVideoGestureFilterSink and kodo::IVyrFerunFilterSink (one
     // body for both gesture entries).
@@ -224,17 +207,12 @@ private:
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink() const;
 
-    // Events (ZeqLocalVideoTrackEvents.cpp).
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
-
     // ---- options (ZeqLocalVideoTrackOptions.cpp, ZeqLocalVideoTrackEncoderOptions.cpp) ----
     [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
                                              ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
+    // The shared option bodies with the track's texts, channel and codec.
+    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
     // SetParams on the source channel; a failure is logged with `callText`
     // (when not null) and returned.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -248,21 +226,13 @@ private:
     [[nodiscard]] ZEQRESULT SetRotationOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetImmersiveOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncoderByte(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
-    [[nodiscard]] bool VidsFit(const char* name, uint32_t nNumVids);
     // Sending, quality and performance (ZeqLocalVideoTrackSendOptions.cpp).
     [[nodiscard]] ZEQRESULT SetSendOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetAV1Speed(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     // Capture format and frame rate (ZeqLocalVideoTrackCaptureOptions.cpp).
     [[nodiscard]] ZEQRESULT SetCaptureInstanceOption(kodo::VyrCapEngineOption id, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetCaptureFormatOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);

@@ -5,12 +5,14 @@
 // ZeqLocalVideoTrackEncoderOptions.cpp.
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 
 #include "ZeqCaptureInstance.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
+#include "ZeqVideoSendOptions.h"
 
 namespace zeq {
 
@@ -40,25 +42,15 @@ uint8_t ByteOf(const void* pValue) { return *static_cast<const uint8_t*>(pValue)
 ZEQRESULT CZeqLocalVideoTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                 uint32_t uRequired, ZEQRESULT nullResult)
 {
-    return CheckVideoOptionValue("CZeqLocalVideoTrack", name, pValue, uSize, uRequired, this, nullResult);
+    return SendOptions().CheckValue(name, pValue, uSize, uRequired, nullResult);
 }
 
-bool CZeqLocalVideoTrack::HasOptionChannel(const char* name)
-{
-    if (m_pVideoSourceChannel)
-        return true;
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(" << name << "), Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                           << self(this));
-    return false;
-}
+bool CZeqLocalVideoTrack::HasOptionChannel(const char* name) { return SendOptions().HasChannel(name); }
 
 ZEQRESULT CZeqLocalVideoTrack::SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
                                                void* data, uint32_t size)
 {
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
-    if (ret != 0 && callText)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(" << name << ")" << callText << ret << self(this));
-    return ret;
+    return SendOptions().SetChannelParam(name, callText, param, value, data, size);
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetProcessorOption(int32_t param, void* pValue, uint32_t uSize)
@@ -83,6 +75,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
 {
     // UnInit does not let the channel go while an option uses it.
     std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    if (const std::optional<ZEQRESULT> shared =
+            SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexEncodedParameter}))
+        return *shared;
     switch (eOption) {
     case ZeqTrackOption_EnableFaceDetect:
     case ZeqTrackOption_EnableLipDetect:
@@ -92,12 +87,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_EllipseRender:
     case ZeqTrackOption_RoundRectRender:
         return SetRenderOption(eOption, pValue, uSize);
-    case ZeqTrackOption_VideoEncodeConfiguraion:
-    case ZeqTrackOption_VideoEncodeLayerType:
-    case ZeqTrackOption_VideoEncoderCabacSupport:
-    case ZeqTrackOption_VideoEncodeMaxCapability:
-    case ZeqTrackOption_VideoMultiStreamSubscribe:
-    case ZeqTrackOption_VideoEncodeIdrPeriod:
     case ZeqTrackOption_EnableHardwareVideoCapencoder:
     case ZeqTrackOption_EnableAV1:
     case ZeqTrackOption_EnableSimulcastAVC:
@@ -120,9 +109,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
         return SetRotationOption(eOption, pValue, uSize);
     case ZeqTrackOption_VideoQuality:
     case ZeqTrackOption_SendingData:
-    case ZeqTrackOption_MaxPayloadSize:
-    case ZeqTrackOption_DynamicPerf:
-    case ZeqTrackOption_DPCEncodeCapability:
     case ZeqTrackOption_AV1_ENCODER_SPEED:
         return SetSendOption(eOption, pValue, uSize);
     case ZeqTrackOption_VideoFrameTimestampAdjustment:

@@ -1,6 +1,6 @@
-// The camera track's sending, quality and performance options: the sending
-// switch, the meeting quality, the largest payload, the dynamic-performance
-// level and encoder limit and the AV1 speed.
+// The camera track's sending and quality options of its own: the sending
+// switch, the meeting quality and the AV1 speed (the payload size, the
+// dynamic-performance level and the DPC capability have the shared bodies).
 #include <cstring>
 
 #include "ZeqLocalVideoTrack.h"
@@ -13,10 +13,7 @@ namespace zeq {
 namespace {
 
 constexpr int32_t kParamMeetingQuality = 3;
-constexpr int32_t kParamMaxPayloadSize = 19;
-constexpr int32_t kParamDynamicPerf = 37;
 constexpr int32_t kParamAV1Speed = 40;
-constexpr int32_t kParamDPCEncoderCapability = 41;
 
 } // namespace
 
@@ -27,12 +24,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetSendOption(ZeqTrackOption eOption, void* pValu
         return SetVideoQuality(pValue, uSize);
     case ZeqTrackOption_SendingData:
         return SetSendingData(pValue, uSize);
-    case ZeqTrackOption_DPCEncodeCapability:
-        return SetDPCCapability(pValue, uSize);
-    case ZeqTrackOption_AV1_ENCODER_SPEED:
-        return SetAV1Speed(pValue, uSize);
     default:
-        return SetSendValue(eOption, pValue, uSize);
+        return SetAV1Speed(pValue, uSize);
     }
 }
 
@@ -87,26 +80,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetSendingData(void* pValue, uint32_t uSize)
     return ret;
 }
 
-// Only the macroblock rate is read; the engine gets every other field as 0.
-ZEQRESULT CZeqLocalVideoTrack::SetDPCCapability(void* pValue, uint32_t uSize)
-{
-    static constexpr const char* kName = "ZeqTrackOption_DPCEncodeCapability";
-    if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(_tagVideoEncoderCapability)))
-        return checked;
-    _tagVideoEncoderCapability stEncCapability;
-    std::memset(&stEncCapability, 0, sizeof stEncCapability);
-    stEncCapability.MaxMBPS =
-        OptionValueOf<uint32_t>(static_cast<const uint8_t*>(pValue) + offsetof(_tagVideoEncoderCapability, MaxMBPS));
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), MaxMBPS = "
-                        << stEncCapability.MaxMBPS << self(this));
-    if (!HasOptionChannel(kName))
-        return ZEQ_E_POINTER;
-    return SetChannelParam(kName,
-                           ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DPC_ENCODER_CAPABILITY, uValue, "
-                           "&stEncCapability, sizeof(stEncCapability)) return ",
-                           kParamDPCEncoderCapability, 0, &stEncCapability, sizeof stEncCapability);
-}
-
 // Sent once per change; the engine's answer is not looked at. The speed is
 // kept in any case: the camera start hands it on again.
 ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
@@ -122,31 +95,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
     }
     m_iAV1EncoderSpeed = speed;
     return ZEQ_S_OK;
-}
-
-// The payload size and the dynamic-performance level: one 32-bit value
-// handed on, nothing kept.
-ZEQRESULT CZeqLocalVideoTrack::SetSendValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
-{
-    const bool payload = eOption == ZeqTrackOption_MaxPayloadSize;
-    const char* name = payload ? "ZeqTrackOption_MaxPayloadSize" : "ZeqTrackOption_DynamicPerf";
-    if (const ZEQRESULT checked = CheckOptionValue(name, pValue, uSize, 4))
-        return checked;
-    const auto value = OptionValueOf<uint32_t>(pValue);
-    if (payload) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_MaxPayloadSize) uMaxPayloadSize = "
-                            << value << self(this));
-    } else {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = "
-                            << value << self(this));
-    }
-    if (!HasOptionChannel(name))
-        return ZEQ_E_POINTER;
-    return SetChannelParam(
-        name,
-        payload ? ", m_pVideoSourceChannel->SetParams(VYR_MAX_PAYLOAD_SIZE, uMaxPayloadSize, NULL, 0) return "
-                : ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DYNAMIC_PERF, q_type, NULL, 0) return ",
-        payload ? kParamMaxPayloadSize : kParamDynamicPerf, static_cast<int64_t>(value), nullptr, 0);
 }
 
 } // namespace zeq

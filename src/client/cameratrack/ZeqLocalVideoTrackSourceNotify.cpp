@@ -32,61 +32,41 @@ CZeqLocalVideoTrack::EncodedReport CZeqLocalVideoTrack::ReadEncodedReport() cons
 
 int32_t CZeqLocalVideoTrack::OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value)
 {
-    switch (kind) {
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE: {
-        const EncodedPictureSize size = UnpackEncodedPictureSize(value);
-        const uint32_t width = size.width;
-        const uint32_t height = size.height;
-        m_uiMaxEncWidth_STAT = width;
-        m_uiMaxEncHeight_STAT = height;
-        ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", m_uiMaxEncWidth_STAT=" << width << ",m_uiMaxEncHeight_STAT=" << height
-                                          << self(this));
-        return NotifyLocalVideoObserversOf(m_pObserverManager, kParameterPrefix, kPicSizeWhere, this,
-                                           [this, width, height](IZeqLocalVideoTrackObserver* observer) {
-                                               (void)observer->OnEncodedResolutionUpdate(width, height);
-                                               ZEQ_TRACE_INFO_LINE(kPicSizeWhere
-                                                                   << ", OnEncodedResolutionUpdate called, pLocalObs = "
-                                                                   << static_cast<const void*>(observer) << self(this));
-                                           });
-    }
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS: {
-        const auto fps = static_cast<uint32_t>(value);
-        m_uiMaxEncFramerate_STAT = fps;
-        return NotifyLocalVideoObserversOf(
-            m_pObserverManager, kParameterPrefix, kFpsWhere, this,
-            [fps](IZeqLocalVideoTrackObserver* observer) { (void)observer->OnEncodedFrameRateUpdate(fps); });
-    }
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
-        const auto* p = reinterpret_cast<const kodo::VyrEncodedParameter*>(value);
-        if (!p) {
-            ZEQ_TRACE_ERROR_LINE(kParameterWhere << ", Invalid pointer, p = NULL" << self(this));
-            return ZEQ_E_POINTER;
-        }
-        const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(*p);
-        StoreEncodeConfiguration(chosen);
-        ZEQ_TRACE_INFO_LINE(kParameterWhere << ", iMaxHeight=" << chosen.iMaxHeight << ",iMaxWidth=" << chosen.iMaxWidth
-                                            << ",iMaxFrameRate=" << chosen.iMaxFrameRate
-                                            << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
-        return ZEQ_S_OK;
-    }
-    default:
-        return ZEQ_S_OK;
-    }
+    return DispatchSourceParameter(
+        this, kParameterWhere, kind, value,
+        [this](EncodedPictureSize size) {
+            m_uiMaxEncWidth_STAT = size.width;
+            m_uiMaxEncHeight_STAT = size.height;
+            ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", m_uiMaxEncWidth_STAT=" << size.width
+                                              << ",m_uiMaxEncHeight_STAT=" << size.height << self(this));
+            return NotifyLocalVideoObserversOf(m_pObserverManager, kParameterPrefix, kPicSizeWhere, this,
+                                               [this, size](IZeqLocalVideoTrackObserver* observer) {
+                                                   (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
+                                                   ZEQ_TRACE_INFO_LINE(
+                                                       kPicSizeWhere << ", OnEncodedResolutionUpdate called, pLocalObs = "
+                                                                     << static_cast<const void*>(observer) << self(this));
+                                               });
+        },
+        [this](uint32_t fps) {
+            m_uiMaxEncFramerate_STAT = fps;
+            return NotifyLocalVideoObserversOf(
+                m_pObserverManager, kParameterPrefix, kFpsWhere, this,
+                [fps](IZeqLocalVideoTrackObserver* observer) { (void)observer->OnEncodedFrameRateUpdate(fps); });
+        },
+        [this](const kodo::VyrEncodedParameter& layers) {
+            const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(layers);
+            StoreEncodeConfiguration(chosen);
+            ZEQ_TRACE_INFO_LINE(kParameterWhere << ", iMaxHeight=" << chosen.iMaxHeight << ",iMaxWidth="
+                                                << chosen.iMaxWidth << ",iMaxFrameRate=" << chosen.iMaxFrameRate
+                                                << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
+            return ZEQ_S_OK;
+        });
 }
 
 int32_t CZeqLocalVideoTrack::OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams)
 {
-    ZEQ_TRACE_INFO_LINE(kBandwidthWhere << ", uNumStreams = " << uNumStreams << self(this));
-    const uint32_t label = m_uLabel;
-    return NotifyLocalVideoObserversOf(m_pObserverManager, kBandwidthWhere, kBandwidthWhere, this,
-                                       [this, label, uNumStreams, streams](IZeqLocalVideoTrackObserver* observer) {
-                                           ZeqStreamBandwidthInfo info;
-                                           FillStreamBandwidthInfo(info, label, uNumStreams, streams, true);
-                                           (void)observer->OnStreamBandwidthUpdate(&info);
-                                           ZEQ_TRACE_INFO_LINE(kBandwidthWhere
-                                                               << ", OnStreamBandwidthUpdate called, pLocalObs = "
-                                                               << static_cast<const void*>(observer) << self(this));
-                                       });
+    // The camera's records carry the engine's bytes 28 to 31.
+    return NotifyStreamBandwidthOf(m_pObserverManager, kBandwidthWhere, this, m_uLabel, uNumStreams, streams, true);
 }
 
 int32_t CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate,

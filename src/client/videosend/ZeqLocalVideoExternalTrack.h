@@ -5,6 +5,8 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqVideoSendOptions.h"
+#include "ZeqVideoSendSinks.h"
 #include "ZeqVideoTrackImp.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -110,28 +112,9 @@ public:
     ZEQRESULT InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType eFormatType, void* pFormat, uint8_t* pData,
                                uint32_t uLength, const _tagInputMediaDataConfig* pConfig) override;
 
-    // kodo::IVyrVideoSourceChannelNotifySink
-    int32_t OnSourceChannelStateChanged(unsigned long state, unsigned long value) override;
-    int32_t OnSourceParameterChanged(unsigned long channel, unsigned long kind, unsigned long value) override;
-    int32_t OnSourceCaptureInfo(unsigned long kind, unsigned long value) override;
-    int32_t OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
-                                      unsigned long dwMaxSubscribeBw) override;
-    int32_t OnCaptureParameterChanged(kodo::VyrCameraCapability cap) override;
-    int32_t OnMqeInfoUpdate(void* info) override;
-    int32_t OnVideoContentTypeChanged(int32_t type, uint64_t detectionTimeMs, int32_t method) override;
-    int32_t OnVideoUseEarlyDenoise(bool use) override;
-    int32_t OnNotifyAV1RGBEncoding(bool rgb) override;
-    int32_t OnNewShareDpcStatus(int32_t status) override;
-    int32_t OnNotifyVideoEncoderBitrateInfo(unsigned long dwInstantBitrate, unsigned long dwAverageBitrate) override;
-    int32_t OnNotifyIDRInfo(unsigned long dwIDRReqNum, unsigned long dwIDRSentNum, int reserved) override;
-    int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) override;
-    int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, kodo::tagStreamInfo* streams) override;
-    int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) override;
-
+    // kodo::IVyrVideoSourceChannelNotifySink and
     // kodo::IVyrVideoProcessingNotifySink
-    int32_t OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo* info) override;
-    int32_t DisableDenoise(bool bDisable) override;
-    int32_t OnTransferSceneChangeType(int32_t type) override;
+    ZEQ_VIDEO_SEND_TRACK_SINKS()
 
     // What the engine's reports left, read as one report each.
     struct SourceBandwidth {
@@ -170,10 +153,6 @@ private:
     [[nodiscard]] bool HasSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
     // Frame input; the raw form gives kFormatSizeUnknown as the size.
     [[nodiscard]] ZEQRESULT InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
                                        uint8_t* pData, uint32_t uLength);
@@ -191,6 +170,8 @@ private:
     [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                              uint32_t uRequired, ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
+    // The shared option bodies with the track's texts, channel and codec.
+    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
     // The channel's answer; a failure writes `callText` and the code when
     // there is a text.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -207,14 +188,6 @@ private:
     [[nodiscard]] ZEQRESULT SetSendingData(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetCidOption(void* pValue, uint32_t uSize);
     // Encoder options (ZeqLocalVideoExternalTrackEncoderOptions.cpp).
-    [[nodiscard]] ZEQRESULT SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMaxCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetDPCCapability(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncoderValue(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
-    [[nodiscard]] bool VidsFit(const char* name, const _tagVideoEncoderCapability& capability);
     // Reading (ZeqLocalVideoExternalTrackOptionRead.cpp).
     [[nodiscard]] ZEQRESULT CheckReadValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
     [[nodiscard]] ZEQRESULT ReadFlag(const char* name, bool flag, void* pValue, uint32_t uSize);

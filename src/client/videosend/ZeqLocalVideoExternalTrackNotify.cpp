@@ -18,6 +18,7 @@ constexpr const char* kPicSizeWhere =
 constexpr const char* kFpsWhere = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_FPS)";
 constexpr const char* kParameterWhere =
     "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
+constexpr const char* kParameterPrefix = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged";
 constexpr const char* kBandwidthWhere = "CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged";
 
 } // namespace
@@ -30,58 +31,47 @@ ZEQRESULT CZeqLocalVideoExternalTrack::NotifyLocalVideoObservers(const char* pre
 
 int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value)
 {
-    switch (kind) {
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE: {
-        const EncodedPictureSize size = UnpackEncodedPictureSize(value);
-        const uint32_t width = size.width;
-        const uint32_t height = size.height;
-        {
-            std::lock_guard<std::mutex> lock(m_mutexStats);
-            m_uEncodedWidth = width;
-            m_uEncodedHeight = height;
-        }
-        ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", w=" << width << ",h=" << height << self(this));
-        return NotifyLocalVideoObservers(
-            "CZeqLocalVideoExternalTrack::OnSourceParameterChanged", kPicSizeWhere,
-            [this, width, height](IZeqLocalVideoTrackObserver* observer) {
-                (void)observer->OnEncodedResolutionUpdate(width, height);
-                ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called" << self(this));
-            });
-    }
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS: {
-        const auto fps = static_cast<uint32_t>(value);
-        {
-            std::lock_guard<std::mutex> lock(m_mutexStats);
-            m_uEncodedFrameRate = fps;
-        }
-        ZEQ_TRACE_INFO_LINE(kFpsWhere << ", fps=" << fps << self(this));
-        return NotifyLocalVideoObservers("CZeqLocalVideoExternalTrack::OnSourceParameterChanged", kFpsWhere,
-                                         [this, fps](IZeqLocalVideoTrackObserver* observer) {
-                                             (void)observer->OnEncodedFrameRateUpdate(fps);
-                                             ZEQ_TRACE_INFO_LINE(kFpsWhere << ", OnEncodedFrameRateUpdate called"
-                                                                           << self(this));
-                                         });
-    }
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
-        const auto* p = reinterpret_cast<const kodo::VyrEncodedParameter*>(value);
-        if (!p) {
-            ZEQ_TRACE_ERROR_LINE(kParameterWhere << ", Invalid pointer, p = NULL" << self(this));
-            return ZEQ_E_POINTER;
-        }
-        const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(*p);
-        {
-            std::lock_guard<std::mutex> lock(m_mutexStats);
-            m_stEncodedParameter = chosen;
-        }
-        ZEQ_TRACE_INFO_LINE(kParameterWhere << ", \t\t\t\t\t\t\t\t\t\t\t\t iMaxHeight=" << chosen.iMaxHeight
-                                            << ",iMaxWidth=" << chosen.iMaxWidth
-                                            << ",iMaxFrameRate=" << chosen.iMaxFrameRate
-                                            << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
-        return ZEQ_S_OK;
-    }
-    default:
-        return ZEQ_S_OK;
-    }
+    return DispatchSourceParameter(
+        this, kParameterWhere, kind, value,
+        [this](EncodedPictureSize size) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutexStats);
+                m_uEncodedWidth = size.width;
+                m_uEncodedHeight = size.height;
+            }
+            ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", w=" << size.width << ",h=" << size.height << self(this));
+            return NotifyLocalVideoObservers(kParameterPrefix, kPicSizeWhere,
+                                             [this, size](IZeqLocalVideoTrackObserver* observer) {
+                                                 (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
+                                                 ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called"
+                                                                                   << self(this));
+                                             });
+        },
+        [this](uint32_t fps) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutexStats);
+                m_uEncodedFrameRate = fps;
+            }
+            ZEQ_TRACE_INFO_LINE(kFpsWhere << ", fps=" << fps << self(this));
+            return NotifyLocalVideoObservers(kParameterPrefix, kFpsWhere,
+                                             [this, fps](IZeqLocalVideoTrackObserver* observer) {
+                                                 (void)observer->OnEncodedFrameRateUpdate(fps);
+                                                 ZEQ_TRACE_INFO_LINE(kFpsWhere << ", OnEncodedFrameRateUpdate called"
+                                                                               << self(this));
+                                             });
+        },
+        [this](const kodo::VyrEncodedParameter& layers) {
+            const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(layers);
+            {
+                std::lock_guard<std::mutex> lock(m_mutexStats);
+                m_stEncodedParameter = chosen;
+            }
+            ZEQ_TRACE_INFO_LINE(kParameterWhere << ", \t\t\t\t\t\t\t\t\t\t\t\t iMaxHeight=" << chosen.iMaxHeight
+                                                << ",iMaxWidth=" << chosen.iMaxWidth
+                                                << ",iMaxFrameRate=" << chosen.iMaxFrameRate
+                                                << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
+            return ZEQ_S_OK;
+        });
 }
 
 int32_t CZeqLocalVideoExternalTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, unsigned long dwMaxBw,
@@ -120,17 +110,7 @@ int32_t CZeqLocalVideoExternalTrack::OnNotifyIDRInfo(unsigned long dwIDRReqNum, 
 int32_t CZeqLocalVideoExternalTrack::OnNotifyStreamBandwidthChanged(unsigned int uNumStreams,
                                                                     kodo::tagStreamInfo* streams)
 {
-    ZEQ_TRACE_INFO_LINE(kBandwidthWhere << ", uNumStreams = " << uNumStreams << self(this));
-    const uint32_t label = m_uLabel;
-    return NotifyLocalVideoObservers(kBandwidthWhere, kBandwidthWhere,
-                                     [this, label, uNumStreams, streams](IZeqLocalVideoTrackObserver* observer) {
-                                         ZeqStreamBandwidthInfo info;
-                                         FillStreamBandwidthInfo(info, label, uNumStreams, streams, false);
-                                         (void)observer->OnStreamBandwidthUpdate(&info);
-                                         ZEQ_TRACE_INFO_LINE(kBandwidthWhere
-                                                             << ", OnStreamBandwidthUpdate called, pLocalObs = "
-                                                             << static_cast<const void*>(observer) << self(this));
-                                     });
+    return NotifyStreamBandwidthOf(m_pObserverManager, kBandwidthWhere, this, m_uLabel, uNumStreams, streams, false);
 }
 
 int32_t CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS,

@@ -4,9 +4,11 @@
 // ZeqLocalVideoExternalTrackEncoderOptions.cpp.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqVideoSendOptions.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -43,33 +45,24 @@ V ValueOf(const void* pValue)
 ZEQRESULT CZeqLocalVideoExternalTrack::CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
                                                         uint32_t uRequired, ZEQRESULT nullResult)
 {
-    return CheckVideoOptionValue("CZeqLocalVideoExternalTrack", name, pValue, uSize, uRequired, this, nullResult);
+    return SendOptions().CheckValue(name, pValue, uSize, uRequired, nullResult);
 }
 
-bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name)
-{
-    if (m_pVideoSourceChannel)
-        return true;
-    ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name
-                                                                   << "), Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                                   << self(this));
-    return false;
-}
+bool CZeqLocalVideoExternalTrack::HasOptionChannel(const char* name) { return SendOptions().HasChannel(name); }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelParam(const char* name, const char* callText, int32_t param,
                                                        int64_t value, void* data, uint32_t size)
 {
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
-    if (ret != 0 && callText)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name << ")" << callText << ret
-                                                                       << self(this));
-    return ret;
+    return SendOptions().SetChannelParam(name, callText, param, value, data, size);
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
     // UnInit does not let the channel go while an option uses it.
     std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    if (const std::optional<ZEQRESULT> shared =
+            SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexStats}))
+        return *shared;
     switch (eOption) {
     case ZeqTrackOption_VideoQuality:
         return SetVideoQuality(pValue, uSize);
@@ -97,16 +90,6 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* p
         return SetCidOption(pValue, uSize);
     case ZeqTrackOption_VideoResizeMethod:
         return SetResizeMethod(pValue, uSize);
-    case ZeqTrackOption_VideoEncodeConfiguraion:
-    case ZeqTrackOption_VideoEncodeLayerType:
-    case ZeqTrackOption_VideoEncoderCabacSupport:
-    case ZeqTrackOption_VideoEncodeMaxCapability:
-    case ZeqTrackOption_VideoMultiStreamSubscribe:
-    case ZeqTrackOption_VideoEncodeIdrPeriod:
-    case ZeqTrackOption_MaxPayloadSize:
-    case ZeqTrackOption_DynamicPerf:
-    case ZeqTrackOption_DPCEncodeCapability:
-        return SetEncoderOption(eOption, pValue, uSize);
     default:
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }

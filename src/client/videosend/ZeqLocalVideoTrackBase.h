@@ -2,12 +2,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
+#include "ZeqVideoSendOptions.h"
 #include "ZeqVideoTrackImp.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoProvider.h"
@@ -35,9 +38,12 @@ namespace zeq {
 // track above answers the three constants (source type, codec type, track
 // kind) and runs the capture.
 //
-// Threads: the events and options run on the application's thread and take
-// no lock of the layer; the engine object and the channel live from the
-// track's Init to UnInit on that thread.
+// Threads: the options run on the application's thread; the engine object
+// and the channel live from the track's Init to UnInit on that thread. The
+// events may come from other threads (the session's RTP stack): they and
+// SetRTPChannel hold m_mutexChannel shared while they use the source
+// channel, and Init and UnInit hold it exclusively while they put the
+// channel in or take it out.
 template <class T>
 class CZeqLocalVideoTrackBase : public CZeqVideoTrack<T>, public kodo::IVyrVideoSourceChannelNotifySink {
     using VideoLayer = CZeqVideoTrack<T>;
@@ -60,24 +66,8 @@ public:
     }
 
     // IZeqMediaTrack. Events 0, 2, 3, 4 and 10 go to the source channel, the
-    // rest to the video layer.
-    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override
-    {
-        switch (event) {
-        case ZeqTrackEvent_UpLinkStat:
-            return SendUpLinkStat(pValue, uSize);
-        case ZeqTrackEvent_SendingFilterInfo:
-            return SendSendingFilterInfo(pValue, uSize);
-        case ZeqTrackEvent_SendingStatusChanged:
-            return SendSendingStatus(pValue, uSize);
-        case ZeqTrackEvent_ForceKeyFrame:
-            return SendForceKeyFrame(pValue, uSize);
-        case ZeqTrackEvent_StreamInfo:
-            return SendStreamInfo(pValue, uSize);
-        default:
-            return VideoLayer::SendEvent(event, pValue, uSize);
-        }
-    }
+    // rest to the video layer (ZeqLocalVideoTrackBaseEvents.cpp).
+    ZEQRESULT SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize) override;
     // The encoding and sending options and the Cid
     // (ZeqLocalVideoTrackBaseSendOptions.cpp); the rest go to the video
     // layer.
@@ -206,6 +196,9 @@ protected:
     ZEQRESULT OnEncodedFrameRateUpdate();
     ZEQRESULT OnEncodedResolutionUpdate();
     ZEQRESULT OnStreamBandwidthUpdate(unsigned int uNumStreams, const kodo::tagStreamInfo* streams);
+    // False, after the report's line of the missing observer manager, when
+    // there is none.
+    [[nodiscard]] bool ObserverManagerPresent();
 
     // Deletes the channel through the engine object and releases the
     // engine object. Always 0.
@@ -214,12 +207,11 @@ protected:
         kodo::IVyrEngine* const engine = m_pEngine;
         if (!engine)
             return ZEQ_S_OK;
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
-            // No report of the channel reaches the track once it is going.
+        // No report of the channel reaches the track once it is going.
+        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
             (void)channel->SetNotifySink(nullptr);
-            m_pVideoSourceChannel = nullptr;
+        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
-        }
         m_pEngine = nullptr;
         engine->Release();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");
@@ -233,7 +225,10 @@ protected:
     }
 
     kodo::IVyrEngine* m_pEngine = nullptr;
+    // Written only under m_mutexChannel held exclusively; read under it held
+    // shared by the calls that may come from other threads.
     kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
+    std::shared_mutex m_mutexChannel;
     // Written by the engine's notification thread, read by the events.
     std::atomic<uint32_t> m_dwMaxBw{0};
     std::atomic<uint32_t> m_dwMinBw{0};
@@ -279,13 +274,6 @@ private:
     // Kind 8 goes behind (or away from) the source channel; other kinds
     // and a channel without a host change nothing.
     void ChangeEncodedDeliverer(void* render, ZeqMediaExternalRenderTypeConfig type, bool add);
-    [[nodiscard]] ZEQRESULT SendUpLinkStat(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingFilterInfo(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendSendingStatus(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendForceKeyFrame(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SendStreamInfo(void* pValue, uint32_t uSize);
-    // The channel call of an event: the missing channel and a refusal are
-    // traced with the event's prefix and the call's text.
     [[nodiscard]] ZEQRESULT SetEncodeMaxCapability(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetHardwareEncoder(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetLandscapeForce(void* pValue, uint32_t uSize);
@@ -293,10 +281,8 @@ private:
     // The size and pointer checks of an option, with its lines.
     [[nodiscard]] bool OptionValueValid(const char* where, const void* pValue, uint32_t uSize, uint32_t uRequired);
     // The encoding and sending options (ZeqLocalVideoTrackBaseSendOptions.cpp).
+    [[nodiscard]] CZeqVideoSendOptions SendOptions();
     [[nodiscard]] ZEQRESULT SetVideoQuality(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEncodeLayerType(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetEntropyMode(void* pValue, uint32_t uSize);
-    [[nodiscard]] ZEQRESULT SetIdrPeriod(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetVideoStabilization(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetSimulcastAVC(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetLayerSwitch(ZeqTrackOption option, void* pValue, uint32_t uSize);
@@ -309,8 +295,6 @@ private:
     [[nodiscard]] ZEQRESULT SendParam(const char* where, const char* callText, int32_t param, int64_t value,
                                       void* data, uint32_t size, bool quiet = false);
     [[nodiscard]] ZEQRESULT ChannelMissing(const char* where);
-    template <class F>
-    [[nodiscard]] ZEQRESULT CallSourceChannel(const char* where, const char* callText, F&& call);
     // The read-backs of the engine's values.
     [[nodiscard]] ZEQRESULT GetMetricCommon(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT GetEncodeMaxCapability(void* pValue, uint32_t uSize);

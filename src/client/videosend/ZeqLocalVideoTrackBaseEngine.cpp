@@ -4,6 +4,8 @@
 // encoded video.
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include "ZeqLocalVideoTrackBase.h"
 #include "kodo/VyrShareSourceParams.h"
@@ -41,8 +43,10 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return FailEngineSetup(ZEQ_E_POINTER);
     }
+    kodo::IVyrVideoSourceChannel* created = nullptr;
     ret = m_pEngine->CreateVideoSourceChannel(this->m_uLabel, kodo::VYR_REALTIME_APP,
-                                              static_cast<int32_t>(GetSourceType()), nullptr, &m_pVideoSourceChannel);
+                                              static_cast<int32_t>(GetSourceType()), nullptr, &created);
+    PutSourceChannel(m_mutexChannel, m_pVideoSourceChannel, created);
     if (ret != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pEngine->CreateVideoSourceChannel return " << ret << self(this));
         return FailEngineSetup(ret);
@@ -166,6 +170,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetRTPChannel(velo::IRTPChannel* rtpChanne
 {
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::SetRTPChannel";
     (void)VideoLayer::SetRTPChannel(rtpChannel);
+    std::shared_lock<std::shared_mutex> lock(m_mutexChannel);
     kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));

@@ -21,47 +21,42 @@ constexpr const char* kNoManager = ", Invalid pointer, this->m_pObserverManager 
 template <class T>
 int32_t CZeqLocalVideoTrackBase<T>::OnSourceParameterChanged(unsigned long, unsigned long kind, unsigned long value)
 {
-    switch (kind) {
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE: {
-        const EncodedPictureSize size = UnpackEncodedPictureSize(value);
-        m_uiMaxEncWidth_STAT.store(size.width, std::memory_order_relaxed);
-        m_uiMaxEncHeight_STAT.store(size.height, std::memory_order_relaxed);
-        ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE), m_uiMaxEncWidth_STAT="
-                                            << size.width << ",m_uiMaxEncHeight_STAT=" << size.height << self(this));
-        if (!this->m_pObserverManager) {
-            ZEQ_TRACE_ERROR_LINE(kParameterWhere << kNoManager << self(this));
-            return ZEQ_E_POINTER;
-        }
-        return OnEncodedResolutionUpdate();
-    }
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS:
-        m_uiMaxEncFramerate_STAT.store(static_cast<uint32_t>(value), std::memory_order_relaxed);
-        if (!this->m_pObserverManager) {
-            ZEQ_TRACE_ERROR_LINE(kParameterWhere << kNoManager << self(this));
-            return ZEQ_E_POINTER;
-        }
-        return OnEncodedFrameRateUpdate();
-    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
-        const auto* record = reinterpret_cast<const kodo::VyrEncodedParameter*>(value);
-        if (!record) {
-            ZEQ_TRACE_ERROR_LINE(kParameterWhere << ", Invalid pointer, p = NULL" << self(this));
-            return ZEQ_E_POINTER;
-        }
-        // The record has room for six layers: a larger count is read as
-        // six, and no count below 0 is taken for a layer count.
-        kodo::VyrEncodedParameter bounded = *record;
-        bounded.iLayerCount = std::clamp<int32_t>(record->iLayerCount, 0, kodo::kVyrEncodedParameterLayers);
-        const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(bounded);
-        m_stVideoEncodeConfiguration = chosen;
-        ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER), iMaxWidth=" << chosen.iMaxWidth
-                                            << ",iMaxHeight=" << chosen.iMaxHeight << ",iMaxFrameRate="
-                                            << chosen.iMaxFrameRate << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer
-                                            << self(this));
-        return ZEQ_S_OK;
-    }
-    default:
-        return ZEQ_S_OK;
-    }
+    return DispatchSourceParameter(
+        this, kParameterWhere, kind, value,
+        [this](EncodedPictureSize size) {
+            m_uiMaxEncWidth_STAT.store(size.width, std::memory_order_relaxed);
+            m_uiMaxEncHeight_STAT.store(size.height, std::memory_order_relaxed);
+            ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE), m_uiMaxEncWidth_STAT="
+                                                << size.width << ",m_uiMaxEncHeight_STAT=" << size.height
+                                                << self(this));
+            return ObserverManagerPresent() ? OnEncodedResolutionUpdate() : ZEQ_E_POINTER;
+        },
+        [this](uint32_t fps) {
+            m_uiMaxEncFramerate_STAT.store(fps, std::memory_order_relaxed);
+            return ObserverManagerPresent() ? OnEncodedFrameRateUpdate() : ZEQ_E_POINTER;
+        },
+        [this](const kodo::VyrEncodedParameter& layers) {
+            // The record has room for six layers: a larger count is read as
+            // six, and no count below 0 is taken for a layer count.
+            kodo::VyrEncodedParameter bounded = layers;
+            bounded.iLayerCount = std::clamp<int32_t>(layers.iLayerCount, 0, kodo::kVyrEncodedParameterLayers);
+            const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(bounded);
+            m_stVideoEncodeConfiguration = chosen;
+            ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER), iMaxWidth="
+                                                << chosen.iMaxWidth << ",iMaxHeight=" << chosen.iMaxHeight
+                                                << ",iMaxFrameRate=" << chosen.iMaxFrameRate
+                                                << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
+            return ZEQ_S_OK;
+        });
+}
+
+template <class T>
+bool CZeqLocalVideoTrackBase<T>::ObserverManagerPresent()
+{
+    if (this->m_pObserverManager)
+        return true;
+    ZEQ_TRACE_ERROR_LINE(kParameterWhere << kNoManager << self(this));
+    return false;
 }
 
 template <class T>
@@ -92,6 +87,7 @@ int32_t CZeqLocalVideoTrackBase<T>::OnNotifyStreamBandwidthChanged(unsigned int 
 
 using ShareLayer = CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>;
 template int32_t ShareLayer::OnSourceParameterChanged(unsigned long, unsigned long, unsigned long);
+template bool ShareLayer::ObserverManagerPresent();
 template int32_t ShareLayer::OnNotifySourceBitrateInfo(unsigned long, unsigned long, unsigned long);
 template int32_t ShareLayer::OnNotifyStreamBandwidthChanged(unsigned int, kodo::tagStreamInfo*);
 

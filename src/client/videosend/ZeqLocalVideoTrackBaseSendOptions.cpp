@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqVideoSendOptions.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/IZeqLocalScreenShareTrack.h"
 #include "zeq/ZeqMediaTypes.h"
@@ -14,18 +15,36 @@ namespace zeq {
 namespace {
 
 // Source-channel parameters of these options.
-constexpr int32_t kParamP2P = 0;
 constexpr int32_t kParamMeetingQuality = 3;
-constexpr int32_t kParamIntraPeriod = 6;
-constexpr int32_t kParamEntropyMode = 16;
 constexpr int32_t kParamDisable90P = 32;
 constexpr int32_t kParamEnable1080P = 34;
 constexpr int32_t kParamStrategy = 48;
 // The two switches come without a record, with the size of a 64-bit value.
 constexpr uint32_t kSwitchSize = 8;
-constexpr uint32_t kLayerTypeSingle = 0;
-constexpr uint32_t kLayerTypeMulti = 1;
 constexpr uint32_t kCidMaxSize = 127;
+
+// Of the shared option bodies the layer takes the layer type, the entropy
+// coder and the IDR period.
+constexpr VideoSendOptionStyle kLayerSendOptions{
+    "CZeqLocalVideoTrackBase",
+    false,
+    nullptr,
+    "this->m_pCodec",
+    ", uLayerType = ",
+    ", bP2P = ",
+    ", m_pVideoSourceChannel->SetParams(VYR_P2P_PARAM, bP2P, NULL, 0) return ",
+    "), bCabacSupport = ",
+    ", m_pVideoSourceChannel->SetParams(VYR_ENTROPY_MODE, bCabacSupport, NULL, 0) return ",
+    "), uIdrPeriod = ",
+    ", m_pVideoSourceChannel->SetParams(VYR_PERIAD_INTRA_CODING, bEnable, &uIdrPeriod, 4) return ",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
 
 [[nodiscard]] std::string Where(const char* name)
 {
@@ -50,13 +69,13 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetOption(ZeqTrackOption option, void* pVa
     case ZeqTrackOption_VideoQuality:
         return SetVideoQuality(pValue, uSize);
     case ZeqTrackOption_VideoEncodeLayerType:
-        return SetEncodeLayerType(pValue, uSize);
+        return SendOptions().SetEncodeLayerType(pValue, uSize);
     case ZeqTrackOption_VideoEncoderCabacSupport:
-        return SetEntropyMode(pValue, uSize);
+        return SendOptions().SetEntropyMode(pValue, uSize);
     case ZeqTrackOption_VideoEncodeMaxCapability:
         return SetEncodeMaxCapability(pValue, uSize);
     case ZeqTrackOption_VideoEncodeIdrPeriod:
-        return SetIdrPeriod(pValue, uSize);
+        return SendOptions().SetIdrPeriod(pValue, uSize);
     case ZeqTrackOption_EnableHardwareVideoCapencoder:
         return SetHardwareEncoder(pValue, uSize);
     case ZeqTrackOption_VideoStabilization:
@@ -121,62 +140,13 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetVideoQuality(void* pValue, uint32_t uSi
                      kParamMeetingQuality, sent.eQualityType, &sent, sizeof sent);
 }
 
+// The shared bodies with the layer's texts; the lines carry the track's
+// kind and source tags.
 template <class T>
-ZEQRESULT CZeqLocalVideoTrackBase<T>::SetEncodeLayerType(void* pValue, uint32_t uSize)
+CZeqVideoSendOptions CZeqLocalVideoTrackBase<T>::SendOptions()
 {
-    const std::string where = Where("ZeqTrackOption_VideoEncodeLayerType");
-    if (!OptionValueValid(where.c_str(), pValue, uSize, 4))
-        return ZEQ_E_INVALIDARG;
-    const uint32_t layerType = Word32Of(pValue);
-    int64_t p2p = 0;
-    if (layerType == kLayerTypeSingle) {
-        p2p = 1;
-    } else if (layerType == kLayerTypeMulti) {
-        IZeqMediaCodec* const codec = this->m_pCodec;
-        if (!codec) {
-            ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, this->m_pCodec = NULL" << self(this));
-            return ZEQ_E_POINTER;
-        }
-        ZeqCodecType type = static_cast<ZeqCodecType>(0);
-        (void)codec->GetCodecType(type);
-        if (type == ZeqCodecType_H264) {
-            ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_ERROR, where << ", Codec can't support multi layer, wCodecType = "
-                                                       << static_cast<int32_t>(type));
-            return ZEQ_E_FAIL;
-        }
-    }
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", uLayerType = " << layerType << ", bP2P = " << p2p);
-    if (!m_pVideoSourceChannel)
-        return ChannelMissing(where.c_str());
-    return SendParam(where.c_str(), "SetParams(VYR_P2P_PARAM, bP2P, NULL, 0)", kParamP2P, p2p, nullptr, 0);
-}
-
-template <class T>
-ZEQRESULT CZeqLocalVideoTrackBase<T>::SetEntropyMode(void* pValue, uint32_t uSize)
-{
-    const std::string where = Where("ZeqTrackOption_VideoEncoderCabacSupport");
-    if (!OptionValueValid(where.c_str(), pValue, uSize, 1))
-        return ZEQ_E_INVALIDARG;
-    const uint8_t cabac = ByteOf(pValue);
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", bCabacSupport = " << static_cast<int>(cabac));
-    if (!m_pVideoSourceChannel)
-        return ChannelMissing(where.c_str());
-    return SendParam(where.c_str(), "SetParams(VYR_ENTROPY_MODE, bCabacSupport, NULL, 0)", kParamEntropyMode, cabac,
-                     nullptr, 0);
-}
-
-template <class T>
-ZEQRESULT CZeqLocalVideoTrackBase<T>::SetIdrPeriod(void* pValue, uint32_t uSize)
-{
-    const std::string where = Where("ZeqTrackOption_VideoEncodeIdrPeriod");
-    if (!OptionValueValid(where.c_str(), pValue, uSize, 4))
-        return ZEQ_E_INVALIDARG;
-    uint32_t interval = Word32Of(pValue);
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", uIdrPeriod = " << interval);
-    if (!m_pVideoSourceChannel)
-        return ChannelMissing(where.c_str());
-    return SendParam(where.c_str(), "SetParams(VYR_PERIAD_INTRA_CODING, bEnable, &uIdrPeriod, 4)", kParamIntraPeriod,
-                     interval != 0 ? 1 : 0, &interval, sizeof interval);
+    return CZeqVideoSendOptions(kLayerSendOptions, this, m_pVideoSourceChannel, this->m_pCodec,
+                                {KindTag(), SourceTag()});
 }
 
 template <class T>

@@ -9,7 +9,7 @@
 
 namespace zeq {
 
-// What both video send tracks read from their source channel's reports.
+// What the video send tracks read from their source channel's reports.
 
 // The largest layer of the engine's encoded-parameter record: a later layer
 // that is wider, or else taller, replaces the one chosen so far (ties keep
@@ -47,5 +47,41 @@ template <class F>
     (void)manager->notifyObservers<IZeqLocalVideoTrackObserver>(where, fn);
     return ZEQ_S_OK;
 }
+
+// Sorts a source-parameter report by its kind: the encoded picture size,
+// the encoded frame rate and the encoded-layer record go to the track's
+// three handlers, whose result is the report's; any other kind is 0. A null
+// layer record is refused with the level-0 line "<parameterWhere>, Invalid
+// pointer, p = NULL" and 0x46004006.
+template <class OnSize, class OnFps, class OnLayers>
+[[nodiscard]] int32_t DispatchSourceParameter(const void* object, const char* parameterWhere, unsigned long kind,
+                                              unsigned long value, OnSize&& onSize, OnFps&& onFps,
+                                              OnLayers&& onLayers)
+{
+    switch (kind) {
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE:
+        return onSize(UnpackEncodedPictureSize(value));
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS:
+        return onFps(static_cast<uint32_t>(value));
+    case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
+        const auto* layers = reinterpret_cast<const kodo::VyrEncodedParameter*>(value);
+        if (!layers) {
+            ZEQ_TRACE_ERROR_LINE(parameterWhere << ", Invalid pointer, p = NULL" << self(object));
+            return ZEQ_E_POINTER;
+        }
+        return onLayers(*layers);
+    }
+    default:
+        return ZEQ_S_OK;
+    }
+}
+
+// Tells every IZeqLocalVideoTrackObserver of `manager` the streams'
+// bandwidth, each in a record of its own (FillStreamBandwidthInfo), after
+// the level-2 count line "<where>, uNumStreams = <count>"; each call has its
+// line. Without a manager: NotifyLocalVideoObserversOf's refusal.
+[[nodiscard]] ZEQRESULT NotifyStreamBandwidthOf(CZeqObserverManager* manager, const char* where, const void* object,
+                                                uint32_t label, unsigned int count, const kodo::tagStreamInfo* streams,
+                                                bool withReserved);
 
 } // namespace zeq
