@@ -833,6 +833,10 @@ private:
 
     static void Drop(CSourceChannel* channel)
     {
+        // What is queued is dropped before the channel leaves the registry:
+        // a test control that no longer finds the channel can rely on no
+        // queued notification running any more.
+        channel->Queue()->Close();
         {
             ChannelRegistry& registry = Registry();
             std::lock_guard<std::mutex> lock(registry.mutex);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "ProcessDefaults.h"
 #include "fakes/FakeRTPChannel.h"
 #include "kodo/IVyrEngine.h"
@@ -246,8 +247,9 @@ TEST_F(StandInVideoEngineThreads, DeletingDropsWhatIsQueuedAndWaitsForTheRunning
         EXPECT_EQ(engine->DeleteVideoSourceChannel(id), kodo::VYR_OK);
         deleted.store(true);
     });
-    // The deletion cannot end while the call runs; let it go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Returns once the deletion has dropped what is queued; it cannot end
+    // while the call runs. Then the call is let go.
+    kodo::testing::WaitForSourceNotifications(channel);
     EXPECT_FALSE(deleted.load());
     sink.letGo.set_value();
     remover.join();
@@ -268,7 +270,15 @@ TEST_F(StandInVideoEngineThreads, ClearingTheSinkWaitsForTheRunningCall)
         EXPECT_EQ(channel->SetNotifySink(nullptr), kodo::VYR_OK);
         cleared.store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The clearer has taken the sink away once the channel reports none;
+    // it cannot end while the call runs.
+    EXPECT_TRUE(zeqtest::Eventually([&] {
+        for (const kodo::testing::SourceChannelReport& report : kodo::testing::SourceChannels()) {
+            if (report.channel == channel)
+                return !report.hasSink;
+        }
+        return false;
+    }));
     EXPECT_FALSE(cleared.load());
     sink.letGo.set_value();
     clearer.join();
