@@ -17,6 +17,8 @@
 //    input raised, and every camera notifier those raised so far.
 // A leak report of such a target is then a real one.
 #include <initializer_list>
+#include <thread>
+#include <vector>
 
 #include "corekit/testing.h"
 #include "kodo/testing.h"
@@ -37,6 +39,23 @@ struct QuietThreads {
     std::initializer_list<const char*> shared{};   // shared threads in Manual mode
 };
 
+// The live video source channels. The list is read again from the
+// stand-in only when a channel came or went: the full reports cost more
+// than a fast target's input.
+inline const std::vector<const void*>& LiveChannels()
+{
+    static std::vector<const void*>* known = new std::vector<const void*>();
+    bool current = known->size() == static_cast<size_t>(kodo::testing::LiveSourceChannels());
+    for (size_t i = 0; current && i < known->size(); ++i)
+        current = kodo::testing::SourceChannelThread((*known)[i]) != std::thread::id();
+    if (!current) {
+        known->clear();
+        for (const kodo::testing::SourceChannelReport& channel : kodo::testing::SourceChannels())
+            known->push_back(channel.channel);
+    }
+    return *known;
+}
+
 // At the end of every input. Work run here may queue more (a notification
 // whose handler posts to thread 0, an event that raises a notification):
 // the rounds go on until one finds nothing to run.
@@ -48,8 +67,8 @@ inline void Quiesce(const QuietThreads& threads = {})
             ran += corekit::testing::RunThread0Queue();
         for (const char* name : threads.shared)
             ran += corekit::testing::RunSingletonThreadQueue(name);
-        for (const kodo::testing::SourceChannelReport& channel : kodo::testing::SourceChannels())
-            kodo::testing::WaitForSourceNotifications(channel.channel);
+        for (const void* channel : LiveChannels())
+            kodo::testing::WaitForSourceNotifications(channel);
         kodo::testing::WaitForCameraNotifications();
         if (ran == 0)
             break;

@@ -4,16 +4,22 @@
 // on format changes and writes into the stand-in engine's sink; it must
 // read only within the buffer; ASan and UBSan catch the rest.
 //
-// One engine and track serve every input. The devices are paced by hand and
-// the track's statistics thread runs in Manual mode: its queue runs at the
-// end of each input (Quiesce.h), so no thread works on after the input. An
-// input that started the track leaves it stopped, as the first input finds
-// it. The engine resamples whatever rate is pushed to its own 48 kHz, so a
+// One engine and track serve every input (a track per input would cost a
+// record channel each: the engine keeps them after the track goes). The
+// devices are paced by hand and the track's statistics thread runs in
+// Manual mode: its queue runs at the end of each input (Quiesce.h), so no
+// thread works on after the input. The framework's clock is the test clock:
+// at the end of each input a second passes, so that the statistics timer of
+// a started track fires once, on the fuzzer's thread, as it would have on
+// its own thread during a call. Each input then ends with the track as the
+// first input finds it: stopped, with no format (a start from stopped
+// clears it) and no CSI; only its timestamp base stays, which nothing
+// outside the track resets. The engine resamples whatever rate is pushed to its own 48 kHz, so a
 // push of a few bytes at 1 Hz makes seconds of audio; an input makes at
 // most two seconds at the engine's rate, and a push beyond that is cut to
 // the frames that fit (it still reaches the track, with fewer bytes).
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +41,7 @@ struct Harness {
     {
         corekit::set_external_trace_mask(-1);
         corekit::testing::SetSingletonThreadMode(kStatThread, corekit::testing::Thread0Mode::Manual);
+        corekit::testing::SetMockTime(nowUs);
         zeqfuzz::QuietFixture();
         wrapper = CTavAudioEngineWrapperManager::CreateInstance(kCallId);
         int32_t rate = 48000;
@@ -44,9 +51,27 @@ struct Harness {
         track->AddRef();
         Require(track->Init(true) == ZEQ_S_OK);
     }
+    // A second passes: the statistics timer of a started track fires.
+    void Tick()
+    {
+        nowUs += kTickUs;
+        corekit::testing::SetMockTime(nowUs);
+        (void)corekit::testing::RunSingletonThreadQueue(kStatThread);
+    }
+    // Back to the track the first input finds.
+    void Reset()
+    {
+        (void)track->Stop();
+        (void)track->Start(false);
+        (void)track->Stop();
+        if (const auto transport = track->GetAudioDataTransport())
+            transport->m_iAudioCsi.store(-1);
+    }
     static constexpr uint32_t kCallId = 9191;
     static constexpr const char* kStatThread = "low-pri-stat";
     static constexpr uint64_t kEngineRate = 48000;
+    static constexpr unsigned long long kTickUs = 1001000;  // past the timer's second
+    unsigned long long nowUs = 1000000000ULL;
     std::shared_ptr<ITavAudioEngineWrapper> wrapper;
     zeq::CZeqLocalAudioExternalTrack* track = nullptr;
 };
@@ -80,13 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> buffer;
     uint8_t spare = 0;  // the data of an empty buffer
     uint64_t left = kEngineSamples;
-    bool started = false;
     while (in.More()) {
         const uint8_t op = in.Take8();
         if ((op & 0x0F) == 0) {
             (void)harness.track->Stop();
             (void)harness.track->Start(false);
-            started = true;
             continue;
         }
         zeq::_tagAudioRawFormat format{};
@@ -105,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                buffer.empty() ? &spare : buffer.data(), length);
         Require(result == ZEQ_S_OK || result == ZEQ_E_FAIL || result == ZEQ_E_INVALIDARG);
     }
-    if (started)
-        (void)harness.track->Stop();
+    harness.Tick();
+    harness.Reset();
     zeqfuzz::Quiesce({false, {Harness::kStatThread}});
     return 0;
 }
