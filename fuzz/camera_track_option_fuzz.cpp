@@ -65,9 +65,11 @@ struct Rig {
             zeqfuzz::Require(kodo::testing::ChangeCamera(camera) == kodo::VYR_OK);
         }
     }
-    // A fresh track bound to the session. Its largest layer is 320x180 (of
-    // two), where the track's own is 1280x720 (of four): every picture is
-    // scaled and encoded as before, at a small fraction of the cost.
+    // A fresh track bound to the session. It encodes one layer of the
+    // cameras' size, 160x90, where the track's own configuration has four
+    // up to 1280x720: pictures take the same path (the fuzzer's are scaled
+    // up to the layer) at a small fraction of the cost. An input may set
+    // other layers itself (option 14).
     void NewTrack()
     {
         if (track) {
@@ -78,9 +80,10 @@ struct Rig {
         }
         zeqfuzz::Require(engine->CreateLocalVideoTrack(&track) == ZEQ_S_OK && track);
         zeqfuzz::Require(session->AddTrack(track) == ZEQ_S_OK);
-        zeq::_tagVideoEncodeConfiguration small{320, 180, 2, 12.0f};
+        zeq::_tagVideoEncodeConfiguration small{160, 90, 1, 6.0f};
         zeqfuzz::Require(track->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &small, sizeof small) ==
                          ZEQ_S_OK);
+        ms = 0;  // the pictures' clock starts again with the track
         const auto channels = kodo::testing::SourceChannels();
         zeqfuzz::Require(!channels.empty());
         channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels.back().channel));
