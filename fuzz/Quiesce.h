@@ -14,7 +14,8 @@
 //    mode run what the input left queued for them here, on the fuzzer's
 //    thread;
 //  - every live video source channel has delivered the notifications the
-//    input raised, and every camera notifier those raised so far.
+//    input raised, every camera notifier those raised so far, and the audio
+//    engines' volume notification thread what was posted to it.
 // A leak report of such a target is then a real one.
 #include <initializer_list>
 #include <thread>
@@ -70,6 +71,7 @@ inline void Quiesce(const QuietThreads& threads = {})
         for (const void* channel : LiveChannels())
             kodo::testing::WaitForSourceNotifications(channel);
         kodo::testing::WaitForCameraNotifications();
+        tavaudioengine::testing::WaitForVolumeNotifications();
         if (ran == 0)
             break;
     }
