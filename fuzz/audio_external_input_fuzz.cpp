@@ -13,8 +13,9 @@
 // a started track fires once, on the fuzzer's thread, as it would have on
 // its own thread during a call. Each input then ends with the track as the
 // first input finds it: stopped, with no format (a start from stopped
-// clears it) and no CSI; only its timestamp base stays, which nothing
-// outside the track resets. The engine resamples whatever rate is pushed to its own 48 kHz, so a
+// clears it) and no CSI, and the engine's metrics sink empty; only the
+// track's timestamp base stays, which nothing outside the track resets.
+// The engine resamples whatever rate is pushed to its own 48 kHz, so a
 // push of a few bytes at 1 Hz makes seconds of audio; an input makes at
 // most two seconds at the engine's rate, and a push beyond that is cut to
 // the frames that fit (it still reaches the track, with fewer bytes).
@@ -66,6 +67,9 @@ struct Harness {
         (void)track->Stop();
         if (const auto transport = track->GetAudioDataTransport())
             transport->m_iAudioCsi.store(-1);
+        // What the statistics timer pushed to the engine's metrics sink.
+        if (const auto engine = wrapper->GetAudioEngine().lock())
+            tavaudioengine::testing::ClearPushedMetrics(engine.get());
     }
     static constexpr uint32_t kCallId = 9191;
     static constexpr const char* kStatThread = "low-pri-stat";

@@ -6,7 +6,8 @@
 # than ZEQ_FUZZ_INPUT_TIMEOUT seconds (10 by default), a run past its memory
 # limit, or a target that does not end in time. A target fails on a
 # non-zero exit, and also when its log holds a sanitizer's or libFuzzer's
-# report ("ERROR: ", "runtime error", "SUMMARY:") whatever its exit.
+# report ("ERROR: ", "runtime error", "SUMMARY:") whatever its exit, or
+# says that libFuzzer gave up looking for leaks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -42,6 +43,13 @@ run_target() {
     fi
     echo "fuzz target $name failed (exit $status):"
     tail -60 "build-fuzz/$name.log"
+    return 1
+  fi
+  # libFuzzer stops looking for leaks when most inputs leave memory behind
+  # (a harness that piles up state): then a leak would go unreported.
+  if grep -q "disabled leak detection" "build-fuzz/$name.log"; then
+    echo "fuzz target $name: libFuzzer disabled its leak detection (inputs leave memory behind):"
+    grep -n "disabled leak detection" "build-fuzz/$name.log"
     return 1
   fi
   if grep -q -E "ERROR: |runtime error|SUMMARY:" "build-fuzz/$name.log"; then
