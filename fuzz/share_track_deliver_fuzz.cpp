@@ -5,15 +5,17 @@
 // gets. A sample's memory is exactly its data length, so ASan catches any
 // read of the centring copy or of the conversion beyond it.
 //
-// The fixture's track lives for the run; each input sets everything it
-// delivers with before every picture, and ends with thread 0 (in Manual
-// mode) and the notifications of the track's source channel run
-// (Quiesce.h), so that no thread works on after it. The sample's bytes and
-// the deliverer's read of every byte run outside the coverage
-// instrumentation (ASan still checks each read): byte loops under it were
-// where the target spent most of its time.
-#include <cstddef>
+// The fixture's track lives for the run. Each input sets everything it
+// delivers with before every picture, empties the capture engine's record
+// of calls (which would grow with every picture), and ends with thread 0
+// (in Manual mode) and the notifications of the track's source channel run
+// (Quiesce.h), so that no thread works on after it. The samples' bytes
+// come from one block made once (SampleMemory), and the deliverer's read of
+// every byte runs outside the coverage instrumentation (ASan still checks
+// the bytes): fresh blocks of up to 4 MiB and byte loops under the
+// instrumentation were where the target spent most of its time.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -312,6 +314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzSample sample(format, stride, length);
         static_cast<void>(harness.track->DeliverImage(&sample));
     }
+    // The capture engine's record of the track's calls would grow with
+    // every picture of the run.
+    harness.engine.Clear();
     zeqfuzz::Quiesce({true});
     return 0;
 }
