@@ -2,13 +2,19 @@
 // (terminated or not), lengths up to the bytes given or negative, and any
 // change type. Every record an observer receives must carry the engine's
 // text and length unchanged; ASan catches any read beyond the bytes.
+//
+// The fixture lives for the run. Thread 0 runs in Manual mode and, with the
+// notifications of the camera notifier, finishes before each input returns
+// (Quiesce.h), so that no thread works on after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Quiesce.h"
 #include "ZeqVideoCaptureDeviceNotifier.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
 
 namespace {
@@ -33,6 +39,8 @@ Rig& TheRig()
 {
     static Rig* rig = [] {
         corekit::set_external_trace_mask(3);  // build every line
+        corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
+        zeqfuzz::QuietFixture();
         auto* r = new Rig();
         r->notifier = new zeq::CZeqVideoCaptureDeviceNotifier();
         r->notifier->AddRef();
@@ -61,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t result =
         rig.notifier->OnCameraNotify(text.data(), length, static_cast<kodo::VyrDeviceChangeType>(type));
     zeqfuzz::Require(result == ZEQ_S_OK || result == ZEQ_E_FAIL);
+    zeqfuzz::Quiesce({true});
     return 0;
 }

@@ -4,12 +4,32 @@
 // object, behind which a deliverer counts and reads every byte of what it
 // gets. A sample's memory is exactly its data length, so ASan catches any
 // read of the centring copy or of the conversion beyond it.
+//
+// The fixture's track lives for the run. Each input sets everything it
+// delivers with before every picture, empties the capture engine's record
+// of calls (which would grow with every picture), and ends with thread 0
+// (in Manual mode) and the notifications of the track's source channel run
+// (Quiesce.h), so that no thread works on after it. The samples' bytes
+// come from one block made once (SampleMemory), and the deliverer's read of
+// every byte runs outside the coverage instrumentation (ASan still checks
+// the bytes): fresh blocks of up to 4 MiB and byte loops under the
+// instrumentation were where the target spent most of its time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 #include "FuzzInput.h"
+#include "Quiesce.h"
 #include "ZeqKodoHook.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "fakes/RecordingScreenCaptureEngine.h"
 #include "fakes/ShareTrackHarness.h"
@@ -23,16 +43,105 @@ namespace {
 // Samples whose memory the fuzzer sizes; larger claims are cut to this.
 constexpr uint32_t kMaxBytes = 1u << 22;
 
+// Where a sample's bytes lie: the end of one block made once, so that a
+// picture costs no fresh mapping of up to 4 MiB. The bytes start on an
+// 8-byte boundary, as a heap block does; the block has a guard behind it,
+// and everything of it outside the sample's bytes carries ASan's poison, so
+// that a read before or past the data is reported as one outside a heap
+// block of exactly that length would be. Without ASan the block is all
+// there is. Byte i of a sample is i * 7 (mod 256).
+class SampleMemory {
+public:
+    explicit SampleMemory(uint32_t length) : m_length(length)
+    {
+        uint8_t* block = Block();
+        m_data = block + ((kMaxBytes - length) & ~uint32_t{7});
+        Unpoison(m_data, length);
+        for (uint32_t i = 0; i < length; i += kPatternBytes)
+            std::memcpy(m_data + i, Pattern(), std::min(kPatternBytes, length - i));
+    }
+    ~SampleMemory() { Poison(m_data, m_length); }
+    SampleMemory(const SampleMemory&) = delete;
+    SampleMemory& operator=(const SampleMemory&) = delete;
+
+    uint8_t* Data() const { return m_data; }
+    uint32_t Length() const { return m_length; }
+
+private:
+    static constexpr uint32_t kGuardBytes = 4096;
+    static constexpr uint32_t kPatternBytes = 256 * 64;  // a multiple of the pattern's period, 256
+    static uint8_t* Block()
+    {
+        static uint8_t* block = [] {
+            auto* bytes = new uint8_t[kMaxBytes + kGuardBytes];
+            Poison(bytes, kMaxBytes + kGuardBytes);
+            return bytes;
+        }();
+        return block;
+    }
+    static const uint8_t* Pattern()
+    {
+        static const uint8_t* pattern = [] {
+            auto* bytes = new uint8_t[kPatternBytes];
+            for (uint32_t i = 0; i < kPatternBytes; ++i)
+                bytes[i] = static_cast<uint8_t>(i * 7);
+            return bytes;
+        }();
+        return pattern;
+    }
+    static void Poison(uint8_t* start, size_t size)
+    {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        __asan_poison_memory_region(start, size);
+#endif
+#endif
+        (void)start;
+        (void)size;
+    }
+    static void Unpoison(uint8_t* start, size_t size)
+    {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        __asan_unpoison_memory_region(start, size);
+#endif
+#endif
+        (void)start;
+        (void)size;
+    }
+
+    uint8_t* m_data;
+    uint32_t m_length;
+};
+
+// Reads every byte, as the encoder would, and so stops at the first one
+// outside the block with ASan's report. Under ASan the shadow memory is
+// read in place of the bytes (the first unaddressable byte, if any, is then
+// read for the report); without it a loop reads them, with no coverage
+// callback per byte.
+__attribute__((no_sanitize("coverage"))) uint32_t ReadAll(const uint8_t* data, uint64_t length)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    if (const void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(data), length))
+        return *static_cast<const volatile uint8_t*>(bad);
+    return 0;
+#endif
+#endif
+    uint32_t sum = 0;
+    for (uint64_t i = 0; i < length; ++i)
+        sum += data[i];
+    return sum;
+}
+
 // A picture with every answer from the input and memory of exactly its
-// data length. Plane pointers follow the stride, wherever that leads: the
+// data length (SampleMemory). Plane pointers follow the stride, wherever that leads: the
 // receiver has to check them against the data.
 class FuzzSample final : public kodo::IVyrVideoSample {
 public:
     FuzzSample(const kodo::video_frame_struct_& format, uint64_t stride, uint32_t length)
-        : m_format(format), m_stride(stride), m_data(length)
+        : m_format(format), m_stride(stride), m_memory(length)
     {
-        for (size_t i = 0; i < m_data.size(); ++i)
-            m_data[i] = static_cast<uint8_t>(i * 7);
     }
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override { return --m_refs; }
@@ -45,7 +154,7 @@ public:
     int32_t SetFormatWithStride(const kodo::video_frame_stride_struct_&) override { return kodo::VYR_E_NOTIMPL; }
     int32_t GetDataPointer(uint8_t** data) override
     {
-        *data = m_data.empty() ? nullptr : m_data.data();
+        *data = m_memory.Length() == 0 ? nullptr : m_memory.Data();
         return 0;
     }
     int32_t GetStride(uint64_t* stride) override
@@ -55,14 +164,14 @@ public:
     }
     int32_t GetDataLength(uint64_t* length) override
     {
-        *length = m_data.size();
+        *length = m_memory.Length();
         return 0;
     }
     int32_t SetDataPointer(uint8_t*) override { return kodo::VYR_E_NOTIMPL; }
     int32_t SetDataLength(uint64_t) override { return kodo::VYR_E_NOTIMPL; }
     int32_t GetDataSize(uint64_t* size) override
     {
-        *size = m_data.size();
+        *size = m_memory.Length();
         return 0;
     }
     int32_t GetPlaneFlag(uint8_t* planar) override
@@ -77,14 +186,14 @@ public:
     }
     int32_t GetPlaneDataPointer(uint32_t plane, uint8_t** start) override
     {
-        if (plane > 2 || m_data.empty())
+        if (plane > 2 || m_memory.Length() == 0)
             return kodo::VYR_E_INVALIDARG;
         const uint64_t height = m_format.iHeight > 0 ? static_cast<uint64_t>(m_format.iHeight) : 0;
         uint64_t offset = plane == 0 ? 0 : m_stride * height;
         if (plane == 2)
             offset += (m_stride / 2) * (height / 2);
         // Never form a pointer past one beyond the end.
-        *start = m_data.data() + (offset > m_data.size() ? m_data.size() : offset);
+        *start = m_memory.Data() + (offset > m_memory.Length() ? m_memory.Length() : offset);
         return 0;
     }
     int32_t GetPlaneStride(uint32_t plane, uint64_t* stride) override
@@ -127,7 +236,7 @@ private:
     }
     kodo::video_frame_struct_ m_format;
     uint64_t m_stride;
-    std::vector<uint8_t> m_data;
+    SampleMemory m_memory;
     uint32_t m_refs = 1;
 };
 
@@ -148,19 +257,21 @@ public:
         uint8_t* data = nullptr;
         uint64_t length = 0;
         zeqfuzz::Require(sample->GetDataPointer(&data) == 0 && sample->GetDataLength(&length) == 0);
-        volatile uint32_t sum = 0;
-        for (uint64_t i = 0; data && i < length; ++i)
-            sum = sum + data[i];
+        if (data)
+            sum = sum + ReadAll(data, static_cast<size_t>(length));
         return 0;
     }
     int32_t DeliverEnd() override { return 0; }
     uint64_t pictures = 0;
+    volatile uint32_t sum = 0;
 };
 
 struct Harness {
     Harness()
     {
         corekit::set_external_trace_mask(4);  // build every line
+        corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
+        zeqfuzz::QuietFixture();
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
         zeq::setKodoHook(new zeq::CZeqKodoHook());
         track = new zeqtest::ShareTrackHarness();
@@ -203,5 +314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FuzzSample sample(format, stride, length);
         static_cast<void>(harness.track->DeliverImage(&sample));
     }
+    // The capture engine's record of the track's calls would grow with
+    // every picture of the run.
+    harness.engine.Clear();
+    zeqfuzz::Quiesce({true});
     return 0;
 }

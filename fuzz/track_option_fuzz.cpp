@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Quiesce.h"
 #include "ZeqLocalAudioTrack.h"
 #include "ZeqLocalScreenShareTrackNew.h"
 #include "ZeqLocalVideoExternalTrack.h"
@@ -120,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Require(media->SessionType() <= 15 && gamestate->SessionType() <= 15);
     }
+    // What the input handed to other threads (the channels' notifications,
+    // the volume notification thread) ends before the tracks go, and what
+    // their going hands over ends before the input returns (Quiesce.h).
+    zeqfuzz::Quiesce();
     zeq::ZeqTrackState state{};
     Require(media->GetTrackState(state) == ZEQ_S_OK && state == zeq::ZeqTrackState_Init);
     Require(media->Release() == 0 && gamestate->Release() == 0);
@@ -134,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     wrapper.reset();
     (void)CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
     tavaudioengine::testing::ResetModuleOptions();
+    zeqfuzz::Quiesce();
     return 0;
 }

@@ -5,13 +5,19 @@
 // record an observer receives must hold no more than six entries and only
 // what the streams gave; ASan catches a read beyond the engine's arrays or
 // a write beyond the record.
+//
+// The fixture lives for the run. Thread 0 runs in Manual mode and, with the
+// notifications of the source channels, finishes before each input returns
+// (Quiesce.h), so that no thread works on after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Quiesce.h"
 #include "ZeqLocalVideoExternalTrack.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
 
 namespace {
@@ -53,6 +59,8 @@ Rig& TheRig()
 {
     static Rig* rig = [] {
         corekit::set_external_trace_mask(4);  // build every line
+        corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
+        zeqfuzz::QuietFixture();
         auto* r = new Rig();
         r->track = new zeq::CZeqLocalVideoExternalTrack();
         r->track->AddRef();
@@ -141,5 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
     }
+    zeqfuzz::Quiesce({true});
     return 0;
 }

@@ -4,12 +4,18 @@
 // encoded frames of any codec and bytes. Sides are kept below 512 pixels so
 // that a sample stays small; everything else comes from the input. ASan
 // catches a read beyond a format block, the data or a sample.
+//
+// The fixture lives for the run. Thread 0 runs in Manual mode and, with the
+// notifications of the source channels, finishes before each input returns
+// (Quiesce.h), so that no thread works on after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Quiesce.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
@@ -32,6 +38,8 @@ struct Rig {
     Rig()
     {
         corekit::set_external_trace_mask(4);
+        corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
+        zeqfuzz::QuietFixture();
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
         zeqfuzz::Require(ZeqCreateMediaEngineEx(&engine, false, 101, false) == ZEQ_S_OK);
         zeqfuzz::Require(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session) == ZEQ_S_OK);
@@ -112,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)rig.inputter->InputMediaData(package);
         package->Release();
     }
+    zeqfuzz::Quiesce({true});
     return 0;
 }

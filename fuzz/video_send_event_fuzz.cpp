@@ -4,14 +4,20 @@
 // input bytes of the count the record claims (cut to what the input holds).
 // The record is allocated at exactly the size given, so ASan catches a read
 // beyond it, and the track must never write it.
+//
+// The fixture lives for the run. Thread 0 runs in Manual mode and, with the
+// notifications of the source channels, finishes before each input returns
+// (Quiesce.h), so that no thread works on after it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "FuzzInput.h"
+#include "Quiesce.h"
 #include "ZeqLocalVideoExternalTrack.h"
 #include "ZeqLocalVideoTrack.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
@@ -21,6 +27,8 @@ struct Rig {
     Rig()
     {
         corekit::set_external_trace_mask(4);  // build every line
+        corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
+        zeqfuzz::QuietFixture();
         track = new zeq::CZeqLocalVideoExternalTrack();
         track->AddRef();
         zeqfuzz::Require(track->Init(zeq::Zeq_SourceType_Meeting_Camera) == ZEQ_S_OK);
@@ -71,5 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         (void)rig.track->SendEvent(event, value, recordSize);
     zeqfuzz::Require(record == before);
+    zeqfuzz::Quiesce({true});
     return 0;
 }
