@@ -7,21 +7,25 @@
 #
 #   scripts/include_loops.sh [folder...]     (default: src)
 #
-# A quoted include is looked up as the compiler does: beside the including
-# file first, then in the library's include folders (src/core, src/client,
-# include). Headers that resolve outside the folders walked (the public
-# headers, the stand-ins) cannot include the library back, so they end the walk.
+# A quoted include is looked up as the build does: beside the including
+# file first, then in every folder of src (the library's include folders),
+# include and the stand-ins' include folders. Headers that resolve outside
+# the folders walked (the public headers, the stand-ins) cannot include the
+# library back, so they end the walk. Quoted includes found nowhere are
+# listed on stderr, since an edge the walk cannot follow could hide a loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- src
 
 python3 - "$@" <<'PY'
+import glob
 import os
 import re
 import sys
 
 roots = sys.argv[1:]
-search = ["src/core", "src/client", "include"]
+search = sorted(folder for folder, _, _ in os.walk("src"))
+search += ["include"] + sorted(glob.glob("platform/*/include"))
 quoted = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 sources = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
@@ -41,16 +45,22 @@ def resolve(including, name):
 
 
 edges = {}
+unresolved = []
 for path in files:
     targets = []
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             match = quoted.match(line)
-            if match:
-                target = resolve(path, match.group(1))
-                if target in walked and target not in targets:
-                    targets.append(target)
+            if not match:
+                continue
+            target = resolve(path, match.group(1))
+            if target is None:
+                unresolved.append("%s: %s" % (path, match.group(1)))
+            elif target in walked and target not in targets:
+                targets.append(target)
     edges[path] = targets
+for entry in unresolved:
+    print("not found: " + entry, file=sys.stderr)
 
 # Tarjan's strongly connected components, without recursion: every
 # component of more than one file, or a file that includes itself, holds a loop.

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "ZeqAudioDataTransport.h"
-#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqAudioTrackImp.h"
+#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ZeqAudioDataTransport.h"
-#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqAudioTrackImp.h"
+#include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/thread.h"
 #include "corekit/timer.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "ZeqExternalRef.h"
 #include "ZeqAudioTrackImp.h"
+#include "ZeqExternalRef.h"
 #include "ZeqMediaTrackImp.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
