@@ -379,11 +379,10 @@ ZEQRESULT CZeqRemoteAudioTrack::Restore()
     ClearStatCounters();
     m_uLastTickMs.store(ClockMs());
     m_llLastRecvTime.store(0);
-    // The track state is relaxed; this fence and the one in OnTimer make a
-    // statistics tick that finds the track live again find the counters
-    // reset above too, not the last receive time from before the pause.
-    std::atomic_thread_fence(std::memory_order_release);
-    m_eState = ZeqTrackState_Live;
+    // A statistics tick that finds the track live again (OnTimer's acquire
+    // load) finds the counters reset above too, not the last receive time
+    // from before the pause.
+    m_eState.StoreRelease(ZeqTrackState_Live);
     PushStateMetric(kMetricStarted, 0);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), end! m_uQVFID4SI[" << m_uQVFID4SI << "]" << self(this));
     return ZEQ_S_OK;

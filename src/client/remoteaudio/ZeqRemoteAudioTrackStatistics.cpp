@@ -101,9 +101,8 @@ void CZeqRemoteAudioTrack::TickChannel(ITavAudioEngine& engine, int32_t channel)
 
 void CZeqRemoteAudioTrack::OnTimer(corekit::CRkTimerWrapperID*)
 {
-    const ZeqTrackState state = m_eState;
-    // Pairs with the fence in Restore.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Pairs with the release store in Restore.
+    const ZeqTrackState state = m_eState.LoadAcquire();
     if (state == ZeqTrackState_PlaybackPending) {
         m_uRecvBytes.store(0);
         m_bStatFlag.store(false);

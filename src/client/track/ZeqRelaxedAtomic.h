@@ -19,6 +19,10 @@ public:
         m_value.store(value, std::memory_order_relaxed);
         return *this;
     }
+    // For the few readers that must also see what the writer did before
+    // the store: a release store and the acquire load that pairs with it.
+    void StoreRelease(T value) noexcept { m_value.store(value, std::memory_order_release); }
+    T LoadAcquire() const noexcept { return m_value.load(std::memory_order_acquire); }
 
 private:
     std::atomic<T> m_value;
