@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kPayloadBytes = 160;  // 20 ms of G.711
+constexpr uint32_t kPayloadBytes = 160; // 20 ms of G.711
 
 TAV_RtpMediaData MakePacket(const std::vector<uint8_t>& payload)
 {

@@ -85,8 +85,8 @@ void Measure(benchmark::State& state, F&& once)
     const uint64_t before = zeqbench::Allocations();
     for (auto _ : state)
         once();
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(zeqbench::Allocations() - before) /
+                                                            static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFrameBytes));
 }
 

@@ -55,8 +55,8 @@ void Measure(benchmark::State& state, F&& once)
     const uint64_t before = zeqbench::Allocations();
     for (auto _ : state)
         once();
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(zeqbench::Allocations() - before) /
+                                                            static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPackedBytes));
 }
 
@@ -87,8 +87,8 @@ void BM_FileRendererPaddedI420Push(benchmark::State& state)
         state.SkipWithError("no renderer");
     } else {
         Measure(state, [&] {
-            ZEQRESULT result = renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format,
-                                                         data.data(), static_cast<uint32_t>(data.size()));
+            ZEQRESULT result = renderer->RenderMediaData(
+                0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(), static_cast<uint32_t>(data.size()));
             benchmark::DoNotOptimize(result);
         });
     }

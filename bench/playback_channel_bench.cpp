@@ -20,7 +20,7 @@ namespace {
 
 namespace tt = tavaudioengine::testing;
 constexpr uint32_t kCallId = 77;
-constexpr uint32_t kFrame = 160;  // 20 ms of G.711
+constexpr uint32_t kFrame = 160; // 20 ms of G.711
 
 void BM_PlaybackPushAndPlay(benchmark::State& state)
 {

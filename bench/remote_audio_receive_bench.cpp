@@ -29,7 +29,7 @@ namespace {
 namespace tt = tavaudioengine::testing;
 
 constexpr uint32_t kCallId = 21;
-constexpr uint32_t kSamplesPerPacket = 160;  // 20 ms of u-law
+constexpr uint32_t kSamplesPerPacket = 160; // 20 ms of u-law
 
 // The packets of one stream: the sequence number wraps at 16 bits, the
 // timestamp at 32, as a sender's do.

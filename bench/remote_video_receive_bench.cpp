@@ -127,8 +127,8 @@ void BM_RemoteVideoFragmentIntoReassembly(benchmark::State& state)
         track.Receive(packet);
         next = (next + 1) % fragments.size();
     }
-    state.counters["allocs/packet"] = benchmark::Counter(
-        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/packet"] = benchmark::Counter(static_cast<double>(zeqbench::Allocations() - before) /
+                                                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_RemoteVideoFragmentIntoReassembly);
 
@@ -185,8 +185,8 @@ void BM_RemoteVideoPictureToRenderer(benchmark::State& state)
         }
         next = (next + 1) % pictures.size();
     }
-    state.counters["allocs/picture"] = benchmark::Counter(
-        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/picture"] = benchmark::Counter(static_cast<double>(zeqbench::Allocations() - before) /
+                                                          static_cast<double>(state.iterations()));
     if (track.Rendered() - renderedBefore != static_cast<int>(state.iterations()))
         state.SkipWithError("not every picture reached the renderer");
 }

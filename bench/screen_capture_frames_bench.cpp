@@ -92,13 +92,14 @@ void BM_ExternalInputMediaData(benchmark::State& state)
     corekit::set_external_trace_mask(-1);
     static_cast<void>(ZeqInit(0));
     CountingOwner owner;
-    auto* engine = static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
+    auto* engine =
+        static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
     static_cast<void>(engine->Start());
     std::vector<uint8_t> pixels(static_cast<size_t>(kStride) * kHeight, 0x5A);
     zeq::_tagVideoRawFormat raw{11, kWidth, kHeight, 15.0f, 0, {}};
     for (auto _ : state)
-        static_cast<void>(engine->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(),
-                                                 static_cast<uint32_t>(pixels.size())));
+        static_cast<void>(engine->InputMediaData(
+            0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(), static_cast<uint32_t>(pixels.size())));
     state.SetItemsProcessed(owner.images);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStride * kHeight);
     engine->Release();

@@ -18,7 +18,8 @@ namespace {
 class CountingSink : public velo::IMediaDataRecvSink {
 public:
     uint64_t bytes = 0;
-    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*, velo::VELONetworkStat*) override
+    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*,
+                            velo::VELONetworkStat*) override
     {
         bytes += data->uPayloadLength;
         return 0;
@@ -79,10 +80,9 @@ void RunReceivingSession(benchmark::State& state, Receive&& receive)
 
 void BM_SessionReceiveRTP(benchmark::State& state)
 {
-    RunReceivingSession(state, [](zeq::CZeqMediaSession& session, zeqtest::FakeMediaTrack& track, velo::IRTPChannel&,
-                                  uint8_t* data, uint32_t size) {
-        return session.ReceiveRTPPacket(&track, data, size, false);
-    });
+    RunReceivingSession(
+        state, [](zeq::CZeqMediaSession& session, zeqtest::FakeMediaTrack& track, velo::IRTPChannel&, uint8_t* data,
+                  uint32_t size) { return session.ReceiveRTPPacket(&track, data, size, false); });
 }
 BENCHMARK(BM_SessionReceiveRTP);
 
@@ -91,8 +91,9 @@ BENCHMARK(BM_SessionReceiveRTP);
 // the difference between the two.
 void BM_ChannelReceiveRTP(benchmark::State& state)
 {
-    RunReceivingSession(state, [](zeq::CZeqMediaSession&, zeqtest::FakeMediaTrack&, velo::IRTPChannel& channel,
-                                  uint8_t* data, uint32_t size) { return channel.ReceiveRTPPacket(data, size, false); });
+    RunReceivingSession(
+        state, [](zeq::CZeqMediaSession&, zeqtest::FakeMediaTrack&, velo::IRTPChannel& channel, uint8_t* data,
+                  uint32_t size) { return channel.ReceiveRTPPacket(data, size, false); });
 }
 BENCHMARK(BM_ChannelReceiveRTP);
 

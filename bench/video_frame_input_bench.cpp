@@ -74,8 +74,8 @@ void Measure(benchmark::State& state, size_t bytes, F&& once)
     const uint64_t before = zeqbench::Allocations();
     for (auto _ : state)
         once();
-    state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(zeqbench::Allocations() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(zeqbench::Allocations() - before) /
+                                                            static_cast<double>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
@@ -94,8 +94,8 @@ void BM_VideoTrackInputI420CountOnly(benchmark::State& state)
         std::vector<uint8_t> picture(kFrameBytes, 100);
         zeq::_tagVideoRawFormat format{zeq::ZeqI420, kWidth, kHeight, 30.0f, 0, {}};
         Measure(state, kFrameBytes, [&] {
-            benchmark::DoNotOptimize(rig.inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format,
-                                                                  picture.data(), uint32_t(picture.size())));
+            benchmark::DoNotOptimize(rig.inputter->InputMediaData(
+                0, zeq::ZeqMediaFormatVideoRaw, &format, picture.data(), uint32_t(picture.size())));
         });
     }
     kodo::testing::SetSourceEncoderCountOnly(false);
@@ -123,8 +123,8 @@ void BM_VideoTrackInputEncoded(benchmark::State& state)
     info.uHeight = kHeight;
     Measure(state, kEncodedBytes, [&] {
         info.uRTPTimestamp += 3000;
-        benchmark::DoNotOptimize(rig.inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoEncoded, &info,
-                                                              unit.data(), uint32_t(unit.size())));
+        benchmark::DoNotOptimize(rig.inputter->InputMediaData(
+            0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(), uint32_t(unit.size())));
     });
 }
 BENCHMARK(BM_VideoTrackInputEncoded);

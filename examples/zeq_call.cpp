@@ -75,8 +75,8 @@ int ChooseSignal(const CallOptions& options)
     if (int failed = zeqcall::ReadWavInput(options.inputPath, input))
         return failed;
     if (tavaudioengine::SetCaptureWav(input) != 0) {
-        std::fprintf(stderr, "zeq_call: the input file %s cannot be the microphone's signal\n",
-                     options.inputPath.c_str());
+        std::fprintf(
+            stderr, "zeq_call: the input file %s cannot be the microphone's signal\n", options.inputPath.c_str());
         return 1;
     }
     return 0;
@@ -84,7 +84,8 @@ int ChooseSignal(const CallOptions& options)
 
 int VideoFailed(const zeqcall::VideoLoopback& video)
 {
-    std::fprintf(stderr, "zeq_call: %s failed (result 0x%08x)\n", video.Failed(), static_cast<unsigned>(video.Result()));
+    std::fprintf(
+        stderr, "zeq_call: %s failed (result 0x%08x)\n", video.Failed(), static_cast<unsigned>(video.Result()));
     return 1;
 }
 
@@ -127,8 +128,8 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4m
     if (options.video && !video.Start())
         return VideoFailed(video);
     std::printf("Call running for %u s: engine A (call %u) sends %s%s to engine B (call %u).\n", options.seconds,
-                zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(),
-                options.video ? " and its camera" : "", zeqcall::LoopbackCall::kCallIdB);
+                zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(), options.video ? " and its camera" : "",
+                zeqcall::LoopbackCall::kCallIdB);
     std::fflush(stdout);
 
     const auto started = std::chrono::steady_clock::now();
@@ -194,8 +195,8 @@ int main(int argc, char** argv)
     }
     const ZEQRESULT initialised = ZeqInit(0);
     if (initialised != ZEQ_S_OK) {
-        std::fprintf(stderr, "zeq_call: initialising the library failed (result 0x%08x)\n",
-                     static_cast<unsigned>(initialised));
+        std::fprintf(
+            stderr, "zeq_call: initialising the library failed (result 0x%08x)\n", static_cast<unsigned>(initialised));
         (void)ZeqSetTraceSink(nullptr);
         return 1;
     }

@@ -71,8 +71,8 @@ void PrintNetworkMetrics()
 void PrintAudioCodecs()
 {
     std::printf("Audio codecs (%zu):\n", zeq::AudioCodecPayloadTable.size());
-    std::printf("  %-4s %-22s %-12s %6s %5s %3s %7s\n", "pt", "engine name", "RTP name", "clock", "frame", "ch",
-                "bitrate");
+    std::printf(
+        "  %-4s %-22s %-12s %6s %5s %3s %7s\n", "pt", "engine name", "RTP name", "clock", "frame", "ch", "bitrate");
     for (const TavAECodecInst& codec : zeq::AudioCodecPayloadTable)
         std::printf("  %-4d %-22s %-12s %6d %5d %3d %7d\n", codec.pltype, codec.plname.c_str(), codec.rtpName,
                     codec.plfreq, codec.pacsize, codec.channels, codec.rate);

@@ -152,8 +152,8 @@ bool ListSources(zeq::IZeqMediaEngine* engine, zeq::ZeqScreenSourceType type, co
         zeq::_tagRect rect{};
         ok = source->GetUniqueName(unique, uniqueLength) == ZEQ_S_OK &&
              source->GetFriendlyName(friendly, friendlyLength) == ZEQ_S_OK && source->GetRect(rect) == ZEQ_S_OK;
-        std::printf("  %s %s \"%s\" at (%d, %d), %d x %d\n", kind, unique, friendly, rect.x, rect.y, rect.width,
-                    rect.height);
+        std::printf(
+            "  %s %s \"%s\" at (%d, %d), %d x %d\n", kind, unique, friendly, rect.x, rect.y, rect.width, rect.height);
         if (first && i == 0)
             *first = source;
         else
@@ -194,8 +194,7 @@ int main(int argc, char** argv)
     if (capture) {
         ok = Check(desktop && desktop->GetRect(rect) == ZEQ_S_OK, "read the first desktop's size");
         keeper.Want(rect.width, rect.height);
-        ok = ok &&
-             Check(capture->AddScreenSource(desktop) == ZEQ_S_OK, "add the first desktop to a capture engine") &&
+        ok = ok && Check(capture->AddScreenSource(desktop) == ZEQ_S_OK, "add the first desktop to a capture engine") &&
              Check(capture->SetCaptureFps(15) == ZEQ_S_OK, "ask for 15 frames a second") &&
              Check(capture->Start() == ZEQ_S_OK, "start capturing") &&
              Check(keeper.WaitFor(kFramesToTake, 10), "take a few frames");

@@ -58,7 +58,8 @@ public:
         const size_t header = 12 + 4 * size_t(rtp[0] & 0x0F);
         if (length <= header + 1)
             return ZEQ_S_OK;
-        const uint32_t timestamp = (uint32_t(rtp[4]) << 24) | (uint32_t(rtp[5]) << 16) | (uint32_t(rtp[6]) << 8) | rtp[7];
+        const uint32_t timestamp =
+            (uint32_t(rtp[4]) << 24) | (uint32_t(rtp[5]) << 16) | (uint32_t(rtp[6]) << 8) | rtp[7];
         uint8_t type = rtp[header] & 0x1F;
         if (type == kNalFuA && (rtp[header + 1] & 0x80))
             type = rtp[header + 1] & 0x1F;

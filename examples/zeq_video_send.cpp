@@ -131,7 +131,7 @@ int main(int argc, char** argv)
             format.iWidth = kWidth;
             format.iHeight = kHeight;
             format.fFrameRate = 30.0f;
-            format.uReserved1 = static_cast<uint64_t>(i) * 33;   // the frame's time in milliseconds
+            format.uReserved1 = static_cast<uint64_t>(i) * 33; // the frame's time in milliseconds
             if (inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format, picture.data(),
                                          static_cast<uint32_t>(picture.size())) == ZEQ_S_OK)
                 ++pushed;

@@ -36,8 +36,8 @@ inline void QuietFixture()
 }
 
 struct QuietThreads {
-    bool thread0 = false;                          // thread 0 is in Manual mode
-    std::initializer_list<const char*> shared{};   // shared threads in Manual mode
+    bool thread0 = false;                        // thread 0 is in Manual mode
+    std::initializer_list<const char*> shared{}; // shared threads in Manual mode
 };
 
 // The live video source channels. The list is read again from the

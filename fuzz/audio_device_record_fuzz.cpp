@@ -23,8 +23,8 @@ void Require(bool condition)
 
 using TextGetter = ZEQRESULT (zeq::IZeqMediaDevice::*)(char*, int&);
 constexpr TextGetter kGetters[] = {
-    &zeq::IZeqMediaDevice::GetUniqueName,  &zeq::IZeqMediaDevice::GetFriendlyName,
-    &zeq::IZeqMediaDevice::GetShortName,   &zeq::IZeqMediaDevice::GetInterfaceID,
+    &zeq::IZeqMediaDevice::GetUniqueName,      &zeq::IZeqMediaDevice::GetFriendlyName,
+    &zeq::IZeqMediaDevice::GetShortName,       &zeq::IZeqMediaDevice::GetInterfaceID,
     &zeq::IZeqMediaDevice::GetUSBSerialNumber, &zeq::IZeqMediaDevice::GetBluetoothAdapterID,
 };
 
@@ -47,7 +47,7 @@ zeq::CZeqAudioDevice* Make(const uint8_t* data, size_t size, zeq::ZeqDeviceInOut
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    corekit::set_external_trace_mask(3);  // build every line, masked names included
+    corekit::set_external_trace_mask(3); // build every line, masked names included
     const size_t recordSize = sizeof(TavAEdeviceID);
     zeq::CZeqAudioDevice* device = Make(data, size, zeq::ZeqDeviceIn);
     const uint8_t* rest = size > recordSize ? data + recordSize : nullptr;

@@ -74,7 +74,7 @@ struct Harness {
     static constexpr uint32_t kCallId = 9191;
     static constexpr const char* kStatThread = "low-pri-stat";
     static constexpr uint64_t kEngineRate = 48000;
-    static constexpr unsigned long long kTickUs = 1001000;  // past the timer's second
+    static constexpr unsigned long long kTickUs = 1001000; // past the timer's second
     unsigned long long nowUs = 1000000000ULL;
     std::shared_ptr<ITavAudioEngineWrapper> wrapper;
     zeq::CZeqLocalAudioExternalTrack* track = nullptr;
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Harness& harness = zeqfuzz::TheHarness<Harness>();
     Reader in{data, size};
     std::vector<uint8_t> buffer;
-    uint8_t spare = 0;  // the data of an empty buffer
+    uint8_t spare = 0; // the data of an empty buffer
     uint64_t left = kEngineSamples;
     while (in.More()) {
         const uint8_t op = in.Take8();
@@ -127,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer.resize(capacity);
         for (auto& byte : buffer)
             byte = in.Take8();
-        const ZEQRESULT result = harness.track->InputMediaData(static_cast<int64_t>(in.Take32()),
-                                                               zeq::ZeqMediaFormatAudioRaw, &format,
-                                                               buffer.empty() ? &spare : buffer.data(), length);
+        const ZEQRESULT result =
+            harness.track->InputMediaData(static_cast<int64_t>(in.Take32()), zeq::ZeqMediaFormatAudioRaw, &format,
+                                          buffer.empty() ? &spare : buffer.data(), length);
         Require(result == ZEQ_S_OK || result == ZEQ_E_FAIL || result == ZEQ_E_INVALIDARG);
     }
     harness.Tick();

@@ -80,7 +80,7 @@ Rig& TheRig()
 {
     static Rig* rig = [] {
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
-        corekit::set_external_trace_mask(2);  // build every line
+        corekit::set_external_trace_mask(2); // build every line
         auto* r = new Rig();
         std::shared_ptr<ITavAudioEngineWrapper> wrapper = CTavAudioEngineWrapperManager::CreateInstance(1);
         int32_t rate = 48000, state = -1;
@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ITavAudioEngine* engine = rig.engine.get();
     tavaudioengine::testing::RaiseDeviceChange(&record, static_cast<TavAEDeviceChangeType>(code & 7));
     tavaudioengine::testing::RaiseDeviceErrNotification(engine, &record, code, reserved, reserved, 0);
-    tavaudioengine::testing::RaiseEngineError(engine, static_cast<int>(code), "fuzz", 0, &record,
-                                              static_cast<int>(reserved), 0);
+    tavaudioengine::testing::RaiseEngineError(
+        engine, static_cast<int>(code), "fuzz", 0, &record, static_cast<int>(reserved), 0);
     const auto statusType = static_cast<zeq::ZeqMediaEngineEventType>(kDeviceStatusTypes + eventType);
     tavaudioengine::testing::RaiseDeviceStatus(engine, &record, statusType, static_cast<int>(reserved), 0);
     tavaudioengine::testing::RaiseAudioEngineEvent(engine, static_cast<TAVAEEventType>(eventType), rest, restSize);

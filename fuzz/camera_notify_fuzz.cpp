@@ -38,7 +38,7 @@ struct Rig {
 Rig& TheRig()
 {
     static Rig* rig = [] {
-        corekit::set_external_trace_mask(3);  // build every line
+        corekit::set_external_trace_mask(3); // build every line
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
         zeqfuzz::QuietFixture();
         auto* r = new Rig();

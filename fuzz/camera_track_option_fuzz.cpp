@@ -45,7 +45,7 @@ public:
 struct Rig {
     Rig()
     {
-        corekit::set_external_trace_mask(4);  // build every line
+        corekit::set_external_trace_mask(4); // build every line
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
         zeqfuzz::QuietFixture();
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
@@ -83,7 +83,7 @@ struct Rig {
         zeq::_tagVideoEncodeConfiguration small{160, 90, 1, 6.0f};
         zeqfuzz::Require(track->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &small, sizeof small) ==
                          ZEQ_S_OK);
-        ms = 0;  // the pictures' clock starts again with the track
+        ms = 0; // the pictures' clock starts again with the track
         const auto channels = kodo::testing::SourceChannels();
         zeqfuzz::Require(!channels.empty());
         channel = static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(channels.back().channel));

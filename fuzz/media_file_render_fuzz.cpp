@@ -67,9 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint8_t& byte : block)
             byte = in.Take8();
         const bool withFormat = (in.Take8() & 3) != 0;
-        static_cast<void>(renderer->RenderMediaData(0, type, withFormat ? &format : nullptr,
-                                                    length ? block.data() : nullptr,
-                                                    static_cast<uint32_t>(length)));
+        static_cast<void>(renderer->RenderMediaData(
+            0, type, withFormat ? &format : nullptr, length ? block.data() : nullptr, static_cast<uint32_t>(length)));
     }
     Require(renderer->Release() == 0);
     return 0;

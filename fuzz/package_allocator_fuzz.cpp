@@ -75,15 +75,33 @@ public:
     void Step(ByteStream& in)
     {
         switch (in.Byte() % 9) {
-        case 0: CreateAllocator(in); break;
-        case 1: DropAllocator(in); break;
-        case 2: GetPackage(in); break;
-        case 3: DropPackage(in); break;
-        case 4: MoveRange(in); break;
-        case 5: WritePackage(in); break;
-        case 6: SharePackage(in); break;
-        case 7: ResizeHeapMem(in); break;
-        default: (void)ZeqDestoryMediaPackageAllocator(); break;
+        case 0:
+            CreateAllocator(in);
+            break;
+        case 1:
+            DropAllocator(in);
+            break;
+        case 2:
+            GetPackage(in);
+            break;
+        case 3:
+            DropPackage(in);
+            break;
+        case 4:
+            MoveRange(in);
+            break;
+        case 5:
+            WritePackage(in);
+            break;
+        case 6:
+            SharePackage(in);
+            break;
+        case 7:
+            ResizeHeapMem(in);
+            break;
+        default:
+            (void)ZeqDestoryMediaPackageAllocator();
+            break;
         }
     }
 

@@ -85,7 +85,7 @@ void Query(ITavAudioEngine& engine, int32_t channel)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Engine* e = new Engine();  // one engine for the process, as a call has
+    static Engine* e = new Engine(); // one engine for the process, as a call has
     ITavAudioEngine& engine = *e->engine;
     const int32_t channel = engine.CreatePlaybackChannel();
     Require(channel >= 0);
@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 4:
-            (void)engine.SetAvSyncAction(channel, static_cast<int8_t>(in.Take8() % 3),
-                                         1, static_cast<int16_t>(in.Take32() & 0xFFFF));
+            (void)engine.SetAvSyncAction(
+                channel, static_cast<int8_t>(in.Take8() % 3), 1, static_cast<int16_t>(in.Take32() & 0xFFFF));
             break;
         case 5:
-            (void)engine.SetPlayChannelBufferTime(channel, static_cast<int16_t>(in.Take32() & 0xFFFF),
-                                                  static_cast<int16_t>(in.Take32() & 0xFFFF));
+            (void)engine.SetPlayChannelBufferTime(
+                channel, static_cast<int16_t>(in.Take32() & 0xFFFF), static_cast<int16_t>(in.Take32() & 0xFFFF));
             break;
         case 6:
             Require(engine.TickPlayChannel(channel) == 0);

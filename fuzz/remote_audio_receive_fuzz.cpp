@@ -43,8 +43,8 @@ struct Harness {
         Require(track->SetTrackLabel(20) == ZEQ_S_OK);
         Require(session->AddTrack(track) == ZEQ_S_OK);
         zeq::ZeqCodecPayloadTypeMap maps[] = {{static_cast<uint32_t>(zeq::ZeqCodecType_PCMU), 0, 8000},
-                                                    {static_cast<uint32_t>(zeq::ZeqCodecType_PCMA), 8, 8000},
-                                                    {static_cast<uint32_t>(zeq::ZeqCodecType_OPUS), 111, 48000}};
+                                              {static_cast<uint32_t>(zeq::ZeqCodecType_PCMA), 8, 8000},
+                                              {static_cast<uint32_t>(zeq::ZeqCodecType_OPUS), 111, 48000}};
         for (auto& map : maps)
             Require(session->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &map, sizeof map) == ZEQ_S_OK);
         Require(track->Start(true) == ZEQ_S_OK);

@@ -69,12 +69,12 @@ int32_t Small(uint32_t v, uint32_t limit) { return static_cast<int32_t>(v % limi
 struct Harness {
     Harness()
     {
-        corekit::set_external_trace_mask(4);  // build every line
+        corekit::set_external_trace_mask(4); // build every line
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);
         engine = static_cast<zeq::CZeqDkScreenCaptureEngine*>(zeq::ZeqCreateScreenCaptureEngine(&owner));
         zeqfuzz::Require(engine->AppendVideoDeliverer(&deliverer) == ZEQ_S_OK);
-        external = static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(
-            zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
+        external =
+            static_cast<zeq::CZeqDkExternalScreenCaptureEngine*>(zeq::ZeqCreateScreenExternalCaptureEngine(&owner));
         zeqfuzz::Require(external->AppendVideoDeliverer(&deliverer) == ZEQ_S_OK);
         zeqfuzz::Require(external->Start() == ZEQ_S_OK);
     }
@@ -104,10 +104,9 @@ void PushFrame(Harness& harness, zeqfuzz::Reader& in, uint8_t kind, int32_t widt
     std::vector<uint8_t> pixels(in.Take32() % kMaxBytes, 0x3C);
     void* format = type == zeq::ZeqMediaFormatVideoRaw ? static_cast<void*>(&record.stVideoRawFormat)
                                                        : static_cast<void*>(&record);
-    static_cast<void>(harness.external->InputMediaData(0, type, format, pixels.empty() ? nullptr : pixels.data(),
-                                                       static_cast<uint32_t>(pixels.size())));
+    static_cast<void>(harness.external->InputMediaData(
+        0, type, format, pixels.empty() ? nullptr : pixels.data(), static_cast<uint32_t>(pixels.size())));
 }
-
 
 } // namespace
 
@@ -155,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             frame.data = frame.pixels.empty() ? nullptr : frame.pixels.data();
             frame.length = static_cast<int32_t>(claimed);
         }
-        zeq::TAVRect rect{Small(in.Take32(), 2400), Small(in.Take32(), 1400), Small(in.Take32(), 2400),
-                          Small(in.Take32(), 1400)};
+        zeq::TAVRect rect{
+            Small(in.Take32(), 2400), Small(in.Take32(), 1400), Small(in.Take32(), 2400), Small(in.Take32(), 1400)};
         harness.engine->OnCaptureData(&frame, rect);
     }
     for (zeq::ShareFrameBuffer* buffer : buffers)

@@ -31,7 +31,8 @@ class BoundsSink : public velo::IMediaDataRecvSink {
 public:
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
-    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*, velo::VELONetworkStat*) override
+    int32_t OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMediaDataIntegrityInfo*,
+                            velo::VELONetworkStat*) override
     {
         Require(data->pPayload >= begin && data->pPayload + data->uPayloadLength <= end);
         Require(data->uPayloadLength > 0);
@@ -41,8 +42,8 @@ public:
         // sixteen bytes that stand in the packet.
         const uint8_t zeros[sizeof data->aCarriedFromSender] = {};
         if (std::memcmp(data->aCarriedFromSender, zeros, sizeof zeros) != 0)
-            Require(std::search(begin, end, std::begin(data->aCarriedFromSender),
-                                std::end(data->aCarriedFromSender)) != end);
+            Require(std::search(begin, end, std::begin(data->aCarriedFromSender), std::end(data->aCarriedFromSender)) !=
+                    end);
         volatile uint8_t sum = 0;
         for (uint32_t i = 0; i < data->uPayloadLength; ++i)
             sum = static_cast<uint8_t>(sum + data->pPayload[i]);

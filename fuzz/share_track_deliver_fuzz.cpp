@@ -69,7 +69,7 @@ public:
 
 private:
     static constexpr uint32_t kGuardBytes = 4096;
-    static constexpr uint32_t kPatternBytes = 256 * 64;  // a multiple of the pattern's period, 256
+    static constexpr uint32_t kPatternBytes = 256 * 64; // a multiple of the pattern's period, 256
     static uint8_t* Block()
     {
         static uint8_t* block = [] {
@@ -141,8 +141,7 @@ class FuzzSample final : public kodo::IVyrVideoSample {
 public:
     FuzzSample(const kodo::video_frame_struct_& format, uint64_t stride, uint32_t length)
         : m_format(format), m_stride(stride), m_memory(length)
-    {
-    }
+    {}
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override { return --m_refs; }
     int32_t GetFormat(kodo::video_frame_struct_* format) override
@@ -269,7 +268,7 @@ public:
 struct Harness {
     Harness()
     {
-        corekit::set_external_trace_mask(4);  // build every line
+        corekit::set_external_trace_mask(4); // build every line
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
         zeqfuzz::QuietFixture();
         zeqfuzz::Require(ZeqInit(0) == ZEQ_S_OK);

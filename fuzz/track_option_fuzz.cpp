@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         void* value = (op & 4) ? nullptr : (buffer.empty() ? nullptr : buffer.data());
         // A share configuration record points at bytes of the size it gives.
         std::vector<uint8_t> shareValue;
-        if (toShare && option == zeq::ZeqTrackOption_SetShareOption && buffer.size() >= sizeof(zeq::ZeqShareTrackOptionData)) {
+        if (toShare && option == zeq::ZeqTrackOption_SetShareOption &&
+            buffer.size() >= sizeof(zeq::ZeqShareTrackOptionData)) {
             zeq::ZeqShareTrackOptionData record;
             std::memcpy(&record, buffer.data(), sizeof record);
             record.uSize %= 1100;

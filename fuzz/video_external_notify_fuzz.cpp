@@ -58,7 +58,7 @@ struct Rig {
 Rig& TheRig()
 {
     static Rig* rig = [] {
-        corekit::set_external_trace_mask(4);  // build every line
+        corekit::set_external_trace_mask(4); // build every line
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
         zeqfuzz::QuietFixture();
         auto* r = new Rig();
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const unsigned long kind = (pick & 3) == 3 ? pick >> 2 : (pick & 3) == 2 ? 8 : (pick & 3) + 1;
             const unsigned long value = (static_cast<unsigned long>(in.Take32()) << 32) | in.Take32();
             if (kind == 8)
-                break;  // a value is no record; case 1 passes real ones
+                break; // a value is no record; case 1 passes real ones
             (void)sink->OnSourceParameterChanged(in.Take32(), kind, value);
             break;
         }
@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)sink->OnNotifyResDownChangeInfo(in.Take32(), in.Take32(), static_cast<int32_t>(in.Take32()));
             break;
         case 6: {
-            kodo::tagVyrVideoSizeInfo info{in.Take32(), in.Take32(), in.Take32(), in.Take32(), in.Take32(),
-                                           in.Take32()};
+            kodo::tagVyrVideoSizeInfo info{
+                in.Take32(), in.Take32(), in.Take32(), in.Take32(), in.Take32(), in.Take32()};
             (void)processing->OnProcessingOutputChanged(in.Take8() & 1 ? &info : nullptr);
             (void)processing->DisableDenoise(in.Take8() & 1);
             (void)processing->OnTransferSceneChangeType(static_cast<int32_t>(in.Take32()));

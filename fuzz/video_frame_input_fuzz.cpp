@@ -44,8 +44,7 @@ struct Rig {
         zeqfuzz::Require(ZeqCreateMediaEngineEx(&engine, false, 101, false) == ZEQ_S_OK);
         zeqfuzz::Require(engine->CreateMediaSession(zeq::ZeqSessionType_Video, &session) == ZEQ_S_OK);
         zeqfuzz::Require(session->SetTransport(&transport) == ZEQ_S_OK);
-        zeqfuzz::Require(engine->CreateLocalVideoExternalTrack(&track, static_cast<zeq::ZeqSourceType>(5)) ==
-                         ZEQ_S_OK);
+        zeqfuzz::Require(engine->CreateLocalVideoExternalTrack(&track, static_cast<zeq::ZeqSourceType>(5)) == ZEQ_S_OK);
         zeqfuzz::Require(track->SetTrackLabel(10) == ZEQ_S_OK);
         zeqfuzz::Require(session->AddTrack(track) == ZEQ_S_OK);
         zeqfuzz::Require(track->Start(false) == ZEQ_S_OK);
@@ -97,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(bytes.data(), in.data + in.pos, take);
         in.pos += take;
         if (op & 1) {
-            (void)rig.inputter->InputMediaData(0, static_cast<zeq::ZeqMediaFormatType>(kind), record,
-                                               bytes.empty() ? nullptr : bytes.data(), length);
+            (void)rig.inputter->InputMediaData(
+                0, static_cast<zeq::ZeqMediaFormatType>(kind), record, bytes.empty() ? nullptr : bytes.data(), length);
             continue;
         }
         // The package form with a format block of any size up to the record.

@@ -26,7 +26,7 @@ namespace {
 struct Rig {
     Rig()
     {
-        corekit::set_external_trace_mask(4);  // build every line
+        corekit::set_external_trace_mask(4); // build every line
         corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
         zeqfuzz::QuietFixture();
         track = new zeq::CZeqLocalVideoExternalTrack();

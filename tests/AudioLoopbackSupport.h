@@ -21,8 +21,6 @@
 
 namespace zeqtest {
 
-
-
 inline double Rms(const std::vector<int16_t>& samples)
 {
     double sum = 0.0;

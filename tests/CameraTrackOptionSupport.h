@@ -114,8 +114,8 @@ protected:
         if (made != kodo::VYR_OK || !sample)
             return -1;
         const std::vector<uint8_t> bytes = MovingI420(width, height, frame);
-        const uint8_t* planes[3] = {bytes.data(), bytes.data() + width * height,
-                                    bytes.data() + width * height + width * height / 4};
+        const uint8_t* planes[3] = {
+            bytes.data(), bytes.data() + width * height, bytes.data() + width * height + width * height / 4};
         for (uint32_t plane = 0; plane < 3; ++plane) {
             uint8_t* into = nullptr;
             uint64_t stride = 0;
@@ -165,8 +165,8 @@ protected:
                 size_t end = i + 3;
                 while (end + 3 < unit.size() && !(unit[end] == 0 && unit[end + 1] == 0 && unit[end + 2] <= 1))
                     ++end;
-                return std::vector<uint8_t>(unit.begin() + static_cast<long>(i + 3),
-                                            unit.begin() + static_cast<long>(end));
+                return std::vector<uint8_t>(
+                    unit.begin() + static_cast<long>(i + 3), unit.begin() + static_cast<long>(end));
             }
         }
         return {};

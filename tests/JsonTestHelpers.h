@@ -59,14 +59,22 @@ inline std::string Printable(const std::string& text)
 inline std::string Describe(const json::Value& value)
 {
     switch (value.GetType()) {
-    case json::NULLVal: return "null";
-    case json::StringVal: return "s\"" + Printable(value.ToString()) + "\"";
-    case json::IntVal: return "i" + std::to_string(value.ToInt());
-    case json::Int64Val: return "l" + std::to_string(value.ToInt64());
-    case json::UIntVal: return "u" + std::to_string(value.ToUInt());
-    case json::FloatVal: return "f" + Shortest(value.ToFloat());
-    case json::DoubleVal: return "d" + Shortest(value.ToDouble());
-    case json::BoolVal: return value.ToBool() ? "true" : "false";
+    case json::NULLVal:
+        return "null";
+    case json::StringVal:
+        return "s\"" + Printable(value.ToString()) + "\"";
+    case json::IntVal:
+        return "i" + std::to_string(value.ToInt());
+    case json::Int64Val:
+        return "l" + std::to_string(value.ToInt64());
+    case json::UIntVal:
+        return "u" + std::to_string(value.ToUInt());
+    case json::FloatVal:
+        return "f" + Shortest(value.ToFloat());
+    case json::DoubleVal:
+        return "d" + Shortest(value.ToDouble());
+    case json::BoolVal:
+        return value.ToBool() ? "true" : "false";
     case json::ObjectVal: {
         std::string out = "{";
         for (const auto& [key, member] : value.ToObject())

@@ -81,8 +81,8 @@ public:
     ZEQRESULT Push(const zeq::_tagAudioRawFormat& format, std::vector<uint8_t> bytes, int64_t timestamp = 0)
     {
         auto raw = format;
-        return external->InputMediaData(timestamp, zeq::ZeqMediaFormatAudioRaw, &raw, bytes.data(),
-                                        static_cast<uint32_t>(bytes.size()));
+        return external->InputMediaData(
+            timestamp, zeq::ZeqMediaFormatAudioRaw, &raw, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     // One push in the format so that the engine has restarted recording
     // with it, then the recording sink in place of the engine's.

@@ -41,8 +41,8 @@ public:
     int Count(zeq::AUDIOTRACKSTATUS status)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const CaptureStatusSink::Call& c) { return c.status == status; }));
+        return static_cast<int>(std::count_if(
+            calls.begin(), calls.end(), [&](const CaptureStatusSink::Call& c) { return c.status == status; }));
     }
     int Total()
     {
@@ -137,8 +137,8 @@ public:
     bool HasLine(const std::string& text, unsigned long level) const
     {
         const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.text == text && l.level == level; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.text == text && l.level == level; });
     }
     bool HasLineOf(const std::string& fragment) const
     {
@@ -155,8 +155,8 @@ public:
     int CountCallsStartingWith(const std::string& prefix) const
     {
         const auto calls = journal.Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
     corekit::testing::CallJournal journal;

@@ -29,8 +29,7 @@ class TypedCodec : public zeq::IZeqAudioCodec, public zeq::CZeqUnknown {
 public:
     explicit TypedCodec(zeq::ZeqCodecType type, zeq::ZeqMediaType media = zeq::ZeqMediaType_Audio)
         : codecType(type), mediaType(media)
-    {
-    }
+    {}
     ZEQ_IMPLEMENT_REFCOUNT()
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override
     {
@@ -193,8 +192,8 @@ public:
     bool HasLine(const std::string& text, unsigned long level) const
     {
         const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.text == text && l.level == level; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.text == text && l.level == level; });
     }
     int CountCalls(const std::string& entry) const
     {
@@ -204,8 +203,8 @@ public:
     int CountCallsStartingWith(const std::string& prefix) const
     {
         const auto calls = journal.Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
     zeqStore::testing::EntityRecord Entity(zeqStore::ITrackvaultEntity* entity) const
     {

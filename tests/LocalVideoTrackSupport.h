@@ -89,8 +89,8 @@ protected:
     // with the assistant); null when none.
     static zeq::CCaptureInstance* InstanceOf(zeq::CZeqLocalVideoTrack* t)
     {
-        zeq::CCaptureInstance* instance = zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(
-            static_cast<kodo::IVyrVideoCapEngineSink*>(t));
+        zeq::CCaptureInstance* instance =
+            zeq::CZeqCameraAssistant::Instance()->QueryCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(t));
         if (instance)
             instance->Release();
         return instance;

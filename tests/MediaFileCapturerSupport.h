@@ -190,7 +190,7 @@ inline zeq::_tagAudioRawFormat AudioFormat(int32_t rate, int32_t channels, int32
 struct InputFrame {
     int64_t timestamp = 0;
     zeq::ZeqMediaFormatType type = zeq::ZeqMediaFormatAudioRaw;
-    std::vector<uint8_t> format;  // the record as it was during the call
+    std::vector<uint8_t> format; // the record as it was during the call
     std::vector<uint8_t> data;
     std::string thread;
 };
@@ -215,8 +215,8 @@ public:
         InputFrame frame;
         frame.timestamp = timestamp;
         frame.type = type;
-        const size_t formatSize = type == zeq::ZeqMediaFormatVideoRaw ? sizeof(zeq::_tagVideoRawFormat)
-                                                                      : sizeof(zeq::_tagAudioRawFormat);
+        const size_t formatSize =
+            type == zeq::ZeqMediaFormatVideoRaw ? sizeof(zeq::_tagVideoRawFormat) : sizeof(zeq::_tagAudioRawFormat);
         if (format)
             frame.format.assign(static_cast<uint8_t*>(format), static_cast<uint8_t*>(format) + formatSize);
         if (data)
@@ -275,8 +275,7 @@ class LoggingObserver final : public zeq::IZeqMediaFileCapturerObserver {
 public:
     LoggingObserver(std::string name, std::vector<std::string>& log, std::mutex& mutex)
         : m_name(std::move(name)), m_log(log), m_mutex(mutex)
-    {
-    }
+    {}
     void OnEndOfStream(zeq::IZeqMediaEventNotifier* notifier) override
     {
         lastNotifier = notifier;

@@ -19,8 +19,8 @@
 
 namespace zeqtest {
 
-inline kodo::VyrCameraCapability Capability(int64_t width, int64_t height, float minRate = 5.0f,
-                                            float maxRate = 30.0f, int32_t rawType = 1)
+inline kodo::VyrCameraCapability Capability(int64_t width, int64_t height, float minRate = 5.0f, float maxRate = 30.0f,
+                                            int32_t rawType = 1)
 {
     return kodo::VyrCameraCapability{rawType, {}, width, height, minRate, maxRate};
 }

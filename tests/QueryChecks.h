@@ -16,7 +16,8 @@ inline void ExpectAnswersOnlyUnknown(zeq::IZeqUnknown* object, zeq::IZeqUnknown*
     EXPECT_EQ(out, view);
     EXPECT_EQ(object->GetRefCount(), before + 1);
     static_cast<zeq::IZeqUnknown*>(out)->Release();
-    for (const _tagUUID* iid : {&zeq::IID_IZeqVideoSamplePackage, &zeq::IID_IZeqRTPPackObject, &zeq::IID_IZeqMediaEngine}) {
+    for (const _tagUUID* iid :
+         {&zeq::IID_IZeqVideoSamplePackage, &zeq::IID_IZeqRTPPackObject, &zeq::IID_IZeqMediaEngine}) {
         out = reinterpret_cast<void*>(1);
         EXPECT_EQ(object->QueryInterface(*iid, &out), ZEQ_E_NOINTERFACE);
         EXPECT_EQ(out, nullptr);

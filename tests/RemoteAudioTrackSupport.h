@@ -72,7 +72,8 @@ public:
             lastPacket = packet;
             lastNetwork = network;
         }
-        const int32_t answer = Played("PushReceivedPacket", Args(channel, packet.uSequence, packet.uPayloadType, flag), 0);
+        const int32_t answer =
+            Played("PushReceivedPacket", Args(channel, packet.uSequence, packet.uPayloadType, flag), 0);
         pushesInside.fetch_sub(1);
         return answer;
     }
@@ -340,8 +341,8 @@ public:
         track = nullptr;
     }
     // A received packet of the stack.
-    velo::VELOMediaData Packet(zeq::ZeqCodecType codec, uint16_t sequence, uint32_t rtpTimestamp,
-                               uint32_t receiveMs, uint32_t bytes = 160)
+    velo::VELOMediaData Packet(zeq::ZeqCodecType codec, uint16_t sequence, uint32_t rtpTimestamp, uint32_t receiveMs,
+                               uint32_t bytes = 160)
     {
         velo::VELOMediaData data{};
         data.uMediaType = 1;
@@ -369,8 +370,8 @@ public:
     int CountCallsStartingWith(const std::string& prefix) const
     {
         const auto calls = journal.Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const
     {
@@ -384,8 +385,8 @@ public:
     bool HasLine(const std::string& text, unsigned long level) const
     {
         const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.text == text && l.level == level; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.text == text && l.level == level; });
     }
 
     std::shared_ptr<ScriptedPlaybackEngine> engine = std::make_shared<ScriptedPlaybackEngine>();

@@ -46,8 +46,8 @@ protected:
     bool HasLine(const std::string& text, unsigned long level) const
     {
         const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.text == text && l.level == level; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.text == text && l.level == level; });
     }
     int CountCalls(const std::string& entry) const
     {
@@ -57,11 +57,10 @@ protected:
     int CountCallsStartingWith(const std::string& prefix) const
     {
         const auto calls = journal.Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
-    static zeq::IZeqMediaExternalProcessing* AtLocation(zeq::IZeqMediaExternalProcessing& processing,
-                                                        int32_t location)
+    static zeq::IZeqMediaExternalProcessing* AtLocation(zeq::IZeqMediaExternalProcessing& processing, int32_t location)
     {
         processing.SetProcessingLocation(static_cast<zeq::ZeqMediaExternalProcessingLocation>(location));
         return &processing;

@@ -158,8 +158,8 @@ protected:
             if (skip(i))
                 continue;
             std::vector<uint8_t> bytes = stream.packets[i].rtp;
-            EXPECT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                      ZEQ_S_OK);
+            EXPECT_EQ(
+                session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
         }
         kodo::testing::WaitForListenChannels();
     }

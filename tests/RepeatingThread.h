@@ -18,8 +18,7 @@ public:
                   m_rounds.fetch_add(1);
               }
           })
-    {
-    }
+    {}
     ~RepeatingThread() { Stop(); }
     void Stop()
     {

@@ -20,7 +20,8 @@ constexpr const char* kShareCallbackThread = "zeq_share_capturer_cb";
 // thread of each call.
 class ScreenCaptureEventRecorder : public zeq::IZeqScreenCaptureEngineEventObserver {
 public:
-    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* engine, zeq::ZeqExternalCapturerStatus status) override
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* engine,
+                                     zeq::ZeqExternalCapturerStatus status) override
     {
         return Record(engine, "status " + std::to_string(static_cast<int>(status)));
     }
@@ -86,7 +87,7 @@ private:
             wrongEngine = true;
         m_calls.push_back(text);
         m_threads.push_back(std::this_thread::get_id());
-        return ZEQ_E_FAIL;  // ignored by the engine
+        return ZEQ_E_FAIL; // ignored by the engine
     }
 
     mutable std::mutex m_mutex;

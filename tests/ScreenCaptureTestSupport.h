@@ -102,8 +102,7 @@ class TestScreenSource : public zeq::IZeqScreenSource {
 public:
     TestScreenSource(zeq::ZeqScreenSourceType type, std::string uniqueName, std::string friendlyName = "source")
         : m_eType(type), m_strUnique(std::move(uniqueName)), m_strFriendly(std::move(friendlyName))
-    {
-    }
+    {}
     uint32_t AddRef() override { return ++m_uRefs; }
     uint32_t Release() override { return --m_uRefs; }
     uint32_t GetRefCount() override { return m_uRefs; }

@@ -115,8 +115,7 @@ private:
 class JournalCaptureObserver : public zeq::IZeqScreenCaptureEngineEventObserver {
 public:
     JournalCaptureObserver(std::string name, ShareEventJournal& journal) : m_name(std::move(name)), m_journal(journal)
-    {
-    }
+    {}
     ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* e, zeq::ZeqExternalCapturerStatus s) override
     {
         return Note(e, "status(" + std::to_string(static_cast<int>(s)) + ")");
@@ -149,7 +148,7 @@ private:
     ZEQRESULT Note(const void* notifier, const std::string& what)
     {
         m_journal.Note(m_name + ":" + what, notifier);
-        return ZEQ_E_FAIL;  // an observer's answer is not looked at
+        return ZEQ_E_FAIL; // an observer's answer is not looked at
     }
     std::string m_name;
     ShareEventJournal& m_journal;
@@ -159,8 +158,7 @@ class JournalLocalVideoObserver : public zeq::IZeqLocalVideoTrackObserver {
 public:
     JournalLocalVideoObserver(std::string name, ShareEventJournal& journal)
         : m_name(std::move(name)), m_journal(journal)
-    {
-    }
+    {}
     ZEQRESULT OnEncoderStateChanged(zeq::IZeqMediaTrack*, int32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnEncodedResolutionUpdate(uint32_t, uint32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnEncodedFrameRateUpdate(uint32_t) override { return ZEQ_S_OK; }

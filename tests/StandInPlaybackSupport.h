@@ -24,8 +24,8 @@ inline std::vector<int16_t> Tone(double hz, uint32_t rate, size_t first, size_t 
 {
     std::vector<int16_t> out(count);
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 *
-                                                  std::sin(2.0 * M_PI * hz * static_cast<double>(first + i) / rate)));
+        out[i] = static_cast<int16_t>(
+            std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * static_cast<double>(first + i) / rate)));
     return out;
 }
 
@@ -50,8 +50,8 @@ public:
     std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm)
     {
         std::vector<uint8_t> out(1500);
-        const int n = opus_encode(m_pEncoder, pcm.data(), static_cast<int>(pcm.size()), out.data(),
-                                  static_cast<opus_int32>(out.size()));
+        const int n = opus_encode(
+            m_pEncoder, pcm.data(), static_cast<int>(pcm.size()), out.data(), static_cast<opus_int32>(out.size()));
         out.resize(n > 0 ? static_cast<size_t>(n) : 0);
         return out;
     }
@@ -79,7 +79,7 @@ inline std::vector<TestPacket> TonePackets(int32_t payloadType, size_t first, si
     const uint32_t rate = opus ? 48000 : 8000;
     const uint32_t frame = rate / 50;
     OpusFrameEncoder encoder;
-    const size_t from = opus ? 0 : first;  // the encoder runs from the stream's start
+    const size_t from = opus ? 0 : first; // the encoder runs from the stream's start
     for (size_t k = from; k < first + count; ++k) {
         const std::vector<int16_t> pcm = Tone(hz, rate, k * frame, frame);
         TestPacket packet;

@@ -35,7 +35,8 @@ inline bool IsWithNumber(const std::string& text, const std::string& before, con
         text.compare(text.size() - after.size(), after.size(), after) != 0)
         return false;
     const std::string number = text.substr(before.size(), text.size() - before.size() - after.size());
-    return std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return std::all_of(
+        number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // True when some captured line of the module is `before`, a number, `after`.

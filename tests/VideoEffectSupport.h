@@ -47,8 +47,7 @@ public:
 
     explicit RecordingEffectObserver(std::string name = "", std::vector<std::string>* order = nullptr)
         : m_name(std::move(name)), m_order(order)
-    {
-    }
+    {}
 
     void OnEffectParamChange(zeq::ZeqVideoEffectType type, void* pParam, int size) override
     {

@@ -69,8 +69,8 @@ protected:
         format.iHeight = height;
         format.fFrameRate = 30.0f;
         format.uReserved1 = ms;
-        return inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format, data.data(),
-                                        static_cast<uint32_t>(data.size()));
+        return inputter->InputMediaData(
+            0, zeq::ZeqMediaFormatVideoRaw, &format, data.data(), static_cast<uint32_t>(data.size()));
     }
 
     corekit::testing::TraceCapture capture;
@@ -87,8 +87,8 @@ inline std::vector<uint8_t> MovingI420(uint32_t width, uint32_t height, uint32_t
     std::vector<uint8_t> bytes(width * height * 3 / 2);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            bytes[y * width + x] = static_cast<uint8_t>(
-                40 + 80 * (1 + std::sin((x + 2.0 * frame) / 23.0)) * (0.6 + 0.4 * std::cos(y / 31.0)));
+            bytes[y * width + x] = static_cast<uint8_t>(40 + 80 * (1 + std::sin((x + 2.0 * frame) / 23.0)) *
+                                                                 (0.6 + 0.4 * std::cos(y / 31.0)));
     const size_t luma = size_t{width} * height;
     for (size_t i = 0; i < luma / 4; ++i) {
         bytes[luma + i] = static_cast<uint8_t>(110 + (i + frame) % 20);

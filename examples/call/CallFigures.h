@@ -12,9 +12,9 @@ namespace zeqcall {
 // the audio engine's jitter and capture-to-playback delays). The example
 // measures none of these itself.
 struct CallFigures {
-    uint32_t sent = 0;      // RTP packets engine A's session sent
-    uint32_t received = 0;  // RTP packets engine B's session received
-    uint32_t lost = 0;      // packets B's session found missing
+    uint32_t sent = 0;     // RTP packets engine A's session sent
+    uint32_t received = 0; // RTP packets engine B's session received
+    uint32_t lost = 0;     // packets B's session found missing
 
     // The remote track's GetStatistics answer; the figures below are only
     // valid when it is ZEQ_S_OK.

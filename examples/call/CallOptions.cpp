@@ -6,19 +6,18 @@ namespace zeqcall {
 
 bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode)
 {
-    zeqexample::ExampleArgs args(
-        "zeq_call",
-        "Runs a call between two media engines inside this process: engine A's microphone\n"
-        "track sends, every packet is written into a capture file and handed to engine B,\n"
-        "whose remote audio track plays it; what B played is written into a WAV file.");
+    zeqexample::ExampleArgs args("zeq_call",
+                                 "Runs a call between two media engines inside this process: engine A's microphone\n"
+                                 "track sends, every packet is written into a capture file and handed to engine B,\n"
+                                 "whose remote audio track plays it; what B played is written into a WAV file.");
     args.Number("--seconds", "length of the call (default 5)", options.seconds, 1, kMaxSeconds);
     args.Choice("--codec", "the microphone's codec (default opus)", options.codecName, {"opus", "pcmu", "pcma"});
     args.Text("--pcap", "FILE", "libpcap capture of the packets (default call.pcap)", options.pcapPath);
     args.Text("--wav", "FILE", "what engine B's playback device played (default received.wav)", options.wavPath);
     args.Text("--input", "FILE.wav", "mono or stereo 16-bit PCM WAV file as the microphone (default a 440 Hz tone)",
               options.inputPath);
-    args.Flag("--video", "engine A's camera (a moving test pattern) to engine B's remote video track too",
-              options.video);
+    args.Flag(
+        "--video", "engine A's camera (a moving test pattern) to engine B's remote video track too", options.video);
     args.Text("--y4m", "FILE", "with --video: the pictures engine B renders, as a Y4M file", options.y4mPath);
     if (!args.Parse(argc, argv)) {
         exitCode = args.ExitCode();

@@ -13,9 +13,9 @@ struct CallOptions {
     std::string codecName = "opus";
     std::string pcapPath = "call.pcap";
     std::string wavPath = "received.wav";
-    std::string inputPath;  // empty: the 440 Hz tone
-    bool video = false;     // engine A's camera to engine B too
-    std::string y4mPath;    // empty: the pictures B renders are not written
+    std::string inputPath; // empty: the 440 Hz tone
+    bool video = false;    // engine A's camera to engine B too
+    std::string y4mPath;   // empty: the pictures B renders are not written
 };
 
 constexpr uint32_t kMaxSeconds = 86400;

@@ -48,8 +48,7 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  capture file: %s (%u packets: %u RTP, %u RTCP)\n", outcome.pcapPath.c_str(),
                      outcome.rtpCaptured + outcome.rtcpCaptured, outcome.rtpCaptured, outcome.rtcpCaptured);
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
-                     outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s",
-                     playedSeconds);
+                     outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s", playedSeconds);
     if (!outcome.video)
         return report;
     const double rate = outcome.seconds ? static_cast<double>(outcome.framesReceived) / outcome.seconds : 0.0;

@@ -15,23 +15,23 @@ struct CallOutcome {
     std::string pcapPath;
     std::string wavPath;
     CallFigures figures;
-    uint32_t rtpCarried = 0;   // by the audio call's transport
+    uint32_t rtpCarried = 0; // by the audio call's transport
     uint32_t rtcpCarried = 0;
-    uint32_t refused = 0;  // RTP packets engine B's session refused
-    uint32_t rtpCaptured = 0;  // written into the capture file, audio and video
+    uint32_t refused = 0;     // RTP packets engine B's session refused
+    uint32_t rtpCaptured = 0; // written into the capture file, audio and video
     uint32_t rtcpCaptured = 0;
     uint32_t playedRate = 0;
     uint16_t playedChannels = 0;
     size_t playedFrames = 0;
     // With --video: what the camera sent and engine B rendered.
     bool video = false;
-    uint32_t framesSent = 0;      // RTP packets with the marker bit
-    uint32_t framesReceived = 0;  // pictures engine B's renderer got
-    uint32_t pictureLoss = 0;     // key-frame-lost reports of B's remote video track
-    std::string y4mPath;          // empty: none written
+    uint32_t framesSent = 0;     // RTP packets with the marker bit
+    uint32_t framesReceived = 0; // pictures engine B's renderer got
+    uint32_t pictureLoss = 0;    // key-frame-lost reports of B's remote video track
+    std::string y4mPath;         // empty: none written
     uint32_t y4mWritten = 0;
-    uint32_t y4mOtherSize = 0;    // pictures of another size than the first, not written
-    std::string y4mRate;          // the header's frame rate, "30:1"
+    uint32_t y4mOtherSize = 0; // pictures of another size than the first, not written
+    std::string y4mRate;       // the header's frame rate, "30:1"
 };
 
 // The report, one "  <figure>: <value>" line each, ending with a newline.

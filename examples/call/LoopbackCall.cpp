@@ -21,10 +21,7 @@ const zeq::ZeqCodecPayloadTypeMap kPayloadTypes[] = {
 
 } // namespace
 
-LoopbackCall::~LoopbackCall()
-{
-    (void)Release();
-}
+LoopbackCall::~LoopbackCall() { (void)Release(); }
 
 bool LoopbackCall::FindCodec(zeq::ZeqCodecType codec)
 {
@@ -130,12 +127,16 @@ bool LoopbackCall::TakePlayed(tavaudioengine::WavAudio& played)
 
 bool LoopbackCall::Release()
 {
-    m_steps.UndoOnce(m_bMicrophoneStarted, [&] { return m_pMicrophone->Stop(); }, "stopping the microphone track");
-    m_steps.UndoOnce(m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote audio track");
-    m_steps.UndoOnce(m_bMicrophoneInSession, [&] { return m_pSessionA->RemoveTrack(m_pMicrophone); },
-                     "taking the microphone track out of its session");
-    m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
-                     "taking the remote audio track out of its session");
+    m_steps.UndoOnce(
+        m_bMicrophoneStarted, [&] { return m_pMicrophone->Stop(); }, "stopping the microphone track");
+    m_steps.UndoOnce(
+        m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote audio track");
+    m_steps.UndoOnce(
+        m_bMicrophoneInSession, [&] { return m_pSessionA->RemoveTrack(m_pMicrophone); },
+        "taking the microphone track out of its session");
+    m_steps.UndoOnce(
+        m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
+        "taking the remote audio track out of its session");
     // Each track lets go of its engine's resources while the engine is there.
     if (m_pMicrophone)
         (void)Check(m_pMicrophone->UnInit(), "uninitialising the microphone track");

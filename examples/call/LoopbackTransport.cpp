@@ -4,15 +4,9 @@
 
 namespace zeqcall {
 
-ZEQRESULT LoopbackTransport::SendRTPPacket(zeq::IZeqMediaPackage* package)
-{
-    return Carry(package, false);
-}
+ZEQRESULT LoopbackTransport::SendRTPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, false); }
 
-ZEQRESULT LoopbackTransport::SendRTCPPacket(zeq::IZeqMediaPackage* package)
-{
-    return Carry(package, true);
-}
+ZEQRESULT LoopbackTransport::SendRTCPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, true); }
 
 ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
 {
@@ -20,8 +14,8 @@ ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     uint8_t* data = nullptr;
     uint32_t offset = 0;
     uint32_t length = 0;
-    if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data ||
-        package->GetDataOffset(offset) != ZEQ_S_OK || package->GetDataLength(length) != ZEQ_S_OK)
+    if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
+        package->GetDataLength(length) != ZEQ_S_OK)
         return ZEQ_E_INVALIDARG;
     uint8_t* packet = data + offset;
     // A packet the file could not take fails the file's Close.

@@ -22,8 +22,7 @@ public:
     LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver, zeq::IZeqMediaTrack& receiverTrack,
                       uint16_t rtpPort = kRtpPort)
         : m_file(file), m_receiver(receiver), m_receiverTrack(receiverTrack), m_uRtpPort(rtpPort)
-    {
-    }
+    {}
     ~LoopbackTransport() override = default;
 
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;

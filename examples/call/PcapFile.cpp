@@ -67,10 +67,7 @@ void FillUdp(UdpHeader& udp, const uint8_t* payload, uint32_t size, uint16_t por
 
 } // namespace
 
-PcapFile::~PcapFile()
-{
-    (void)Close();
-}
+PcapFile::~PcapFile() { (void)Close(); }
 
 bool PcapFile::Open(const std::string& path)
 {
@@ -96,8 +93,8 @@ bool PcapFile::Open(const std::string& path)
     return true;
 }
 
-bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp,
-                           std::chrono::system_clock::time_point when, uint16_t rtpPort)
+bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when,
+                           uint16_t rtpPort)
 {
     if (!payload || size > kMaxUdpPayload) {
         std::lock_guard<std::mutex> lock(m_mutex);

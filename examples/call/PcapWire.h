@@ -33,13 +33,13 @@ using Le16 = PackedUint<2, false>;
 using Le32 = PackedUint<4, false>;
 
 struct PcapGlobalHeader {
-    Le32 magic;         // 0xa1b2c3d4: microsecond timestamps
-    Le16 versionMajor;  // 2
-    Le16 versionMinor;  // 4
-    Le32 thisZone;      // 0: timestamps are UTC
-    Le32 sigFigs;       // 0
-    Le32 snapLength;    // longest record kept
-    Le32 linkType;      // 1: Ethernet
+    Le32 magic;        // 0xa1b2c3d4: microsecond timestamps
+    Le16 versionMajor; // 2
+    Le16 versionMinor; // 4
+    Le32 thisZone;     // 0: timestamps are UTC
+    Le32 sigFigs;      // 0
+    Le32 snapLength;   // longest record kept
+    Le32 linkType;     // 1: Ethernet
 };
 static_assert(sizeof(PcapGlobalHeader) == 24, "the pcap global header is 24 bytes");
 
@@ -54,18 +54,18 @@ static_assert(sizeof(PcapRecordHeader) == 16, "a pcap record header is 16 bytes"
 struct EthernetHeader {
     uint8_t destination[6];
     uint8_t source[6];
-    Be16 etherType;     // 0x0800: IPv4
+    Be16 etherType; // 0x0800: IPv4
 };
 static_assert(sizeof(EthernetHeader) == 14, "an Ethernet header is 14 bytes");
 
 struct Ipv4Header {
-    uint8_t versionAndLength;  // 0x45: version 4, five 32-bit words
+    uint8_t versionAndLength; // 0x45: version 4, five 32-bit words
     uint8_t typeOfService;
     Be16 totalLength;
     Be16 identification;
-    Be16 flagsAndFragment;     // 0x4000: don't fragment
+    Be16 flagsAndFragment; // 0x4000: don't fragment
     uint8_t timeToLive;
-    uint8_t protocol;          // 17: UDP
+    uint8_t protocol; // 17: UDP
     Be16 checksum;
     Be32 source;
     Be32 destination;
@@ -86,9 +86,9 @@ constexpr uint32_t kPcapMagic = 0xa1b2c3d4u;
 constexpr uint32_t kPcapLinkEthernet = 1;
 constexpr uint16_t kEtherTypeIpv4 = 0x0800;
 constexpr uint8_t kIpProtocolUdp = 17;
-constexpr uint32_t kSenderAddress = 0x7f000001u;    // 127.0.0.1, engine A
-constexpr uint32_t kReceiverAddress = 0x7f000002u;  // 127.0.0.2, engine B
-constexpr uint16_t kRtpPort = 5004;                 // RTP on an even port, RTCP on the next
+constexpr uint32_t kSenderAddress = 0x7f000001u;   // 127.0.0.1, engine A
+constexpr uint32_t kReceiverAddress = 0x7f000002u; // 127.0.0.2, engine B
+constexpr uint16_t kRtpPort = 5004;                // RTP on an even port, RTCP on the next
 constexpr uint16_t kRtcpPort = kRtpPort + 1;
 
 } // namespace zeqcall

@@ -87,10 +87,7 @@ ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool,
 
 // ---- the video call ----
 
-VideoLoopback::~VideoLoopback()
-{
-    (void)Release();
-}
+VideoLoopback::~VideoLoopback() { (void)Release(); }
 
 bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
                         Y4mWriter* writer)
@@ -98,10 +95,10 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
     m_renderer.SetWriter(writer);
     zeq::ZeqCodecPayloadTypeMap mapA = kVideoPayloadType;
     zeq::ZeqCodecPayloadTypeMap mapB = kVideoPayloadType;
-    if (!Check(engineA.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionA),
-               "creating engine A's video session") ||
-        !Check(engineB.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionB),
-               "creating engine B's video session") ||
+    if (!Check(
+            engineA.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionA), "creating engine A's video session") ||
+        !Check(
+            engineB.CreateMediaSession(zeq::ZeqSessionType_Video, &m_pSessionB), "creating engine B's video session") ||
         !Check(m_pSessionA->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapA, sizeof mapA),
                "telling engine A's video session the payload type") ||
         !Check(m_pSessionB->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapB, sizeof mapB),
@@ -158,21 +155,26 @@ bool VideoLoopback::Stop()
 
 bool VideoLoopback::Release()
 {
-    m_steps.UndoOnce(m_bCameraStarted, [&] { return m_pCamera->Stop(); }, "stopping the camera track");
-    m_steps.UndoOnce(m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote video track");
-    m_steps.UndoOnce(m_bCameraInSession, [&] { return m_pSessionA->RemoveTrack(m_pCamera); },
-                     "taking the camera track out of its session");
-    m_steps.UndoOnce(m_bObserverAdded,
-                     [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
-                     "no longer observing the remote video track");
+    m_steps.UndoOnce(
+        m_bCameraStarted, [&] { return m_pCamera->Stop(); }, "stopping the camera track");
+    m_steps.UndoOnce(
+        m_bRemoteStarted, [&] { return m_pRemote->Stop(); }, "stopping the remote video track");
+    m_steps.UndoOnce(
+        m_bCameraInSession, [&] { return m_pSessionA->RemoveTrack(m_pCamera); },
+        "taking the camera track out of its session");
+    m_steps.UndoOnce(
+        m_bObserverAdded,
+        [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
+        "no longer observing the remote video track");
     // Only after a failure part-way: the renderer is taken off whatever the
     // track answers.
     if (m_bRendererAdded) {
         m_bRendererAdded = false;
         (void)m_pRemote->RemoveExternalRenderer(&m_renderer);
     }
-    m_steps.UndoOnce(m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
-                     "taking the remote video track out of its session");
+    m_steps.UndoOnce(
+        m_bRemoteInSession, [&] { return m_pSessionB->RemoveTrack(m_pRemote); },
+        "taking the remote video track out of its session");
     // Each track lets go of its engine's resources while the engine is
     // there; then the sessions go, before the transport they were given.
     if (m_pCamera)

@@ -22,10 +22,10 @@ constexpr size_t kMaxFileBytes = size_t{1} << 30;
 // What the chunk headers say, before the library reads the samples.
 struct WavLayout {
     bool riff = false;
-    uint32_t channels = 0;  // 0: no format chunk
+    uint32_t channels = 0; // 0: no format chunk
     bool data = false;
-    size_t claimedBytes = 0;  // the data chunk's size field
-    size_t presentBytes = 0;  // what the file holds of it
+    size_t claimedBytes = 0; // the data chunk's size field
+    size_t presentBytes = 0; // what the file holds of it
 };
 
 WavLayout ReadLayout(const std::vector<uint8_t>& file)
@@ -77,8 +77,8 @@ int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
 
     const WavLayout layout = ReadLayout(file);
     if (layout.channels != 0 && layout.channels != 1 && layout.channels != 2) {
-        std::fprintf(stderr, "zeq_call: %s has %u channels; only mono or stereo is taken\n", path.c_str(),
-                     layout.channels);
+        std::fprintf(
+            stderr, "zeq_call: %s has %u channels; only mono or stereo is taken\n", path.c_str(), layout.channels);
         return zeqexample::kExitFailed;
     }
     if (!layout.riff || tavaudioengine::ParseWav(file.data(), file.size(), audio) != 0 || audio.samples.empty()) {
@@ -87,8 +87,9 @@ int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
     }
     // The library cuts such a chunk to the whole frames that are there.
     if (layout.claimedBytes > layout.presentBytes)
-        std::fprintf(stderr, "zeq_call: warning: %s's data chunk claims %zu bytes but the file holds %zu of them; "
-                             "playing those\n",
+        std::fprintf(stderr,
+                     "zeq_call: warning: %s's data chunk claims %zu bytes but the file holds %zu of them; "
+                     "playing those\n",
                      path.c_str(), layout.claimedBytes, layout.presentBytes);
     return 0;
 }

@@ -30,10 +30,7 @@ void Y4mRate(double picturesPerSecond, uint32_t& numerator, uint32_t& denominato
     denominator = 1000 / divisor;
 }
 
-Y4mWriter::~Y4mWriter()
-{
-    (void)Close();
-}
+Y4mWriter::~Y4mWriter() { (void)Close(); }
 
 bool Y4mWriter::Open(const std::string& path)
 {

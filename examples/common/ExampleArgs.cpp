@@ -43,10 +43,7 @@ ExampleArgs::Option& ExampleArgs::Add(const char* name, Kind kind, std::string v
     return option;
 }
 
-void ExampleArgs::Flag(const char* name, const char* help, bool& on)
-{
-    Add(name, Kind::Flag, "", help).flag = &on;
-}
+void ExampleArgs::Flag(const char* name, const char* help, bool& on) { Add(name, Kind::Flag, "", help).flag = &on; }
 
 void ExampleArgs::Number(const char* name, const char* help, uint32_t& value, uint32_t min, uint32_t max)
 {

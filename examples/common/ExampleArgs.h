@@ -49,7 +49,7 @@ private:
     struct Option {
         std::string name;
         Kind kind = Kind::Flag;
-        std::string valueName;  // "N", "FILE", "a|b|c"; empty for a flag
+        std::string valueName; // "N", "FILE", "a|b|c"; empty for a flag
         std::string help;
         bool* flag = nullptr;
         uint32_t* number = nullptr;

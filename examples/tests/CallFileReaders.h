@@ -144,7 +144,7 @@ struct WavContents {
     std::string error;
     uint32_t rate = 0;
     uint32_t channels = 0;
-    std::vector<int16_t> samples;  // interleaved
+    std::vector<int16_t> samples; // interleaved
 };
 
 inline WavContents ReadWav(const std::string& path)
@@ -158,8 +158,8 @@ inline WavContents ReadWav(const std::string& path)
     }
     bool format = false;
     for (size_t at = 12; at + 8 <= file.size();) {
-        const std::string id(file.begin() + static_cast<std::ptrdiff_t>(at),
-                             file.begin() + static_cast<std::ptrdiff_t>(at + 4));
+        const std::string id(
+            file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 4));
         const uint32_t size = Le32(&file[at + 4]);
         const uint8_t* body = &file[at + 8];
         if (file.size() - at - 8 < size) {

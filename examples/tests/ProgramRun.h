@@ -43,7 +43,7 @@ private:
 };
 
 struct ProgramRun {
-    int exitCode = -1;  // -1: it did not exit by itself
+    int exitCode = -1; // -1: it did not exit by itself
     std::string out;
     std::string err;
 };

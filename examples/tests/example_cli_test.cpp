@@ -42,7 +42,7 @@ struct Case {
     std::string program;
     std::vector<std::string> args;
     int exitCode;
-    std::string message;  // in standard error, after "PROGRAM: "; empty for --help
+    std::string message; // in standard error, after "PROGRAM: "; empty for --help
 };
 
 std::vector<Case> Cases()
@@ -88,7 +88,8 @@ std::vector<Case> Cases()
         missing.push_back("missing/out.file");
         cases.push_back({program, missing, 1, "cannot write missing/out.file: " + std::string(kNoDirectory)});
     }
-    cases.push_back({"zeq_call", {"--input", "missing.wav"}, 1, "cannot read missing.wav: " + std::string(kNoDirectory)});
+    cases.push_back(
+        {"zeq_call", {"--input", "missing.wav"}, 1, "cannot read missing.wav: " + std::string(kNoDirectory)});
     return cases;
 }
 

@@ -61,7 +61,7 @@ double StrongestFrequency(const std::vector<double>& x, double rate, double lo, 
 
 struct Played {
     double rate = 0;
-    std::vector<double> settled;  // mono, after the first silent stretch
+    std::vector<double> settled; // mono, after the first silent stretch
     double rms = 0;
 };
 
@@ -152,9 +152,9 @@ void ExpectCaptureLine(const std::string& report, const std::string& path, const
     for (const UdpDatagram& d : pcap.datagrams)
         rtcp += d.destinationPort % 2;
     const size_t all = pcap.datagrams.size();
-    EXPECT_EQ(ReportValue(report, "capture file"), path + " (" + std::to_string(all) + " packets: " +
-                                                       std::to_string(all - rtcp) + " RTP, " + std::to_string(rtcp) +
-                                                       " RTCP)")
+    EXPECT_EQ(ReportValue(report, "capture file"), path + " (" + std::to_string(all) +
+                                                       " packets: " + std::to_string(all - rtcp) + " RTP, " +
+                                                       std::to_string(rtcp) + " RTCP)")
         << report;
 }
 
@@ -171,7 +171,8 @@ TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
     const CodecCase c = GetParam();
     TempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--codec", c.name, "--pcap", "out.pcap", "--wav", "out.wav"});
+    const ProgramRun run =
+        RunZeqCall(dir, {"--seconds", "2", "--codec", c.name, "--pcap", "out.pcap", "--wav", "out.wav"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
     const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
@@ -302,8 +303,8 @@ TEST(ZeqCallInput, OnlyMonoOrStereoIsTaken)
         WriteBytes(dir.File("many.wav"), MakeWav(Sine(1000.0, 16000, channels, 0.1), 16000, channels));
         const ProgramRun run = RunZeqCall(dir, {"--seconds", "1", "--input", "many.wav"});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "zeq_call: many.wav has " + std::to_string(channels) +
-                               " channels; only mono or stereo is taken\n");
+        EXPECT_EQ(run.err,
+                  "zeq_call: many.wav has " + std::to_string(channels) + " channels; only mono or stereo is taken\n");
         EXPECT_EQ(run.out, "");
     }
 }
@@ -313,7 +314,7 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
     const struct {
         std::vector<std::string> args;
         int exitCode;
-        std::string message;  // part of standard error
+        std::string message; // part of standard error
     } cases[] = {
         {{"--loud"}, 2, "unknown option '--loud'"},
         {{"--seconds", "0"}, 2, "--seconds takes a whole number"},
@@ -467,8 +468,8 @@ TEST(ZeqCallReport, TheY4mRateIsAWholeNumberOrAReducedRatio)
         double perSecond;
         uint32_t numerator;
         uint32_t denominator;
-    } cases[] = {{30.0, 30, 1}, {29.6, 30, 1}, {30.4, 30, 1}, {15.1, 15, 1}, {14.5, 29, 2},
-                 {7.3, 73, 10}, {0.5, 1, 2}, {0.0001, 1, 1000}};
+    } cases[] = {{30.0, 30, 1}, {29.6, 30, 1}, {30.4, 30, 1}, {15.1, 15, 1},
+                 {14.5, 29, 2}, {7.3, 73, 10}, {0.5, 1, 2},   {0.0001, 1, 1000}};
     for (const auto& c : cases) {
         uint32_t numerator = 0;
         uint32_t denominator = 0;

@@ -6,13 +6,13 @@
 // stack exchange (28 bytes, integers little-endian). Bit rates are in bits
 // per second.
 struct AdaptiveAudioBWConfig {
-    bool enable;             // adaptive audio bandwidth is on
-    bool opusDredEnabled;    // Opus deep redundancy is on
-    uint16_t reserved;       // copied unchanged
-    uint32_t minBW;          // lowest bit rate
-    uint32_t maxBW;          // highest bit rate
-    uint32_t dredBW;         // bit rate while deep redundancy is on
-    int32_t engineParam1;    // the last three belong to the audio engine
+    bool enable;          // adaptive audio bandwidth is on
+    bool opusDredEnabled; // Opus deep redundancy is on
+    uint16_t reserved;    // copied unchanged
+    uint32_t minBW;       // lowest bit rate
+    uint32_t maxBW;       // highest bit rate
+    uint32_t dredBW;      // bit rate while deep redundancy is on
+    int32_t engineParam1; // the last three belong to the audio engine
     int32_t engineParam2;
     int32_t engineParam3;
 };

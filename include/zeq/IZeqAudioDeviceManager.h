@@ -15,7 +15,8 @@ class IZeqAudioDeviceManager : public IZeqUnknown {
 public:
     // `pExtendHandler` (may be null) receives captured audio (a renderer) or
     // provides playback audio (the library's playback handler).
-    virtual ZEQRESULT Open(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat, IZeqExtendHandler* pExtendHandler) = 0;
+    virtual ZEQRESULT Open(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat,
+                           IZeqExtendHandler* pExtendHandler) = 0;
     // `pExtendHandler` is the handler given to Open (may be null).
     virtual ZEQRESULT Close(IZeqMediaDevice* pDevice, IZeqExtendHandler* pExtendHandler) = 0;
     virtual ZEQRESULT SetFormat(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat) = 0;

@@ -18,8 +18,7 @@ class IZeqVideoSamplePackage;
 class IZeqMediaCaptureObserver {
 public:
     virtual ZEQRESULT OnStarted(IZeqMediaTrack* track, int32_t result, int64_t extError) = 0;
-    virtual ZEQRESULT OnCaptureResolutionChanged(IZeqMediaTrack* track, unsigned long width,
-                                                 unsigned long height) = 0;
+    virtual ZEQRESULT OnCaptureResolutionChanged(IZeqMediaTrack* track, unsigned long width, unsigned long height) = 0;
     virtual ZEQRESULT OnCaptureFPSChanged(IZeqMediaTrack* track, unsigned long fps) = 0;
     virtual ZEQRESULT OnCaptureVideoTypeChanged(IZeqMediaTrack* track, ZeqVideoRawType type) = 0;
     virtual ZEQRESULT OnCameraRuntimeDie(IZeqMediaTrack* track, uint32_t reason) = 0;

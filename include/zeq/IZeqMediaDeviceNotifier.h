@@ -11,8 +11,8 @@ namespace zeq {
 // 8 the data source of a device changed, 9 the system default communication
 // device changed.
 struct _tagEventDataDeviceChanged {
-    char* pGUID;            // the device's unique name, NUL-terminated; valid during the call only; may be null
-    uint32_t uLength;       // its length without the NUL
+    char* pGUID;      // the device's unique name, NUL-terminated; valid during the call only; may be null
+    uint32_t uLength; // its length without the NUL
     uint32_t uChangeType;
 };
 

@@ -58,8 +58,8 @@ public:
                                                  IZeqMediaDeviceNotifier** ppNotifier) = 0;
     virtual ZEQRESULT CreateAudioVolumeController(IZeqAudioVolumeController** ppController,
                                                   ZeqDeviceInOutType eType) = 0;
-    virtual ZEQRESULT CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppEnumerator,
-                                                   ZeqScreenSourceType eType, bool bFlag) = 0;
+    virtual ZEQRESULT CreateScreenSourceEnumerator(IZeqScreenSourceEnumerator** ppEnumerator, ZeqScreenSourceType eType,
+                                                   bool bFlag) = 0;
     virtual ZEQRESULT CreateAudioDeviceManager(IZeqAudioDeviceManager** ppManager) = 0;
     virtual ZEQRESULT SetFixedAudioProcessingArch(bool bFixed) = 0;
     virtual ZEQRESULT SetEnalbeHDAudio(bool bEnable) = 0;

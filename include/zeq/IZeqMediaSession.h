@@ -58,8 +58,7 @@ public:
 // Picture-loss requests towards the remote senders of a session.
 class IZeqMediaMessageTransmitter : public IZeqMediaEventNotifier {
 public:
-    virtual ZEQRESULT IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir,
-                                          bool& flag) = 0;
+    virtual ZEQRESULT IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& flag) = 0;
     virtual ZEQRESULT IndicatePictureLossTimeout(uint32_t sourceId) = 0;
     virtual ZEQRESULT AddObserver(IZeqMediaMessageTransmitterObserver* observer) = 0;
     virtual ZEQRESULT RemoveObserver(IZeqMediaMessageTransmitterObserver* observer) = 0;

@@ -8,11 +8,11 @@ namespace zeq {
 
 // What to do with a video frame, the answer of DecidePlay.
 enum ZeqSyncPlayMode : int32_t {
-    ZeqSyncPlayMode_Drop = 0,        // too late
-    ZeqSyncPlayMode_SyncPlay = 1,    // on time, or no common time for a long while
-    ZeqSyncPlayMode_Buffer = 2,      // early: hold it back
-    ZeqSyncPlayMode_AheadPlay = 3,   // abnormally early: show it now
-    ZeqSyncPlayMode_NoSyncPlay = 4,  // the common time went missing a moment ago
+    ZeqSyncPlayMode_Drop = 0,       // too late
+    ZeqSyncPlayMode_SyncPlay = 1,   // on time, or no common time for a long while
+    ZeqSyncPlayMode_Buffer = 2,     // early: hold it back
+    ZeqSyncPlayMode_AheadPlay = 3,  // abnormally early: show it now
+    ZeqSyncPlayMode_NoSyncPlay = 4, // the common time went missing a moment ago
 };
 
 // The statistics of one sync group. Times in milliseconds.
@@ -24,7 +24,7 @@ struct _tagSyncStatistics {
     uint32_t uCommonTimestampRollbackNumber;
     uint32_t uMinRollbackInterval;
     uint32_t uMaxRollbackInterval;
-    bool bRatioValid;                    // some decision has been counted
+    bool bRatioValid; // some decision has been counted
     float fDropRatio;
     float fSyncPlayRatio;
     float fBufferRatio;
@@ -39,9 +39,9 @@ struct _tagSyncStatistics {
     uint32_t uMaxVideoLateTime;
     uint32_t uMaxVideoEarlyTime;
     uint32_t uInSyncCount;
-    uint32_t uMaxBufferTime;             // the same value as uMaxBufferEarlyTime
+    uint32_t uMaxBufferTime; // the same value as uMaxBufferEarlyTime
     uint32_t uSyncSourceTime;
-    uint32_t uNtpRecoveredTime;          // audio and video both recovered
+    uint32_t uNtpRecoveredTime; // audio and video both recovered
     uint32_t uShrunkDropLateTotal;
     uint32_t uBufferEarlyTotal;
     uint32_t uCountedDecisionCount;

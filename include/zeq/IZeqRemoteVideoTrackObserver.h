@@ -22,8 +22,7 @@ public:
     virtual ZEQRESULT OnKeyFrameLostTimeout(uint32_t uLabel) = 0;
     virtual ZEQRESULT OnVideoOverlapShareFramePos(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
                                                   int32_t g, int32_t& out) = 0;
-    virtual ZEQRESULT OnDetectFlickering(bool bFlag, ZeqSessionType eSessionType, uint64_t uValue,
-                                         uint32_t uCount) = 0;
+    virtual ZEQRESULT OnDetectFlickering(bool bFlag, ZeqSessionType eSessionType, uint64_t uValue, uint32_t uCount) = 0;
 };
 
 } // namespace zeq

@@ -10,7 +10,7 @@ class IZeqScreenSourceEnumerator;
 // What changed in a source enumerator's list.
 enum ZeqScreenSourceEvent : int32_t {
     ZeqScreenSourceAdded = 0,
-    ZeqScreenSourceRemoved = 1,    // the source is valid during the call only
+    ZeqScreenSourceRemoved = 1, // the source is valid during the call only
     ZeqScreenSourceShared = 2,
     ZeqScreenSourceUnshared = 3,
     // Passed on from the framework without a source.

@@ -13,5 +13,4 @@ public:
     virtual ZEQRESULT GetFilter(void** filter) = 0;
 };
 
-
 } // namespace zeq

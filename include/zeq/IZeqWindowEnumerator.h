@@ -20,7 +20,7 @@ public:
     enum Option : int32_t {
         Option_All = 0,
         Option_Visible = 1,
-        Option_Shareable = 2,  // and every other value
+        Option_Shareable = 2, // and every other value
     };
     virtual ~IZeqWindowEnumerator() = default;
     // Calls `callback` once per window before it returns; false for a null

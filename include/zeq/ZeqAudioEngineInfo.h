@@ -53,7 +53,7 @@ struct tagZeqAEAudioStreamEntry {
 struct tagZeqAEAudioStreamInfo {
     static constexpr uint32_t kMaxEntries = 10;
     tagZeqAEAudioStreamEntry summary;
-    uint32_t uEntryCount;  // at most kMaxEntries
+    uint32_t uEntryCount; // at most kMaxEntries
     tagZeqAEAudioStreamEntry entries[kMaxEntries];
     uint8_t aBlock1104[64];
     double dValue1168;
@@ -111,7 +111,7 @@ struct tagZeqAudioConcealmentInfo {
     uint32_t uValue76;
     uint32_t uValue80;
     uint32_t uValue84;
-    uint32_t uAbnormalConcealed;  // 88
+    uint32_t uAbnormalConcealed; // 88
     uint8_t aBlock92[8];
 };
 

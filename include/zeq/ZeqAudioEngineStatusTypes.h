@@ -21,10 +21,10 @@ constexpr int kZeqAudioConfigDataType = 1;
 
 // The status of one device error.
 struct _tagEventAudioEngineStatus {
-    uint32_t uReserved;        // always 0
-    int32_t iType;             // 0 capture, 1 playback, 2 sharing, -1 unknown
-    int64_t lErrCode;          // the code the application sees
-    int64_t lSubErrCode;       // the audio engine's code it was translated from
+    uint32_t uReserved;  // always 0
+    int32_t iType;       // 0 capture, 1 playback, 2 sharing, -1 unknown
+    int64_t lErrCode;    // the code the application sees
+    int64_t lSubErrCode; // the audio engine's code it was translated from
     int64_t lRawErrCode;
     int64_t lReserver;
     int32_t iErrNotifyPolicy;
@@ -40,7 +40,7 @@ static_assert(offsetof(_tagEventAudioEngineStatus, iErrNotifyPolicy) == 40, "not
 // The device of a device error. The core id is NUL-terminated within its
 // field; its length counts the characters in front of the terminator.
 struct _tagAudioDeviceErrorInfo {
-    uint32_t uDeviceKind;      // 3 for the engine's reserved value 1001, else 1
+    uint32_t uDeviceKind; // 3 for the engine's reserved value 1001, else 1
     uint32_t uFlow;
     uint32_t uDeviceID;
     char sCoreID[1024];

@@ -10,19 +10,19 @@ namespace zeq {
 // record behind the ZeqMediaBaseCapability head. The codec name is not
 // terminated; uCodecNameLen counts its bytes.
 struct ZeqAudioMediaCapability {
-    ZeqMediaBaseCapability stBase;  // the caller's; not written
-    uint32_t eCodecType;            // a ZeqCodecType
+    ZeqMediaBaseCapability stBase; // the caller's; not written
+    uint32_t eCodecType;           // a ZeqCodecType
     uint32_t uPayloadType;
     char szCodecName[1024];
     uint32_t uCodecNameLen;
     uint32_t uClockRate;
     uint32_t uChannels;
     uint32_t uBitRate;
-    uint32_t uFrameDuration;        // frame size in samples divided by the clock rate
+    uint32_t uFrameDuration; // frame size in samples divided by the clock rate
     uint32_t uFrameDurationAgain;
-    uint32_t uSampleRate;           // the clock rate again
-    uint32_t uReserved;             // 0
-    uint32_t uOne;                  // 1
+    uint32_t uSampleRate; // the clock rate again
+    uint32_t uReserved;   // 0
+    uint32_t uOne;        // 1
 };
 static_assert(sizeof(ZeqAudioMediaCapability) == 1072, "the audio capability record is 1072 bytes");
 static_assert(offsetof(ZeqAudioMediaCapability, eCodecType) == 4, "codec type at 4");

@@ -7,10 +7,10 @@
 // pushed into an external-input video track. The fields without a name here
 // belong to the RTP stack and travel unchanged.
 struct ZeqEncodedVideoFrameInfo {
-    uint32_t eCodecType;       // a ZeqCodecType, for example 100 (H.264)
+    uint32_t eCodecType; // a ZeqCodecType, for example 100 (H.264)
     uint8_t uReserved04[4];
-    uint64_t uTimestamp;       // milliseconds; the low 32 bits are used
-    uint64_t uRTPTimestamp;    // 90 kHz; the low 32 bits are used
+    uint64_t uTimestamp;    // milliseconds; the low 32 bits are used
+    uint64_t uRTPTimestamp; // 90 kHz; the low 32 bits are used
     uint8_t bKeyFrame;
     uint8_t uReserved25[11];
     uint32_t uWidth;
@@ -20,7 +20,7 @@ struct ZeqEncodedVideoFrameInfo {
     uint32_t uValue48;
     uint8_t uFlag52;
     uint8_t uFlag53;
-    uint8_t uValue54[4];       // unaligned, host order
+    uint8_t uValue54[4]; // unaligned, host order
     uint8_t uFlag58;
     uint8_t uReserved59[5];
 

@@ -9,11 +9,11 @@ namespace zeq {
 
 // What ZeqGetH264SpatialLayerInfo computes the layers for.
 struct ZeqH264SpatialLayerRequest {
-    int32_t iTemporalScalable;   // 1 allows three temporal layers above 18 frames per second
-    int32_t iWidth;              // not read
-    int32_t iHeight;             // not read
-    float fFrameRate;            // frames per second of the full-rate stream
-    int32_t iScaleFrameRate;     // 1 lowers the frame rate of the lower spatial layers
+    int32_t iTemporalScalable; // 1 allows three temporal layers above 18 frames per second
+    int32_t iWidth;            // not read
+    int32_t iHeight;           // not read
+    float fFrameRate;          // frames per second of the full-rate stream
+    int32_t iScaleFrameRate;   // 1 lowers the frame rate of the lower spatial layers
 };
 static_assert(sizeof(ZeqH264SpatialLayerRequest) == 20, "the layer request is five 32-bit fields");
 static_assert(offsetof(ZeqH264SpatialLayerRequest, fFrameRate) == 12, "frame rate at 12");

@@ -32,8 +32,8 @@ public:
     virtual std::shared_ptr<ITavAudioEngineWrapper> CreateInstance(const uint32_t& callId) = 0;
     virtual int32_t ReleaseInstance(const uint32_t& callId) = 0;
     virtual std::shared_ptr<DeviceManagerInterface> GetInterfaceV11(std::shared_ptr<ITavAudioEngine> engine) = 0;
-    virtual std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
-        std::shared_ptr<ITavAudioEngine> engine) = 0;
+    virtual std::shared_ptr<AudioChannelManagerInterface>
+    GetChannelManagerInterfaceV11(std::shared_ptr<ITavAudioEngine> engine) = 0;
     virtual int32_t SetAudioEngineOption(int32_t option, void* value, uint32_t size) = 0;
     virtual int32_t GetAudioEngineOption(int32_t option, void* value, uint32_t size) = 0;
     virtual int32_t InitAudioModule(int32_t reserved) = 0;
@@ -61,7 +61,8 @@ public:
 // one interface, and returns the factory installed before (empty if none).
 // An empty function restores the library's default class. Install before
 // ZeqInit: the factories are not guarded by a lock.
-std::function<int32_t(IZeqAudioInterfaceHook*&)> setInjectHook(std::function<int32_t(IZeqAudioInterfaceHook*&)> factory);
+std::function<int32_t(IZeqAudioInterfaceHook*&)>
+setInjectHook(std::function<int32_t(IZeqAudioInterfaceHook*&)> factory);
 std::function<int32_t(IVeloHook*&)> setInjectHook(std::function<int32_t(IVeloHook*&)> factory);
 std::function<int32_t(IZeqEngineSettingHook*&)> setInjectHook(std::function<int32_t(IZeqEngineSettingHook*&)> factory);
 

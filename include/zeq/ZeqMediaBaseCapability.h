@@ -8,7 +8,7 @@ namespace zeq {
 // with. The caller fills in the media type before asking for a record; each
 // media kind's record continues with fields of its own.
 struct ZeqMediaBaseCapability {
-    uint32_t eMediaType;   // a ZeqMediaType
+    uint32_t eMediaType; // a ZeqMediaType
 };
 static_assert(sizeof(ZeqMediaBaseCapability) == 4, "the capability head is 4 bytes");
 

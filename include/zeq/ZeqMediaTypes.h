@@ -52,7 +52,7 @@ enum ZeqCodecType : int32_t {
 // The kind of a block of media data.
 enum ZeqMediaFormatType : int32_t {
     ZeqMediaFormatAudioRaw = 0,
-    ZeqMediaFormatAudioWav = 1,  // PCM read from a WAV file, with a _tagAudioRawFormat
+    ZeqMediaFormatAudioWav = 1, // PCM read from a WAV file, with a _tagAudioRawFormat
     ZeqMediaFormatVideoRaw = 3,
     ZeqMediaFormatVideoRawWithStride = 4,
     ZeqMediaFormatVideoEncoded = 6,
@@ -67,40 +67,40 @@ enum ZeqVideoRawType : int32_t {
 };
 
 struct _tagAudioRawFormat {
-    int32_t eRawType;       // 1: linear PCM
+    int32_t eRawType; // 1: linear PCM
     int32_t iChannels;
     int32_t iSampleRate;
     int32_t iBitsPerSample;
-    uint32_t iAudioCsi;     // contributing-source id
-    uint16_t uReserved1;    // carried unchanged
-    uint8_t uReserved2;     // carried unchanged
+    uint32_t iAudioCsi;  // contributing-source id
+    uint16_t uReserved1; // carried unchanged
+    uint8_t uReserved2;  // carried unchanged
     uint8_t uPadding;
 };
 
 struct _tagVideoRawFormat {
-    int32_t eRawType;       // a ZeqVideoRawType
+    int32_t eRawType; // a ZeqVideoRawType
     int32_t iWidth;
     int32_t iHeight;
     float fFrameRate;
-    uint64_t uReserved1;    // carried unchanged
-    uint8_t uReserved2[8];  // carried unchanged
+    uint64_t uReserved1;   // carried unchanged
+    uint8_t uReserved2[8]; // carried unchanged
 };
 
 // A raw picture with its plane layout: the format block of video sample
 // packages. Offsets of planes are from the start of the data block.
 struct _tagVideoRawFormatWithStride {
     _tagVideoRawFormat stVideoRawFormat;
-    int32_t iPlaneFirst;        // 0 in packages
-    int32_t iStride;            // row stride of packed layouts
-    uint8_t bPlaneFlag;         // planar layout: offsets and strides are set
+    int32_t iPlaneFirst; // 0 in packages
+    int32_t iStride;     // row stride of packed layouts
+    uint8_t bPlaneFlag;  // planar layout: offsets and strides are set
     uint8_t uReserved1[3];
-    uint32_t uPlaneCount;       // at most 4
+    uint32_t uPlaneCount; // at most 4
     int32_t iPlaneOffset[4];
     int32_t iPlaneStride[4];
-    uint32_t uAspect[2];        // both 1 when the picture reports none
+    uint32_t uAspect[2]; // both 1 when the picture reports none
     uint8_t bAspectFlag;
     uint8_t uReserved2[3];
-    uint8_t aSampleEntries[4][16];  // carried unchanged from the picture
+    uint8_t aSampleEntries[4][16]; // carried unchanged from the picture
     uint32_t uMaskWidth;
     uint32_t uMaskHeight;
     uint32_t uMaskStride;
@@ -137,9 +137,9 @@ struct _tagRect {
 };
 
 struct _tagInputMediaDataConfig {
-    int32_t loopCount;      // negative is invalid
+    int32_t loopCount; // negative is invalid
     int32_t mixType;
-    int32_t inputDataMode;  // 0..2
+    int32_t inputDataMode; // 0..2
 };
 
 static_assert(sizeof(_tagAudioRawFormat) == 24, "audio raw format is 24 bytes");

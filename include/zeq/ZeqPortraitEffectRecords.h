@@ -7,19 +7,19 @@ namespace zeq {
 // The configuration of the video engine's portrait filter (its parameter
 // 15). The unnamed fields are the filter's; the effect passes them on.
 struct ZeqPortraitFilterConfig {
-    uint8_t bFirstFlag;        // [1]
-    uint8_t bSecondFlag;       // [0; 1 in a type-11 effect]
+    uint8_t bFirstFlag;  // [1]
+    uint8_t bSecondFlag; // [0; 1 in a type-11 effect]
     uint8_t aPadding0[2];
-    uint32_t uField4;          // always sent as 0
-    uint8_t uFilterSelector;   // 0: the filter on the system's ML framework; else the engine's own
-    uint8_t bTrackFlag;        // read by the camera send track
+    uint32_t uField4;        // always sent as 0
+    uint8_t uFilterSelector; // 0: the filter on the system's ML framework; else the engine's own
+    uint8_t bTrackFlag;      // read by the camera send track
     uint8_t aPadding1[2];
-    uint32_t uStrategy;        // passed with every background
-    uint32_t uField16;         // [1]
-    uint32_t uField20;         // [1]
-    uint8_t bField24;          // always sent as 1
+    uint32_t uStrategy; // passed with every background
+    uint32_t uField16;  // [1]
+    uint32_t uField20;  // [1]
+    uint8_t bField24;   // always sent as 1
     uint8_t aPadding2[3];
-    uint32_t uField28;         // always sent as 2
+    uint32_t uField28; // always sent as 2
 };
 static_assert(sizeof(ZeqPortraitFilterConfig) == 32, "the portrait filter configuration is 32 bytes");
 static_assert(offsetof(ZeqPortraitFilterConfig, uField4) == 4, "field at 4");
@@ -35,27 +35,27 @@ static_assert(offsetof(ZeqPortraitFilterConfig, uField28) == 28, "field at 28");
 enum ZeqPortraitMode : int32_t {
     ZeqPortraitMode_Blur = 0,
     ZeqPortraitMode_BgReplace = 1,
-    ZeqPortraitMode_BgReplaceRaw = 2,  // set by the effect for background raw types 23 and 24
+    ZeqPortraitMode_BgReplaceRaw = 2, // set by the effect for background raw types 23 and 24
     ZeqPortraitMode_None = 3,
 };
 
 // The portrait effect's parameter record, filled by the application. Bytes
 // that are not named here are kept and handed back unchanged.
 struct ZeqPortraitEffectParam {
-    int32_t iMode;             // a ZeqPortraitMode
-    float fBlurSigma;          // 0.0 asks for the defaults
+    int32_t iMode;    // a ZeqPortraitMode
+    float fBlurSigma; // 0.0 asks for the defaults
     float fEdgeSigma;
     float fGamma;
     void* pBackgroundData;
     uint64_t uBackgroundLength;
-    char szModelVersion[256];  // filled by the effect
+    char szModelVersion[256]; // filled by the effect
     int32_t eBackgroundRawType;
     int32_t iBackgroundWidth;
     int32_t iBackgroundHeight;
     uint8_t aReserved0[24];
     int32_t iBackgroundStride;
     uint8_t aReserved1[136];
-    ZeqPortraitFilterConfig stFilterConfig;  // the configuration asked for
+    ZeqPortraitFilterConfig stFilterConfig; // the configuration asked for
 };
 static_assert(sizeof(ZeqPortraitEffectParam) == 496, "the portrait parameter record is 496 bytes");
 static_assert(offsetof(ZeqPortraitEffectParam, fBlurSigma) == 4, "blur sigma at 4");
@@ -72,8 +72,8 @@ static_assert(offsetof(ZeqPortraitEffectParam, stFilterConfig) == 464, "filter c
 
 // Whether the machine-learning SDK's portrait filter is there (type 11).
 struct ZeqPortraitAvailability {
-    int32_t iValue;            // the application's
-    bool bFilterAvailable;     // answered on every read
+    int32_t iValue;        // the application's
+    bool bFilterAvailable; // answered on every read
     uint8_t aReserved[3];
 };
 static_assert(sizeof(ZeqPortraitAvailability) == 8, "the availability record is 8 bytes");

@@ -22,29 +22,29 @@ constexpr uint32_t kScreenShareMaxStreams = 6;
 // 2100 on, so nothing the capture engine writes can run over them.
 struct _tagScreenShareStatistics {
     uint8_t aStreams[kScreenShareMaxStreams][kScreenShareStreamEntrySize]; // 0
-    uint32_t uNumStreams;                // 1440: valid entries (entity)
-    uint8_t aLastStreamId[8];            // 1444: bytes 0-7 of the last valid entry
-    uint32_t uLastStreamValue48;         // 1452: the uint32 at 48 of the last valid entry
-    float fLastStreamValue40;            // 1456: the float at 40 of the last valid entry
+    uint32_t uNumStreams;                                                  // 1440: valid entries (entity)
+    uint8_t aLastStreamId[8];                                              // 1444: bytes 0-7 of the last valid entry
+    uint32_t uLastStreamValue48; // 1452: the uint32 at 48 of the last valid entry
+    float fLastStreamValue40;    // 1456: the float at 40 of the last valid entry
     uint8_t aReserved0[116];
-    uint32_t uLastStreamValue28;         // 1576: the uint32 at 28 of the last valid entry
+    uint32_t uLastStreamValue28; // 1576: the uint32 at 28 of the last valid entry
     uint8_t aReserved1[140];
-    uint8_t bVideoContent;               // 1720: 1 when video content is applied
+    uint8_t bVideoContent; // 1720: 1 when video content is applied
     uint8_t aReserved2[343];
     // 2064: the capture engine's figures; for a camera source the track's
     // frame estimate, frame interval and source size instead.
     _tagScreenShareCaptureStatistics stCaptureStatistics;
     uint8_t aReserved3[4];
-    uint32_t uEncodedFrames;             // 2100: pictures the source channel encoded
-    uint32_t uContentDetectDelayMax;     // 2104: largest detection-to-apply delay, ms
-    uint8_t uDetectedContentType;        // 2108: content type of that detection
-    uint8_t uDetectionMethod;            // 2109: detection method of that detection
+    uint32_t uEncodedFrames;         // 2100: pictures the source channel encoded
+    uint32_t uContentDetectDelayMax; // 2104: largest detection-to-apply delay, ms
+    uint8_t uDetectedContentType;    // 2108: content type of that detection
+    uint8_t uDetectionMethod;        // 2109: detection method of that detection
     uint8_t aReserved4[2];
-    uint8_t aSlideContentDetection[24];  // 2112: the store's slide detection figures
+    uint8_t aSlideContentDetection[24]; // 2112: the store's slide detection figures
     uint8_t aReserved5[16];
-    uint64_t uScreenCodeMode;            // 2152
+    uint64_t uScreenCodeMode; // 2152
     uint8_t aReserved6[1];
-    uint8_t bHardwareEncoding;           // 2161: 1 when the encoder runs in hardware
+    uint8_t bHardwareEncoding; // 2161: 1 when the encoder runs in hardware
     uint8_t aReserved7[6];
 };
 static_assert(sizeof(_tagScreenShareStatistics) == 2168, "the share statistics record is 2168 bytes");

@@ -95,16 +95,16 @@ static_assert(sizeof(ZeqQosPauseConfig) == 8, "QoS pause config is 8 bytes");
 
 // One direction of ZeqSessionOption_RTPFecInfo.
 struct ZeqFecParam {
-    uint8_t uFirst;                 // 0 passed on
-    uint8_t uPayloadType;           // 1
-    uint8_t uUnread[10];            // 2
-    uint32_t uFecType;              // 12
-    uint8_t uByte16;                // 16 passed on
-    uint8_t uByte17;                // 17 passed on
-    uint32_t uValue20;              // 20 passed on
-    uint8_t uByte24;                // 24 passed on
-    uint32_t uValue28;              // 28 passed on
-    std::vector<uint32_t> values;   // 32 copied and passed on
+    uint8_t uFirst;               // 0 passed on
+    uint8_t uPayloadType;         // 1
+    uint8_t uUnread[10];          // 2
+    uint32_t uFecType;            // 12
+    uint8_t uByte16;              // 16 passed on
+    uint8_t uByte17;              // 17 passed on
+    uint32_t uValue20;            // 20 passed on
+    uint8_t uByte24;              // 24 passed on
+    uint32_t uValue28;            // 28 passed on
+    std::vector<uint32_t> values; // 32 copied and passed on
 };
 
 struct ZeqRTPFecInfo {
@@ -208,7 +208,7 @@ struct ZeqEpochKey {
     uint64_t epochId;
     const uint8_t* pKey;
     uint32_t uKeyLength;
-    uint8_t uFlag;          // bit 0
+    uint8_t uFlag; // bit 0
     uint32_t uValue24;
     uint16_t uValue28;
 };

@@ -80,7 +80,7 @@ static_assert(sizeof(TAVSize) == 8, "framework sizes are 8 bytes");
 // The load flag is the low byte of the last field.
 struct _tagScreenShareCaptureStatistics {
     uint32_t uCapturedFrames;
-    uint32_t uFrameInterval;  // ms between frames; 0 when not known
+    uint32_t uFrameInterval; // ms between frames; 0 when not known
     int32_t iCaptureDisplayWidth;
     int32_t iCaptureDisplayHeight;
     int32_t iLastFrameWidth;
@@ -142,20 +142,20 @@ constexpr int32_t kShareFrameworkUnusedSlot = -1;
 // A framework share source: a display or an application. Reference counted.
 class IShareSource {
 public:
-    virtual uint64_t GetSourceId() = 0;                                        // 0
-    virtual ShareSourceType GetSourceType() = 0;                               // 1
-    virtual bool IsShared() = 0;                                               // 2
+    virtual uint64_t GetSourceId() = 0;          // 0
+    virtual ShareSourceType GetSourceType() = 0; // 1
+    virtual bool IsShared() = 0;                 // 2
     // The rectangle on the screen; `flags` is 0.
-    virtual int32_t GetRect(TAVRect* rect, int32_t flags) = 0;                 // 3
+    virtual int32_t GetRect(TAVRect* rect, int32_t flags) = 0; // 3
     // Fill `buffer` within `length` bytes, terminated; 0 on success.
-    virtual int32_t GetFriendlyName(char* buffer, int32_t length) = 0;         // 4
-    virtual int32_t GetDeviceId(char* buffer, int32_t length) = 0;             // 5
-    virtual uint64_t GetNativeHandle() = 0;                                    // 6
-    virtual int32_t UnusedSource7() { return kShareFrameworkUnusedSlot; }      // 7
-    virtual int32_t UnusedSource8() { return kShareFrameworkUnusedSlot; }      // 8
-    virtual int32_t UnusedSource9() { return kShareFrameworkUnusedSlot; }      // 9
-    virtual uint32_t AddRef() = 0;                                             // 10
-    virtual uint32_t Release() = 0;                                            // 11
+    virtual int32_t GetFriendlyName(char* buffer, int32_t length) = 0;    // 4
+    virtual int32_t GetDeviceId(char* buffer, int32_t length) = 0;        // 5
+    virtual uint64_t GetNativeHandle() = 0;                               // 6
+    virtual int32_t UnusedSource7() { return kShareFrameworkUnusedSlot; } // 7
+    virtual int32_t UnusedSource8() { return kShareFrameworkUnusedSlot; } // 8
+    virtual int32_t UnusedSource9() { return kShareFrameworkUnusedSlot; } // 9
+    virtual uint32_t AddRef() = 0;                                        // 10
+    virtual uint32_t Release() = 0;                                       // 11
 
 protected:
     virtual ~IShareSource() = default;
@@ -173,19 +173,19 @@ protected:
 // The framework's list of the sources of one type.
 class IShareSourceEnumerator {
 public:
-    virtual int32_t SetSink(IShareSourceEnumSink* sink) = 0;                   // 0
-    virtual int32_t UnusedEnumerator1() { return kShareFrameworkUnusedSlot; }  // 1
-    virtual int32_t UnusedEnumerator2() { return kShareFrameworkUnusedSlot; }  // 2
-    virtual int32_t UnusedEnumerator3() { return kShareFrameworkUnusedSlot; }  // 3
-    virtual int32_t UnusedEnumerator4() { return kShareFrameworkUnusedSlot; }  // 4
+    virtual int32_t SetSink(IShareSourceEnumSink* sink) = 0;                  // 0
+    virtual int32_t UnusedEnumerator1() { return kShareFrameworkUnusedSlot; } // 1
+    virtual int32_t UnusedEnumerator2() { return kShareFrameworkUnusedSlot; } // 2
+    virtual int32_t UnusedEnumerator3() { return kShareFrameworkUnusedSlot; } // 3
+    virtual int32_t UnusedEnumerator4() { return kShareFrameworkUnusedSlot; } // 4
     // Reads the scene's sources again.
-    virtual int32_t Update() = 0;                                              // 5
-    virtual int32_t GetCount(int32_t* count) = 0;                              // 6
+    virtual int32_t Update() = 0;                 // 5
+    virtual int32_t GetCount(int32_t* count) = 0; // 6
     // The source at `index` with a reference for the caller; 0x46004001
     // and null past the end.
-    virtual int32_t GetSource(int32_t index, IShareSource** source) = 0;       // 7
-    virtual int32_t UnusedEnumerator8() { return kShareFrameworkUnusedSlot; }  // 8
-    virtual ShareSourceType GetSourceType() = 0;                               // 9
+    virtual int32_t GetSource(int32_t index, IShareSource** source) = 0;      // 7
+    virtual int32_t UnusedEnumerator8() { return kShareFrameworkUnusedSlot; } // 8
+    virtual ShareSourceType GetSourceType() = 0;                              // 9
 
 protected:
     virtual ~IShareSourceEnumerator() = default;
@@ -196,9 +196,9 @@ constexpr size_t kTavWindowTitleSize = 256;
 struct TavWindowInfo {
     int64_t handle;
     uint32_t processId;
-    char title[kTavWindowTitleSize];  // terminated, cut to fit
+    char title[kTavWindowTitleSize]; // terminated, cut to fit
     TAVRect rect;
-    uint32_t displayId;               // the display its centre lies on; 0 for none
+    uint32_t displayId; // the display its centre lies on; 0 for none
     bool visible;
 };
 
@@ -215,21 +215,21 @@ protected:
 // One captured frame, lent to the sink for the duration of the call.
 class IShareFrame {
 public:
-    virtual int32_t UnusedFrame0() { return kShareFrameworkUnusedSlot; }       // 0
-    virtual ShareFrameBuffer* GetFrameBuffer() = 0;                            // 1
-    virtual int32_t UnusedFrame2() { return kShareFrameworkUnusedSlot; }       // 2
-    virtual void* GetNativeImage() = 0;                                        // 3
-    virtual int32_t UnusedFrame4() { return kShareFrameworkUnusedSlot; }       // 4
-    virtual int32_t UnusedFrame5() { return kShareFrameworkUnusedSlot; }       // 5
-    virtual uint32_t GetTimestamp() = 0;                                       // 6
-    virtual uint8_t* GetData() = 0;                                            // 7
-    virtual int32_t UnusedFrame8() { return kShareFrameworkUnusedSlot; }       // 8
-    virtual int32_t GetDataLength() = 0;                                       // 9
-    virtual int32_t GetStride() = 0;                                           // 10
-    virtual int32_t UnusedFrame11() { return kShareFrameworkUnusedSlot; }      // 11
-    virtual int32_t UnusedFrame12() { return kShareFrameworkUnusedSlot; }      // 12
-    virtual SHARE_FRAME_FORMAT GetFormat() = 0;                                // 13
-    virtual void GetSize(int32_t* width, int32_t* height) = 0;                 // 14
+    virtual int32_t UnusedFrame0() { return kShareFrameworkUnusedSlot; }  // 0
+    virtual ShareFrameBuffer* GetFrameBuffer() = 0;                       // 1
+    virtual int32_t UnusedFrame2() { return kShareFrameworkUnusedSlot; }  // 2
+    virtual void* GetNativeImage() = 0;                                   // 3
+    virtual int32_t UnusedFrame4() { return kShareFrameworkUnusedSlot; }  // 4
+    virtual int32_t UnusedFrame5() { return kShareFrameworkUnusedSlot; }  // 5
+    virtual uint32_t GetTimestamp() = 0;                                  // 6
+    virtual uint8_t* GetData() = 0;                                       // 7
+    virtual int32_t UnusedFrame8() { return kShareFrameworkUnusedSlot; }  // 8
+    virtual int32_t GetDataLength() = 0;                                  // 9
+    virtual int32_t GetStride() = 0;                                      // 10
+    virtual int32_t UnusedFrame11() { return kShareFrameworkUnusedSlot; } // 11
+    virtual int32_t UnusedFrame12() { return kShareFrameworkUnusedSlot; } // 12
+    virtual SHARE_FRAME_FORMAT GetFormat() = 0;                           // 13
+    virtual void GetSize(int32_t* width, int32_t* height) = 0;            // 14
 
 protected:
     virtual ~IShareFrame() = default;
@@ -238,15 +238,15 @@ protected:
 // What a capturer tells its owner.
 class IShareCaptureEngineSink {
 public:
-    virtual void OnCaptureDisplaySizeChanged(TAVSize& size) = 0;                                       // 0
-    virtual void OnCapturedWindowChanged(long* windows, uint32_t count) = 0;                           // 1
-    virtual void OnCaptureStatusChanged(SHARE_CAPTURE_ENGINE_STATUS status) = 0;                       // 2
-    virtual void OnCaptureData(IShareFrame* frame, TAVRect& rcUpdate) = 0;                             // 3
-    virtual void OnError(int32_t code) = 0;                                                            // 4
-    virtual void OnCapturePositionChanged(int32_t x, int32_t y, int32_t width, int32_t height) = 0;    // 5
-    virtual void OnCaptureEvent(ZeqShareCaptureEvent event, int32_t data, void* detail) = 0;           // 6
-    virtual void OnSharedWindowAddedByCapturer(long window) = 0;                                       // 7
-    virtual void OnSharedWindowRemovedByCapturer(long window) = 0;                                     // 8
+    virtual void OnCaptureDisplaySizeChanged(TAVSize& size) = 0;                                    // 0
+    virtual void OnCapturedWindowChanged(long* windows, uint32_t count) = 0;                        // 1
+    virtual void OnCaptureStatusChanged(SHARE_CAPTURE_ENGINE_STATUS status) = 0;                    // 2
+    virtual void OnCaptureData(IShareFrame* frame, TAVRect& rcUpdate) = 0;                          // 3
+    virtual void OnError(int32_t code) = 0;                                                         // 4
+    virtual void OnCapturePositionChanged(int32_t x, int32_t y, int32_t width, int32_t height) = 0; // 5
+    virtual void OnCaptureEvent(ZeqShareCaptureEvent event, int32_t data, void* detail) = 0;        // 6
+    virtual void OnSharedWindowAddedByCapturer(long window) = 0;                                    // 7
+    virtual void OnSharedWindowRemovedByCapturer(long window) = 0;                                  // 8
 
 protected:
     virtual ~IShareCaptureEngineSink() = default;
@@ -256,60 +256,60 @@ protected:
 // ended by DestroyShareCaptureEngine. Results are the framework's codes.
 class IShareCaptureEngine {
 public:
-    virtual int32_t AddShareSource(IShareSource* source) = 0;                              // 0
-    virtual int32_t RemoveShareSource(IShareSource* source) = 0;                           // 1
-    virtual int32_t UnusedCapturer2() { return kShareFrameworkUnusedSlot; }                // 2
-    virtual int32_t UnusedCapturer3() { return kShareFrameworkUnusedSlot; }                // 3
-    virtual int32_t UnusedCapturer4() { return kShareFrameworkUnusedSlot; }                // 4
-    virtual int32_t UnusedCapturer5() { return kShareFrameworkUnusedSlot; }                // 5
-    virtual int32_t Start() = 0;                                                           // 6
-    virtual int32_t Stop() = 0;                                                            // 7
-    virtual int32_t Pause() = 0;                                                           // 8
-    virtual int32_t Resume() = 0;                                                          // 9
-    virtual int32_t SetSink(IShareCaptureEngineSink* sink) = 0;                            // 10
-    virtual int32_t SetCaptureFps(uint32_t fps) = 0;                                       // 11
-    virtual int32_t SetCaptureMaxFrameSize(uint32_t width, uint32_t height) = 0;           // 12
-    virtual int32_t AddSharedWindow(void* window) = 0;                                     // 13
-    virtual int32_t RemoveSharedWindow(void* window) = 0;                                  // 14
-    virtual int32_t AddUnSharedWindow(void* window) = 0;                                   // 15
-    virtual int32_t RemoveUnSharedWindow(void* window) = 0;                                // 16
-    virtual int32_t AddTesqaAnnotationWindow(void* window) = 0;                            // 17
-    virtual int32_t RemoveTesqaAnnotationWindow(void* window) = 0;                         // 18
-    virtual int32_t AddTesqaAnnotationWindowByClassName(const char* className) = 0;        // 19
-    virtual int32_t RemoveTesqaAnnotationWindowByClassName(const char* className) = 0;     // 20
-    virtual int32_t AddTesqaAnnotationProcess(uint32_t processId) = 0;                     // 21
-    virtual int32_t RemoveTesqaAnnotationProcess(uint32_t processId) = 0;                  // 22
-    virtual int32_t AddTransparentWindow(void* window) = 0;                                // 23
-    virtual int32_t RemoveTransparentWindow(void* window) = 0;                             // 24
-    virtual int32_t AddTransparentWindowByClassName(const char* className) = 0;            // 25
-    virtual int32_t RemoveTransparentWindowByClassName(const char* className) = 0;         // 26
-    virtual int32_t AddSharedProcess(uint32_t processId) = 0;                              // 27
-    virtual int32_t RemoveSharedProcess(uint32_t processId) = 0;                           // 28
-    virtual int32_t AddUnSharedProcess(uint32_t processId) = 0;                            // 29
-    virtual int32_t RemoveUnSharedProcess(uint32_t processId) = 0;                         // 30
-    virtual int32_t SelectSharedDisplay(uint32_t displayId) = 0;                           // 31
-    virtual int32_t SelectSharedDisplay(const char* displayName) = 0;                      // 32
-    virtual int32_t SetShareableContentFilterSeq(uint64_t sequence) = 0;                   // 33
-    virtual int32_t SetCaptureMode(uint32_t mode) = 0;                                     // 34
-    virtual int32_t SetBackgroundColor(int32_t colour) = 0;                                // 35
-    virtual ZeqShareType GetShareType() = 0;                                               // 36
-    virtual SHARE_CAPTURE_ENGINE_STATUS GetStatus() = 0;                                   // 37
-    virtual int32_t UnusedCapturer38() { return kShareFrameworkUnusedSlot; }               // 38
-    virtual int32_t GetStatistics(_tagScreenShareCaptureStatistics& stats) = 0;            // 39
-    virtual bool IsApplicationShared(uint32_t processId) = 0;                              // 40
-    virtual bool IsWindowShared(void* window) = 0;                                         // 41
-    virtual bool IsDisplayShared(uint32_t displayId) = 0;                                  // 42
-    virtual int32_t GetSharedAppCount(uint32_t* count) = 0;                                // 43
-    virtual int32_t GetShareableContentFilterSeq(uint64_t* sequence) = 0;                  // 44
-    virtual int32_t UnusedCapturer45() { return kShareFrameworkUnusedSlot; }               // 45
-    virtual int32_t UnusedCapturer46() { return kShareFrameworkUnusedSlot; }               // 46
-    virtual int32_t SetCaptureThreadCount(uint32_t count) = 0;                             // 47
-    virtual int32_t SetOption(int32_t id, void* value, uint32_t size) = 0;                 // 48
-    virtual int32_t ShareConfig(ZeqShareConfigOption option, void* value, uint32_t size) = 0; // 49
-    virtual int32_t CopySharedRegionForRemoteControl(void** region) = 0;                   // 50
-    virtual int32_t GetShareHostCrashReport(char* buffer, uint32_t size) = 0;              // 51
-    virtual int32_t SelectSharedPortion(TAVRect* portion) = 0;                             // 52
-    virtual int32_t UnusedCapturer53() { return kShareFrameworkUnusedSlot; }               // 53
+    virtual int32_t AddShareSource(IShareSource* source) = 0;                                   // 0
+    virtual int32_t RemoveShareSource(IShareSource* source) = 0;                                // 1
+    virtual int32_t UnusedCapturer2() { return kShareFrameworkUnusedSlot; }                     // 2
+    virtual int32_t UnusedCapturer3() { return kShareFrameworkUnusedSlot; }                     // 3
+    virtual int32_t UnusedCapturer4() { return kShareFrameworkUnusedSlot; }                     // 4
+    virtual int32_t UnusedCapturer5() { return kShareFrameworkUnusedSlot; }                     // 5
+    virtual int32_t Start() = 0;                                                                // 6
+    virtual int32_t Stop() = 0;                                                                 // 7
+    virtual int32_t Pause() = 0;                                                                // 8
+    virtual int32_t Resume() = 0;                                                               // 9
+    virtual int32_t SetSink(IShareCaptureEngineSink* sink) = 0;                                 // 10
+    virtual int32_t SetCaptureFps(uint32_t fps) = 0;                                            // 11
+    virtual int32_t SetCaptureMaxFrameSize(uint32_t width, uint32_t height) = 0;                // 12
+    virtual int32_t AddSharedWindow(void* window) = 0;                                          // 13
+    virtual int32_t RemoveSharedWindow(void* window) = 0;                                       // 14
+    virtual int32_t AddUnSharedWindow(void* window) = 0;                                        // 15
+    virtual int32_t RemoveUnSharedWindow(void* window) = 0;                                     // 16
+    virtual int32_t AddTesqaAnnotationWindow(void* window) = 0;                                 // 17
+    virtual int32_t RemoveTesqaAnnotationWindow(void* window) = 0;                              // 18
+    virtual int32_t AddTesqaAnnotationWindowByClassName(const char* className) = 0;             // 19
+    virtual int32_t RemoveTesqaAnnotationWindowByClassName(const char* className) = 0;          // 20
+    virtual int32_t AddTesqaAnnotationProcess(uint32_t processId) = 0;                          // 21
+    virtual int32_t RemoveTesqaAnnotationProcess(uint32_t processId) = 0;                       // 22
+    virtual int32_t AddTransparentWindow(void* window) = 0;                                     // 23
+    virtual int32_t RemoveTransparentWindow(void* window) = 0;                                  // 24
+    virtual int32_t AddTransparentWindowByClassName(const char* className) = 0;                 // 25
+    virtual int32_t RemoveTransparentWindowByClassName(const char* className) = 0;              // 26
+    virtual int32_t AddSharedProcess(uint32_t processId) = 0;                                   // 27
+    virtual int32_t RemoveSharedProcess(uint32_t processId) = 0;                                // 28
+    virtual int32_t AddUnSharedProcess(uint32_t processId) = 0;                                 // 29
+    virtual int32_t RemoveUnSharedProcess(uint32_t processId) = 0;                              // 30
+    virtual int32_t SelectSharedDisplay(uint32_t displayId) = 0;                                // 31
+    virtual int32_t SelectSharedDisplay(const char* displayName) = 0;                           // 32
+    virtual int32_t SetShareableContentFilterSeq(uint64_t sequence) = 0;                        // 33
+    virtual int32_t SetCaptureMode(uint32_t mode) = 0;                                          // 34
+    virtual int32_t SetBackgroundColor(int32_t colour) = 0;                                     // 35
+    virtual ZeqShareType GetShareType() = 0;                                                    // 36
+    virtual SHARE_CAPTURE_ENGINE_STATUS GetStatus() = 0;                                        // 37
+    virtual int32_t UnusedCapturer38() { return kShareFrameworkUnusedSlot; }                    // 38
+    virtual int32_t GetStatistics(_tagScreenShareCaptureStatistics& stats) = 0;                 // 39
+    virtual bool IsApplicationShared(uint32_t processId) = 0;                                   // 40
+    virtual bool IsWindowShared(void* window) = 0;                                              // 41
+    virtual bool IsDisplayShared(uint32_t displayId) = 0;                                       // 42
+    virtual int32_t GetSharedAppCount(uint32_t* count) = 0;                                     // 43
+    virtual int32_t GetShareableContentFilterSeq(uint64_t* sequence) = 0;                       // 44
+    virtual int32_t UnusedCapturer45() { return kShareFrameworkUnusedSlot; }                    // 45
+    virtual int32_t UnusedCapturer46() { return kShareFrameworkUnusedSlot; }                    // 46
+    virtual int32_t SetCaptureThreadCount(uint32_t count) = 0;                                  // 47
+    virtual int32_t SetOption(int32_t id, void* value, uint32_t size) = 0;                      // 48
+    virtual int32_t ShareConfig(ZeqShareConfigOption option, void* value, uint32_t size) = 0;   // 49
+    virtual int32_t CopySharedRegionForRemoteControl(void** region) = 0;                        // 50
+    virtual int32_t GetShareHostCrashReport(char* buffer, uint32_t size) = 0;                   // 51
+    virtual int32_t SelectSharedPortion(TAVRect* portion) = 0;                                  // 52
+    virtual int32_t UnusedCapturer53() { return kShareFrameworkUnusedSlot; }                    // 53
     virtual int32_t InitConfig(uint32_t callId, ZeqSessionType sessionType, int32_t value) = 0; // 54
 
 protected:

@@ -12,7 +12,7 @@ enum ZeqSCRRequestPolicyType : int32_t {
     ZeqSCRRequestPolicyType_0 = 0,
     ZeqSCRRequestPolicyType_1 = 1,
     ZeqSCRRequestPolicyType_2 = 2,
-    ZeqSCRRequestPolicyType_3 = 3,   // has no policy of its own in the RTP stack
+    ZeqSCRRequestPolicyType_3 = 3, // has no policy of its own in the RTP stack
     ZeqSCRRequestPolicyType_4 = 4,
     ZeqSCRRequestPolicyType_5 = 5,
     ZeqSCRRequestPolicyType_6 = 6,
@@ -23,13 +23,13 @@ enum ZeqSCRRequestPolicyType : int32_t {
 
 // Policy information of a request, laid out by policy type; each starts at
 // byte 4 of ZeqSimulcastRequest.
-struct ZeqSCRPolicyInfo0 {           // type 0
+struct ZeqSCRPolicyInfo0 { // type 0
     uint8_t uP0;
     uint8_t uP1;
     uint16_t uP2;
     uint8_t aP3[8];
 };
-struct ZeqSCRPolicyInfo1 {           // type 1
+struct ZeqSCRPolicyInfo1 { // type 1
     uint8_t uP0;
     uint8_t uP1;
     uint8_t uP4;
@@ -38,10 +38,10 @@ struct ZeqSCRPolicyInfo1 {           // type 1
     uint8_t aP3[8];
     uint32_t uP5;
     uint8_t uUnused;
-    uint8_t uListCount;              // at most 8
+    uint8_t uListCount; // at most 8
     uint8_t aList[8];
 };
-struct ZeqSCRPolicyInfo2 {           // type 2
+struct ZeqSCRPolicyInfo2 { // type 2
     uint8_t uP0;
     uint8_t uP1;
     uint16_t uP2;
@@ -49,20 +49,20 @@ struct ZeqSCRPolicyInfo2 {           // type 2
     uint32_t uP5;
     uint8_t uP6;
     uint8_t uP7;
-    uint8_t uListCount;              // at most 8
+    uint8_t uListCount; // at most 8
     uint8_t aList[8];
     uint8_t uP8;
     uint8_t uP9;
     uint8_t uP10;
 };
-struct ZeqSCRPolicyInfo4 {           // types 4 and 6
+struct ZeqSCRPolicyInfo4 { // types 4 and 6
     uint8_t uP0;
     uint8_t uP1;
     uint16_t uP2;
     uint8_t aP3[8];
     uint32_t uP5;
 };
-struct ZeqSCRPolicyInfo5 {           // type 5
+struct ZeqSCRPolicyInfo5 { // type 5
     uint8_t uP0;
     uint8_t uP1;
     uint16_t uP2;
@@ -74,17 +74,17 @@ struct ZeqSCRPolicyInfo5 {           // type 5
 // Payload groups of a request (kind 1: A; kinds 2 and 3: B; kind 3: C).
 struct ZeqSCRPayloadGroupA {
     uint32_t uValue;
-    uint8_t uCountA1;                // at most 10
+    uint8_t uCountA1; // at most 10
     uint8_t aA1[10];
     uint8_t aBytes[4];
-    uint8_t uCountA2;                // at most 10
+    uint8_t uCountA2; // at most 10
     uint8_t aA2[10];
 };
 struct ZeqSCRPayloadGroupB {
     uint32_t uValue0;
     uint32_t uValue4;
     uint32_t uValue8;
-    uint8_t uCountB1;                // at most 4
+    uint8_t uCountB1; // at most 4
     uint16_t aB1[4];
     uint8_t aPad[2];
     uint8_t aB2[12];
@@ -97,29 +97,29 @@ struct ZeqSCRPayloadGroupC {
     uint16_t uValue10;
     uint32_t uValue12;
     uint8_t aBytes16[8];
-    uint8_t uCountC1;                // at most 4
+    uint8_t uCountC1; // at most 4
     uint16_t aC1[4];
     uint8_t aPad[2];
     uint8_t aC2[12];
 };
 
 struct ZeqSimulcastRequest {
-    uint32_t ePolicyType;            // ZeqSCRRequestPolicyType
+    uint32_t ePolicyType; // ZeqSCRRequestPolicyType
     union {
         ZeqSCRPolicyInfo0 info0;
         ZeqSCRPolicyInfo1 info1;
         ZeqSCRPolicyInfo2 info2;
-        ZeqSCRPolicyInfo4 info4;     // also type 6
+        ZeqSCRPolicyInfo4 info4; // also type 6
         ZeqSCRPolicyInfo5 info5;
         uint8_t aInfo[32];
     } policy;
-    uint32_t uPayloadKind;           // 0 to 4
-    uint32_t uPayloadValue;          // kinds 0, 1, 4
+    uint32_t uPayloadKind;  // 0 to 4
+    uint32_t uPayloadValue; // kinds 0, 1, 4
     ZeqSCRPayloadGroupA groupA;
     ZeqSCRPayloadGroupB groupB;
     ZeqSCRPayloadGroupC groupC;
-    uint8_t aTail[3];                // kind 1
-    uint8_t uLast;                   // kind 1
+    uint8_t aTail[3]; // kind 1
+    uint8_t uLast;    // kind 1
     uint8_t aUnused[4];
 };
 static_assert(sizeof(ZeqSCRPolicyInfo1) == 32 && offsetof(ZeqSCRPolicyInfo1, aP3) == 8 &&
@@ -159,9 +159,9 @@ struct ZeqSimulcastAnnounce {
     uint16_t uValue0;
     uint8_t uValue2;
     uint8_t uEntryCount;
-    const ZeqSimulcastAnnounceEntry* pEntries;   // uEntryCount entries
+    const ZeqSimulcastAnnounceEntry* pEntries; // uEntryCount entries
     uint16_t uValue16;
-    uint8_t uSlotCount;                          // at most 7 are taken over
+    uint8_t uSlotCount; // at most 7 are taken over
     ZeqSimulcastAnnounceSlot slots[8];
 };
 static_assert(offsetof(ZeqSimulcastAnnounce, pEntries) == 8, "entries at 8");

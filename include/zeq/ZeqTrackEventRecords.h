@@ -10,11 +10,11 @@ namespace zeq {
 
 // ZeqTrackEvent_UpLinkStat.
 struct ZeqTrackUpLinkStat {
-    uint32_t loss_ratio;            // thousandths
+    uint32_t loss_ratio; // thousandths
     uint32_t delay;
     uint32_t jitter;
     uint32_t recv_rate;
-    uint32_t dwEvaluateBandwidth;   // bits per second
+    uint32_t dwEvaluateBandwidth; // bits per second
     uint32_t nCongestStatus;
 };
 static_assert(sizeof(ZeqTrackUpLinkStat) == 24, "uplink statistics are 24 bytes");
@@ -22,7 +22,7 @@ static_assert(offsetof(ZeqTrackUpLinkStat, dwEvaluateBandwidth) == 16, "evaluate
 
 // ZeqTrackEvent_SendingFilterInfo; `infoData` is valid only during the call.
 struct ZeqTrackSendingFilterInfo {
-    int32_t iFilterType;            // 1 filtered, 2 resumed, anything else neither
+    int32_t iFilterType; // 1 filtered, 2 resumed, anything else neither
     uint32_t totalLen;
     uint8_t* infoData;
     uint32_t infoDataLen;
@@ -46,7 +46,7 @@ struct ZeqTrackForceKeyFrameInfo {
     bool bFir;
     bool bMandatory;
     uint32_t uTimestamp;
-    uint32_t uResolutionIndex;      // width in the upper, height in the lower 16 bits
+    uint32_t uResolutionIndex; // width in the upper, height in the lower 16 bits
     int32_t reason;
 };
 static_assert(sizeof(ZeqTrackForceKeyFrameInfo) == 16, "key-frame requests are 16 bytes");
@@ -59,7 +59,7 @@ static_assert(offsetof(ZeqTrackForceKeyFrameInfo, reason) == 12, "reason at 12")
 // ZeqTrackEvent_StreamInfo; `vidArray` is valid only during the call.
 struct ZeqTrackStreamInfo {
     uint8_t did;
-    uint32_t bandwidth;             // bytes per second
+    uint32_t bandwidth; // bytes per second
     uint32_t uUnused8;
     uint8_t vidCount;
     uint8_t* vidArray;

@@ -99,11 +99,11 @@ enum ZeqTrackOption : int32_t {
 
     // Common send values.
     ZeqTrackOption_SendingData = 89,
-    ZeqTrackOption_MaxPayloadSize = 90,                                    // uint32, size 4: largest RTP payload to send
+    ZeqTrackOption_MaxPayloadSize = 90, // uint32, size 4: largest RTP payload to send
     ZeqTrackOption_VID = 91,
     ZeqTrackOption_DynamicPerf = 92,
     ZeqTrackOption_DPCEncodeCapability = 93,
-    ZeqTrackOption_Bandwidth = 94,                                         // GetOption: three uint32, size 12
+    ZeqTrackOption_Bandwidth = 94, // GetOption: three uint32, size 12
 
     // Audio processing, simultaneous interpretation and diagnostic dumps.
     ZeqTrackOption_EnableMuteDetection = 95,
@@ -141,7 +141,7 @@ enum ZeqTrackOption : int32_t {
     ZeqTrackOption_LongTermModuleDump = 130,
     ZeqTrackOption_EnableKey_Dumpfile = 131,
     ZeqTrackOption_KeyDumpTime = 132,
-    ZeqTrackOption_Cid = 133,                                              // text, 1 to 127 bytes: taken, no effect
+    ZeqTrackOption_Cid = 133, // text, 1 to 127 bytes: taken, no effect
 
     // Screen capture and sharing.
     ZeqTrackOption_MaxScreenCaptureDownSampleMinHeight = 134,
@@ -173,7 +173,7 @@ enum ZeqTrackOption : int32_t {
     ZeqTrackOption_ListenOnMacContentSharingPicker = 163,
     ZeqTrackOption_EnableFEC = 164,
     ZeqTrackOption_IsActiveLocalVideoExternalTrack = 165,
-    ZeqTrackOption_DataTerminatedAtRTP = 166,                              // bool, size 1: handed to the RTP data hook
+    ZeqTrackOption_DataTerminatedAtRTP = 166, // bool, size 1: handed to the RTP data hook
     ZeqTrackOption_ConfigShareSpcFpsInfo = 167,
     ZeqTrackOption_SetNewShareDpcStatus = 168,
     ZeqTrackOption_GetNewShareDpcUpActionCnt = 169,
@@ -218,7 +218,7 @@ enum ZeqTrackOption : int32_t {
     ZeqTrackOption_DesktopQuenAECOpt = 206,
     ZeqTrackOption_StereoAEC = 207,
     ZeqTrackOption_EnableBNRTalkerMode = 208,
-    ZeqTrackOption_ZEQIdentity = 209,                                      // uint64, size 8: call id in bits 0-31, session type in bits 32-35
+    ZeqTrackOption_ZEQIdentity = 209, // uint64, size 8: call id in bits 0-31, session type in bits 32-35
     ZeqTrackOption_SelectSharedPortion = 210,
     ZeqTrackOption_TrackAudioWithoutDevice = 211,
     ZeqTrackOption_EnableHRTF = 212,
@@ -226,7 +226,7 @@ enum ZeqTrackOption : int32_t {
     ZeqTrackOption_GetPlaybackDAGC_Statistics = 214,
     ZeqTrackOption_FullbandMusicMode = 215,
     ZeqTrackOption_FullbandSpeechMode = 216,
-    ZeqTrackOption_AdaptiveBandwidthConfig = 217,                          // GetOption: 28-byte record
+    ZeqTrackOption_AdaptiveBandwidthConfig = 217, // GetOption: 28-byte record
     ZeqTrackOption_UpdateBNRVersion = 218,
     ZeqTrackOption_UpdateMoiblieSTVersion = 219,
     ZeqTrackOption_EnableSELMO = 220,
@@ -240,16 +240,16 @@ enum ZeqTrackOption : int32_t {
 // Requests handed into a track through SendEvent. 1, 8 and 14 are taken by
 // no track.
 enum ZeqTrackEvent : int32_t {
-    ZeqTrackEvent_UpLinkStat = 0,                // 24-byte uplink statistics
-    ZeqTrackEvent_SendingFilterInfo = 2,         // 24-byte sending-filter update
-    ZeqTrackEvent_SendingStatusChanged = 3,      // 16-byte send-buffer status
+    ZeqTrackEvent_UpLinkStat = 0,           // 24-byte uplink statistics
+    ZeqTrackEvent_SendingFilterInfo = 2,    // 24-byte sending-filter update
+    ZeqTrackEvent_SendingStatusChanged = 3, // 16-byte send-buffer status
     ZeqTrackEvent_ForceKeyFrame = 4,
     ZeqTrackEvent_RenderWithDC = 5,
     ZeqTrackEvent_RenderingDisplayChanged = 6,
     ZeqTrackEvent_RenderingPositionChanged = 7,
     ZeqTrackEvent_RenderingReDrawRequest = 9,
-    ZeqTrackEvent_StreamInfo = 10,               // 32-byte stream description
-    ZeqTrackEvent_ListenChannelEnable = 11,      // one-byte flag for the listen channel
+    ZeqTrackEvent_StreamInfo = 10,          // 32-byte stream description
+    ZeqTrackEvent_ListenChannelEnable = 11, // one-byte flag for the listen channel
     ZeqTrackEvent_OCR = 12,
     ZeqTrackEvent_AudioCaptureDataError = 13,
     ZeqTrackEvent_AudioPlaybackTimestamp = 15,
@@ -258,13 +258,13 @@ enum ZeqTrackEvent : int32_t {
 // The state a track reports through GetTrackState. Every track starts at
 // Init; the concrete tracks move it.
 enum ZeqTrackState : int32_t {
-    ZeqTrackState_Released = 0,          // remote audio and gamestate tracks after UnInit
+    ZeqTrackState_Released = 0, // remote audio and gamestate tracks after UnInit
     ZeqTrackState_Init = 1,
-    ZeqTrackState_Stopped = 2,           // initialised, or stopped again
-    ZeqTrackState_Live = 3,              // started
+    ZeqTrackState_Stopped = 2, // initialised, or stopped again
+    ZeqTrackState_Live = 3,    // started
     ZeqTrackState_Uninitialized = 4,
-    ZeqTrackState_Error = 5,             // a step of Init, Start, Stop or a device operation failed
-    ZeqTrackState_PlaybackPending = 6,   // remote audio track while its playback waits
+    ZeqTrackState_Error = 5,           // a step of Init, Start, Stop or a device operation failed
+    ZeqTrackState_PlaybackPending = 6, // remote audio track while its playback waits
 };
 
 } // namespace zeq

@@ -7,7 +7,7 @@ namespace zeq {
 enum ZeqVideoCodecType : int32_t {
     ZeqVideoCodecType_H264 = 0,
     ZeqVideoCodecType_H264SVC = 1,
-    ZeqVideoCodecType_None = 2,  // no codec of the library
+    ZeqVideoCodecType_None = 2, // no codec of the library
     ZeqVideoCodecType_AV1 = 3,
 };
 

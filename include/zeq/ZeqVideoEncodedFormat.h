@@ -9,18 +9,18 @@ namespace zeq {
 // named are 0. The flag bytes are the video engine's frame flags, passed on
 // without meaning here.
 struct _tagVideoEncodedFormat {
-    int32_t eCodecType;             // ZeqCodecType_H264
+    int32_t eCodecType; // ZeqCodecType_H264
     uint8_t aReserved4[4];
-    uint64_t uTimestamp;            // the frame's 32-bit timestamp
-    uint64_t uTimestamp90k;         // the timestamp times 90, wrapped to 32 bits as the RTP clock is
-    uint8_t uFlagBit2;              // bit 2 (value 4) of the frame flags, 0 or 1
+    uint64_t uTimestamp;    // the frame's 32-bit timestamp
+    uint64_t uTimestamp90k; // the timestamp times 90, wrapped to 32 bits as the RTP clock is
+    uint8_t uFlagBit2;      // bit 2 (value 4) of the frame flags, 0 or 1
     uint8_t aReserved25[11];
     uint32_t uWidth;
     uint32_t uHeight;
-    uint8_t uEncoded;               // always 1
-    uint8_t uFlagBit4;              // bit 4 (value 16) of the frame flags, 0 or 1
+    uint8_t uEncoded;  // always 1
+    uint8_t uFlagBit4; // bit 4 (value 16) of the frame flags, 0 or 1
     uint8_t aReserved46[13];
-    uint8_t uFrameTag;              // the frame record's tag byte, unchanged
+    uint8_t uFrameTag; // the frame record's tag byte, unchanged
     uint8_t aReserved60[4];
 };
 static_assert(sizeof(_tagVideoEncodedFormat) == 64, "encoded frame formats are 64 bytes");

@@ -16,9 +16,9 @@ struct alignas(8) _tagVideoEncoderCapability {
     uint32_t MaxNalUnitSize;
     uint32_t MaxDPB;
     uint8_t VIDs[8];
-    uint32_t nNumVids;        // VID bytes in use, at most 8
+    uint32_t nNumVids; // VID bytes in use, at most 8
     uint8_t bMAvatar;
-    uint8_t uEngineFeedback;  // the engine's answer for a subscribed stream
+    uint8_t uEngineFeedback; // the engine's answer for a subscribed stream
     uint8_t aReserved1[2];
     uint32_t uMaxWidth;
     uint32_t uMaxHeight;
@@ -64,7 +64,7 @@ constexpr uint32_t kZeqMaxCapabilityVids = 8;
 
 // The streams a send track is asked for (ZeqTrackOption_VideoMultiStreamSubscribe).
 struct _tagVideoSubscribeMultiStream {
-    uint32_t uNumbStreams;    // 1 to 6
+    uint32_t uNumbStreams; // 1 to 6
     uint8_t aReserved[4];
     _tagVideoEncoderCapability stStreams[kZeqMaxSubscribedStreams];
 };
@@ -75,8 +75,8 @@ static_assert(offsetof(_tagVideoSubscribeMultiStream, stStreams) + sizeof(_tagVi
 
 // The meeting quality of a send track (ZeqTrackOption_VideoQuality).
 struct _tagVideoQuality {
-    uint32_t eQualityType;    // a ZeqVideoQualityType
-    uint8_t uQualityFlag;     // passed on to the engine unchanged
+    uint32_t eQualityType; // a ZeqVideoQualityType
+    uint8_t uQualityFlag;  // passed on to the engine unchanged
     uint8_t aReserved[3];
 };
 static_assert(sizeof(_tagVideoQuality) == 8, "quality records are 8 bytes");

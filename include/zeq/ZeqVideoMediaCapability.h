@@ -13,8 +13,8 @@ struct _ZeqMediaInfo_VideoMax {
         int32_t iWidth;
         int32_t iHeight;
     };
-    Layer stLayers[6];            // layer 0 the smallest; the last one used is the largest
-    int32_t iLayerNumber;         // layers in use, 1 to 6
+    Layer stLayers[6];    // layer 0 the smallest; the last one used is the largest
+    int32_t iLayerNumber; // layers in use, 1 to 6
     float fMaxFrameRate;
     uint8_t bEnableSimulcastAVC;
     uint8_t bEnableSimulcastAV1;
@@ -30,16 +30,16 @@ static_assert(offsetof(_ZeqMediaInfo_VideoMax, bEnableSimulcastAV1) == 57, "AV1 
 // One spatial layer a video codec can send: the record behind the
 // ZeqMediaBaseCapability head of the video media information objects.
 struct ZeqVideoMediaCapability {
-    ZeqMediaBaseCapability stBase;  // media type 1, video
-    uint32_t eCodecType;            // a ZeqCodecType: 100 AVC, 101 SVC, 104 AV1
+    ZeqMediaBaseCapability stBase; // media type 1, video
+    uint32_t eCodecType;           // a ZeqCodecType: 100 AVC, 101 SVC, 104 AV1
     uint32_t uWidth;
     uint32_t uHeight;
-    uint32_t uProfileLevelId;       // H.264 profile-level-id, three bytes
-    uint32_t uMaxMBPS;              // macroblocks per second
-    uint32_t uMaxFS;                // frame size in macroblocks
-    uint32_t uFrameRateNumber;      // entries of uFrameRates in use
+    uint32_t uProfileLevelId;  // H.264 profile-level-id, three bytes
+    uint32_t uMaxMBPS;         // macroblocks per second
+    uint32_t uMaxFS;           // frame size in macroblocks
+    uint32_t uFrameRateNumber; // entries of uFrameRates in use
     uint32_t uMaxBitRate;
-    uint32_t uFrameRates[3];        // frames per second times 100, lowest temporal layer first
+    uint32_t uFrameRates[3]; // frames per second times 100, lowest temporal layer first
     uint8_t uReserved[32];
 };
 static_assert(sizeof(ZeqVideoMediaCapability) == 80, "the video capability record is 80 bytes");

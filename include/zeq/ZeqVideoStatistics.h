@@ -15,38 +15,38 @@ namespace zeq {
 // video tracks.
 struct _tagVideoStatistics {
     uint8_t aReserved0[1524];
-    float fCaptureFrameRate;        // 1524: capture-engine option 28
+    float fCaptureFrameRate; // 1524: capture-engine option 28
     uint8_t aReserved1[24];
-    uint8_t aCaptureInfo[16];       // 1552: capture-engine option 27
+    uint8_t aCaptureInfo[16]; // 1552: capture-engine option 27
     uint8_t aReserved2[44];
-    uint32_t uRendererStatistic;    // 1612: what the window renderers report, summed
+    uint32_t uRendererStatistic; // 1612: what the window renderers report, summed
     uint8_t aReserved3[8];
-    uint8_t aProcessing0[8];        // 1624: P 0-7
-    uint8_t aProcessing8[4];        // 1632: P 8-11
-    uint8_t aProcessing12[36];      // 1636: P 12-47
+    uint8_t aProcessing0[8];   // 1624: P 0-7
+    uint8_t aProcessing8[4];   // 1632: P 8-11
+    uint8_t aProcessing12[36]; // 1636: P 12-47
     uint8_t aReserved4[56];
-    uint8_t aPortrait0[4];          // 1728: F 0-3
+    uint8_t aPortrait0[4]; // 1728: F 0-3
     uint8_t aReserved5[16];
-    uint8_t aPortrait48[4];         // 1748: F 48-51
-    int32_t iProcessing30;          // 1752: the larger of this and processing parameter 30
-    uint8_t aProcessing72[4];       // 1756: P 72-75
+    uint8_t aPortrait48[4];   // 1748: F 48-51
+    int32_t iProcessing30;    // 1752: the larger of this and processing parameter 30
+    uint8_t aProcessing72[4]; // 1756: P 72-75
     uint8_t aReserved6[56];
-    uint8_t uPortrait60;            // 1816: F 60
-    uint8_t uPortrait61;            // 1817: F 61
+    uint8_t uPortrait60; // 1816: F 60
+    uint8_t uPortrait61; // 1817: F 61
     uint8_t aReserved7[2];
-    uint8_t aPortrait52[8];         // 1820: F 52-59
-    uint8_t aPortrait64[4];         // 1828: F 64-67
-    float fPortrait68;              // 1832: F 68-71
-    uint8_t aPortrait80[8];         // 1836: F 80-87
-    float fPortrait88;              // 1844: F 88-91
+    uint8_t aPortrait52[8]; // 1820: F 52-59
+    uint8_t aPortrait64[4]; // 1828: F 64-67
+    float fPortrait68;      // 1832: F 68-71
+    uint8_t aPortrait80[8]; // 1836: F 80-87
+    float fPortrait88;      // 1844: F 88-91
     uint8_t aReserved8[80];
-    float fPortrait76;              // 1928: F 76-79
+    float fPortrait76; // 1928: F 76-79
     uint8_t aReserved9[12];
-    uint8_t aProcessing96[8];       // 1944: P 96-103
-    uint8_t aProcessing104[8];      // 1952: P 104-111
+    uint8_t aProcessing96[8];  // 1944: P 96-103
+    uint8_t aProcessing104[8]; // 1952: P 104-111
     uint8_t aReserved10[4];
-    uint8_t aProcessing116[8];      // 1964: P 116-123
-    uint8_t aProcessing124[8];      // 1972: P 124-131
+    uint8_t aProcessing116[8]; // 1964: P 116-123
+    uint8_t aProcessing124[8]; // 1972: P 124-131
     uint8_t aReserved11[68];
     // A remote video track's receive statistics, behind everything the
     // send tracks fill.

@@ -18,7 +18,10 @@ uint64_t AlignedSize64(uint64_t size, uint32_t alignment)
 
 uint64_t WantedSize64(uint32_t size, uint32_t alignment) { return WantedBytes(size, alignment); }
 
-uint32_t Saturate(uint64_t value) { return value > kMaxSize ? static_cast<uint32_t>(kMaxSize) : static_cast<uint32_t>(value); }
+uint32_t Saturate(uint64_t value)
+{
+    return value > kMaxSize ? static_cast<uint32_t>(kMaxSize) : static_cast<uint32_t>(value);
+}
 
 } // namespace
 
@@ -52,7 +55,8 @@ uint32_t CZeqAlignedMem::GetWantedSize(uint32_t size) const { return Saturate(Wa
 
 int32_t CZeqAlignedMem::Estimate(uint32_t size) const
 {
-    const int64_t spare = static_cast<int64_t>(m_uAllocatedSize) - static_cast<int64_t>(WantedSize64(size, m_uAlignment));
+    const int64_t spare =
+        static_cast<int64_t>(m_uAllocatedSize) - static_cast<int64_t>(WantedSize64(size, m_uAlignment));
     if (spare > std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     if (spare < std::numeric_limits<int32_t>::min())
@@ -60,7 +64,10 @@ int32_t CZeqAlignedMem::Estimate(uint32_t size) const
     return static_cast<int32_t>(spare);
 }
 
-void CZeqAlignedMem::CorrectMemPointer() { m_pAlignedMem = static_cast<uint8_t*>(CorrectAlignedMemPointer(m_pRawMem, m_uAlignment)); }
+void CZeqAlignedMem::CorrectMemPointer()
+{
+    m_pAlignedMem = static_cast<uint8_t*>(CorrectAlignedMemPointer(m_pRawMem, m_uAlignment));
+}
 
 bool CZeqAlignedMem::Reallocate(uint32_t size)
 {

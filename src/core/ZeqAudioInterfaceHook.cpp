@@ -20,8 +20,8 @@ std::shared_ptr<DeviceManagerInterface> CZeqAudioInterfaceHook::GetInterfaceV11(
     return DeviceManagerInterface::GetInterfaceV11(engine);
 }
 
-std::shared_ptr<AudioChannelManagerInterface> CZeqAudioInterfaceHook::GetChannelManagerInterfaceV11(
-    std::shared_ptr<ITavAudioEngine> engine)
+std::shared_ptr<AudioChannelManagerInterface>
+CZeqAudioInterfaceHook::GetChannelManagerInterfaceV11(std::shared_ptr<ITavAudioEngine> engine)
 {
     return AudioChannelManagerInterface::GetChannelManagerInterfaceV11(engine);
 }

@@ -36,9 +36,9 @@ void CZeqFreeMemList::DropEmptyBuckets()
 {
     if (m_buckets.size() < kSpareBuckets + 2 * m_uMostHeld)
         return;
-    m_buckets.erase(std::remove_if(m_buckets.begin(), m_buckets.end(),
-                                   [](const Bucket& bucket) { return bucket.entries.empty(); }),
-                    m_buckets.end());
+    m_buckets.erase(
+        std::remove_if(m_buckets.begin(), m_buckets.end(), [](const Bucket& bucket) { return bucket.entries.empty(); }),
+        m_buckets.end());
     ForgetSearches();
 }
 

@@ -18,9 +18,8 @@ struct ZeqHookTraits;
 template <>
 struct ZeqHookTraits<IZeqAudioInterfaceHook> {
     static constexpr const char* kCreateName = "InterfaceHookFactory<zeq::IZeqAudioInterfaceHook>::Create";
-    static constexpr const char* kSignature =
-        "std::function<int32_t (IZeqAudioInterfaceHook *&)> "
-        "zeq::setInjectHook(std::function<int32_t (IZeqAudioInterfaceHook *&)>)";
+    static constexpr const char* kSignature = "std::function<int32_t (IZeqAudioInterfaceHook *&)> "
+                                              "zeq::setInjectHook(std::function<int32_t (IZeqAudioInterfaceHook *&)>)";
     static constexpr const char* kInterfaceName = "IZeqAudioInterfaceHook";
     static constexpr const char* kDefaultName = "CZeqAudioInterfaceHook";
 };
@@ -37,9 +36,8 @@ struct ZeqHookTraits<IVeloHook> {
 template <>
 struct ZeqHookTraits<IZeqEngineSettingHook> {
     static constexpr const char* kCreateName = "InterfaceHookFactory<zeq::IZeqEngineSettingHook>::Create";
-    static constexpr const char* kSignature =
-        "std::function<int32_t (IZeqEngineSettingHook *&)> "
-        "zeq::setInjectHook(std::function<int32_t (IZeqEngineSettingHook *&)>)";
+    static constexpr const char* kSignature = "std::function<int32_t (IZeqEngineSettingHook *&)> "
+                                              "zeq::setInjectHook(std::function<int32_t (IZeqEngineSettingHook *&)>)";
     static constexpr const char* kInterfaceName = "IZeqEngineSettingHook";
     static constexpr const char* kDefaultName = "ZeqEngineSettingHook";
 };

@@ -49,10 +49,7 @@ void Array::push_back(const Value& value)
     m_vecElements.push_back(std::move(copy));
 }
 
-void Array::push_back(Value&& value)
-{
-    m_vecElements.push_back(std::move(value));
-}
+void Array::push_back(Value&& value) { m_vecElements.push_back(std::move(value)); }
 
 void Array::insert(unsigned long index, const Value& value)
 {
@@ -61,19 +58,13 @@ void Array::insert(unsigned long index, const Value& value)
     m_vecElements.insert(m_vecElements.begin() + static_cast<std::ptrdiff_t>(at), std::move(copy));
 }
 
-Array::iterator Array::find(const Value& value)
-{
-    return std::find(m_vecElements.begin(), m_vecElements.end(), value);
-}
+Array::iterator Array::find(const Value& value) { return std::find(m_vecElements.begin(), m_vecElements.end(), value); }
 
 Array::const_iterator Array::find(const Value& value) const
 {
     return std::find(m_vecElements.begin(), m_vecElements.end(), value);
 }
 
-bool Array::HasValue(const Value& value) const
-{
-    return find(value) != end();
-}
+bool Array::HasValue(const Value& value) const { return find(value) != end(); }
 
 } // namespace json

@@ -50,9 +50,6 @@ inline float SaturateToFloat(double d)
     return static_cast<float>(d);
 }
 
-inline int32_t Low32(int64_t n)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n)));
-}
+inline int32_t Low32(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(n))); }
 
 } // namespace json::detail

@@ -12,10 +12,7 @@ const Value& SharedNull()
     return kNull;
 }
 
-std::string KeyText(const char* key)
-{
-    return key ? std::string(key) : std::string();
-}
+std::string KeyText(const char* key) { return key ? std::string(key) : std::string(); }
 
 } // namespace
 
@@ -49,15 +46,9 @@ Object::iterator Object::end() { return m_mapMembers.end(); }
 Object::const_iterator Object::begin() const { return m_mapMembers.begin(); }
 Object::const_iterator Object::end() const { return m_mapMembers.end(); }
 
-Value& Object::operator[](const std::string& key)
-{
-    return m_mapMembers[key];
-}
+Value& Object::operator[](const std::string& key) { return m_mapMembers[key]; }
 
-Value& Object::operator[](const char* key)
-{
-    return m_mapMembers[KeyText(key)];
-}
+Value& Object::operator[](const char* key) { return m_mapMembers[KeyText(key)]; }
 
 const Value& Object::operator[](const std::string& key) const
 {
@@ -65,10 +56,7 @@ const Value& Object::operator[](const std::string& key) const
     return it == m_mapMembers.end() ? SharedNull() : it->second;
 }
 
-const Value& Object::operator[](const char* key) const
-{
-    return (*this)[KeyText(key)];
-}
+const Value& Object::operator[](const char* key) const { return (*this)[KeyText(key)]; }
 
 Object::iterator Object::find(const std::string& key) { return m_mapMembers.find(key); }
 Object::const_iterator Object::find(const std::string& key) const { return m_mapMembers.find(key); }
@@ -79,10 +67,7 @@ void Object::Clear() { m_mapMembers.clear(); }
 
 void Object::Erase(const std::string& key) { m_mapMembers.erase(key); }
 
-bool Object::HasKey(const std::string& key) const
-{
-    return m_mapMembers.find(key) != m_mapMembers.end();
-}
+bool Object::HasKey(const std::string& key) const { return m_mapMembers.find(key) != m_mapMembers.end(); }
 
 int Object::HasKeys(const std::vector<std::string>& keys) const
 {

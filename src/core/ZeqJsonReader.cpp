@@ -27,10 +27,7 @@ namespace {
 
 enum class Marker : unsigned char { Object, Array };
 
-bool IsSpace(char c)
-{
-    return json_isspace(static_cast<unsigned char>(c));
-}
+bool IsSpace(char c) { return json_isspace(static_cast<unsigned char>(c)); }
 
 std::string_view Trim(std::string_view text)
 {
@@ -110,14 +107,26 @@ std::string DecodeEscapes(std::string_view raw)
         const char escaped = raw[i + 1];
         i += 2;
         switch (escaped) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
         case '"':
         case '/':
-        case '\\': out += escaped; break;
+        case '\\':
+            out += escaped;
+            break;
         case 'u':
             if (raw.size() - i < 4) {
                 i = raw.size();
@@ -126,7 +135,8 @@ std::string DecodeEscapes(std::string_view raw)
                 i += 4;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return out;
@@ -151,10 +161,7 @@ private:
     bool m_bTooDeep = false;
 };
 
-bool CJsonReader::TopIs(Marker marker) const
-{
-    return !m_vecMarkers.empty() && m_vecMarkers.back() == marker;
-}
+bool CJsonReader::TopIs(Marker marker) const { return !m_vecMarkers.empty() && m_vecMarkers.back() == marker; }
 
 bool CJsonReader::PopMarker(Marker marker)
 {
@@ -257,9 +264,12 @@ Value CJsonReader::ReadValueText(std::string_view text, std::string_view& rest, 
         return Value();
     switch (text.front()) {
     case '{':
-    case '[': return ReadContainer(text, rest, error);
-    case '"': return ReadString(text, rest, error);
-    default: return ReadLiteral(text, rest, error);
+    case '[':
+        return ReadContainer(text, rest, error);
+    case '"':
+        return ReadString(text, rest, error);
+    default:
+        return ReadLiteral(text, rest, error);
     }
 }
 

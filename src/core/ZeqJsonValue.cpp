@@ -15,10 +15,7 @@ bool IsNumeric(ValueType type)
     return type == IntVal || type == Int64Val || type == FloatVal || type == DoubleVal || type == UIntVal;
 }
 
-bool Is32Bit(ValueType type)
-{
-    return type == IntVal || type == UIntVal;
-}
+bool Is32Bit(ValueType type) { return type == IntVal || type == UIntVal; }
 
 template <class Container>
 bool SameElements(const Container& a, const Container& b)
@@ -30,10 +27,7 @@ bool SameElements(const Container& a, const Container& b)
 
 Value::Value() = default;
 
-Value::Value(const Value& other)
-{
-    CopyFrom(other);
-}
+Value::Value(const Value& other) { CopyFrom(other); }
 
 Value::Value(Value&& other) noexcept = default;
 
@@ -41,10 +35,7 @@ Value::Value(const std::string& text) : m_eType(StringVal), m_strValue(text) {}
 
 Value::Value(std::string&& text) : m_eType(StringVal), m_strValue(std::move(text)) {}
 
-Value::Value(int number) : m_eType(IntVal)
-{
-    SetInt(number);
-}
+Value::Value(int number) : m_eType(IntVal) { SetInt(number); }
 
 Value::Value(const Array& array) : m_eType(ArrayVal), m_arrValue(array) {}
 
@@ -111,10 +102,18 @@ Value& Value::operator=(Value&& other) noexcept
         return *this;
     Value taken(std::move(other));
     switch (taken.m_eType) {
-    case StringVal: m_strValue.swap(taken.m_strValue); break;
-    case ObjectVal: m_objValue = std::move(taken.m_objValue); break;
-    case ArrayVal: m_arrValue = std::move(taken.m_arrValue); break;
-    default: CopyFrom(taken); return *this;
+    case StringVal:
+        m_strValue.swap(taken.m_strValue);
+        break;
+    case ObjectVal:
+        m_objValue = std::move(taken.m_objValue);
+        break;
+    case ArrayVal:
+        m_arrValue = std::move(taken.m_arrValue);
+        break;
+    default:
+        CopyFrom(taken);
+        return *this;
     }
     m_eType = taken.m_eType;
     return *this;
@@ -127,16 +126,35 @@ void Value::CopyFrom(const Value& other)
 {
     const ValueType type = other.m_eType;
     switch (type) {
-    case StringVal: m_strValue = other.m_strValue; break;
-    case IntVal: SetInt(other.m_iValue); break;
-    case Int64Val: SetInt64(other.m_llValue); break;
-    case FloatVal: SetFloat(other.m_fValue, other.m_dValue); break;
-    case DoubleVal: SetDouble(other.m_dValue); break;
-    case ObjectVal: m_objValue = other.m_objValue; break;
-    case ArrayVal: m_arrValue = other.m_arrValue; break;
-    case BoolVal: m_bValue = other.m_bValue; break;
-    case UIntVal: SetUInt(other.m_uValue); break;
-    case NULLVal: break;
+    case StringVal:
+        m_strValue = other.m_strValue;
+        break;
+    case IntVal:
+        SetInt(other.m_iValue);
+        break;
+    case Int64Val:
+        SetInt64(other.m_llValue);
+        break;
+    case FloatVal:
+        SetFloat(other.m_fValue, other.m_dValue);
+        break;
+    case DoubleVal:
+        SetDouble(other.m_dValue);
+        break;
+    case ObjectVal:
+        m_objValue = other.m_objValue;
+        break;
+    case ArrayVal:
+        m_arrValue = other.m_arrValue;
+        break;
+    case BoolVal:
+        m_bValue = other.m_bValue;
+        break;
+    case UIntVal:
+        SetUInt(other.m_uValue);
+        break;
+    case NULLVal:
+        break;
     }
     m_eType = type;
 }
@@ -203,12 +221,18 @@ bool Value::operator==(const Value& other) const
     if (m_eType != other.m_eType)
         return IsNumeric(m_eType) && IsNumeric(other.m_eType) && NumberEquals(other);
     switch (m_eType) {
-    case NULLVal: return true;
-    case StringVal: return m_strValue == other.m_strValue;
-    case BoolVal: return m_bValue == other.m_bValue;
-    case ObjectVal: return SameElements(m_objValue, other.m_objValue);
-    case ArrayVal: return SameElements(m_arrValue, other.m_arrValue);
-    default: return NumberEquals(other);
+    case NULLVal:
+        return true;
+    case StringVal:
+        return m_strValue == other.m_strValue;
+    case BoolVal:
+        return m_bValue == other.m_bValue;
+    case ObjectVal:
+        return SameElements(m_objValue, other.m_objValue);
+    case ArrayVal:
+        return SameElements(m_arrValue, other.m_arrValue);
+    default:
+        return NumberEquals(other);
     }
 }
 
@@ -245,10 +269,7 @@ bool Value::IntegerEquals(const Value& other) const
     return m_llValue == right;
 }
 
-void Value::Clear()
-{
-    m_eType = NULLVal;
-}
+void Value::Clear() { m_eType = NULLVal; }
 
 size_t Value::size() const
 {

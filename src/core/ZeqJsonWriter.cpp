@@ -70,16 +70,34 @@ void AppendContainer(std::string& out, const Value& value)
 void AppendValue(std::string& out, const Value& value)
 {
     switch (value.GetType()) {
-    case NULLVal: out += "null"; break;
-    case StringVal: AppendQuoted(out, value.ToString()); break;
-    case IntVal: AppendNumber(out, "%d", value.ToInt()); break;
-    case Int64Val: AppendNumber(out, "%lld", static_cast<long long>(value.ToInt64())); break;
-    case FloatVal: AppendNumber(out, "%f", static_cast<double>(value.ToFloat())); break;
-    case DoubleVal: AppendNumber(out, "%f", value.ToDouble()); break;
-    case BoolVal: out += value.ToBool() ? "true" : "false"; break;
-    case UIntVal: AppendNumber(out, "%u", value.ToUInt()); break;
+    case NULLVal:
+        out += "null";
+        break;
+    case StringVal:
+        AppendQuoted(out, value.ToString());
+        break;
+    case IntVal:
+        AppendNumber(out, "%d", value.ToInt());
+        break;
+    case Int64Val:
+        AppendNumber(out, "%lld", static_cast<long long>(value.ToInt64()));
+        break;
+    case FloatVal:
+        AppendNumber(out, "%f", static_cast<double>(value.ToFloat()));
+        break;
+    case DoubleVal:
+        AppendNumber(out, "%f", value.ToDouble());
+        break;
+    case BoolVal:
+        out += value.ToBool() ? "true" : "false";
+        break;
+    case UIntVal:
+        AppendNumber(out, "%u", value.ToUInt());
+        break;
     case ObjectVal:
-    case ArrayVal: AppendContainer(out, value); break;
+    case ArrayVal:
+        AppendContainer(out, value);
+        break;
     }
 }
 

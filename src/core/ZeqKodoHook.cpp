@@ -55,7 +55,8 @@ int32_t CZeqKodoHook::KodoVyrUninit() { return ::KodoVyrUninit(); }
 
 int32_t CZeqKodoHook::KodoVyrCreateEngine(kodo::IVyrEngine** engine) { return ::KodoVyrCreateEngine(engine); }
 
-int32_t CZeqKodoHook::KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format, void* reserved, kodo::IVyrVideoCapEngine** engine)
+int32_t CZeqKodoHook::KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format,
+                                                  void* reserved, kodo::IVyrVideoCapEngine** engine)
 {
     return ::KodoVyrCreateVideoCapEngine(device, format, reserved, engine);
 }
@@ -83,17 +84,20 @@ int32_t CZeqKodoHook::KodoVyrCreateWindowLessVideoRenderer(kodo::IVyrVideoRender
     return ::KodoVyrCreateWindowLessVideoRenderer(renderer);
 }
 
-int32_t CZeqKodoHook::KodoVyrCreateVideoCapDevicesNotifier(int32_t kind, kodo::IVyrVideoCapDeviceNotifierSink* sink, kodo::IVyrVideoCapDeviceNotifier** notifier)
+int32_t CZeqKodoHook::KodoVyrCreateVideoCapDevicesNotifier(int32_t kind, kodo::IVyrVideoCapDeviceNotifierSink* sink,
+                                                           kodo::IVyrVideoCapDeviceNotifier** notifier)
 {
     return ::KodoVyrCreateVideoCapDevicesNotifier(kind, sink, notifier);
 }
 
-int32_t CZeqKodoHook::KodoVyrCreateVideoProcessing(int32_t kind, void* reserved, kodo::IVyrVideoProcessing** processing, uint32_t value)
+int32_t CZeqKodoHook::KodoVyrCreateVideoProcessing(int32_t kind, void* reserved, kodo::IVyrVideoProcessing** processing,
+                                                   uint32_t value)
 {
     return ::KodoVyrCreateVideoProcessing(kind, reserved, processing, value);
 }
 
-int32_t CZeqKodoHook::KodoVyrCreateMultiVideoProcessing(int32_t kind, void* reserved, kodo::IVyrMultiVideoProcessing** processing)
+int32_t CZeqKodoHook::KodoVyrCreateMultiVideoProcessing(int32_t kind, void* reserved,
+                                                        kodo::IVyrMultiVideoProcessing** processing)
 {
     return ::KodoVyrCreateMultiVideoProcessing(kind, reserved, processing);
 }

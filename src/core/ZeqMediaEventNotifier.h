@@ -43,8 +43,7 @@ public:
     }
 };
 template <class T>
-class CZeqUntypedObserverPair<T, void> : public T {
-};
+class CZeqUntypedObserverPair<T, void> : public T {};
 
 // Implements a notifier interface T. Concrete classes forward each typed
 // AddObserver/RemoveObserver pair of T to AddObserverOf/RemoveObserverOf;
@@ -52,10 +51,7 @@ class CZeqUntypedObserverPair<T, void> : public T {
 template <class T>
 class CZeqMediaEventNotifier : public CZeqUntypedObserverPair<T, typename ZeqUntypedObserverOf<T>::type> {
 public:
-    CZeqMediaEventNotifier() : m_pObserverManager(new CZeqObserverManager())
-    {
-        m_pObserverManager->AddRef();
-    }
+    CZeqMediaEventNotifier() : m_pObserverManager(new CZeqObserverManager()) { m_pObserverManager->AddRef(); }
 
     ~CZeqMediaEventNotifier() override
     {

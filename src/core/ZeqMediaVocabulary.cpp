@@ -5,13 +5,20 @@ namespace zeq {
 const char* ZeqSessionTypeLabel(int sessionType)
 {
     switch (sessionType) {
-    case ZeqSessionType_Audio: return "[Audio]";
-    case ZeqSessionType_Video: return "[Video]";
-    case ZeqSessionType_ScreenShare: return "[ScreenShare]";
-    case ZeqSessionType_AudioSlide: return "[AudioSlide]";
-    case ZeqSessionType_Application: return "[Application]";
-    case ZeqSessionType_Gamestate: return "[Gamestate]";
-    default: return "[Unknown]";
+    case ZeqSessionType_Audio:
+        return "[Audio]";
+    case ZeqSessionType_Video:
+        return "[Video]";
+    case ZeqSessionType_ScreenShare:
+        return "[ScreenShare]";
+    case ZeqSessionType_AudioSlide:
+        return "[AudioSlide]";
+    case ZeqSessionType_Application:
+        return "[Application]";
+    case ZeqSessionType_Gamestate:
+        return "[Gamestate]";
+    default:
+        return "[Unknown]";
     }
 }
 

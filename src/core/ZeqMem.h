@@ -4,7 +4,6 @@
 namespace zeq {
 
 // The root of the library's reference-counted memory blocks.
-class CZeqMem : public IZeqUnknown {
-};
+class CZeqMem : public IZeqUnknown {};
 
 } // namespace zeq

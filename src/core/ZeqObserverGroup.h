@@ -50,7 +50,7 @@ public:
             return ZEQ_E_OUTOFMEMORY;
         }
         ZEQ_TRACE_INFO_LINE("CZeqObserverManager::addMember, obs=" << static_cast<const void*>(pObserver)
-                                                                     << self(this));
+                                                                   << self(this));
         return ZEQ_S_OK;
     }
 
@@ -69,7 +69,7 @@ public:
         else
             m_members.erase(it);
         ZEQ_TRACE_INFO_LINE("CZeqObserverManager::removeMember, obs=" << static_cast<const void*>(pObserver)
-                                                                        << self(this));
+                                                                      << self(this));
         return ZEQ_S_OK;
     }
 
@@ -120,16 +120,16 @@ public:
             fn(member.pObserver);
         }
         if (--m_iWalkDepth == 0)
-            m_members.erase(std::remove_if(m_members.begin(), m_members.end(),
-                                           [](const Member& m) { return m.bRemoved; }),
-                            m_members.end());
+            m_members.erase(
+                std::remove_if(m_members.begin(), m_members.end(), [](const Member& m) { return m.bRemoved; }),
+                m_members.end());
         return ZEQ_S_OK;
     }
 
 private:
     struct Member {
         O* pObserver;
-        bool bRemoved;  // removed during a walk; dropped when the walk ends
+        bool bRemoved; // removed during a walk; dropped when the walk ends
     };
 
     typename std::vector<Member>::iterator Find(O* pObserver)

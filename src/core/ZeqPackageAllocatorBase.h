@@ -5,7 +5,6 @@
 namespace zeq {
 
 // The implementation root of the package allocators.
-class CZeqPackageAllocatorBase : public IZeqMediaPackageAllocator, public CZeqUnknown {
-};
+class CZeqPackageAllocatorBase : public IZeqMediaPackageAllocator, public CZeqUnknown {};
 
 } // namespace zeq

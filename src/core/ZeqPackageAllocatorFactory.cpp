@@ -51,7 +51,8 @@ void CZeqPackageAllocatorFactory::Release()
     delete m_instance.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-ZEQRESULT CZeqPackageAllocatorFactory::CreatePackageAllocator(uint32_t alignment, IZeqMediaPackageAllocator** ppAllocator)
+ZEQRESULT CZeqPackageAllocatorFactory::CreatePackageAllocator(uint32_t alignment,
+                                                              IZeqMediaPackageAllocator** ppAllocator)
 {
     if (alignment > kMaxAlignment || !ppAllocator) {
         ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorFactory::CreatePackageAllocator, invalid argument"

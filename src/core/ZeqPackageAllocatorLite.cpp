@@ -27,7 +27,7 @@ CZeqPackageAllocatorLite::CZeqPackageAllocatorLite(uint32_t alignment) : m_uAlig
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite begin" << self(this));
     ZEQ_TRACE_INFO_LINE("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite end" << kv("uiAllignment", m_uAlignment)
-                                                                                  << self(this));
+                                                                                 << self(this));
 }
 
 // Packages dropped here find no allocator of their own any more and delete
@@ -144,26 +144,26 @@ CZeqPackageAllocatorLite::generatePackageObject(ZeqMediaFormatType type, CZeqHea
     return package;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem*
-CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateFormatMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeFormatMems, size, false);
     if (!mem)
-        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateFormatMem, allocate fail" << kv("size", size) << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateFormatMem, allocate fail" << kv("size", size)
+                                                                                          << self(this));
     return mem;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem*
-CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
+[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateDataMem(uint32_t size)
 {
     CZeqHeapMem* mem = generateMem(m_freeDataMems, size, true);
     if (!mem)
-        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateDataMem, allocate fail" << kv("size", size) << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::generateDataMem, allocate fail" << kv("size", size)
+                                                                                        << self(this));
     return mem;
 }
 
-[[gnu::always_inline]] inline CZeqHeapMem*
-CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size,
+                                                                                 bool isData)
 {
     if (CZeqHeapMem* reused = reuseFreeMem(freeList, size, isData))
         return reused;
@@ -171,8 +171,8 @@ CZeqPackageAllocatorLite::generateMem(MemList& freeList, uint32_t size, bool isD
 }
 
 // A taken block that cannot be resized is dropped.
-[[gnu::always_inline]] inline CZeqHeapMem*
-CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size, bool isData)
+[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::reuseFreeMem(MemList& freeList, uint32_t size,
+                                                                                  bool isData)
 {
     CZeqHeapMem* mem = getMostEconomicHeapObject(freeList, size);
     if (!mem)
@@ -215,8 +215,8 @@ CZeqHeapMem* CZeqPackageAllocatorLite::makeNewMem(uint32_t size, bool isData)
 // An exact fit is taken at once; otherwise the smallest block with spare
 // room, else the largest of the blocks that are too small (the first one on
 // ties in both cases).
-[[gnu::always_inline]] inline CZeqHeapMem*
-CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList, uint32_t size) const
+[[gnu::always_inline]] inline CZeqHeapMem* CZeqPackageAllocatorLite::getMostEconomicHeapObject(MemList& freeList,
+                                                                                               uint32_t size) const
 {
     return freeList.TakeMostEconomic(WantedBytes(size, m_uAlignment));
 }

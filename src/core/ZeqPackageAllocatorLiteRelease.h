@@ -8,8 +8,7 @@
 namespace zeq {
 
 // The free lists take over the package's references on its blocks.
-[[gnu::always_inline]] inline ZEQRESULT
-CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package, bool dropped)
+[[gnu::always_inline]] inline ZEQRESULT CZeqPackageAllocatorLite::releaseOwnPackage(CZeqPackage* package, bool dropped)
 {
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked()) {

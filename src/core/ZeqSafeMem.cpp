@@ -11,10 +11,7 @@ int MemConstraint(const char* message)
     return ZEQ_SAFE_EINVAL;
 }
 
-uintptr_t Addr(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p);
-}
+uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 } // namespace
 

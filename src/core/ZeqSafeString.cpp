@@ -53,8 +53,8 @@ int strncpy_s(char* dest, size_t dmax, const char* src, size_t n)
     if (CopyOverlaps(dest, src, len))
         return StrConstraint("strncpy_s: overlap undefined");
     if (truncated)
-        invoke_safe_str_constraint_handler("strncpy_s: copy was truncated (not enough space in dest)", nullptr,
-                                           ZEQ_SAFE_EOVERFLOW);
+        invoke_safe_str_constraint_handler(
+            "strncpy_s: copy was truncated (not enough space in dest)", nullptr, ZEQ_SAFE_EOVERFLOW);
     // strncpy pads with zero bytes up to len when the source is shorter.
     std::strncpy(dest, src, len);
     dest[len] = '\0';
@@ -80,9 +80,6 @@ int strcmp_s(const char* s1, size_t s1max, const char* s2, int* indicator)
     return 0;
 }
 
-size_t strnlen_s(const char* s, size_t maxlen)
-{
-    return s ? strnlen(s, maxlen) : 0;
-}
+size_t strnlen_s(const char* s, size_t maxlen) { return s ? strnlen(s, maxlen) : 0; }
 
 } // extern "C"

@@ -8,9 +8,9 @@
 namespace zeq {
 
 enum class Thread0Post {
-    Posted,    // the work now belongs to thread 0's queue
-    NoThread,  // there is no thread 0; the work is still the caller's
-    Dropped,   // thread 0 has no queue, or would not take the work
+    Posted,   // the work now belongs to thread 0's queue
+    NoThread, // there is no thread 0; the work is still the caller's
+    Dropped,  // thread 0 has no queue, or would not take the work
 };
 
 // The priority and flags with which notifications are queued on thread 0.
@@ -36,7 +36,7 @@ template <class F>
     if (!event)
         return Thread0Post::Dropped;
     return pEventQueue->PostEvent(event, kThread0Priority, kThread0Flags) == 0 ? Thread0Post::Posted
-                                                                             : Thread0Post::Dropped;
+                                                                               : Thread0Post::Dropped;
 }
 
 } // namespace zeq

@@ -9,8 +9,7 @@
 
 namespace zeq {
 
-CZeqTraceLine::CZeqTraceLine(int level, const char* module)
-    : m_iLevel(level), m_pszModule(module ? module : "ZEQ")
+CZeqTraceLine::CZeqTraceLine(int level, const char* module) : m_iLevel(level), m_pszModule(module ? module : "ZEQ")
 {
     m_szBuffer[0] = '\0';
     const corekit::JobInfo job = corekit::current_job();
@@ -20,10 +19,7 @@ CZeqTraceLine::CZeqTraceLine(int level, const char* module)
         *this << "[Job=" << job.name << "] ";
 }
 
-CZeqTraceLine::CZeqTraceLine(ZeqTraceTextOnly) : m_iLevel(ZEQ_TRACE_ERROR), m_pszModule("ZEQ")
-{
-    m_szBuffer[0] = '\0';
-}
+CZeqTraceLine::CZeqTraceLine(ZeqTraceTextOnly) : m_iLevel(ZEQ_TRACE_ERROR), m_pszModule("ZEQ") { m_szBuffer[0] = '\0'; }
 
 void CZeqTraceLine::Append(const char* data, size_t len)
 {
@@ -90,9 +86,6 @@ CZeqTraceLine& CZeqTraceLine::Format(const char* fmt, ...)
     return *this;
 }
 
-void CZeqTraceLine::Emit()
-{
-    corekit::rido_trace_write(static_cast<unsigned long>(m_iLevel), m_pszModule, m_szBuffer);
-}
+void CZeqTraceLine::Emit() { corekit::rido_trace_write(static_cast<unsigned long>(m_iLevel), m_pszModule, m_szBuffer); }
 
 } // namespace zeq

@@ -33,7 +33,10 @@ struct ZeqTraceValue {
     const T& value;
 };
 template <class T>
-ZeqTraceValue<T> kv(const char* name, const T& value) { return ZeqTraceValue<T>{name, value}; }
+ZeqTraceValue<T> kv(const char* name, const T& value)
+{
+    return ZeqTraceValue<T>{name, value};
+}
 
 // " [this=0x<address>]"
 struct ZeqTraceThis {
@@ -117,21 +120,21 @@ private:
 
 // Writes one line when the mask wants its level; below the mask nothing of
 // the stream expression is evaluated.
-#define ZEQ_TRACE_MODULE(level, module, stream)                   \
-    do {                                                          \
-        if (::zeq::ZeqTraceEnabled(level)) {                      \
-            ::zeq::CZeqTraceLine zeqTraceLine_((level), (module)); \
-            zeqTraceLine_ << stream;                              \
-            zeqTraceLine_.Emit();                                 \
-        }                                                         \
+#define ZEQ_TRACE_MODULE(level, module, stream)                                                                        \
+    do {                                                                                                               \
+        if (::zeq::ZeqTraceEnabled(level)) {                                                                           \
+            ::zeq::CZeqTraceLine zeqTraceLine_((level), (module));                                                     \
+            zeqTraceLine_ << stream;                                                                                   \
+            zeqTraceLine_.Emit();                                                                                      \
+        }                                                                                                              \
     } while (0)
 
 // The text of a stream expression, built with the line formatter's rules.
-#define ZEQ_TRACE_TEXT(stream)                                         \
-    ([&]() {                                                           \
-        ::zeq::CZeqTraceLine zeqTraceText_{::zeq::ZeqTraceTextOnly{}}; \
-        zeqTraceText_ << stream;                                       \
-        return std::string(zeqTraceText_.Text(), zeqTraceText_.Length()); \
+#define ZEQ_TRACE_TEXT(stream)                                                                                         \
+    ([&]() {                                                                                                           \
+        ::zeq::CZeqTraceLine zeqTraceText_{::zeq::ZeqTraceTextOnly{}};                                                 \
+        zeqTraceText_ << stream;                                                                                       \
+        return std::string(zeqTraceText_.Text(), zeqTraceText_.Length());                                              \
     }())
 
 #define ZEQ_TRACE(level, stream) ZEQ_TRACE_MODULE(level, "ZEQ", stream)

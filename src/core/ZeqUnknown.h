@@ -38,18 +38,18 @@ void ReleaseHeldUnknown(CZeqUnknown*& pHeld) noexcept;
 
 // The IZeqUnknown count operations of a concrete class, forwarded to its
 // CZeqUnknown part so that every interface view shares one count.
-#define ZEQ_IMPLEMENT_REFCOUNT()                                             \
-    uint32_t AddRef() override { return ::zeq::CZeqUnknown::InternalAddRef(); }   \
-    uint32_t Release() override { return ::zeq::CZeqUnknown::InternalRelease(); } \
+#define ZEQ_IMPLEMENT_REFCOUNT()                                                                                       \
+    uint32_t AddRef() override { return ::zeq::CZeqUnknown::InternalAddRef(); }                                        \
+    uint32_t Release() override { return ::zeq::CZeqUnknown::InternalRelease(); }                                      \
     uint32_t GetRefCount() override { return ::zeq::CZeqUnknown::InternalGetRefCount(); }
 
 // One own interface of a class inside its QueryInterface: a null out-pointer
 // is ZEQ_E_INVALIDARG for an own id.
-#define ZEQ_QI_OWN(iidName, Interface)                                \
-    if (iid == (iidName)) {                                           \
-        if (!ppInterface)                                             \
-            return ZEQ_E_INVALIDARG;                                  \
-        *ppInterface = static_cast<Interface*>(this);                 \
-        static_cast<Interface*>(this)->AddRef();                      \
-        return ZEQ_S_OK;                                              \
+#define ZEQ_QI_OWN(iidName, Interface)                                                                                 \
+    if (iid == (iidName)) {                                                                                            \
+        if (!ppInterface)                                                                                              \
+            return ZEQ_E_INVALIDARG;                                                                                   \
+        *ppInterface = static_cast<Interface*>(this);                                                                  \
+        static_cast<Interface*>(this)->AddRef();                                                                       \
+        return ZEQ_S_OK;                                                                                               \
     }

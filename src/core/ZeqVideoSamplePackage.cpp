@@ -15,10 +15,7 @@ static_assert(sizeof(kodo::VyrVideoROI) == sizeof(_tagVideoROI), "regions travel
 static_assert(sizeof(kodo::VyrRect) == sizeof(_tagVideoRawFormatWithStride::aSampleEntries[0]),
               "sample entries travel whole");
 
-bool IsVideoSampleId(const _tagUUID& iid)
-{
-    return std::memcmp(&iid, &kodo::IID_IVyrVideoSample, sizeof(iid)) == 0;
-}
+bool IsVideoSampleId(const _tagUUID& iid) { return std::memcmp(&iid, &kodo::IID_IVyrVideoSample, sizeof(iid)) == 0; }
 
 // The package constant has no meaning the library relies on.
 constexpr uint32_t kPackageConstant = 2;

@@ -52,7 +52,7 @@ ZEQRESULT CZeqVideoSamplePackageAllocator::GetPackage(_tagVideoRawFormatWithStri
 {
     if (!pFormat || size != sizeof(_tagVideoRawFormatWithStride) || !ppPackage) {
         ZEQ_TRACE_ERROR_LINE("CZeqVideoSamplePackageAllocator::GetPackage, invalid argument" << kv("size", size)
-                                                                                            << self(this));
+                                                                                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     auto* package = new (std::nothrow) CZeqVideoSamplePackage();

@@ -120,8 +120,8 @@ TEST_F(AudioCodecList, PayloadTypesBecomeCodecTypes)
         int32_t type; // 0: left out
     };
     const Row rows[] = {
-        {0, 1},   {8, 2},    {102, 3},  {101, 4},  {9, 5},   {13, 6},  {113, 0}, {18, 7},
-        {103, 8}, {104, 9},  {105, 10}, {106, 11}, {107, 12}, {2, 0},  {96, 0},  {-1, 0},
+        {0, 1},   {8, 2},   {102, 3},  {101, 4},  {9, 5},    {13, 6}, {113, 0}, {18, 7},
+        {103, 8}, {104, 9}, {105, 10}, {106, 11}, {107, 12}, {2, 0},  {96, 0},  {-1, 0},
     };
     std::vector<TavAECodecInst> records;
     std::vector<int32_t> listed;
@@ -192,9 +192,9 @@ TEST_F(AudioCodecList, GetCodecChecksItsBounds)
     for (const Row& row : {Row{12, &out}, Row{13, &out}, Row{-1, &out}, Row{0, nullptr}}) {
         EXPECT_EQ(list->GetCodec(row.index, row.out), ZEQ_E_INVALIDARG) << row.index;
         const void* outAddress = row.out;
-        EXPECT_TRUE(capture.Has("CZeqAudioCodecEnumerator::GetCodec(), Invalid arguments, iIndex:" +
-                                std::to_string(row.index) + ", codecNumber:12, ppCodec:" + Hex(outAddress) +
-                                " [this=" + Hex(list) + "]"))
+        EXPECT_TRUE(
+            capture.Has("CZeqAudioCodecEnumerator::GetCodec(), Invalid arguments, iIndex:" + std::to_string(row.index) +
+                        ", codecNumber:12, ppCodec:" + Hex(outAddress) + " [this=" + Hex(list) + "]"))
             << row.index;
     }
     EXPECT_EQ(out, reinterpret_cast<zeq::IZeqMediaCodec*>(uintptr_t{0x51}));
@@ -246,8 +246,8 @@ TEST_F(AudioCodecList, WithoutTheEngineTheLastListStays)
     int count = 77;
     EXPECT_EQ(list->GetNumber(count), ZEQ_E_POINTER);
     EXPECT_EQ(count, 77);
-    EXPECT_TRUE(capture.Has("CZeqAudioCodecEnumerator::GetNumber, Audio engine [m_pAudioEngine] is NULL [this=" +
-                            Hex(list) + "]"));
+    EXPECT_TRUE(capture.Has(
+        "CZeqAudioCodecEnumerator::GetNumber, Audio engine [m_pAudioEngine] is NULL [this=" + Hex(list) + "]"));
     EXPECT_EQ(TypeOf(Codec(11)), zeq::ZeqCodecType_G7222);
 }
 
@@ -398,7 +398,7 @@ TEST(AudioCodec, BandwidthStartsFromTheCodecType)
         unsigned int bandwidth;
     };
     const Row rows[] = {
-        {1, 25000}, {2, 25000}, {3, 25000},  {4, 25000},  {5, 25000},  {6, 25000},  {7, 8000},
+        {1, 25000}, {2, 25000}, {3, 25000},  {4, 25000},  {5, 25000},  {6, 25000}, {7, 8000},
         {8, 24000}, {9, 32000}, {10, 25000}, {11, 25000}, {12, 25000}, {0, 25000}, {100, 25000},
     };
     for (const Row& row : rows) {
@@ -422,8 +422,7 @@ TEST(AudioCodec, GetCodecNameWantsRoomForTheName)
         int lengthAfter;
     };
     for (const Row& row : {Row{10, ZEQ_S_OK, 10}, Row{11, ZEQ_S_OK, 10}, Row{1024, ZEQ_S_OK, 10},
-                           Row{9, ZEQ_E_INVALIDARG, 9}, Row{0, ZEQ_E_INVALIDARG, 0},
-                           Row{-1, ZEQ_E_INVALIDARG, -1}}) {
+                           Row{9, ZEQ_E_INVALIDARG, 9}, Row{0, ZEQ_E_INVALIDARG, 0}, Row{-1, ZEQ_E_INVALIDARG, -1}}) {
         char buffer[1100];
         std::memset(buffer, '#', sizeof buffer);
         int length = row.size;
@@ -445,8 +444,8 @@ TEST(AudioCodec, StoredNameLengthsOutsideTheFieldAreRefused)
         int32_t stored;
         ZEQRESULT result;
     };
-    for (const Row& row : {Row{0, ZEQ_S_OK}, Row{1024, ZEQ_S_OK}, Row{1025, ZEQ_E_INVALIDARG},
-                           Row{-1, ZEQ_E_INVALIDARG}}) {
+    for (const Row& row :
+         {Row{0, ZEQ_S_OK}, Row{1024, ZEQ_S_OK}, Row{1025, ZEQ_E_INVALIDARG}, Row{-1, ZEQ_E_INVALIDARG}}) {
         auto* codec = new zeq::CZeqAudioCodec(Description(zeq::ZeqCodecType_PCMU, "PCMU", row.stored));
         codec->AddRef();
         std::vector<char> buffer(2048);

@@ -124,7 +124,7 @@ TEST_F(AudioMediaInfo, OpusCapabilityRecord)
         ZEQRESULT result;
     };
     const Case cases[] = {
-        {0, true, 1071, ZEQ_E_INVALIDARG}, {0, true, 1072, ZEQ_S_OK},  {0, true, 1073, ZEQ_E_INVALIDARG},
+        {0, true, 1071, ZEQ_E_INVALIDARG},  {0, true, 1072, ZEQ_S_OK},         {0, true, 1073, ZEQ_E_INVALIDARG},
         {-1, true, 1072, ZEQ_E_INVALIDARG}, {1, true, 1072, ZEQ_E_INVALIDARG}, {0, false, 1072, ZEQ_E_INVALIDARG},
     };
     for (const Case& c : cases) {
@@ -176,7 +176,7 @@ TEST_F(AudioMediaInfo, ALongEngineNameIsClampedToTheField)
     const std::string shortName = "OPUS";
     TavAECodecInst overstated = record;
     overstated.rtpName = shortName.c_str();
-    overstated.rtpNameLen = 900;  // longer than the text
+    overstated.rtpNameLen = 900; // longer than the text
     tavaudioengine::testing::SetCodecRecords({record, overstated});
     int count = 0;
     ASSERT_EQ(getter->GetInfoNumber(count), ZEQ_S_OK);

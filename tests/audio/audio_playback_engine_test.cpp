@@ -266,8 +266,8 @@ TEST_F(PlaybackEngineTest, RemovalKeepsTheOthersMixing)
     EXPECT_EQ(Floats()[0], 0.875f);
     corekit::testing::TraceCapture capture;
     ASSERT_EQ(engine->RemoveDataSink(&a), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(Line("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink = " + Hex(&a) +
-                                 ", vector size = 2")));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink = " + Hex(&a) + ", vector size = 2")));
     ASSERT_EQ(Pull(480, 32), 1920);
     EXPECT_EQ(Floats()[100], 0.375f);
     ASSERT_EQ(engine->RemoveDataSink(&a), ZEQ_S_OK);
@@ -283,8 +283,8 @@ TEST_F(PlaybackEngineTest, ProviderListFullOrDuplicate)
     EXPECT_EQ(engine->RemoveDataSink(nullptr), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(capture.Lines().empty()) << "null is refused without a line";
     ASSERT_EQ(engine->AddDataSink(&p[0]), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(Line("CZeqAudioDataPlaybackEng::AddDataSink(), add new DataSink = " + Hex(&p[0]) +
-                                 ", vector size = 1")));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqAudioDataPlaybackEng::AddDataSink(), add new DataSink = " + Hex(&p[0]) + ", vector size = 1")));
     EXPECT_EQ(engine->AddDataSink(&p[0]), ZEQ_S_OK);
     EXPECT_TRUE(capture.Has(Line("CZeqAudioDataPlaybackEng AddDataSink::" + Hex(&p[0]) + ", already exist!")));
     for (int i = 1; i < 4; ++i)
@@ -391,7 +391,7 @@ struct KeyCase {
     const char* name;
     TavAEdeviceID a;
     TavAEdeviceID b;
-    int order;  // -1 a before b, 0 the same key, 1 b before a
+    int order; // -1 a before b, 0 the same key, 1 b before a
 };
 
 TavAEdeviceID Record(int32_t flow, int32_t id, const char* core, const char* friendly = "Speaker")
@@ -413,7 +413,7 @@ TEST_P(AudioDeviceKeyOrder, Orders)
     const KeyCase& c = GetParam();
     const zeq::AudioDeviceKey a(c.a), b(c.b);
     EXPECT_EQ(a < b, c.order < 0);
-    EXPECT_EQ(b < a, c.order > 0);
+    EXPECT_EQ(b<a, c.order> 0);
     EXPECT_EQ(a == b, c.order == 0);
 }
 
@@ -425,8 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ThenTheNumber", Record(1, 3, "usb"), Record(0, 3, "usb"), 1},
                       KeyCase{"IdBeforeFlow", Record(1, 2, "usb"), Record(0, 3, "usb"), -1},
                       KeyCase{"FriendlyNameIgnored", Record(1, 3, "usb", "One"), Record(1, 3, "usb", "Two"), 0},
-                      KeyCase{"TextEndsAtItsTerminator", WithTail(Record(1, 3, "usb"), 5, 'x'), Record(1, 3, "usb"),
-                              0},
+                      KeyCase{"TextEndsAtItsTerminator", WithTail(Record(1, 3, "usb"), 5, 'x'), Record(1, 3, "usb"), 0},
                       // 429496730 × 10 wraps to 4 in 32 bits.
                       KeyCase{"NumberWrapsIn32Bits", Record(0, 429496730, "usb"), Record(1, 0, "usb"), 1}),
     CaseName<KeyCase>);

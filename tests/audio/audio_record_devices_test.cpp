@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(tavaudioengine::SetCaptureTone(440.0, 0.25), 0);
-        recorder = ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
+        recorder =
+            ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
         ASSERT_EQ(recorder->Init(), ZEQ_S_OK);
         stand.manager->AddRef();
         recorder->SetAudioDeviceMgrSink(stand.manager.get());

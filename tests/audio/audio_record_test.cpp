@@ -34,7 +34,8 @@ class AudioRecord : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        recorder = ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
+        recorder =
+            ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
         ASSERT_TRUE(recorder);
     }
     void TearDown() override { tavaudioengine::testing::ClearDeviceManagerFailures(); }
@@ -203,9 +204,9 @@ TEST_F(AudioRecord, TheLevelFollowsSixteenAndThirtyTwoBitBlocksOnly)
     EXPECT_NEAR(direct.Power(), 20 * std::log10(0.25), 0.1);
     // Refused blocks reach nobody.
     for (auto* f : {static_cast<void*>(nullptr), static_cast<void*>(&format)}) {
-        EXPECT_EQ(direct.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), f,
-                                         f ? nullptr : block24.data(), 480),
-                  ZEQ_E_INVALIDARG);
+        EXPECT_EQ(
+            direct.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), f, f ? nullptr : block24.data(), 480),
+            ZEQ_E_INVALIDARG);
     }
     EXPECT_EQ(direct.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), &format, block24.data(), 0),
               ZEQ_E_INVALIDARG);
@@ -236,8 +237,8 @@ TEST_F(AudioRecord, TheRenderKeepsItsSinksInOrderWithoutDuplicates)
     EXPECT_TRUE(trace.Contains(", vector size = 2"));
     zeq::_tagAudioRawFormat format{1, 1, 48000, 16, 0, 0, 0, 0};
     int16_t samples[4] = {};
-    ASSERT_EQ(render.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), &format,
-                                     reinterpret_cast<uint8_t*>(samples), 8),
+    ASSERT_EQ(render.RenderMediaData(
+                  0, static_cast<zeq::ZeqMediaFormatType>(0), &format, reinterpret_cast<uint8_t*>(samples), 8),
               ZEQ_S_OK);
     EXPECT_EQ(order, (std::vector<int>{2, 3}));
 }

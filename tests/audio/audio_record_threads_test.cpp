@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
-        recorder = ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
+        recorder =
+            ZeqRef<zeq::CZeqAudioRecordImp>(static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5)));
         ASSERT_EQ(recorder->Init(), ZEQ_S_OK);
         stand->manager->AddRef();
         recorder->SetAudioDeviceMgrSink(stand->manager.get());

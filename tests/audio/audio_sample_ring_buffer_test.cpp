@@ -23,8 +23,8 @@ TEST(AudioSampleRingBuffer, CapacityIsClamped)
     struct Case {
         uint32_t requested, capacity;
     };
-    for (const Case& c : {Case{0, 9600}, Case{9599, 9600}, Case{9600, 9600}, Case{9601, 9601},
-                          Case{5760000, 5760000}, Case{5760001, 5760000}, Case{0xFFFFFFFFu, 5760000}}) {
+    for (const Case& c : {Case{0, 9600}, Case{9599, 9600}, Case{9600, 9600}, Case{9601, 9601}, Case{5760000, 5760000},
+                          Case{5760001, 5760000}, Case{0xFFFFFFFFu, 5760000}}) {
         AudioSampleRingBuffer ring(c.requested);
         EXPECT_EQ(ring.Capacity(), c.capacity) << c.requested;
         EXPECT_TRUE(ring.IsConsistent());

@@ -61,8 +61,8 @@ protected:
         out.assign(frames, base);
         std::vector<uint8_t> bytes = PcmBytes(out);
         zeq::_tagAudioRawFormat format = RawFormat(48000, 1, 16);
-        const ZEQRESULT result = mixer->OnMediaProcessing(zeq::ZeqMediaFormatAudioRaw, &format, bytes.data(),
-                                                          static_cast<uint32_t>(bytes.size()), nullptr, 0);
+        const ZEQRESULT result = mixer->OnMediaProcessing(
+            zeq::ZeqMediaFormatAudioRaw, &format, bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 0);
         out = PcmSamples<int16_t>(bytes);
         return result;
     }
@@ -97,24 +97,106 @@ struct RefusalCase {
 const RefusalCase kRefusals[] = {
     {"NullFormat", kRemote, true, 0, 2, 16, 48000, 8, false, {}, 0, kAdd + ": Invalid parameters"},
     {"ZeroLength", kRemote, false, 0, 2, 16, 48000, 0, false, {}, 0, kAdd + ": Invalid parameters"},
-    {"FormatType", kRemote, false, 3, 2, 16, 48000, 8, false, {}, 0,
+    {"FormatType",
+     kRemote,
+     false,
+     3,
+     2,
+     16,
+     48000,
+     8,
+     false,
+     {},
+     0,
      kAdd + ": Unsupported format type: 3 (only ZeqMediaFormatAudioRaw is supported)"},
-    {"ThreeChannels", kRemote, false, 0, 3, 16, 48000, 12, false, {}, 1,
-     kAdd + ":Invalid audio format - sampleRate:48000 channels:3 bitsPerSample:16 (supported: 1-2 channels, 16/32 bits)"},
-    {"EightBits", kRemote, false, 0, 1, 8, 48000, 8, false, {}, 1,
-     kAdd + ":Invalid audio format - sampleRate:48000 channels:1 bitsPerSample:8 (supported: 1-2 channels, 16/32 bits)"},
-    {"ZeroRate", kRemote, false, 0, 2, 32, 0, 8, false, {}, 1,
+    {"ThreeChannels",
+     kRemote,
+     false,
+     0,
+     3,
+     16,
+     48000,
+     12,
+     false,
+     {},
+     1,
+     kAdd +
+         ":Invalid audio format - sampleRate:48000 channels:3 bitsPerSample:16 (supported: 1-2 channels, 16/32 bits)"},
+    {"EightBits",
+     kRemote,
+     false,
+     0,
+     1,
+     8,
+     48000,
+     8,
+     false,
+     {},
+     1,
+     kAdd +
+         ":Invalid audio format - sampleRate:48000 channels:1 bitsPerSample:8 (supported: 1-2 channels, 16/32 bits)"},
+    {"ZeroRate",
+     kRemote,
+     false,
+     0,
+     2,
+     32,
+     0,
+     8,
+     false,
+     {},
+     1,
      kAdd + ":Invalid audio format - sampleRate:0 channels:2 bitsPerSample:32 (supported: 1-2 channels, 16/32 bits)"},
-    {"TooSmall", kRemote, false, 0, 2, 16, 48000, 3, false, {}, 0,
+    {"TooSmall",
+     kRemote,
+     false,
+     0,
+     2,
+     16,
+     48000,
+     3,
+     false,
+     {},
+     0,
      kAdd + ": PCM data too small - size:3 < bytesPerFrame:4"},
     {"NegativeLoopCount", kRemote, false, 0, 2, 16, 48000, 8, true, {-1, 1, 2}, 0, kAdd + ":Invalid loopCount"},
     {"InputDataMode", kRemote, false, 0, 2, 16, 48000, 8, true, {1, 1, 3}, 0, kAdd + ":Invalid inputDataMode"},
     {"MixType", kRemote, false, 0, 2, 16, 48000, 8, true, {1, 3, 2}, 0, kAdd + ":Invalid mixType"},
-    {"DestinationThree", kRemote, false, 0, 2, 16, 48000, 8, true, {1, 2, 2}, 0,
+    {"DestinationThree",
+     kRemote,
+     false,
+     0,
+     2,
+     16,
+     48000,
+     8,
+     true,
+     {1, 2, 2},
+     0,
      kAdd + ": Destination never mixed here - mixType:2 mixLocation:3 location:5"},
-    {"MicrophoneDestinationOnRemote", kRemote, false, 0, 2, 16, 48000, 8, true, {1, 0, 2}, 0,
+    {"MicrophoneDestinationOnRemote",
+     kRemote,
+     false,
+     0,
+     2,
+     16,
+     48000,
+     8,
+     true,
+     {1, 0, 2},
+     0,
      kAdd + ": Destination never mixed here - mixType:0 mixLocation:2 location:5"},
-    {"DefaultsOnMicrophone", kMicrophone, false, 0, 2, 16, 48000, 8, false, {}, 0,
+    {"DefaultsOnMicrophone",
+     kMicrophone,
+     false,
+     0,
+     2,
+     16,
+     48000,
+     8,
+     false,
+     {},
+     0,
      kAdd + ": Destination never mixed here - mixType:1 mixLocation:5 location:2"},
 };
 
@@ -150,7 +232,8 @@ TEST_F(ClipMixerTest, NullDataIsRefused)
 
 TEST_F(ClipMixerTest, LifeLinesAndLocation)
 {
-    const std::string created = Line("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created with location: 5");
+    const std::string created =
+        Line("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created with location: 5");
     EXPECT_TRUE(capture.Has(created));
     EXPECT_EQ(mixer->GetProcessingLocation(), kRemote);
     mixer->SetProcessingLocation(kMicrophone);
@@ -158,24 +241,26 @@ TEST_F(ClipMixerTest, LifeLinesAndLocation)
     EXPECT_FALSE(mixer->RegisteredFlag().load());
 
     auto plain = std::make_unique<CZeqMediaDataPlaybackManager>();
-    EXPECT_TRUE(capture.Has(WithThis("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created", plain.get())));
+    EXPECT_TRUE(
+        capture.Has(WithThis("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created", plain.get())));
     EXPECT_EQ(plain->GetProcessingLocation(), 0);
 
     // Clips still stored go with the mixer.
-    ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_E_INVALIDARG);  // now at location 2
+    ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_E_INVALIDARG); // now at location 2
     mixer->SetProcessingLocation(kRemote);
     ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_S_OK);
     std::weak_ptr<zeq::MediaDataStreamInfo> clip = mixer->FindStream(1);
     const void* address = mixer.get();
     mixer.reset();
     EXPECT_TRUE(clip.expired());
-    EXPECT_TRUE(capture.Has(WithThis("CZeqMediaDataPlaybackManager::~CZeqMediaDataPlaybackManager destroyed", address)));
+    EXPECT_TRUE(
+        capture.Has(WithThis("CZeqMediaDataPlaybackManager::~CZeqMediaDataPlaybackManager destroyed", address)));
 }
 
 TEST_F(ClipMixerTest, DefaultsWithoutConfiguration)
 {
     const zeq::_tagAudioRawFormat format = RawFormat(48000, 2, 16);
-    const uint8_t data[5] = {1, 2, 3, 4, 5};  // one frame and a byte
+    const uint8_t data[5] = {1, 2, 3, 4, 5}; // one frame and a byte
     ASSERT_EQ(mixer->AddMediaDataStream(zeq::ZeqMediaFormatAudioRaw, &format, data, 5, nullptr), ZEQ_S_OK);
     EXPECT_TRUE(HasLine(kAdd + " with default configuration!"));
     EXPECT_TRUE(HasLine(kAdd + " change status to MediaDataPlayingStatus_Playing"));
@@ -239,7 +324,7 @@ TEST_F(ClipMixerTest, HandlesCountEveryAdmissionThatReachedTheLock)
 {
     ASSERT_EQ(AddShorts(4, 1, Config(1, InputMediaDataMode_Waiting)), ZEQ_S_OK);
     ASSERT_EQ(AddShorts(1, 1, Config(-1, InputMediaDataMode_Mix)), ZEQ_E_INVALIDARG);
-    ASSERT_EQ(AddShorts(4, 1, Config(1, InputMediaDataMode_Replace)), ZEQ_S_OK);  // removes 1
+    ASSERT_EQ(AddShorts(4, 1, Config(1, InputMediaDataMode_Replace)), ZEQ_S_OK); // removes 1
     ASSERT_EQ(AddShorts(4, 1, Config(1, InputMediaDataMode_Mix)), ZEQ_S_OK);
     EXPECT_FALSE(mixer->FindStream(1));
     ASSERT_TRUE(mixer->FindStream(2));
@@ -289,8 +374,7 @@ struct BlockCase {
 const BlockCase kBlockCases[] = {
     {"NoFormat", 1, 16, 960, true, ZEQ_E_INVALIDARG, kMix + "Invalid parameter"},
     {"ZeroLength", 1, 16, 0, false, ZEQ_E_INVALIDARG, kMix + "Invalid parameter"},
-    {"Bits24", 1, 24, 960, false, ZEQ_S_FALSE,
-     kMix + "Only support 16-bit and 32-bit float output format, got 24"},
+    {"Bits24", 1, 24, 960, false, ZEQ_S_FALSE, kMix + "Only support 16-bit and 32-bit float output format, got 24"},
     {"ThreeChannels", 3, 16, 960, false, ZEQ_E_INVALIDARG, kMix + "Only support 1 or 2 output channels, got 3"},
     {"HalfAFrame", 2, 16, 2, false, ZEQ_E_INVALIDARG, kMix + "Sample count is zero"},
     {"TooLong", 2, 16, 4801 * 4, false, ZEQ_S_FALSE, kMix + "Sample count too large - 4801 > 4800"},
@@ -385,7 +469,7 @@ TEST_F(ClipMixerTest, SixteenBitSumIsLimited)
     EXPECT_EQ(out, std::vector<int16_t>(4, 32767));
     ASSERT_EQ(AddShorts(8, -30000, Config(1, InputMediaDataMode_Mix)), ZEQ_S_OK);
     ASSERT_EQ(Block(out, 4, -10000), ZEQ_S_OK);
-    EXPECT_EQ(out, std::vector<int16_t>(4, -10000));  // 30000 - 30000 added to the block
+    EXPECT_EQ(out, std::vector<int16_t>(4, -10000)); // 30000 - 30000 added to the block
 }
 
 TEST_F(ClipMixerTest, ReplaceOverwritesTheBlockAndHoldsMixClipsBack)
@@ -397,7 +481,7 @@ TEST_F(ClipMixerTest, ReplaceOverwritesTheBlockAndHoldsMixClipsBack)
     ASSERT_EQ(AddShorts(4, 2000, Config(1, InputMediaDataMode_Replace)), ZEQ_S_OK);
     ASSERT_EQ(Block(out, 2, 7), ZEQ_S_OK);
     EXPECT_EQ(out, std::vector<int16_t>(2, 2000));
-    EXPECT_EQ(mixer->FindStream(1)->readPosition, 4u);  // held where it was
+    EXPECT_EQ(mixer->FindStream(1)->readPosition, 4u); // held where it was
     ASSERT_EQ(Block(out, 2, 7), ZEQ_S_OK);
     EXPECT_EQ(out, std::vector<int16_t>(2, 2000));
     // The Replace clip ends; the Mix clip goes on, added again.
@@ -421,9 +505,9 @@ TEST_F(ClipMixerTest, WaitingClipStartsInTheBlockThePreviousOneEnds)
     EXPECT_EQ(out, std::vector<int16_t>(2, 300));
     ASSERT_EQ(Block(out, 2), ZEQ_S_OK);
     EXPECT_EQ(out, std::vector<int16_t>(2, 300));
-    ASSERT_EQ(Block(out, 2, 9), ZEQ_S_OK);  // nothing gave audio: untouched
+    ASSERT_EQ(Block(out, 2, 9), ZEQ_S_OK); // nothing gave audio: untouched
     EXPECT_EQ(out, std::vector<int16_t>(2, 9));
-    EXPECT_EQ(Block(out, 2), ZEQ_S_FALSE);  // nothing left
+    EXPECT_EQ(Block(out, 2), ZEQ_S_FALSE); // nothing left
 }
 
 TEST_F(ClipMixerTest, WaitingClipStartsAtTheNextBlockAfterPreemption)
@@ -435,13 +519,13 @@ TEST_F(ClipMixerTest, WaitingClipStartsAtTheNextBlockAfterPreemption)
     ASSERT_EQ(Block(out, 2), ZEQ_S_OK);
     EXPECT_EQ(out, std::vector<int16_t>(2, 100));
     ASSERT_EQ(Block(out, 2, 5), ZEQ_S_OK);
-    EXPECT_EQ(out, std::vector<int16_t>(2, 305));  // Replace ended, the Waiting clip is added
+    EXPECT_EQ(out, std::vector<int16_t>(2, 305)); // Replace ended, the Waiting clip is added
 }
 
 TEST_F(ClipMixerTest, LoopCountPlaysThatManyTimes)
 {
     std::vector<int16_t> clip = {10, 20, 30};
-    ASSERT_EQ(AddClip(*mixer, clip, 48000, 1, nullptr), ZEQ_S_OK);  // once
+    ASSERT_EQ(AddClip(*mixer, clip, 48000, 1, nullptr), ZEQ_S_OK); // once
     zeq::_tagInputMediaDataConfig three = Config(3, InputMediaDataMode_Mix);
     ASSERT_EQ(AddClip(*mixer, clip, 48000, 1, &three), ZEQ_S_OK);
     zeq::_tagInputMediaDataConfig endless = Config(0, InputMediaDataMode_Mix);
@@ -483,7 +567,8 @@ TEST_F(ClipMixerTest, ClipBelowResampleRangeEndsAtItsFirstBlock)
     std::vector<int16_t> out;
     ASSERT_EQ(Block(out, 4, 3), ZEQ_S_OK);
     EXPECT_EQ(out, std::vector<int16_t>(4, 3));
-    EXPECT_TRUE(HasLine("CZeqMediaDataPlaybackManager::DoResample: Failed to setup resampler - sampleRate:6000 -> 48000"));
+    EXPECT_TRUE(
+        HasLine("CZeqMediaDataPlaybackManager::DoResample: Failed to setup resampler - sampleRate:6000 -> 48000"));
     EXPECT_TRUE(HasLine(kMix + "Stream completed - handle:1"));
     EXPECT_EQ(mixer->GetStreamCount(), 0u);
 }
@@ -508,8 +593,8 @@ TEST(ClipMixerConversion, ShortAndFloat)
     CZeqMediaDataPlaybackManager::ConvertFloatToShort(in, out, 5);
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[1], -32768);
-    EXPECT_EQ(out[2], 32767);  // 32767.67 truncated
-    EXPECT_EQ(out[3], 0);      // -0.65 truncated toward zero
+    EXPECT_EQ(out[2], 32767); // 32767.67 truncated
+    EXPECT_EQ(out[3], 0);     // -0.65 truncated toward zero
     EXPECT_EQ(out[4], 0);
     CZeqMediaDataPlaybackManager::ConvertFloatToShort(nullptr, out, 5);
 }

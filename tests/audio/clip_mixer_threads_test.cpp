@@ -48,8 +48,8 @@ TEST(ClipMixerThreads, ClipsComeAndGoWhileBlocksAreMixed)
     const std::vector<float> floatClip(160, 0.25f);
     for (int i = 0; i < 300; ++i) {
         const zeq::_tagInputMediaDataConfig config{1 + i % 2, 1, i % 3};
-        const ZEQRESULT result = i % 2 ? AddClip(mixer, shortClip, 48000, 1, &config)
-                                       : AddClip(mixer, floatClip, 16000, 1, &config);
+        const ZEQRESULT result =
+            i % 2 ? AddClip(mixer, shortClip, 48000, 1, &config) : AddClip(mixer, floatClip, 16000, 1, &config);
         ASSERT_EQ(result, ZEQ_S_OK);
         if (i % 8 == 0)
             std::this_thread::yield();
@@ -83,9 +83,10 @@ TEST(ClipMixerThreads, MixerGoesWithClipsStillPlaying)
     std::vector<int16_t> block(480);
     for (int i = 0; i < 200; ++i) {
         std::fill(block.begin(), block.end(), int16_t{0});
-        ASSERT_EQ(mixer->OnMediaProcessing(zeq::ZeqMediaFormatAudioRaw, &format, reinterpret_cast<uint8_t*>(block.data()),
-                                           static_cast<uint32_t>(block.size() * sizeof(int16_t)), nullptr, 0),
-                  ZEQ_S_OK);
+        ASSERT_EQ(
+            mixer->OnMediaProcessing(zeq::ZeqMediaFormatAudioRaw, &format, reinterpret_cast<uint8_t*>(block.data()),
+                                     static_cast<uint32_t>(block.size() * sizeof(int16_t)), nullptr, 0),
+            ZEQ_S_OK);
         // The endless Mix clip is in every block.
         ASSERT_GE(block[0], 100);
     }

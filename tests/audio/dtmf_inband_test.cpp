@@ -91,9 +91,8 @@ TEST(DtmfInbandGenerator, EachKeyCarriesItsTwoFrequencies)
         int lowColumn;
         int highColumn;
     };
-    const Key keys[] = {{0, 3, 1}, {1, 0, 0}, {2, 0, 1}, {3, 0, 2}, {4, 1, 0}, {5, 1, 1},
-                        {6, 1, 2}, {7, 2, 0}, {8, 2, 1}, {9, 2, 2}, {10, 3, 0}, {11, 3, 2},
-                        {12, 0, 3}, {13, 1, 3}, {14, 2, 3}, {15, 3, 3}};
+    const Key keys[] = {{0, 3, 1}, {1, 0, 0}, {2, 0, 1},  {3, 0, 2},  {4, 1, 0},  {5, 1, 1},  {6, 1, 2},  {7, 2, 0},
+                        {8, 2, 1}, {9, 2, 2}, {10, 3, 0}, {11, 3, 2}, {12, 0, 3}, {13, 1, 3}, {14, 2, 3}, {15, 3, 3}};
     for (const Key& k : keys) {
         std::vector<int16_t> out(4800);
         zeq::DtmfOscillators state;
@@ -338,8 +337,7 @@ TEST_F(DtmfInbandLocal, KeysPlayOnePerTickAndTheDeviceClosesWhenIdle)
     }
     At(450 + 750);
     EXPECT_FALSE(stand.State(kSpeaker).bOpen);
-    EXPECT_EQ(status.statuses,
-              (std::vector<zeq::AUDIOTRACKSTATUS>{zeq::AUDIO_DTMF_START, zeq::AUDIO_DTMF_STOP}));
+    EXPECT_EQ(status.statuses, (std::vector<zeq::AUDIOTRACKSTATUS>{zeq::AUDIO_DTMF_START, zeq::AUDIO_DTMF_STOP}));
     At(2000);
     EXPECT_EQ(status.statuses.size(), 2u);
     zeq::IZeqMediaDevice* device = nullptr;
@@ -389,8 +387,7 @@ TEST_F(DtmfInbandLocal, RingClipsAreChecked)
     EXPECT_EQ(player->StartRingTone(nullptr, &format, 16, 1, nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(player->StartRingTone(clip.data(), nullptr, 16, 1, nullptr), ZEQ_E_INVALIDARG);
     ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
-    EXPECT_EQ(player->StartRingTone(clip.data(), &format, static_cast<uint32_t>(clip.size()), 10, nullptr),
-              ZEQ_S_OK);
+    EXPECT_EQ(player->StartRingTone(clip.data(), &format, static_cast<uint32_t>(clip.size()), 10, nullptr), ZEQ_S_OK);
     EXPECT_TRUE(stand.State(kSpeaker).bOpen);
     EXPECT_EQ(player->StopRingTone(), ZEQ_S_OK);
     // A channel count whose bytes per second do not fit 32 bits: the clip

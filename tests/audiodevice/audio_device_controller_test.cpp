@@ -16,7 +16,6 @@
 
 namespace {
 
-
 using tavaudioengine::testing::DeviceCall;
 using zeqtest::This;
 using zeqtest::ZeqRef;
@@ -203,7 +202,8 @@ TEST_F(AudioDeviceControllerTest, NullArgumentsWithALiveEngine)
                              "CZeqAudioDeviceController::GetPlayDevice, Invalid atguments, ppDevice is NULL",
                              "CZeqAudioDeviceController::GetDefaultDevice, Invalid atguments, ppDevice is NULL"})
         EXPECT_TRUE(capture.Has(Line(text))) << text;
-    for (const char* op : {"SetCaptureDevice", "SetPlayDevice", "GetCaptureDevice", "GetPlayDevice", "GetDefaultDevice"})
+    for (const char* op :
+         {"SetCaptureDevice", "SetPlayDevice", "GetCaptureDevice", "GetPlayDevice", "GetDefaultDevice"})
         EXPECT_TRUE(capture.Has(Line(std::string("CZeqAudioDeviceController::") + op + " begin"))) << op;
 }
 
@@ -218,7 +218,8 @@ TEST_F(AudioDeviceControllerTest, AReleasedEngineIsTestedBeforeTheArguments)
     EXPECT_EQ(controller->GetPlayDevice(nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(controller->GetDefaultDevice(&out, zeq::ZeqDeviceOut), ZEQ_E_POINTER);
     EXPECT_EQ(out, nullptr);
-    for (const char* op : {"SetCaptureDevice", "SetPlayDevice", "GetCaptureDevice", "GetPlayDevice", "GetDefaultDevice"})
+    for (const char* op :
+         {"SetCaptureDevice", "SetPlayDevice", "GetCaptureDevice", "GetPlayDevice", "GetDefaultDevice"})
         EXPECT_TRUE(capture.Has(
             Line(std::string("CZeqAudioDeviceController::") + op + ", Audio engine [m_TavAudioEngine] is NULL")))
             << op;
@@ -266,8 +267,9 @@ TEST_P(AudioDeviceControllerNotification, TypeIsNormalisedValuesPassUnchanged)
 }
 
 const NotificationCase kNotificationCases[] = {
-    {"Negative", -1, 0}, {"Zero", 0, 0}, {"One", 1, 1}, {"Two", 2, 2},        {"Three", 3, 3},
-    {"Four", 4, 4},      {"Five", 5, 0}, {"Large", 100, 0}, {"Lowest", INT32_MIN, 0},
+    {"Negative", -1, 0}, {"Zero", 0, 0},    {"One", 1, 1},
+    {"Two", 2, 2},       {"Three", 3, 3},   {"Four", 4, 4},
+    {"Five", 5, 0},      {"Large", 100, 0}, {"Lowest", INT32_MIN, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioDeviceControllerNotification, ::testing::ValuesIn(kNotificationCases),
@@ -336,11 +338,14 @@ TEST_P(AudioDeviceControllerFormat, NotSupportedAndNeverWritten)
 }
 
 const FormatCase kFormatCases[] = {
-    {"SetCaptureFormat", [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->SetCaptureFormat(&f); },
+    {"SetCaptureFormat",
+     [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->SetCaptureFormat(&f); },
      "CZeqAudioDeviceController::SetCaptureFormat(),RawType:"},
-    {"GetCaptureFormat", [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->GetCaptureFormat(f); },
+    {"GetCaptureFormat",
+     [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->GetCaptureFormat(f); },
      "CZeqAudioDeviceController::GetCaptureFormat,RawType:"},
-    {"SetPlayFormat", [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->SetPlayFormat(&f); },
+    {"SetPlayFormat",
+     [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->SetPlayFormat(&f); },
      "CZeqAudioDeviceController::SetPlayFormat,RawType:"},
     {"GetPlayFormat", [](zeq::IZeqAudioDeviceController* c, zeq::_tagAudioRawFormat& f) { return c->GetPlayFormat(f); },
      "CZeqAudioDeviceController::GetPlayFormat,RawType:"},

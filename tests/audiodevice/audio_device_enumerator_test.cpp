@@ -14,7 +14,6 @@
 
 namespace {
 
-
 using tavaudioengine::testing::DeviceCall;
 using tavaudioengine::testing::MakeDeviceRecord;
 using zeqtest::AddressOf;
@@ -145,10 +144,10 @@ TEST_P(AudioDeviceEnumeratorBadIndex, IsRefusedWithIndexCountAndPointer)
     corekit::testing::TraceCapture capture;
     EXPECT_EQ(list->GetDevice(c.index, ppOut), ZEQ_E_INVALIDARG);
     EXPECT_EQ(out, nullptr);
-    EXPECT_TRUE(capture.Has(LineOf("CZeqAudioDeviceEnumerator::GetDevice(), Invalid arguments, iIndex:" +
-                                       std::to_string(c.index) + ",Number:" + std::to_string(c.devices) +
-                                       ",ppDevice=" + zeqtest::Hex(ppOut),
-                                   list.get())));
+    EXPECT_TRUE(capture.Has(
+        LineOf("CZeqAudioDeviceEnumerator::GetDevice(), Invalid arguments, iIndex:" + std::to_string(c.index) +
+                   ",Number:" + std::to_string(c.devices) + ",ppDevice=" + zeqtest::Hex(ppOut),
+               list.get())));
     EXPECT_EQ(CountCalls(journal, "ITAVDeviceEnumerator::GetPlaybackDevice(" + std::to_string(c.index) + ")"), 0);
 }
 
@@ -164,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioDeviceEnumeratorBadIndex, ::testing::Values
 
 TEST_F(AudioDeviceEnumeratorTest, EngineRefusingTheRecordGivesTheDirectionsCode)
 {
-    for (auto [type, call, code] : {std::tuple{zeq::ZeqDeviceIn, DeviceCall::GetCaptureDevice, ZEQ_E_AUDIO_NO_CAPTURE_DEVICE},
-                                    std::tuple{zeq::ZeqDeviceOut, DeviceCall::GetPlaybackDevice,
-                                               ZEQ_E_AUDIO_NO_PLAYBACK_DEVICE}}) {
+    for (auto [type, call, code] :
+         {std::tuple{zeq::ZeqDeviceIn, DeviceCall::GetCaptureDevice, ZEQ_E_AUDIO_NO_CAPTURE_DEVICE},
+          std::tuple{zeq::ZeqDeviceOut, DeviceCall::GetPlaybackDevice, ZEQ_E_AUDIO_NO_PLAYBACK_DEVICE}}) {
         auto list = List(type);
         tavaudioengine::testing::FailNextCall(call, -1);
         corekit::testing::TraceCapture capture;
@@ -225,7 +224,8 @@ TEST_F(AudioDeviceEnumeratorTest, HoldsTheEngineEnumeratorForItsLife)
         ASSERT_EQ(defaults->GetDefaultDevice(d.out(), zeq::ZeqDeviceOut), ZEQ_S_OK);
     }
     EXPECT_EQ(engine.EnumeratorRefs(), before);
-    EXPECT_EQ(CountCalls(journal, "ITAVDeviceEnumerator::AddRef"), CountCalls(journal, "ITAVDeviceEnumerator::Release"));
+    EXPECT_EQ(
+        CountCalls(journal, "ITAVDeviceEnumerator::AddRef"), CountCalls(journal, "ITAVDeviceEnumerator::Release"));
 }
 
 TEST_F(AudioDeviceEnumeratorTest, LifeLines)
@@ -248,7 +248,7 @@ TEST_F(AudioDeviceEnumeratorTest, DuckingPreferenceAndVirtualCamera)
     list->SetDuckingPreference(true);
     list->SetDuckingPreference(false);
     EXPECT_EQ(journal.Calls(), (std::vector<std::string>{"ITAVDeviceEnumerator::SetDuckingPreference(1)",
-                                                        "ITAVDeviceEnumerator::SetDuckingPreference(0)"}));
+                                                         "ITAVDeviceEnumerator::SetDuckingPreference(0)"}));
     EXPECT_EQ(list->SetEnableVirtualCamera(true), ZEQ_E_NOTIMPL);
 }
 
@@ -358,13 +358,13 @@ TEST_F(AudioDeviceEnumeratorTest, USBPairingReadsNoMoreThanTheNameBuffers)
 {
     auto list = List(zeq::ZeqDeviceOut);
     zeqtest::FakeMediaDevice a, b;
-    a.friendlyName = b.friendlyName = std::string(1024, 'q');  // fills a buffer without a terminator
+    a.friendlyName = b.friendlyName = std::string(1024, 'q'); // fills a buffer without a terminator
     b.inOut = zeq::ZeqDeviceOut;
     EXPECT_FALSE(list->IsSameUSBDevice(&a, &b));
     a.friendlyName = b.friendlyName = "Dock";
-    a.claimedFriendlyLength = 4096;  // a length larger than the buffer
+    a.claimedFriendlyLength = 4096; // a length larger than the buffer
     EXPECT_TRUE(list->IsSameUSBDevice(&a, &b));
-    a.claimedFriendlyLength = 0;  // claims an empty name
+    a.claimedFriendlyLength = 0; // claims an empty name
     EXPECT_FALSE(list->IsSameUSBDevice(&a, &b));
 }
 
@@ -374,8 +374,8 @@ TEST_F(AudioDeviceEnumeratorTest, USBLineOnEveryHundredthCall)
     corekit::testing::TraceCapture capture;
     for (int pass = 1; pass <= 101; ++pass)
         static_cast<void>(list->IsSameUSBDevice(nullptr, nullptr));
-    EXPECT_EQ(zeqtest::CountLines(capture, LineOf("CZeqAudioDeviceEnumerator::IsSameUSBDevice, result = 0", list.get())),
-              2);
+    EXPECT_EQ(
+        zeqtest::CountLines(capture, LineOf("CZeqAudioDeviceEnumerator::IsSameUSBDevice, result = 0", list.get())), 2);
 }
 
 // ---- System default device ----

@@ -53,8 +53,8 @@ protected:
     int Starting(const corekit::testing::TraceCapture& capture, const std::string& start) const
     {
         const auto lines = capture.Lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const auto& l) { return l.text.rfind(start, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.rfind(start, 0) == 0; }));
     }
     int32_t Push(const TavAEdeviceID& record)
     {
@@ -108,8 +108,8 @@ TEST_F(AudioDeviceManagerTest, BadArgumentsReachNoEngineCall)
     corekit::testing::CallJournal journal;
     corekit::testing::TraceCapture capture;
     EXPECT_EQ(manager()->Open(nullptr, &mono16, nullptr), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has(Line("CZeqAudioDeviceManager::Open ,pDevice = 0x0 pFormat = " + Hex(&mono16) +
-                                 " pExtendHandler = 0x0")));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqAudioDeviceManager::Open ,pDevice = 0x0 pFormat = " + Hex(&mono16) + " pExtendHandler = 0x0")));
     EXPECT_EQ(manager()->Open(speaker.get(), nullptr, nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(manager()->Open(&foreign, &mono16, nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(detached->Open(speaker.get(), &mono16, nullptr), ZEQ_E_POINTER);
@@ -295,8 +295,9 @@ TEST_F(AudioDeviceManagerTest, RefusedCaptureOpens)
     };
     ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
     RecordingAudioRenderer renderer;
-    for (const Step& step : {Step{DeviceManagerCall::InitDevice, 1}, Step{DeviceManagerCall::SetExclusiveMode, 2},
-                             Step{DeviceManagerCall::SetCaptureDeviceFlag, 3}, Step{DeviceManagerCall::OpenDevice, 4}}) {
+    for (const Step& step :
+         {Step{DeviceManagerCall::InitDevice, 1}, Step{DeviceManagerCall::SetExclusiveMode, 2},
+          Step{DeviceManagerCall::SetCaptureDeviceFlag, 3}, Step{DeviceManagerCall::OpenDevice, 4}}) {
         SCOPED_TRACE(step.callsBeforeClose);
         corekit::testing::CallJournal journal;
         corekit::testing::TraceCapture capture;

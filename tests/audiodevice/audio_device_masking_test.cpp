@@ -18,8 +18,8 @@ TEST(AudioDeviceMasking, EveryLineOfEveryDeviceClassMasksFriendlyNames)
     zeqtest::StandInAudioEngine engine;
     // A name with an owner's "'s" and a seven-letter one; the core ids are
     // written as they are, so they share nothing with the names.
-    tavaudioengine::testing::SetDevices({MakeDeviceRecord(0, 0, "Jane's AirPods", "mic-1")},
-                                        {MakeDeviceRecord(1, 0, "Speaker", "out-1")});
+    tavaudioengine::testing::SetDevices(
+        {MakeDeviceRecord(0, 0, "Jane's AirPods", "mic-1")}, {MakeDeviceRecord(1, 0, "Speaker", "out-1")});
     zeqtest::ResetDeviceTraceCounters();
     corekit::set_external_trace_mask(4);
     corekit::testing::TraceCapture capture;
@@ -62,8 +62,8 @@ TEST(AudioDeviceMasking, EveryLineOfEveryDeviceClassMasksFriendlyNames)
     EXPECT_EQ(owner, 8);
     EXPECT_EQ(seven, 4);
     const auto controllerThis = zeqtest::This(static_cast<zeq::CZeqAudioDeviceController*>(controller.get()));
-    EXPECT_TRUE(capture.Has("CZeqAudioDeviceController::GetCaptureDevice end, Friend Name :******'s AirPods" +
-                            controllerThis));
+    EXPECT_TRUE(
+        capture.Has("CZeqAudioDeviceController::GetCaptureDevice end, Friend Name :******'s AirPods" + controllerThis));
     EXPECT_TRUE(capture.Has("CZeqAudioDeviceController::GetPlayDevice end, FriendName = *pe*ker" + controllerThis));
 }
 

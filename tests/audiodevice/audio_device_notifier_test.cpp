@@ -36,7 +36,6 @@ const std::string kMic = "BuiltInMicrophoneDevice";
 const std::string kHeadsetMic = "AppleUSBAudioEngine:Headset:0d8c0014:1";
 const std::string kSpeakers = "BuiltInSpeakerDevice";
 
-
 zeq::IZeqMediaEventNotifier* NotifierView(const DeviceNotifier& n) { return n.get(); }
 
 bool InOrder(const corekit::testing::TraceCapture& capture, const std::vector<std::string>& texts)
@@ -202,7 +201,7 @@ TEST_F(AudioDeviceNotifierTest, DefaultDeviceTheEngineCannotTellLeavesTheCache)
 
     tavaudioengine::testing::FailNextCall(tavaudioengine::testing::DeviceCall::GetDefaultMicrophone, -1);
     RaiseDefaultDeviceChange(TAVAE_DEFAULT_CAPTURE);
-    tavaudioengine::testing::SetDefaultDevice(0, 7);  // no default at all
+    tavaudioengine::testing::SetDefaultDevice(0, 7); // no default at all
     RaiseDefaultDeviceChange(TAVAE_DEFAULT_CAPTURE);
     EXPECT_EQ(RunThread0Queue(), 2);
     EXPECT_EQ(captureObserver.Events().size(), 1u);
@@ -417,12 +416,12 @@ TEST_F(AudioDeviceNotifierTest, ObserverRegistration)
     EXPECT_EQ(capture->RemoveObserver(nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(capture->AddObserver(&captureObserver), ZEQ_E_ALREADYEXIST);
     RecordingDeviceObserver untyped;
-    EXPECT_EQ(capture->AddObserver(zeq::IID_IZeqUnknown, static_cast<zeq::IZeqMediaDeviceObserver*>(&untyped)),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        capture->AddObserver(zeq::IID_IZeqUnknown, static_cast<zeq::IZeqMediaDeviceObserver*>(&untyped)), ZEQ_S_OK);
     RaiseMacIOSEvent(TAV_MACIOS_EVENT_ROUTE_FIRST);
     EXPECT_EQ(untyped.Types(), std::vector<uint32_t>{3});
-    EXPECT_EQ(capture->RemoveObserver(zeq::IID_IZeqUnknown, static_cast<zeq::IZeqMediaDeviceObserver*>(&untyped)),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        capture->RemoveObserver(zeq::IID_IZeqUnknown, static_cast<zeq::IZeqMediaDeviceObserver*>(&untyped)), ZEQ_S_OK);
     EXPECT_EQ(capture->RemoveObserver(zeq::IID_IZeqUnknown, static_cast<zeq::IZeqMediaDeviceObserver*>(&untyped)),
               ZEQ_E_FAIL);
     RaiseMacIOSEvent(TAV_MACIOS_EVENT_ROUTE_FIRST);

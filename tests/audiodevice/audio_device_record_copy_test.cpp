@@ -23,8 +23,7 @@ const TextField kTextFields[] = {
     {"GUID", offsetof(TavAEdeviceID, sGUID), offsetof(TavAEdeviceID, uGUIDLen), 1024},
     {"interface id", offsetof(TavAEdeviceID, sInterfaceID), offsetof(TavAEdeviceID, uInterfaceIDLen), 1024},
     {"short name", offsetof(TavAEdeviceID, sShortName), offsetof(TavAEdeviceID, uShortNameLen), 1024},
-    {"USB serial number", offsetof(TavAEdeviceID, sUSBSerialNumber), offsetof(TavAEdeviceID, uUSBSerialNumberLen),
-     256},
+    {"USB serial number", offsetof(TavAEdeviceID, sUSBSerialNumber), offsetof(TavAEdeviceID, uUSBSerialNumberLen), 256},
     {"Bluetooth adapter id", offsetof(TavAEdeviceID, sBluetoothAdapterID),
      offsetof(TavAEdeviceID, uBluetoothAdapterIDLen), 256},
 };

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 using zeqtest::AddressOf;
 using zeqtest::DeviceFor;
 using zeqtest::This;
@@ -141,8 +140,7 @@ TEST_P(AudioDeviceTextGetters, NullShortExactAndLongerBuffers)
     EXPECT_EQ(buffer[L + 1], 'x') << "never past the stated length";
 }
 
-INSTANTIATE_TEST_SUITE_P(Getters, AudioDeviceTextGetters, ::testing::ValuesIn(kTextGetters),
-                         CaseName<TextGetterCase>);
+INSTANTIATE_TEST_SUITE_P(Getters, AudioDeviceTextGetters, ::testing::ValuesIn(kTextGetters), CaseName<TextGetterCase>);
 
 TEST_F(AudioDeviceTest, SerialNumberRefusesAnEmptyBufferEvenForAnEmptyText)
 {
@@ -254,17 +252,35 @@ struct RateCase {
 class AudioDeviceRateLimit : public AudioDeviceTest, public ::testing::WithParamInterface<RateCase> {};
 
 const RateCase kRateCases[] = {
-    {"GetMediaType", [](zeq::IZeqMediaDevice* d) { zeq::ZeqMediaType v; static_cast<void>(d->GetMediaType(v)); },
+    {"GetMediaType",
+     [](zeq::IZeqMediaDevice* d) {
+         zeq::ZeqMediaType v;
+         static_cast<void>(d->GetMediaType(v));
+     },
      "CZeqAudioDevice::GetMediaType(),media type:0"},
-    {"GetInOutType", [](zeq::IZeqMediaDevice* d) { zeq::ZeqDeviceInOutType v; static_cast<void>(d->GetInOutType(v)); },
+    {"GetInOutType",
+     [](zeq::IZeqMediaDevice* d) {
+         zeq::ZeqDeviceInOutType v;
+         static_cast<void>(d->GetInOutType(v));
+     },
      "CZeqAudioDevice::GetInOutType(),InOut type:0"},
-    {"GetDeviceID", [](zeq::IZeqMediaDevice* d) { int v; static_cast<void>(d->GetDeviceID(v)); },
+    {"GetDeviceID",
+     [](zeq::IZeqMediaDevice* d) {
+         int v;
+         static_cast<void>(d->GetDeviceID(v));
+     },
      "CZeqAudioDevice::GetDeviceID(), deviceID:7"},
     {"GetDeviceTransType",
-     [](zeq::IZeqMediaDevice* d) { zeq::ZeqDeviceTransType v; static_cast<void>(d->GetDeviceTransType(v)); },
+     [](zeq::IZeqMediaDevice* d) {
+         zeq::ZeqDeviceTransType v;
+         static_cast<void>(d->GetDeviceTransType(v));
+     },
      "CZeqAudioDevice::GetDeviceTransType(), deviceType:5"},
     {"GetDeviceDefaultSampleRate",
-     [](zeq::IZeqMediaDevice* d) { unsigned v; static_cast<void>(d->GetDeviceDefaultSampleRate(v)); },
+     [](zeq::IZeqMediaDevice* d) {
+         unsigned v;
+         static_cast<void>(d->GetDeviceDefaultSampleRate(v));
+     },
      "CZeqAudioDevice::GetDeviceDefaultSampleRate(), ulSampleRate:48000"},
     {"GetCapabilities",
      [](zeq::IZeqMediaDevice* d) {
@@ -304,14 +320,14 @@ TEST_F(AudioDeviceTest, OnlySuccessesStepTheCounterAndOneCounterServesEveryDevic
     corekit::testing::TraceCapture capture;
     char buffer[16];
     const auto fetch = [&](zeq::IZeqMediaDevice* d, int iLen) { return d->GetUniqueName(buffer, iLen); };
-    EXPECT_EQ(fetch(device.get(), 16), ZEQ_S_OK);  // pass 1: written
+    EXPECT_EQ(fetch(device.get(), 16), ZEQ_S_OK); // pass 1: written
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(fetch(device.get(), 2), ZEQ_E_INVALIDARG);  // refusals do not count
+        EXPECT_EQ(fetch(device.get(), 2), ZEQ_E_INVALIDARG); // refusals do not count
     EXPECT_EQ(device->GetCapabilities(0, nullptr), ZEQ_E_INVALIDARG);
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(fetch(i % 2 ? other.get() : device.get(), 16), ZEQ_S_OK);  // passes 2..10
+        EXPECT_EQ(fetch(i % 2 ? other.get() : device.get(), 16), ZEQ_S_OK); // passes 2..10
     EXPECT_EQ(zeqtest::CountLines(capture, Line("CZeqAudioDevice::GetUniqueName(), sCoreID:core-0001")), 1);
-    EXPECT_EQ(fetch(other.get(), 16), ZEQ_S_OK);  // pass 11, on the other device
+    EXPECT_EQ(fetch(other.get(), 16), ZEQ_S_OK); // pass 11, on the other device
     EXPECT_TRUE(capture.Has("CZeqAudioDevice::GetUniqueName(), sCoreID:core-0001" + This(AddressOf(other.get()))));
 
     // The adapter id has no counter: every success writes.
@@ -320,7 +336,8 @@ TEST_F(AudioDeviceTest, OnlySuccessesStepTheCounterAndOneCounterServesEveryDevic
         int iLen = 16;
         EXPECT_EQ(device->GetBluetoothAdapterID(buffer, iLen), ZEQ_S_OK);
     }
-    EXPECT_EQ(zeqtest::CountLines(capture, Line("CZeqAudioDevice::GetBluetoothAdapterID(), BluetoothAdapterID:AA:BB, iLen:5")),
+    EXPECT_EQ(zeqtest::CountLines(
+                  capture, Line("CZeqAudioDevice::GetBluetoothAdapterID(), BluetoothAdapterID:AA:BB, iLen:5")),
               3);
 
     // A reset starts the counters again.
@@ -349,7 +366,7 @@ TEST_F(AudioDeviceTest, CountersStepEvenWhenTheMaskHidesTheLine)
 struct NameCase {
     std::string name;
     std::string stored;
-    std::string given;  // may hold a NUL
+    std::string given; // may hold a NUL
     int length;
     ZEQRESULT expected;
 };
@@ -373,7 +390,7 @@ TEST_P(AudioDeviceNameCompare, UniqueAndFriendlyName)
     const NameCase& c = GetParam();
     TavAEdeviceID record = tavaudioengine::testing::MakeDeviceRecord(0, 1, c.stored, c.stored);
     ZeqRef<zeq::IZeqMediaDevice> d = DeviceFor(engine.enumerator(), record);
-    std::string given = c.given + std::string(8, 'z');  // readable past the length
+    std::string given = c.given + std::string(8, 'z'); // readable past the length
     EXPECT_EQ(d->IsSameDevice(given.data(), c.length), c.expected);
     EXPECT_EQ(static_cast<zeq::CZeqAudioDevice*>(d.get())->IsSameFriendname(given.data(), c.length), c.expected);
 }
@@ -413,11 +430,10 @@ TEST_P(AudioDeviceSameDevice, BothNamesMustMatch)
 {
     const SameDeviceCase& c = GetParam();
     using tavaudioengine::testing::MakeDeviceRecord;
-    tavaudioengine::testing::SetDevices({MakeDeviceRecord(0, 0, "Studio Mic", "core-A"),
-                                         MakeDeviceRecord(0, 1, "Studio Mic", "core-A"),
-                                         MakeDeviceRecord(0, 2, "Studio Mic", "core-B"),
-                                         MakeDeviceRecord(0, 3, "Studio Mic 2", "core-A")},
-                                        {});
+    tavaudioengine::testing::SetDevices(
+        {MakeDeviceRecord(0, 0, "Studio Mic", "core-A"), MakeDeviceRecord(0, 1, "Studio Mic", "core-A"),
+         MakeDeviceRecord(0, 2, "Studio Mic", "core-B"), MakeDeviceRecord(0, 3, "Studio Mic 2", "core-A")},
+        {});
     ZeqRef<zeq::IZeqMediaDevice> a = zeqtest::ListedDevice(engine.enumerator(), 0, c.first);
     ZeqRef<zeq::IZeqMediaDevice> b = zeqtest::ListedDevice(engine.enumerator(), 0, c.second);
     ASSERT_TRUE(a && b);
@@ -425,8 +441,7 @@ TEST_P(AudioDeviceSameDevice, BothNamesMustMatch)
     EXPECT_EQ(a->IsSameDevice(b.get()), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AudioDeviceSameDevice, ::testing::ValuesIn(kSameDeviceCases),
-                         CaseName<SameDeviceCase>);
+INSTANTIATE_TEST_SUITE_P(Table, AudioDeviceSameDevice, ::testing::ValuesIn(kSameDeviceCases), CaseName<SameDeviceCase>);
 
 TEST_F(AudioDeviceTest, AnotherDevicesFailingGetterIsReturned)
 {

@@ -39,8 +39,7 @@ TEST(AudioDeviceThreads, ListsDevicesAndControllerSharedByThreads)
                 int iLen = sizeof name;
                 const bool ok = shared->GetDeviceNumber(count) == ZEQ_S_OK && count == 2 &&
                                 shared->GetDevice(i % 2, d.out()) == ZEQ_S_OK &&
-                                d->GetFriendlyName(name, iLen) == ZEQ_S_OK &&
-                                d->IsSameDevice(d.get()) == ZEQ_S_OK &&
+                                d->GetFriendlyName(name, iLen) == ZEQ_S_OK && d->IsSameDevice(d.get()) == ZEQ_S_OK &&
                                 shared->IsSameUSBDevice(d.get(), headset.get()) == (i % 2 == 1) &&
                                 controller->SetCaptureDevice(d.get()) == ZEQ_S_OK &&
                                 controller->GetCaptureDevice(d.out()) == ZEQ_S_OK &&

@@ -32,7 +32,6 @@ constexpr ZEQRESULT kNoGroup = 0x46004103;
 
 std::string Decimal(long v) { return std::to_string(v); }
 
-
 class AudioEngineStatusNotifierTest : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override
@@ -96,8 +95,8 @@ TEST_P(AudioEngineStatusTranslation, CodeAndTypeFollowTheDevicesFlow)
     corekit::testing::TraceCapture trace;
     DeviceError(nullptr, c.engineCode);
     EXPECT_EQ(observer.Status().size(), std::size(flows)) << "no observer without a device record";
-    EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnDeviceErrNotification, end!, errCode:" +
-                               Decimal(c.otherCode))))
+    EXPECT_TRUE(trace.Has(
+        Line("CZeqAudioEngineStatusNotifier::OnDeviceErrNotification, end!, errCode:" + Decimal(c.otherCode))))
         << "a missing record takes the capture code";
 }
 
@@ -171,11 +170,11 @@ TEST_F(AudioEngineStatusNotifierTest, DeviceErrorRecordsAreFilledOnTheEnginesThr
     EXPECT_EQ(seen.device.uCoreIDLen, 10u);
     EXPECT_EQ(seen.device.lRawErrCode, 77);
     EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::SendNotification pDeviceObs Ptr is:" + Hex(&observer) +
-                               ", Type:1, Err Code:" + Decimal(0x46014116) + ", Sub Err Code:" +
-                               Decimal(0x46014166) + ", Raw Err Code:77, Reserver:9, Err Notify Policy:3, Device "
+                               ", Type:1, Err Code:" + Decimal(0x46014116) + ", Sub Err Code:" + Decimal(0x46014166) +
+                               ", Raw Err Code:77, Reserver:9, Err Notify Policy:3, Device "
                                "Kind:1, Device Flow:1, Device ID:42")));
-    EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnDeviceErrNotification, end!, errCode:" +
-                               Decimal(0x46014116))));
+    EXPECT_TRUE(trace.Has(
+        Line("CZeqAudioEngineStatusNotifier::OnDeviceErrNotification, end!, errCode:" + Decimal(0x46014116))));
 
     DeviceError(&speaker, 0x46014166, 77, 1001, 3);
     EXPECT_EQ(observer.Status().back().device.uDeviceKind, 3u) << "the reserved value 1001";
@@ -226,7 +225,7 @@ TEST_F(AudioEngineStatusNotifierTest, ErrorCallbackMovesToThread0WithACopyOfTheR
     EXPECT_EQ(PendingThread0Events(), 2);
     EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnError end!with errCode:" + Decimal(0x46014163) +
                                ",errorMessage:open failed")));
-    mic = TavAEdeviceID();  // the engine's record need not outlive the callback
+    mic = TavAEdeviceID(); // the engine's record need not outlive the callback
     ASSERT_EQ(RunThread0Queue(), 2);
 
     const auto status = observer.Status();
@@ -273,7 +272,7 @@ struct EventCase {
     std::string name;
     int32_t engineType;
     unsigned size;
-    int delivered;  // -1: not delivered
+    int delivered; // -1: not delivered
     std::string sizeError;
 };
 
@@ -285,8 +284,8 @@ TEST_P(AudioEngineStatusEvents, EngineEventTypesAndSizes)
     const EventCase& c = GetParam();
     std::vector<uint8_t> data(c.size + 1, 0x5A);
     corekit::testing::TraceCapture trace;
-    EXPECT_EQ(tavaudioengine::testing::RaiseAudioEngineEvent(engine.engine(), static_cast<TAVAEEventType>(c.engineType),
-                                                             data.data(), c.size),
+    EXPECT_EQ(tavaudioengine::testing::RaiseAudioEngineEvent(
+                  engine.engine(), static_cast<TAVAEEventType>(c.engineType), data.data(), c.size),
               ZEQ_S_OK);
     EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnAudioEngineEvent, eventType = " +
                                std::to_string(c.engineType) + ", nEventDataLen=" + std::to_string(c.size))));
@@ -298,9 +297,9 @@ TEST_P(AudioEngineStatusEvents, EngineEventTypesAndSizes)
         EXPECT_EQ(events[0].type, c.delivered);
         EXPECT_EQ(events[0].size, c.size);
         EXPECT_EQ(events[0].data, std::vector<uint8_t>(c.size, 0x5A));
-        EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnAudioEngineEvent pAudioEventObs ptr is:" +
-                                   Hex(&observer) + "Type :" + std::to_string(c.delivered) +
-                                   ", Data len :" + std::to_string(c.size))));
+        EXPECT_TRUE(
+            trace.Has(Line("CZeqAudioEngineStatusNotifier::OnAudioEngineEvent pAudioEventObs ptr is:" + Hex(&observer) +
+                           "Type :" + std::to_string(c.delivered) + ", Data len :" + std::to_string(c.size))));
     }
     if (!c.sizeError.empty()) {
         EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::OnAudioEngineEvent" + c.sizeError)));
@@ -334,8 +333,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioEngineStatusEvents, ::testing::ValuesIn(kEv
 TEST_F(AudioEngineStatusNotifierTest, EngineEventsNeedDataAndAnInitialisedNotifier)
 {
     const uint8_t flag = 1;
-    EXPECT_EQ(tavaudioengine::testing::RaiseAudioEngineEvent(engine.engine(), TAVAE_EVENT_NOTICE, nullptr, 1),
-              ZEQ_E_POINTER);
+    EXPECT_EQ(
+        tavaudioengine::testing::RaiseAudioEngineEvent(engine.engine(), TAVAE_EVENT_NOTICE, nullptr, 1), ZEQ_E_POINTER);
     EXPECT_TRUE(observer.Events().empty());
     EXPECT_EQ(tavaudioengine::testing::RaiseAudioEngineEvent(engine.engine(), TAVAE_EVENT_NOTICE, &flag, 1), ZEQ_S_OK);
     EXPECT_EQ(observer.Events().size(), 1u);
@@ -361,8 +360,8 @@ TEST_F(AudioEngineStatusNotifierTest, ConfigurationRequestsAreAnsweredOnlyForTyp
     char buffer[16] = {};
     unsigned size = sizeof buffer;
     corekit::testing::TraceCapture trace;
-    EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(engine.engine(), TAVAE_EVENT_GETAUDIOCONFIGDATA, buffer,
-                                                               size, 77),
+    EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(
+                  engine.engine(), TAVAE_EVENT_GETAUDIOCONFIGDATA, buffer, size, 77),
               ZEQ_S_OK);
     ASSERT_EQ(observer.Requests().size(), 1u);
     ASSERT_EQ(second.Requests().size(), 1u);
@@ -378,8 +377,8 @@ TEST_F(AudioEngineStatusNotifierTest, ConfigurationRequestsAreAnsweredOnlyForTyp
 
     for (int32_t type : {0, 1, 3, 5, 7, 8}) {
         size = sizeof buffer;
-        EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(engine.engine(), static_cast<TAVAEEventType>(type),
-                                                                   buffer, size, 77),
+        EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(
+                      engine.engine(), static_cast<TAVAEEventType>(type), buffer, size, 77),
                   ZEQ_S_OK);
         EXPECT_EQ(size, sizeof buffer) << type;
     }
@@ -391,9 +390,9 @@ TEST_F(AudioEngineStatusNotifierTest, DeviceStatusEventsAreDeliveredOnThread0)
 {
     TavAEdeviceID headset = MakeDeviceRecord(1, 12, "Headset", "Headset-12");
     corekit::testing::TraceCapture trace;
-    EXPECT_EQ(tavaudioengine::testing::RaiseDeviceStatus(engine.engine(), &headset, zeq::ZeqMediaEngineEventType(42),
-                                                         -3, 9),
-              1);
+    EXPECT_EQ(
+        tavaudioengine::testing::RaiseDeviceStatus(engine.engine(), &headset, zeq::ZeqMediaEngineEventType(42), -3, 9),
+        1);
     EXPECT_TRUE(observer.Events().empty());
     headset = TavAEdeviceID();
     ASSERT_EQ(RunThread0Queue(), 1);
@@ -410,9 +409,10 @@ TEST_F(AudioEngineStatusNotifierTest, DeviceStatusEventsAreDeliveredOnThread0)
     EXPECT_EQ(info.uCoreIDLen, 10u);
     EXPECT_EQ(info.iReason, -3);
     EXPECT_EQ(info.uValue, 9u);
-    EXPECT_TRUE(trace.Has(Line("CZeqAudioEngineStatusNotifier::PostDeviceStatusNotification pDeviceObs Ptr is:" +
-                               Hex(&observer) + ", status = 42, reason = -3,deviec flow:1, device ID:12, device "
-                               "name:Headset-12, device name length:10")));
+    EXPECT_TRUE(trace.Has(
+        Line("CZeqAudioEngineStatusNotifier::PostDeviceStatusNotification pDeviceObs Ptr is:" + Hex(&observer) +
+             ", status = 42, reason = -3,deviec flow:1, device ID:12, device "
+             "name:Headset-12, device name length:10")));
 
     trace.Clear();
     tavaudioengine::testing::RaiseDeviceStatus(engine.engine(), nullptr, zeq::ZeqMediaEngineEventType(42), 0, 0);

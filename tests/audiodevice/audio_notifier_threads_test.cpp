@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         corekit::testing::WaitThread0Idle();
-        corekit::testing::SetThread0Mode(Thread0Mode::Manual);  // joins the worker
+        corekit::testing::SetThread0Mode(Thread0Mode::Manual); // joins the worker
     }
 
     template <class F>
@@ -163,8 +163,8 @@ TEST_F(AudioNotifierThreads, StatusNotifierBetweenEngineThreadsAndThread0)
             tavaudioengine::testing::RaiseDeviceStatus(audioEngine, &device, zeq::ZeqMediaEngineEventType(40), t, i);
             char buffer[8] = {};
             unsigned size = sizeof buffer;
-            tavaudioengine::testing::RaiseAudioConfigRequest(audioEngine, TAVAE_EVENT_GETAUDIOCONFIGDATA, buffer, size,
-                                                             static_cast<unsigned long>(t));
+            tavaudioengine::testing::RaiseAudioConfigRequest(
+                audioEngine, TAVAE_EVENT_GETAUDIOCONFIGDATA, buffer, size, static_cast<unsigned long>(t));
             EXPECT_EQ(size, 3u);
         }
     });

@@ -45,8 +45,8 @@ protected:
         (void)TakePlayed();
         Run(milliseconds);
         const std::vector<int16_t> played = TakePlayed();
-        return zeqtest::Rms(std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(played.size() / 2),
-                                                 played.end()));
+        return zeqtest::Rms(
+            std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(played.size() / 2), played.end()));
     }
 
     IZeqAudioVolumeController* capture = nullptr;
@@ -60,7 +60,7 @@ TEST_F(AudioVolumeControllerLoopback, VolumesAndMutesActOnTheAudio)
     struct Step {
         const char* name;
         std::function<ZEQRESULT()> change;
-        double ratio;  // of the full level
+        double ratio; // of the full level
     };
     const Step steps[] = {
         {"capture at half volume", [&] { return capture->SetVolume(32767, kApp); }, 0.5},

@@ -37,7 +37,7 @@ struct CacheCase {
     int32_t direction;
     std::function<int64_t(CZeqAudioVolumeController&)> operation;
     int64_t result;
-    Strings engineCalls;  // calls of the operation that must be among the engine's
+    Strings engineCalls; // calls of the operation that must be among the engine's
     uint32_t appVolume, sysVolume;
     bool appMute, sysMute;
 };
@@ -46,51 +46,154 @@ TEST_F(AudioVolumeController, TheCacheAcrossControlTypes)
 {
     const CacheCase cases[] = {
         {"SetVolume app", 0, [](auto& c) { return c.SetVolume(30000, kApp); }, 0, {}, 30000, 30000, false, false},
-        {"SetVolume system", 1, [](auto& c) { return c.SetVolume(20000, kSystem); }, 0, {}, 20000, 20000, false,
-         false},
+        {"SetVolume system", 1, [](auto& c) { return c.SetVolume(20000, kSystem); }, 0, {}, 20000, 20000, false, false},
         // The stand-in's device-level kinds 0 and 1 are the devices' system
         // volumes: the control's change comes back and fills the cache.
-        {"SetVolume other, capture", 0, [](auto& c) { return c.SetVolume(12345, kOther); }, 0,
-         {"ITavAudioEngine::SetDeviceVolume(12345,0)"}, 12345, 12345, false, false},
-        {"SetVolume other, playback", 1, [](auto& c) { return c.SetVolume(12345, kOther); }, 0,
-         {"ITavAudioEngine::SetDeviceVolume(12345,1)"}, 12345, 12345, false, false},
-        {"GetVolume other, capture", 0, [](auto& c) { return c.GetVolume(kOther); }, 65535,
-         {"ITavAudioEngine::GetDeviceVolume(0)"}, 65535, 65535, false, false},
-        {"GetVolume other, playback", 1, [](auto& c) { return c.GetVolume(kOther); }, 65535,
-         {"ITavAudioEngine::GetDeviceVolume(1)"}, 65535, 65535, false, false},
+        {"SetVolume other, capture",
+         0,
+         [](auto& c) { return c.SetVolume(12345, kOther); },
+         0,
+         {"ITavAudioEngine::SetDeviceVolume(12345,0)"},
+         12345,
+         12345,
+         false,
+         false},
+        {"SetVolume other, playback",
+         1,
+         [](auto& c) { return c.SetVolume(12345, kOther); },
+         0,
+         {"ITavAudioEngine::SetDeviceVolume(12345,1)"},
+         12345,
+         12345,
+         false,
+         false},
+        {"GetVolume other, capture",
+         0,
+         [](auto& c) { return c.GetVolume(kOther); },
+         65535,
+         {"ITavAudioEngine::GetDeviceVolume(0)"},
+         65535,
+         65535,
+         false,
+         false},
+        {"GetVolume other, playback",
+         1,
+         [](auto& c) { return c.GetVolume(kOther); },
+         65535,
+         {"ITavAudioEngine::GetDeviceVolume(1)"},
+         65535,
+         65535,
+         false,
+         false},
         {"Mute app", 0, [](auto& c) { return c.Mute(kApp); }, 0, {}, 65535, 65535, true, true},
         // Every change writes both flags, the system mute's echo from the
         // engine too; the application unmute clears both again.
-        {"Mute system, then UnMute app", 1,
+        {"Mute system, then UnMute app",
+         1,
          [](auto& c) {
              if (c.Mute(kSystem) != 0 || !c.IsMute(kApp))
                  return -5;
              Deliver();
              return c.UnMute(kApp);
          },
-         0, {}, 65535, 65535, false, false},
-        {"Mute other, capture", 0, [](auto& c) { return c.Mute(kOther); }, 0, {"ITavAudioEngine::PauseCapture(1)"},
-         65535, 65535, false, false},
-        {"UnMute other, playback", 1, [](auto& c) { return c.UnMute(kOther); }, 0,
-         {"ITavAudioEngine::PausePlayback(0)"}, 65535, 65535, false, false},
-        {"IsMute other, capture", 0, [](auto& c) { return c.IsMute(kOther); }, 0,
-         {"ITavAudioEngine::GetCapturePaused"}, 65535, 65535, false, false},
-        {"IsMute other, playback", 1, [](auto& c) { return c.IsMute(kOther); }, 0,
-         {"ITavAudioEngine::GetPlaybackPaused"}, 65535, 65535, false, false},
-        {"share SetVolume", 2, [](auto& c) { return c.SetVolume(100, kApp); }, 0,
-         {"ITavAudioEngine::SetDeviceVolume(100,2)"}, kDefault, kDefault, false, false},
-        {"share GetVolume other", 2, [](auto& c) { return c.GetVolume(kOther); }, 65535,
-         {"ITavAudioEngine::GetDeviceVolume(1)"}, kDefault, kDefault, false, false},
-        // IsMute of the shared audio is the sharing mute, whatever the type.
-        {"share Mute", 2, [](auto& c) { return c.Mute(kApp); }, 0, {"AudioChannelManagerInterface::SetSharingMute(1)"},
-         kDefault, kDefault, true, true},
-        {"share IsMute", 2, [](auto& c) { return c.Mute(kOther) == 0 && c.IsMute(kSystem); }, 1,
-         {"AudioChannelManagerInterface::GetSharingMute"}, kDefault, kDefault, true, true},
-        // Reloaded from the manager's control at every re-check.
-        {"device manager SetVolume", 3, [](auto& c) { return c.SetVolume(500, kApp); }, 0, {}, 500, 65535, false,
+         0,
+         {},
+         65535,
+         65535,
+         false,
          false},
-        {"device manager SetVolume other", 3, [](auto& c) { return c.SetVolume(700, kOther); }, 0,
-         {"ITavAudioEngine::SetDeviceVolume(700,1)"}, 65535, 65535, false, false},
+        {"Mute other, capture",
+         0,
+         [](auto& c) { return c.Mute(kOther); },
+         0,
+         {"ITavAudioEngine::PauseCapture(1)"},
+         65535,
+         65535,
+         false,
+         false},
+        {"UnMute other, playback",
+         1,
+         [](auto& c) { return c.UnMute(kOther); },
+         0,
+         {"ITavAudioEngine::PausePlayback(0)"},
+         65535,
+         65535,
+         false,
+         false},
+        {"IsMute other, capture",
+         0,
+         [](auto& c) { return c.IsMute(kOther); },
+         0,
+         {"ITavAudioEngine::GetCapturePaused"},
+         65535,
+         65535,
+         false,
+         false},
+        {"IsMute other, playback",
+         1,
+         [](auto& c) { return c.IsMute(kOther); },
+         0,
+         {"ITavAudioEngine::GetPlaybackPaused"},
+         65535,
+         65535,
+         false,
+         false},
+        {"share SetVolume",
+         2,
+         [](auto& c) { return c.SetVolume(100, kApp); },
+         0,
+         {"ITavAudioEngine::SetDeviceVolume(100,2)"},
+         kDefault,
+         kDefault,
+         false,
+         false},
+        {"share GetVolume other",
+         2,
+         [](auto& c) { return c.GetVolume(kOther); },
+         65535,
+         {"ITavAudioEngine::GetDeviceVolume(1)"},
+         kDefault,
+         kDefault,
+         false,
+         false},
+        // IsMute of the shared audio is the sharing mute, whatever the type.
+        {"share Mute",
+         2,
+         [](auto& c) { return c.Mute(kApp); },
+         0,
+         {"AudioChannelManagerInterface::SetSharingMute(1)"},
+         kDefault,
+         kDefault,
+         true,
+         true},
+        {"share IsMute",
+         2,
+         [](auto& c) { return c.Mute(kOther) == 0 && c.IsMute(kSystem); },
+         1,
+         {"AudioChannelManagerInterface::GetSharingMute"},
+         kDefault,
+         kDefault,
+         true,
+         true},
+        // Reloaded from the manager's control at every re-check.
+        {"device manager SetVolume",
+         3,
+         [](auto& c) { return c.SetVolume(500, kApp); },
+         0,
+         {},
+         500,
+         65535,
+         false,
+         false},
+        {"device manager SetVolume other",
+         3,
+         [](auto& c) { return c.SetVolume(700, kOther); },
+         0,
+         {"ITavAudioEngine::SetDeviceVolume(700,1)"},
+         65535,
+         65535,
+         false,
+         false},
     };
     for (const CacheCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +248,7 @@ TEST_F(AudioVolumeController, WithoutEngineControl)
     controller->GetDevice(&device);
     EXPECT_EQ(device, nullptr);
     EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:GetDevice, Can't create tav volume "
-                                                      "control")));
+                                            "control")));
 
     // Once the device has a control, the next operation makes it and the
     // cache comes from it.
@@ -271,7 +374,7 @@ TEST_F(AudioVolumeController, TheSharedAudioDirectionWorksThroughTheEngineOnly)
     controller->GetDevice(&device);
     EXPECT_EQ(device, nullptr);
     EXPECT_TRUE(capture.Has(Own(controller, "CZeqAudioVolumeController:GetDevice Can't get tav volume "
-                                                      "control  device because m_iInOutType = 2")));
+                                            "control  device because m_iInOutType = 2")));
     EXPECT_EQ(controller->SetVolume(100, kApp), ZEQ_S_OK);
     EXPECT_EQ(controller->GetVolume(kApp), 45875u);
     EXPECT_EQ(controller->GetVolume(kSystem), 45875u);

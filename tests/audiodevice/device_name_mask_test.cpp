@@ -17,9 +17,9 @@ TEST(DeviceNameMask, Table)
         {"X's Mic", "******'s Mic"},
         {"Bartholomew's Headset", "******'s Headset"},
         {"'s Speaker", "******'s Speaker"},
-        {"A's B's C", "******'s B's C"},        // only the first pair counts
-        {"Jane't", "*an*'t"},                   // apostrophe without s
-        {"Jane\xE2\x80\x99s", "*an*\xE2\x80*s"},  // typographic apostrophe: masked bytewise
+        {"A's B's C", "******'s B's C"},         // only the first pair counts
+        {"Jane't", "*an*'t"},                    // apostrophe without s
+        {"Jane\xE2\x80\x99s", "*an*\xE2\x80*s"}, // typographic apostrophe: masked bytewise
     };
     for (const auto& [name, masked] : cases)
         EXPECT_EQ(zeq::MaskDeviceNameForLog(name), masked) << name;

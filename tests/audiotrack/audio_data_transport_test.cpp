@@ -83,8 +83,7 @@ protected:
 
     // A packet description with `length` payload bytes of engine payload
     // type `payloadType`.
-    TAV_RtpMediaData Packet(uint8_t payloadType, uint32_t timeMs = 0, uint32_t rtpTimestamp = 0,
-                            uint32_t length = 160)
+    TAV_RtpMediaData Packet(uint8_t payloadType, uint32_t timeMs = 0, uint32_t rtpTimestamp = 0, uint32_t length = 160)
     {
         payload.assign(length, 0x33);
         TAV_RtpMediaData data{};
@@ -180,11 +179,11 @@ TEST_F(AudioDataTransport, CodecTypesOfEnginePayloadTypes)
     const struct {
         int32_t payloadType;
         zeq::ZeqCodecType codec;
-    } cases[] = {{0, zeq::ZeqCodecType_PCMU},       {8, zeq::ZeqCodecType_PCMA},       {102, zeq::ZeqCodecType_iLBC},
-                 {101, zeq::ZeqCodecType_OPUS},     {9, zeq::ZeqCodecType_G722},       {13, zeq::ZeqCodecType_CN},
-                 {18, zeq::ZeqCodecType_G729},      {103, zeq::ZeqCodecType_G7221_24}, {104, zeq::ZeqCodecType_G7221_32},
-                 {105, zeq::ZeqCodecType_HexelHP},  {106, zeq::ZeqCodecType_HexelULP}, {107, zeq::ZeqCodecType_G7222},
-                 {113, zeq::ZeqCodecType_OPUS},     {-1, zeq::ZeqCodecType_OPUS}};
+    } cases[] = {{0, zeq::ZeqCodecType_PCMU},      {8, zeq::ZeqCodecType_PCMA},       {102, zeq::ZeqCodecType_iLBC},
+                 {101, zeq::ZeqCodecType_OPUS},    {9, zeq::ZeqCodecType_G722},       {13, zeq::ZeqCodecType_CN},
+                 {18, zeq::ZeqCodecType_G729},     {103, zeq::ZeqCodecType_G7221_24}, {104, zeq::ZeqCodecType_G7221_32},
+                 {105, zeq::ZeqCodecType_HexelHP}, {106, zeq::ZeqCodecType_HexelULP}, {107, zeq::ZeqCodecType_G7222},
+                 {113, zeq::ZeqCodecType_OPUS},    {-1, zeq::ZeqCodecType_OPUS}};
     for (const auto& c : cases)
         EXPECT_EQ(zeq::GetZEQCodecType(c.payloadType), c.codec) << c.payloadType;
 }
@@ -193,7 +192,7 @@ TEST_F(AudioDataTransport, ExternalTimestampsByPayloadType)
 {
     const struct {
         uint8_t payloadType;
-        uint32_t factor;  // 0: the engine's RTP timestamp is kept
+        uint32_t factor; // 0: the engine's RTP timestamp is kept
     } cases[] = {{0, 8}, {8, 8}, {9, 8}, {101, 48}, {107, 16}, {18, 0}, {102, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.payloadType));
@@ -260,7 +259,7 @@ TEST_F(AudioDataTransport, AnUnreadableWallClockStartsAtZero)
     transport->SetRTPChnnel(&channel);
     ASSERT_EQ(Send(Packet(0)), 0);
     EXPECT_EQ(channel.Sent()[0].record.uSequence, 0);
-    corekit::testing::SetMockTime(4'294'967'297'400ULL);  // 4294967.297400 s
+    corekit::testing::SetMockTime(4'294'967'297'400ULL); // 4294967.297400 s
     EXPECT_EQ(CAudioDataTransport::GetClientCurrentTime(ms), 0);
     EXPECT_EQ(ms, 1u) << "4294967297 ms cut to 32 bits";
     transport->SetRTPChnnel(nullptr);
@@ -271,7 +270,7 @@ TEST_F(AudioDataTransport, VidsAreCopiedForTheSendAndCanBeEmptied)
     transport->SetRTPChnnel(&channel);
     uint8_t vids[3] = {4, 5, 6};
     transport->SetVid(vids, 3);
-    vids[0] = 99;  // the list is the transport's own
+    vids[0] = 99; // the list is the transport's own
     ASSERT_EQ(Send(Packet(0)), 0);
     EXPECT_EQ(transport->MediaData().uVIDCount, 0) << "cleared after the send";
     EXPECT_EQ(transport->MediaData().pVIDs, nullptr);
@@ -382,8 +381,8 @@ TEST_F(AudioDataTransport, AnIntervalLineEveryFiveSeconds)
     for (uint32_t t = 1000; t <= 6020; t += 20)
         ASSERT_EQ(Send(Packet(0, t)), 0);
     EXPECT_TRUE(HasLine(Line("CAudioDataTransport::SendPacket, interval time(s):5sent packets:252"), 2));
-    EXPECT_EQ(zeqtest::CountLines(capture, Line("CAudioDataTransport::SendPacket, interval time(s):5sent packets:252")),
-              1);
+    EXPECT_EQ(
+        zeqtest::CountLines(capture, Line("CAudioDataTransport::SendPacket, interval time(s):5sent packets:252")), 1);
     transport->SetRTPChnnel(nullptr);
 }
 

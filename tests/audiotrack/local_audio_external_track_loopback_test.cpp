@@ -101,8 +101,8 @@ TEST_F(LocalAudioExternalTrackLoopback, APushedToneIsHeardAtTheFarEndWithTheAppl
     for (const auto& packet : transport.rtp) {
         ASSERT_GE(packet.size(), 16u);
         ASSERT_EQ(packet[0] & 0x0F, 1) << "one CSRC";
-        const uint32_t csrc = (uint32_t{packet[12]} << 24) | (uint32_t{packet[13]} << 16) |
-                              (uint32_t{packet[14]} << 8) | packet[15];
+        const uint32_t csrc =
+            (uint32_t{packet[12]} << 24) | (uint32_t{packet[13]} << 16) | (uint32_t{packet[14]} << 8) | packet[15];
         EXPECT_EQ(csrc, kCsi);
     }
 }

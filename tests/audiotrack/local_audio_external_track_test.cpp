@@ -12,7 +12,7 @@ namespace zeqtest {
 namespace {
 
 constexpr uint32_t k10MsMono16 = 960;     // 480 samples of 16 bits
-constexpr uint32_t k10MsMonoFloat = 1920;  // 480 floats
+constexpr uint32_t k10MsMonoFloat = 1920; // 480 floats
 
 // --- format changes --------------------------------------------------------
 
@@ -63,10 +63,9 @@ TEST_F(LocalAudioExternalTrackTest, AFormatChangeStopsSetsTheFormatAsPushedAndSt
             call.rfind("DeviceManagerInterface::SetFormat", 0) == 0 || call == "ITavAudioEngine::StartRecord")
             restart.push_back(call);
     }
-    EXPECT_EQ(restart, (std::vector<std::string>{"ITavAudioEngine::StopRecord",
-                                                 "ITavAudioEngine::GetExternalCaptureDevice",
-                                                 "DeviceManagerInterface::SetFormat(48000,1,32)",
-                                                 "ITavAudioEngine::StartRecord"}));
+    EXPECT_EQ(restart, (std::vector<std::string>{
+                           "ITavAudioEngine::StopRecord", "ITavAudioEngine::GetExternalCaptureDevice",
+                           "DeviceManagerInterface::SetFormat(48000,1,32)", "ITavAudioEngine::StartRecord"}));
     // The first buffer after a new start restarts recording again.
     ASSERT_EQ(external->Stop(), ZEQ_S_OK);
     ASSERT_EQ(external->Start(false), ZEQ_S_OK);
@@ -110,9 +109,16 @@ TEST_F(LocalAudioExternalTrackTest, FloatSamplesAreLimitedAndTruncated)
     const struct {
         float in;
         int16_t out;
-    } cases[] = {{40000.0f, 32767}, {-40000.0f, -32768}, {0.75f, 0}, {-0.75f, 0}, {1234.9f, 1234},
-                 {32766.4f, 32766}, {32766.5f, 32767}, {-32768.5f, -32768},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 32767},
+    } cases[] = {{40000.0f, 32767},
+                 {-40000.0f, -32768},
+                 {0.75f, 0},
+                 {-0.75f, 0},
+                 {1234.9f, 1234},
+                 {32766.4f, 32766},
+                 {32766.5f, 32767},
+                 {-32768.5f, -32768},
+                 {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {std::numeric_limits<float>::infinity(), 32767},
                  {-std::numeric_limits<float>::infinity(), -32768}};
     std::vector<float> samples;
     for (const auto& c : cases)
@@ -200,10 +206,7 @@ public:
                 ++count;
         return count;
     }
-    ZEQRESULT Push10(int64_t timestamp)
-    {
-        return Push(RawFormat(16), std::vector<uint8_t>(k10MsMono16, 0), timestamp);
-    }
+    ZEQRESULT Push10(int64_t timestamp) { return Push(RawFormat(16), std::vector<uint8_t>(k10MsMono16, 0), timestamp); }
 };
 
 TEST_F(LocalAudioExternalTrackTimingTest, BuffersThatKeepPaceNeverRebase)
@@ -286,7 +289,7 @@ TEST_F(LocalAudioExternalTrackTest, DefaultFormatBeforeAnyBufferIsEmptyPcm)
     EXPECT_EQ(format.nAvgBytesPerSec, 0u);
     EXPECT_EQ(format.nBlockAlign, 0);
     EXPECT_EQ(format.wBitsPerSample, 0);
-    EXPECT_EQ(format.CSI, 0xABABABABu);  // not written
+    EXPECT_EQ(format.CSI, 0xABABABABu); // not written
 }
 
 TEST_F(LocalAudioExternalTrackTest, PlatformOperationsAnswerAsTheAudioModule)
@@ -303,7 +306,7 @@ TEST_F(LocalAudioExternalTrackTest, PlatformOperationsAnswerAsTheAudioModule)
     EXPECT_EQ(external->SetDevice(&device), 0);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioExternalTrack::SetDevice, end."), 2));
     ITavAeAudioCapturePlatform* platform = external;
-    const int32_t answers[] = {platform->QueryCaptureLatency(),   platform->QueryDeviceBufferSize(),
+    const int32_t answers[] = {platform->QueryCaptureLatency(),    platform->QueryDeviceBufferSize(),
                                platform->QueryDeviceChannelMask(), platform->QueryDeviceFlowMask(),
                                platform->ReopenDevice(),           platform->ResetDevice(),
                                platform->GetDeviceSpecificInfo(),  platform->SetDeviceSpecificInfo()};
@@ -345,7 +348,7 @@ TEST_F(LocalAudioExternalTrackTest, NullArgumentsAndEmptyBuffers)
                              "nSamplesPerSec = 48000, wBitsPerSample = 16, format.nBlockAlign = 2, "
                              "nAvgBytesPerSec = 96000, iAudioCsi = 0"),
                         2));
-    EXPECT_EQ(FormatChanges(), 1);  // the empty buffer still changed the format
+    EXPECT_EQ(FormatChanges(), 1); // the empty buffer still changed the format
 }
 
 // --- life cycle ------------------------------------------------------------
@@ -371,7 +374,7 @@ TEST_F(LocalAudioExternalTrackTest, InitMakesTheChannelTheFlagAsks)
                   1);
         EXPECT_EQ(CountCalls("ITavAudioEngine::SetExternalCapturePlatform(1)"), 1);
         EXPECT_EQ(CountCalls("DeviceManagerInterface::SetCaptureMode(0)"), 1);
-        EXPECT_EQ(external->Init(c.acoustic), ZEQ_E_FAIL);  // the channel is kept
+        EXPECT_EQ(external->Init(c.acoustic), ZEQ_E_FAIL); // the channel is kept
     }
     journal.Clear();
     DropTrack();
@@ -432,8 +435,8 @@ TEST_F(LocalAudioExternalTrackTest, OpenAndCloseSwitchTheTransportsSending)
 TEST_F(LocalAudioExternalTrackTest, TheInputterIsTheTrack)
 {
     EXPECT_EQ(external->GetExternalInputter(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(HasLine(
-        Line("CZeqLocalAudioExternalTrack::GetExternalInputter, Invalid arguments, ppInputter = NULL"), 0));
+    EXPECT_TRUE(
+        HasLine(Line("CZeqLocalAudioExternalTrack::GetExternalInputter, Invalid arguments, ppInputter = NULL"), 0));
     zeq::IZeqExternalInputter* inputter = nullptr;
     ASSERT_EQ(external->GetExternalInputter(&inputter), ZEQ_S_OK);
     EXPECT_EQ(inputter, static_cast<zeq::IZeqExternalInputter*>(external));

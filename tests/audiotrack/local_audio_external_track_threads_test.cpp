@@ -25,9 +25,9 @@ TEST_F(LocalAudioExternalTrackThreads, PushesRunAlongsideCodecSwitchesAndStop)
         std::vector<float> buffer(480, 1000.0f);
         auto format = RawFormat(32, 1, 48000, 9);
         for (int i = 0; i < 300; ++i) {
-            const ZEQRESULT result = external->InputMediaData(
-                10 * i, zeq::ZeqMediaFormatAudioRaw, &format, reinterpret_cast<uint8_t*>(buffer.data()),
-                static_cast<uint32_t>(buffer.size() * sizeof(float)));
+            const ZEQRESULT result = external->InputMediaData(10 * i, zeq::ZeqMediaFormatAudioRaw, &format,
+                                                              reinterpret_cast<uint8_t*>(buffer.data()),
+                                                              static_cast<uint32_t>(buffer.size() * sizeof(float)));
             if (result != ZEQ_S_OK && result != ZEQ_E_FAIL)
                 ++unexpected;
         }

@@ -81,9 +81,9 @@ protected:
         Run(milliseconds);
         const std::vector<int16_t> played = TakePlayed();
         const auto skip = static_cast<size_t>(playback->GetSampleRate() * 3 / 10);
-        return played.size() > skip ? std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(skip),
-                                                           played.end())
-                                    : std::vector<int16_t>();
+        return played.size() > skip
+                   ? std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(skip), played.end())
+                   : std::vector<int16_t>();
     }
     double Rate() const { return static_cast<double>(playback->GetSampleRate()); }
 

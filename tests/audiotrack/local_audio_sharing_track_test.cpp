@@ -21,7 +21,7 @@ TEST_F(LocalAudioSharingTrackTest, InitTable)
         const char* name;
         std::function<ZEQRESULT(LocalAudioSharingTrackTest&)> run;
         ZEQRESULT expected;
-        const char* line;  // a level-0 or level-1 line the case must leave
+        const char* line; // a level-0 or level-1 line the case must leave
     };
     const Case cases[] = {
         {"no channel manager",
@@ -86,9 +86,9 @@ TEST_F(LocalAudioSharingTrackTest, InitMakesChannelTransportAndIdentity)
     ASSERT_NE(track->GetAudioDataTransport(), nullptr);
     EXPECT_EQ(CountCalls("AudioChannelManagerInterface::SetAudioSyncInterface"), 1);
     const uint64_t identity = (3ULL << 32) | kCallId;
-    EXPECT_EQ(CountCalls("ITavAudioEngine::SetChannelIdentity(" + std::to_string(id) + "," + std::to_string(identity) +
-                         ")"),
-              1);
+    EXPECT_EQ(
+        CountCalls("ITavAudioEngine::SetChannelIdentity(" + std::to_string(id) + "," + std::to_string(identity) + ")"),
+        1);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioSharingTrack::Init(), end CodecChannelID =" + std::to_string(id) +
                              " [cid=" + std::to_string(kCallId) + "]"),
                         2));
@@ -185,14 +185,14 @@ TEST_F(LocalAudioSharingTrackTest, SetCodecSelectsOpusAndCallsManagerOncePerCode
     const std::string opus = "AudioChannelManagerInterface::SetSharingCodec(101,60000)";
     struct Case {
         const char* name;
-        int type;  // 0: null codec
+        int type; // 0: null codec
     };
     for (const Case& c : {Case{"null", 0}, Case{"Opus", 4}, Case{"CN", 6}}) {
         SCOPED_TRACE(c.name);
         MakeTrack();
         journal.Clear();
-        const ZEQRESULT result = c.type == 0 ? track->SetCodec(nullptr)
-                                             : SetCodecType(static_cast<zeq::ZeqCodecType>(c.type));
+        const ZEQRESULT result =
+            c.type == 0 ? track->SetCodec(nullptr) : SetCodecType(static_cast<zeq::ZeqCodecType>(c.type));
         EXPECT_EQ(result, ZEQ_S_OK);
         EXPECT_EQ(CountCalls(opus), 1);
         EXPECT_TRUE(HasLine(Line("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =60000"), 2));
@@ -208,7 +208,8 @@ TEST_F(LocalAudioSharingTrackTest, HexelCodecsNeedTheirOption)
 {
     MakeTrack();
     EXPECT_EQ(SetCodecType(zeq::ZeqCodecType_HexelHP), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioSharingTrack::SetCodec, failed to set codec because Hexel is disabled"), 1));
+    EXPECT_TRUE(
+        HasLine(Line("CZeqLocalAudioSharingTrack::SetCodec, failed to set codec because Hexel is disabled"), 1));
     bool on = true;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableHexel, &on, 1), ZEQ_S_OK);
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_EnableHexel, &on, 1), ZEQ_E_INVALIDARG);
@@ -230,9 +231,9 @@ TEST_F(LocalAudioSharingTrackTest, SetOptionTable)
         zeq::ZeqTrackOption option;
         uint32_t size;
         uint32_t value;
-        const char* failCall;  // made to answer -1, or null
+        const char* failCall; // made to answer -1, or null
         ZEQRESULT expected;
-        const char* journaled;  // the call it makes, or null
+        const char* journaled; // the call it makes, or null
     };
     const std::string fec = "ITavAudioEngine::SetFECStatus(" + std::to_string(id) + ",1)";
     const std::string rate = "ITavAudioEngine::SetEncodedBandwidth(" + std::to_string(id) + ",16000)";
@@ -288,7 +289,8 @@ TEST_F(LocalAudioSharingTrackTest, SetOptionTable)
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_EnableEC, &ec, 1), ZEQ_S_OK);
     EXPECT_TRUE(ec);
     EXPECT_EQ(tavaudioengine::testing::KeptSharingValue(engine.get(), "ContentAudioSubscribeStereo"), 1);
-    EXPECT_TRUE(HasLineOf("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EnableEC), Invalid paramters, pValue = "));
+    EXPECT_TRUE(
+        HasLineOf("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EnableEC), Invalid paramters, pValue = "));
 }
 
 TEST_F(LocalAudioSharingTrackTest, EncodedBandwidthRefusesMissingValue)
@@ -334,8 +336,8 @@ TEST_F(LocalAudioSharingTrackTest, UnknownOptionsRefusedWithoutTraceAndAllFailWi
 {
     MakeTrack();
     uint32_t value[4] = {};
-    const zeq::ZeqTrackOption refused[] = {zeq::ZeqTrackOption_MaxPayloadSize, zeq::ZeqTrackOption_Cid,
-                                           zeq::ZeqTrackOption_EnableVAD};
+    const zeq::ZeqTrackOption refused[] = {
+        zeq::ZeqTrackOption_MaxPayloadSize, zeq::ZeqTrackOption_Cid, zeq::ZeqTrackOption_EnableVAD};
     for (zeq::ZeqTrackOption option : refused) {
         capture.Clear();
         EXPECT_EQ(track->SetOption(option, value, 4), ZEQ_E_INVALIDARG);

@@ -81,8 +81,8 @@ TEST_F(LocalAudioTrackOptionQueries, EngineRows)
          [](ITavAudioEngine& e, int32_t) { e.SetMuteDetection(true); }, 1, "GetMuteDetection", kNothing, ZEQ_E_FAIL},
         {"MusicMode", zeq::ZeqTrackOption_EnableMusicMode, 1, [](ITavAudioEngine&, int32_t) {}, 0, "GetMusicMode",
          kNothing, ZEQ_E_FAIL},
-        {"AAGC", zeq::ZeqTrackOption_EnableAAGC, 1, [](ITavAudioEngine& e, int32_t) { e.SetAGCStatus(true, 2, 0); },
-         1, "GetAGCStatus", kNothing, ZEQ_E_FAIL},
+        {"AAGC", zeq::ZeqTrackOption_EnableAAGC, 1, [](ITavAudioEngine& e, int32_t) { e.SetAGCStatus(true, 2, 0); }, 1,
+         "GetAGCStatus", kNothing, ZEQ_E_FAIL},
         {"EC", zeq::ZeqTrackOption_EnableEC, 1, [](ITavAudioEngine& e, int32_t) { e.SetECStatus(true, 0); }, 1,
          "GetECStatus", kNothing, ZEQ_E_FAIL},
         {"VAD", zeq::ZeqTrackOption_EnableVAD, 1, [](ITavAudioEngine& e, int32_t c) { e.SetVADStatus(c, true, 0); }, 1,
@@ -249,8 +249,7 @@ TEST_F(LocalAudioTrackOptionQueries, AnswersWithoutValue)
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_Reserved113, nullptr, 7), ZEQ_S_OK);
     capture.Clear();
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_CaptureAudioResouce, nullptr, 0), ZEQ_E_FAIL);
-    EXPECT_TRUE(
-        HasLine(Line("CZeqLocalAudioTrack::GetOption(ZeqTrackOption_CaptureAudioResouce), not implement"), 2));
+    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::GetOption(ZeqTrackOption_CaptureAudioResouce), not implement"), 2));
     for (ZeqTrackOption option :
          {zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, zeq::ZeqTrackOption_KeyDumpTime, zeq::ZeqTrackOption_EnableOpusVBR,
           zeq::ZeqTrackOption_EncodedBandwidth, zeq::ZeqTrackOption_EnableHexel, zeq::ZeqTrackOption_MaxPayloadSize}) {

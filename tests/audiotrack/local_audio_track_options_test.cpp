@@ -50,8 +50,8 @@ struct SetterCase {
     ZeqTrackOption option;
     uint32_t size;
     int32_t value;
-    const char* refusedCall;  // the name FailNextEngineCall takes
-    const char* entry;        // the journal entry, %c the record channel
+    const char* refusedCall; // the name FailNextEngineCall takes
+    const char* entry;       // the journal entry, %c the record channel
     ZEQRESULT refused;
 };
 
@@ -98,8 +98,7 @@ const SetterCase kChannelRows[] = {
      "ITavAudioEngine::SetDesktopST2_0(1)", ZEQ_E_FAIL},
     {"DropSeconds", zeq::ZeqTrackOption_EnableDropSeconds, 1, 0, "SetDropSeconds",
      "ITavAudioEngine::SetDropSeconds(%c,1000,0)", ZEQ_E_FAIL},
-    {"OpusVBR", zeq::ZeqTrackOption_EnableOpusVBR, 1, 0, "SetOpusVBR", "ITavAudioEngine::SetOpusVBR(%c,0)",
-     ZEQ_E_FAIL},
+    {"OpusVBR", zeq::ZeqTrackOption_EnableOpusVBR, 1, 0, "SetOpusVBR", "ITavAudioEngine::SetOpusVBR(%c,0)", ZEQ_E_FAIL},
     {"FEC", zeq::ZeqTrackOption_EnableFEC, 1, 1, "SetFECStatus", "ITavAudioEngine::SetFECStatus(%c,1)", ZEQ_E_FAIL},
     {"FullbandSpeech", zeq::ZeqTrackOption_FullbandSpeechMode, 1, 1, "SetFullbandSpeechMode",
      "ITavAudioEngine::SetFullbandSpeechMode(%c,1)", ZEQ_E_FAIL},
@@ -186,8 +185,7 @@ TEST_F(LocalAudioTrackOptions, ManagerBoundRows)
                              "m_pAudioChannelManager = NULL"),
                         0));
     const uint8_t data[4] = {1, 2, 3, 4};
-    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AGCOptimalParamData, const_cast<uint8_t*>(data), 4),
-              ZEQ_E_POINTER);
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AGCOptimalParamData, const_cast<uint8_t*>(data), 4), ZEQ_E_POINTER);
 }
 
 TEST_F(LocalAudioTrackOptions, FullbandRowsKeepTheirFlagsAndLogTheirToggle)
@@ -270,9 +268,9 @@ TEST_F(LocalAudioTrackOptions, MembersConsumedLater)
     EXPECT_TRUE(CallsStartingWith("ITavAudioEngine::").empty());
     // Now the hexel codec is taken, and switched with a delay.
     EXPECT_EQ(SetCodec(zeq::ZeqCodecType_HexelHP), ZEQ_S_OK);
-    EXPECT_EQ(CountCallsStartingWith("ITavAudioEngine::SetSendCodec(" + std::to_string(track->GetChannelId()) +
-                                     ",105,1)"),
-              1);
+    EXPECT_EQ(
+        CountCallsStartingWith("ITavAudioEngine::SetSendCodec(" + std::to_string(track->GetChannelId()) + ",105,1)"),
+        1);
 }
 
 // A track whose engine is gone stores nothing.
@@ -307,8 +305,7 @@ TEST_F(LocalAudioTrackOptions, ReservedValuesAndTheMediaLayer)
     EXPECT_EQ(track->SetOption(static_cast<ZeqTrackOption>(123), &value, 1), ZEQ_E_INVALIDARG);
     capture.Clear();
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_CaptureAudioResouce, nullptr, 0), ZEQ_E_FAIL);
-    EXPECT_TRUE(
-        HasLine(Line("CZeqLocalAudioTrack::SetOption(ZeqTrackOption_CaptureAudioResouce), not implement"), 2));
+    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::SetOption(ZeqTrackOption_CaptureAudioResouce), not implement"), 2));
     uint8_t terminated = 1;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_DataTerminatedAtRTP, &terminated, 1), ZEQ_S_OK);
 }
@@ -320,10 +317,12 @@ TEST_F(LocalAudioTrackOptions, DumpFileRowsRestartTheirDumps)
         uint8_t value;
         std::vector<std::string> calls;
     } cases[] = {
-        {zeq::ZeqTrackOption_DE_EnableCapture_Dumpfile, 1,
+        {zeq::ZeqTrackOption_DE_EnableCapture_Dumpfile,
+         1,
          {"ITavAudioEngine::EnableDumpFile(1,0)", "ITavAudioEngine::EnableDumpFile(1,1)"}},
         {zeq::ZeqTrackOption_DE_EnableAEC_Dumpfile, 0, {"ITavAudioEngine::EnableDumpFile(4,0)"}},
-        {zeq::ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile, 1,
+        {zeq::ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile,
+         1,
          {"ITavAudioEngine::EnableDumpFile(32,0)", "ITavAudioEngine::EnableDumpFile(256,0)",
           "ITavAudioEngine::EnableDumpFile(32,1)", "ITavAudioEngine::EnableDumpFile(256,1)"}},
         {zeq::ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile, 0, {"ITavAudioEngine::EnableDumpFile(512,0)"}},
@@ -350,9 +349,9 @@ TEST_F(LocalAudioTrackOptions, LongTermModuleDump)
     // on in their order.
     journal.Clear();
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x805), ZEQ_S_OK);
-    EXPECT_EQ(DumpCalls(), (std::vector<std::string>{"ITavAudioEngine::EnableDumpFile(1,1)",
-                                                     "ITavAudioEngine::EnableDumpFile(4,1)",
-                                                     "ITavAudioEngine::EnableDumpFile(2048,1)"}));
+    EXPECT_EQ(DumpCalls(),
+              (std::vector<std::string>{"ITavAudioEngine::EnableDumpFile(1,1)", "ITavAudioEngine::EnableDumpFile(4,1)",
+                                        "ITavAudioEngine::EnableDumpFile(2048,1)"}));
     journal.Clear();
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x805), ZEQ_S_OK);
     EXPECT_TRUE(DumpCalls().empty());
@@ -369,7 +368,8 @@ TEST_F(LocalAudioTrackOptions, LongTermModuleDump)
 
 TEST_F(LocalAudioTrackOptions, KeyDumpTime)
 {
-    const std::vector<std::string> off = {"ITavAudioEngine::EnableDumpFile(4,0)", "ITavAudioEngine::EnableDumpFile(1,0)",
+    const std::vector<std::string> off = {"ITavAudioEngine::EnableDumpFile(4,0)",
+                                          "ITavAudioEngine::EnableDumpFile(1,0)",
                                           "ITavAudioEngine::EnableDumpFile(2048,0)"};
     journal.Clear();
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, -1), ZEQ_E_FAIL);
@@ -559,11 +559,11 @@ TEST_F(LocalAudioTrackOptions, MusicModeSequence)
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_EnableVAD, 1), ZEQ_S_OK);
     journal.Clear();
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_EnableMusicMode, 1), ZEQ_S_OK);
-    EXPECT_EQ(musicCalls(), (std::vector<std::string>{
-                                "SetMusicMode(1)", "GetSendCodec(" + id + ")", "SetSendCodec(" + id + ",101,0)",
-                                "SetEncodedBandwidth(" + id + ",24000)", "GetCapturePaused",
-                                "SetVADStatus(" + id + ",0,0)", "SetFECStatus(" + id + ",0)",
-                                "SetChannelMusicMode(" + id + ",1)"}));
+    EXPECT_EQ(musicCalls(),
+              (std::vector<std::string>{"SetMusicMode(1)", "GetSendCodec(" + id + ")", "SetSendCodec(" + id + ",101,0)",
+                                        "SetEncodedBandwidth(" + id + ",24000)", "GetCapturePaused",
+                                        "SetVADStatus(" + id + ",0,0)", "SetFECStatus(" + id + ",0)",
+                                        "SetChannelMusicMode(" + id + ",1)"}));
     EXPECT_EQ(CountCalls(prefix + "GetCodecByIndex"), 0);
     journal.Clear();
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_EnableVAD, 1), ZEQ_S_OK);
@@ -573,10 +573,10 @@ TEST_F(LocalAudioTrackOptions, MusicModeSequence)
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_FullbandSpeechMode, 1), ZEQ_S_OK);
     journal.Clear();
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_EnableMusicMode, 0), ZEQ_S_OK);
-    EXPECT_EQ(musicCalls(), (std::vector<std::string>{"SetMusicMode(0)", "GetSendCodec(" + id + ")",
-                                                      "SetEncodedBandwidth(" + id + ",48000)",
-                                                      "SetVADStatus(" + id + ",1,0)", "SetFECStatus(" + id + ",1)",
-                                                      "SetChannelMusicMode(" + id + ",0)"}));
+    EXPECT_EQ(
+        musicCalls(), (std::vector<std::string>{"SetMusicMode(0)", "GetSendCodec(" + id + ")",
+                                                "SetEncodedBandwidth(" + id + ",48000)", "SetVADStatus(" + id + ",1,0)",
+                                                "SetFECStatus(" + id + ",1)", "SetChannelMusicMode(" + id + ",0)"}));
     tt::RecordChannelState state;
     ASSERT_TRUE(tt::FindRecordChannel(engine.get(), track->GetChannelId(), state));
     EXPECT_TRUE(state.bVAD);

@@ -51,9 +51,9 @@ TEST_F(LocalAudioTrackRenderers, RenderTypesGoToTheirTaps)
     const struct {
         int32_t type;
         ZEQRESULT result;
-        int tap;  // 0: none
-    } cases[] = {{1, 0, 1}, {2, 0, 1}, {3, 0, 2}, {7, 0, 4}, {4, ZEQ_E_FAIL, 0}, {5, ZEQ_E_FAIL, 0},
-                 {0, ZEQ_E_FAIL, 0}, {6, ZEQ_E_FAIL, 0}};
+        int tap; // 0: none
+    } cases[] = {{1, 0, 1},          {2, 0, 1},          {3, 0, 2},          {7, 0, 4},
+                 {4, ZEQ_E_FAIL, 0}, {5, ZEQ_E_FAIL, 0}, {0, ZEQ_E_FAIL, 0}, {6, ZEQ_E_FAIL, 0}};
     // Kept to the end: a refused renderer keeps its transport in the track.
     std::vector<std::unique_ptr<CollectingRenderer>> renderers;
     for (const auto& c : cases) {
@@ -68,7 +68,8 @@ TEST_F(LocalAudioTrackRenderers, RenderTypesGoToTheirTaps)
         if (c.tap) {
             EXPECT_EQ(CountCalls(At(kAddTransport, c.tap)), 1);
             EXPECT_EQ(tt::RegisteredTransports(engine.get(), c.tap), 1u);
-            EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = 0"), 2));
+            EXPECT_TRUE(
+                HasLine(Line("CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = 0"), 2));
             EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_E_OUTOFMEMORY) << "added already";
             EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddExternalRenderer() tansport = NULL"), 1));
             EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
@@ -108,9 +109,11 @@ TEST_F(LocalAudioTrackRenderers, RendererFailuresAnswerTheirCodes)
     EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqLocalAudioTrack::RemoveExternalRenderer() pEngine = NULL", orphan), 1));
     FakeMediaProcessing processing;
     EXPECT_EQ(orphan->AddMediaExternalProcessing(AtLocation(processing, 1)), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqLocalAudioTrack::AddMediaExternalProcessing  m_pEngine expired!", orphan), 1));
+    EXPECT_TRUE(
+        HasLine(zeqtest::ThisLine("CZeqLocalAudioTrack::AddMediaExternalProcessing  m_pEngine expired!", orphan), 1));
     EXPECT_EQ(orphan->RemoveMediaExternalProcessing(&processing), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqLocalAudioTrack::RemoveMediaExternalProcessing() pEngine = NULL", orphan), 1));
+    EXPECT_TRUE(
+        HasLine(zeqtest::ThisLine("CZeqLocalAudioTrack::RemoveMediaExternalProcessing() pEngine = NULL", orphan), 1));
     orphan->Release();
 }
 
@@ -125,9 +128,10 @@ TEST_F(LocalAudioTrackRenderers, ProcessingGoesToTheSendLocations)
         const bool accepted = location >= 1 && location <= 3;
         journal.Clear();
         capture.Clear();
-        EXPECT_EQ(track->AddMediaExternalProcessing(AtLocation(processing, location)),
-                  accepted ? ZEQ_S_OK : ZEQ_E_FAIL);
-        EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddMediaExternalProcessing(),processing:" + zeqtest::Hex(&processing)), 2));
+        EXPECT_EQ(
+            track->AddMediaExternalProcessing(AtLocation(processing, location)), accepted ? ZEQ_S_OK : ZEQ_E_FAIL);
+        EXPECT_TRUE(HasLine(
+            Line("CZeqLocalAudioTrack::AddMediaExternalProcessing(),processing:" + zeqtest::Hex(&processing)), 2));
         if (!accepted) {
             EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddMediaExternalProcessing(), location is not support:" +
                                      std::to_string(location)),
@@ -141,13 +145,16 @@ TEST_F(LocalAudioTrackRenderers, ProcessingGoesToTheSendLocations)
         }
         EXPECT_EQ(CountCalls(At(kAddProcessing, location)), 1);
         EXPECT_EQ(tt::RegisteredProcessing(engine.get(), location), 1u);
-        EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = 0"), 2));
+        EXPECT_TRUE(HasLine(
+            Line("CZeqLocalAudioTrack::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = 0"),
+            2));
         EXPECT_EQ(track->AddMediaExternalProcessing(&processing), -1) << "its one wrapper again";
         EXPECT_EQ(track->RemoveMediaExternalProcessing(&processing), ZEQ_S_OK);
         EXPECT_EQ(CountCalls(At(kRemoveProcessing, location)), 1);
         EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::RemoveMediaExternalProcessing() end, and result = 0"), 2));
         EXPECT_EQ(track->RemoveMediaExternalProcessing(&processing), ZEQ_E_FAIL);
-        EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::RemoveMediaExternalProcessing(), can't find external data processing"), 1));
+        EXPECT_TRUE(HasLine(
+            Line("CZeqLocalAudioTrack::RemoveMediaExternalProcessing(), can't find external data processing"), 1));
     }
     EXPECT_EQ(track->AddMediaExternalProcessing(nullptr), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddMediaExternalProcessing, input paramter point is null"), 1));
@@ -178,23 +185,22 @@ TEST_F(LocalAudioTrackRenderers, ClipsRegisterTheMixerOnceAtLocationTwo)
     const zeq::_tagInputMediaDataConfig play{1, 1, 2};
     const std::string lead = "CZeqLocalAudioTrack::InputMediaDataEx with InputMediaDataConfig uTimestamp=5 eType=0";
 
-    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &play),
-              ZEQ_E_INVALIDARG);
+    EXPECT_EQ(
+        track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &play), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(HasLine(Line(lead + " uLength=3200 pConfig=(1,1,2)"), 2));
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::InputMediaDataEx - Invalid mixType: 1"), 0));
-    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, nullptr, pcm.data(), 3200, &send),
-              ZEQ_E_INVALIDARG);
-    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, nullptr, 3200, &send),
-              ZEQ_E_INVALIDARG);
-    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 0, &send),
-              ZEQ_E_INVALIDARG);
+    EXPECT_EQ(
+        track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, nullptr, pcm.data(), 3200, &send), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, nullptr, 3200, &send), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 0, &send), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::InputMediaDataEx - Invalid parameters"), 0));
     EXPECT_EQ(CountCallsStartingWith(kAddProcessing), 0);
 
     tt::FailNextEngineCall("AddAudioDataExternalProcessing", -3);
     EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send), ZEQ_S_OK)
         << "the clip is kept though the mixer is not registered";
-    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::InputMediaDataEx - Failed to register manager to audio engine: -3"), 1));
+    EXPECT_TRUE(
+        HasLine(Line("CZeqLocalAudioTrack::InputMediaDataEx - Failed to register manager to audio engine: -3"), 1));
     EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 2), 0u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send), ZEQ_S_OK);

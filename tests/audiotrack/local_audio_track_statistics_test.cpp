@@ -170,11 +170,11 @@ TEST_F(LocalAudioTrackStatistics, EveryRunningTickReportsTheBitRateMetric)
 struct UpLinkCase {
     const char* name;
     zeq::ZeqCodecType codec;
-    std::function<void(AdaptiveAudioBWConfig&)> config;  // null: the engine has none
+    std::function<void(AdaptiveAudioBWConfig&)> config; // null: the engine has none
     std::function<void(LocalAudioTrackStatistics&)> arrange;
     uint32_t allotted;
     uint32_t allocated;
-    std::string line;  // the clamping line, or empty
+    std::string line; // the clamping line, or empty
 };
 
 std::string Below(uint32_t allotted, uint32_t limit)
@@ -190,9 +190,7 @@ std::string Above(uint32_t allotted, uint32_t limit)
 
 TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
 {
-    const auto dred = [](AdaptiveAudioBWConfig& c) {
-        c = {true, true, 0, 26000, 60000, 85000, 1, 4, 4};
-    };
+    const auto dred = [](AdaptiveAudioBWConfig& c) { c = {true, true, 0, 26000, 60000, 85000, 1, 4, 4}; };
     const auto none = [](LocalAudioTrackStatistics&) {};
     // The track's configuration bound, then a value changed.
     const auto configured = [](std::function<void()> change) {
@@ -203,25 +201,20 @@ TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
         };
     };
     const std::vector<UpLinkCase> cases = {
-        {"below minBW", zeq::ZeqCodecType_PCMU, nullptr, none, 10000, 26000,
-         Below(10000, 26000)},
-        {"above maxBW", zeq::ZeqCodecType_PCMU, nullptr, none, 70000, 60000,
-         Above(70000, 60000)},
+        {"below minBW", zeq::ZeqCodecType_PCMU, nullptr, none, 10000, 26000, Below(10000, 26000)},
+        {"above maxBW", zeq::ZeqCodecType_PCMU, nullptr, none, 70000, 60000, Above(70000, 60000)},
         {"within", zeq::ZeqCodecType_PCMU, nullptr, none, 40000, 40000, ""},
         {"codec bandwidth below minBW", zeq::ZeqCodecType_PCMU,
          [](AdaptiveAudioBWConfig& c) { c = {true, false, 0, 70000, 90000, 85000, 1, 4, 4}; }, none, 50000, 64000,
          Below(50000, 64000)},
-        {"Opus with DRED is pinned", zeq::ZeqCodecType_OPUS, dred, none, 40000, 85000,
-         Below(40000, 85000)},
-        {"Opus with DRED, from above", zeq::ZeqCodecType_OPUS, dred, none, 100000, 85000,
-         Above(100000, 85000)},
+        {"Opus with DRED is pinned", zeq::ZeqCodecType_OPUS, dred, none, 40000, 85000, Below(40000, 85000)},
+        {"Opus with DRED, from above", zeq::ZeqCodecType_OPUS, dred, none, 100000, 85000, Above(100000, 85000)},
         {"DRED on another codec", zeq::ZeqCodecType_PCMU, dred, none, 100000, 60000, Above(100000, 60000)},
         {"DRED bandwidth that adapts", zeq::ZeqCodecType_OPUS, dred,
-         configured([] { zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true)); }),
-         100000, 60000, Above(100000, 60000)},
+         configured([] { zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true)); }), 100000, 60000,
+         Above(100000, 60000)},
         {"DRED encoder performance", zeq::ZeqCodecType_OPUS, dred,
-         configured(
-             [] { zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true)); }),
+         configured([] { zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true)); }),
          100000, 60000, Above(100000, 60000)},
     };
     for (const UpLinkCase& c : cases) {

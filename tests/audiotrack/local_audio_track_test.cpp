@@ -129,9 +129,9 @@ struct StartCase {
     const char* name;
     std::function<void(LocalAudioTrack&)> arrange;
     ZEQRESULT result;
-    std::string line;       // "" for none; otherwise a line of the track
+    std::string line; // "" for none; otherwise a line of the track
     unsigned long level;
-    bool dropSecondsSet;    // the engine was reached
+    bool dropSecondsSet; // the engine was reached
     bool capturing;
 };
 
@@ -342,7 +342,7 @@ TEST_F(LocalAudioTrack, UnInitAfterTheEngineIsGoneStillStopsTheTimerAndLetsGo)
 
 struct CodecCase {
     const char* name;
-    int codecType;  // -1: no codec
+    int codecType; // -1: no codec
     int32_t payloadType;
 };
 
@@ -404,8 +404,7 @@ TEST_F(LocalAudioTrack, SetCodecRefusals)
     auto* pcma = new zeqtest::TypedCodec(zeq::ZeqCodecType_PCMA);
     pcma->AddRef();
     EXPECT_EQ(track->SetCodec(pcma), ZEQ_E_FAIL);
-    EXPECT_TRUE(
-        HasLine(Line("CZeqLocalAudioTrack::SetCodec, failed to set codec because the channel not created"), 0));
+    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::SetCodec, failed to set codec because the channel not created"), 0));
     zeq::IZeqMediaCodec* held = nullptr;
     ASSERT_EQ(track->GetCodec(&held), ZEQ_S_OK);
     EXPECT_EQ(held, pcma);
@@ -470,8 +469,8 @@ struct SinkStepCase {
 TEST_F(LocalAudioTrack, AudioUnitStepsGoToTheSink)
 {
     const SinkStepCase cases[] = {
-        {"dispose", [](zeq::CZeqLocalAudioTrack& t) { return t.DisposeAudioUnit4IOS(); },
-         zeq::AUDIO_LOCALTRACK_DISPOSE, true},
+        {"dispose", [](zeq::CZeqLocalAudioTrack& t) { return t.DisposeAudioUnit4IOS(); }, zeq::AUDIO_LOCALTRACK_DISPOSE,
+         true},
         {"special init", [](zeq::CZeqLocalAudioTrack& t) { return t.SpecialInit4LocalAudioTrack(); },
          zeq::AUDIO_LOCALTRACK_SPECIALINIT, true},
         {"mandatory start", [](zeq::CZeqLocalAudioTrack& t) { return t.MandatoryStartOrStopAudioUnit(true); },
@@ -513,8 +512,8 @@ TEST_F(LocalAudioTrack, EntityOfTheIdentityCall)
 
     journal.Clear();
     EXPECT_EQ(track->CreateTrackvaultEntity(), ZEQ_S_FALSE);
-    EXPECT_TRUE(HasLine(CidLine("CZeqLocalAudioTrack::CreateTrackvaultEntity, same CallId to create. Do nothing", 4242),
-                        2));
+    EXPECT_TRUE(
+        HasLine(CidLine("CZeqLocalAudioTrack::CreateTrackvaultEntity, same CallId to create. Do nothing", 4242), 2));
     // The same call under another session type changes nothing further.
     identity = (uint64_t{3} << 32) | 4242u;
     EXPECT_EQ(track->UpdateIdentityToInstances(), ZEQ_S_FALSE);

@@ -158,7 +158,7 @@ TEST_F(LocalAudioTrackThreads, NoTickOutlivesTheTrack)
     ASSERT_EQ(corekit::testing::ScheduledTimerCount(), 1);
     StartTicking();
     slow->WaitForTick();
-    track->Release();  // destroyed while the tick runs
+    track->Release(); // destroyed while the tick runs
     StopTicking();
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kStatThread), 0);

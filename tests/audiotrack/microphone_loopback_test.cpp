@@ -216,8 +216,8 @@ TEST_F(MicrophoneLoopback, AnOutOfBandDTMFEventReachesTheWireAsTelephoneEvents)
     ASSERT_EQ(transport.rtp.size(), 4u) << "a start packet and three end packets";
     for (size_t i = 0; i < transport.rtp.size(); ++i) {
         velo::RtpPacketView view{};
-        ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view),
-                  velo::RtpParseError::None);
+        ASSERT_EQ(
+            velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view), velo::RtpParseError::None);
         EXPECT_EQ(view.uPayloadType, 101) << i;
         EXPECT_EQ(view.bMarker, i == 0) << i;
         ASSERT_EQ(view.uPayloadBytes, 4u) << i;

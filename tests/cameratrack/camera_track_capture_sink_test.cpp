@@ -100,7 +100,7 @@ TEST_F(CameraTrackCaptureSink, StartResultsAreCountedToldOrTurnedIntoOneRestart)
         const char* name;
         int32_t result;
         bool told;
-        int32_t counted;   // the fail count afterwards
+        int32_t counted; // the fail count afterwards
         bool restartPosted;
     };
     // In this order on one stopped track: the retry is used up by the first
@@ -118,15 +118,16 @@ TEST_F(CameraTrackCaptureSink, StartResultsAreCountedToldOrTurnedIntoOneRestart)
         SCOPED_TRACE(c.name);
         observer.Clear();
         EXPECT_EQ(track->OnStarted(nullptr, c.result, 7), ZEQ_S_OK);
-        EXPECT_EQ(observer.Texts(), c.told ? std::vector<std::string>{Started(c.result, 7)} : std::vector<std::string>{});
+        EXPECT_EQ(
+            observer.Texts(), c.told ? std::vector<std::string>{Started(c.result, 7)} : std::vector<std::string>{});
         if (c.told) {
             EXPECT_EQ(observer.Tracks()[0], static_cast<zeq::IZeqMediaTrack*>(track));
         }
         EXPECT_EQ(FailCount(track), c.counted);
         EXPECT_EQ(corekit::testing::PendingThread0Events(), c.restartPosted ? 1 : 0);
         if (c.counted > 0 && c.told) {
-            EXPECT_TRUE(capture.Has(ThisLine(
-                "CZeqLocalVideoTrack::OnStarted, capture fail count = " + std::to_string(c.counted), track)));
+            EXPECT_TRUE(capture.Has(
+                ThisLine("CZeqLocalVideoTrack::OnStarted, capture fail count = " + std::to_string(c.counted), track)));
         }
         (void)corekit::testing::RunThread0Queue();
     }
@@ -143,8 +144,8 @@ TEST_F(CameraTrackCaptureSink, ARestartResultRestartsTheSameCameraOnThread0)
     ASSERT_EQ(track->SetCaptureDevice(zeqtest::CameraDevice(1)), ZEQ_S_OK);
     zeq::IZeqMediaDevice* chosen = nullptr;
     ASSERT_EQ(track->GetCaptureDevice(&chosen), ZEQ_S_OK);
-    chosen->Release();   // GetCaptureDevice's reference
-    chosen->Release();   // CameraDevice's
+    chosen->Release(); // GetCaptureDevice's reference
+    chosen->Release(); // CameraDevice's
     kodo::testing::ReportOnNextStart(kRestartA);
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Live);
@@ -218,8 +219,8 @@ TEST_F(CameraTrackCaptureSink, CaptureReportsReachTheObserversFromTheEngineThrea
 {
     CZeqLocalVideoTrack* track = Observed();
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
-    for (const char* text : {"OnCaptureVideoTypeChanged(1)", "OnCaptureResolutionChanged(1280,720)",
-                             "OnCaptureFPSChanged(30)"})
+    for (const char* text :
+         {"OnCaptureVideoTypeChanged(1)", "OnCaptureResolutionChanged(1280,720)", "OnCaptureFPSChanged(30)"})
         EXPECT_TRUE(Told(text)) << text;
     ASSERT_TRUE(zeqtest::Eventually([&] { return observer.Count() >= 5; }));
     EXPECT_EQ(observer.Texts()[0], Started(0, 0));
@@ -248,8 +249,8 @@ TEST_F(CameraTrackCaptureSink, I420IsToldAsType19WhenTheCameraStartedWithIt)
         ASSERT_TRUE(Told("OnCaptureFPSChanged(30)"));
         observer.Clear();
         EXPECT_EQ(track->OnCaptureVideoTypeChanged(static_cast<zeq::ZeqVideoRawType>(c.reported)), ZEQ_S_OK);
-        EXPECT_EQ(observer.Texts(),
-                  std::vector<std::string>{"OnCaptureVideoTypeChanged(" + std::to_string(c.told) + ")"});
+        EXPECT_EQ(
+            observer.Texts(), std::vector<std::string>{"OnCaptureVideoTypeChanged(" + std::to_string(c.told) + ")"});
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
         Drop(track);
     }
@@ -270,7 +271,8 @@ TEST_F(CameraTrackCaptureSink, TheShutterPropertyIsKeptUntilTheCameraChanges)
 
     // No record: refused, nobody told.
     EXPECT_EQ(track->OnCameraProperty(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnCameraProperty, Invalid argument, pProperty = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::OnCameraProperty, Invalid argument, pProperty = NULL", track)));
     EXPECT_EQ(observer.Count(), 2u);
 
     // From the engine, then a change of camera.
@@ -318,7 +320,7 @@ TEST_F(CameraTrackCaptureSink, DeviceEventsReachOnlyTheirObservers)
         Callback callback;
         int64_t value;
         const char* told;
-        const char* where;   // the level-1 lines' name; null for none
+        const char* where; // the level-1 lines' name; null for none
     };
     const Case cases[] = {
         {Callback::RuntimeDie, 7, "OnCameraRuntimeDie(7)", "CZeqLocalVideoTrack::OnCameraRuntimeDie"},
@@ -407,8 +409,8 @@ TEST_F(CameraTrackCapabilityWait, CompletionStartsTheCameraAndPicturesFlow)
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), timersBefore + 1);
     EXPECT_EQ(CapturingEngine("kodo-camera-0"), nullptr);
     ASSERT_EQ(kodo::testing::ReleaseCapabilities("kodo-camera-0", Result(0, 0)), kodo::VYR_OK);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnCameraCapabilityComplete(), ret.result=0, ret.extError=0",
-                                     track)));
+    EXPECT_TRUE(capture.Has(
+        ThisLine("CZeqLocalVideoTrack::OnCameraCapabilityComplete(), ret.result=0, ret.extError=0", track)));
     EXPECT_EQ(corekit::testing::PendingThread0Events(), 1);
     (void)corekit::testing::RunThread0Queue();
     EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnCameraCapabilityComplete(), start camera again", track)));

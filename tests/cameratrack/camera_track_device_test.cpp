@@ -95,12 +95,12 @@ TEST_F(CameraTrackDevice, SetCaptureDeviceOnAStoppedTrack)
 {
     struct Case {
         const char* name;
-        std::function<void(CZeqLocalVideoTrack*, zeq::IZeqMediaDevice**)> act;  // what happens before
-        int device;            // index of the camera given; -1 null
-        bool unplugFirst;      // the camera given is unplugged before
+        std::function<void(CZeqLocalVideoTrack*, zeq::IZeqMediaDevice**)> act; // what happens before
+        int device;                                                            // index of the camera given; -1 null
+        bool unplugFirst;                                                      // the camera given is unplugged before
         ZEQRESULT expected;
-        const char* line;      // after the class name
-        bool attached;         // a capture instance afterwards
+        const char* line; // after the class name
+        bool attached;    // a capture instance afterwards
     };
     const Case cases[] = {
         {"null device", nullptr, -1, false, ZEQ_E_INVALIDARG, ", Invalid argument, pDevice = NULL", false},
@@ -111,8 +111,8 @@ TEST_F(CameraTrackDevice, SetCaptureDeviceOnAStoppedTrack)
         {"another camera",
          [](CZeqLocalVideoTrack* t, zeq::IZeqMediaDevice** c) { ASSERT_EQ(t->SetCaptureDevice(c[0]), ZEQ_S_OK); }, 1,
          false, ZEQ_S_OK, " end", true},
-        {"a camera that cannot be attached", nullptr, 1, true, ZEQ_E_POINTER, ", Invalid pointer, pCaptureSource = NULL",
-         false},
+        {"a camera that cannot be attached", nullptr, 1, true, ZEQ_E_POINTER,
+         ", Invalid pointer, pCaptureSource = NULL", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,8 @@ TEST_F(CameraTrackDevice, GetCaptureDeviceChoosesTheDefaultCamera)
 {
     CZeqLocalVideoTrack* track = Make();
     EXPECT_EQ(track->GetCaptureDevice(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::GetCaptureDevice, Invalid argument, ppDevice = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::GetCaptureDevice, Invalid argument, ppDevice = NULL", track)));
     EXPECT_EQ(InstanceOf(track), nullptr);
 
     // The camera at the default position, with an instance attached for it.
@@ -193,11 +194,14 @@ TEST_F(CameraTrackDevice, SetAndGetCaptureFormat)
     // Without a camera.
     zeq::_tagVideoRawFormat listed = Format(640, 360, 30.0f);
     EXPECT_EQ(track->SetCaptureFormat(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::SetCaptureFormat, Invalid argument, pFormat = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::SetCaptureFormat, Invalid argument, pFormat = NULL", track)));
     EXPECT_EQ(track->SetCaptureFormat(&listed), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::SetCaptureFormat, Invalid pointer, pCaptureSource = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::SetCaptureFormat, Invalid pointer, pCaptureSource = NULL", track)));
     EXPECT_EQ(track->GetCaptureFormat(out), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::GetCaptureFormat, Invalid pointer, pCaptureSource = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::GetCaptureFormat, Invalid pointer, pCaptureSource = NULL", track)));
     EXPECT_TRUE(SameFormat(out, untouched));
 
     // A format never set fails the camera's check; the output stays.
@@ -211,7 +215,7 @@ TEST_F(CameraTrackDevice, SetAndGetCaptureFormat)
     struct Case {
         zeq::_tagVideoRawFormat format;
         ZEQRESULT expected;
-        const char* line;   // after "CZeqLocalVideoTrack::SetCaptureFormat"
+        const char* line; // after "CZeqLocalVideoTrack::SetCaptureFormat"
     };
     const Case cases[] = {
         {Format(640, 360, 30.0f), ZEQ_S_OK, ", iWidth=640, iHeight=360, fFrameRate=30, eRawType=1"},
@@ -228,7 +232,7 @@ TEST_F(CameraTrackDevice, SetAndGetCaptureFormat)
         SCOPED_TRACE(c.line);
         capture.Clear();
         zeq::_tagVideoRawFormat given = c.format;
-        given.uReserved2[0] = 0x5a;   // the whole record is kept
+        given.uReserved2[0] = 0x5a; // the whole record is kept
         EXPECT_EQ(track->SetCaptureFormat(&given), c.expected);
         EXPECT_TRUE(capture.Has(ThisLine(std::string("CZeqLocalVideoTrack::SetCaptureFormat") + c.line, track)));
         if (c.expected == ZEQ_S_OK)
@@ -259,8 +263,8 @@ TEST_F(CameraTrackDevice, SetCodecConfiguresOneLayer)
         EXPECT_EQ(report.params.at(kodo::VYR_EXTERNAL_CODEC_TYPE).value, c.type);
         EXPECT_EQ(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).value, c.engineCodec);
         EXPECT_TRUE(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).data.empty());
-        EXPECT_EQ(zeqtest::ConfigBytes(report),
-                  zeqtest::ConfigWith({{1280, 720, 30.0f, 1400000}}, c.engineCodec, before));
+        EXPECT_EQ(
+            zeqtest::ConfigBytes(report), zeqtest::ConfigWith({{1280, 720, 30.0f, 1400000}}, c.engineCodec, before));
         EXPECT_EQ(CodecTypeOf(track), c.type);
         Drop(track);
     }
@@ -305,7 +309,8 @@ TEST_F(CameraTrackDevice, SetCodecRefusalsKeepTheCodec)
     zeq::IZeqMediaCodec* codec = Codec(104);
     EXPECT_EQ(bare->SetCodec(codec), ZEQ_E_POINTER);
     codec->Release();
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::SetCodec, Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::SetCodec, Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
     EXPECT_EQ(CodecTypeOf(bare), 104);
 }
 

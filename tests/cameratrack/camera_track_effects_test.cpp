@@ -95,9 +95,11 @@ TEST_F(CameraTrackEffects, RendererArgumentsAndTheForwardedFactory)
 {
     TestCameraTrack* track = MakeCamera();
     EXPECT_EQ(track->appendVideoRender(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::appendVideoRender, Invalid argument, render = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::appendVideoRender, Invalid argument, render = NULL", track)));
     EXPECT_EQ(track->removeVideoRender(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::removeVideoRender, Invalid argument, render = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::removeVideoRender, Invalid argument, render = NULL", track)));
     EXPECT_EQ(track->ClearRenderEffect(nullptr), ZEQ_S_OK);
     kodo::IVyrVideoRenderer* renderer = nullptr;
     ASSERT_EQ(track->CreateWindowRenderer(kWindow, &renderer), ZEQ_S_OK);
@@ -305,7 +307,7 @@ struct GestureCase {
     std::vector<GestureStep> steps;
     std::vector<ZEQRESULT> results;
     bool filterAtCamera;
-    std::string line;  // a line of the last step; empty for none
+    std::string line; // a line of the last step; empty for none
 };
 
 std::ostream& operator<<(std::ostream& os, const GestureCase& c) { return os << c.name; }
@@ -383,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
     CameraTrackEffects, CameraTrackEffectsGesture,
     ::testing::Values(
         GestureCase{"Added", {GestureStep::Add}, {ZEQ_S_OK}, true, ""},
-        GestureCase{"AlreadyAdded", {GestureStep::Add, GestureStep::AddAgain}, {ZEQ_S_OK, ZEQ_S_FALSE}, true,
-                    kAlreadyAdded},
+        GestureCase{
+            "AlreadyAdded", {GestureStep::Add, GestureStep::AddAgain}, {ZEQ_S_OK, ZEQ_S_FALSE}, true, kAlreadyAdded},
         GestureCase{"Removed", {GestureStep::Add, GestureStep::Remove}, {ZEQ_S_OK, ZEQ_S_OK}, false, ""},
         GestureCase{"NoneAddedDirect", {GestureStep::RemoveDirect}, {ZEQ_S_FALSE}, false, kNoneAdded},
         GestureCase{"NoneAddedEffect", {GestureStep::RemoveEffect}, {ZEQ_S_OK}, false, ""},

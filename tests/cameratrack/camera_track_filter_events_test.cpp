@@ -88,8 +88,8 @@ TEST_P(CameraTrackFilterEventsObservers, ReachEveryObserverOnlyWhileLive)
     auto raise = [&]() {
         switch (c.report) {
         case Report::Output:
-            EXPECT_TRUE(kodo::testing::RaiseProcessingOutputChanged(Processing().processing,
-                                                                    kodo::tagVyrVideoSizeInfo{640, 480, 320, 180, 0, 0}));
+            EXPECT_TRUE(kodo::testing::RaiseProcessingOutputChanged(
+                Processing().processing, kodo::tagVyrVideoSizeInfo{640, 480, 320, 180, 0, 0}));
             break;
         case Report::FilterGesture:
             EXPECT_EQ(kodo::testing::RaiseGesture(gestureFilter, 4), 0);
@@ -156,12 +156,12 @@ TEST_F(CameraTrackFilterEvents, SinkResultsAndTheValuesObserversGet)
     EXPECT_EQ(track->OnProcessingOutputChanged(&info), ZEQ_S_OK);
     EXPECT_EQ(std::memcmp(&values.output, &info, sizeof info), 0);
     EXPECT_EQ(track->OnProcessingOutputChanged(nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::OnProcessingOutputChanged, Invalid argument, pInfo = NULL", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::OnProcessingOutputChanged, Invalid argument, pInfo = NULL", track)));
     EXPECT_EQ(track->OnGestureDetectionResult(static_cast<kodo::eGestureType>(6)), ZEQ_S_OK);
-    EXPECT_EQ(static_cast<kodo::IVyrFerunFilterSink*>(track)->OnGestureDetectionResult(
-                  static_cast<kodo::eGestureType>(6)),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        static_cast<kodo::IVyrFerunFilterSink*>(track)->OnGestureDetectionResult(static_cast<kodo::eGestureType>(6)),
+        ZEQ_S_OK);
     EXPECT_EQ(values.gestures, (std::vector<int32_t>{6, 6}));
     EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnGestureDetectionResult begin, gesture = 6", track)));
     EXPECT_EQ(track->OnBrbResult(false), ZEQ_S_OK);

@@ -76,13 +76,12 @@ TEST_F(CameraTrackQueries, SizeThenPointerAreRefusedWithTheRequiredSize)
     TestCameraTrack* track = MakeCamera();
     for (const SizedOption& o : kSized) {
         Bytes out(o.size + 1, 0xEE);
-        EXPECT_EQ(track->GetOption(static_cast<zeq::ZeqTrackOption>(o.option), nullptr, o.size + 1),
-                  ZEQ_E_INVALIDARG)
+        EXPECT_EQ(track->GetOption(static_cast<zeq::ZeqTrackOption>(o.option), nullptr, o.size + 1), ZEQ_E_INVALIDARG)
             << o.name;
         EXPECT_TRUE(capture.Has(Line(o.name, ", Invalid argument, uSize = " + std::to_string(o.size), track)))
             << o.name;
-        EXPECT_EQ(track->GetOption(static_cast<zeq::ZeqTrackOption>(o.option), out.data(), o.size + 1),
-                  ZEQ_E_INVALIDARG);
+        EXPECT_EQ(
+            track->GetOption(static_cast<zeq::ZeqTrackOption>(o.option), out.data(), o.size + 1), ZEQ_E_INVALIDARG);
         EXPECT_EQ(out, Bytes(o.size + 1, 0xEE)) << o.name << ": nothing written";
         const bool subscription = o.option == 18;
         EXPECT_EQ(track->GetOption(static_cast<zeq::ZeqTrackOption>(o.option), nullptr, o.size),
@@ -108,17 +107,9 @@ TEST_F(CameraTrackQueries, AConstructedTrackAnswersItsDefaults)
         int32_t option;
         Bytes expected;
     };
-    const Row rows[] = {{195, {1, 0, 0, 0}},
-                        {66, Bytes(8, 0xFF)},
-                        {67, {0}},
-                        {69, {0, 0, 0, 0}},
-                        {89, {1}},
-                        {88, {0}},
-                        {65, {0}},
-                        {94, Bytes(12, 0)},
-                        {42, Bytes(32, 0)},
-                        {58, {0, 0, 0, 0}},
-                        {68, {0, 0, 0, 0}}};
+    const Row rows[] = {
+        {195, {1, 0, 0, 0}}, {66, Bytes(8, 0xFF)}, {67, {0}},          {69, {0, 0, 0, 0}}, {89, {1}},         {88, {0}},
+        {65, {0}},           {94, Bytes(12, 0)},   {42, Bytes(32, 0)}, {58, {0, 0, 0, 0}}, {68, {0, 0, 0, 0}}};
     for (const Row& row : rows) {
         Bytes out;
         EXPECT_EQ(Query(track, row.option, static_cast<uint32_t>(row.expected.size()), out), ZEQ_S_OK) << row.option;
@@ -135,8 +126,8 @@ TEST_F(CameraTrackQueries, AConstructedTrackAnswersItsDefaults)
     Bytes hardware;
     EXPECT_EQ(Query(track, 20, 1, hardware), ZEQ_E_POINTER);
     EXPECT_EQ(hardware, Bytes{0}) << "the stored flag stays in the caller's byte";
-    EXPECT_TRUE(capture.Has(Line("ZeqTrackOption_EnableHardwareVideoCapencoder",
-                                 ", Invalid pointer, m_pVideoSourceChannel = NULL", track)));
+    EXPECT_TRUE(capture.Has(Line(
+        "ZeqTrackOption_EnableHardwareVideoCapencoder", ", Invalid pointer, m_pVideoSourceChannel = NULL", track)));
 }
 
 TEST_F(CameraTrackQueries, AnswersFollowTheTrackAndTheEngine)
@@ -185,8 +176,15 @@ TEST_F(CameraTrackQueries, AnswersFollowTheTrackAndTheEngine)
     // Without a camera the camera values are not written; nor is the
     // rotation the processor does not answer, nor the portrait texts
     // without an effect.
-    for (const auto& row : {std::pair<int32_t, uint32_t>{48, 4}, {50, 4}, {51, 4}, {54, 24}, {55, 12}, {56, 12},
-                            {194, 4}, {197, 64}, {198, 4}}) {
+    for (const auto& row : {std::pair<int32_t, uint32_t>{48, 4},
+                            {50, 4},
+                            {51, 4},
+                            {54, 24},
+                            {55, 12},
+                            {56, 12},
+                            {194, 4},
+                            {197, 64},
+                            {198, 4}}) {
         EXPECT_EQ(Query(track, row.first, row.second, out), ZEQ_S_OK) << row.first;
         EXPECT_EQ(out, Bytes(row.second, 0xEE)) << row.first;
     }
@@ -247,8 +245,8 @@ TEST_F(CameraTrackQueries, CameraValuesAndThePortraitFilter)
     Bytes version;
     EXPECT_EQ(Query(track, 197, 64, version), ZEQ_S_OK);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(version.data())), kodo::testing::PortraitModelVersion());
-    EXPECT_TRUE(capture.Has(Line("ZeqTrackOption_VBG_MODEL_VERSION",
-                                 ", model version = " + kodo::testing::PortraitModelVersion(), track)));
+    EXPECT_TRUE(capture.Has(
+        Line("ZeqTrackOption_VBG_MODEL_VERSION", ", model version = " + kodo::testing::PortraitModelVersion(), track)));
     EXPECT_EQ(Query(track, 198, 4, out), ZEQ_S_OK);
     EXPECT_EQ(out, (Bytes{2, 0, 0, 0})) << "the system framework's filter";
 }

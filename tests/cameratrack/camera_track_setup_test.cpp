@@ -96,9 +96,9 @@ TEST_F(CameraTrackSetup, PresenterOverlayStateWritesItsValue)
     // Without a portrait filter a value of 0 only traces.
     capture.Clear();
     track->OnPresenterOverlayStatus(0);
-    EXPECT_EQ(zeqtest::CountLines(capture, ThisLine("CZeqLocalVideoTrack::OnPresenterOverlayStatus, poStatus = 0",
-                                                    track)),
-              1);
+    EXPECT_EQ(
+        zeqtest::CountLines(capture, ThisLine("CZeqLocalVideoTrack::OnPresenterOverlayStatus, poStatus = 0", track)),
+        1);
 }
 
 // ---- encoded-frame hooks ----

@@ -78,8 +78,8 @@ TEST_F(CameraTrackStart, StartChainsTheCameraToTheChannelAndStopUndoesIt)
     EXPECT_EQ(Channel().startSends, 1);
     zeq::_tagVideoRawFormat listed = Format(640, 360, 30.0f);
     EXPECT_EQ(track->SetCaptureFormat(&listed), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::SetCaptureFormat, Not expected track state, m_eState: 3, not expected: 3", track)));
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqLocalVideoTrack::SetCaptureFormat, Not expected track state, m_eState: 3, not expected: 3", track)));
 
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
@@ -99,9 +99,8 @@ TEST_F(CameraTrackStart, EveryStartAppliesTheSettingsInOrder)
     zeq::CCaptureInstance* instance = InstanceOf(track);
     ASSERT_NE(instance, nullptr);
     using Option = kodo::VyrCapEngineOption;
-    EXPECT_EQ(instance->StoredOptionIds(),
-              (std::vector<Option>{Option(1), Option(0), Option(4), Option(5), Option(2), Option(9), Option(3),
-                                   Option(104)}));
+    EXPECT_EQ(instance->StoredOptionIds(), (std::vector<Option>{Option(1), Option(0), Option(4), Option(5), Option(2),
+                                                                Option(9), Option(3), Option(104)}));
     const auto flag = [&](int id) {
         uint8_t value = 0xEE;
         EXPECT_EQ(instance->GetOption(static_cast<Option>(id), &value, 1), ZEQ_S_OK) << id;
@@ -135,21 +134,28 @@ TEST_F(CameraTrackStart, EveryStartAppliesTheSettingsInOrder)
     EXPECT_EQ(processing.config.stOutput.iWidth, 16);
     EXPECT_EQ(processing.config.stOutput.iHeight, 9);
     EXPECT_EQ(processing.config.iResizeMethod, 1);
-    for (const auto& [id, value] : std::vector<std::pair<int, uint8_t>>{
-             {1, 0}, {10, 0}, {12, 0}, {13, 0}, {33, 0}, {40, 1}, {29, 1}, {7, 0}})  // 29: camera 0 is of transport type 3
+    for (const auto& [id, value] : std::vector<std::pair<int, uint8_t>>{{1, 0},
+                                                                        {10, 0},
+                                                                        {12, 0},
+                                                                        {13, 0},
+                                                                        {33, 0},
+                                                                        {40, 1},
+                                                                        {29, 1},
+                                                                        {7, 0}}) // 29: camera 0 is of transport type 3
         EXPECT_EQ(processing.options.at(id), std::vector<uint8_t>{value}) << id;
 
     // The processor's calls in their order, the channel's between them.
     int at = 0;
     const std::vector<std::string> calls = journal.Calls();
     for (const char* step :
-         {"kodo::IVyrVideoSourceChannel::SetCaptureCameraCapability(3)", "kodo::IVyrVideoSourceChannel::SetParams(31,0,0)",
-          "kodo::IVyrVideoSourceChannel::SetParams(35,0,0)", "kodo::IVyrVideoSourceChannel::SetParams(80,1,0)",
-          "kodo::IVyrVideoProcessing::SetOption(1,1)", "kodo::IVyrVideoProcessing::SetOption(10,1)",
-          "kodo::IVyrVideoProcessing::SetOption(12,1)", "kodo::IVyrVideoProcessing::SetOption(13,1)",
-          "kodo::IVyrVideoProcessing::SetOption(32,0)", "kodo::IVyrVideoProcessing::SetOption(33,1)",
-          "kodo::IVyrVideoProcessing::SetOption(40,1)", "kodo::IVyrVideoProcessing::SetOption(29,1)",
-          "kodo::IVyrVideoProcessing::SetOption(7,1)", "kodo::IVyrVideoSourceChannel::StartSend"}) {
+         {"kodo::IVyrVideoSourceChannel::SetCaptureCameraCapability(3)",
+          "kodo::IVyrVideoSourceChannel::SetParams(31,0,0)", "kodo::IVyrVideoSourceChannel::SetParams(35,0,0)",
+          "kodo::IVyrVideoSourceChannel::SetParams(80,1,0)", "kodo::IVyrVideoProcessing::SetOption(1,1)",
+          "kodo::IVyrVideoProcessing::SetOption(10,1)", "kodo::IVyrVideoProcessing::SetOption(12,1)",
+          "kodo::IVyrVideoProcessing::SetOption(13,1)", "kodo::IVyrVideoProcessing::SetOption(32,0)",
+          "kodo::IVyrVideoProcessing::SetOption(33,1)", "kodo::IVyrVideoProcessing::SetOption(40,1)",
+          "kodo::IVyrVideoProcessing::SetOption(29,1)", "kodo::IVyrVideoProcessing::SetOption(7,1)",
+          "kodo::IVyrVideoSourceChannel::StartSend"}) {
         int found = -1;
         for (size_t i = static_cast<size_t>(at); i < calls.size(); ++i)
             if (calls[i].rfind(step, 0) == 0) {
@@ -170,7 +176,7 @@ TEST_F(CameraTrackStart, TheRequestedFormatIsCheckedAgainstTheDefault)
         zeq::_tagVideoRawFormat requested;
         int64_t width;
         int64_t height;
-        const char* line;   // after "CZeqLocalVideoTrack::StartCamera, "
+        const char* line; // after "CZeqLocalVideoTrack::StartCamera, "
     };
     const Case cases[] = {
         {"not listed", Format(800, 600, 30.0f), 1280, 720,
@@ -178,8 +184,7 @@ TEST_F(CameraTrackStart, TheRequestedFormatIsCheckedAgainstTheDefault)
         {"larger than the default", Format(1920, 1080, 30.0f), 1280, 720,
          "default video format is smaller than capture format, so update, iWidth=1280, iHeight=720, fFrameRate=30, "
          "eRawType=1"},
-        {"smaller and listed", Format(640, 360, 15.0f), 640, 360,
-         "iWidth=640, iHeight=360, fFrameRate=15, eRawType=1"},
+        {"smaller and listed", Format(640, 360, 15.0f), 640, 360, "iWidth=640, iHeight=360, fFrameRate=15, eRawType=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,8 +193,8 @@ TEST_F(CameraTrackStart, TheRequestedFormatIsCheckedAgainstTheDefault)
         ASSERT_EQ(track->SetCaptureDevice(zeqtest::CameraDevice(0)), ZEQ_S_OK);
         zeq::IZeqMediaDevice* device = nullptr;
         ASSERT_EQ(track->GetCaptureDevice(&device), ZEQ_S_OK);
-        device->Release();   // the one CameraDevice handed out
-        device->Release();   // the one GetCaptureDevice added
+        device->Release(); // the one CameraDevice handed out
+        device->Release(); // the one GetCaptureDevice added
         zeq::_tagVideoRawFormat requested = c.requested;
         if (c.requested.iWidth != 800) {
             ASSERT_EQ(track->SetCaptureFormat(&requested), ZEQ_S_OK);
@@ -254,7 +259,8 @@ TEST_F(CameraTrackStart, FailedStartsAndTheirStops)
     kodo::testing::FailNextStartSend(-9);
     EXPECT_EQ(unsent->Start(true), -9);
     EXPECT_EQ(State(unsent), zeq::ZeqTrackState_Error);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::Start, m_pVideoSourceChannel->StartSend() return -9", unsent)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::Start, m_pVideoSourceChannel->StartSend() return -9", unsent)));
     ASSERT_NE(InstanceOf(unsent), nullptr);
     EXPECT_EQ(unsent->Stop(), ZEQ_S_OK);
     EXPECT_EQ(State(unsent), zeq::ZeqTrackState_Stopped);
@@ -276,8 +282,8 @@ TEST_F(CameraTrackStart, ACameraWithoutItsListYetWaitsThreeSecondsAtMost)
     CZeqLocalVideoTrack* track = Make();
     const int timersBefore = corekit::testing::ScheduledTimerCount();
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat capabilities empty.",
-                                     track)));
+    EXPECT_TRUE(capture.Has(
+        ThisLine("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat capabilities empty.", track)));
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Live);
     EXPECT_TRUE(Channel().sending);
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), timersBefore + 1);
@@ -304,7 +310,8 @@ TEST_F(CameraTrackStart, ACameraWithoutItsListYetWaitsThreeSecondsAtMost)
     CZeqLocalVideoTrack* unscheduled = Make();
     corekit::testing::FailNextSchedules(1);
     EXPECT_EQ(unscheduled->Start(true), ZEQ_S_FALSE);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::StartCamera, schedule startcamera timer failed.", unscheduled)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::StartCamera, schedule startcamera timer failed.", unscheduled)));
     EXPECT_EQ(InstanceOf(unscheduled), nullptr);
 }
 

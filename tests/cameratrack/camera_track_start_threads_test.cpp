@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         LocalVideoTrackTest::SetUp();
-        corekit::set_external_trace_mask(0);   // the lines are not what is tested here
+        corekit::set_external_trace_mask(0); // the lines are not what is tested here
         kodo::testing::SetManualPacing(nullptr, true);
     }
     void TearDown() override
@@ -117,8 +117,7 @@ TEST_F(CameraTrackStartThreads, TheRestartEventRacesSetCaptureDevice)
         // one of the cameras and the assistant's instance is that camera's.
         (void)track->Stop();
         (void)track->Start(true);
-        std::thread engine(
-            [track] { (void)track->OnStarted(nullptr, static_cast<int>(0x46024111), 0); });
+        std::thread engine([track] { (void)track->OnStarted(nullptr, static_cast<int>(0x46024111), 0); });
         (void)track->SetCaptureDevice(cameras[round % 2]);
         engine.join();
         corekit::testing::WaitThread0Idle();

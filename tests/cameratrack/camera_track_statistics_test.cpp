@@ -109,14 +109,14 @@ public:
 struct Piece {
     size_t at;
     size_t width;
-    bool processing;  // P, or else F
+    bool processing; // P, or else F
     size_t from;
 };
-const Piece kPieces[] = {{1624, 8, true, 0},    {1632, 4, true, 8},     {1636, 36, true, 12}, {1728, 4, false, 0},
-                         {1748, 4, false, 48},  {1756, 4, true, 72},    {1816, 1, false, 60}, {1817, 1, false, 61},
-                         {1820, 8, false, 52},  {1828, 4, false, 64},   {1832, 4, false, 68}, {1836, 8, false, 80},
-                         {1844, 4, false, 88},  {1928, 4, false, 76},   {1944, 8, true, 96},  {1952, 8, true, 104},
-                         {1964, 8, true, 116},  {1972, 8, true, 124}};
+const Piece kPieces[] = {{1624, 8, true, 0},   {1632, 4, true, 8},   {1636, 36, true, 12}, {1728, 4, false, 0},
+                         {1748, 4, false, 48}, {1756, 4, true, 72},  {1816, 1, false, 60}, {1817, 1, false, 61},
+                         {1820, 8, false, 52}, {1828, 4, false, 64}, {1832, 4, false, 68}, {1836, 8, false, 80},
+                         {1844, 4, false, 88}, {1928, 4, false, 76}, {1944, 8, true, 96},  {1952, 8, true, 104},
+                         {1964, 8, true, 116}, {1972, 8, true, 124}};
 
 const uint8_t* Bytes(const zeq::_tagVideoStatistics& statistics)
 {
@@ -181,7 +181,7 @@ TEST_F(CameraTrackStatistics, EveryPieceOfTheProcessorAndFilterRecordsLandsInPla
 
 TEST_F(CameraTrackStatistics, WithoutProcessorAndEffectThePiecesAreZero)
 {
-    auto* track = new TestCameraTrack();   // never initialised: no processor
+    auto* track = new TestCameraTrack(); // never initialised: no processor
     track->AddRef();
     tracks.push_back(track);
     for (int32_t entityValue : {50, -5}) {
@@ -239,8 +239,8 @@ TEST_F(CameraTrackStatistics, OneEntityPerCallId)
     EXPECT_EQ(record.kind, 1);
     EXPECT_EQ(record.callId, kCallId);
     EXPECT_EQ(track->CreateTrackvaultEntity(), ZEQ_S_FALSE);
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::CreateTrackvaultEntity, same CallId to create. Do nothing",
-                                     track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::CreateTrackvaultEntity, same CallId to create. Do nothing", track)));
     EXPECT_EQ(zeqStore::testing::LiveEntities().size(), 1u);
     zeq::_tagVideoStatistics statistics{};
     zeqStore::testing::SetStatisticsAnswer(ZEQ_S_FALSE);
@@ -254,8 +254,8 @@ TEST_F(CameraTrackStatistics, AFailedCreationKeepsNoneAndAPartialOneKeepsIt)
     TestCameraTrack* track = MakeCamera();
     zeqStore::testing::SetNextEntityCreationResult(ZEQ_E_FAIL);
     EXPECT_EQ(track->CreateTrackvaultEntity(), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("CZeqLocalVideoTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!", track)));
     EXPECT_TRUE(zeqStore::testing::LiveEntities().empty());
     zeq::_tagVideoStatistics statistics{};
     EXPECT_EQ(track->GetStatistics(statistics, false), ZEQ_E_FAIL);

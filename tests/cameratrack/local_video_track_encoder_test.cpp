@@ -200,9 +200,9 @@ struct ByteCase {
     zeq::ZeqTrackOption option;
     uint8_t value;
     int32_t param;
-    int64_t sent;              // the value the channel keeps
-    bool keptByChannel;        // false: the stand-in refuses it
-    const char* callText;      // the failure line's call
+    int64_t sent;         // the value the channel keeps
+    bool keptByChannel;   // false: the stand-in refuses it
+    const char* callText; // the failure line's call
 };
 
 class CameraTrackEncoderBytes : public CameraTrackEncoder, public ::testing::WithParamInterface<ByteCase> {};
@@ -228,16 +228,16 @@ TEST_P(CameraTrackEncoderBytes, TheByteReachesTheEngineUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CameraTrackEncoderBytes,
-    ::testing::Values(
-        ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport, 1, 16, 1,
-                 true, ""},
-        ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport, 0, 16, 0,
-                 true, ""},
-        ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport, 2, 16, 2,
-                 false, ", m_pVideoSourceChannel->SetParams(VYR_ENTROPY_MODE, ulValue, NULL, 0) return "},
-        ByteCase{"ZeqTrackOption_EnableAV1", zeq::ZeqTrackOption_EnableAV1, 0, 51, 0, true, ""},
-        ByteCase{"ZeqTrackOption_EnableAV1", zeq::ZeqTrackOption_EnableAV1, 1, 51, 1, false,
-                 ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return "}),
+    ::testing::Values(ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport,
+                               1, 16, 1, true, ""},
+                      ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport,
+                               0, 16, 0, true, ""},
+                      ByteCase{"ZeqTrackOption_VideoEncoderCabacSupport", zeq::ZeqTrackOption_VideoEncoderCabacSupport,
+                               2, 16, 2, false,
+                               ", m_pVideoSourceChannel->SetParams(VYR_ENTROPY_MODE, ulValue, NULL, 0) return "},
+                      ByteCase{"ZeqTrackOption_EnableAV1", zeq::ZeqTrackOption_EnableAV1, 0, 51, 0, true, ""},
+                      ByteCase{"ZeqTrackOption_EnableAV1", zeq::ZeqTrackOption_EnableAV1, 1, 51, 1, false,
+                               ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return "}),
     [](const ::testing::TestParamInfo<ByteCase>& info) {
         return std::string(info.param.name).substr(15) + std::to_string(info.param.value);
     });
@@ -252,10 +252,11 @@ TEST_F(CameraTrackEncoder, TheChannelOptionsNeedTheChannel)
         const char* name;
         uint32_t size;
     };
-    for (const Row& row : {Row{zeq::ZeqTrackOption_VideoEncoderCabacSupport, "ZeqTrackOption_VideoEncoderCabacSupport", 1},
-                           Row{zeq::ZeqTrackOption_VideoEncodeMaxCapability, "ZeqTrackOption_VideoEncodeMaxCapability", 80},
-                           Row{zeq::ZeqTrackOption_VideoMultiStreamSubscribe, "ZeqTrackOption_VideoMultiStreamSubscribe", 488},
-                           Row{zeq::ZeqTrackOption_VideoEncodeIdrPeriod, "ZeqTrackOption_VideoEncodeIdrPeriod", 4}}) {
+    for (const Row& row :
+         {Row{zeq::ZeqTrackOption_VideoEncoderCabacSupport, "ZeqTrackOption_VideoEncoderCabacSupport", 1},
+          Row{zeq::ZeqTrackOption_VideoEncodeMaxCapability, "ZeqTrackOption_VideoEncodeMaxCapability", 80},
+          Row{zeq::ZeqTrackOption_VideoMultiStreamSubscribe, "ZeqTrackOption_VideoMultiStreamSubscribe", 488},
+          Row{zeq::ZeqTrackOption_VideoEncodeIdrPeriod, "ZeqTrackOption_VideoEncodeIdrPeriod", 4}}) {
         SCOPED_TRACE(row.name);
         capture.Clear();
         EXPECT_EQ(bare->SetOption(row.option, value.data(), row.size), ZEQ_E_POINTER);
@@ -388,8 +389,8 @@ TEST_F(CameraTrackEncoder, TheCapabilityReachesTheEngineTrimmed)
     const int sets = Channel().params.at(20).sets;
     capture.Clear();
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoEncodeMaxCapability, &given, 80), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(OptionLine("ZeqTrackOption_VideoEncodeMaxCapability", ", Invalid parameters, nNumVids = 9",
-                                       track)));
+    EXPECT_TRUE(capture.Has(
+        OptionLine("ZeqTrackOption_VideoEncodeMaxCapability", ", Invalid parameters, nNumVids = 9", track)));
     EXPECT_EQ(Channel().params.at(20).sets, sets);
 }
 
@@ -403,9 +404,9 @@ Bytes Subscription(uint32_t count, uint32_t maxFS)
         WriteAt<uint32_t>(record.data(), entry + 36, 2);
         record[entry + 28] = 0x11;
         record[entry + 29] = 0x22;
-        record[entry + 40] = 1;                 // bMAvatar
-        record[entry + 41] = 0x55;              // the caller's stale answer
-        record[entry + 52] = 3;                 // MaxNumRef
+        record[entry + 40] = 1;    // bMAvatar
+        record[entry + 41] = 0x55; // the caller's stale answer
+        record[entry + 52] = 3;    // MaxNumRef
         WriteAt<uint16_t>(record.data(), entry + 62, 640);
     }
     return record;
@@ -419,12 +420,12 @@ TEST_F(CameraTrackEncoder, SubscriptionCountsPointersAndAnswers)
         Bytes record = Subscription(count, 10000);
         const Bytes before = record;
         capture.Clear();
-        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488),
-                  ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::SetOption(" + kName +
-                                             ") Invalid arguments, pVideoSubscribeMulStr->uNumbStreams = " +
-                                             std::to_string(count),
-                                         track)));
+        EXPECT_EQ(
+            track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488), ZEQ_E_INVALIDARG);
+        EXPECT_TRUE(capture.Has(
+            ThisLine("CZeqLocalVideoTrack::SetOption(" + kName +
+                         ") Invalid arguments, pVideoSubscribeMulStr->uNumbStreams = " + std::to_string(count),
+                     track)));
         EXPECT_EQ(record, before);
     }
     EXPECT_EQ(Channel().params.count(22), 0u);
@@ -530,7 +531,7 @@ TEST_F(CameraTrackEncoder, CabacSwitchesTheBitStream)
     EXPECT_EQ(pps[1] & 0x20, 0x20);
     const Bytes sps = NalOf(7);
     ASSERT_GE(sps.size(), 2u);
-    EXPECT_EQ(sps[1], 77);   // a profile with CABAC
+    EXPECT_EQ(sps[1], 77); // a profile with CABAC
     // The 320x180 pictures go out as the top layer; the CABAC frame decodes
     // (a main-profile decoder holds the picture until it is flushed).
     ISVCDecoder* decoder = nullptr;

@@ -51,8 +51,7 @@ const std::vector<EventCase> kEvents = {
      kStatus, kStatus,
      ", m_pVideoSourceChannel->UpdateSendingBufferStatus(pInfo->uUsedBufferSize, pInfo->uCurrentBufferFrames, "
      "pInfo->uTotalBufferSize, pInfo->uDid) return "},
-    {"ForceKeyFrame", zeq::ZeqTrackEvent_ForceKeyFrame, 16, SourceEvent::ForceKeyFrame, kKeyFrame, kKeyFrame,
-     kKeyFrame,
+    {"ForceKeyFrame", zeq::ZeqTrackEvent_ForceKeyFrame, 16, SourceEvent::ForceKeyFrame, kKeyFrame, kKeyFrame, kKeyFrame,
      ", m_pVideoSourceChannel->ForceKeyFrame(pKeyFrameReq->bInstant, pKeyFrameReq->uResolutionIndex, "
      "pKeyFrameReq->uTimestamp, reason) return "},
     {"StreamInfo", zeq::ZeqTrackEvent_StreamInfo, 32, SourceEvent::StreamInfo, kStream,
@@ -110,7 +109,7 @@ TEST_F(CameraTrackEvents, UplinkFieldsAreWidenedWithTheLastMaximumBandwidth)
     EXPECT_EQ(r.upLink.recv_rate, 5u);
     EXPECT_EQ(r.upLink.dwEvaluateBandwidth, 300u);
     EXPECT_EQ(r.upLink.nCongestStatus, 2u);
-    EXPECT_EQ(r.upLink.dwUplinkMaxBandwidth, 0u);   // a fresh track has none
+    EXPECT_EQ(r.upLink.dwUplinkMaxBandwidth, 0u); // a fresh track has none
     EXPECT_EQ(r.upLinkReserved, 0);
     EXPECT_TRUE(capture.Has(ThisLine(kUpLink + ", dwEvaluateBandwidth(bps)=300,nCongestStatus=2,delay=40,jitter=7,"
                                                "loss_ratio=12,recv_rate=5,dwUplinkMaxBandwidth=0",
@@ -136,8 +135,8 @@ TEST_F(CameraTrackEvents, FilterTypesAreRenumberedAndTheDataCopied)
         EXPECT_EQ(r.filterType, vyr) << type;
         EXPECT_EQ(r.filterTotalLen, 55u);
         EXPECT_EQ(r.filterData, std::vector<uint8_t>(data, data + 3));
-        EXPECT_TRUE(capture.Has(ThisLine(kFilter + ", vyrType=" + std::to_string(vyr) + ",totalLen=55,infoDataLen=3",
-                                         track)));
+        EXPECT_TRUE(
+            capture.Has(ThisLine(kFilter + ", vyrType=" + std::to_string(vyr) + ",totalLen=55,infoDataLen=3", track)));
     }
 }
 
@@ -152,8 +151,8 @@ TEST_F(CameraTrackEvents, SendingStatusReachesTheChannelUnchanged)
     EXPECT_EQ(r.uTotalBufferSize, 4000u);
     EXPECT_EQ(r.uDid, 9u);
     // The current frames before the total.
-    EXPECT_TRUE(capture.Has(
-        ThisLine(kStatus + ",uUsedBufferSize=1000,uCurrentBufferFrames=3,uTotalBufferSize=4000", track)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine(kStatus + ",uUsedBufferSize=1000,uCurrentBufferFrames=3,uTotalBufferSize=4000", track)));
 }
 
 TEST_F(CameraTrackEvents, KeyFrameRequestPassesResolutionBeforeTimestamp)

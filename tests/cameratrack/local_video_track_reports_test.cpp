@@ -62,7 +62,7 @@ TEST_F(CameraTrackEncoderReports, TheBitRatesAreKeptAndTheUplinkCarriesTheMaximu
     CZeqLocalVideoTrack* track = Make();
     kodo::testing::SourceNotification n;
     n.what = kodo::testing::SourceNotify::SourceBitrate;
-    n.a = 0x100000001ull;   // the low 32 bits count
+    n.a = 0x100000001ull; // the low 32 bits count
     n.b = 3;
     n.c = 2;
     Raise(n);
@@ -70,8 +70,8 @@ TEST_F(CameraTrackEncoderReports, TheBitRatesAreKeptAndTheUplinkCarriesTheMaximu
     EXPECT_EQ(bandwidth.dwMaxBw, 3u);
     EXPECT_EQ(bandwidth.dwMinBw, 1u);
     EXPECT_EQ(bandwidth.dwMaxSubscribeBw, 2u);
-    EXPECT_TRUE(capture.Has(ThisLine(
-        "CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw=1,dwMaxBw=3,dwMaxSubscribeBw2", track)));
+    EXPECT_TRUE(capture.Has(
+        ThisLine("CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw=1,dwMaxBw=3,dwMaxSubscribeBw2", track)));
     zeq::ZeqTrackUpLinkStat stat{1, 2, 3, 4, 5, 6};
     ASSERT_EQ(track->SendEvent(zeq::ZeqTrackEvent_UpLinkStat, &stat, sizeof stat), ZEQ_S_OK);
     EXPECT_EQ(Events().upLink.dwUplinkMaxBandwidth, 3u);
@@ -83,12 +83,11 @@ TEST_F(CameraTrackEncoderReports, RatesKeyFramesAndReductionsAreTraced)
     EXPECT_EQ(track->OnNotifyVideoEncoderBitrateInfo(700, 650), 0);
     EXPECT_EQ(track->OnNotifyIDRInfo(4, 3, 99), 0);
     EXPECT_EQ(track->OnNotifyResDownChangeInfo(3600, 920, 2), 0);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo, dwInstantBitrate=700,dwAverageBitrate=650",
-                 track)));
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqLocalVideoTrack::OnNotifyVideoEncoderBitrateInfo, dwInstantBitrate=700,dwAverageBitrate=650", track)));
     EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnNotifyIDRInfo, dwIDRReqNum=4,dwIDRSentNum=3", track)));
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::OnNotifyResDownChangeInfo, uScrMaxFS=3600,uActualMaxFS=920,eDownType=2", track)));
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqLocalVideoTrack::OnNotifyResDownChangeInfo, uScrMaxFS=3600,uActualMaxFS=920,eDownType=2", track)));
 }
 
 // ---- encoded size and frame rate ----
@@ -155,8 +154,8 @@ TEST_P(CameraTrackLargestLayer, TheConfigurationTakesTheLargestLayer)
         p.fFrameRate[i] = c.layers[i].frameRate;
     }
     capture.Clear();
-    EXPECT_EQ(track->OnSourceParameterChanged(0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                              reinterpret_cast<unsigned long>(&p)),
+    EXPECT_EQ(track->OnSourceParameterChanged(
+                  0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, reinterpret_cast<unsigned long>(&p)),
               0);
     const auto got = track->ReadEncodeConfiguration();
     EXPECT_EQ(got.iMaxWidth, c.expected.iMaxWidth);
@@ -166,13 +165,12 @@ TEST_P(CameraTrackLargestLayer, TheConfigurationTakesTheLargestLayer)
     EXPECT_TRUE(Calls().empty());
     std::ostringstream rate;
     rate << c.expected.iMaxFrameRate;
-    EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_"
-                                     "PARAMETER), iMaxHeight=" +
-                                         std::to_string(c.expected.iMaxHeight) +
-                                         ",iMaxWidth=" + std::to_string(c.expected.iMaxWidth) +
-                                         ",iMaxFrameRate=" + rate.str() +
-                                         ",iMaxSpacialLayer=" + std::to_string(c.expected.iMaxSpacialLayer),
-                                     track)));
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqLocalVideoTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_"
+        "PARAMETER), iMaxHeight=" +
+            std::to_string(c.expected.iMaxHeight) + ",iMaxWidth=" + std::to_string(c.expected.iMaxWidth) +
+            ",iMaxFrameRate=" + rate.str() + ",iMaxSpacialLayer=" + std::to_string(c.expected.iMaxSpacialLayer),
+        track)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,9 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         LargestCase{"EqualLayersKeepTheFirst", 2, {{640, 360, 15.0f}, {640, 360, 30.0f}}, {640, 360, 2, 15.0f}},
         LargestCase{"NoLayers", 0, {{640, 360, 15.0f}}, {0, 0, 0, 0.0f}},
         LargestCase{"NegativeCount", -2, {{640, 360, 15.0f}}, {0, 0, 0xFFFFFFFEu, 0.0f}},
-        LargestCase{"OnlySixAreRead", 9,
-                    {{160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {320, 180, 12.0f}},
-                    {320, 180, 9, 12.0f}}),
+        LargestCase{
+            "OnlySixAreRead",
+            9,
+            {{160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {160, 90, 6.0f}, {320, 180, 12.0f}},
+            {320, 180, 9, 12.0f}}),
     CaseName<LargestCase>);
 
 TEST_F(CameraTrackEncoderReports, ANullRecordKeepsTheConfiguration)
@@ -238,8 +238,8 @@ TEST_F(CameraTrackEncoderReports, EachObserverGetsTheStreamRecord)
         kodo::tagStreamInfo* array;
         uint32_t recorded;
     };
-    for (const Row& row : {Row{0, streams.data(), 0}, Row{7, streams.data(), 6}, Row{2, streams.data(), 2},
-                           Row{3, nullptr, 0}}) {
+    for (const Row& row :
+         {Row{0, streams.data(), 0}, Row{7, streams.data(), 6}, Row{2, streams.data(), 2}, Row{3, nullptr, 0}}) {
         SCOPED_TRACE(row.count);
         first.records.clear();
         second.records.clear();

@@ -39,13 +39,13 @@ enum class Phase { NoChannel, Stopped, Live };
 struct SendingCase {
     const char* name;
     Phase phase;
-    bool before;      // the flag the track holds
+    bool before; // the flag the track holds
     uint8_t value;
     ZEQRESULT result;
-    int startSends;   // calls made by the option
+    int startSends; // calls made by the option
     int stopSends;
     bool after;
-    bool logged;      // the information line is written
+    bool logged; // the information line is written
 };
 
 class CameraTrackSendingMatrix : public CameraTrackSending, public ::testing::WithParamInterface<SendingCase> {};
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SendingCase{"SameValueWithoutChannel", Phase::NoChannel, true, 1, 0, 0, 0, true, false},
                       SendingCase{"SameValueLive", Phase::Live, true, 1, 0, 0, 0, true, false},
                       SendingCase{"SameOffValueLive", Phase::Live, false, 0, 0, 0, 0, false, false},
-                      SendingCase{"NoChannelStoresAndFails", Phase::NoChannel, true, 0, ZEQ_E_POINTER, 0, 0, false,
-                                  true},
+                      SendingCase{
+                          "NoChannelStoresAndFails", Phase::NoChannel, true, 0, ZEQ_E_POINTER, 0, 0, false, true},
                       SendingCase{"StoppedStoresForTheNextStart", Phase::Stopped, true, 0, 0, 0, 0, false, true},
                       SendingCase{"StoppedOnAgain", Phase::Stopped, false, 1, 0, 0, 0, true, true},
                       SendingCase{"LiveOffStopsSending", Phase::Live, true, 0, 0, 0, 1, false, true},
@@ -138,8 +138,8 @@ TEST_F(CameraTrackSending, SimulcastIsRefusedWhileLive)
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableSimulcastAVC, nullptr, 7), ZEQ_E_FAIL);
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableSimulcastAVC, &off, 1), ZEQ_E_FAIL);
     EXPECT_TRUE(track->ReadOptionMembers().bEnalbeSimulcastAVC);
-    EXPECT_TRUE(capture.Has(ThisLine(
-        "CZeqLocalVIdeoTrack::SetOption(ZeqTrackOption_ZeqTrackOption_EnableSimulcastAVC) fialed! 1", track)));
+    EXPECT_TRUE(capture.Has(
+        ThisLine("CZeqLocalVIdeoTrack::SetOption(ZeqTrackOption_ZeqTrackOption_EnableSimulcastAVC) fialed! 1", track)));
     track->ForceState(zeq::ZeqTrackState_Stopped);
 }
 
@@ -151,13 +151,13 @@ struct ValueCase {
     const char* optionName;
     Bytes value;
     bool channel;
-    int32_t param;          // -1: the engine is not called
+    int32_t param; // -1: the engine is not called
     int64_t paramValue;
     Bytes paramData;
     ZEQRESULT result;
-    std::string line;       // the information line, without the object mark
-    uint32_t quality;       // m_eVideoQualityType after the call
-    int32_t av1Speed;       // m_iAV1EncoderSpeed after the call
+    std::string line; // the information line, without the object mark
+    uint32_t quality; // m_eVideoQualityType after the call
+    int32_t av1Speed; // m_iAV1EncoderSpeed after the call
 };
 
 class CameraTrackSendingValues : public CameraTrackSending, public ::testing::WithParamInterface<ValueCase> {};
@@ -176,7 +176,8 @@ TEST_P(CameraTrackSendingValues, EachOptionAsTheTableSays)
     EXPECT_EQ(members.iAV1EncoderSpeed, c.av1Speed);
     if (!c.channel) {
         if (c.result == ZEQ_E_POINTER) {
-            EXPECT_TRUE(capture.Has(OptionLine(c.optionName, ", Invalid pointer, m_pVideoSourceChannel = NULL", track)));
+            EXPECT_TRUE(
+                capture.Has(OptionLine(c.optionName, ", Invalid pointer, m_pVideoSourceChannel = NULL", track)));
         }
         return;
     }
@@ -192,8 +193,8 @@ TEST_P(CameraTrackSendingValues, EachOptionAsTheTableSays)
     Bytes longer(value.size() + 1, 0);
     capture.Clear();
     EXPECT_EQ(track->SetOption(c.option, longer.data(), static_cast<uint32_t>(longer.size())), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(
-        OptionLine(c.optionName, ", Invalid argument, uSize = " + std::to_string(value.size()), track)));
+    EXPECT_TRUE(
+        capture.Has(OptionLine(c.optionName, ", Invalid argument, uSize = " + std::to_string(value.size()), track)));
     EXPECT_EQ(Channel().params.at(c.param).sets, after.params.at(c.param).sets);
 }
 
@@ -222,39 +223,102 @@ Bytes OnlyMBPS(uint32_t maxMBPS)
 INSTANTIATE_TEST_SUITE_P(
     Table, CameraTrackSendingValues,
     ::testing::Values(
-        ValueCase{"Quality", zeq::ZeqTrackOption_VideoQuality, "ZeqTrackOption_VideoQuality", Quality(5, 7), true, 3,
-                  5, Bytes{5, 0, 0, 0, 7, 0, 0, 0}, 0,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = 5, m_eVideoQualityType = 4",
-                  5, -1},
-        ValueCase{"QualityWithoutChannel", zeq::ZeqTrackOption_VideoQuality, "ZeqTrackOption_VideoQuality",
-                  Quality(0xFFFFFFFFu, 1), false, -1, 0, {}, ZEQ_E_POINTER,
+        ValueCase{
+            "Quality", zeq::ZeqTrackOption_VideoQuality, "ZeqTrackOption_VideoQuality", Quality(5, 7), true, 3, 5,
+            Bytes{5, 0, 0, 0, 7, 0, 0, 0}, 0,
+            "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = 5, m_eVideoQualityType = 4", 5,
+            -1},
+        ValueCase{"QualityWithoutChannel",
+                  zeq::ZeqTrackOption_VideoQuality,
+                  "ZeqTrackOption_VideoQuality",
+                  Quality(0xFFFFFFFFu, 1),
+                  false,
+                  -1,
+                  0,
+                  {},
+                  ZEQ_E_POINTER,
                   "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = 4294967295, "
                   "m_eVideoQualityType = 4",
-                  0xFFFFFFFFu, -1},
-        ValueCase{"PayloadSize", zeq::ZeqTrackOption_MaxPayloadSize, "ZeqTrackOption_MaxPayloadSize",
-                  BytesOf<uint32_t>(0x80000000u), true, 19, 0x80000000ll, {}, 0,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_MaxPayloadSize) uMaxPayloadSize = 2147483648", 4, -1},
-        ValueCase{"PayloadSizeWithoutChannel", zeq::ZeqTrackOption_MaxPayloadSize, "ZeqTrackOption_MaxPayloadSize",
-                  BytesOf<uint32_t>(900), false, -1, 0, {}, ZEQ_E_POINTER,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_MaxPayloadSize) uMaxPayloadSize = 900", 4, -1},
-        ValueCase{"DynamicPerf", zeq::ZeqTrackOption_DynamicPerf, "ZeqTrackOption_DynamicPerf", BytesOf<uint32_t>(3),
-                  true, 37, 3, {}, 0, "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = 3", 4,
+                  0xFFFFFFFFu,
                   -1},
-        ValueCase{"DynamicPerfWithoutChannel", zeq::ZeqTrackOption_DynamicPerf, "ZeqTrackOption_DynamicPerf",
-                  BytesOf<uint32_t>(3), false, -1, 0, {}, ZEQ_E_POINTER,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = 3", 4, -1},
+        ValueCase{"PayloadSize",
+                  zeq::ZeqTrackOption_MaxPayloadSize,
+                  "ZeqTrackOption_MaxPayloadSize",
+                  BytesOf<uint32_t>(0x80000000u),
+                  true,
+                  19,
+                  0x80000000ll,
+                  {},
+                  0,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_MaxPayloadSize) uMaxPayloadSize = 2147483648",
+                  4,
+                  -1},
+        ValueCase{"PayloadSizeWithoutChannel",
+                  zeq::ZeqTrackOption_MaxPayloadSize,
+                  "ZeqTrackOption_MaxPayloadSize",
+                  BytesOf<uint32_t>(900),
+                  false,
+                  -1,
+                  0,
+                  {},
+                  ZEQ_E_POINTER,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_MaxPayloadSize) uMaxPayloadSize = 900",
+                  4,
+                  -1},
+        ValueCase{"DynamicPerf",
+                  zeq::ZeqTrackOption_DynamicPerf,
+                  "ZeqTrackOption_DynamicPerf",
+                  BytesOf<uint32_t>(3),
+                  true,
+                  37,
+                  3,
+                  {},
+                  0,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = 3",
+                  4,
+                  -1},
+        ValueCase{"DynamicPerfWithoutChannel",
+                  zeq::ZeqTrackOption_DynamicPerf,
+                  "ZeqTrackOption_DynamicPerf",
+                  BytesOf<uint32_t>(3),
+                  false,
+                  -1,
+                  0,
+                  {},
+                  ZEQ_E_POINTER,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DynamicPerf), quality_type = 3",
+                  4,
+                  -1},
         ValueCase{"DPCLimit", zeq::ZeqTrackOption_DPCEncodeCapability, "ZeqTrackOption_DPCEncodeCapability",
                   DpcRecord(1000), true, 41, 0, OnlyMBPS(1000), 0,
                   "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), MaxMBPS = 1000", 4, -1},
-        ValueCase{"DPCLimitWithoutChannel", zeq::ZeqTrackOption_DPCEncodeCapability,
-                  "ZeqTrackOption_DPCEncodeCapability", DpcRecord(1000), false, -1, 0, {}, ZEQ_E_POINTER,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), MaxMBPS = 1000", 4, -1},
+        ValueCase{"DPCLimitWithoutChannel",
+                  zeq::ZeqTrackOption_DPCEncodeCapability,
+                  "ZeqTrackOption_DPCEncodeCapability",
+                  DpcRecord(1000),
+                  false,
+                  -1,
+                  0,
+                  {},
+                  ZEQ_E_POINTER,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), MaxMBPS = 1000",
+                  4,
+                  -1},
         ValueCase{"AV1Speed", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, "ZeqTrackOption_AV1_ENCODER_SPEED",
                   BytesOf<int32_t>(7), true, 40, 0, BytesOf<int32_t>(7), 0,
                   "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = 7", 4, 7},
-        ValueCase{"AV1SpeedWithoutChannel", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, "ZeqTrackOption_AV1_ENCODER_SPEED",
-                  BytesOf<int32_t>(7), false, -1, 0, {}, 0,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = 7", 4, 7}),
+        ValueCase{"AV1SpeedWithoutChannel",
+                  zeq::ZeqTrackOption_AV1_ENCODER_SPEED,
+                  "ZeqTrackOption_AV1_ENCODER_SPEED",
+                  BytesOf<int32_t>(7),
+                  false,
+                  -1,
+                  0,
+                  {},
+                  0,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = 7",
+                  4,
+                  7}),
     CaseName<ValueCase>);
 
 // The refused type is the previous one the next call reports.
@@ -267,17 +331,19 @@ TEST_F(CameraTrackSending, TheQualityTypeIsKeptBeforeTheChannelIsLookedAt)
     capture.Clear();
     EXPECT_EQ(bare->SetOption(zeq::ZeqTrackOption_VideoQuality, second.data(), 8), ZEQ_E_POINTER);
     EXPECT_TRUE(capture.Has(ThisLine(
-        "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = 7, m_eVideoQualityType = 6", bare)));
+        "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = 7, m_eVideoQualityType = 6",
+        bare)));
     // A failing engine: its result and line, the type kept all the same.
     CZeqLocalVideoTrack* track = Make();
     kodo::testing::FailSourceParam(3, kodo::VYR_E_FAIL);
     capture.Clear();
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoQuality, second.data(), 8), kodo::VYR_E_FAIL);
-    EXPECT_TRUE(capture.Has(OptionLine("ZeqTrackOption_VideoQuality",
-                                       ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, "
-                                       "sizeof(quality)) return " +
-                                           std::to_string(kodo::VYR_E_FAIL),
-                                       track)));
+    EXPECT_TRUE(
+        capture.Has(OptionLine("ZeqTrackOption_VideoQuality",
+                               ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, "
+                               "sizeof(quality)) return " +
+                                   std::to_string(kodo::VYR_E_FAIL),
+                               track)));
     EXPECT_EQ(track->ReadOptionMembers().eVideoQualityType, 7u);
 }
 

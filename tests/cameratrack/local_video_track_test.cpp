@@ -80,7 +80,7 @@ struct InitFailure {
     std::string name;
     std::function<void(zeqtest::CameraTrackKodoHook&)> arrange;
     ZEQRESULT result;
-    std::string line;   // after "CZeqLocalVideoTrack::Init"
+    std::string line; // after "CZeqLocalVideoTrack::Init"
 };
 
 class LocalVideoTrackInitFailure : public LocalVideoTrackFactory, public ::testing::WithParamInterface<InitFailure> {};
@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](zeqtest::CameraTrackKodoHook&) { kodo::testing::AnswerNextSourceChannelCreation(kRefused, true); },
             kRefused,
             ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, "
-            "zeq::Zeq_SourceType_Meeting_Camera, NULL, &m_pVideoSourceChannel) return "
-                + kRefusedText},
+            "zeq::Zeq_SourceType_Meeting_Camera, NULL, &m_pVideoSourceChannel) return " +
+                kRefusedText},
         InitFailure{"NoChannel",
                     [](zeqtest::CameraTrackKodoHook&) { kodo::testing::AnswerNextSourceChannelCreation(0, false); },
                     ZEQ_E_POINTER, ", Invalid pointer, m_pVideoSourceChannel = NULL"},
@@ -257,7 +257,7 @@ TEST_F(LocalVideoTrack, UnbuiltOperationsSayNotImplemented)
     CZeqLocalVideoTrack* track = Make();
     EXPECT_EQ(track->StartCaptureEngine(), ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->OnStarted(nullptr, 0, 0), ZEQ_S_OK) << "a start result with nobody to tell";
-    track->OnTimer(nullptr);   // not the start-camera timer: ignored
+    track->OnTimer(nullptr); // not the start-camera timer: ignored
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Stopped);
 }
 
@@ -269,9 +269,8 @@ TEST_F(LocalVideoTrack, SourceBitrateReportIsKeptAndLogged)
     EXPECT_EQ(bw.dwMinBw, 100u);
     EXPECT_EQ(bw.dwMaxBw, 5000u);
     EXPECT_EQ(bw.dwMaxSubscribeBw, 6000u);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw=100,dwMaxBw=5000,dwMaxSubscribeBw6000",
-                 track)));
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw=100,dwMaxBw=5000,dwMaxSubscribeBw6000", track)));
 }
 
 // ---- RTP binding ----
@@ -280,9 +279,9 @@ struct BindCase {
     std::string name;
     bool init;
     bool nullChannel;
-    int32_t refusal;      // the source channel's answer, 0 for none
+    int32_t refusal; // the source channel's answer, 0 for none
     ZEQRESULT result;
-    std::string line;     // after "CZeqLocalVideoTrack::SetRTPChannel"; empty for none
+    std::string line; // after "CZeqLocalVideoTrack::SetRTPChannel"; empty for none
 };
 
 class LocalVideoTrackBinding : public LocalVideoTrackTest, public ::testing::WithParamInterface<BindCase> {};
@@ -298,7 +297,7 @@ TEST_P(LocalVideoTrackBinding, TheLayerAlwaysHoldsTheChannel)
     EXPECT_EQ(track->SetRTPChannel(given), c.result);
     velo::IRTPChannel* held = nullptr;
     EXPECT_EQ(track->GetRTPChannel(&held), ZEQ_S_OK);
-    EXPECT_EQ(held, given);   // handed out without a reference
+    EXPECT_EQ(held, given); // handed out without a reference
     if (c.init) {
         EXPECT_EQ(Channel().rtpChannel, c.refusal ? nullptr : given);
     }
@@ -310,12 +309,10 @@ TEST_P(LocalVideoTrackBinding, TheLayerAlwaysHoldsTheChannel)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LocalVideoTrackBinding,
-    ::testing::Values(BindCase{"Bound", true, false, 0, ZEQ_S_OK, ""},
-                      BindCase{"Unbound", true, true, 0, ZEQ_S_OK, ""},
+    ::testing::Values(BindCase{"Bound", true, false, 0, ZEQ_S_OK, ""}, BindCase{"Unbound", true, true, 0, ZEQ_S_OK, ""},
                       BindCase{"WithoutSourceChannel", false, false, 0, ZEQ_E_POINTER,
                                ", Invalid pointer, m_pVideoSourceChannel = NULL"},
-                      BindCase{"RefusedByTheSourceChannel", true, false, 0x46004001,
-                               static_cast<ZEQRESULT>(0x46004001),
+                      BindCase{"RefusedByTheSourceChannel", true, false, 0x46004001, static_cast<ZEQRESULT>(0x46004001),
                                ", m_pVideoSourceChannel->SetRTPChannel(pRTPChannel) return " + kRefusedText}),
     CaseName<BindCase>);
 

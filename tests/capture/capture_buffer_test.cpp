@@ -37,17 +37,13 @@ TEST(CaptureFrameFormats, RowSizesFollowTheRawType)
         uint64_t bytes;
     };
     const Row rows[] = {
-        {11, 1920, 7680, {0, 0, 0}, 7680},
-        {7, 1366, 0, {0, 0, 0}, 4100},       // (1366 * 24 + 31) / 8 = 4102, down to 4100
-        {12, 100, 512, {0, 0, 0}, 512},      // the given stride wins
-        {12, 100, 0, {0, 0, 0}, 400},
-        {5, 101, 0, {0, 0, 0}, 204},         // (101 * 16 + 31) / 8 = 205, down to 204
-        {1, 100, 0, {0, 0, 0}, 150},         // 100 + (50 + 50) / 2
-        {2, 100, 0, {128, 64, 64}, 192},     // 128 + (64 + 64) / 2
-        {3, 100, 0, {0, 0, 0}, 200},
-        {4, 100, 0, {112, 120, 0}, 232},
-        {19, 100, 400, {0, 0, 0}, 0},
-        {0, 100, 400, {0, 0, 0}, 0},
+        {11, 1920, 7680, {0, 0, 0}, 7680}, {7, 1366, 0, {0, 0, 0}, 4100}, // (1366 * 24 + 31) / 8 = 4102, down to 4100
+        {12, 100, 512, {0, 0, 0}, 512},                                   // the given stride wins
+        {12, 100, 0, {0, 0, 0}, 400},      {5, 101, 0, {0, 0, 0}, 204},   // (101 * 16 + 31) / 8 = 205, down to 204
+        {1, 100, 0, {0, 0, 0}, 150},                                      // 100 + (50 + 50) / 2
+        {2, 100, 0, {128, 64, 64}, 192},                                  // 128 + (64 + 64) / 2
+        {3, 100, 0, {0, 0, 0}, 200},       {4, 100, 0, {112, 120, 0}, 232},
+        {19, 100, 400, {0, 0, 0}, 0},      {0, 100, 400, {0, 0, 0}, 0},
     };
     for (const Row& row : rows) {
         kodo::video_frame_stride_struct_ record{};
@@ -63,10 +59,10 @@ TEST(CaptureFrameFormats, RowSizesFollowTheRawType)
 TEST(CaptureFrameFormats, FillingTheRecordWritesEachFieldAndTakesTheClockForTimestampZero)
 {
     zeqtest::ProcessDefaultsGuard restore;
-    corekit::testing::SetMockTime(123456789ull);  // microseconds
+    corekit::testing::SetMockTime(123456789ull); // microseconds
     kodo::video_frame_stride_struct_ expected{};
     expected.eRawType = 12;
-    expected.iWidth = -5;  // sign-extended
+    expected.iWidth = -5; // sign-extended
     expected.iHeight = 720;
     expected.uTimestamp = 123456;
     expected.iStride = 5120;
@@ -92,12 +88,12 @@ TEST(CaptureFrameFormats, SamplesAreRefusedForBadSizesAndWithoutAllocator)
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
     const struct {
         int32_t format, width, height, stride;
-    } refused[] = {{0, 64, 64, 256}, {7, 64, 64, 256}, {1, 0, 64, 256}, {1, 64, 0, 256}, {1, -4, 64, 256},
-                   {1, 64, -1, 256}, {1, 64, 64, -1}};
+    } refused[] = {{0, 64, 64, 256}, {7, 64, 64, 256}, {1, 0, 64, 256}, {1, 64, 0, 256},
+                   {1, -4, 64, 256}, {1, 64, -1, 256}, {1, 64, 64, -1}};
     for (const auto& row : refused) {
-        EXPECT_EQ(zeq::GetVideoSampleBufferFactory()->CreateBuffer(Format(row.format), row.width, row.height,
-                                                                  row.stride, 1),
-                  nullptr)
+        EXPECT_EQ(
+            zeq::GetVideoSampleBufferFactory()->CreateBuffer(Format(row.format), row.width, row.height, row.stride, 1),
+            nullptr)
             << row.format << " " << row.width << "x" << row.height << " stride " << row.stride;
     }
     kodo::video_frame_stride_struct_ huge{};

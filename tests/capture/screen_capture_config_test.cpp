@@ -16,7 +16,10 @@ using zeqtest::LiveCapturer;
 using zeqtest::LiveCapturers;
 using zeqtest::ScreenCaptureEngineTest;
 
-zeq::ZeqShareConfigOption Option(uint32_t id) { return static_cast<zeq::ZeqShareConfigOption>(static_cast<int32_t>(id)); }
+zeq::ZeqShareConfigOption Option(uint32_t id)
+{
+    return static_cast<zeq::ZeqShareConfigOption>(static_cast<int32_t>(id));
+}
 
 int CountCalls(zeq::IShareCaptureEngine* capturer, const std::string& prefix)
 {
@@ -35,12 +38,14 @@ TEST(ShareConfigOptionTest, TheTableFixesIdsAndSizes)
         bool valid;
     };
     const Row rows[] = {
-        {0, 4, false},           {19, 4, false},          {19, 1, false},          {200, 1, false},
-        {215, 1, false},         {215, 4, false},         {0xFFFFFFFBu, 4, false}, {220, 1, true},
-        {220, 4, false},         {11, 4, true},           {11, 2, false},          {4, 1, true},
-        {4, 4, false},           {1002, 1024, true},      {1002, 1025, false},     {1002, 0, true},
-        {1003, 8, true},         {1003, 4, false},        {1011, 4, false},        {0x40000001u, 10, true},
-        {0x40000001u, 1025, false}, {0x80000001u, 1, true}, {0x80000001u, 4, false}, {0x80000020u, 4, true},
+        {0, 4, false},           {19, 4, false},          {19, 1, false},
+        {200, 1, false},         {215, 1, false},         {215, 4, false},
+        {0xFFFFFFFBu, 4, false}, {220, 1, true},          {220, 4, false},
+        {11, 4, true},           {11, 2, false},          {4, 1, true},
+        {4, 4, false},           {1002, 1024, true},      {1002, 1025, false},
+        {1002, 0, true},         {1003, 8, true},         {1003, 4, false},
+        {1011, 4, false},        {0x40000001u, 10, true}, {0x40000001u, 1025, false},
+        {0x80000001u, 1, true},  {0x80000001u, 4, false}, {0x80000020u, 4, true},
         {0x80000020u, 1, false}, {0x80000003u, 1, false},
     };
     uint8_t value[1100] = {};
@@ -119,16 +124,16 @@ TEST_F(ShareConfigTest, TheStoreWarnsEveryHundredAndStopsKeepingAtAThousand)
 TEST_F(ShareConfigTest, BindingFollowsTheCallAndTheFilterSequenceCanMakeTheCapturer)
 {
     corekit::testing::TraceCapture capture;
-    EXPECT_EQ(m_pEngine->InitZeqConfig(zeqStore::kNoCallId, static_cast<zeq::ZeqSessionType>(3),
-                                       static_cast<zeq::ZeqDirection>(1)),
+    EXPECT_EQ(m_pEngine->InitZeqConfig(
+                  zeqStore::kNoCallId, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(1)),
               ZEQ_E_FAIL);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), 0) << "a failed binding subscribes to nothing";
-    ASSERT_EQ(m_pEngine->InitZeqConfig(7, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(2)),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        m_pEngine->InitZeqConfig(7, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(2)), ZEQ_S_OK);
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
         "zeq::CZeqDkScreenCaptureEngine::InitZeqConfig, callId=7, sessionType=3, dir=2,[ScreenShare]", Impl())));
-    ASSERT_EQ(m_pEngine->InitZeqConfig(7, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(2)),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        m_pEngine->InitZeqConfig(7, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(2)), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), 1) << "one subscription per engine";
     zeqStore::testing::SetConfigValue(7, 3, "SetShareableContentFilterSeq", corekit::ConfigData(uint64_t{0x50}));
     EXPECT_EQ(LiveCapturers(), 0) << "share type 0 makes no capturer";
@@ -144,8 +149,8 @@ TEST_F(ShareConfigTest, BindingFollowsTheCallAndTheFilterSequenceCanMakeTheCaptu
     EXPECT_EQ(LiveCapturers(), 1);
     EXPECT_EQ(LiveCapturer(), capturer) << "a later change does nothing";
     EXPECT_EQ(CountCalls(capturer, "InitConfig("), 1);
-    ASSERT_EQ(m_pEngine->InitZeqConfig(8, static_cast<zeq::ZeqSessionType>(4), static_cast<zeq::ZeqDirection>(2)),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        m_pEngine->InitZeqConfig(8, static_cast<zeq::ZeqSessionType>(4), static_cast<zeq::ZeqDirection>(2)), ZEQ_S_OK);
     EXPECT_TRUE(CapturerWasTold(capturer, "InitConfig(8,4,2)")) << "the capturer that exists gets the direction";
     m_pEngine->Release();
     m_pEngine = nullptr;

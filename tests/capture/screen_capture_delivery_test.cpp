@@ -111,7 +111,8 @@ protected:
     std::vector<zeq::ShareFrameBuffer*> m_buffers;
 };
 
-const std::string kIntersectText = "CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSample, rcIntersect Exception!!";
+const std::string kIntersectText =
+    "CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSample, rcIntersect Exception!!";
 
 TEST_F(ScreenCaptureDelivery, BufferFramesBecomeTheirOwnSampleCroppedToTheUpdate)
 {
@@ -120,18 +121,32 @@ TEST_F(ScreenCaptureDelivery, BufferFramesBecomeTheirOwnSampleCroppedToTheUpdate
         int32_t frameWidth;
         TAVRect rect;
         bool delivered;
-        int64_t offset;   // of the delivered data from the frame's first pixel
-        uint64_t length;   // 0: the buffer's own, unchanged
+        int64_t offset;  // of the delivered data from the frame's first pixel
+        uint64_t length; // 0: the buffer's own, unchanged
         int64_t width, height;
-        std::string line;   // the level-4 line's tail after the fixed text; empty: no line
+        std::string line; // the level-4 line's tail after the fixed text; empty: no line
     };
     const Row rows[] = {
         {"whole frame", kWidth, {0, 0, kWidth, kHeight}, true, 0, 0, kWidth, kHeight, ""},
         {"partial update", kWidth, {10, 20, 111, 61}, true, 20 * kStride + 40, 40 * kStride, 100, 40, ""},
         {"odd frame width", 1919, {0, 0, 1919, kHeight}, true, 0, kHeight * kStride, 1918, kHeight, ""},
-        {"15 wide after clipping", kWidth, {1905, 0, 1930, 100}, false, 0, 0, 0, 0,
+        {"15 wide after clipping",
+         kWidth,
+         {1905, 0, 1930, 100},
+         false,
+         0,
+         0,
+         0,
+         0,
          ",szFrame{w:1920,h:1080},rcUpdate{x:1905,y:0,w:25,h:100},rcIntersect{x:1905,y:0,w:15,h:100}"},
-        {"wholly outside", kWidth, {0, 2000, 100, 2100}, false, 0, 0, 0, 0,
+        {"wholly outside",
+         kWidth,
+         {0, 2000, 100, 2100},
+         false,
+         0,
+         0,
+         0,
+         0,
          ",szFrame{w:1920,h:1080},rcUpdate{x:0,y:2000,w:100,h:100},rcIntersect{x:0,y:0,w:0,h:0}"},
         {"zero width", kWidth, {30, 30, 30, 90}, false, 0, 0, 0, 0, ""},
     };
@@ -385,8 +400,8 @@ TEST_F(ScreenCaptureDelivery, DelivererListOperations)
     EXPECT_EQ(m_pEngine->AppendVideoDeliverer(d), ZEQ_S_OK);
     EXPECT_EQ(m_pEngine->AppendVideoDeliverer(d), ZEQ_S_OK);
     EXPECT_EQ(d->References(), 2u) << "one entry, one reference";
-    EXPECT_EQ(zeqtest::CountLines(trace, ThisLineOf("CZeqDkScreenCaptureEngine::AppendVideoDeliverer, ptr=" +
-                                                    zeqtest::Hex(d))),
+    EXPECT_EQ(zeqtest::CountLines(
+                  trace, ThisLineOf("CZeqDkScreenCaptureEngine::AppendVideoDeliverer, ptr=" + zeqtest::Hex(d))),
               2);
     EXPECT_EQ(m_pEngine->ConfigVideoDeliverInterval(never, 10), ZEQ_S_OK) << "not appended: nothing stored";
     EXPECT_TRUE(trace.Has(ThisLineOf("CZeqDkScreenCaptureEngine::ConfigVideoDeliverInterval, pVideoDeliverer=" +
@@ -508,7 +523,6 @@ TEST_F(ScreenCaptureDeliveryThreads, FramesWhileDeliverersComeAndGo)
     EXPECT_GT(m_log.Count("owner"), 0u);
 }
 
-
 TEST_F(ScreenCaptureDeliveryThreads, PushedFramesOnTwoThreadsWhileADelivererIsRemoved)
 {
     zeq::CZeqVideoDelivererSet::SetWaitSleep(&CountingSleep);
@@ -523,8 +537,8 @@ TEST_F(ScreenCaptureDeliveryThreads, PushedFramesOnTwoThreadsWhileADelivererIsRe
         std::vector<uint8_t> pixels(16 * 16 * 4, 3);
         zeq::_tagVideoRawFormat raw{11, 16, 16, 15.0f, 0, {}};
         while (!done)
-            EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(),
-                                               static_cast<uint32_t>(pixels.size())),
+            EXPECT_EQ(inputter->InputMediaData(
+                          0, zeq::ZeqMediaFormatVideoRaw, &raw, pixels.data(), static_cast<uint32_t>(pixels.size())),
                       ZEQ_S_OK);
     };
     std::thread first(push);
@@ -545,7 +559,6 @@ TEST_F(ScreenCaptureDeliveryThreads, PushedFramesOnTwoThreadsWhileADelivererIsRe
     external->Release();
     EXPECT_EQ(a->References(), 1u);
 }
-
 
 TEST_F(ScreenCaptureDeliveryThreads, CapturedFramesWhileDeliverersComeAndGoAndTheEngineStops)
 {

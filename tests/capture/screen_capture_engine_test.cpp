@@ -18,7 +18,10 @@ using zeqtest::ScreenCaptureEngineTest;
 
 constexpr const char* kCallbackThread = "zeq_share_capturer_cb";
 
-std::string Share(const std::string& text, const void* engine) { return zeqtest::ThisLine(text + ",[ScreenShare]", engine); }
+std::string Share(const std::string& text, const void* engine)
+{
+    return zeqtest::ThisLine(text + ",[ScreenShare]", engine);
+}
 std::string Milestone(const std::string& text, const void* engine)
 {
     return zeqtest::ThisLine("[CheckPoint][ScreenShare]" + text, engine);
@@ -64,7 +67,8 @@ TEST_F(ScreenCaptureEngineTest, InterfaceQueriesAnswerTheEnginesThreeInterfaces)
         {&zeq::IID_IZeqScreenCaptureEngine, ZEQ_S_OK, static_cast<zeq::IZeqScreenCaptureEngine*>(engine)},
         {&zeq::IID_IZeqExternalCaptureEngine, ZEQ_S_OK, static_cast<zeq::IZeqExternalCaptureEngine*>(engine)},
         {&zeq::IID_IZeqMediaEventNotifier, ZEQ_S_OK, static_cast<zeq::IZeqMediaEventNotifier*>(engine)},
-        {&zeq::IID_IZeqUnknown, ZEQ_S_OK, static_cast<zeq::IZeqUnknown*>(static_cast<zeq::IZeqScreenCaptureEngine*>(engine))},
+        {&zeq::IID_IZeqUnknown, ZEQ_S_OK,
+         static_cast<zeq::IZeqUnknown*>(static_cast<zeq::IZeqScreenCaptureEngine*>(engine))},
         {&zeq::IID_IZeqScreenSource, ZEQ_E_NOINTERFACE, nullptr},
     };
     for (const Row& row : rows) {
@@ -126,8 +130,8 @@ TEST_F(ScreenCaptureEngineTest, StatusAndStartFollowTheCapturersStatus)
     };
     // Every status but "stopped" (2) answers "already started", which the
     // mask test takes for success.
-    const Row rows[] = {{1, 2, ZEQ_S_FALSE}, {2, 6, ZEQ_S_OK}, {3, 3, ZEQ_S_FALSE}, {4, 7, ZEQ_S_FALSE},
-                        {0, 6, ZEQ_S_FALSE}, {9, 6, ZEQ_S_FALSE}};
+    const Row rows[] = {{1, 2, ZEQ_S_FALSE}, {2, 6, ZEQ_S_OK},    {3, 3, ZEQ_S_FALSE},
+                        {4, 7, ZEQ_S_FALSE}, {0, 6, ZEQ_S_FALSE}, {9, 6, ZEQ_S_FALSE}};
     for (const Row& row : rows) {
         corekit::testing::TraceCapture capture;
         zeqtest::SetCapturerStatus(capturer, row.capturerStatus);
@@ -227,9 +231,8 @@ TEST_F(ScreenCaptureEngineTest, DefaultCaptureModesAreCorrectedForTheSystem)
         corekit::testing::TraceCapture capture;
         EXPECT_EQ(m_pEngine->SetCaptureMode(static_cast<zeq::ZeqScreenCaptureMode>(row.mode)), ZEQ_S_OK);
         EXPECT_EQ(CapturerSetting(capturer, "mode"), row.stored) << row.mode << " " << row.macOS131;
-        EXPECT_TRUE(capture.Has(Share("CZeqDkScreenCaptureEngine::SetCaptureMode,eZeqScreenCaptureMode=" +
-                                          std::to_string(row.mode),
-                                      Impl())));
+        EXPECT_TRUE(capture.Has(Share(
+            "CZeqDkScreenCaptureEngine::SetCaptureMode,eZeqScreenCaptureMode=" + std::to_string(row.mode), Impl())));
     }
     corekit::testing::ClearMacOSVersion();
     EXPECT_EQ(zeq::CZeqDkScreenCaptureEngine::CorrectDefaultCaptureMode(zeq::ZeqScreenCaptureMode_Default), 10)
@@ -323,7 +326,8 @@ TEST_F(ScreenCaptureEngineTest, PollingGivesUpDuringATeardownAndWaitsOtherwise)
 
     // Inside the capturer's Stop the capturer lock is held and the capturer
     // is no longer valid: the other thread gives up without a round.
-    setHook(1, [](void*) { g_probe->Probe(); }, nullptr);
+    setHook(
+        1, [](void*) { g_probe->Probe(); }, nullptr);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
     setHook(1, nullptr, nullptr);
@@ -341,7 +345,8 @@ TEST_F(ScreenCaptureEngineTest, PollingGivesUpDuringATeardownAndWaitsOtherwise)
     probe.done = false;
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = LiveCapturer();
-    setHook(0, [](void*) { g_probe->Probe(); }, nullptr);
+    setHook(
+        0, [](void*) { g_probe->Probe(); }, nullptr);
     EXPECT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     setHook(0, nullptr, nullptr);
     probe.Finish();

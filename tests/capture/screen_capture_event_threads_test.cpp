@@ -105,8 +105,7 @@ TEST_F(ScreenCaptureEventThreads, AnObserverMayReleaseTheEngineInsideItsCallback
     ASSERT_EQ(RaiseNotice(capturer, Notice(kStatus, 1), true), 0);
     ASSERT_TRUE(zeqtest::Eventually([&] { return releasing.released.load(); }));
     EXPECT_TRUE(zeqtest::Eventually([] { return zeqtest::LiveCapturers() == 0; }));
-    EXPECT_TRUE(zeqtest::Eventually(
-        [] { return corekit::testing::SingletonThreadUsers(kShareCallbackThread) == 0; }));
+    EXPECT_TRUE(zeqtest::Eventually([] { return corekit::testing::SingletonThreadUsers(kShareCallbackThread) == 0; }));
     EXPECT_FALSE(after.Saw("status 2")) << "the walk ended with the engine";
 }
 

@@ -163,9 +163,9 @@ TEST_F(ScreenCaptureExternal, ArgumentChecks)
         corekit::testing::TraceCapture trace;
         EXPECT_EQ(m_pInputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, row.format, row.data, row.length),
                   ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(trace.Has(ThisLineOf(kInput + ", Invalid arguments, pFormat = " + zeqtest::Hex(row.format) +
-                                         ", pData = " + zeqtest::Hex(row.data) +
-                                         ", uLength = " + std::to_string(row.length))));
+        EXPECT_TRUE(
+            trace.Has(ThisLineOf(kInput + ", Invalid arguments, pFormat = " + zeqtest::Hex(row.format) +
+                                 ", pData = " + zeqtest::Hex(row.data) + ", uLength = " + std::to_string(row.length))));
     }
     {
         corekit::testing::TraceCapture trace;
@@ -206,9 +206,9 @@ TEST_F(ScreenCaptureExternal, PackagesAreReadLikeRawFrames)
     zeq::IZeqMediaPackageAllocator* allocator = nullptr;
     ASSERT_EQ(ZeqCreateMediaPackageAllocator(0, &allocator), ZEQ_S_OK);
     zeq::IZeqMediaPackage* package = nullptr;
-    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoRaw, sizeof(zeq::_tagVideoRawFormat), kBytes + 16,
-                                    &package),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        allocator->GetPackage(zeq::ZeqMediaFormatVideoRaw, sizeof(zeq::_tagVideoRawFormat), kBytes + 16, &package),
+        ZEQ_S_OK);
     uint8_t* format = nullptr;
     uint8_t* data = nullptr;
     ASSERT_EQ(package->GetFormatPointer(&format), ZEQ_S_OK);
@@ -222,9 +222,9 @@ TEST_F(ScreenCaptureExternal, PackagesAreReadLikeRawFrames)
     EXPECT_EQ(m_pInputter->InputMediaData(package), ZEQ_S_OK);
     package->Release();
     // A format block too small for its record is not read.
-    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatVideoRawWithStride, sizeof(zeq::_tagVideoRawFormat),
-                                    kBytes, &package),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        allocator->GetPackage(zeq::ZeqMediaFormatVideoRawWithStride, sizeof(zeq::_tagVideoRawFormat), kBytes, &package),
+        ZEQ_S_OK);
     ASSERT_EQ(package->SetDataLength(kBytes), ZEQ_S_OK);
     EXPECT_EQ(m_pInputter->InputMediaData(package), ZEQ_E_INVALIDARG);
     package->Release();
@@ -425,8 +425,8 @@ TEST_F(ScreenCaptureExternal, AnIntervalHoldsBackTheAppendedDelivererNotTheOwner
     ASSERT_EQ(m_pEngine->AppendVideoDeliverer(appended), ZEQ_S_OK);
     EXPECT_EQ(appended->References(), 2u) << "one entry, one reference";
     ASSERT_EQ(m_pEngine->ConfigVideoDeliverInterval(appended, 500), ZEQ_S_OK);
-    EXPECT_TRUE(trace.Has(ThisLineOf("CZeqDkScreenCaptureEngineBase<Interface>::AppendVideoDeliverer, ptr=" +
-                                     zeqtest::Hex(appended))));
+    EXPECT_TRUE(trace.Has(
+        ThisLineOf("CZeqDkScreenCaptureEngineBase<Interface>::AppendVideoDeliverer, ptr=" + zeqtest::Hex(appended))));
     EXPECT_TRUE(trace.Has(ThisLineOf("CZeqDkScreenCaptureEngineBase::ConfigVideoDeliverInterval, pVideoDeliverer=" +
                                      zeqtest::Hex(appended) + ",interval=500")));
     unsigned long long now = 7000000;
@@ -437,8 +437,8 @@ TEST_F(ScreenCaptureExternal, AnIntervalHoldsBackTheAppendedDelivererNotTheOwner
     EXPECT_EQ(m_log.Count("owner"), 10u);
     EXPECT_EQ(m_log.Count("appended"), 2u) << "at most one frame per 500 ms";
     EXPECT_EQ(m_pEngine->RemoveVideoDeliverer(appended), ZEQ_S_OK);
-    EXPECT_TRUE(trace.Has(ThisLineOf("CZeqDkScreenCaptureEngineBase<Interface>::RemoveVideoDeliverer, ptr=" +
-                                     zeqtest::Hex(appended))));
+    EXPECT_TRUE(trace.Has(
+        ThisLineOf("CZeqDkScreenCaptureEngineBase<Interface>::RemoveVideoDeliverer, ptr=" + zeqtest::Hex(appended))));
     EXPECT_EQ(appended->References(), 1u);
     EXPECT_EQ(m_pEngine->RemoveVideoDeliverer(appended), ZEQ_S_OK) << "no longer appended";
     zeq::_tagScreenShareCaptureStatistics stats{};
@@ -525,8 +525,8 @@ TEST_F(ScreenCaptureExternal, InterfacesAndTheOtherOperations)
     EXPECT_EQ(m_pEngine->ShareEngineConfigOption(static_cast<zeq::ZeqShareConfigOption>(1), nullptr, 0), ZEQ_S_FALSE);
 
     corekit::testing::TraceCapture trace;
-    EXPECT_EQ(m_pEngine->InitZeqConfig(42, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(1)),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        m_pEngine->InitZeqConfig(42, static_cast<zeq::ZeqSessionType>(3), static_cast<zeq::ZeqDirection>(1)), ZEQ_S_OK);
     EXPECT_TRUE(trace.Has(ThisLineOf("zeq::CZeqDkExternalScreenCaptureEngine::InitZeqConfig, callId=42, "
                                      "sessionType=3, dir=1")));
     EXPECT_EQ(Impl()->GetCallId(), 42u);

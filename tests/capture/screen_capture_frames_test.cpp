@@ -92,17 +92,22 @@ TEST_F(ScreenCaptureFrames, EachShareTargetIsComposedAsItsKindSays)
         uint32_t pixel;
     };
     const Row rows[] = {
-        {"display 2", [](zeq::IZeqScreenCaptureEngine* e) { return e->SelectSharedDisplay(2ul); }, 1280, 720, 100,
-         150, kTerminal},
-        {"a portion", [](zeq::IZeqScreenCaptureEngine* e) { return e->SelectSharedPortion(zeq::_tagRect{40, 60, 200, 100}); },
+        {"display 2", [](zeq::IZeqScreenCaptureEngine* e) { return e->SelectSharedDisplay(2ul); }, 1280, 720, 100, 150,
+         kTerminal},
+        {"a portion",
+         [](zeq::IZeqScreenCaptureEngine* e) {
+             return e->SelectSharedPortion(zeq::_tagRect{40, 60, 200, 100});
+         },
          200, 100, 190, 80, kEditor},
-        {"an application", [](zeq::IZeqScreenCaptureEngine* e) { return e->AddSharedProcess(102); }, 900, 700, 450,
-         350, kBrowser},
+        {"an application", [](zeq::IZeqScreenCaptureEngine* e) { return e->AddSharedProcess(102); }, 900, 700, 450, 350,
+         kBrowser},
         {"a window alone",
-         [](zeq::IZeqScreenCaptureEngine* e) { return e->AddSharedWindow(reinterpret_cast<void*>(0x1001)); }, 800,
-         600, 700, 300, kEditor},
+         [](zeq::IZeqScreenCaptureEngine* e) { return e->AddSharedWindow(reinterpret_cast<void*>(0x1001)); }, 800, 600,
+         700, 300, kEditor},
         {"a portion beyond the screen",
-         [](zeq::IZeqScreenCaptureEngine* e) { return e->SelectSharedPortion(zeq::_tagRect{3000, 600, 100000, 100000}); },
+         [](zeq::IZeqScreenCaptureEngine* e) {
+             return e->SelectSharedPortion(zeq::_tagRect{3000, 600, 100000, 100000});
+         },
          200, 480, 10, 10, kBackground},
     };
     m_manual(1);
@@ -224,8 +229,7 @@ class StoppingDeliverer : public LoggingVideoDeliverer {
 public:
     StoppingDeliverer(DeliveryLog& log, zeq::IZeqScreenCaptureEngine* engine)
         : LoggingVideoDeliverer(log, "stopping"), m_pEngine(engine)
-    {
-    }
+    {}
     int32_t DeliverImage(kodo::IVyrVideoSample* sample) override
     {
         const int32_t result = LoggingVideoDeliverer::DeliverImage(sample);
@@ -307,9 +311,8 @@ TEST_F(ScreenCaptureFramesThreads, StatisticsMeasureTheCapture)
     ASSERT_EQ(m_pEngine->SetCaptureFps(50), ZEQ_S_OK);
     ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     zeq::_tagScreenShareCaptureStatistics stats{};
-    EXPECT_TRUE(zeqtest::Eventually([&] {
-        return m_pEngine->GetShareCapturerStatistics(stats) == ZEQ_S_OK && stats.uCapturedFrames >= 5;
-    }));
+    EXPECT_TRUE(zeqtest::Eventually(
+        [&] { return m_pEngine->GetShareCapturerStatistics(stats) == ZEQ_S_OK && stats.uCapturedFrames >= 5; }));
     EXPECT_GT(stats.fCaptureFps, 0.0f);
     EXPECT_EQ(stats.iLastFrameWidth, 320);
     EXPECT_EQ(stats.iLastFrameHeight, 240);

@@ -43,8 +43,8 @@ TEST_F(ScreenCaptureNotifyTest, CaptureEventsGoAtOnceOrThroughTheCallbackThread)
         bool toFramework;
     };
     const Row rows[] = {
-        {2, 7, true, false, false},  {4, 8, true, true, false},   {1007, 9, true, true, false},
-        {6, 1, false, false, false}, {3, 0x50004, false, true, false}, {1005, 2, false, true, true},
+        {2, 7, true, false, false},    {4, 8, true, true, false},        {1007, 9, true, true, false},
+        {6, 1, false, false, false},   {3, 0x50004, false, true, false}, {1005, 2, false, true, true},
         {1003, 11, false, true, true}, {1006, 4, false, true, false},
     };
     zeq::IShareCaptureEngine* capturer = DesktopCapturer();
@@ -131,8 +131,8 @@ TEST_F(ScreenCaptureNotifyTest, AStreamErrorOfAPickedShareMayBeVital)
         RunCallbacks();
         const std::string told = "event 1003 data " + std::to_string(row.data);
         EXPECT_EQ(m_observer.Calls(), (row.vital ? Calls{told, "error 0x46034101"} : Calls{told}));
-        EXPECT_TRUE(capture.Has(Share(line + std::to_string(row.data) + " received, " +
-                                      (row.vital ? "VITAL" : "not VITAL"))));
+        EXPECT_TRUE(
+            capture.Has(Share(line + std::to_string(row.data) + " received, " + (row.vital ? "VITAL" : "not VITAL"))));
     }
 }
 
@@ -212,10 +212,7 @@ TEST_F(ScreenCaptureNotifyTest, WithoutCallbackThreadOrQueueNotificationsAreLost
 
 class ScreenCaptureNoQueueTest : public ScreenCaptureNotifyTest {
 protected:
-    corekit::testing::Thread0Mode CallbackThreadMode() const override
-    {
-        return corekit::testing::Thread0Mode::NoQueue;
-    }
+    corekit::testing::Thread0Mode CallbackThreadMode() const override { return corekit::testing::Thread0Mode::NoQueue; }
 };
 
 TEST_F(ScreenCaptureNoQueueTest, AThreadWithoutQueueRaisesTheAssertion)
@@ -283,7 +280,8 @@ TEST_F(ScreenCaptureNotifyLiveTest, ADesktopCaptureTellsItsStatusAndSize)
     ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw("status 2"); }));
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw("size 1280x720"); }));
-    EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw("event 3 data " + std::to_string((1280 << 16) | 720)); }));
+    EXPECT_TRUE(
+        zeqtest::Eventually([&] { return m_observer.Saw("event 3 data " + std::to_string((1280 << 16) | 720)); }));
     ASSERT_EQ(m_pEngine->Pause(), ZEQ_S_OK);
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw("status 3"); }));
 }
@@ -299,8 +297,8 @@ TEST_F(ScreenCaptureNotifyLiveTest, AMovedSharedWindowAndItsClosingAreTold)
     zeq::TAVRect rect{};
     ASSERT_EQ(info(0x1002, &rect, nullptr), 0);
     ASSERT_EQ(move(0x1002, 33, 44), 0);
-    const std::string moved = "position 33,44," + std::to_string(rect.right - rect.left) + "," +
-                              std::to_string(rect.bottom - rect.top);
+    const std::string moved =
+        "position 33,44," + std::to_string(rect.right - rect.left) + "," + std::to_string(rect.bottom - rect.top);
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw(moved); }));
     ASSERT_EQ(close(0x1002), 0);
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_observer.Saw("status 7"); }));

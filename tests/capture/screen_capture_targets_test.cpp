@@ -24,9 +24,9 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
     struct Row {
         const char* name;
         std::function<ZEQRESULT(IZeqScreenCaptureEngine*)> call;
-        int32_t creates;        // share type of the capturer it makes; 0 for none
-        ZEQRESULT without;      // answer when no capturer exists (or was made)
-        const char* told;       // what the capturer received
+        int32_t creates;   // share type of the capturer it makes; 0 for none
+        ZEQRESULT without; // answer when no capturer exists (or was made)
+        const char* told;  // what the capturer received
     };
     const Row rows[] = {
         {"AddSharedWindow", [](auto* e) { return e->AddSharedWindow(Window(0x1001)); }, 4, 0, "AddSharedWindow(4097)"},
@@ -36,8 +36,8 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
          "AddUnSharedWindow(4098)"},
         {"RemoveUnSharedWindow", [](auto* e) { return e->RemoveUnSharedWindow(Window(0x1002)); }, 0, ZEQ_E_FAIL,
          "RemoveUnSharedWindow(4098)"},
-        {"AddTesqaAnnotationWindow", [](auto* e) { return e->AddTesqaAnnotationWindow(Window(0x1003)); }, 0,
-         ZEQ_E_FAIL, "AddTesqaAnnotationWindow(4099)"},
+        {"AddTesqaAnnotationWindow", [](auto* e) { return e->AddTesqaAnnotationWindow(Window(0x1003)); }, 0, ZEQ_E_FAIL,
+         "AddTesqaAnnotationWindow(4099)"},
         {"RemoveTesqaAnnotationWindow", [](auto* e) { return e->RemoveTesqaAnnotationWindow(Window(0x1003)); }, 0,
          ZEQ_E_FAIL, "RemoveTesqaAnnotationWindow(4099)"},
         {"AddTesqaAnnotationWindowByClassName", [](auto* e) { return e->AddTesqaAnnotationWindowByClassName("Pen"); },
@@ -55,8 +55,8 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
          "RemoveTransparentWindow(4100)"},
         {"AddTransparentWindowByClassName", [](auto* e) { return e->AddTransparentWindowByClassName("Tip"); }, 0,
          ZEQ_E_FAIL, "AddTransparentWindowByClassName(Tip)"},
-        {"RemoveTransparentWindowByClassName", [](auto* e) { return e->RemoveTransparentWindowByClassName("Tip"); },
-         0, ZEQ_E_FAIL, "RemoveTransparentWindowByClassName(Tip)"},
+        {"RemoveTransparentWindowByClassName", [](auto* e) { return e->RemoveTransparentWindowByClassName("Tip"); }, 0,
+         ZEQ_E_FAIL, "RemoveTransparentWindowByClassName(Tip)"},
         {"AddSharedProcess", [](auto* e) { return e->AddSharedProcess(102); }, 3, 0, "AddSharedProcess(102)"},
         {"RemoveSharedProcess", [](auto* e) { return e->RemoveSharedProcess(102); }, 0, ZEQ_E_FAIL,
          "RemoveSharedProcess(102)"},
@@ -68,12 +68,15 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
          "SelectSharedDisplay(2)"},
         {"SelectSharedDisplay(name)", [](auto* e) { return e->SelectSharedDisplay("Display 2"); }, 2, 0,
          "SelectSharedDisplay(\"Display 2\")"},
-        {"SetShareableContentFilterSeq(application)", [](auto* e) { return e->SetShareableContentFilterSeq(0x53); },
-         3, 0, "SetShareableContentFilterSeq(83)"},
+        {"SetShareableContentFilterSeq(application)", [](auto* e) { return e->SetShareableContentFilterSeq(0x53); }, 3,
+         0, "SetShareableContentFilterSeq(83)"},
         {"SetShareableContentFilterSeq(no type)", [](auto* e) { return e->SetShareableContentFilterSeq(0x50); }, 0,
          ZEQ_E_FAIL, "SetShareableContentFilterSeq(80)"},
-        {"SelectSharedPortion", [](auto* e) { return e->SelectSharedPortion(zeq::_tagRect{10, 20, 300, 200}); }, 2, 0,
-         "SelectSharedPortion(10,20,310,220)"},
+        {"SelectSharedPortion",
+         [](auto* e) {
+             return e->SelectSharedPortion(zeq::_tagRect{10, 20, 300, 200});
+         },
+         2, 0, "SelectSharedPortion(10,20,310,220)"},
         {"SetDeskCastBackgroundColor", [](auto* e) { return e->SetDeskCastBackgroundColor(0x123456); }, 0, 0,
          "SetBackgroundColor(1193046)"},
         {"EnableCaptureCheckDup", [](auto* e) { return e->EnableCaptureCheckDup(true); }, 0, 0, "SetOption(1,1)"},
@@ -84,8 +87,8 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
         {"DisableSystemAnimation", [](auto* e) { return e->DisableSystemAnimation(true); }, 0, 0, "SetOption(5,1)"},
         {"EnableCatchMagAPIException", [](auto* e) { return e->EnableCatchMagAPIException(false); }, 0, 0,
          "SetOption(6,0)"},
-        {"SetMagCapturerMaxExcludeWindowCount", [](auto* e) { return e->SetMagCapturerMaxExcludeWindowCount(7); }, 0,
-         0, "SetOption(7,7)"},
+        {"SetMagCapturerMaxExcludeWindowCount", [](auto* e) { return e->SetMagCapturerMaxExcludeWindowCount(7); }, 0, 0,
+         "SetOption(7,7)"},
         {"SetShareContentType", [](auto* e) { return e->SetShareContentType(zeq::ZeqContentType_Video); }, 0, 0,
          "SetOption(8,2)"},
         {"SetCaptureThreadCount", [](auto* e) { return e->SetCaptureThreadCount(3); }, 0, 0,
@@ -115,8 +118,9 @@ TEST_F(ScreenCaptureEngineTest, SharingSessionOperationsAlwaysFail)
 {
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     const std::string before = CapturerCalls(LiveCapturer());
-    EXPECT_EQ(m_pEngine->StartWaylandSharingSession(*reinterpret_cast<const _tagZeqWaylandSharingSessionInfo*>(&before)),
-              ZEQ_E_FAIL);
+    EXPECT_EQ(
+        m_pEngine->StartWaylandSharingSession(*reinterpret_cast<const _tagZeqWaylandSharingSessionInfo*>(&before)),
+        ZEQ_E_FAIL);
     EXPECT_EQ(m_pEngine->StopWaylandSharingSession(1), ZEQ_E_FAIL);
     EXPECT_EQ(m_pEngine->SelectWaylandSharingSession(1), ZEQ_E_FAIL);
     EXPECT_EQ(CapturerCalls(LiveCapturer()), before);
@@ -149,20 +153,21 @@ TEST_F(ScreenCaptureEngineTest, ADesktopSourceMakesADesktopCapturer)
     EXPECT_TRUE(CapturerWasTold(capturer, "AddShareSource(desktop:1)"));
     EXPECT_TRUE(capturer->IsDisplayShared(1));
     EXPECT_FALSE(capturer->IsDisplayShared(2));
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine("[CheckPoint][ScreenShare]CZeqDkScreenCaptureEngine::AddScreenSource , "
-                                              "ret=0, pSource=" + zeqtest::Hex(&display) +
-                                                  ", szSourceName=Main, eZeqScreenSourceType=1",
-                                              Impl())));
+    EXPECT_TRUE(
+        capture.Has(zeqtest::ThisLine("[CheckPoint][ScreenShare]CZeqDkScreenCaptureEngine::AddScreenSource , "
+                                      "ret=0, pSource=" +
+                                          zeqtest::Hex(&display) + ", szSourceName=Main, eZeqScreenSourceType=1",
+                                      Impl())));
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
         "CZeqDkScreenCaptureEngine::_CreateScreenCapturer,eZeqShareType=Desktop,[ScreenShare]", Impl())));
 
     EXPECT_EQ(m_pEngine->RemoveScreenSource(&display), ZEQ_S_OK);
     EXPECT_TRUE(CapturerWasTold(capturer, "RemoveShareSource(desktop:1)"));
     EXPECT_FALSE(capturer->IsDisplayShared(1));
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine("CZeqDkScreenCaptureEngine::RemoveScreenSource ret=0,pSource=" +
-                                                  zeqtest::Hex(&display) +
-                                                  "SourceName=MaineZeqScreenSourceType=1,[ScreenShare]",
-                                              Impl())));
+    EXPECT_TRUE(capture.Has(
+        zeqtest::ThisLine("CZeqDkScreenCaptureEngine::RemoveScreenSource ret=0,pSource=" + zeqtest::Hex(&display) +
+                              "SourceName=MaineZeqScreenSourceType=1,[ScreenShare]",
+                          Impl())));
     EXPECT_EQ(display.GetRefCount(), 0u);
 }
 
@@ -209,8 +214,8 @@ TEST_F(ScreenCaptureEngineTest, SourcesWithoutAFrameworkSourceAreRefused)
     TestScreenSource notANumber(zeq::ZeqScreenSourceType_Desktop, "display-one");
     TestScreenSource tooLarge(zeq::ZeqScreenSourceType_Desktop, "99999999999999999999999");
     TestScreenSource unknown(zeq::ZeqScreenSourceType_Application, "999");
-    for (zeq::IZeqScreenSource* source : std::initializer_list<zeq::IZeqScreenSource*>{
-             &camera, &notANumber, &tooLarge, &unknown, nullptr})
+    for (zeq::IZeqScreenSource* source :
+         std::initializer_list<zeq::IZeqScreenSource*>{&camera, &notANumber, &tooLarge, &unknown, nullptr})
         EXPECT_EQ(m_pEngine->AddScreenSource(source), kNoSource);
     EXPECT_EQ(LiveCapturers(), 0);
     EXPECT_EQ(m_pEngine->RemoveScreenSource(&unknown), ZEQ_S_OK) << "nothing to remove without a capturer";
@@ -250,20 +255,20 @@ TEST_F(ScreenCaptureEngineTest, SettingsAreReplayedIntoANewCapturerAndTargetsAre
     ASSERT_EQ(m_pEngine->AddScreenSource(&second), ZEQ_S_OK);
     ASSERT_EQ(LiveCapturers(), 1);
     EXPECT_EQ(CapturerCalls(LiveCapturer()), "SetSink(sink)\n"
-                                              "InitConfig(4294967295,0,1)\n"
-                                              "SetOption(8,2)\n"
-                                              "AddShareSource(desktop:2)\n"
-                                              "SetCaptureMode(4)\n"
-                                              "SetBackgroundColor(1056816)\n"
-                                              "SetCaptureFps(15)\n"
-                                              "SetCaptureMaxFrameSize(1920,1080)\n"
-                                              "SetCaptureThreadCount(2)\n"
-                                              "SetOption(1,1)\n"
-                                              "SetOption(2,1)\n"
-                                              "SetOption(4,1)\n"
-                                              "SetOption(5,1)\n"
-                                              "SetOption(6,0)\n"
-                                              "SetOption(7,9)\n");
+                                             "InitConfig(4294967295,0,1)\n"
+                                             "SetOption(8,2)\n"
+                                             "AddShareSource(desktop:2)\n"
+                                             "SetCaptureMode(4)\n"
+                                             "SetBackgroundColor(1056816)\n"
+                                             "SetCaptureFps(15)\n"
+                                             "SetCaptureMaxFrameSize(1920,1080)\n"
+                                             "SetCaptureThreadCount(2)\n"
+                                             "SetOption(1,1)\n"
+                                             "SetOption(2,1)\n"
+                                             "SetOption(4,1)\n"
+                                             "SetOption(5,1)\n"
+                                             "SetOption(6,0)\n"
+                                             "SetOption(7,9)\n");
     EXPECT_FALSE(LiveCapturer()->IsDisplayShared(1));
     EXPECT_FALSE(LiveCapturer()->IsApplicationShared(103));
 }
@@ -272,20 +277,20 @@ TEST_F(ScreenCaptureEngineTest, ANewCapturerGetsTheDefaults)
 {
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     EXPECT_EQ(CapturerCalls(LiveCapturer()), "SetSink(sink)\n"
-                                              "InitConfig(4294967295,0,1)\n"
-                                              "SetOption(8,1)\n"
-                                              "SetCaptureMode(0)\n"
-                                              "SetBackgroundColor(40606)\n"
-                                              "SetCaptureFps(5)\n"
-                                              "SetCaptureMaxFrameSize(2880,1800)\n"
-                                              "SetCaptureThreadCount(0)\n"
-                                              "SetOption(1,0)\n"
-                                              "SetOption(2,0)\n"
-                                              "SetOption(4,0)\n"
-                                              "SetOption(5,0)\n"
-                                              "SetOption(6,1)\n"
-                                              "SetOption(7,0)\n"
-                                              "SelectSharedDisplay(1)\n");
+                                             "InitConfig(4294967295,0,1)\n"
+                                             "SetOption(8,1)\n"
+                                             "SetCaptureMode(0)\n"
+                                             "SetBackgroundColor(40606)\n"
+                                             "SetCaptureFps(5)\n"
+                                             "SetCaptureMaxFrameSize(2880,1800)\n"
+                                             "SetCaptureThreadCount(0)\n"
+                                             "SetOption(1,0)\n"
+                                             "SetOption(2,0)\n"
+                                             "SetOption(4,0)\n"
+                                             "SetOption(5,0)\n"
+                                             "SetOption(6,1)\n"
+                                             "SetOption(7,0)\n"
+                                             "SelectSharedDisplay(1)\n");
 }
 
 } // namespace

@@ -77,7 +77,8 @@ protected:
 TEST_F(ScreenSourceEnumeratorTest, TheFirstListingHoldsTheDisplaysOrTheProcesses)
 {
     EXPECT_EQ(zeq::ZeqCreateScreenSourceEnumerator(zeq::ZeqScreenSourceType_Camera, true), nullptr);
-    zeq::IZeqScreenSourceEnumerator* desktops = zeq::ZeqCreateScreenSourceEnumerator(zeq::ZeqScreenSourceType_Desktop, true);
+    zeq::IZeqScreenSourceEnumerator* desktops =
+        zeq::ZeqCreateScreenSourceEnumerator(zeq::ZeqScreenSourceType_Desktop, true);
     ASSERT_NE(desktops, nullptr);
     EXPECT_EQ(ListedNames(desktops), (Names{"1", "2"}));
     zeq::IZeqScreenSource* source = nullptr;
@@ -162,22 +163,35 @@ TEST_F(ScreenSourceEnumeratorTest, UnknownSourcesAndInvalidEventsAreRefused)
         Names told;
     };
     const Row rows[] = {
-        {1, 999, true, ZEQ_E_FAIL,
+        {1,
+         999,
+         true,
+         ZEQ_E_FAIL,
          "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,ZeqScreenSourceRemoved fail to find matched source, "
          "sourceid=999",
          {}},
-        {3, 999, true, ZEQ_E_FAIL,
+        {3,
+         999,
+         true,
+         ZEQ_E_FAIL,
          "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,ZeqScreenSourceShared fail to find matched source, "
          "sourceid=999",
          {}},
-        {4, 998, true, ZEQ_E_FAIL,
+        {4,
+         998,
+         true,
+         ZEQ_E_FAIL,
          "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,ZeqScreenSourceUnshared fail to find matched source, "
          "sourceid=998",
          {}},
         {2, 101, true, ZEQ_E_FAIL, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,invalid event=2,sourceid=101", {}},
         {7, 102, true, ZEQ_E_FAIL, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,invalid event=7,sourceid=102", {}},
-        {0, 0, false, ZEQ_E_FAIL,
-         "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,SourceType=2, lpSource is NULL, SourceType=2", {}},
+        {0,
+         0,
+         false,
+         ZEQ_E_FAIL,
+         "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,SourceType=2, lpSource is NULL, SourceType=2",
+         {}},
         {5, 0, false, ZEQ_S_OK, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,event=5,SourceId=0", {"4:(null)"}},
         {6, 0, false, ZEQ_S_OK, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,event=6,SourceId=0", {"5:(null)"}},
         {3, 102, true, ZEQ_S_OK, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent,event=3,SourceId=102", {"2:102"}},

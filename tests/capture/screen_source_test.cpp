@@ -71,10 +71,7 @@ TEST(ScreenSourceTest, UniqueNamesAreTheIdentifierInDecimal)
         int length;
     };
     const Row rows[] = {
-        {uint64_t{1} << 32, 64, "4294967296", 10},
-        {12345, 4, "123", 3},
-        {12345, 6, "12345", 5},
-        {7, 1, "", 0},
+        {uint64_t{1} << 32, 64, "4294967296", 10},    {12345, 4, "123", 3}, {12345, 6, "12345", 5}, {7, 1, "", 0},
         {UINT64_MAX, 32, "18446744073709551615", 20},
     };
     for (const Row& row : rows) {

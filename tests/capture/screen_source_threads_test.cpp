@@ -12,12 +12,12 @@ namespace {
 using zeqtest::DeskcastControl;
 using zeqtest::RecordingSourceObserver;
 
-class ScreenSourceThreads : public zeqtest::ScreenCaptureEngineTest {
-};
+class ScreenSourceThreads : public zeqtest::ScreenCaptureEngineTest {};
 
 TEST_F(ScreenSourceThreads, FrameworkEventsWhileTheApplicationReadsAndObservers)
 {
-    zeq::IZeqScreenSourceEnumerator* list = zeq::ZeqCreateScreenSourceEnumerator(zeq::ZeqScreenSourceType_Application, true);
+    zeq::IZeqScreenSourceEnumerator* list =
+        zeq::ZeqCreateScreenSourceEnumerator(zeq::ZeqScreenSourceType_Application, true);
     ASSERT_NE(list, nullptr);
     RecordingSourceObserver steady;
     steady.readList = true;

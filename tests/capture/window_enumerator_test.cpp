@@ -65,7 +65,9 @@ TEST_F(WindowEnumeratorTest, OptionsChooseVisibleOrShareableWindows)
         Names windows;
     };
     const Row rows[] = {
-        {0, {"4100 101 Settings - Editor", "4099 103 Terminal", "4098 102 Search - Browser", "4097 101 notes.txt - Editor"}},
+        {0,
+         {"4100 101 Settings - Editor", "4099 103 Terminal", "4098 102 Search - Browser",
+          "4097 101 notes.txt - Editor"}},
         {1, {"4100 101 Settings - Editor", "4098 102 Search - Browser", "4097 101 notes.txt - Editor"}},
         {2, {"4100 101 Settings - Editor", "4099 103 Terminal", "4097 101 notes.txt - Editor"}},
         {7, {"4100 101 Settings - Editor", "4099 103 Terminal", "4097 101 notes.txt - Editor"}},

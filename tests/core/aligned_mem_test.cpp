@@ -54,7 +54,7 @@ TEST(AlignedMem, AlignedSizeRoundsUpToTheAlignment)
         uint32_t size, alignment, expected;
     };
     const Case cases[] = {
-        {100, 64, 128}, {128, 64, 128}, {5, 1, 5},   {5, 0, 5},     {0, 64, 0},
+        {100, 64, 128}, {128, 64, 128}, {5, 1, 5},       {5, 0, 5},       {0, 64, 0},
         {1, 3, 3},      {7, 3, 9},      {129, 128, 256}, {kMax, 0, kMax}, {kMax - 10, 64, kMax},
     };
     for (const Case& c : cases)
@@ -67,10 +67,18 @@ TEST(AlignedMem, WantedSizeAddsOneAlignmentOfRoom)
         uint32_t alignment, size, wanted;
     };
     const Case cases[] = {
-        {64, 100, 192}, {64, 128, 192}, {64, 0, 64},   {0, 100, 100}, {1, 100, 100},
-        {16, 0, 16},    {3, 7, 12},     {128, 1, 256}, {0, kMax, kMax},
+        {64, 100, 192},
+        {64, 128, 192},
+        {64, 0, 64},
+        {0, 100, 100},
+        {1, 100, 100},
+        {16, 0, 16},
+        {3, 7, 12},
+        {128, 1, 256},
+        {0, kMax, kMax},
         // Room that does not fit 32 bits saturates instead of wrapping to a small size.
-        {64, kMax - 100, kMax}, {2, kMax, kMax},
+        {64, kMax - 100, kMax},
+        {2, kMax, kMax},
     };
     for (const Case& c : cases) {
         CZeqHeapMem mem(c.alignment);
@@ -90,8 +98,14 @@ TEST(AlignedMem, EstimateIsTheSpareRoomOfTheAllocation)
         int32_t spare;
     };
     const Case cases[] = {
-        {&plain, 300, 0},   {&plain, 200, 100},  {&plain, 400, -100}, {&plain, 0, 300},
-        {&aligned, 128, 0}, {&aligned, 100, 0},  {&aligned, 64, 64},  {&aligned, 129, -64},
+        {&plain, 300, 0},
+        {&plain, 200, 100},
+        {&plain, 400, -100},
+        {&plain, 0, 300},
+        {&aligned, 128, 0},
+        {&aligned, 100, 0},
+        {&aligned, 64, 64},
+        {&aligned, 129, -64},
         // Far too small stays negative rather than wrapping to spare room.
         {&plain, kMax, std::numeric_limits<int32_t>::min()},
         {&aligned, kMax - 10, std::numeric_limits<int32_t>::min()},

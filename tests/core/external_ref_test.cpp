@@ -18,7 +18,7 @@ public:
     ZEQRESULT OnRefReleased(unsigned int count) override
     {
         released.push_back(count);
-        return ZEQ_E_FAIL;  // the counter ignores what a sink answers
+        return ZEQ_E_FAIL; // the counter ignores what a sink answers
     }
     std::vector<unsigned int> added;
     std::vector<unsigned int> released;

@@ -97,11 +97,13 @@ TYPED_TEST(InjectHookTest, InstallReturnsThePreviousFactoryAndEmptyRestoresTheDe
     auto previous = zeq::setInjectHook(TestFixture::Making(&destroyedB, 0, 0));
     ASSERT_TRUE(previous);
     T* made = nullptr;
-    EXPECT_EQ(previous(made), 0);   // the first factory: counts into A
+    EXPECT_EQ(previous(made), 0); // the first factory: counts into A
     delete made;
     EXPECT_EQ(destroyedA.load(), 1);
 
-    { auto hook = zeq::InterfaceHookFactory<T>::Create(); }
+    {
+        auto hook = zeq::InterfaceHookFactory<T>::Create();
+    }
     EXPECT_EQ(destroyedB.load(), 1);
 
     auto second = zeq::setInjectHook(typename TestFixture::Factory());

@@ -23,10 +23,7 @@ constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 
-json::Value Str(const char* text)
-{
-    return json::Value(std::string(text));
-}
+json::Value Str(const char* text) { return json::Value(std::string(text)); }
 
 // ---- numeric fields kept in step ----
 
@@ -40,10 +37,7 @@ struct NumberCase {
     double d;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonNumbers : public ::testing::TestWithParam<NumberCase> {};
 
@@ -76,29 +70,28 @@ TEST_P(JsonNumbers, FieldsAgreeAndSurviveCopyAndAssignment)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JsonNumbers,
-    ::testing::Values(
-        NumberCase{"Int", json::Value(7), 7, 7, 7u, 7.0f, 7.0},
-        // A negative number leaves the unsigned field alone.
-        NumberCase{"NegativeInt", json::Value(-3), -3, -3, 0u, -3.0f, -3.0},
-        NumberCase{"Int64TakesLow32Bits", json::Value::FromInt64(4294967303LL), 7, 4294967303LL, 7u, 4294967303.0f,
-                   4294967303.0},
-        NumberCase{"NegativeInt64", json::Value::FromInt64(-1), -1, -1, 0u, -1.0f, -1.0},
-        NumberCase{"UnsignedKeepsItsBits", json::Value::FromUInt(4294967295u), -1, 4294967295LL, 4294967295u,
-                   4294967295.0f, 4294967295.0},
-        NumberCase{"DoubleTruncatesTowardZero", json::Value::FromDouble(-2.7), -2, -2, 0u, -2.7f, -2.7},
-        NumberCase{"PositiveDouble", json::Value::FromDouble(3.9), 3, 3, 3u, 3.9f, 3.9},
-        NumberCase{"FloatTruncates", json::Value::FromFloat(2.5f), 2, 2, 2u, 2.5f, 2.5},
-        // Beyond a target's range the conversion saturates.
-        NumberCase{"HugeDoubleSaturates", json::Value::FromDouble(1e30), kInt32Max, kInt64Max, 0xFFFFFFFFu, 1e30f,
-                   1e30},
-        NumberCase{"HugeNegativeDoubleSaturates", json::Value::FromDouble(-1e30), kInt32Min, kInt64Min, 0u, -1e30f,
-                   -1e30},
-        NumberCase{"DoubleBeyondFloat", json::Value::FromDouble(1e300), kInt32Max, kInt64Max, 0xFFFFFFFFu, FLT_MAX,
-                   1e300},
-        NumberCase{"DoubleAboveInt32", json::Value::FromDouble(4294967296.5), kInt32Max, 4294967296LL, 0u,
-                   4294967296.0f, 4294967296.5},
-        NumberCase{"NaNGivesZero", json::Value::FromDouble(std::nan("")), 0, 0, 0u,
-                   std::numeric_limits<float>::quiet_NaN(), std::nan("")}),
+    ::testing::Values(NumberCase{"Int", json::Value(7), 7, 7, 7u, 7.0f, 7.0},
+                      // A negative number leaves the unsigned field alone.
+                      NumberCase{"NegativeInt", json::Value(-3), -3, -3, 0u, -3.0f, -3.0},
+                      NumberCase{"Int64TakesLow32Bits", json::Value::FromInt64(4294967303LL), 7, 4294967303LL, 7u,
+                                 4294967303.0f, 4294967303.0},
+                      NumberCase{"NegativeInt64", json::Value::FromInt64(-1), -1, -1, 0u, -1.0f, -1.0},
+                      NumberCase{"UnsignedKeepsItsBits", json::Value::FromUInt(4294967295u), -1, 4294967295LL,
+                                 4294967295u, 4294967295.0f, 4294967295.0},
+                      NumberCase{"DoubleTruncatesTowardZero", json::Value::FromDouble(-2.7), -2, -2, 0u, -2.7f, -2.7},
+                      NumberCase{"PositiveDouble", json::Value::FromDouble(3.9), 3, 3, 3u, 3.9f, 3.9},
+                      NumberCase{"FloatTruncates", json::Value::FromFloat(2.5f), 2, 2, 2u, 2.5f, 2.5},
+                      // Beyond a target's range the conversion saturates.
+                      NumberCase{"HugeDoubleSaturates", json::Value::FromDouble(1e30), kInt32Max, kInt64Max,
+                                 0xFFFFFFFFu, 1e30f, 1e30},
+                      NumberCase{"HugeNegativeDoubleSaturates", json::Value::FromDouble(-1e30), kInt32Min, kInt64Min,
+                                 0u, -1e30f, -1e30},
+                      NumberCase{"DoubleBeyondFloat", json::Value::FromDouble(1e300), kInt32Max, kInt64Max, 0xFFFFFFFFu,
+                                 FLT_MAX, 1e300},
+                      NumberCase{"DoubleAboveInt32", json::Value::FromDouble(4294967296.5), kInt32Max, 4294967296LL, 0u,
+                                 4294967296.0f, 4294967296.5},
+                      NumberCase{"NaNGivesZero", json::Value::FromDouble(std::nan("")), 0, 0, 0u,
+                                 std::numeric_limits<float>::quiet_NaN(), std::nan("")}),
     CaseName<NumberCase>);
 
 // ---- equality ----
@@ -110,10 +103,7 @@ struct EqualCase {
     bool equal;
 };
 
-void PrintTo(const EqualCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const EqualCase& c, std::ostream* os) { *os << c.name; }
 
 class JsonEquality : public ::testing::TestWithParam<EqualCase> {};
 
@@ -140,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         EqualCase{"IntAndUnsignedBits", json::Value(-1), json::Value::FromUInt(4294967295u), true},
         // A 32-bit value on the left meets the low 32 bits of a 64-bit one...
         EqualCase{"IntAndLow32OfInt64", json::Value(5), json::Value::FromInt64(4294967301LL), true},
-        EqualCase{"UnsignedSignExtendedAgainstInt64", json::Value::FromUInt(4294967295u),
-                  json::Value::FromInt64(-1), true},
+        EqualCase{
+            "UnsignedSignExtendedAgainstInt64", json::Value::FromUInt(4294967295u), json::Value::FromInt64(-1), true},
         // ...while a 64-bit value on the left compares all 64 bits.
         EqualCase{"Int64AndInt", json::Value::FromInt64(4294967301LL), json::Value(5), false},
         EqualCase{"Int64AndUnsignedZeroExtended", json::Value::FromInt64(4294967295LL),
@@ -152,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         EqualCase{"FloatAndInt", json::Value::FromFloat(2.0f), json::Value(2), true},
         EqualCase{"FloatAndFloat", json::Value::FromFloat(0.5f), json::Value::FromFloat(0.25f), false},
         EqualCase{"DoubleWinsOverFloat", json::Value::FromFloat(0.1f), json::Value::FromDouble(0.1), false},
-        EqualCase{"NaNIsNeverEqual", json::Value::FromDouble(std::nan("")), json::Value::FromDouble(std::nan("")),
-                  false},
-        EqualCase{"ArraysByElement", Arr({json::Value(1), Str("x")}),
-                  Arr({json::Value::FromDouble(1.0), Str("x")}), true},
+        EqualCase{
+            "NaNIsNeverEqual", json::Value::FromDouble(std::nan("")), json::Value::FromDouble(std::nan("")), false},
+        EqualCase{
+            "ArraysByElement", Arr({json::Value(1), Str("x")}), Arr({json::Value::FromDouble(1.0), Str("x")}), true},
         EqualCase{"ArraysOfOtherLength", Arr({json::Value(1)}), Arr({json::Value(1), json::Value(1)}), false},
         EqualCase{"ObjectsByMember", Obj({{"a", json::Value(1)}, {"b", Arr({})}}),
                   Obj({{"b", Arr({})}, {"a", json::Value::FromUInt(1)}}), true},
@@ -374,9 +364,9 @@ TEST(JsonArray, InsertFindAndHasValue)
     array.insert(1, json::Value(2));
     array.insert(array.size(), json::Value(4));
     array.insert(0, json::Value(0));
-    array.insert(99, json::Value(5));  // past the end: appended
+    array.insert(99, json::Value(5)); // past the end: appended
     EXPECT_EQ(json::SerializeArray(array), "[0,1,2,3,4,5]");
-    array.insert(0, array[3]);  // an element of the array itself
+    array.insert(0, array[3]); // an element of the array itself
     EXPECT_EQ(json::SerializeArray(array), "[3,0,1,2,3,4,5]");
 
     // Found by the values' equality, so a double finds an integer.

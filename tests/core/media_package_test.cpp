@@ -106,12 +106,20 @@ TEST_F(MediaPackageTest, DataRangeStaysInsideTheDataBlock)
     };
     // Applied in order; each step sees the offset and length left by the ones before.
     const Step steps[] = {
-        {false, 10, ZEQ_E_INVALIDARG}, {false, 8, ZEQ_S_OK},  {true, 1, ZEQ_E_INVALIDARG},
-        {false, 0, ZEQ_S_OK},          {true, 4, ZEQ_S_OK},   {false, 5, ZEQ_E_INVALIDARG},
-        {false, 4, ZEQ_S_OK},          {true, 8, ZEQ_E_INVALIDARG},
+        {false, 10, ZEQ_E_INVALIDARG},
+        {false, 8, ZEQ_S_OK},
+        {true, 1, ZEQ_E_INVALIDARG},
+        {false, 0, ZEQ_S_OK},
+        {true, 4, ZEQ_S_OK},
+        {false, 5, ZEQ_E_INVALIDARG},
+        {false, 4, ZEQ_S_OK},
+        {true, 8, ZEQ_E_INVALIDARG},
         // Sums that would wrap around in 32 bits.
-        {true, kMax, ZEQ_E_INVALIDARG}, {false, kMax - 2, ZEQ_E_INVALIDARG},
-        {false, 0, ZEQ_S_OK},          {true, 8, ZEQ_S_OK},   {false, kMax, ZEQ_E_INVALIDARG},
+        {true, kMax, ZEQ_E_INVALIDARG},
+        {false, kMax - 2, ZEQ_E_INVALIDARG},
+        {false, 0, ZEQ_S_OK},
+        {true, 8, ZEQ_S_OK},
+        {false, kMax, ZEQ_E_INVALIDARG},
     };
     uint32_t offset = 0, length = 0;
     for (const Step& s : steps) {

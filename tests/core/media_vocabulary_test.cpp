@@ -9,9 +9,8 @@ namespace {
 TEST(MediaVocabulary, SessionTypeLabels)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "[Audio]"},         {1, "[Video]"},       {2, "[ScreenShare]"}, {3, "[AudioSlide]"},
-        {4, "[Application]"},   {5, "[Gamestate]"},   {6, "[Unknown]"},     {-1, "[Unknown]"},
-        {0x7fffffff, "[Unknown]"},
+        {0, "[Audio]"},     {1, "[Video]"},   {2, "[ScreenShare]"}, {3, "[AudioSlide]"},       {4, "[Application]"},
+        {5, "[Gamestate]"}, {6, "[Unknown]"}, {-1, "[Unknown]"},    {0x7fffffff, "[Unknown]"},
     };
     for (const auto& [type, label] : cases)
         EXPECT_STREQ(zeq::ZeqSessionTypeLabel(type), label) << type;
@@ -25,8 +24,8 @@ TEST(MediaVocabulary, RawVideoRowBytes)
         int bytes;
     };
     const Case cases[] = {
-        {1, 5, 5},   {4, 6, 6},    {5, 5, 12},  {6, 2, 4},   {7, 5, 16}, {10, 4, 12},
-        {11, 5, 20}, {18, 1, 4},   {19, 5, 0},  {22, 5, 0},  {0, 5, 0},  {7, 0, 0},
+        {1, 5, 5},   {4, 6, 6},  {5, 5, 12}, {6, 2, 4},  {7, 5, 16}, {10, 4, 12},
+        {11, 5, 20}, {18, 1, 4}, {19, 5, 0}, {22, 5, 0}, {0, 5, 0},  {7, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zeq::ZeqVideoRawRowBytes(c.type, c.width), c.bytes) << c.type << "/" << c.width;

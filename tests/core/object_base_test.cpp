@@ -45,11 +45,11 @@ private:
 
 TEST(ObjectBase, UnknownIdHasTheFixedBytes)
 {
-    const uint8_t expected[16] = {0x00, 0x00, 0x00, 0x00, 0x13, 0x20, 0x14, 0x01,
-                                  0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+    const uint8_t expected[16] = {
+        0x00, 0x00, 0x00, 0x00, 0x13, 0x20, 0x14, 0x01, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
     EXPECT_EQ(std::memcmp(&zeq::IID_IZeqUnknown, expected, 16), 0);
-    const uint8_t notifier[16] = {0xe9, 0x80, 0x82, 0x21, 0xe3, 0x33, 0x19, 0x47,
-                                  0xaa, 0xba, 0xd6, 0x36, 0x02, 0x4e, 0xc8, 0x54};
+    const uint8_t notifier[16] = {
+        0xe9, 0x80, 0x82, 0x21, 0xe3, 0x33, 0x19, 0x47, 0xaa, 0xba, 0xd6, 0x36, 0x02, 0x4e, 0xc8, 0x54};
     EXPECT_EQ(std::memcmp(&zeq::IID_IZeqMediaEventNotifier, notifier, 16), 0);
     EXPECT_TRUE(zeq::IID_IZeqGamestateTrack != zeq::IID_IZeqUnknown);
 }
@@ -125,7 +125,7 @@ TEST(ObjectBase, ReleaseHeldUnknownDropsTheHoldersReference)
     held = obj;
     zeq::ReleaseHeldUnknown(held);
     EXPECT_EQ(destroyed, 1);
-    zeq::ReleaseHeldUnknown(held);  // empty holder: nothing happens
+    zeq::ReleaseHeldUnknown(held); // empty holder: nothing happens
 }
 
 // A package-like class that is recycled instead of deleted.

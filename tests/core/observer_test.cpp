@@ -47,7 +47,7 @@ TEST_F(ObserverTest, RegistrationResults)
     EXPECT_EQ(notifier->AddObserver(&a), ZEQ_E_ALREADYEXIST);
     EXPECT_TRUE(capture.Contains("CZeqMediaEventNotifier::AddObserver, observer was already exist, pObserver = "));
     notifier->Raise(7);
-    EXPECT_EQ(log, (Log{{1, 7}}));  // once per event despite the second add
+    EXPECT_EQ(log, (Log{{1, 7}})); // once per event despite the second add
 
     EXPECT_EQ(notifier->RemoveObserver(&b), ZEQ_E_FAIL);
     EXPECT_EQ(notifier->RemoveObserver(&a), ZEQ_S_OK);
@@ -64,12 +64,13 @@ TEST_F(ObserverTest, TraceLinesCarryObserverAndAddresses)
     char self[40];
     std::snprintf(obs, sizeof obs, "0x%lx", reinterpret_cast<unsigned long>(&a));
     std::snprintf(self, sizeof self, " [this=0x%lx]", reinterpret_cast<unsigned long>(notifier));
-    EXPECT_TRUE(capture.Has(std::string("CZeqMediaEventNotifier::AddObserver, observer was already exist, pObserver = ") +
-                            obs + self));
+    EXPECT_TRUE(capture.Has(
+        std::string("CZeqMediaEventNotifier::AddObserver, observer was already exist, pObserver = ") + obs + self));
     bool sawAddMember = false;
     for (const auto& line : capture.Lines())
-        sawAddMember |= line.text.rfind(std::string("CZeqObserverManager::addMember, obs=") + obs + " [this=0x", 0) == 0 &&
-                        line.level == 2 && line.module == "ZEQ";
+        sawAddMember |=
+            line.text.rfind(std::string("CZeqObserverManager::addMember, obs=") + obs + " [this=0x", 0) == 0 &&
+            line.level == 2 && line.module == "ZEQ";
     EXPECT_TRUE(sawAddMember);
 }
 
@@ -146,7 +147,7 @@ TEST_F(ObserverTest, CallbackAddingAnObserverTellsItFromTheNextEvent)
     ASSERT_EQ(notifier->AddObserver(&a), ZEQ_S_OK);
     a.action = [&] {
         (void)notifier->AddObserver(&b);
-        (void)notifier->AddObserver(&a);  // itself again: already there
+        (void)notifier->AddObserver(&a); // itself again: already there
     };
     notifier->Raise(1);
     a.action = nullptr;
@@ -223,8 +224,8 @@ TEST_F(ObserverTest, FailedGroupLockRefusesAndChangesNothing)
         EXPECT_EQ(group->count(), 1u) << c.line;
     }
     EXPECT_EQ(walked, 0);
-    EXPECT_EQ(group->forEachMember("CTestNotifier::Raise", [&](zeqtest::ITestObserver* o) { o->OnEvent(3); }),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        group->forEachMember("CTestNotifier::Raise", [&](zeqtest::ITestObserver* o) { o->OnEvent(3); }), ZEQ_S_OK);
     EXPECT_EQ(log, (Log{{1, 3}}));
     group->Release();
 }

@@ -143,8 +143,8 @@ TEST(PackageAllocatorFactory, ConstructionAndDestructionAreTraced)
     EXPECT_EQ(lines[0].level, 3u);
     EXPECT_EQ(lines[0].text, std::string("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite begin") + self);
     EXPECT_EQ(lines[1].level, 2u);
-    EXPECT_EQ(lines[1].text,
-              std::string("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite end, uiAllignment=16") + self);
+    EXPECT_EQ(
+        lines[1].text, std::string("CZeqPackageAllocatorLite::CZeqPackageAllocatorLite end, uiAllignment=16") + self);
     EXPECT_EQ(lines[2].level, 3u);
     EXPECT_EQ(lines[2].text, std::string("CZeqPackageAllocatorLite::~CZeqPackageAllocatorLite begin") + self);
     EXPECT_EQ(lines[3].level, 2u);
@@ -205,7 +205,7 @@ TEST_F(PackageAllocatorTest, BestFitOfFreedBlocks)
         uint32_t allocatedBytes, freeBytes, freeCount;
     };
     const Case cases[] = {
-        {{80, 136, 108}, 2, 80 + 136 + 108, 80 + 136, 2}, // spares -20, 36, 8: smallest room
+        {{80, 136, 108}, 2, 80 + 136 + 108, 80 + 136, 2},    // spares -20, 36, 8: smallest room
         {{130, 100, 101}, 1, 130 + 100 + 101, 130 + 101, 2}, // an exact fit wins at once
         {{120, 120}, 0, 240, 120, 1},                        // ties: the first
         {{80, 96}, kResized, 80 + 100, 80, 1},               // spares -20, -4: largest, resized
@@ -268,7 +268,8 @@ static void RunMixedTraffic(IZeqMediaPackageAllocator* allocator, const std::vec
     };
     for (int step = 0; step < 4000; ++step) {
         SCOPED_TRACE(step);
-        const bool request = step < fill || (step >= 2 * fill && (held.empty() || (held.size() < mostHeld && next(2) == 0)));
+        const bool request =
+            step < fill || (step >= 2 * fill && (held.empty() || (held.size() < mostHeld && next(2) == 0)));
         if (request) {
             const uint32_t size = sizes[next(static_cast<uint32_t>(sizes.size()))];
             // Front to back: an exact fit at once, else the least spare room,
@@ -408,7 +409,8 @@ TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
     const std::string self = SelfSuffix(Lite(allocator));
     IZeqMediaPackage* package = reinterpret_cast<IZeqMediaPackage*>(1);
     EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax - 3, &package), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(std::string("CZeqPackageAllocatorLite::generateDataMem, allocate fail, size=4294967292") + self));
+    EXPECT_TRUE(
+        capture.Has(std::string("CZeqPackageAllocatorLite::generateDataMem, allocate fail, size=4294967292") + self));
     const zeq::_packagesGraph after = Graph(allocator);
     EXPECT_EQ(after.uFreeCount, 1u);
     EXPECT_EQ(after.uAllocatedCount, 2u);
@@ -417,7 +419,8 @@ TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
 
     capture.Clear();
     EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, kMax, 10, &package), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(std::string("CZeqPackageAllocatorLite::generateFormatMem, allocate fail, size=4294967295") + self));
+    EXPECT_TRUE(
+        capture.Has(std::string("CZeqPackageAllocatorLite::generateFormatMem, allocate fail, size=4294967295") + self));
     EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
 
     // The pool still serves ordinary requests.

@@ -21,13 +21,10 @@ TEST_P(ResultCodeTest, PlainAndMaskTests)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ResultCodeTest,
-                         ::testing::Values(ResultCase{0, false, false},
-                                           ResultCase{0x46000001, true, false},
-                                           ResultCase{0x46004001, true, true},
-                                           ResultCase{0x46004103, true, true},
-                                           ResultCase{0x46010002, true, false},  // bits 15-12 zero
-                                           ResultCase{0x46014101, true, true},
-                                           ResultCase{0x00000fff, true, false},
+                         ::testing::Values(ResultCase{0, false, false}, ResultCase{0x46000001, true, false},
+                                           ResultCase{0x46004001, true, true}, ResultCase{0x46004103, true, true},
+                                           ResultCase{0x46010002, true, false}, // bits 15-12 zero
+                                           ResultCase{0x46014101, true, true}, ResultCase{0x00000fff, true, false},
                                            ResultCase{0x0000f000, true, true}));
 
 TEST(ResultCodeValues, KeepTheirExactNumbers)

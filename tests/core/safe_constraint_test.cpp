@@ -45,10 +45,7 @@ struct HandlerCall {
 };
 std::vector<HandlerCall> g_calls;
 
-void RecordCall(const char* message, void* pointer, int error)
-{
-    g_calls.push_back({message, pointer, error, errno});
-}
+void RecordCall(const char* message, void* pointer, int error) { g_calls.push_back({message, pointer, error, errno}); }
 
 TEST_F(SafeLogTest, DefaultHandlerWritesOneLineThroughTheLogger)
 {
@@ -117,8 +114,8 @@ TEST_F(SafeLogTest, LinesAboveTheLoggerLevelAreDropped)
         unsigned lineLevel;
         bool written;
     };
-    const Case cases[] = {{1, 0, true}, {1, 1, true}, {1, 2, false}, {3, 3, true},
-                          {3, 4, false}, {0, 0, true}, {0, 1, false}};
+    const Case cases[] = {
+        {1, 0, true}, {1, 1, true}, {1, 2, false}, {3, 3, true}, {3, 4, false}, {0, 0, true}, {0, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "logger " << c.loggerLevel << ", line " << c.lineLevel);
         Logged().clear();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kHuge = SIZE_MAX;  // top bit set: beyond the largest size
+constexpr size_t kHuge = SIZE_MAX; // top bit set: beyond the largest size
 
 // One block: a source "01234567", a guard "wxyz", the destination
 // "ABCDEFGH" and a guard "WXYZ". A source inside the block makes overlaps.
@@ -25,11 +25,16 @@ struct Memory {
     const char* src(Src s)
     {
         switch (s) {
-        case Src::Null: return nullptr;
-        case Src::Apart: return bytes;
-        case Src::Dest: return bytes + 12;
-        case Src::DestPlus2: return bytes + 14;
-        case Src::DestMinus2: return bytes + 10;
+        case Src::Null:
+            return nullptr;
+        case Src::Apart:
+            return bytes;
+        case Src::Dest:
+            return bytes + 12;
+        case Src::DestPlus2:
+            return bytes + 14;
+        case Src::DestMinus2:
+            return bytes + 10;
         }
         return nullptr;
     }
@@ -45,14 +50,11 @@ struct MemCase {
     Src src;
     size_t n;
     int result;
-    const char* message;  // null: no constraint reported
-    std::string after;    // the eight destination bytes afterwards
+    const char* message; // null: no constraint reported
+    std::string after;   // the eight destination bytes afterwards
 };
 
-void PrintTo(const MemCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const MemCase& c, std::ostream* os) { *os << c.name; }
 
 // memcpy_s and memmove_s take the same arguments and share the table form.
 using CopyFunction = int (*)(void*, size_t, const void*, size_t);
@@ -74,10 +76,7 @@ protected:
 
 class MemcpyS : public MemCopyTest {};
 
-TEST_P(MemcpyS, Case)
-{
-    Run(&memcpy_s);
-}
+TEST_P(MemcpyS, Case) { Run(&memcpy_s); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MemcpyS,
@@ -89,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemCase{"NullSrc", Dest::Block, 8, Src::Null, 4, 22, "memcpy_s: src is NULL", "ABCDEFGH"},
         // The whole destination size counts: one byte to copy still overlaps.
         MemCase{"SrcInsideDmax", Dest::Block, 8, Src::DestPlus2, 1, 22, "memcpy_s: overlap undefined", "ABCDEFGH"},
-        MemCase{"DestInsideSrcRange", Dest::Block, 8, Src::DestMinus2, 4, 22, "memcpy_s: overlap undefined",
-                "ABCDEFGH"},
+        MemCase{
+            "DestInsideSrcRange", Dest::Block, 8, Src::DestMinus2, 4, 22, "memcpy_s: overlap undefined", "ABCDEFGH"},
         MemCase{"SrcEndsAtDest", Dest::Block, 8, Src::DestMinus2, 2, 0, nullptr, "yzCDEFGH"},
         MemCase{"SrcIsDest", Dest::Block, 8, Src::Dest, 8, 0, nullptr, "ABCDEFGH"},
         MemCase{"NothingToCopy", Dest::Block, 0, Src::Apart, 0, 0, nullptr, "ABCDEFGH"},
@@ -105,10 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MemmoveS : public MemCopyTest {};
 
-TEST_P(MemmoveS, Case)
-{
-    Run(&memmove_s);
-}
+TEST_P(MemmoveS, Case) { Run(&memmove_s); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MemmoveS,
@@ -116,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemCase{"NullDest", Dest::Null, 8, Src::Apart, 4, 22, "memmove_s: dest is null", "ABCDEFGH"},
         MemCase{"DmaxAboveMax", Dest::Block, kHuge, Src::Apart, 4, 22, "memmove_s: dmax exceeds max", "ABCDEFGH"},
         // A refused count or source clears the whole destination.
-        MemCase{"NAboveMax", Dest::Block, 8, Src::Apart, kHuge, 22, "memmove_s: n exceeds max",
-                Bytes("\0\0\0\0\0\0\0\0")},
+        MemCase{
+            "NAboveMax", Dest::Block, 8, Src::Apart, kHuge, 22, "memmove_s: n exceeds max", Bytes("\0\0\0\0\0\0\0\0")},
         MemCase{"NAboveDmax", Dest::Block, 4, Src::Apart, 6, 22, "memmove_s: n exceeds max", Bytes("\0\0\0\0EFGH")},
         MemCase{"NullSrc", Dest::Block, 8, Src::Null, 4, 22, "memmove_s: src is null", Bytes("\0\0\0\0\0\0\0\0")},
         MemCase{"OverlapForward", Dest::Block, 8, Src::DestPlus2, 4, 0, nullptr, "CDEFEFGH"},
@@ -140,10 +136,7 @@ struct SetCase {
     std::string after;
 };
 
-void PrintTo(const SetCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const SetCase& c, std::ostream* os) { *os << c.name; }
 
 class MemsetS : public ConstraintRecorder, public ::testing::WithParamInterface<SetCase> {};
 
@@ -159,17 +152,21 @@ TEST_P(MemsetS, Case)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MemsetS,
-    ::testing::Values(
-        SetCase{"NullDest", Dest::Null, 8, 0xAB, 4, 22, "memset_s: s is null", "ABCDEFGH"},
-        SetCase{"SmaxAboveMax", Dest::Block, kHuge, 0xAB, 4, 22, "memset_s: smax exceeds max", "ABCDEFGH"},
-        // A refused count still fills what the destination holds.
-        SetCase{"NAboveMax", Dest::Block, 8, 0xAB, kHuge, 22, "memset_s: n exceeds max",
-                "\xAB\xAB\xAB\xAB\xAB\xAB\xAB\xAB"},
-        SetCase{"NAboveSmax", Dest::Block, 4, 0xAB, 6, 22, "memset_s: n exceeds smax", "\xAB\xAB\xAB\xAB" "EFGH"},
-        SetCase{"Part", Dest::Block, 8, 0xAB, 3, 0, nullptr, "\xAB\xAB\xAB" "DEFGH"},
-        SetCase{"Full", Dest::Block, 8, '#', 8, 0, nullptr, "########"},
-        SetCase{"LowByteOfValue", Dest::Block, 8, 0x123, 2, 0, nullptr, "##CDEFGH"},
-        SetCase{"NothingToFill", Dest::Block, 8, 0xAB, 0, 0, nullptr, "ABCDEFGH"}),
+    ::testing::Values(SetCase{"NullDest", Dest::Null, 8, 0xAB, 4, 22, "memset_s: s is null", "ABCDEFGH"},
+                      SetCase{
+                          "SmaxAboveMax", Dest::Block, kHuge, 0xAB, 4, 22, "memset_s: smax exceeds max", "ABCDEFGH"},
+                      // A refused count still fills what the destination holds.
+                      SetCase{"NAboveMax", Dest::Block, 8, 0xAB, kHuge, 22, "memset_s: n exceeds max",
+                              "\xAB\xAB\xAB\xAB\xAB\xAB\xAB\xAB"},
+                      SetCase{"NAboveSmax", Dest::Block, 4, 0xAB, 6, 22, "memset_s: n exceeds smax",
+                              "\xAB\xAB\xAB\xAB"
+                              "EFGH"},
+                      SetCase{"Part", Dest::Block, 8, 0xAB, 3, 0, nullptr,
+                              "\xAB\xAB\xAB"
+                              "DEFGH"},
+                      SetCase{"Full", Dest::Block, 8, '#', 8, 0, nullptr, "########"},
+                      SetCase{"LowByteOfValue", Dest::Block, 8, 0x123, 2, 0, nullptr, "##CDEFGH"},
+                      SetCase{"NothingToFill", Dest::Block, 8, 0xAB, 0, 0, nullptr, "ABCDEFGH"}),
     CaseName<SetCase>);
 
 } // namespace

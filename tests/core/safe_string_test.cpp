@@ -12,7 +12,7 @@
 namespace {
 
 constexpr size_t kHuge = SIZE_MAX;
-constexpr int kNull = -1;  // a null pointer in place of an offset
+constexpr int kNull = -1; // a null pointer in place of an offset
 
 // A twelve-byte block between two guards. The destination and, for the
 // overlap cases, the source are offsets into it.
@@ -33,21 +33,18 @@ struct Block {
 
 struct CopyCase {
     const char* name;
-    std::string initial;  // twelve bytes of the block before the call
+    std::string initial; // twelve bytes of the block before the call
     int destAt;
     size_t dmax;
-    const char* src;  // a separate source text, used when srcAt is kNull
+    const char* src; // a separate source text, used when srcAt is kNull
     int srcAt;
     size_t n;
     int result;
     const char* message;
-    std::string after;  // twelve bytes afterwards
+    std::string after; // twelve bytes afterwards
 };
 
-void PrintTo(const CopyCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kFresh = "xxxxxxxxxxxx";
 
@@ -65,33 +62,33 @@ TEST_P(StrncpyS, Case)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrncpyS,
-    ::testing::Values(
-        CopyCase{"NullDest", kFresh, kNull, 8, "abc", kNull, 3, 22, "strncpy_s: dest is null", kFresh},
-        CopyCase{"DmaxZero", kFresh, 0, 0, "abc", kNull, 3, 22, "strncpy_s: dmax is 0", kFresh},
-        CopyCase{"DmaxAboveMax", kFresh, 0, kHuge, "abc", kNull, 3, 22, "strncpy_s: dmax exceeds max", kFresh},
-        CopyCase{"NullSrc", kFresh, 0, 8, nullptr, kNull, 3, 22, "strncpy_s: src is null", kFresh},
-        CopyCase{"NAboveMax", kFresh, 0, 8, "abc", kNull, kHuge, 22, "strncpy_s: n exceeds max", kFresh},
-        // Cut to dmax - 1 characters and terminated; the truncation is
-        // reported, then the copy is made.
-        CopyCase{"Truncated", kFresh, 0, 4, "abcdef", kNull, 10, 84,
-                 "strncpy_s: copy was truncated (not enough space in dest)", Bytes("abc\0xxxxxxxx")},
-        CopyCase{"NEqualsDmaxTruncates", kFresh, 0, 6, "abcdef", kNull, 6, 84,
-                 "strncpy_s: copy was truncated (not enough space in dest)", Bytes("abcde\0xxxxxx")},
-        CopyCase{"ShortSourceFits", kFresh, 0, 4, "ab", kNull, 10, 0, nullptr, Bytes("ab\0xxxxxxxxx")},
-        CopyCase{"ExactFit", kFresh, 0, 7, "abcdef", kNull, 10, 0, nullptr, Bytes("abcdef\0xxxxx")},
-        CopyCase{"NBelowDmax", kFresh, 0, 8, "abcdef", kNull, 3, 0, nullptr, Bytes("abc\0xxxxxxxx")},
-        // Below dmax, n counts: a shorter source is padded with zero bytes.
-        CopyCase{"PaddedToN", kFresh, 0, 8, "ab", kNull, 5, 0, nullptr, Bytes("ab\0\0\0\0xxxxxx")},
-        CopyCase{"NZero", kFresh, 0, 8, "abc", kNull, 0, 0, nullptr, Bytes("\0xxxxxxxxxxx")},
-        CopyCase{"SrcIsDest", Bytes("abc\0xxxxxxxx"), 0, 8, nullptr, 0, 10, 22, "strncpy_s: overlap undefined",
-                 Bytes("abc\0xxxxxxxx")},
-        CopyCase{"SrcInsideCopy", Bytes("xxabc\0xxxxxx"), 0, 8, nullptr, 2, 10, 22, "strncpy_s: overlap undefined",
-                 Bytes("xxabc\0xxxxxx")},
-        CopyCase{"DestInsideSrcString", Bytes("abcdef\0xxxxx"), 2, 6, nullptr, 0, 10, 22,
-                 "strncpy_s: overlap undefined", Bytes("abcdef\0xxxxx")},
-        // The source string ends before the destination starts: no overlap.
-        CopyCase{"DestAfterShortSrc", Bytes("a\0xxxxxxxxxx"), 4, 4, nullptr, 0, 10, 0, nullptr,
-                 Bytes("a\0xxa\0xxxxxx")}),
+    ::testing::Values(CopyCase{"NullDest", kFresh, kNull, 8, "abc", kNull, 3, 22, "strncpy_s: dest is null", kFresh},
+                      CopyCase{"DmaxZero", kFresh, 0, 0, "abc", kNull, 3, 22, "strncpy_s: dmax is 0", kFresh},
+                      CopyCase{
+                          "DmaxAboveMax", kFresh, 0, kHuge, "abc", kNull, 3, 22, "strncpy_s: dmax exceeds max", kFresh},
+                      CopyCase{"NullSrc", kFresh, 0, 8, nullptr, kNull, 3, 22, "strncpy_s: src is null", kFresh},
+                      CopyCase{"NAboveMax", kFresh, 0, 8, "abc", kNull, kHuge, 22, "strncpy_s: n exceeds max", kFresh},
+                      // Cut to dmax - 1 characters and terminated; the truncation is
+                      // reported, then the copy is made.
+                      CopyCase{"Truncated", kFresh, 0, 4, "abcdef", kNull, 10, 84,
+                               "strncpy_s: copy was truncated (not enough space in dest)", Bytes("abc\0xxxxxxxx")},
+                      CopyCase{"NEqualsDmaxTruncates", kFresh, 0, 6, "abcdef", kNull, 6, 84,
+                               "strncpy_s: copy was truncated (not enough space in dest)", Bytes("abcde\0xxxxxx")},
+                      CopyCase{"ShortSourceFits", kFresh, 0, 4, "ab", kNull, 10, 0, nullptr, Bytes("ab\0xxxxxxxxx")},
+                      CopyCase{"ExactFit", kFresh, 0, 7, "abcdef", kNull, 10, 0, nullptr, Bytes("abcdef\0xxxxx")},
+                      CopyCase{"NBelowDmax", kFresh, 0, 8, "abcdef", kNull, 3, 0, nullptr, Bytes("abc\0xxxxxxxx")},
+                      // Below dmax, n counts: a shorter source is padded with zero bytes.
+                      CopyCase{"PaddedToN", kFresh, 0, 8, "ab", kNull, 5, 0, nullptr, Bytes("ab\0\0\0\0xxxxxx")},
+                      CopyCase{"NZero", kFresh, 0, 8, "abc", kNull, 0, 0, nullptr, Bytes("\0xxxxxxxxxxx")},
+                      CopyCase{"SrcIsDest", Bytes("abc\0xxxxxxxx"), 0, 8, nullptr, 0, 10, 22,
+                               "strncpy_s: overlap undefined", Bytes("abc\0xxxxxxxx")},
+                      CopyCase{"SrcInsideCopy", Bytes("xxabc\0xxxxxx"), 0, 8, nullptr, 2, 10, 22,
+                               "strncpy_s: overlap undefined", Bytes("xxabc\0xxxxxx")},
+                      CopyCase{"DestInsideSrcString", Bytes("abcdef\0xxxxx"), 2, 6, nullptr, 0, 10, 22,
+                               "strncpy_s: overlap undefined", Bytes("abcdef\0xxxxx")},
+                      // The source string ends before the destination starts: no overlap.
+                      CopyCase{"DestAfterShortSrc", Bytes("a\0xxxxxxxxxx"), 4, 4, nullptr, 0, 10, 0, nullptr,
+                               Bytes("a\0xxa\0xxxxxx")}),
     CaseName<CopyCase>);
 
 // ---- strcmp_s ----
@@ -103,14 +100,11 @@ struct CompareCase {
     const char* s2;
     bool nullIndicator;
     int result;
-    int sign;  // of the indicator afterwards
+    int sign; // of the indicator afterwards
     const char* message;
 };
 
-void PrintTo(const CompareCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.name; }
 
 class StrcmpS : public ConstraintRecorder, public ::testing::WithParamInterface<CompareCase> {};
 
@@ -127,20 +121,20 @@ TEST_P(StrcmpS, Case)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StrcmpS,
-    ::testing::Values(
-        CompareCase{"NullIndicator", "a", 4, "a", true, 22, 0, "strcmp_s: indicator is null"},
-        CompareCase{"NullS1", nullptr, 4, "a", false, 22, -1, "strcmp_s: s1 is null"},
-        CompareCase{"NullS2", "a", 4, nullptr, false, 22, -1, "strcmp_s: s2 is null"},
-        CompareCase{"S1maxZero", "a", 0, "a", false, 22, -1, "strcmp_s: s1max is 0"},
-        CompareCase{"S1maxAboveMax", "a", kHuge, "a", false, 22, -1, "strcmp_s: s1max exceeds max"},
-        CompareCase{"S1Unterminated", "abcdef", 3, "abc", false, 22, -1, "strcmp_s: s1 is unterminated"},
-        // The zero byte must lie within the first s1max bytes.
-        CompareCase{"S1ZeroJustOutside", "abcdef", 6, "abcdef", false, 22, -1, "strcmp_s: s1 is unterminated"},
-        CompareCase{"Equal", "abcdef", 7, "abcdef", false, 0, 0, nullptr},
-        CompareCase{"Less", "abc", 4, "abd", false, 0, -1, nullptr},
-        CompareCase{"Greater", "b", 2, "a", false, 0, 1, nullptr},
-        // s2 is not bounded by s1max.
-        CompareCase{"S2Longer", "abc", 4, "abcdef", false, 0, -1, nullptr}),
+    ::testing::Values(CompareCase{"NullIndicator", "a", 4, "a", true, 22, 0, "strcmp_s: indicator is null"},
+                      CompareCase{"NullS1", nullptr, 4, "a", false, 22, -1, "strcmp_s: s1 is null"},
+                      CompareCase{"NullS2", "a", 4, nullptr, false, 22, -1, "strcmp_s: s2 is null"},
+                      CompareCase{"S1maxZero", "a", 0, "a", false, 22, -1, "strcmp_s: s1max is 0"},
+                      CompareCase{"S1maxAboveMax", "a", kHuge, "a", false, 22, -1, "strcmp_s: s1max exceeds max"},
+                      CompareCase{"S1Unterminated", "abcdef", 3, "abc", false, 22, -1, "strcmp_s: s1 is unterminated"},
+                      // The zero byte must lie within the first s1max bytes.
+                      CompareCase{
+                          "S1ZeroJustOutside", "abcdef", 6, "abcdef", false, 22, -1, "strcmp_s: s1 is unterminated"},
+                      CompareCase{"Equal", "abcdef", 7, "abcdef", false, 0, 0, nullptr},
+                      CompareCase{"Less", "abc", 4, "abd", false, 0, -1, nullptr},
+                      CompareCase{"Greater", "b", 2, "a", false, 0, 1, nullptr},
+                      // s2 is not bounded by s1max.
+                      CompareCase{"S2Longer", "abc", 4, "abcdef", false, 0, -1, nullptr}),
     CaseName<CompareCase>);
 
 // ---- strnlen_s ----
@@ -152,10 +146,7 @@ struct LengthCase {
     size_t length;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class StrnlenS : public ConstraintRecorder, public ::testing::WithParamInterface<LengthCase> {};
 

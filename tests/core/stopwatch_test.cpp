@@ -43,11 +43,8 @@ TEST_F(StopwatchTest, CountsBoundariesCrossed)
         long long secs;
     };
     const Case cases[] = {
-        {1500, 1999, 0, 0},
-        {1999, 2000, 1, 0},
-        {999999, 1000000, 1, 1},
-        {0, 2999999, 2999, 2},
-        {500000, 3400000, 2900, 3},
+        {1500, 1999, 0, 0},    {1999, 2000, 1, 0},         {999999, 1000000, 1, 1},
+        {0, 2999999, 2999, 2}, {500000, 3400000, 2900, 3},
     };
     for (const Case& c : cases) {
         zeq::timer_fact<corekit::timer_policy> watch(c.tag);
@@ -93,9 +90,9 @@ TEST_F(StopwatchTest, ExtremeTagsWrapInsteadOfOverflowing)
         long long elapsed;
     };
     const Case cases[] = {
-        {LLONG_MIN, 1, LLONG_MIN + 1},          // clock ahead of the tag
-        {LLONG_MIN, LLONG_MAX, -1},             // the widest forward distance
-        {LLONG_MAX, -5, LLONG_MAX - 3},         // tag at the maximum, clock far behind
+        {LLONG_MIN, 1, LLONG_MIN + 1},  // clock ahead of the tag
+        {LLONG_MIN, LLONG_MAX, -1},     // the widest forward distance
+        {LLONG_MAX, -5, LLONG_MAX - 3}, // tag at the maximum, clock far behind
         {LLONG_MAX, LLONG_MIN, 1},
     };
     for (const Case& c : cases) {

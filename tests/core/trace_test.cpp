@@ -28,7 +28,7 @@ TEST_F(TraceTest, LineFollowsTheConventions)
 {
     int object = 0;
     ZEQ_TRACE(zeq::ZEQ_TRACE_INFO, "CZeqThing::Start" << zeq::kv("cid", 7) << zeq::kv("name", "mic")
-                                                       << zeq::self(&object) << zeq::checkpoint);
+                                                      << zeq::self(&object) << zeq::checkpoint);
     const auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, 2u);

@@ -73,13 +73,13 @@ TEST_F(VideoSamplePackage, AttachingCopiesFormatAndDetails)
     EXPECT_EQ(f.stVideoRawFormat.iWidth, 64);
     EXPECT_EQ(f.stVideoRawFormat.iHeight, 48);
     EXPECT_FLOAT_EQ(f.stVideoRawFormat.fFrameRate, 30.0f);
-    EXPECT_EQ(f.stVideoRawFormat.uReserved1, 0x23456789u);  // 32 bits, zero-extended
+    EXPECT_EQ(f.stVideoRawFormat.uReserved1, 0x23456789u); // 32 bits, zero-extended
     EXPECT_EQ(f.stVideoRawFormat.uReserved2[0], 0xab);
     EXPECT_EQ(f.iPlaneFirst, 0);
     EXPECT_EQ(f.iStride, 256);
     EXPECT_EQ(f.bPlaneFlag, 0);
     EXPECT_EQ(f.uPlaneCount, 1u);
-    EXPECT_EQ(sample.planeQueries, 0);  // packed: no plane layout
+    EXPECT_EQ(sample.planeQueries, 0); // packed: no plane layout
     EXPECT_EQ(f.uAspect[0], 4u);
     EXPECT_EQ(f.uAspect[1], 3u);
     EXPECT_EQ(f.bAspectFlag, 1);
@@ -145,7 +145,7 @@ TEST_F(VideoSamplePackage, UpdateRectanglesAreCopiedAtMostFour)
     int32_t last[4];
     std::memcpy(last, Format().aSampleEntries[3], sizeof(last));
     EXPECT_EQ(last[0], 4);
-    EXPECT_EQ(Format().uMaskWidth, 0u);  // the field after the entries is untouched
+    EXPECT_EQ(Format().uMaskWidth, 0u); // the field after the entries is untouched
 }
 
 TEST_F(VideoSamplePackage, PeopleFocusRegionLimits)
@@ -155,7 +155,7 @@ TEST_F(VideoSamplePackage, PeopleFocusRegionLimits)
         int32_t result;
         uint32_t kept;
     };
-    const Row rows[] = {{3, kodo::VYR_OK, 3}, {256, kodo::VYR_OK, 256}, {257, kodo::VYR_OK, 0},
+    const Row rows[] = {{3, kodo::VYR_OK, 3},   {256, kodo::VYR_OK, 256}, {257, kodo::VYR_OK, 0},
                         {300, kodo::VYR_OK, 0}, {3, kodo::VYR_E_FAIL, 0}, {0, kodo::VYR_OK, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reported);
@@ -188,7 +188,7 @@ TEST_F(VideoSamplePackage, MaskQueriesAndLimits)
     EXPECT_EQ(Format().uMaskHeight, 10u);
     EXPECT_EQ(Format().uMaskStride, 10u);
     uint32_t size = 0;
-    sample.maskWidth = 12;  // read anew from the sample
+    sample.maskWidth = 12; // read anew from the sample
     EXPECT_EQ(package->GetVideoMaskDataSize(size), ZEQ_S_OK);
     EXPECT_EQ(size, 120u);
     uint8_t* mask = nullptr;
@@ -214,9 +214,9 @@ TEST_F(VideoSamplePackage, MaskQueriesAndLimits)
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.size << " " << row.width << "x" << row.height);
         size = row.size;
-        EXPECT_EQ(package->GetVideoResampleMaskData(row.nullBuffer ? nullptr : buffer.data(), size, row.width,
-                                                    row.height),
-                  row.result);
+        EXPECT_EQ(
+            package->GetVideoResampleMaskData(row.nullBuffer ? nullptr : buffer.data(), size, row.width, row.height),
+            row.result);
         EXPECT_EQ(size, row.sizeAfter);
     }
     // A failing scale keeps the size and passes the sample's answer on.
@@ -282,7 +282,7 @@ TEST_F(VideoSamplePackage, QueryInterfaceHandsOutPackageOrSample)
     _tagUUID sampleId;
     std::memcpy(&sampleId, &kodo::IID_IVyrVideoSample, sizeof(sampleId));
     EXPECT_EQ(package->QueryInterface(sampleId, nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(package->QueryInterface(sampleId, &out), ZEQ_E_NOINTERFACE);  // no sample yet
+    EXPECT_EQ(package->QueryInterface(sampleId, &out), ZEQ_E_NOINTERFACE); // no sample yet
     EXPECT_EQ(out, nullptr);
     ASSERT_EQ(package->SetVideoSample(&sample), ZEQ_S_OK);
     ASSERT_EQ(package->QueryInterface(sampleId, &out), ZEQ_S_OK);
@@ -320,7 +320,7 @@ TEST(VideoSamplePackageAllocator, RefusesBadArgumentsAndWorksOnlyWhileTheLibrary
     EXPECT_EQ(allocator.GetPackage(nullptr, 176, &package), ZEQ_E_INVALIDARG);
     EXPECT_EQ(allocator.GetPackage(&format, 32, &package), ZEQ_E_INVALIDARG);
     EXPECT_EQ(allocator.GetPackage(&format, 176, nullptr), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(allocator.GetPackage(&format, 176, &package), ZEQ_E_OUTOFMEMORY);  // before ZeqInit
+    EXPECT_EQ(allocator.GetPackage(&format, 176, &package), ZEQ_E_OUTOFMEMORY); // before ZeqInit
     EXPECT_EQ(package, nullptr);
 
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
@@ -357,7 +357,7 @@ TEST(VideoSamplePackageAllocator, RefusesBadArgumentsAndWorksOnlyWhileTheLibrary
     EXPECT_EQ(size, pixels.size());
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(pixels[3], 255);
-    size = 16;  // too small for the picture
+    size = 16; // too small for the picture
     EXPECT_NE(package->ReadPixel(static_cast<zeq::ZeqVideoRawType>(11), pixels.data(), size), ZEQ_S_OK);
 
     EXPECT_EQ(package->Release(), 0u);

@@ -29,7 +29,7 @@ struct OptionCase {
     Value value;
     bool live;
     ZEQRESULT result;
-    const char* line;  // a line the call writes (a prefix when it ends in "=")
+    const char* line; // a line the call writes (a prefix when it ends in "=")
 };
 
 class PreviewOptions : public PreviewTrackTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -84,16 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
                    ZEQ_E_INVALIDARG,
                    "CZeqVideoPreviewTrack::GetOption(ZeqTrackOption_CaptureStartAsync), Invalid argument, pValue = "
                    "NULL"},
-        OptionCase{"ReadQuality", true, zeq::ZeqTrackOption_VideoQuality, 8, Value::Pointer, false, ZEQ_E_INVALIDARG,
-                   ""},
+        OptionCase{
+            "ReadQuality", true, zeq::ZeqTrackOption_VideoQuality, 8, Value::Pointer, false, ZEQ_E_INVALIDARG, ""},
         OptionCase{"ReadCid", true, zeq::ZeqTrackOption_Cid, 4, Value::Pointer, false, ZEQ_S_OK, ""},
         OptionCase{"Cid128Bytes", false, zeq::ZeqTrackOption_Cid, 128, Value::Pointer, false, ZEQ_E_INVALIDARG,
                    "CZeqVideoPreviewTrack::SetOption(ZeqTrackOption_Cid) Invalid parameters. pValue = "},
         OptionCase{"CidNull", false, zeq::ZeqTrackOption_Cid, 4, Value::Null, false, ZEQ_E_INVALIDARG,
                    "CZeqVideoPreviewTrack::SetOption(ZeqTrackOption_Cid) Invalid parameters. pValue = 0x0, uSize = 4"},
         OptionCase{"Cid127Bytes", false, zeq::ZeqTrackOption_Cid, 127, Value::Pointer, false, ZEQ_S_OK, ""},
-        OptionCase{"LayerOption", false, zeq::ZeqTrackOption_RenderScalingMode, 4, Value::Pointer, false, ZEQ_S_OK,
-                   ""},
+        OptionCase{"LayerOption", false, zeq::ZeqTrackOption_RenderScalingMode, 4, Value::Pointer, false, ZEQ_S_OK, ""},
         OptionCase{"UnknownToTheLayers", false, static_cast<zeq::ZeqTrackOption>(500), 4, Value::Pointer, false,
                    ZEQ_E_INVALIDARG, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -194,9 +193,7 @@ TEST_P(PreviewStartResults, StartNotificationCarriesAFailureFlag)
 
 INSTANTIATE_TEST_SUITE_P(Results, PreviewStartResults,
                          ::testing::Values(StartCase{0, 0}, StartCase{5, 1}, StartCase{-1, 1}),
-                         [](const auto& info) {
-                             return "Result" + std::to_string(info.index);
-                         });
+                         [](const auto& info) { return "Result" + std::to_string(info.index); });
 
 TEST_F(PreviewCallbacks, CameraReportsAfterAStartReachBothObservers)
 {
@@ -209,7 +206,8 @@ TEST_F(PreviewCallbacks, CameraReportsAfterAStartReachBothObservers)
         for (const std::string& each : Both(text))
             expected.push_back(each);
     EXPECT_EQ(log.Texts(), expected) << "video type and start time are not passed on";
-    EXPECT_TRUE(capture.Has(Line("CZeqVideoPreviewTrack::OnCaptureResolutionChanged begin, uWidth=640, uHeight=360", t)));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqVideoPreviewTrack::OnCaptureResolutionChanged begin, uWidth=640, uHeight=360", t)));
     EXPECT_TRUE(capture.Has(Line("CZeqVideoPreviewTrack::OnCaptureFPSChanged begin, uFPS = 30", t)));
     EXPECT_TRUE(capture.Has(Line("CZeqVideoPreviewTrack::OnCaptureFPSChanged end", t)));
 }
@@ -218,8 +216,8 @@ struct RaisedCase {
     const char* name;
     kodo::testing::EngineCallback callback;
     int64_t value;
-    const char* observed;   // what each observer hears, "" for nothing
-    const char* line;       // the begin line's start, or the only line
+    const char* observed; // what each observer hears, "" for nothing
+    const char* line;     // the begin line's start, or the only line
 };
 
 class PreviewRaised : public PreviewCallbacks, public ::testing::WithParamInterface<RaisedCase> {};
@@ -249,22 +247,21 @@ TEST_P(PreviewRaised, EngineCallbacksOnItsThread)
 
 INSTANTIATE_TEST_SUITE_P(
     Callbacks, PreviewRaised,
-    ::testing::Values(
-        RaisedCase{"RuntimeDie", kodo::testing::EngineCallback::RuntimeDie, 7, "OnCameraRuntimeDie(7)",
-                   "CZeqVideoPreviewTrack::OnCameraRuntimeDie"},
-        RaisedCase{"NoAuth", kodo::testing::EngineCallback::NoAuth, 0, "OnCameraNoAuth",
-                   "CZeqVideoPreviewTrack::OnCameraNoAuth"},
-        RaisedCase{"Resume", kodo::testing::EngineCallback::Resume, 0, "OnCameraResume",
-                   "CZeqVideoPreviewTrack::OnCameraResume"},
-        RaisedCase{"GLRenderError", kodo::testing::EngineCallback::GLRenderError, 0, "",
-                   "CZeqVideoPreviewTrack::OnNotifyGLRenderError"},
-        RaisedCase{"ErrorEvicted", kodo::testing::EngineCallback::ErrorEvicted, 0, "",
-                   "CZeqVideoPreviewTrack::OnNotifyErrorEvicted"},
-        RaisedCase{"HWEncoderError", kodo::testing::EngineCallback::HWEncoderError, 0, "",
-                   "CZeqVideoPreviewTrack::OnHWEncoderError"},
-        RaisedCase{"Property", kodo::testing::EngineCallback::Property, 3, "", ""},
-        RaisedCase{"SetCapability", kodo::testing::EngineCallback::SetCapability, 0, "", ""},
-        RaisedCase{"GetCapability", kodo::testing::EngineCallback::GetCapability, 2, "", ""}),
+    ::testing::Values(RaisedCase{"RuntimeDie", kodo::testing::EngineCallback::RuntimeDie, 7, "OnCameraRuntimeDie(7)",
+                                 "CZeqVideoPreviewTrack::OnCameraRuntimeDie"},
+                      RaisedCase{"NoAuth", kodo::testing::EngineCallback::NoAuth, 0, "OnCameraNoAuth",
+                                 "CZeqVideoPreviewTrack::OnCameraNoAuth"},
+                      RaisedCase{"Resume", kodo::testing::EngineCallback::Resume, 0, "OnCameraResume",
+                                 "CZeqVideoPreviewTrack::OnCameraResume"},
+                      RaisedCase{"GLRenderError", kodo::testing::EngineCallback::GLRenderError, 0, "",
+                                 "CZeqVideoPreviewTrack::OnNotifyGLRenderError"},
+                      RaisedCase{"ErrorEvicted", kodo::testing::EngineCallback::ErrorEvicted, 0, "",
+                                 "CZeqVideoPreviewTrack::OnNotifyErrorEvicted"},
+                      RaisedCase{"HWEncoderError", kodo::testing::EngineCallback::HWEncoderError, 0, "",
+                                 "CZeqVideoPreviewTrack::OnHWEncoderError"},
+                      RaisedCase{"Property", kodo::testing::EngineCallback::Property, 3, "", ""},
+                      RaisedCase{"SetCapability", kodo::testing::EngineCallback::SetCapability, 0, "", ""},
+                      RaisedCase{"GetCapability", kodo::testing::EngineCallback::GetCapability, 2, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewCallbacks, SinkAnswersWithoutTheObserverGroup)

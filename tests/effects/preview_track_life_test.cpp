@@ -93,16 +93,17 @@ TEST_F(PreviewLifeTest, StartCallsTheEngineInOrderWithTheTrackRecords)
     const kodo::testing::VideoProcessingReport processing = Processing();
     const kodo::testing::CaptureEngineReport engine = Engine();
     ASSERT_EQ(engine.deliverers.size(), 1u) << "the processing object, kept once";
-    EXPECT_EQ(EngineCalls(journal), (std::vector<std::string>{
-                                   "kodo::KodoVyrCreateVideoCapEngine(" + HexBytes(&record, sizeof record) + ")",
-                                   "kodo::IVyrVideoProcessing::SetProcessingConfig",
-                                   "kodo::IVyrVideoCapEngine::AppendVideoDeliverer(" +
-                                       kodo::testing::PointerText(engine.deliverers[0]) + ")",
-                                   "kodo::IVyrVideoProcessing::QueryInterface(IVyrVideoProvider)",
-                                   "kodo::IVyrVideoProvider::AppendDeliverer(" + kodo::testing::PointerText(renderer) + ")",
-                                   "kodo::IVyrVideoCapEngine::SetSink(sink)",
-                                   "kodo::IVyrVideoCapEngine::StartCapture(1)",
-                               }));
+    EXPECT_EQ(
+        EngineCalls(journal),
+        (std::vector<std::string>{
+            "kodo::KodoVyrCreateVideoCapEngine(" + HexBytes(&record, sizeof record) + ")",
+            "kodo::IVyrVideoProcessing::SetProcessingConfig",
+            "kodo::IVyrVideoCapEngine::AppendVideoDeliverer(" + kodo::testing::PointerText(engine.deliverers[0]) + ")",
+            "kodo::IVyrVideoProcessing::QueryInterface(IVyrVideoProvider)",
+            "kodo::IVyrVideoProvider::AppendDeliverer(" + kodo::testing::PointerText(renderer) + ")",
+            "kodo::IVyrVideoCapEngine::SetSink(sink)",
+            "kodo::IVyrVideoCapEngine::StartCapture(1)",
+        }));
     // The processing configuration: the record as input, 16x9 out, resize 1.
     kodo::VyrVideoProcessingConfig expected;
     std::memset(&expected, 0, sizeof expected);
@@ -117,7 +118,8 @@ TEST_F(PreviewLifeTest, StartCallsTheEngineInOrderWithTheTrackRecords)
     EXPECT_TRUE(engine.capturing);
     EXPECT_TRUE(engine.hasSink);
     EXPECT_EQ(State(t), zeq::ZeqTrackState_Live);
-    EXPECT_TRUE(capture.Has(CidLine("CZeqVideoPreviewTrack::Start, capture width=640,height=480,frame_rate=24", t, 12)));
+    EXPECT_TRUE(
+        capture.Has(CidLine("CZeqVideoPreviewTrack::Start, capture width=640,height=480,frame_rate=24", t, 12)));
     EXPECT_TRUE(capture.Has(CidLine("CZeqVideoPreviewTrack::Start end", t, 12)));
 }
 
@@ -191,11 +193,11 @@ struct StateCase {
     Before before;
     ZEQRESULT beforeResult;
     zeq::ZeqTrackState stateBefore;
-    bool startAgain;       // then Start, else Stop
+    bool startAgain; // then Start, else Stop
     ZEQRESULT result;
     zeq::ZeqTrackState state;
-    const char* line;      // a line of the second call
-    bool cid;              // the line carries the call id
+    const char* line; // a line of the second call
+    bool cid;         // the line carries the call id
 };
 
 class PreviewStates : public PreviewLifeTest, public ::testing::WithParamInterface<StateCase> {};
@@ -248,27 +250,28 @@ TEST_P(PreviewStates, StartAndStopInEveryState)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewStates,
-    ::testing::Values(
-        StateCase{"SecondStart", Before::Start, ZEQ_S_OK, zeq::ZeqTrackState_Live, true, ZEQ_S_OK,
-                  zeq::ZeqTrackState_Live, "CZeqVideoPreviewTrack::Start, already live", true},
-        StateCase{"StopAfterInit", Before::Nothing, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, false, ZEQ_S_OK,
-                  zeq::ZeqTrackState_Stopped, "CZeqVideoPreviewTrack::Stop, already stopped", false},
-        StateCase{"StartAnsweredFalseIsLive", Before::StartAnsweringFalse, ZEQ_S_OK, zeq::ZeqTrackState_Live, false,
-                  ZEQ_S_OK, zeq::ZeqTrackState_Stopped, "CZeqVideoPreviewTrack::Stop end, res=0", true},
-        StateCase{"StopAfterFailedStart", Before::FailedStart, ZEQ_E_FAIL, zeq::ZeqTrackState_Error, false,
-                  ZEQ_E_POINTER, zeq::ZeqTrackState_Error,
-                  "CZeqVideoPreviewTrack::Stop, Invalid pointer, m_pVideoCapEngine = NULL", false},
-        StateCase{"StartAfterFailedStartTriesAgain", Before::FailedStart, ZEQ_E_FAIL, zeq::ZeqTrackState_Error, true,
-                  ZEQ_S_OK, zeq::ZeqTrackState_Live, "CZeqVideoPreviewTrack::Start end", true},
-        StateCase{"StopAfterFailedCreation", Before::FailedCreation, -7, zeq::ZeqTrackState_Error, false,
-                  ZEQ_E_POINTER, zeq::ZeqTrackState_Error,
-                  "CZeqVideoPreviewTrack::Stop, Invalid pointer, m_pVideoCapEngine = NULL", false},
-        StateCase{"StartAfterCreationWithoutEngine", Before::CreationWithoutEngine, ZEQ_E_POINTER,
-                  zeq::ZeqTrackState_Error, true, ZEQ_S_OK, zeq::ZeqTrackState_Live,
-                  "CZeqVideoPreviewTrack::Start end", true},
-        StateCase{"StartAfterUnInit", Before::UnInit, ZEQ_S_OK, zeq::ZeqTrackState_Uninitialized, true, ZEQ_E_POINTER,
-                  zeq::ZeqTrackState_Error, "CZeqVideoPreviewTrack::Start, Invalid pointer, m_pVyrCapDevice = NULL",
-                  false}),
+    ::testing::Values(StateCase{"SecondStart", Before::Start, ZEQ_S_OK, zeq::ZeqTrackState_Live, true, ZEQ_S_OK,
+                                zeq::ZeqTrackState_Live, "CZeqVideoPreviewTrack::Start, already live", true},
+                      StateCase{"StopAfterInit", Before::Nothing, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, false, ZEQ_S_OK,
+                                zeq::ZeqTrackState_Stopped, "CZeqVideoPreviewTrack::Stop, already stopped", false},
+                      StateCase{"StartAnsweredFalseIsLive", Before::StartAnsweringFalse, ZEQ_S_OK,
+                                zeq::ZeqTrackState_Live, false, ZEQ_S_OK, zeq::ZeqTrackState_Stopped,
+                                "CZeqVideoPreviewTrack::Stop end, res=0", true},
+                      StateCase{"StopAfterFailedStart", Before::FailedStart, ZEQ_E_FAIL, zeq::ZeqTrackState_Error,
+                                false, ZEQ_E_POINTER, zeq::ZeqTrackState_Error,
+                                "CZeqVideoPreviewTrack::Stop, Invalid pointer, m_pVideoCapEngine = NULL", false},
+                      StateCase{"StartAfterFailedStartTriesAgain", Before::FailedStart, ZEQ_E_FAIL,
+                                zeq::ZeqTrackState_Error, true, ZEQ_S_OK, zeq::ZeqTrackState_Live,
+                                "CZeqVideoPreviewTrack::Start end", true},
+                      StateCase{"StopAfterFailedCreation", Before::FailedCreation, -7, zeq::ZeqTrackState_Error, false,
+                                ZEQ_E_POINTER, zeq::ZeqTrackState_Error,
+                                "CZeqVideoPreviewTrack::Stop, Invalid pointer, m_pVideoCapEngine = NULL", false},
+                      StateCase{"StartAfterCreationWithoutEngine", Before::CreationWithoutEngine, ZEQ_E_POINTER,
+                                zeq::ZeqTrackState_Error, true, ZEQ_S_OK, zeq::ZeqTrackState_Live,
+                                "CZeqVideoPreviewTrack::Start end", true},
+                      StateCase{"StartAfterUnInit", Before::UnInit, ZEQ_S_OK, zeq::ZeqTrackState_Uninitialized, true,
+                                ZEQ_E_POINTER, zeq::ZeqTrackState_Error,
+                                "CZeqVideoPreviewTrack::Start, Invalid pointer, m_pVyrCapDevice = NULL", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewLifeTest, UnInitTwiceAnswersZeroAndGivesTheCamerasBack)

@@ -88,7 +88,8 @@ protected:
     {
         const auto all = kodo::testing::LiveRenderers();
         std::vector<kodo::testing::RendererReport> found;
-        for (const auto* r : {Find(all, &s_windows[0], false), Find(all, nullptr, true), Find(all, &s_windows[1], false)})
+        for (const auto* r :
+             {Find(all, &s_windows[0], false), Find(all, nullptr, true), Find(all, &s_windows[1], false)})
             found.push_back(r ? *r : kodo::testing::RendererReport{});
         return found;
     }

@@ -26,7 +26,7 @@ constexpr ZEQRESULT kNoCamera = static_cast<ZEQRESULT>(0x46024103);
 
 struct ChoiceCase {
     const char* name;
-    std::vector<int32_t> positions;  // one camera "cam-<i>" each
+    std::vector<int32_t> positions; // one camera "cam-<i>" each
     const char* selected;
 };
 
@@ -211,21 +211,41 @@ TEST_P(PreviewDefaultSize, SmallestCoveringCapabilityOfTheFirstLevelThatHasOne)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreviewDefaultSize,
     ::testing::Values(
-        SizeCase{"Level2Picks640x360", 2,
-                 {Capability(1280, 720), Capability(640, 480), Capability(640, 360, 5.0f, 24.0f)}, 640, 360, 24.0f},
-        SizeCase{"Level2Over640x480And960x540", 2, {Capability(960, 540), Capability(640, 480, 1.0f, 15.0f)}, 640, 480,
+        SizeCase{"Level2Picks640x360",
+                 2,
+                 {Capability(1280, 720), Capability(640, 480), Capability(640, 360, 5.0f, 24.0f)},
+                 640,
+                 360,
+                 24.0f},
+        SizeCase{"Level2Over640x480And960x540",
+                 2,
+                 {Capability(960, 540), Capability(640, 480, 1.0f, 15.0f)},
+                 640,
+                 480,
                  15.0f},
-        SizeCase{"EqualSumsKeepTheFirst", 2, {Capability(700, 400, 5.0f, 20.0f), Capability(640, 460)}, 700, 400,
-                 20.0f},
-        SizeCase{"Largest320x240FoundAtLevel1", 2, {Capability(160, 120), Capability(320, 240, 5.0f, 15.0f)}, 320, 240,
+        SizeCase{
+            "EqualSumsKeepTheFirst", 2, {Capability(700, 400, 5.0f, 20.0f), Capability(640, 460)}, 700, 400, 20.0f},
+        SizeCase{"Largest320x240FoundAtLevel1",
+                 2,
+                 {Capability(160, 120), Capability(320, 240, 5.0f, 15.0f)},
+                 320,
+                 240,
                  15.0f},
-        SizeCase{"Level3StartsAtLevel2", 3, {Capability(1280, 720), Capability(640, 360, 5.0f, 25.0f)}, 640, 360,
-                 25.0f},
+        SizeCase{
+            "Level3StartsAtLevel2", 3, {Capability(1280, 720), Capability(640, 360, 5.0f, 25.0f)}, 640, 360, 25.0f},
         SizeCase{"Level4", 4, {Capability(1920, 1080), Capability(1280, 720, 5.0f, 25.0f)}, 1280, 720, 25.0f},
-        SizeCase{"NegativeLevelTakesCapability0", -1, {Capability(1280, 720, 5.0f, 29.0f), Capability(640, 360)}, 1280,
-                 720, 29.0f},
-        SizeCase{"NothingQualifiesTakesCapability0", 2, {Capability(100, 50, 5.0f, 12.0f), Capability(120, 60)}, 100,
-                 50, 12.0f}),
+        SizeCase{"NegativeLevelTakesCapability0",
+                 -1,
+                 {Capability(1280, 720, 5.0f, 29.0f), Capability(640, 360)},
+                 1280,
+                 720,
+                 29.0f},
+        SizeCase{"NothingQualifiesTakesCapability0",
+                 2,
+                 {Capability(100, 50, 5.0f, 12.0f), Capability(120, 60)},
+                 100,
+                 50,
+                 12.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- capture format ----
@@ -267,9 +287,9 @@ TEST_P(PreviewCaptureFormat, OnlyAFormatACapabilityOffersIsTaken)
     const zeq::_tagVideoRawFormat after = Format(t);
     const zeq::_tagVideoRawFormat& expected = GetParam().result == ZEQ_S_OK ? format : before;
     EXPECT_EQ(std::memcmp(&after, &expected, sizeof after), 0);
-    const std::string fields = "iWidth=" + std::to_string(format.iWidth) + ",iHeight=" +
-                               std::to_string(format.iHeight) + ",fFrameRate=" +
-                               G(format.fFrameRate) + ",eRawType=" + std::to_string(format.eRawType);
+    const std::string fields = "iWidth=" + std::to_string(format.iWidth) +
+                               ",iHeight=" + std::to_string(format.iHeight) + ",fFrameRate=" + G(format.fFrameRate) +
+                               ",eRawType=" + std::to_string(format.eRawType);
     const std::string line = GetParam().result == ZEQ_S_OK
                                  ? "CZeqVideoPreviewTrack::SetCaptureFormat, " + fields
                                  : "CZeqVideoPreviewTrack::SetCaptureFormat,set capture format fail because foramt is "
@@ -278,16 +298,15 @@ TEST_P(PreviewCaptureFormat, OnlyAFormatACapabilityOffersIsTaken)
     EXPECT_TRUE(capture.Has(Line(line, t))) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PreviewCaptureFormat,
-    ::testing::Values(FormatCase{"RateOnTheHighestBound", RawFormat(640, 480, 25.0f), ZEQ_S_OK},
-                      FormatCase{"RateOnTheLowestBound", RawFormat(640, 480, 10.0f), ZEQ_S_OK},
-                      FormatCase{"SecondCapability", RawFormat(640, 360, 30.0f), ZEQ_S_OK},
-                      FormatCase{"RateAboveTheBound", RawFormat(640, 480, 25.5f), ZEQ_E_FAIL},
-                      FormatCase{"RateBelowTheBound", RawFormat(640, 480, 9.0f), ZEQ_E_FAIL},
-                      FormatCase{"WidthNoCapabilityHas", RawFormat(800, 480, 20.0f), ZEQ_E_FAIL},
-                      FormatCase{"OtherRawType", RawFormat(640, 480, 20.0f, 11), ZEQ_E_FAIL}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewCaptureFormat,
+                         ::testing::Values(FormatCase{"RateOnTheHighestBound", RawFormat(640, 480, 25.0f), ZEQ_S_OK},
+                                           FormatCase{"RateOnTheLowestBound", RawFormat(640, 480, 10.0f), ZEQ_S_OK},
+                                           FormatCase{"SecondCapability", RawFormat(640, 360, 30.0f), ZEQ_S_OK},
+                                           FormatCase{"RateAboveTheBound", RawFormat(640, 480, 25.5f), ZEQ_E_FAIL},
+                                           FormatCase{"RateBelowTheBound", RawFormat(640, 480, 9.0f), ZEQ_E_FAIL},
+                                           FormatCase{"WidthNoCapabilityHas", RawFormat(800, 480, 20.0f), ZEQ_E_FAIL},
+                                           FormatCase{"OtherRawType", RawFormat(640, 480, 20.0f, 11), ZEQ_E_FAIL}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTrackTest, CaptureFormatIsRefusedWhileLiveOrNull)
 {
@@ -297,8 +316,8 @@ TEST_F(PreviewTrackTest, CaptureFormatIsRefusedWhileLiveOrNull)
     ASSERT_EQ(t->Start(true), ZEQ_S_OK);
     zeq::_tagVideoRawFormat format = RawFormat(320, 180, 30.0f);
     EXPECT_EQ(t->SetCaptureFormat(&format), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(Line(
-        "CZeqVideoPreviewTrack::SetCaptureFormat, Not expected track state, m_eState: 3, not expected: 3", t)));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqVideoPreviewTrack::SetCaptureFormat, Not expected track state, m_eState: 3, not expected: 3", t)));
     EXPECT_EQ(Format(t).iWidth, 640);
 }
 
@@ -310,9 +329,9 @@ struct DeviceCase {
     const char* name;
     DeviceStep step;
     ZEQRESULT result;
-    const char* selected;  // afterwards
-    bool formatReset;      // the format is the new camera's default size
-    const char* line;      // a line the call writes
+    const char* selected; // afterwards
+    bool formatReset;     // the format is the new camera's default size
+    const char* line;     // a line the call writes
 };
 
 class PreviewCaptureDevice : public PreviewTrackTest, public ::testing::WithParamInterface<DeviceCase> {};
@@ -365,8 +384,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "CZeqVideoPreviewTrack::SetCaptureDevice, Not expected track state, m_eState: 3, not expected: 3"},
         DeviceCase{"AlreadySelected", DeviceStep::Same, ZEQ_S_OK, "front", false,
                    "CZeqVideoPreviewTrack::SetCaptureDevice begin, new device = "},
-        DeviceCase{"OtherCamera", DeviceStep::Other, ZEQ_S_OK, "usb", true,
-                   "CZeqVideoPreviewTrack::SetCaptureDevice end"},
+        DeviceCase{
+            "OtherCamera", DeviceStep::Other, ZEQ_S_OK, "usb", true, "CZeqVideoPreviewTrack::SetCaptureDevice end"},
         DeviceCase{"CameraTheEngineDoesNotList", DeviceStep::Unlisted, ZEQ_E_POINTER, "front", false,
                    "CZeqVideoPreviewTrack::SetCaptureDevice, Invalid pointer, pVyrCapDevice = NULL"}),
     [](const auto& info) { return std::string(info.param.name); });

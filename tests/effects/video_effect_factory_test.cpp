@@ -42,11 +42,10 @@ struct FactoryCase {
     const char* name;
     int type;
     ZEQRESULT result;
-    const std::type_info* made;  // null: nothing is made
+    const std::type_info* made; // null: nothing is made
 };
 
-class VideoEffectFactoryTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<FactoryCase> {
-};
+class VideoEffectFactoryTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<FactoryCase> {};
 
 TEST_P(VideoEffectFactoryTable, MakesTheTablesClassWithOneReferenceAndItsType)
 {
@@ -120,11 +119,10 @@ TEST_F(VideoEffectFactoryTest, APortraitEffectWithoutAFilterIsHandedOutAndRefuse
 struct ObserverCase {
     const char* name;
     int type;
-    bool group;  // the effect opens the observer group
+    bool group; // the effect opens the observer group
 };
 
-class VideoEffectObserverTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<ObserverCase> {
-};
+class VideoEffectObserverTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<ObserverCase> {};
 
 TEST_P(VideoEffectObserverTable, AcceptsObserversOnlyWithItsGroup)
 {
@@ -164,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Types, VideoEffectObserverTable,
 
 // ---- parameters of the simple effects ----
 
-class VideoEffectParamlessTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<int> {
-};
+class VideoEffectParamlessTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(VideoEffectParamlessTable, AnswersNotImplementedWhateverItIsGiven)
 {
@@ -221,8 +218,8 @@ TEST_F(VideoEffectFactoryTest, GetFitlerHandsOutTheFilterWithOneMoreReferenceEac
     kodo::IVyrGestureFilter* first = gesture->GetFitler();
     ASSERT_NE(first, nullptr);
     const std::string suffix = " [this=" + zeqtest::Hex(effect.get()) + "]";
-    EXPECT_TRUE(capture.Has("CZeqVideoGestureEffect::CZeqVideoGestureEffect, m_pFilter = " + zeqtest::Hex(first) +
-                            suffix));
+    EXPECT_TRUE(
+        capture.Has("CZeqVideoGestureEffect::CZeqVideoGestureEffect, m_pFilter = " + zeqtest::Hex(first) + suffix));
     EXPECT_TRUE(capture.Has("CZeqVideoGestureEffect::GetFitler, refCount = 2" + suffix));
     kodo::IVyrGestureFilter* second = gesture->GetFitler();
     EXPECT_EQ(second, first);
@@ -258,8 +255,7 @@ struct QueryCase {
     bool notifierView;
 };
 
-class VideoEffectQueryTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<QueryCase> {
-};
+class VideoEffectQueryTable : public VideoEffectFactoryTest, public ::testing::WithParamInterface<QueryCase> {};
 
 TEST_P(VideoEffectQueryTable, AnswersTheUnknownAndForSomeTheNotifier)
 {

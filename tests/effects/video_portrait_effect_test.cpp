@@ -110,12 +110,11 @@ struct SetCase {
     bool nullSize;
     int size;
     ZEQRESULT result;
-    const char* line;              // the error line after the head, "" for none
-    std::vector<int32_t> params;   // the filter's SetParam ids
+    const char* line;            // the error line after the head, "" for none
+    std::vector<int32_t> params; // the filter's SetParam ids
 };
 
-class PortraitSetTable : public PortraitEffectTest, public ::testing::WithParamInterface<SetCase> {
-};
+class PortraitSetTable : public PortraitEffectTest, public ::testing::WithParamInterface<SetCase> {};
 
 TEST_P(PortraitSetTable, ChecksItsArgumentsAndSendsTheParametersOfTheType)
 {
@@ -131,8 +130,7 @@ TEST_P(PortraitSetTable, ChecksItsArgumentsAndSendsTheParametersOfTheType)
     EXPECT_EQ(effect->SetEffectParam(Type(row.type), row.nullParam ? nullptr : buffer, row.nullSize ? nullptr : &size),
               row.result);
     if (*row.line) {
-        EXPECT_TRUE(capture.Has(Line(std::string("CZeqVideoPortraitEffect::SetEffectParam") + row.line)))
-            << row.line;
+        EXPECT_TRUE(capture.Has(Line(std::string("CZeqVideoPortraitEffect::SetEffectParam") + row.line))) << row.line;
         EXPECT_EQ(ErrorLines(), 1);
     } else {
         EXPECT_EQ(ErrorLines(), 0);
@@ -146,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, PortraitSetTable,
     ::testing::Values(
         SetCase{"Type3NullSize", 3, 3, false, true, 0, ZEQ_E_INVALIDARG, ", Invalid argument, size = NULL", kNone},
-        SetCase{"Type3NullParam", 3, 3, true, false, kRecordSize, ZEQ_E_INVALIDARG,
-                ", Invalid argument, pParam = NULL", kNone},
+        SetCase{"Type3NullParam", 3, 3, true, false, kRecordSize, ZEQ_E_INVALIDARG, ", Invalid argument, pParam = NULL",
+                kNone},
         SetCase{"Type3Size100", 3, 3, false, false, 100, ZEQ_E_INVALIDARG, ", Invalid argument, *size = 496", kNone},
         SetCase{"Type3Gesture", 3, 8, false, false, kRecordSize, ZEQ_E_INVALIDARG, "", kNone},
         SetCase{"Type3Ferun", 3, 11, false, false, kRecordSize, ZEQ_E_INVALIDARG, "", kNone},
@@ -210,8 +208,8 @@ TEST_F(PortraitEffectTest, FerunParametersComeBackAsSetAndTheFilterGetsTheirByte
     EXPECT_EQ(filter.params[5].bytes, std::vector<uint8_t>({8, 7, 6, 5, 4, 3, 2, 1}));
     // The configuration goes first, 32 bytes as the effect holds it: a
     // type-11 effect starts with both flags set.
-    const std::vector<uint8_t> config = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                         1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<uint8_t> config = {
+        1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
     EXPECT_EQ(filter.params[0].id, 15);
     EXPECT_EQ(filter.params[0].bytes, config);
 }
@@ -247,13 +245,11 @@ struct GetCase {
     bool nullSize;
     int size;
     ZEQRESULT result;
-    const char* line;  // the whole error line, "" for none
+    const char* line; // the whole error line, "" for none
     bool writes;
 };
 
-class PortraitGetTable : public PortraitEffectTest,
-                         public ::testing::WithParamInterface<std::tuple<int, GetCase>> {
-};
+class PortraitGetTable : public PortraitEffectTest, public ::testing::WithParamInterface<std::tuple<int, GetCase>> {};
 
 TEST_P(PortraitGetTable, AnswersEachTypeAndRefusesWhatItCannotFill)
 {
@@ -276,30 +272,29 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, PortraitGetTable,
     ::testing::Combine(
         ::testing::Values(3, 11),
-        ::testing::Values(
-            GetCase{"NullParam", 3, true, false, kRecordSize, ZEQ_E_INVALIDARG,
-                    "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, pParam = NULL", false},
-            GetCase{"NullSize", 3, false, true, 0, ZEQ_E_INVALIDARG,
-                    "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, size = NULL", false},
-            GetCase{"Type10", 10, false, false, kRecordSize, ZEQ_E_INVALIDARG,
-                    "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, type = 3", false},
-            GetCase{"Type3", 3, false, false, kRecordSize, ZEQ_S_OK, "", true},
-            GetCase{"Type3Size495", 3, false, false, 495, ZEQ_E_INVALIDARG,
-                    "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, *size = 496", false},
-            GetCase{"Ferun", 11, false, false, 8, ZEQ_S_OK, "", true},
-            GetCase{"FerunSize7", 11, false, false, 7, ZEQ_E_INVALIDARG,
-                    "ZeqVideoEffect_Ferun, Invalid argument, *size = 8", false},
-            GetCase{"Type12", 12, false, false, 8, ZEQ_S_OK, "", false},
-            GetCase{"Type13", 13, false, false, 8, ZEQ_S_OK, "", false},
-            GetCase{"Type14", 14, false, false, 8, ZEQ_S_OK, "", false},
-            GetCase{"Type15", 15, false, false, 8, ZEQ_S_OK, "", false},
-            GetCase{"Relighting", 16, false, false, 1, ZEQ_S_OK, "", true},
-            GetCase{"RelightingSize2", 16, false, false, 2, ZEQ_E_INVALIDARG,
-                    "ZeqVideoEffect_Relighting, Invalid argument, *size = 1", false},
-            GetCase{"Touchup", 17, false, false, 8, ZEQ_S_OK, "", true},
-            GetCase{"TouchupSize4", 17, false, false, 4, ZEQ_E_INVALIDARG,
-                    "ZeqVideoEffect_Touchup, Invalid argument, *size = 8", false},
-            GetCase{"Type20", 20, false, false, 8, ZEQ_S_OK, "", false})),
+        ::testing::Values(GetCase{"NullParam", 3, true, false, kRecordSize, ZEQ_E_INVALIDARG,
+                                  "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, pParam = NULL", false},
+                          GetCase{"NullSize", 3, false, true, 0, ZEQ_E_INVALIDARG,
+                                  "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, size = NULL", false},
+                          GetCase{"Type10", 10, false, false, kRecordSize, ZEQ_E_INVALIDARG,
+                                  "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, type = 3", false},
+                          GetCase{"Type3", 3, false, false, kRecordSize, ZEQ_S_OK, "", true},
+                          GetCase{"Type3Size495", 3, false, false, 495, ZEQ_E_INVALIDARG,
+                                  "CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, *size = 496", false},
+                          GetCase{"Ferun", 11, false, false, 8, ZEQ_S_OK, "", true},
+                          GetCase{"FerunSize7", 11, false, false, 7, ZEQ_E_INVALIDARG,
+                                  "ZeqVideoEffect_Ferun, Invalid argument, *size = 8", false},
+                          GetCase{"Type12", 12, false, false, 8, ZEQ_S_OK, "", false},
+                          GetCase{"Type13", 13, false, false, 8, ZEQ_S_OK, "", false},
+                          GetCase{"Type14", 14, false, false, 8, ZEQ_S_OK, "", false},
+                          GetCase{"Type15", 15, false, false, 8, ZEQ_S_OK, "", false},
+                          GetCase{"Relighting", 16, false, false, 1, ZEQ_S_OK, "", true},
+                          GetCase{"RelightingSize2", 16, false, false, 2, ZEQ_E_INVALIDARG,
+                                  "ZeqVideoEffect_Relighting, Invalid argument, *size = 1", false},
+                          GetCase{"Touchup", 17, false, false, 8, ZEQ_S_OK, "", true},
+                          GetCase{"TouchupSize4", 17, false, false, 4, ZEQ_E_INVALIDARG,
+                                  "ZeqVideoEffect_Touchup, Invalid argument, *size = 8", false},
+                          GetCase{"Type20", 20, false, false, 8, ZEQ_S_OK, "", false})),
     [](const ::testing::TestParamInfo<std::tuple<int, GetCase>>& info) {
         return std::string(std::get<0>(info.param) == 3 ? "Portrait_" : "Ferun_") + std::get<1>(info.param).name;
     });
@@ -372,8 +367,8 @@ TEST_F(PortraitEffectTest, TheConfigurationIsSentWithItsFixedFields)
     asked.uField28 = 9;
     std::memset(asked.aPadding0, 0xEE, sizeof(asked.aPadding0));
     ASSERT_EQ(Set(3, record), ZEQ_S_OK);
-    const std::vector<uint8_t> sent = {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 5, 0, 0, 0,
-                                       3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    const std::vector<uint8_t> sent = {
+        0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 5, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
     const PortraitFilterReport filter = Filter();
     ASSERT_FALSE(filter.params.empty());
     EXPECT_EQ(filter.params[0].id, 15);
@@ -388,11 +383,10 @@ struct ReplaceCase {
     int32_t width;
     int32_t height;
     ZEQRESULT result;
-    int32_t mode;  // in both records afterwards; -1: nothing stored
+    int32_t mode; // in both records afterwards; -1: nothing stored
 };
 
-class PortraitReplaceTable : public PortraitEffectTest, public ::testing::WithParamInterface<ReplaceCase> {
-};
+class PortraitReplaceTable : public PortraitEffectTest, public ::testing::WithParamInterface<ReplaceCase> {};
 
 TEST_P(PortraitReplaceTable, ReachesSetBackgroundUnlessTheBackgroundIsTooLarge)
 {
@@ -410,11 +404,10 @@ TEST_P(PortraitReplaceTable, ReachesSetBackgroundUnlessTheBackgroundIsTooLarge)
     capture.Clear();
     ASSERT_EQ(Set(3, record), row.result);
     const PortraitFilterReport filter = Filter();
-    const std::string values = "CZeqVideoPortraitEffect::SetEffectParam BGREPLACE format = " +
-                               std::to_string(row.rawType) + ", width = " + std::to_string(row.width) +
-                               ", height = " + std::to_string(row.height);
-    const std::string rest = std::to_string(row.width * 4) + ", pData = " + zeqtest::Hex(pixels) +
-                             ", len = 16";
+    const std::string values =
+        "CZeqVideoPortraitEffect::SetEffectParam BGREPLACE format = " + std::to_string(row.rawType) +
+        ", width = " + std::to_string(row.width) + ", height = " + std::to_string(row.height);
+    const std::string rest = std::to_string(row.width * 4) + ", pData = " + zeqtest::Hex(pixels) + ", len = 16";
     if (row.mode < 0) {
         EXPECT_TRUE(capture.Has(Line(values + " greater than the maximun allowed size of 16384, stride = " + rest)));
         EXPECT_EQ(Stored().iMode, zeq::ZeqPortraitMode_None);
@@ -443,16 +436,15 @@ TEST_P(PortraitReplaceTable, ReachesSetBackgroundUnlessTheBackgroundIsTooLarge)
     EXPECT_EQ(filter.backgroundFormat.iStride, row.width * 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, PortraitReplaceTable,
-    ::testing::Values(ReplaceCase{"Width16385", 1, 16385, 100, ZEQ_E_INVALIDARG, -1},
-                      ReplaceCase{"Height16385", 11, 100, 16385, ZEQ_E_INVALIDARG, -1},
-                      ReplaceCase{"NegativeWidth", 1, -1, 100, ZEQ_E_INVALIDARG, -1},
-                      ReplaceCase{"Side16384", 1, 16384, 16384, ZEQ_S_OK, 1},
-                      ReplaceCase{"Small", 11, 2, 2, ZEQ_S_OK, 1},
-                      ReplaceCase{"Raw23Width20000", 23, 20000, 100, ZEQ_S_OK, 2},
-                      ReplaceCase{"Raw24Height20000", 24, 100, 20000, ZEQ_S_OK, 2}),
-    CaseName<ReplaceCase>);
+INSTANTIATE_TEST_SUITE_P(Sizes, PortraitReplaceTable,
+                         ::testing::Values(ReplaceCase{"Width16385", 1, 16385, 100, ZEQ_E_INVALIDARG, -1},
+                                           ReplaceCase{"Height16385", 11, 100, 16385, ZEQ_E_INVALIDARG, -1},
+                                           ReplaceCase{"NegativeWidth", 1, -1, 100, ZEQ_E_INVALIDARG, -1},
+                                           ReplaceCase{"Side16384", 1, 16384, 16384, ZEQ_S_OK, 1},
+                                           ReplaceCase{"Small", 11, 2, 2, ZEQ_S_OK, 1},
+                                           ReplaceCase{"Raw23Width20000", 23, 20000, 100, ZEQ_S_OK, 2},
+                                           ReplaceCase{"Raw24Height20000", 24, 100, 20000, ZEQ_S_OK, 2}),
+                         CaseName<ReplaceCase>);
 
 TEST_F(PortraitEffectTest, AType10ReplacementOnlySetsTheBackground)
 {

@@ -203,11 +203,12 @@ TEST_F(DkTableTest, InstalledTableIsUsedInsteadOfTheFile)
          CZeqDkModule::ActivateContentSharingPicker(true, static_cast<zeq::ShareContentPickingMode>(1)), 1017},
         {"HandleShareCaptureEvent",
          CZeqDkModule::HandleShareCaptureEvent(static_cast<zeq::ZeqShareCaptureEvent>(1), 2, nullptr), 1018},
-        {"UpdateContentSharingPickerExcludedWindow", CZeqDkModule::UpdateContentSharingPickerExcludedWindow(1, 2), 1019},
+        {"UpdateContentSharingPickerExcludedWindow", CZeqDkModule::UpdateContentSharingPickerExcludedWindow(1, 2),
+         1019},
         {"UpdateContentSharingPickerExcludedApplication",
          CZeqDkModule::UpdateContentSharingPickerExcludedApplication(1, 2), 1020},
-        {"GetContentSharingPickerFilterType",
-         static_cast<int32_t>(CZeqDkModule::GetContentSharingPickerFilterType(9)), 1021},
+        {"GetContentSharingPickerFilterType", static_cast<int32_t>(CZeqDkModule::GetContentSharingPickerFilterType(9)),
+         1021},
         {"StartWaylandSharingSession",
          CZeqDkModule::StartWaylandSharingSession(*reinterpret_cast<const _tagZeqWaylandSharingSessionInfo*>(&table)),
          1022},
@@ -263,7 +264,7 @@ TEST_F(DkTableTest, NullEntryCountsAsMissing)
     EXPECT_EQ(static_cast<int32_t>(CZeqDkModule::GetContentSharingPickerFilterType(1)), 0);
     EXPECT_EQ(CZeqDkModule::GetWindowDisplayAffinity(nullptr), 0);
     EXPECT_EQ(CZeqDkModule::LaunchPLXHost(), 1011);
-    CZeqDkModule::Fini();   // no ShareEngineUninit to call
+    CZeqDkModule::Fini(); // no ShareEngineUninit to call
     EXPECT_EQ(zeqtest::RecordingDkUninitCount(), 0);
 
     table.pfnShareEngineInit = nullptr;

@@ -206,12 +206,12 @@ TEST_F(AudioEnvironment, UninitReleasesTheDevicesThenTheCallsAudioEngine)
     capture.Clear();
     engine->Uninit();
     const Strings expected = {
-        "ITAVDeviceEnumerator::Release",  // the system default device's reference
-        "ITAVDeviceEnumerator::Release",  // the engine's own
+        "ITAVDeviceEnumerator::Release", // the system default device's reference
+        "ITAVDeviceEnumerator::Release", // the engine's own
         "hook.ReleaseInstance(7)",
     };
-    EXPECT_EQ(zeqtest::CallsWith(journal.Calls(), {"ITAVDeviceEnumerator::", "hook.", "wrapper.", "engine."}),
-              expected);
+    EXPECT_EQ(
+        zeqtest::CallsWith(journal.Calls(), {"ITAVDeviceEnumerator::", "hook.", "wrapper.", "engine."}), expected);
     EXPECT_TRUE(capture.Contains("CZeqAudioSysDefaultDevice::~CZeqAudioSysDefaultDevice()"));
     EXPECT_TRUE(HasLine("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = 0, m_bAudioLocalTrackStarted "
                         "= 0, m_bAudioRemoteTrackStarted = 0, m_bAudioSharingTrackStarted = 0",
@@ -267,7 +267,7 @@ TEST_F(AudioEnvironment, TheEchoCancellerTypeGoesWhereTheAudioEngineWantsIt)
         bool channelManagerEnabled;
         bool noChannelManager;
         int32_t failure;  // answer of the channel manager or the module option
-        const char* call;  // "" when the type is set nowhere
+        const char* call; // "" when the type is set nowhere
     };
     const Case cases[] = {
         {"channel manager", false, true, false, 0, "chanmgr.SetAECType(4,1)"},

@@ -28,14 +28,25 @@ struct InfoBuffers {
     void* For(int kind)
     {
         switch (kind) {
-        case 4: return &stream;
-        case 5: return &report;
-        case 7: case 8: return &concealment;
-        case 9: return &data;
-        case 15: case 19: case 20: return &tx;
-        case 16: return &rx;
-        case 24: return &ids;
-        default: return raw;
+        case 4:
+            return &stream;
+        case 5:
+            return &report;
+        case 7:
+        case 8:
+            return &concealment;
+        case 9:
+            return &data;
+        case 15:
+        case 19:
+        case 20:
+            return &tx;
+        case 16:
+            return &rx;
+        case 24:
+            return &ids;
+        default:
+            return raw;
         }
     }
 };
@@ -234,7 +245,7 @@ TEST_F(AudioInfo, AtMostTenStreamEntries)
         for (uint32_t i = 0; i < 10; ++i)
             EXPECT_EQ(info.entries[i].uValue20, i < kept ? i + 1 : 0xEEEEu) << count << "/" << i;
         EXPECT_EQ(info.summary.uValue92, 77u);
-        const double tail = info.dValue1168;  // a packed field, read by value
+        const double tail = info.dValue1168; // a packed field, read by value
         EXPECT_EQ(tail, 2.5);
     }
 }
@@ -301,7 +312,7 @@ TEST_F(AudioInfo, IdentifierTextsAreCopiedWhenTheyHaveALength)
         auto* record = static_cast<TavAEAudioIdentifiers*>(buffer);
         std::memcpy(record->sId0, "abc", 3);
         record->uId0Len = 3;
-        std::memset(record->sId3, 'z', sizeof record->sId3);  // no terminator
+        std::memset(record->sId3, 'z', sizeof record->sId3); // no terminator
         record->uId3Len = 300;
         std::memcpy(record->sId5, "last", 4);
         record->uId5Len = 4;
@@ -329,7 +340,7 @@ TEST_F(AudioInfo, SetKinds)
         int kind;
         int size;
         ZEQRESULT result;
-        const char* call;  // "" when the audio engine is not asked
+        const char* call; // "" when the audio engine is not asked
     };
     const Row rows[] = {
         {1, 1, ZEQ_S_OK, ""},

@@ -31,12 +31,12 @@ protected:
 // answer with one is the audio engine's, the call the audio engine receives
 // and the call a later audio engine receives from the cached value.
 struct SettingRow {
-    const char* name;  // the audio engine's operation
+    const char* name; // the audio engine's operation
     std::function<ZEQRESULT(CZeqMediaEngine&)> set;
     ZEQRESULT absent;
     bool passesAnswer;
     const char* forwarded;
-    const char* restored;  // "" when the value is not given to a later engine
+    const char* restored; // "" when the value is not given to a later engine
 };
 
 const AdaptiveAudioBWConfig kConfig{false, true, 0, 11000, 22000, 33000, 7, 8, 9};
@@ -60,9 +60,8 @@ std::vector<SettingRow> SettingRows()
          true, "engine.SetPlaybackCapabilityBWE(1)", "engine.SetPlaybackCapabilityBWE(1)"},
         {"SetEnableRxSpeechEnhancements", [](CZeqMediaEngine& e) { return e.SetEnableRxSpeechEnhancements(true); },
          ZEQ_E_FAIL, true, "engine.SetEnableRxSpeechEnhancements(1)", "engine.SetEnableRxSpeechEnhancements(1)"},
-        {"SetCommunicationDeviceAsDefault",
-         [](CZeqMediaEngine& e) { return e.SetCommunicationDeviceAsDefault(true); }, ZEQ_S_OK, false,
-         "engine.SetCommunicationDeviceAsDefault(1)", "wrapper.Init(48000,0,1,1)"},
+        {"SetCommunicationDeviceAsDefault", [](CZeqMediaEngine& e) { return e.SetCommunicationDeviceAsDefault(true); },
+         ZEQ_S_OK, false, "engine.SetCommunicationDeviceAsDefault(1)", "wrapper.Init(48000,0,1,1)"},
         {"EnableAutoAudioDucking", [](CZeqMediaEngine& e) { return e.EnableAutoAudioDucking(true); }, ZEQ_S_OK, true,
          "engine.EnableAutoAudioDucking(1)", "engine.EnableAutoAudioDucking(1)"},
         {"SetEnableBNRAGC", [](CZeqMediaEngine& e) { return e.SetEnableBNRAGC(true); }, ZEQ_S_OK, true,
@@ -71,8 +70,9 @@ std::vector<SettingRow> SettingRows()
          "engine.SetPlaybackCNGFlag(0)", "engine.SetPlaybackCNGFlag(0)"},
         {"SetBypassPlaybackNR", [](CZeqMediaEngine& e) { return e.SetBypassPlaybackNR(true); }, ZEQ_S_OK, true,
          "engine.SetBypassPlaybackNR(1)", "engine.SetBypassPlaybackNR(1)"},
-        {"SetAdaptiveAudioBandwidthConfig", [](CZeqMediaEngine& e) { return e.SetAdaptiveAudioBandwidthConfig(kConfig); },
-         ZEQ_E_FAIL, true, "engine.SetAdaptiveAudioBandwidthConfig(0,1,11000,22000,33000,7,8,9)",
+        {"SetAdaptiveAudioBandwidthConfig",
+         [](CZeqMediaEngine& e) { return e.SetAdaptiveAudioBandwidthConfig(kConfig); }, ZEQ_E_FAIL, true,
+         "engine.SetAdaptiveAudioBandwidthConfig(0,1,11000,22000,33000,7,8,9)",
          "engine.SetAdaptiveAudioBandwidthConfig(0,1,11000,22000,33000,7,8,9)"},
         {"EnableWatermark", [](CZeqMediaEngine& e) { return e.EnableWatermark(true, "org", 3, "wm", 2); }, ZEQ_E_FAIL,
          true, "engine.EnableWatermark(1,org,3,wm,2)", ""},
@@ -153,7 +153,7 @@ struct GetterRow {
     std::function<ZEQRESULT(CZeqMediaEngine&, bool&)> get;
     bool initial;
     ZEQRESULT absent;
-    bool keepsEngineValue;  // the audio engine's answer becomes the engine's copy
+    bool keepsEngineValue; // the audio engine's answer becomes the engine's copy
 };
 
 std::vector<GetterRow> GetterRows()
@@ -180,8 +180,7 @@ std::vector<GetterRow> GetterRows()
         {"GetPlaybackCapabilityBWE", [](CZeqMediaEngine& e, bool v) { (void)e.SetPlaybackCapabilityBWE(v); },
          [](ITavAudioEngine& a, bool v) { (void)a.SetPlaybackCapabilityBWE(v); },
          [](CZeqMediaEngine& e, bool& v) { return e.GetPlaybackCapabilityBWE(v); }, false, ZEQ_E_FAIL, true},
-        {"GetEnableRxSpeechEnhancements",
-         [](CZeqMediaEngine& e, bool v) { (void)e.SetEnableRxSpeechEnhancements(v); },
+        {"GetEnableRxSpeechEnhancements", [](CZeqMediaEngine& e, bool v) { (void)e.SetEnableRxSpeechEnhancements(v); },
          [](ITavAudioEngine& a, bool v) { (void)a.SetEnableRxSpeechEnhancements(v); },
          [](CZeqMediaEngine& e, bool& v) { return e.GetEnableRxSpeechEnhancements(v); }, false, ZEQ_E_FAIL, true},
         {"IsCommunicationDeviceAsDefault",
@@ -239,9 +238,9 @@ TEST_F(AudioSettings, WatermarkArgumentsAreCheckedOnlyWhenTurningItOn)
     const char* org = "0123456789012345678901234567890123456789";
     const char* mark = "0123456789";
     const Case cases[] = {
-        {true, org, 1, mark, 5, false},        {true, org, 2, mark, 2, true},   {true, org, 37, mark, 9, true},
-        {true, org, 38, mark, 5, false},       {true, org, 5, mark, 1, false},  {true, org, 5, mark, 10, false},
-        {true, nullptr, 5, mark, 5, false},    {true, org, 5, nullptr, 5, false}, {false, nullptr, 0, nullptr, 0, true},
+        {true, org, 1, mark, 5, false},     {true, org, 2, mark, 2, true},     {true, org, 37, mark, 9, true},
+        {true, org, 38, mark, 5, false},    {true, org, 5, mark, 1, false},    {true, org, 5, mark, 10, false},
+        {true, nullptr, 5, mark, 5, false}, {true, org, 5, nullptr, 5, false}, {false, nullptr, 0, nullptr, 0, true},
         {false, org, 99, mark, 99, true},
     };
     MakeEnvironment();
@@ -251,7 +250,8 @@ TEST_F(AudioSettings, WatermarkArgumentsAreCheckedOnlyWhenTurningItOn)
                                  (c.watermarkId ? "" : " no watermark");
         capture.Clear();
         journal.Clear();
-        const ZEQRESULT result = engine->EnableWatermark(c.enable, c.orgId, c.orgIdLen, c.watermarkId, c.watermarkIdLen);
+        const ZEQRESULT result =
+            engine->EnableWatermark(c.enable, c.orgId, c.orgIdLen, c.watermarkId, c.watermarkIdLen);
         EXPECT_EQ(result, c.valid ? ZEQ_S_OK : ZEQ_E_FAIL) << name;
         EXPECT_EQ(HasLine("CZeqMediaEngine::EnableWatermark, Invalid argument", 1), !c.valid) << name;
         EXPECT_EQ(zeqtest::CallsWith(journal.Calls(), {"engine.EnableWatermark("}).size(), c.valid ? 1u : 0u) << name;

@@ -42,8 +42,8 @@ protected:
     IZeqAudioVolumeController* Request(int32_t type)
     {
         IZeqAudioVolumeController* controller = nullptr;
-        EXPECT_EQ(engine->CreateAudioVolumeController(&controller, static_cast<zeq::ZeqDeviceInOutType>(type)),
-                  ZEQ_S_OK);
+        EXPECT_EQ(
+            engine->CreateAudioVolumeController(&controller, static_cast<zeq::ZeqDeviceInOutType>(type)), ZEQ_S_OK);
         return controller;
     }
     std::shared_ptr<ITavAudioEngine> AudioEngine()
@@ -140,7 +140,7 @@ TEST_F(EngineAudioVolumeController, ARepeatedRequestFollowsTheEnginesDevice)
 TEST_F(EngineAudioVolumeController, TheSharingStartWaitsForTheSharedAudioDevice)
 {
     struct Case {
-        int delay;  // requests of the manager's control that answer none; -1 never one
+        int delay; // requests of the manager's control that answer none; -1 never one
         ZEQRESULT result;
         int sleeps;
         std::string line;

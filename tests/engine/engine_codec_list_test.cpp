@@ -22,8 +22,7 @@ protected:
 
     corekit::testing::TraceCapture capture;
     zeq::IZeqMediaEngine* engine = nullptr;
-    zeq::IZeqMediaCodecEnumerator* const untouched =
-        reinterpret_cast<zeq::IZeqMediaCodecEnumerator*>(uintptr_t{0x43});
+    zeq::IZeqMediaCodecEnumerator* const untouched = reinterpret_cast<zeq::IZeqMediaCodecEnumerator*>(uintptr_t{0x43});
     zeq::IZeqMediaCodecEnumerator* list = untouched;
 };
 

@@ -48,8 +48,8 @@ TEST_F(MediaEngineLocalAudioSharingTrack, OneTrackInitedOnceWithSinkOnEveryCall)
     EXPECT_EQ(first->GetChannelId(), 7);
     const auto* sink = static_cast<const zeq::IZeqAudioTrackStatusSink*>(engine);
     const auto* object = static_cast<zeq::CZeqLocalAudioSharingTrack*>(first);
-    EXPECT_EQ(CountLines("CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink, pSink = " + Hex(sink) + " [this=" +
-                         Hex(object) + "]"),
+    EXPECT_EQ(CountLines("CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink, pSink = " + Hex(sink) +
+                         " [this=" + Hex(object) + "]"),
               2);
     second->Release();
     first->Release();

@@ -48,8 +48,9 @@ protected:
     }
     int CountTrackLines(const std::string& text, const void* track) const
     {
-        return zeqtest::CountLines(capture, text + " [this=" + Hex(static_cast<const zeq::CZeqRemoteAudioTrack*>(
-                                                        static_cast<const zeq::IZeqRemoteAudioTrack*>(track))) +
+        return zeqtest::CountLines(capture, text + " [this=" +
+                                                Hex(static_cast<const zeq::CZeqRemoteAudioTrack*>(
+                                                    static_cast<const zeq::IZeqRemoteAudioTrack*>(track))) +
                                                 "]");
     }
 

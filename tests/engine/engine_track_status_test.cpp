@@ -52,11 +52,15 @@ TEST_F(TrackStatus, ReportsBecomeWrapperCalls)
 {
     const std::vector<StatusCase> cases = {
         {false, {AUDIO_REMOTETRACK_START, AUDIO_REMOTETRACK_START}, {"wrapper.StartPlayback()"}},
-        {true, {AUDIO_REMOTETRACK_START, AUDIO_REMOTETRACK_START}, {"wrapper.StartPlayback()", "wrapper.StartPlayback()"}},
+        {true,
+         {AUDIO_REMOTETRACK_START, AUDIO_REMOTETRACK_START},
+         {"wrapper.StartPlayback()", "wrapper.StartPlayback()"}},
         {false, {AUDIO_LOCALTRACK_STOP}, {}},
         {true, {AUDIO_LOCALTRACK_STOP}, {"wrapper.StopCapture(5)"}},
         {false, {AUDIO_LOCALTRACK_START, AUDIO_LOCALTRACK_STOP}, {"wrapper.StartCapture(5)", "wrapper.StopCapture(5)"}},
-        {false, {AUDIO_DTMF_START, AUDIO_DTMF_STOP, AUDIO_DTMF_STOP}, {"wrapper.StartPlayback()", "wrapper.StopPlayback()"}},
+        {false,
+         {AUDIO_DTMF_START, AUDIO_DTMF_STOP, AUDIO_DTMF_STOP},
+         {"wrapper.StartPlayback()", "wrapper.StopPlayback()"}},
         {false, {AUDIO_SHARINGTRACK_STOP}, {}},
         {true, {AUDIO_SHARINGTRACK_STOP}, {"wrapper.StopAudioSharing()"}},
         {true,
@@ -66,9 +70,7 @@ TEST_F(TrackStatus, ReportsBecomeWrapperCalls)
          {AUDIO_LOCALTRACK_SPECIALINIT, AUDIO_LOCALTRACK_STOP, AUDIO_LOCALTRACK_SPECIALINIT},
          {"wrapper.SpecialInitCapture()", "wrapper.SpecialInitCapture()"}},
         {true, {AUDIO_LOCALTRACK_DISPOSE, AUDIO_LOCALTRACK_DISPOSE}, {"wrapper.DisposeCaptureUnit()"}},
-        {false,
-         {AUDIO_REMOTETRACK_DISPOSE, AUDIO_REMOTETRACK_DISPOSE},
-         {"wrapper.DisposePlaybackUnit()"}},
+        {false, {AUDIO_REMOTETRACK_DISPOSE, AUDIO_REMOTETRACK_DISPOSE}, {"wrapper.DisposePlaybackUnit()"}},
         {false,
          {AUDIO_LOCALTRACK_MANDATORY_START, AUDIO_LOCALTRACK_MANDATORY_STOP, AUDIO_REMOTETRACK_MANDATORY_START,
           AUDIO_REMOTETRACK_MANDATORY_STOP},
@@ -147,8 +149,7 @@ class ControllerEngine : public zeq::CZeqMediaEngine {
 public:
     explicit ControllerEngine(zeqtest::FakeVolumeController& controller)
         : CZeqMediaEngine(false, 7), m_controller(controller)
-    {
-    }
+    {}
     ZEQRESULT CreateAudioVolumeController(IZeqAudioVolumeController** ppController, ZeqDeviceInOutType eType) override
     {
         requestedTypes.push_back(static_cast<int>(eType));
@@ -172,11 +173,20 @@ TEST_F(TrackStatus, SharingWaitAsksTheVolumeControllerForItsDevice)
         std::string line;
     };
     const Case cases[] = {
-        {4, ZEQ_S_OK, 4, {"wrapper.StartAudioSharing()"},
+        {4,
+         ZEQ_S_OK,
+         4,
+         {"wrapper.StartAudioSharing()"},
          "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 1 , spend 90 ms!"},
-        {1, ZEQ_S_OK, 1, {"wrapper.StartAudioSharing()"},
+        {1,
+         ZEQ_S_OK,
+         1,
+         {"wrapper.StartAudioSharing()"},
          "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 1 , spend 0 ms!"},
-        {0, ZEQ_E_FAIL, 50, {"wrapper.StartAudioSharing()", "wrapper.StopAudioSharing()"},
+        {0,
+         ZEQ_E_FAIL,
+         50,
+         {"wrapper.StartAudioSharing()", "wrapper.StopAudioSharing()"},
          "CZeqMediaEngine::AudioTrackStatusChanged(), start mac sharing success in 1.5s! result = 0 , spend 1500 ms!"},
     };
     CountedSharingWait wait;
@@ -214,20 +224,24 @@ TEST_F(EngineFactories, CachedObjectsAreHandedOutAgainWithOneMoreReference)
 {
     zeq::IZeqMediaDeviceNotifier* first = nullptr;
     zeq::IZeqMediaDeviceNotifier* second = nullptr;
-    ASSERT_EQ(engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &first),
-              ZEQ_S_OK);
-    ASSERT_EQ(engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &second),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &first),
+        ZEQ_S_OK);
+    ASSERT_EQ(
+        engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &second),
+        ZEQ_S_OK);
     EXPECT_EQ(first, second);
     const auto held = first->GetRefCount();
     zeq::IZeqMediaDeviceNotifier* third = nullptr;
-    ASSERT_EQ(engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &third),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(0), &third),
+        ZEQ_S_OK);
     EXPECT_EQ(third->GetRefCount(), held + 1);
     third->Release();
     zeq::IZeqMediaDeviceNotifier* other = first;
-    EXPECT_EQ(engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(2), &other),
-              ZEQ_E_FAIL);
+    EXPECT_EQ(
+        engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, static_cast<zeq::ZeqDeviceInOutType>(2), &other),
+        ZEQ_E_FAIL);
     EXPECT_EQ(other, nullptr);
 
     zeq::IZeqAudioEngineStatusNotifier* s1 = nullptr;

@@ -50,7 +50,7 @@ struct BufferCase {
     uint32_t length;
     ZEQRESULT result;
     uint32_t lengthAfter;
-    std::string text;  // what the buffer holds afterwards (empty: all zero)
+    std::string text; // what the buffer holds afterwards (empty: all zero)
 };
 
 void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.name; }
@@ -71,7 +71,7 @@ TEST_P(TextBuffers, Row)
         EXPECT_EQ(std::string(buffer), row.text);
         EXPECT_TRUE(AllZero(buffer + row.text.size(), row.length - row.text.size()));
     }
-    EXPECT_EQ(buffer[row.length], 'x');  // nothing beyond the length
+    EXPECT_EQ(buffer[row.length], 'x'); // nothing beyond the length
 }
 
 const uint32_t kDescriptionSize = static_cast<uint32_t>(kModuleDescription.size());
@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ZEQ_E_OUTOFMEMORY, kDescriptionSize, ""},
                       BufferCase{"DescriptionFits", ZeqGetAIModuleDescription, kDescriptionSize + 1, ZEQ_S_OK,
                                  kDescriptionSize + 1, kModuleDescription},
-                      BufferCase{"DescriptionRoomy", ZeqGetAIModuleDescription, 400, ZEQ_S_OK, 400,
-                                 kModuleDescription},
+                      BufferCase{"DescriptionRoomy", ZeqGetAIModuleDescription, 400, ZEQ_S_OK, 400, kModuleDescription},
                       BufferCase{"DescriptionEmpty", ZeqGetAIModuleDescription, 0, ZEQ_E_INVALIDARG, 0, ""},
                       BufferCase{"FerunSDKVersionBeforeInit", ZeqGetFerunSDKVersion, 8, ZEQ_S_OK, 0, ""},
                       BufferCase{"FerunSDKVersionEmptyBuffer", ZeqGetFerunSDKVersion, 0, ZEQ_E_OUTOFMEMORY, 0, ""}),
@@ -125,7 +124,7 @@ TEST(LibraryInfo, FerunSDKVersionComesFromTheStoreWhileTheLibraryRuns)
     ASSERT_EQ(ZeqGetFerunSDKVersion(buffer, &length), ZEQ_S_OK);
     EXPECT_EQ(length, 6u);
     EXPECT_STREQ(buffer, "3.14.1");
-    length = 6;  // no room for the zero
+    length = 6; // no room for the zero
     EXPECT_EQ(ZeqGetFerunSDKVersion(buffer, &length), ZEQ_E_OUTOFMEMORY);
     EXPECT_EQ(length, 6u);
     EXPECT_TRUE(AllZero(buffer, 6));
@@ -177,7 +176,7 @@ TEST(LibraryTrace, SinkReceivesLevelAndTextUntilRemoved)
     EXPECT_EQ(zeq::g_externalTraceSink, &sink);
     ASSERT_EQ(ZeqSetTraceMaxLevel(1), ZEQ_S_OK);
     EXPECT_EQ(corekit::get_external_trace_mask(), 1);
-    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);  // warns: not initialised
+    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK); // warns: not initialised
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(sink.lines[0].first, 1u);
     EXPECT_EQ(sink.lines[0].second, "ZeqUninit done already, g_uGlobalRef=0");
@@ -250,7 +249,7 @@ TEST(NetworkMetrics, TheStacksMetricsAreCopiedAndStatesCapped)
     stats.bFlag = 1;
     stats.aReserved[1] = 0x77;
     for (uint32_t i = 0; i < velo::kNetworkMetricEntries; ++i) {
-        stats.aEntries[i].uState = i;  // 4 and above become 3
+        stats.aEntries[i].uState = i; // 4 and above become 3
         stats.aEntries[i].iValue = -static_cast<int32_t>(i);
         stats.aEntries[i].aDetail[15] = static_cast<uint8_t>(i + 1);
         stats.aEntries[i].dValue = i * 0.5;
@@ -300,7 +299,7 @@ TEST(SharingHost, HostAndDisplayAffinityReachTheFramework)
     auto running = FrameworkEntry<int (*)()>("DeskcastTesting_HostRunning");
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(running(), 1);
-    EXPECT_EQ(ZeqLaunchPLXHost(), ZEQ_S_FALSE);  // already running
+    EXPECT_EQ(ZeqLaunchPLXHost(), ZEQ_S_FALSE); // already running
     EXPECT_EQ(ZeqStopPLXHost(), ZEQ_S_OK);
     EXPECT_EQ(ZeqStopPLXHost(), ZEQ_S_FALSE);
     EXPECT_EQ(running(), 0);

@@ -32,11 +32,10 @@ protected:
         corekit::set_external_trace_mask(2);
         kodoHook = new zeqtest::RecordingKodoHook();
         zeq::setKodoHook(kodoHook);
-        zeq::setInjectHook(std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>(
-            [](zeq::IZeqAudioInterfaceHook*& out) {
-                out = new zeqtest::RecordingAudioHook();
-                return 0;
-            }));
+        zeq::setInjectHook(std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>([](zeq::IZeqAudioInterfaceHook*& out) {
+            out = new zeqtest::RecordingAudioHook();
+            return 0;
+        }));
         dkTable = zeqtest::MakeRecordingDkTable();
         ZeqSetDkModuleHook(&dkTable);
         journal.Clear();
@@ -52,20 +51,14 @@ protected:
 };
 
 const Calls kStartOrder = {
-    "hook.KodoVyrInit(7)",
-    "kodo::CreateVideoSampleAllocator2(64,30000,30000)",
-    "corekit::RkRidoInit",
-    "velo::VELOInit",
+    "hook.KodoVyrInit(7)",     "kodo::CreateVideoSampleAllocator2(64,30000,30000)",
+    "corekit::RkRidoInit",     "velo::VELOInit",
     "hook.InitAudioModule(0)",
 };
 
 const Calls kStopOrder = {
-    "velo::VELOUninit",
-    "corekit::RkRidoCleanup",
-    "kodo::IVyrVideoSampleAllocator destroyed",
-    "hook.KodoVyrUninit",
-    "dk.ShareEngineUninit",
-    "hook.UninitAudioModule config=set",
+    "velo::VELOUninit",   "corekit::RkRidoCleanup", "kodo::IVyrVideoSampleAllocator destroyed",
+    "hook.KodoVyrUninit", "dk.ShareEngineUninit",   "hook.UninitAudioModule config=set",
 };
 
 TEST_F(LibraryInitTest, FirstInitBringsUpTheFrameworksInOrder)
@@ -167,8 +160,8 @@ TEST_F(LibraryInitTest, UninitBeforeInitOnlyWarns)
 {
     EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
     auto lines = capture.Lines();
-    auto it = std::find_if(lines.begin(), lines.end(),
-                           [](const auto& l) { return l.text == "ZeqUninit done already, g_uGlobalRef=0"; });
+    auto it = std::find_if(
+        lines.begin(), lines.end(), [](const auto& l) { return l.text == "ZeqUninit done already, g_uGlobalRef=0"; });
     ASSERT_NE(it, lines.end());
     EXPECT_EQ(it->level, 1u);
     EXPECT_TRUE(journal.Calls().empty());
@@ -191,8 +184,8 @@ TEST_F(LibraryInitTest, SiblingShutdownFailuresAreOnlyWarnings)
 
 TEST_F(LibraryInitTest, MissingAudioHookDoesNotStopInit)
 {
-    zeq::setInjectHook(std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>(
-        [](zeq::IZeqAudioInterfaceHook*&) { return 7; }));
+    zeq::setInjectHook(
+        std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>([](zeq::IZeqAudioInterfaceHook*&) { return 7; }));
     capture.Clear();
     EXPECT_EQ(ZeqInit(7), ZEQ_S_OK);
     EXPECT_TRUE(capture.Has("InterfaceHookFactory<zeq::IZeqAudioInterfaceHook>::Create Failed!"));
@@ -295,7 +288,8 @@ TEST(LibraryInitDeathTest, ExitWithoutUninitIsClean)
             ZeqCreateMediaEngineEx(&engine, false, 4, false);
             // Made before the store's first use, so destroyed after it.
             static zeqStore::ZeqConfigHelper probe(4);
-            probe.SubscribeFeatureToggle(308, [](const zeqStore::ZeqConfigEvent&) {}, nullptr, false);
+            probe.SubscribeFeatureToggle(
+                308, [](const zeqStore::ZeqConfigEvent&) {}, nullptr, false);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -72,8 +72,8 @@ ZeqDkMockFuncStru OptionDkTable()
     t.pfnConfigureContentSharingPicker = [](bool enable, zeq::_ShareContentPickerConfigParam* c) {
         const bool blocks = c->aFirstBlock[0] == 0x11 && c->aFirstBlock[199] == 0x12 && c->aSecondBlock[0] == 0x21 &&
                             c->aSecondBlock[159] == 0x22;
-        corekit::testing::RecordCall("dk.ConfigureContentSharingPicker(" + std::to_string(enable) + ",config=" +
-                                     std::to_string(c->bConfig) + ",range=" + std::to_string(c->iRange) +
+        corekit::testing::RecordCall("dk.ConfigureContentSharingPicker(" + std::to_string(enable) +
+                                     ",config=" + std::to_string(c->bConfig) + ",range=" + std::to_string(c->iRange) +
                                      (blocks ? ",blocks" : ",no blocks") + ")");
         return 1024;
     };
@@ -125,12 +125,12 @@ struct OptionCase {
     std::string name;
     Side side;
     int32_t option;
-    Bytes value;      // placed at the start of a zeroed buffer
+    Bytes value; // placed at the start of a zeroed buffer
     uint32_t size;
     bool nullValue;
-    bool failingSiblings;  // the video engine and the RTP stack refuse
+    bool failingSiblings; // the video engine and the RTP stack refuse
     ZEQRESULT result;
-    Calls calls;      // what reached the sibling frameworks, in order
+    Calls calls; // what reached the sibling frameworks, in order
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
@@ -139,7 +139,8 @@ constexpr ZEQRESULT kInvalid = ZEQ_E_INVALIDARG;
 
 OptionCase S(std::string name, int32_t option, Bytes value, uint32_t size, ZEQRESULT result, Calls calls = {})
 {
-    return OptionCase{std::move(name), Side::Set, option, std::move(value), size, false, false, result, std::move(calls)};
+    return OptionCase{
+        std::move(name), Side::Set, option, std::move(value), size, false, false, result, std::move(calls)};
 }
 OptionCase G(std::string name, int32_t option, uint32_t size, ZEQRESULT result, Calls calls = {})
 {
@@ -171,7 +172,8 @@ const std::vector<OptionCase>& OptionRows()
           {"kodo.SetDataDumpFlag(268435457)", "dk.EnableScreenShareDump(1)"}),
         S("Set3_DataDumpFlag_OneBit", 3, U32(0x10000000), 4, ZEQ_S_OK,
           {"kodo.SetDataDumpFlag(268435456)", "dk.EnableScreenShareDump(0)"}),
-        Failing(S("Set3_DataDumpFlag", 3, U32(1), 4, ZEQ_E_FAIL, {"kodo.SetDataDumpFlag(1)", "dk.EnableScreenShareDump(0)"})),
+        Failing(S(
+            "Set3_DataDumpFlag", 3, U32(1), 4, ZEQ_E_FAIL, {"kodo.SetDataDumpFlag(1)", "dk.EnableScreenShareDump(0)"})),
         S("Set3_DataDumpFlag_WrongSize", 3, U32(1), 8, kInvalid),
         S("Set4_DataDumpPath", 4, Text("abc"), 3, ZEQ_S_OK, {"kodo.SetDataDumpPath(abc)"}),
         Failing(S("Set4_DataDumpPath", 4, Text("abc"), 3, ZEQ_E_FAIL, {"kodo.SetDataDumpPath(abc)"})),
@@ -316,7 +318,7 @@ TEST_F(OptionTest, TraceLevelAndSinkOptionsReachTheUtilityFramework)
     ASSERT_EQ(Set(zeq::ZeqOption_TraceSink, &sink, 0), ZEQ_S_OK);
     EXPECT_EQ(zeq::g_externalTraceSink, &sink);
     EXPECT_EQ(corekit::get_rido_external_trace_sink(), &zeq::ZeqTraceCallback);
-    EXPECT_GT(sink.lines, 0);  // the hook's own destructor line
+    EXPECT_GT(sink.lines, 0); // the hook's own destructor line
     ASSERT_EQ(Set(zeq::ZeqOption_TraceSink, nullptr, 0), ZEQ_S_OK);
     EXPECT_EQ(zeq::g_externalTraceSink, nullptr);
     EXPECT_EQ(corekit::get_rido_external_trace_sink(), nullptr);
@@ -341,7 +343,7 @@ TEST_F(OptionTest, AudioFlagsLiveInTheLibraryAndReachNewEngines)
     uint8_t vpio = 0xFF;
     uint32_t size = 1;
     ASSERT_EQ(Get(zeq::ZeqOption_IOSCaptureVPIO, &vpio, &size), ZEQ_S_OK);
-    EXPECT_EQ(vpio, 1);  // before any set
+    EXPECT_EQ(vpio, 1); // before any set
     uint8_t off = 0, on = 1;
     ASSERT_EQ(Set(zeq::ZeqOption_IOSCaptureVPIO, &off, 0), ZEQ_S_OK);
     ASSERT_EQ(Set(zeq::ZeqOption_IOSSessionControlDisable, &on, 7), ZEQ_S_OK);
@@ -363,7 +365,7 @@ TEST_F(OptionTest, AudioTimerResolutionIsKeptOnlyWhileTheLibraryRuns)
     uint32_t value = 4, read = 0, size = 4;
     ASSERT_EQ(Set(zeq::ZeqOption_AudioTimerResolution, &value, 4), ZEQ_S_OK);
     ASSERT_EQ(Get(zeq::ZeqOption_AudioTimerResolution, &read, &size), ZEQ_S_OK);
-    EXPECT_EQ(read, 1u);  // nothing stored before ZeqInit
+    EXPECT_EQ(read, 1u); // nothing stored before ZeqInit
 
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
     ASSERT_EQ(Get(zeq::ZeqOption_AudioTimerResolution, &read, &size), ZEQ_S_OK);
@@ -413,8 +415,8 @@ TEST_F(OptionTest, CapabilityQueriesWriteTheVideoEnginesAnswerAsOneByte)
 
 TEST_F(OptionTest, WithoutAHookObjectNothingIsSetOrRead)
 {
-    auto previous = zeq::setInjectHook(std::function<int32_t(zeq::IZeqEngineSettingHook*&)>(
-        [](zeq::IZeqEngineSettingHook*& out) {
+    auto previous =
+        zeq::setInjectHook(std::function<int32_t(zeq::IZeqEngineSettingHook*&)>([](zeq::IZeqEngineSettingHook*& out) {
             out = nullptr;
             return -1;
         }));
@@ -443,8 +445,8 @@ TEST_F(OptionTest, AnInjectedHookReceivesTheCallersArguments)
         }
         ~RecordingSettingHook() override { corekit::testing::RecordCall("dropped"); }
     };
-    auto previous = zeq::setInjectHook(std::function<int32_t(zeq::IZeqEngineSettingHook*&)>(
-        [](zeq::IZeqEngineSettingHook*& out) {
+    auto previous =
+        zeq::setInjectHook(std::function<int32_t(zeq::IZeqEngineSettingHook*&)>([](zeq::IZeqEngineSettingHook*& out) {
             out = new RecordingSettingHook();
             return 0;
         }));

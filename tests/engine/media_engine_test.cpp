@@ -92,18 +92,18 @@ TEST_F(MediaEngineTest, CallIdAppearsInTheTracerLines)
 {
     EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=",
                                            " [cid=7] [this=" + Hex(engine) + "]"));
-    EXPECT_TRUE(capture.Has("CZeqMediaEngine::CZeqMediaEngine, end, m_bSharedEngine=1, m_callId=7 [this=" +
-                            Hex(engine) + "]"));
+    EXPECT_TRUE(
+        capture.Has("CZeqMediaEngine::CZeqMediaEngine, end, m_bSharedEngine=1, m_callId=7 [this=" + Hex(engine) + "]"));
 
     IZeqMediaEngine* plain = nullptr;
     capture.Clear();
     ASSERT_EQ(ZeqCreateMediaEngine(&plain), ZEQ_S_OK);
-    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=",
-                                           " [this=" + Hex(plain) + "]"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(
+        capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CZeqMediaEngine,line=", " [this=" + Hex(plain) + "]"));
     EXPECT_FALSE(capture.Contains("[cid="));
     plain->Release();
-    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Leave: zeq::CZeqMediaEngine::~CZeqMediaEngine,line=",
-                                           " [this=" + Hex(plain) + "]"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(
+        capture, "COREKIT", "Leave: zeq::CZeqMediaEngine::~CZeqMediaEngine,line=", " [this=" + Hex(plain) + "]"));
 }
 
 TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
@@ -115,13 +115,13 @@ TEST_F(MediaEngineTest, FactoryTracerLinesCarryTheirArguments)
         session->Release();
     (void)engine->CreateMediaCodecEnumerator(static_cast<zeq::ZeqMediaType>(2), &codecs);
     const std::string object = " [cid=7] [this=" + Hex(engine) + "]";
-    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CreateMediaSession,line=",
-                                           object + " [ScreenShare]"));
-    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
-                                           "Enter: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=",
-                                           object + ", eMediaType=2"));
-    EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
-                                           "Leave: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=", object));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(
+        capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CreateMediaSession,line=", object + " [ScreenShare]"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(
+        capture, "COREKIT",
+        "Enter: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=", object + ", eMediaType=2"));
+    EXPECT_TRUE(zeqtest::HasLineWithNumber(
+        capture, "COREKIT", "Leave: zeq::CZeqMediaEngine::CreateMediaCodecEnumerator,line=", object));
 }
 
 TEST_F(MediaEngineTest, EachTracedOperationStopsAfter150Calls)
@@ -298,7 +298,8 @@ TEST_F(MediaEngineTest, ObjectsNotMadeYetAnswerNotImplementedWithAnErrorLine)
     audio->Release();
     for (const char* op : {"CreateLocalScreenExternalTrack"}) {
         auto lines = capture.Lines();
-        auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
+        auto it =
+            std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text == NotImplementedLine(op); });
         ASSERT_NE(it, lines.end()) << op;
         EXPECT_EQ(it->level, 0u);
     }
@@ -356,7 +357,8 @@ TEST(EngineFactory, NewEngineGetsTheFactorySettingsAndProcessOptions)
         at = std::find_if(at, lines.end(), [&](const auto& l) { return l.text == text + self; });
         ASSERT_NE(at, lines.end()) << text;
     }
-    EXPECT_TRUE(capture.Has("ZeqCreateMediaEngineEx, end. bSingleEngine=0, callId=9, bTrainUse=1,g_AndroidAudioMode= -1"));
+    EXPECT_TRUE(
+        capture.Has("ZeqCreateMediaEngineEx, end. bSingleEngine=0, callId=9, bTrainUse=1,g_AndroidAudioMode= -1"));
     EXPECT_TRUE(capture.Has("Enter: ZeqCreateMediaEngineEx,line=298, bSharedEngine=0, callId=9, bTrainUse=1"));
     EXPECT_EQ(engine->GetRefCount(), 1u);
     engine->Release();

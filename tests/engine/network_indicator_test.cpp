@@ -21,7 +21,7 @@ TEST_F(NetworkIndicator, StackGradesMapToLevels)
         int32_t grade;
         int32_t level;
     };
-    const Row rows[] = {{10, 1}, {20, 2}, {30, 3}, {35, 4}, {40, 5}, {45, 6}, {50, 7},
+    const Row rows[] = {{10, 1}, {20, 2}, {30, 3}, {35, 4},  {40, 5}, {45, 6}, {50, 7},
                         {0, 0},  {25, 0}, {55, 0}, {-10, 0}, {11, 0}, {100, 0}};
     for (const Row& row : rows) {
         velo::testing::SetNetworkGrade(row.grade);

@@ -172,7 +172,10 @@ public:
         e = inOut;
         return ZEQ_S_OK;
     }
-    ZEQRESULT GetUniqueName(char* buffer, int& iLen) override { return Copy(uniqueName, uniqueNameResult, -1, buffer, iLen); }
+    ZEQRESULT GetUniqueName(char* buffer, int& iLen) override
+    {
+        return Copy(uniqueName, uniqueNameResult, -1, buffer, iLen);
+    }
     ZEQRESULT GetFriendlyName(char* buffer, int& iLen) override
     {
         return Copy(friendlyName, friendlyNameResult, claimedFriendlyLength, buffer, iLen);

@@ -70,8 +70,8 @@ inline uint32_t RefsOf(zeq::IZeqUnknown* object) { return object->GetRefCount();
 // One record as an observer saw it.
 struct DeviceEvent {
     bool bNullGUID = true;
-    std::string guid;            // the text up to the stated length
-    bool bTerminated = false;    // a NUL right after the stated length
+    std::string guid;         // the text up to the stated length
+    bool bTerminated = false; // a NUL right after the stated length
     uint32_t uLength = 0;
     uint32_t uChangeType = 0;
     zeq::IZeqMediaEventNotifier* pNotifier = nullptr;

@@ -10,8 +10,8 @@ namespace zeqtest {
 
 // One camera change as an observer received it.
 struct CameraChange {
-    std::string observer;   // the observer's name
-    std::string guid;       // the text up to its length
+    std::string observer; // the observer's name
+    std::string guid;     // the text up to its length
     const char* pGUID;
     uint32_t length;
     uint32_t changeType;
@@ -42,8 +42,8 @@ public:
         if (event.pGUID && static_cast<int32_t>(event.uLength) > 0)
             guid.assign(event.pGUID, event.uLength);
         std::lock_guard<std::mutex> lock(m_log.mutex);
-        m_log.changes.push_back(CameraChange{m_name, guid, event.pGUID, event.uLength, event.uChangeType, pNotifier,
-                                             std::this_thread::get_id()});
+        m_log.changes.push_back(CameraChange{
+            m_name, guid, event.pGUID, event.uLength, event.uChangeType, pNotifier, std::this_thread::get_id()});
         return ZEQ_S_OK;
     }
 

@@ -34,7 +34,10 @@ public:
     {
         return Add("OnCaptureResolutionChanged(" + std::to_string(w) + "," + std::to_string(h) + ")");
     }
-    int32_t OnCaptureFPSChanged(unsigned long fps) override { return Add("OnCaptureFPSChanged(" + std::to_string(fps) + ")"); }
+    int32_t OnCaptureFPSChanged(unsigned long fps) override
+    {
+        return Add("OnCaptureFPSChanged(" + std::to_string(fps) + ")");
+    }
     int32_t OnCaptureVideoTypeChanged(zeq::ZeqVideoRawType t) override
     {
         return Add("OnCaptureVideoTypeChanged(" + std::to_string(t) + ")");
@@ -58,8 +61,14 @@ public:
     {
         return Add("OnSetCameraCapability");
     }
-    int32_t OnGetCameraCapablity(const char*, unsigned int, unsigned int) override { return Add("OnGetCameraCapablity"); }
-    int32_t OnCameraCapabilityComplete(const zeq::_tagZeqResultEx&) override { return Add("OnCameraCapabilityComplete"); }
+    int32_t OnGetCameraCapablity(const char*, unsigned int, unsigned int) override
+    {
+        return Add("OnGetCameraCapablity");
+    }
+    int32_t OnCameraCapabilityComplete(const zeq::_tagZeqResultEx&) override
+    {
+        return Add("OnCameraCapabilityComplete");
+    }
 
 private:
     int32_t Add(std::string call)

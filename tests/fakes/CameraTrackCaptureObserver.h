@@ -89,8 +89,8 @@ public:
     ZEQRESULT OnCameraNoAuth(zeq::IZeqMediaTrack* t) override { return Add(t, "OnCameraNoAuth"); }
     ZEQRESULT OnCameraProperty(kodo::tagCameraProperty* property) override
     {
-        return Add(nullptr, "OnCameraProperty(" + std::to_string(property->iId) + "," +
-                                std::to_string(property->iValue) + ")");
+        return Add(nullptr,
+                   "OnCameraProperty(" + std::to_string(property->iId) + "," + std::to_string(property->iValue) + ")");
     }
     ZEQRESULT OnCapturePhotoOutput(zeq::IZeqVideoSamplePackage* photo) override
     {

@@ -14,9 +14,7 @@ namespace zeqtest {
 // engine would.
 class JournalingEngine : public kodo::IVyrEngine {
 public:
-    explicit JournalingEngine(kodo::IVyrEngine* inner, bool throwOnDelete) : m_inner(inner), m_throw(throwOnDelete)
-    {
-    }
+    explicit JournalingEngine(kodo::IVyrEngine* inner, bool throwOnDelete) : m_inner(inner), m_throw(throwOnDelete) {}
     uint32_t AddRef() override { return ++m_refs; }
     uint32_t Release() override
     {

@@ -40,8 +40,8 @@ ZEQRESULT AddClip(zeq::CZeqMediaDataPlaybackManager& mixer, const std::vector<Sa
 {
     const zeq::_tagAudioRawFormat format = RawFormat(rate, channels, static_cast<int32_t>(sizeof(Sample) * 8));
     const std::vector<uint8_t> bytes = PcmBytes(samples);
-    return mixer.AddMediaDataStream(zeq::ZeqMediaFormatAudioRaw, &format, bytes.data(),
-                                    static_cast<unsigned>(bytes.size()), config);
+    return mixer.AddMediaDataStream(
+        zeq::ZeqMediaFormatAudioRaw, &format, bytes.data(), static_cast<unsigned>(bytes.size()), config);
 }
 
 } // namespace zeqtest

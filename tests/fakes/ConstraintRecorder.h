@@ -72,4 +72,3 @@ std::string Bytes(const char (&text)[N])
 {
     return std::string(text, N - 1);
 }
-

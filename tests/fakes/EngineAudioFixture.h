@@ -62,8 +62,8 @@ protected:
     bool HasLine(const std::string& text, unsigned long level) const
     {
         const auto lines = capture.Lines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const auto& l) { return l.text == Line(text) && l.level == level; });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const auto& l) { return l.text == Line(text) && l.level == level; });
     }
     // The environment of the engine, made with the recording audio engine.
     void MakeEnvironment()

@@ -21,17 +21,16 @@ public:
 
     FakeMediaTrack(zeq::ZeqTrackType type, int32_t role, bool answersPackObject = true)
         : m_eType(type), m_iRole(role), m_bAnswersPackObject(answersPackObject)
-    {
-    }
+    {}
 
     ZEQ_IMPLEMENT_REFCOUNT()
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override
     {
         if (!m_bAnswersPackObject)
             return QueryTrackInterface(iid, ppInterface, {{zeq::IID_IZeqMediaEventNotifier, PrimaryPart()}});
-        return QueryTrackInterface(iid, ppInterface,
-                                   {{zeq::IID_IZeqMediaEventNotifier, PrimaryPart()},
-                                    {zeq::IID_IZeqRTPPackObject, PacketPart()}});
+        return QueryTrackInterface(
+            iid, ppInterface,
+            {{zeq::IID_IZeqMediaEventNotifier, PrimaryPart()}, {zeq::IID_IZeqRTPPackObject, PacketPart()}});
     }
 
     ZEQRESULT GetMediaType(zeq::ZeqTrackType& type) override

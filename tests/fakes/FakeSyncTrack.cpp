@@ -6,8 +6,7 @@ namespace zeqtest {
 
 FakeSyncTrack::FakeSyncTrack(std::string name, int32_t priority, Identity identity)
     : m_name(std::move(name)), m_priority(priority), m_identity(identity)
-{
-}
+{}
 
 FakeSyncTrack::~FakeSyncTrack()
 {

@@ -21,7 +21,10 @@ public:
         lastInfo = info;
         return Note("AddRenderPicture(" + std::to_string(id) + ")");
     }
-    int32_t RemoveRenderPicture(uint32_t id) override { return Note("RemoveRenderPicture(" + std::to_string(id) + ")"); }
+    int32_t RemoveRenderPicture(uint32_t id) override
+    {
+        return Note("RemoveRenderPicture(" + std::to_string(id) + ")");
+    }
     int32_t GetRenderPictureDesc(uint32_t id, kodo::VyrRenderPicInfo* info) override
     {
         *info = descInfo;
@@ -79,8 +82,7 @@ protected:
 
 // A window renderer; with `winProfile` it also answers the window-profile
 // view, whose notifications answer `profileAnswer`.
-class FakeVideoRenderer : public BasicFakeRenderer<kodo::IVyrVideoRenderer>,
-                          public kodo::IVyrVideoRendererWinProfile {
+class FakeVideoRenderer : public BasicFakeRenderer<kodo::IVyrVideoRenderer>, public kodo::IVyrVideoRendererWinProfile {
 public:
     ~FakeVideoRenderer() override = default;
 

@@ -33,14 +33,13 @@ public:
     };
 
     explicit RecordingGamestateObserver(int tag = 0, std::vector<int>* order = nullptr) : m_iTag(tag), m_pOrder(order)
-    {
-    }
+    {}
 
     ZEQRESULT OnRecvGamestateData(unsigned char* data, uint32_t length, uint32_t timestamp, uint32_t csi) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        payloads.push_back({data, data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>(), length,
-                            timestamp, csi});
+        payloads.push_back(
+            {data, data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>(), length, timestamp, csi});
         if (m_pOrder)
             m_pOrder->push_back(m_iTag);
         return ZEQ_E_FAIL; // not used by the track
@@ -76,8 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        for (zeq::IZeqUnknown* object : std::vector<zeq::IZeqUnknown*>{sessionA, sessionB, local, remote, engineA,
-                                                                       engineB})
+        for (zeq::IZeqUnknown* object :
+             std::vector<zeq::IZeqUnknown*>{sessionA, sessionB, local, remote, engineA, engineB})
             if (object)
                 object->Release();
         zeq::CZeqRemoteGamestateTrack::ResetTraceCounters();

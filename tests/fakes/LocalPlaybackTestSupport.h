@@ -37,7 +37,10 @@ std::vector<unsigned char> BytesOf(const std::vector<Sample>& samples)
     return bytes;
 }
 
-inline std::string WithThis(const std::string& text, const void* object) { return text + " [this=" + Hex(object) + "]"; }
+inline std::string WithThis(const std::string& text, const void* object)
+{
+    return text + " [this=" + Hex(object) + "]";
+}
 
 // Counts the drain notices; may run an action of the test in the callback.
 class RecordingStatusSink : public zeq::IZeqLocalPlayStatusSink {

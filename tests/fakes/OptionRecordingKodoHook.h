@@ -13,14 +13,26 @@ namespace zeqtest {
 // capability flags; everything else goes to the video engine stand-in.
 class OptionRecordingKodoHook : public zeq::CZeqKodoHook {
 public:
-    int32_t KodoVyrSetDataDumpFlag(uint32_t flag) override { return Note("SetDataDumpFlag(" + std::to_string(flag) + ")"); }
-    int32_t KodoVyrSetDataDumpPath(const char* path, uint32_t length) override { return NotePath("SetDataDumpPath", path, length); }
+    int32_t KodoVyrSetDataDumpFlag(uint32_t flag) override
+    {
+        return Note("SetDataDumpFlag(" + std::to_string(flag) + ")");
+    }
+    int32_t KodoVyrSetDataDumpPath(const char* path, uint32_t length) override
+    {
+        return NotePath("SetDataDumpPath", path, length);
+    }
     int32_t KodoVyrSetClientLogPath(const char* path, uint32_t length) override
     {
         return NotePath("SetClientLogPath", path, length);
     }
-    int32_t KodoVyrSetFerunLibPath(const char* path, uint32_t length) override { return NotePath("SetFerunLibPath", path, length); }
-    int32_t KodoVyrSetORVIKDirPath(const char* path, uint32_t length) override { return NotePath("SetORVIKDirPath", path, length); }
+    int32_t KodoVyrSetFerunLibPath(const char* path, uint32_t length) override
+    {
+        return NotePath("SetFerunLibPath", path, length);
+    }
+    int32_t KodoVyrSetORVIKDirPath(const char* path, uint32_t length) override
+    {
+        return NotePath("SetORVIKDirPath", path, length);
+    }
     int32_t KodoVyrGetORVIKDirPath(char* buffer, uint32_t length) override
     {
         if (result == 0 && length > 0)

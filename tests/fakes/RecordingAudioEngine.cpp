@@ -85,8 +85,8 @@ int32_t RecordingAudioEngine::GetSpeakerDAGCStatus(bool* enable, int32_t type)
 }
 int32_t RecordingAudioEngine::SetSpeakerDAGCStatus(bool enable, int32_t type)
 {
-    return Call("SetSpeakerDAGCStatus", Args(enable, type),
-                [&] { return m_pInner->SetSpeakerDAGCStatus(enable, type); });
+    return Call(
+        "SetSpeakerDAGCStatus", Args(enable, type), [&] { return m_pInner->SetSpeakerDAGCStatus(enable, type); });
 }
 int32_t RecordingAudioEngine::GetAGCEnable(bool* enable, int32_t side, int32_t type)
 {
@@ -167,8 +167,8 @@ int32_t RecordingAudioEngine::GetPlaybackCapabilityBWE(bool* enable)
 }
 int32_t RecordingAudioEngine::SetEnableRxSpeechEnhancements(bool enable)
 {
-    return Call("SetEnableRxSpeechEnhancements", Args(enable),
-                [&] { return m_pInner->SetEnableRxSpeechEnhancements(enable); });
+    return Call(
+        "SetEnableRxSpeechEnhancements", Args(enable), [&] { return m_pInner->SetEnableRxSpeechEnhancements(enable); });
 }
 int32_t RecordingAudioEngine::GetEnableRxSpeechEnhancements(bool* enable)
 {
@@ -183,8 +183,8 @@ int32_t RecordingAudioEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudi
 }
 int32_t RecordingAudioEngine::EnableIntelSSTDriverSupport(bool enable)
 {
-    return Call("EnableIntelSSTDriverSupport", Args(enable),
-                [&] { return m_pInner->EnableIntelSSTDriverSupport(enable); });
+    return Call(
+        "EnableIntelSSTDriverSupport", Args(enable), [&] { return m_pInner->EnableIntelSSTDriverSupport(enable); });
 }
 int32_t RecordingAudioEngine::IsIntelSSTDriverSupport(bool* enable)
 {
@@ -197,13 +197,13 @@ int32_t RecordingAudioEngine::EnableBypassWindowsAPOAllowList(bool enable)
 }
 int32_t RecordingAudioEngine::IsBypassWindowsAPOAllowListEnabled(bool* enable)
 {
-    return Call("IsBypassWindowsAPOAllowListEnabled", "",
-                [&] { return m_pInner->IsBypassWindowsAPOAllowListEnabled(enable); });
+    return Call(
+        "IsBypassWindowsAPOAllowListEnabled", "", [&] { return m_pInner->IsBypassWindowsAPOAllowListEnabled(enable); });
 }
 int32_t RecordingAudioEngine::SetEnableStereoContentAudio(bool enable)
 {
-    return Call("SetEnableStereoContentAudio", Args(enable),
-                [&] { return m_pInner->SetEnableStereoContentAudio(enable); });
+    return Call(
+        "SetEnableStereoContentAudio", Args(enable), [&] { return m_pInner->SetEnableStereoContentAudio(enable); });
 }
 int32_t RecordingAudioEngine::GetEnableStereoContentAudio(bool* enable)
 {
@@ -235,8 +235,8 @@ int32_t RecordingAudioEngine::EnableWatermark(bool enable, const char* orgId, ui
 {
     const std::string org = orgId ? std::string(orgId, strnlen(orgId, orgIdLen)) : "null";
     const std::string mark = watermarkId ? std::string(watermarkId, strnlen(watermarkId, watermarkIdLen)) : "null";
-    return Call("EnableWatermark", Args(enable) + "," + org + "," + Args(orgIdLen) + "," + mark + "," +
-                                       Args(watermarkIdLen),
+    return Call("EnableWatermark",
+                Args(enable) + "," + org + "," + Args(orgIdLen) + "," + mark + "," + Args(watermarkIdLen),
                 [&] { return m_pInner->EnableWatermark(enable, orgId, orgIdLen, watermarkId, watermarkIdLen); });
 }
 int32_t RecordingAudioEngine::IsWatermarkEnabled(bool* enable)
@@ -265,7 +265,8 @@ int32_t RecordingAudioEngine::GetBypassWindowsAPO(int32_t* mode, uint32_t* value
 }
 int32_t RecordingAudioEngine::EnableSCKAudioSharingOnMac(bool enable)
 {
-    return Call("EnableSCKAudioSharingOnMac", Args(enable), [&] { return m_pInner->EnableSCKAudioSharingOnMac(enable); });
+    return Call(
+        "EnableSCKAudioSharingOnMac", Args(enable), [&] { return m_pInner->EnableSCKAudioSharingOnMac(enable); });
 }
 int32_t RecordingAudioEngine::SetAudioDeviceSettings(const std::string& settings)
 {
@@ -355,13 +356,13 @@ int32_t RecordingAudioEngine::UnregisterAudioTransport(int32_t channelId, ITavAe
 }
 int32_t RecordingAudioEngine::SetAudioEngineInfo22(int32_t count, uint8_t value)
 {
-    return Call("SetAudioEngineInfo22", Args(count, value), [&] { return m_pInner->SetAudioEngineInfo22(count, value); });
+    return Call(
+        "SetAudioEngineInfo22", Args(count, value), [&] { return m_pInner->SetAudioEngineInfo22(count, value); });
 }
 int32_t RecordingAudioEngine::GetVoiceQualityIndicator(TavAEVoiceQualityIndicator* indicator)
 {
-    return Call("GetVoiceQualityIndicator", "", [&] {
-        return voiceQuality ? voiceQuality(indicator) : m_pInner->GetVoiceQualityIndicator(indicator);
-    });
+    return Call("GetVoiceQualityIndicator", "",
+                [&] { return voiceQuality ? voiceQuality(indicator) : m_pInner->GetVoiceQualityIndicator(indicator); });
 }
 int32_t RecordingAudioEngine::ResetAudioReceiveMetrics()
 {
@@ -466,8 +467,8 @@ std::shared_ptr<DeviceManagerInterface> RecordingEngineHook::GetInterfaceV11(std
     return m_state.deviceManager;
 }
 
-std::shared_ptr<AudioChannelManagerInterface> RecordingEngineHook::GetChannelManagerInterfaceV11(
-    std::shared_ptr<ITavAudioEngine>)
+std::shared_ptr<AudioChannelManagerInterface>
+RecordingEngineHook::GetChannelManagerInterfaceV11(std::shared_ptr<ITavAudioEngine>)
 {
     RecordCall("hook.GetChannelManagerInterfaceV11()");
     if (m_state.noChannelManager)
@@ -488,8 +489,8 @@ int32_t RecordingEngineHook::SetAudioEngineOption(int32_t option, void* value, u
 
 RecordingAudioHookScope::RecordingAudioHookScope()
 {
-    zeq::setInjectHook(std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>(
-        [this](zeq::IZeqAudioInterfaceHook*& out) -> int32_t {
+    zeq::setInjectHook(
+        std::function<int32_t(zeq::IZeqAudioInterfaceHook*&)>([this](zeq::IZeqAudioInterfaceHook*& out) -> int32_t {
             out = new RecordingEngineHook(state);
             return 0;
         }));

@@ -90,7 +90,9 @@ ZeqDkMockFuncStru MakeRecordingDkTable()
     t.pfnTavEnumWindows = [](zeq::WindowCallback*, zeq::EnumWindowsOption) {
         return Answer(CZeqDkModule::kTavEnumWindows, "TavEnumWindows");
     };
-    t.pfnEnableChangeAeroMode = [](bool) { return Answer(CZeqDkModule::kEnableChangeAeroMode, "EnableChangeAeroMode"); };
+    t.pfnEnableChangeAeroMode = [](bool) {
+        return Answer(CZeqDkModule::kEnableChangeAeroMode, "EnableChangeAeroMode");
+    };
     t.pfnShareConfig = [](zeq::ZeqShareConfigOption, void*, uint32_t) {
         return Answer(CZeqDkModule::kShareConfig, "ShareConfig");
     };
@@ -113,7 +115,8 @@ ZeqDkMockFuncStru MakeRecordingDkTable()
         return Answer(CZeqDkModule::kHandleShareCaptureEvent, "HandleShareCaptureEvent");
     };
     t.pfnUpdateContentSharingPickerExcludedWindow = [](int, uint32_t) {
-        return Answer(CZeqDkModule::kUpdateContentSharingPickerExcludedWindow, "UpdateContentSharingPickerExcludedWindow");
+        return Answer(
+            CZeqDkModule::kUpdateContentSharingPickerExcludedWindow, "UpdateContentSharingPickerExcludedWindow");
     };
     t.pfnUpdateContentSharingPickerExcludedApplication = [](int, uint32_t) {
         return Answer(CZeqDkModule::kUpdateContentSharingPickerExcludedApplication,

@@ -15,8 +15,8 @@ public:
 
     ZEQRESULT OnKeyFrameLost(uint32_t uLabel, uint32_t uiSSRC, uint64_t dwTimestamp, bool bFir, bool& bMsync) override
     {
-        Add("OnKeyFrameLost(" + N(uLabel) + "," + N(uiSSRC) + "," + N(dwTimestamp) + "," + N(bFir) + "," +
-            N(bMsync) + ")");
+        Add("OnKeyFrameLost(" + N(uLabel) + "," + N(uiSSRC) + "," + N(dwTimestamp) + "," + N(bFir) + "," + N(bMsync) +
+            ")");
         if (flipMsync)
             bMsync = !bMsync;
         return ZEQ_E_FAIL;

@@ -293,8 +293,7 @@ class RecordingVeloHook : public zeq::IVeloHook {
 public:
     RecordingVeloHook(RecordingSessionClient* client, RecordedClientRequest* request)
         : m_pClient(client), m_pRequest(request)
-    {
-    }
+    {}
     int32_t init() override { return 0; }
     velo::IRTPSessionClient* CreateRTPSessionClient(velo::VELOSessionParams& params, bool flag) override
     {

@@ -123,7 +123,10 @@ public:
     int32_t SetSecurityConfiguration(uint32_t direction, const velo::VELOSecurityRecord* record) override;
     int32_t SetPeloRtxInfo(const velo::VELORtxInfo* info, uint32_t direction) override;
     int32_t EnableRTCPXR(const velo::VELORTCPXRConfig* config) override;
-    int32_t SetMutedStatus(uint8_t mute, uint32_t direction) override { return Rec("SetMutedStatus", {mute, direction}); }
+    int32_t SetMutedStatus(uint8_t mute, uint32_t direction) override
+    {
+        return Rec("SetMutedStatus", {mute, direction});
+    }
     int32_t UpdateEpochKey(uint64_t id, const uint8_t* key, uint32_t length, bool flag, uint32_t v24,
                            uint16_t v28) override;
     int32_t InitSframe(uint16_t suite, uint16_t v2, uint32_t version) override

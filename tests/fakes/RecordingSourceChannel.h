@@ -23,7 +23,7 @@ public:
     };
     struct Stream {
         uint8_t did;
-        std::vector<uint8_t> ids;  // the 255 bytes the channel was shown
+        std::vector<uint8_t> ids; // the 255 bytes the channel was shown
         uint8_t count;
         uint32_t value;
     };
@@ -93,17 +93,15 @@ public:
     int32_t UpdateStreamInfo(kodo::tagStreamInfo* info) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        stream = Stream{info->uDID, std::vector<uint8_t>(info->pVIDs, info->pVIDs + 255), info->uVIDCount,
-                        info->uStreamValue};
+        stream = Stream{
+            info->uDID, std::vector<uint8_t>(info->pVIDs, info->pVIDs + 255), info->uVIDCount, info->uStreamValue};
         calls.push_back("UpdateStreamInfo");
         return answer;
     }
-    int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData,
-                                    uint32_t infoDataLen) override
+    int32_t UpdateSendingFilterInfo(int32_t type, uint32_t totalLen, uint8_t* infoData, uint32_t infoDataLen) override
     {
         return Record("UpdateSendingFilterInfo(" + std::to_string(type) + "," + std::to_string(totalLen) + "," +
-                      std::to_string(reinterpret_cast<uintptr_t>(infoData)) + "," + std::to_string(infoDataLen) +
-                      ")");
+                      std::to_string(reinterpret_cast<uintptr_t>(infoData)) + "," + std::to_string(infoDataLen) + ")");
     }
     int32_t UpdateSendingBufferStatus(uint32_t used, uint32_t frames, uint32_t total, uint32_t did) override
     {
@@ -145,7 +143,7 @@ public:
     std::vector<std::string> calls;
     std::vector<Param> params;
     std::vector<uint32_t> queriedSourceTypes;
-    kodo::st_VyrSourceConfigParams config{};  // the last one written
+    kodo::st_VyrSourceConfigParams config{}; // the last one written
     kodo::VyrUpLinkStat uplink{};
     int32_t uplinkReserved = -1;
     Stream stream{};

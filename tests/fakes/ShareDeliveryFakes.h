@@ -20,7 +20,7 @@ struct SeenSample {
     uint64_t length;
     int64_t width, height;
     uint64_t timestamp;
-    std::vector<uint8_t> bytes;   // the data, when the log keeps it
+    std::vector<uint8_t> bytes; // the data, when the log keeps it
 };
 
 // The order in which the receivers of an engine were called.
@@ -147,7 +147,6 @@ protected:
     ~LoggingVideoDeliverer() override = default;
 
 private:
-
     DeliveryLog& m_log;
     const std::string m_name;
     std::atomic<uint32_t> m_count{1};

@@ -30,8 +30,8 @@ public:
         std::shared_ptr<zeq::IZeqKodoHookInterface> hook = zeq::getKodoHook();
         if (!hook || hook->KodoVyrCreateEngine(&m_pEngine) != 0 || !m_pEngine)
             return false;
-        return m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, 1, nullptr,
-                                                   &m_pVideoSourceChannel) == 0 &&
+        return m_pEngine->CreateVideoSourceChannel(
+                   m_uLabel, kodo::VYR_REALTIME_APP, 1, nullptr, &m_pVideoSourceChannel) == 0 &&
                m_pVideoSourceChannel;
     }
     void PlaceCaptureEngine(zeq::IZeqScreenCaptureEngine* engine)
@@ -146,8 +146,8 @@ public:
     // A share configuration kept for a capture engine made later.
     void KeepShareEngineConfig(zeq::ZeqShareConfigOption option, const std::string& value)
     {
-        PendingShareEngineConfig entry{option, std::make_unique<uint8_t[]>(value.size() + 1),
-                                       static_cast<uint32_t>(value.size())};
+        PendingShareEngineConfig entry{
+            option, std::make_unique<uint8_t[]>(value.size() + 1), static_cast<uint32_t>(value.size())};
         std::memcpy(entry.pValue.get(), value.c_str(), value.size() + 1);
         m_vecPendingShareEngineConfig.push_back(std::move(entry));
     }
@@ -233,8 +233,8 @@ public:
         {
             return std::tie(contentType, fps, fpsMax, normalShareMaxFps, display, screenCodecMode, catchMag, checkDup,
                             windowBase, noAnimation, excludeMenuBar, excludeCount, captureMode, av1Speed,
-                            temporalLayers, detectionState, simulcast, sendingData, overVideoPipeline,
-                            externalCapturer, autoDetect, videoQuality);
+                            temporalLayers, detectionState, simulcast, sendingData, overVideoPipeline, externalCapturer,
+                            autoDetect, videoQuality);
         }
         bool operator==(const Defaults& o) const { return Tied() == o.Tied(); }
     };

@@ -51,8 +51,7 @@ public:
     ZEQRESULT DropGroup() { return m_pObserverManager->removeObserverGroup<ITestObserver>(); }
     ZEQRESULT Raise(int value)
     {
-        return NotifyObservers<ITestObserver>("CTestNotifier::Raise",
-                                              [value](ITestObserver* o) { o->OnEvent(value); });
+        return NotifyObservers<ITestObserver>("CTestNotifier::Raise", [value](ITestObserver* o) { o->OnEvent(value); });
     }
     void DropManager()
     {

@@ -116,10 +116,7 @@ public:
                                     {zeq::IID_IZeqRTPPackObject, PacketPart()}});
     }
     ZEQRESULT SendMediaData(unsigned char*, uint32_t, uint32_t) override { return zeq::NotImplementedSlot(); }
-    ZEQRESULT AddObserver(zeq::IZeqRemoteGamestateTrackObserver* observer) override
-    {
-        return AddObserverOf(observer);
-    }
+    ZEQRESULT AddObserver(zeq::IZeqRemoteGamestateTrackObserver* observer) override { return AddObserverOf(observer); }
     ZEQRESULT RemoveObserver(zeq::IZeqRemoteGamestateTrackObserver* observer) override
     {
         return RemoveObserverOf(observer);
@@ -231,8 +228,8 @@ public:
     ZEQRESULT removeVideoRender(void* render) override { return Note("removeVideoRender", render, 0, removeAnswer); }
     ZEQRESULT OnExternalRenderSizeChanged(int, int, int width, int height, void* render) override
     {
-        return Note("OnExternalRenderSizeChanged(" + std::to_string(width) + "x" + std::to_string(height) + ")",
-                    render, 0, ZEQ_E_FAIL);
+        return Note("OnExternalRenderSizeChanged(" + std::to_string(width) + "x" + std::to_string(height) + ")", render,
+                    0, ZEQ_E_FAIL);
     }
     ZEQRESULT ConfigVideoRenderMinInterval(void* render, uint32_t interval) override
     {
@@ -284,10 +281,7 @@ public:
     // An entry whose renderer is gone, as a fault elsewhere could leave.
     void PutNullWindow(void* window) { m_mapWindowRenders[window] = nullptr; }
     void PutNullDeliverer(zeq::IZeqExternalRenderer* render) { m_mapExternalRenders[render] = nullptr; }
-    void DropRenderObserverGroup()
-    {
-        (void)m_pObserverManager->removeObserverGroup<zeq::IZeqVideoRenderObserver>();
-    }
+    void DropRenderObserverGroup() { (void)m_pObserverManager->removeObserverGroup<zeq::IZeqVideoRenderObserver>(); }
 
     ZEQRESULT appendAnswer = ZEQ_S_OK;
     ZEQRESULT removeAnswer = ZEQ_S_OK;

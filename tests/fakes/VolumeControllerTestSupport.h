@@ -22,7 +22,7 @@ namespace zeqtest {
 
 // What a volume observer was told, in order.
 struct VolumeEvent {
-    bool ducking = false;  // OnDuckingChanged rather than OnVolumeChanged
+    bool ducking = false; // OnDuckingChanged rather than OnVolumeChanged
     zeq::IZeqMediaEventNotifier* notifier = nullptr;
     zeq::_tagEventDataVolumeChanged data{};
 };

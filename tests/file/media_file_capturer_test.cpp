@@ -81,10 +81,7 @@ protected:
         _tagAudioRawFormat unused{};
         return capturer->SetConfig(zeq::ZeqMediaFileConfig_AudioWavFormat, &unused, sizeof(unused));
     }
-    ZEQRESULT SetFlag(zeq::ZeqMediaFileConfig id, bool value)
-    {
-        return capturer->SetConfig(id, &value, 1);
-    }
+    ZEQRESULT SetFlag(zeq::ZeqMediaFileConfig id, bool value) { return capturer->SetConfig(id, &value, 1); }
     ZEQRESULT SetFps(uint32_t fps) { return capturer->SetConfig(zeq::ZeqMediaFileConfig_SetFPS, &fps, sizeof(fps)); }
     // Writes the file and names it to the capturer.
     ZEQRESULT UseFile(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -266,14 +263,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, MediaFileCapturerPcmTest,
 struct WavCase {
     const char* name;
     std::vector<uint8_t> image;
-    int blocks;  // 1920-byte blocks that go out after the first tick's silence
+    int blocks; // 1920-byte blocks that go out after the first tick's silence
 };
 
 std::vector<WavCase> PlayableWavCases()
 {
     const std::vector<uint8_t> data = NumberedFrames(1920, 3);
     zeqtest::WavImage listed;
-    listed.Riff().Chunk("LIST", zeqtest::Filled(7, 0x41)).Fmt(2, 48000, 16).Chunk("odd ", {1, 2, 3}).Chunk("data", data);
+    listed.Riff()
+        .Chunk("LIST", zeqtest::Filled(7, 0x41))
+        .Fmt(2, 48000, 16)
+        .Chunk("odd ", {1, 2, 3})
+        .Chunk("data", data);
     zeqtest::WavImage lying;
     lying.Riff().Fmt(2, 48000, 16).Chunk("data", NumberedFrames(1920, 2), 1000000);
     return {
@@ -413,7 +414,7 @@ struct VideoSizeCase {
     int32_t rawType;
     int32_t width;
     int32_t height;
-    uint32_t frameBytes;  // 0: refused
+    uint32_t frameBytes; // 0: refused
 };
 
 class MediaFileCapturerVideoSizeTest : public MediaFileCapturerTest,
@@ -449,7 +450,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoSizeCase{"WidthZero", 1, 0, 16, 0}, VideoSizeCase{"HeightZero", 1, 16, 0, 0},
                       VideoSizeCase{"WidthNegative", 1, -16, 16, 0}, VideoSizeCase{"BothNegative", 11, -4, -4, 0},
                       VideoSizeCase{"Huge", 11, 65536, 65536, 0},
-                      VideoSizeCase{"LargestArea", 11, 0x7FFFFFFF, 0x7FFFFFFF, 0}, VideoSizeCase{"JustAboveBound", 11, 8193, 8192, 0}),
+                      VideoSizeCase{"LargestArea", 11, 0x7FFFFFFF, 0x7FFFFFFF, 0},
+                      VideoSizeCase{"JustAboveBound", 11, 8193, 8192, 0}),
     CaseName<VideoSizeCase>);
 
 TEST_F(MediaFileCapturerTest, FrameRatesGiveTheInterval)
@@ -458,9 +460,8 @@ TEST_F(MediaFileCapturerTest, FrameRatesGiveTheInterval)
         float fps;
         const char* interval;
     };
-    const Row rows[] = {{30.0f, "33"},  {25.0f, "40"}, {60.0f, "16"},
-                        {0.0f, "16"},   {2000.0f, "1"}, {-5.0f, "1"},
-                        {1e-30f, "4294967295"}};
+    const Row rows[] = {{30.0f, "33"},  {25.0f, "40"}, {60.0f, "16"},         {0.0f, "16"},
+                        {2000.0f, "1"}, {-5.0f, "1"},  {1e-30f, "4294967295"}};
     ASSERT_EQ(UseFile("frames.yuv", NumberedFrames(384, 2)), ZEQ_S_OK);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fps);
@@ -532,8 +533,8 @@ TEST_F(MediaFileCapturerTest, AudioFormatsOutsideTheBoundAreRefused)
         EXPECT_EQ(SetAudio(row.format), row.result);
         if (row.result != ZEQ_S_OK)
             ++refused;
-        EXPECT_EQ(Count("CZeqMediaFileCapturer::SetConfig(ZeqMediaFileConfig_AudioRawFormat), Not expected format"),
-                  refused);
+        EXPECT_EQ(
+            Count("CZeqMediaFileCapturer::SetConfig(ZeqMediaFileConfig_AudioRawFormat), Not expected format"), refused);
     }
     EXPECT_EQ(zeq::CZeqMediaFileCapturer::calcAudioFrameSize(AudioFormat(48000, 0x10002, 16), 10), 1920);
     EXPECT_EQ(zeq::CZeqMediaFileCapturer::calcAudioFrameSize(AudioFormat(44100, 1, 16), 10), 880);
@@ -690,15 +691,14 @@ TEST_F(MediaFileCapturerTest, AutoCaptureTurnedOffWhileRunningLetsNoTickCapture)
 struct StatusCase {
     const char* name;
     zeq::ZeqExternalCapturerStatus from;
-    int op;  // 0 Start, 1 Stop, 2 Pause, 3 Resume
+    int op; // 0 Start, 1 Stop, 2 Pause, 3 Resume
     ZEQRESULT result;
     zeq::ZeqExternalCapturerStatus after;
     const char* line;
     unsigned long level;
 };
 
-class MediaFileCapturerStatusTest : public MediaFileCapturerTest,
-                                    public ::testing::WithParamInterface<StatusCase> {};
+class MediaFileCapturerStatusTest : public MediaFileCapturerTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(MediaFileCapturerStatusTest, Operation)
 {
@@ -739,14 +739,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "CZeqMediaFileCapturer::Stop, already stopped, 6", 2},
         StatusCase{"StoppedPause", ZeqExternalCapturerStatus_Stopped, 2, ZEQ_E_FAIL, ZeqExternalCapturerStatus_Stopped,
                    "CZeqMediaFileCapturer::Pause, invalid status, 6", 1},
-        StatusCase{"StoppedResume", ZeqExternalCapturerStatus_Stopped, 3, ZEQ_E_FAIL,
-                   ZeqExternalCapturerStatus_Stopped, "CZeqMediaFileCapturer::Resume, invalid status, 6", 0},
+        StatusCase{"StoppedResume", ZeqExternalCapturerStatus_Stopped, 3, ZEQ_E_FAIL, ZeqExternalCapturerStatus_Stopped,
+                   "CZeqMediaFileCapturer::Resume, invalid status, 6", 0},
         StatusCase{"CapturingStart", ZeqExternalCapturerStatus_Capturing, 0, ZEQ_E_FAIL,
                    ZeqExternalCapturerStatus_Capturing, "CZeqMediaFileCapturer::Start, invalid status, 2", 0},
-        StatusCase{"CapturingStop", ZeqExternalCapturerStatus_Capturing, 1, ZEQ_S_OK,
-                   ZeqExternalCapturerStatus_Stopped, "CZeqMediaFileCapturer::Stop OK", 2},
-        StatusCase{"CapturingPause", ZeqExternalCapturerStatus_Capturing, 2, ZEQ_S_OK,
-                   ZeqExternalCapturerStatus_Paused, "CZeqMediaFileCapturer::Pause OK", 2},
+        StatusCase{"CapturingStop", ZeqExternalCapturerStatus_Capturing, 1, ZEQ_S_OK, ZeqExternalCapturerStatus_Stopped,
+                   "CZeqMediaFileCapturer::Stop OK", 2},
+        StatusCase{"CapturingPause", ZeqExternalCapturerStatus_Capturing, 2, ZEQ_S_OK, ZeqExternalCapturerStatus_Paused,
+                   "CZeqMediaFileCapturer::Pause OK", 2},
         StatusCase{"CapturingResume", ZeqExternalCapturerStatus_Capturing, 3, ZEQ_E_FAIL,
                    ZeqExternalCapturerStatus_Capturing, "CZeqMediaFileCapturer::Resume, invalid status, 2", 0},
         StatusCase{"PausedStart", ZeqExternalCapturerStatus_Paused, 0, ZEQ_E_FAIL, ZeqExternalCapturerStatus_Paused,
@@ -829,10 +829,10 @@ TEST_F(MediaFileCapturerTest, TheFactoryReleasesACapturerWhoseInitFails)
         EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
         EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
         const std::string object = " [cid=7] [this=" + zeqtest::Hex(engine) + "]";
-        EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
-                                               "Enter: zeq::CZeqMediaEngine::CreateMediaFileCapturer,line=", object));
-        EXPECT_TRUE(zeqtest::HasLineWithNumber(capture, "COREKIT",
-                                               "Leave: zeq::CZeqMediaEngine::CreateMediaFileCapturer,line=", object));
+        EXPECT_TRUE(zeqtest::HasLineWithNumber(
+            capture, "COREKIT", "Enter: zeq::CZeqMediaEngine::CreateMediaFileCapturer,line=", object));
+        EXPECT_TRUE(zeqtest::HasLineWithNumber(
+            capture, "COREKIT", "Leave: zeq::CZeqMediaEngine::CreateMediaFileCapturer,line=", object));
     }
     // A priority event that cannot be handed over is only logged.
     capture.Clear();

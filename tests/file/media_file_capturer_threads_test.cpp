@@ -130,8 +130,8 @@ TEST_F(MediaFileCapturerThreads, FormatsAndInputtersChangeWhileACaptureRuns)
             zeq::_tagAudioRawFormat format{};
             ASSERT_EQ(frame.format.size(), sizeof(format));
             std::memcpy(&format, frame.format.data(), sizeof(format));
-            EXPECT_EQ(static_cast<int64_t>(frame.data.size()),
-                      zeq::CZeqMediaFileCapturer::calcAudioFrameSize(format, 10));
+            EXPECT_EQ(
+                static_cast<int64_t>(frame.data.size()), zeq::CZeqMediaFileCapturer::calcAudioFrameSize(format, 10));
         }
     }
     ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, nullptr), ZEQ_S_OK);
@@ -213,7 +213,7 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
     PlayPcm("three.pcm", 3, false);
     const int threads = corekit::testing::LiveTaskThreadCount();
     ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
-    capturer = nullptr;  // the observer holds the last reference now
+    capturer = nullptr; // the observer holds the last reference now
     ASSERT_TRUE(Eventually([&] { return observer.released.load(); }));
     ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
     EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));

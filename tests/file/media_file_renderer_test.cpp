@@ -110,8 +110,7 @@ struct PaddedI420 {
 // type it was asked with.
 class NumberingAnswerer final : public zeq::IZeqExternalRenderAnswerer {
 public:
-    ZEQRESULT OnRequestData(int64_t&, zeq::ZeqMediaFormatType& type, void*, uint8_t* buffer,
-                            uint32_t& length) override
+    ZEQRESULT OnRequestData(int64_t&, zeq::ZeqMediaFormatType& type, void*, uint8_t* buffer, uint32_t& length) override
     {
         ++calls;
         types.push_back(type);
@@ -177,19 +176,19 @@ protected:
     ZEQRESULT PushAudio(std::vector<uint8_t> data)
     {
         _tagAudioRawFormat format = Pcm(48000, 2);
-        return renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &format, data.data(),
-                                         static_cast<uint32_t>(data.size()));
+        return renderer->RenderMediaData(
+            0, zeq::ZeqMediaFormatAudioRaw, &format, data.data(), static_cast<uint32_t>(data.size()));
     }
     ZEQRESULT PushVideo(int32_t width, int32_t height, std::vector<uint8_t> data, int32_t rawType = zeq::ZeqI420)
     {
         _tagVideoRawFormat format = Video(rawType, width, height);
-        return renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format, data.data(),
-                                         static_cast<uint32_t>(data.size()));
+        return renderer->RenderMediaData(
+            0, zeq::ZeqMediaFormatVideoRaw, &format, data.data(), static_cast<uint32_t>(data.size()));
     }
     ZEQRESULT PushPlanes(PaddedI420& picture)
     {
-        return renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &picture.format,
-                                         picture.data.data(), static_cast<uint32_t>(picture.data.size()));
+        return renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &picture.format, picture.data.data(),
+                                         static_cast<uint32_t>(picture.data.size()));
     }
     void Tick(uint32_t milliseconds, int times = 1)
     {
@@ -310,7 +309,8 @@ TEST_F(MediaFileRendererTest, I420PlanesAreWrittenTightlyPacked)
         SCOPED_TRACE(row.width);
         PaddedI420 picture(row.width, row.height, row.pad);
         ASSERT_EQ(PushPlanes(picture), ZEQ_S_OK);
-        const std::string name = dir.File("pic_" + std::to_string(row.width) + "x" + std::to_string(row.height) + ".yuv");
+        const std::string name =
+            dir.File("pic_" + std::to_string(row.width) + "x" + std::to_string(row.height) + ".yuv");
         EXPECT_EQ(ReadBytes(name), picture.packed);
     }
     EXPECT_EQ(PaddedI420(641, 4, 3).packed.size(), 641u * 4 + 2 * 320u * 2) << "chroma 320 bytes wide";
@@ -449,8 +449,8 @@ TEST_F(MediaFileRendererTest, DumpModeWritesHeadedVideoRecordsOnly)
         EXPECT_EQ(0, std::memcmp(file.data() + at + 12, &record.format, 32));
         at += 44;
         ASSERT_LE(at + record.data.size(), file.size());
-        EXPECT_EQ(std::vector<uint8_t>(file.begin() + static_cast<long>(at),
-                                       file.begin() + static_cast<long>(at + record.data.size())),
+        EXPECT_EQ(std::vector<uint8_t>(
+                      file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + record.data.size())),
                   record.data);
         at += record.data.size();
     }
@@ -550,14 +550,15 @@ TEST_F(MediaFileRendererTest, SetConfigChecks)
                     "expected: 1"),
               1);
     EXPECT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_SaveToFile, nullptr, 1), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(Count("CZeqMediaFileRenderer::SetConfig(ZeqMediaFileConfig_SaveToFile), Invalid argument, pValue = NULL"),
-              1);
+    EXPECT_EQ(
+        Count("CZeqMediaFileRenderer::SetConfig(ZeqMediaFileConfig_SaveToFile), Invalid argument, pValue = NULL"), 1);
     EXPECT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, value, 1), ZEQ_E_FAIL);
     EXPECT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_GoLoop, value, 1), ZEQ_E_NOTIMPL);
     EXPECT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_VideoRawFormat, value, 32), ZEQ_E_NOTIMPL);
-    for (const _tagAudioRawFormat& bad : {Pcm(48000, 0), Pcm(0, 2), Pcm(48000, 2, 12), Pcm(48000, 2, 0),
-                                          Pcm(48000, -2), Pcm(0x7FFFFFFF, 0x7FFF, 32)})
-        EXPECT_EQ(SetAudio(bad), ZEQ_E_INVALIDARG) << bad.iChannels << " " << bad.iSampleRate << " " << bad.iBitsPerSample;
+    for (const _tagAudioRawFormat& bad :
+         {Pcm(48000, 0), Pcm(0, 2), Pcm(48000, 2, 12), Pcm(48000, 2, 0), Pcm(48000, -2), Pcm(0x7FFFFFFF, 0x7FFF, 32)})
+        EXPECT_EQ(SetAudio(bad), ZEQ_E_INVALIDARG)
+            << bad.iChannels << " " << bad.iSampleRate << " " << bad.iBitsPerSample;
     EXPECT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
 }
 
@@ -575,10 +576,7 @@ TEST_F(MediaFileRendererTest, TargetChecks)
     EXPECT_EQ(renderer->SetTargetFile(&bad[0], static_cast<int>(bad.size())), ZEQ_E_FAIL);
 }
 
-TEST_F(MediaFileRendererTest, AnswersOnlyUnknown)
-{
-    zeqtest::ExpectAnswersOnlyUnknown(renderer, renderer);
-}
+TEST_F(MediaFileRendererTest, AnswersOnlyUnknown) { zeqtest::ExpectAnswersOnlyUnknown(renderer, renderer); }
 
 TEST_F(MediaFileRendererTest, TheFactoryReleasesARendererWhoseInitFails)
 {

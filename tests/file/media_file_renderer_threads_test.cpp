@@ -77,8 +77,7 @@ TEST_F(MediaFileRendererThreads, PushPullAndChangesAtOnce)
         std::vector<uint8_t> block(1920, 0x33);
         zeq::_tagAudioRawFormat format = zeqtest::AudioFormat(48000, 2);
         while (!done) {
-            EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &format, block.data(), 1920),
-                      ZEQ_S_OK);
+            EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &format, block.data(), 1920), ZEQ_S_OK);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });

@@ -51,8 +51,8 @@ TEST_F(GamestateLoopback, BytesSentOnOneEngineArriveIntactOnTheOther)
     ASSERT_EQ(transport.rtp.size(), payloads.size());
     for (size_t i = 0; i < payloads.size(); ++i) {
         velo::RtpPacketView view{};
-        ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view),
-                  velo::RtpParseError::None);
+        ASSERT_EQ(
+            velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view), velo::RtpParseError::None);
         EXPECT_EQ(view.uPayloadType, 100) << i;
         EXPECT_EQ(view.uTimestamp, timestamps[i]) << i;
         EXPECT_TRUE(view.bExtension) << i;

@@ -208,11 +208,12 @@ TEST_F(LocalGamestateTrack, ReadOnlyOptionsCheckSizeThenPointer)
     };
     const std::string bw = "CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_Bandwidth)";
     const std::string sd = "CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_SendingData)";
-    for (const Case& c : {Case{zeq::ZeqTrackOption_Bandwidth, buffer, 8, bw + ", Invalid argument, uSize = 12"},
-                          Case{zeq::ZeqTrackOption_Bandwidth, nullptr, 12, bw + ", Invalid argument, pValue = NULL"},
-                          Case{zeq::ZeqTrackOption_Bandwidth, nullptr, 8, bw + ", Invalid argument, uSize = 12"},
-                          Case{zeq::ZeqTrackOption_SendingData, buffer, 2, sd + ", Invalid argument, uSize = 1"},
-                          Case{zeq::ZeqTrackOption_SendingData, nullptr, 1, sd + ", Invalid argument, pValue = NULL"}}) {
+    for (const Case& c :
+         {Case{zeq::ZeqTrackOption_Bandwidth, buffer, 8, bw + ", Invalid argument, uSize = 12"},
+          Case{zeq::ZeqTrackOption_Bandwidth, nullptr, 12, bw + ", Invalid argument, pValue = NULL"},
+          Case{zeq::ZeqTrackOption_Bandwidth, nullptr, 8, bw + ", Invalid argument, uSize = 12"},
+          Case{zeq::ZeqTrackOption_SendingData, buffer, 2, sd + ", Invalid argument, uSize = 1"},
+          Case{zeq::ZeqTrackOption_SendingData, nullptr, 1, sd + ", Invalid argument, pValue = NULL"}}) {
         capture.Clear();
         EXPECT_EQ(track->GetOption(c.option, c.value, c.size), ZEQ_E_INVALIDARG) << c.line;
         EXPECT_TRUE(capture.Has(Line(c.line))) << c.line;
@@ -290,12 +291,12 @@ TEST_F(LocalGamestateTrack, AnswersOfTheOtherOperations)
     EXPECT_EQ(track->AddObserver(nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(track->RemoveObserver(nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(track->SwitchCodec(nullptr), ZEQ_S_OK);
-    for (ZEQRESULT r : {track->SendEvent(static_cast<zeq::ZeqTrackEvent>(0), nullptr, 0), track->SetCodec(nullptr),
-                        track->AddEffect(nullptr), track->RemoveEffect(nullptr), track->UpdateIdentityToInstances(),
-                        track->StartCaptureEngine(), track->StopCaptureEngine(), track->StartPlaybackEngine(),
-                        track->StopPlaybackEngine(), track->DisposeAudioUnit4IOS(),
-                        track->MandatoryStartOrStopAudioUnit(true), track->UnusedGamestateSlot(),
-                        track->UnusedLocalGamestateSlot()})
+    for (ZEQRESULT r :
+         {track->SendEvent(static_cast<zeq::ZeqTrackEvent>(0), nullptr, 0), track->SetCodec(nullptr),
+          track->AddEffect(nullptr), track->RemoveEffect(nullptr), track->UpdateIdentityToInstances(),
+          track->StartCaptureEngine(), track->StopCaptureEngine(), track->StartPlaybackEngine(),
+          track->StopPlaybackEngine(), track->DisposeAudioUnit4IOS(), track->MandatoryStartOrStopAudioUnit(true),
+          track->UnusedGamestateSlot(), track->UnusedLocalGamestateSlot()})
         EXPECT_EQ(r, ZEQ_E_NOTIMPL);
     EXPECT_EQ(track->CreateTrackvaultEntity(), ZEQ_E_FAIL);
     EXPECT_EQ(track->InitZeqConfig(77, zeq::ZeqSessionType_Gamestate, 1), ZEQ_S_OK);

@@ -220,11 +220,10 @@ TEST_F(RemoteGamestateTrack, AnswersOfTheOtherOperations)
     EXPECT_EQ(track->UpdateIdentityToInstances(), ZEQ_E_FAIL);
     EXPECT_EQ(track->CreateTrackvaultEntity(), ZEQ_E_FAIL);
     EXPECT_EQ(track->SetCodec(nullptr), ZEQ_E_INVALIDARG);
-    for (ZEQRESULT r : {track->SendEvent(static_cast<zeq::ZeqTrackEvent>(0), nullptr, 0),
-                        track->AddEffect(nullptr), track->RemoveEffect(nullptr), track->UnusedGamestateSlot(),
-                        track->StartCaptureEngine(), track->StopCaptureEngine(), track->StartPlaybackEngine(),
-                        track->StopPlaybackEngine(), track->DisposeAudioUnit4IOS(),
-                        track->MandatoryStartOrStopAudioUnit(false)})
+    for (ZEQRESULT r : {track->SendEvent(static_cast<zeq::ZeqTrackEvent>(0), nullptr, 0), track->AddEffect(nullptr),
+                        track->RemoveEffect(nullptr), track->UnusedGamestateSlot(), track->StartCaptureEngine(),
+                        track->StopCaptureEngine(), track->StartPlaybackEngine(), track->StopPlaybackEngine(),
+                        track->DisposeAudioUnit4IOS(), track->MandatoryStartOrStopAudioUnit(false)})
         EXPECT_EQ(r, ZEQ_E_NOTIMPL);
     void* out = nullptr;
     ASSERT_EQ(track->QueryInterface(zeq::IID_IZeqGamestateTrack, &out), ZEQ_S_OK);

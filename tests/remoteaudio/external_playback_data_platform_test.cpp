@@ -141,9 +141,9 @@ TEST_F(ExternalPlaybackDataPlatform, NullPointersAndTheDeviceHalfAnswerFixedValu
     capture.Clear();
     EXPECT_EQ(platform.CloseDevice(), 0);
     EXPECT_EQ(platform.CloseDevice(), 0);
-    EXPECT_EQ(zeqtest::CountLines(capture, zeqtest::ThisLine("CZeqExternalPlaybackDataPlatform::StopPlayback.",
-                                                             &platform)),
-              2)
+    EXPECT_EQ(
+        zeqtest::CountLines(capture, zeqtest::ThisLine("CZeqExternalPlaybackDataPlatform::StopPlayback.", &platform)),
+        2)
         << "close stops the playback";
     EXPECT_TRUE(HasLine("CZeqExternalPlaybackDataPlatform::CloseDevice, begin.", 3));
     EXPECT_TRUE(HasLine("CZeqExternalPlaybackDataPlatform::CloseDevice,end.", 2));
@@ -214,8 +214,11 @@ TEST_F(ExternalPlaybackDataPlatform, PullsReadTheSinkOnlyWhenThereIsOne)
         const char* name;
         int32_t answer;
         uint32_t length;
-    } cases[] = {{"all of it", 1920, 1920}, {"part of it", 640, 640}, {"nothing", 0, 0},
-                 {"a failure", -1, 0}, {"more than the buffer", 4000, 1920}};
+    } cases[] = {{"all of it", 1920, 1920},
+                 {"part of it", 640, 640},
+                 {"nothing", 0, 0},
+                 {"a failure", -1, 0},
+                 {"more than the buffer", 4000, 1920}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sink.answer = c.answer;

@@ -169,7 +169,8 @@ TEST_F(RemoteAudioMixerTrack, ProcessingAtLocationFiveOnly)
     FakeMediaProcessing four;
     FakeMediaProcessing five;
     EXPECT_EQ(mix->AddMediaExternalProcessing(AtLocation(four, 4)), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(MixLine("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing(), location is not support:4"), 2));
+    EXPECT_TRUE(
+        HasLine(MixLine("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing(), location is not support:4"), 2));
     EXPECT_EQ(mix->RemoveMediaExternalProcessing(&four), ZEQ_E_FAIL);
     EXPECT_TRUE(HasLine(MixLine("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing() not support type"), 2));
     tt::FailNextEngineCall("AddAudioDataExternalProcessing", -1);
@@ -179,13 +180,17 @@ TEST_F(RemoteAudioMixerTrack, ProcessingAtLocationFiveOnly)
     EXPECT_EQ(mix->RemoveMediaExternalProcessing(&five), ZEQ_S_OK) << "the engine's refusal is not reported";
     EXPECT_EQ(CountCalls("ITavAudioEngine::RemoveAudioDataExternalProcessing(5)"), 1);
     EXPECT_EQ(mix->AddMediaExternalProcessing(&five), ZEQ_S_OK);
-    EXPECT_TRUE(HasLine(MixLine("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing() end, pEngine->AddAudioDataExternalProcessing = 0"), 2));
+    EXPECT_TRUE(HasLine(
+        MixLine(
+            "CZeqRemoteAudioMixerTrack::AddExternalDataProcessing() end, pEngine->AddAudioDataExternalProcessing = 0"),
+        2));
     EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 5), 1u);
     EXPECT_EQ(mix->RemoveMediaExternalProcessing(&five), ZEQ_S_OK);
     EXPECT_TRUE(HasLine(MixLine("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing() end, and result = 0"), 2));
     EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 5), 0u);
     EXPECT_EQ(mix->RemoveMediaExternalProcessing(&five), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(MixLine("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing(), can't find external data processing"), 1));
+    EXPECT_TRUE(HasLine(
+        MixLine("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing(), can't find external data processing"), 1));
     EXPECT_EQ(mix->AddMediaExternalProcessing(nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(mix->RemoveMediaExternalProcessing(nullptr), ZEQ_E_INVALIDARG);
 }

@@ -17,8 +17,8 @@ protected:
     uint32_t Query()
     {
         zeq::_tagAudioConcealmentMetrics metrics{};
-        EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow, &metrics,
-                                   sizeof metrics),
+        EXPECT_EQ(track->GetOption(
+                      zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow, &metrics, sizeof metrics),
                   ZEQ_S_OK);
         return metrics.uConcealedTime;
     }

@@ -42,9 +42,11 @@ TEST_F(RemoteAudioTrackLife, OperationsByState)
     } states[] = {
         {"initialised", {}, zeq::ZeqTrackState_Stopped},
         {"live", {start}, zeq::ZeqTrackState_Live},
-        {"stopped", {start, [](RemoteTrackProbe& t) { ASSERT_EQ(t.Stop(), ZEQ_S_OK); }},
+        {"stopped",
+         {start, [](RemoteTrackProbe& t) { ASSERT_EQ(t.Stop(), ZEQ_S_OK); }},
          zeq::ZeqTrackState_Uninitialized},
-        {"pending", {start, [](RemoteTrackProbe& t) { ASSERT_EQ(t.Pending(), ZEQ_S_OK); }},
+        {"pending",
+         {start, [](RemoteTrackProbe& t) { ASSERT_EQ(t.Pending(), ZEQ_S_OK); }},
          zeq::ZeqTrackState_PlaybackPending},
     };
     struct Expected {
@@ -57,32 +59,38 @@ TEST_F(RemoteAudioTrackLife, OperationsByState)
         Step op;
         Expected byState[4];
     } ops[] = {
-        {"Start(true)", start,
+        {"Start(true)",
+         start,
          {{zeq::ZeqTrackState_Live, {10}, 1},
           {zeq::ZeqTrackState_Live, {10}, 1},
           {zeq::ZeqTrackState_Live, {10}, 1},
           {zeq::ZeqTrackState_Live, {10}, 1}}},
-        {"Start(false)", [](RemoteTrackProbe& t) { ASSERT_EQ(t.Start(false), ZEQ_S_OK); },
+        {"Start(false)",
+         [](RemoteTrackProbe& t) { ASSERT_EQ(t.Start(false), ZEQ_S_OK); },
          {{zeq::ZeqTrackState_Live, {}, 0},
           {zeq::ZeqTrackState_Live, {}, 1},
           {zeq::ZeqTrackState_Live, {}, 0},
           {zeq::ZeqTrackState_Live, {}, 0}}},
-        {"Pending", [](RemoteTrackProbe& t) { ASSERT_EQ(t.Pending(), ZEQ_S_OK); },
+        {"Pending",
+         [](RemoteTrackProbe& t) { ASSERT_EQ(t.Pending(), ZEQ_S_OK); },
          {{zeq::ZeqTrackState_Stopped, {}, 0},
           {zeq::ZeqTrackState_PlaybackPending, {11}, 0},
           {zeq::ZeqTrackState_Uninitialized, {}, 0},
           {zeq::ZeqTrackState_PlaybackPending, {}, 0}}},
-        {"Restore", [](RemoteTrackProbe& t) { ASSERT_EQ(t.Restore(), ZEQ_S_OK); },
+        {"Restore",
+         [](RemoteTrackProbe& t) { ASSERT_EQ(t.Restore(), ZEQ_S_OK); },
          {{zeq::ZeqTrackState_Stopped, {}, 0},
           {zeq::ZeqTrackState_Live, {}, 1},
           {zeq::ZeqTrackState_Uninitialized, {}, 0},
           {zeq::ZeqTrackState_Live, {}, 1}}},
-        {"Stop", [](RemoteTrackProbe& t) { ASSERT_EQ(t.Stop(), ZEQ_S_OK); },
+        {"Stop",
+         [](RemoteTrackProbe& t) { ASSERT_EQ(t.Stop(), ZEQ_S_OK); },
          {{zeq::ZeqTrackState_Uninitialized, {11}, 0},
           {zeq::ZeqTrackState_Uninitialized, {11, 11}, 0},
           {zeq::ZeqTrackState_Uninitialized, {11}, 0},
           {zeq::ZeqTrackState_Uninitialized, {11}, 0}}},
-        {"UnInit", [](RemoteTrackProbe& t) { ASSERT_EQ(t.UnInit(), ZEQ_S_OK); },
+        {"UnInit",
+         [](RemoteTrackProbe& t) { ASSERT_EQ(t.UnInit(), ZEQ_S_OK); },
          {{zeq::ZeqTrackState_Released, {11}, 0},
           {zeq::ZeqTrackState_Released, {11, 11}, 0},
           {zeq::ZeqTrackState_Released, {11}, 0},
@@ -181,8 +189,8 @@ TEST_F(RemoteAudioTrackLife, TheLastPlayingTrackStopsThePlayback)
     EXPECT_EQ(sink.Take(), std::vector<int>{}) << "another track still plays";
     ASSERT_EQ(other->Pending(), ZEQ_S_OK);
     EXPECT_EQ(sink.Take(), std::vector<int>{11});
-    EXPECT_TRUE(HasLine("CZeqRemoteAudioTrack::OnRefReleased, stop audio playback [this=" + zeqtest::Hex(other) + "]",
-                        2));
+    EXPECT_TRUE(
+        HasLine("CZeqRemoteAudioTrack::OnRefReleased, stop audio playback [this=" + zeqtest::Hex(other) + "]", 2));
     EXPECT_EQ(track->OnRefReleased(1), ZEQ_S_OK);
     EXPECT_EQ(sink.Take(), std::vector<int>{}) << "only a count of 0 stops";
     other->Release();
@@ -424,7 +432,7 @@ TEST_F(RemoteAudioTrackTimer, APendingTickOnlyClearsTheCounters)
 TEST_F(RemoteAudioTrackTimer, StopEndsTheTimerAndAClockThatStoodStillCountsAsOneSecond)
 {
     ReceiveBytes(1000);
-    (void)RunStatThread();  // a tick that is not due
+    (void)RunStatThread(); // a tick that is not due
     corekit::testing::SetMockTime(corekit::get_mock_time());
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
@@ -471,7 +479,8 @@ TEST_F(RemoteAudioTrackLife, TheIdentityMakesAnEntityOfItsSessionKind)
         EXPECT_EQ(record.kind, c.kind);
         EXPECT_EQ(record.callId, 77u);
         EXPECT_EQ(CountCalls("play.SetPlayChannelIdentity(" + std::to_string(track->GetChannelId()) + "," +
-                             std::to_string(identity) + ")"), 1);
+                             std::to_string(identity) + ")"),
+                  1);
         journal.Clear();
         ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_ZEQIdentity, const_cast<uint64_t*>(&identity), sizeof identity),
                   ZEQ_S_OK);

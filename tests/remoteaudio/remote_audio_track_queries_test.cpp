@@ -45,10 +45,10 @@ protected:
         Pattern(playback->channelInfo, 0x40);
         Pattern(playback->concealment, 0x60);
         Pattern(playback->jitter, 0x80);
-        playback->delays[0] = 11;  // a: last
-        playback->delays[1] = 22;  // b: mean
-        playback->delays[2] = 33;  // c: smallest
-        playback->delays[3] = 44;  // d: largest
+        playback->delays[0] = 11; // a: last
+        playback->delays[1] = 22; // b: mean
+        playback->delays[2] = 33; // c: smallest
+        playback->delays[3] = 44; // d: largest
         playback->enhancementFlags[0] = 5;
         playback->enhancementFlags[1] = 6;
         for (uint32_t i = 0; i < 4; ++i)
@@ -87,9 +87,9 @@ TEST_F(RemoteAudioTrackStatistics, TheRecordIsCopiedFieldByField)
     EXPECT_EQ(stats.uBitRate, 64000u);
     EXPECT_EQ(stats.eCodecType, 4u) << "Opus";
     EXPECT_EQ(BytesOf(stats.reserved, sizeof stats.reserved), BytesOf(before.reserved, sizeof before.reserved));
-    for (const float level : {stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg, stats.fAerlMax,
-                              stats.fAerlMin, stats.fAerlAvg, stats.fSpeechLevelMax, stats.fSpeechLevelMin,
-                              stats.fSpeechLevelAvg})
+    for (const float level :
+         {stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg, stats.fAerlMax, stats.fAerlMin,
+          stats.fAerlAvg, stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg})
         EXPECT_EQ(level, 0.0f);
     EXPECT_EQ(std::memcmp(&stats.fChannelStatValue3, &before.fChannelStatValue3, sizeof(double)), 0) << "untouched";
     EXPECT_EQ(stats.uChannelStatValue4, before.uChannelStatValue4);
@@ -104,8 +104,8 @@ TEST_F(RemoteAudioTrackStatistics, TheRecordIsCopiedFieldByField)
     std::vector<uint8_t> expected(jitter, jitter + 24);
     expected.insert(expected.end(), jitter + 48, jitter + 100);
     EXPECT_EQ(BytesOf(stats.jitter, sizeof stats.jitter), expected);
-    EXPECT_EQ(std::vector<uint32_t>(stats.uEndToEndDelay, stats.uEndToEndDelay + 4),
-              (std::vector<uint32_t>{33, 22, 11, 44}))
+    EXPECT_EQ(
+        std::vector<uint32_t>(stats.uEndToEndDelay, stats.uEndToEndDelay + 4), (std::vector<uint32_t>{33, 22, 11, 44}))
         << "smallest, mean, last, largest";
     EXPECT_EQ(stats.uSpeechEnhancementFlags[0], 5);
     EXPECT_EQ(stats.uSpeechEnhancementFlags[1], 6);
@@ -113,10 +113,10 @@ TEST_F(RemoteAudioTrackStatistics, TheRecordIsCopiedFieldByField)
               (std::vector<uint32_t>{100, 101, 102, 103}));
     const std::string ch = std::to_string(track->GetChannelId());
     EXPECT_EQ(CallsWith(journal.Calls(), {"play."}),
-              (std::vector<std::string>{"play.GetPlayChannelStatistics(" + ch + ")", "play.GetPlayChannelInfo(" + ch + ")",
-                                        "play.GetPlayChannelConcealmentStat(" + ch + ")",
-                                        "play.GetPlayChannelJitter(" + ch + ")", "play.GetPlayChannelE2EDelay(" + ch + ")",
-                                        "play.GetRxSpeechEnhancementsStats(" + ch + ")"}));
+              (std::vector<std::string>{
+                  "play.GetPlayChannelStatistics(" + ch + ")", "play.GetPlayChannelInfo(" + ch + ")",
+                  "play.GetPlayChannelConcealmentStat(" + ch + ")", "play.GetPlayChannelJitter(" + ch + ")",
+                  "play.GetPlayChannelE2EDelay(" + ch + ")", "play.GetRxSpeechEnhancementsStats(" + ch + ")"}));
 }
 
 TEST_F(RemoteAudioTrackStatistics, CodecTypeByEnginePayloadType)
@@ -124,9 +124,9 @@ TEST_F(RemoteAudioTrackStatistics, CodecTypeByEnginePayloadType)
     GiveChannel();
     const struct {
         int32_t payloadType;
-        uint32_t codec;  // 0x77: unchanged
-    } cases[] = {{0, 1}, {8, 2}, {9, 5}, {18, 7}, {101, 4}, {102, 3}, {103, 8}, {104, 9}, {105, 10}, {106, 11},
-                 {107, 12}, {13, 0x77}, {-1, 0x77}, {96, 0x77}};
+        uint32_t codec; // 0x77: unchanged
+    } cases[] = {{0, 1},   {8, 2},    {9, 5},    {18, 7},   {101, 4},   {102, 3},   {103, 8},
+                 {104, 9}, {105, 10}, {106, 11}, {107, 12}, {13, 0x77}, {-1, 0x77}, {96, 0x77}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payloadType);
         playback->playStatistics.iPayloadType = c.payloadType;
@@ -229,20 +229,21 @@ zeq::_tagAudioConcealmentMetrics Query(zeq::CZeqRemoteAudioTrack& track)
 {
     zeq::_tagAudioConcealmentMetrics metrics{};
     metrics.concealRuns.assign(3, 99);
-    EXPECT_EQ(track.GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow, &metrics,
-                              sizeof metrics),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        track.GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow, &metrics, sizeof metrics),
+        ZEQ_S_OK);
     return metrics;
 }
 
 TavAEConcealmentMetrics Numbered(uint32_t base)
 {
     TavAEConcealmentMetrics m;
-    uint32_t* words[] = {&m.uConcealedMs, &m.uMaxConcealedMs, &m.uActiveSpeechMs, &m.uInterruptCount,
-                         &m.uMaxBufferDelayMs, &m.uUnimpairedSeconds, &m.uConcealedSeconds,
-                         &m.uSeverelyConcealedSeconds, &m.uOnTimePlayedMs, &m.uLossConcealedMs,
-                         &m.uBufferConcealedMs, &m.uPacketsReceived, &m.uPacketsLost, &m.uPacketsPlayed,
-                         &m.uPacketsLate, &m.uPacketsDuplicate, &m.uPacketsRefused};
+    uint32_t* words[] = {
+        &m.uConcealedMs,      &m.uMaxConcealedMs,    &m.uActiveSpeechMs,    &m.uInterruptCount,
+        &m.uMaxBufferDelayMs, &m.uUnimpairedSeconds, &m.uConcealedSeconds,  &m.uSeverelyConcealedSeconds,
+        &m.uOnTimePlayedMs,   &m.uLossConcealedMs,   &m.uBufferConcealedMs, &m.uPacketsReceived,
+        &m.uPacketsLost,      &m.uPacketsPlayed,     &m.uPacketsLate,       &m.uPacketsDuplicate,
+        &m.uPacketsRefused};
     for (uint32_t i = 0; i < 17; ++i)
         *words[i] = base + i + 1;
     for (uint16_t i = 0; i < 4; ++i)
@@ -262,7 +263,7 @@ std::vector<uint32_t> Words(const zeq::_tagAudioConcealmentMetrics& m)
 TEST_F(RemoteAudioTrackConcealment, TheCurrentChannelsFiguresInTheApplicationsOrder)
 {
     GiveChannel();
-    playback->concealmentMetrics = Numbered(0);  // word n holds n
+    playback->concealmentMetrics = Numbered(0); // word n holds n
     const zeq::_tagAudioConcealmentMetrics m = Query(*track);
     EXPECT_EQ(Words(m), (std::vector<uint32_t>{1, 2, 14, 13, 11, 12, 15, 16, 17, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(m.concealRuns, std::vector<uint32_t>(11, 0)) << "the engine's eleven entries";
@@ -330,7 +331,8 @@ TEST_F(RemoteAudioTrackPlaySettings, BufferTimeIsKeptForTheNextChannel)
     EXPECT_EQ(maxMs, -1);
     ASSERT_EQ(track->SetPlayBufferTime(60, 300), ZEQ_S_OK);
     EXPECT_EQ(CountCallsStartingWith("play.SetPlayChannelBufferTime"), 0);
-    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::SetPlayBufferTime(),, nMin=60, nMax=300, m_iPlaybackChannelID=-1"), 2));
+    EXPECT_TRUE(
+        HasLine(Line("CZeqRemoteAudioTrack::SetPlayBufferTime(),, nMin=60, nMax=300, m_iPlaybackChannelID=-1"), 2));
     GiveChannel();
     const std::string ch = std::to_string(track->GetChannelId());
     EXPECT_EQ(CountCalls("play.SetPlayChannelBufferTime(" + ch + ",60,300)"), 1) << "the new channel takes them";
@@ -395,8 +397,7 @@ TEST_F(RemoteAudioTrackEvents, PlaybackTimestamp)
     EXPECT_TRUE(HasLine(Line(head + ", Invalid argument, uSize = 8"), 0));
     EXPECT_EQ(track->SendEvent(zeq::ZeqTrackEvent_AudioPlaybackTimestamp, nullptr, 4), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(HasLine(Line(head + ", Invalid argument, pValue = NULL"), 0));
-    EXPECT_EQ(track->SendEvent(zeq::ZeqTrackEvent_AudioPlaybackTimestamp, &timestamp, 4), ZEQ_S_OK)
-        << "no controller";
+    EXPECT_EQ(track->SendEvent(zeq::ZeqTrackEvent_AudioPlaybackTimestamp, &timestamp, 4), ZEQ_S_OK) << "no controller";
     controller = new RecordingSyncController();
     controller->AddRef();
     ASSERT_EQ(track->SetSyncController(controller), ZEQ_S_OK);

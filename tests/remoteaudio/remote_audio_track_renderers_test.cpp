@@ -43,9 +43,8 @@ TEST_F(RemoteAudioTrackRenderers, PushTypesGoToThePlaybackTaps)
         journal.Clear();
         capture.Clear();
         EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
-        EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::AddExternalRenderer, begin,pExternalRender:" +
-                                 zeqtest::Hex(&renderer)),
-                            2));
+        EXPECT_TRUE(HasLine(
+            Line("CZeqRemoteAudioTrack::AddExternalRenderer, begin,pExternalRender:" + zeqtest::Hex(&renderer)), 2));
         EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::AddExternalRenderer, ret is 0"), 2));
         EXPECT_EQ(CountCalls(At(kAddTransport, c.tap)), 1);
         EXPECT_EQ(tt::RegisteredTransports(engine.get(), c.tap), 1u);
@@ -121,7 +120,8 @@ TEST_F(RemoteAudioTrackRenderers, PullModeRenderersShareOnePlatform)
     EXPECT_EQ(first.Pull(320, pcm, &told), ZEQ_E_FAIL) << "the platform went for every pull-mode renderer";
     capture.Clear();
     EXPECT_EQ(track->RemoveExternalRenderer(&first), ZEQ_S_OK);
-    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."), 3));
+    EXPECT_TRUE(HasLine(
+        Line("CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."), 3));
     EXPECT_EQ(track->RemoveExternalRenderer(nullptr), ZEQ_E_FAIL);
 }
 
@@ -132,14 +132,14 @@ TEST_F(RemoteAudioTrackRenderers, PullsAnswerForEveryRequest)
     auto type = static_cast<zeq::ZeqMediaFormatType>(-1);
     uint32_t length = 640;
     zeq::IZeqExternalRenderAnswerer* answerer = track;
-    EXPECT_EQ(answerer->OnRequestData(timestamp, type, nullptr, buffer.data(), length), ZEQ_E_FAIL)
-        << "no platform";
+    EXPECT_EQ(answerer->OnRequestData(timestamp, type, nullptr, buffer.data(), length), ZEQ_E_FAIL) << "no platform";
     EXPECT_EQ(timestamp, 0);
     EXPECT_EQ(type, zeq::ZeqMediaFormatAudioRaw);
     EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::OnRequestData, begin."), 4));
     EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::OnRequestData, end."), 4));
     EXPECT_EQ(answerer->OnRequestData(timestamp, type, nullptr, nullptr, length), ZEQ_E_POINTER);
-    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::OnRequestData, Failed to request data because invalid pData pointer."), 0));
+    EXPECT_TRUE(
+        HasLine(Line("CZeqRemoteAudioTrack::OnRequestData, Failed to request data because invalid pData pointer."), 0));
 
     PullRenderer renderer;
     ASSERT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
@@ -191,8 +191,8 @@ TEST_F(RemoteAudioTrackRenderers, ProcessingGoesToThePlaybackLocations)
         FakeMediaProcessing& processing = *objects.back();
         const bool accepted = location >= 4 && location <= 6;
         capture.Clear();
-        EXPECT_EQ(track->AddMediaExternalProcessing(AtLocation(processing, location)),
-                  accepted ? ZEQ_S_OK : ZEQ_E_FAIL);
+        EXPECT_EQ(
+            track->AddMediaExternalProcessing(AtLocation(processing, location)), accepted ? ZEQ_S_OK : ZEQ_E_FAIL);
         if (!accepted) {
             EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::AddMediaExternalProcessing(), location is not support:" +
                                      std::to_string(location)),
@@ -209,11 +209,14 @@ TEST_F(RemoteAudioTrackRenderers, ProcessingGoesToThePlaybackLocations)
     FakeMediaProcessing processing;
     CollectingRenderer renderer(4);
     EXPECT_EQ(orphan->AddMediaExternalProcessing(AtLocation(processing, 5)), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::AddMediaExternalProcessing  m_pEngine expired!", orphan), 1));
+    EXPECT_TRUE(
+        HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::AddMediaExternalProcessing  m_pEngine expired!", orphan), 1));
     EXPECT_EQ(orphan->AddExternalRenderer(&renderer, nullptr), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::AddExternalRenderer, audio engine is NULL", orphan), 1));
+    EXPECT_TRUE(
+        HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::AddExternalRenderer, audio engine is NULL", orphan), 1));
     EXPECT_EQ(orphan->RemoveExternalRenderer(&renderer), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::RemoveExternalRenderer, audio engine is NULL", orphan), 1));
+    EXPECT_TRUE(
+        HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::RemoveExternalRenderer, audio engine is NULL", orphan), 1));
     orphan->Release();
 }
 
@@ -223,8 +226,8 @@ TEST_F(RemoteAudioTrackRenderers, ClipsRegisterTheMixerOnceAtLocationFive)
     zeq::_tagAudioRawFormat format{1, 1, 16000, 16, 0, 0, 0, 0};
     const zeq::_tagInputMediaDataConfig play{1, 1, 2};
     const zeq::_tagInputMediaDataConfig send{1, 0, 2};
-    EXPECT_EQ(track->InputMediaDataEx(3, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send),
-              ZEQ_E_INVALIDARG);
+    EXPECT_EQ(
+        track->InputMediaDataEx(3, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::InputMediaDataEx with InputMediaDataEx uTimestamp=3 eType=0 "
                              "uLength=3200 pConfig=(1,0,2)"),
                         2));

@@ -48,11 +48,11 @@ TEST_F(RemoteAudioTrackReceive, PacketsByStateAndCodec)
         const char* name;
         bool live;
         bool discard;
-        bool primeOpus;        // an Opus packet first, which sets the clock rate
+        bool primeOpus; // an Opus packet first, which sets the clock rate
         uint32_t codec;
         int32_t pushAnswer;
         ZEQRESULT result;
-        uint32_t counted;      // payload bytes counted
+        uint32_t counted; // payload bytes counted
         int creates;
         int pushedPayloadType; // -1: no push
         int playoutQueries;    // the sync step's
@@ -164,9 +164,9 @@ TEST_F(RemoteAudioTrackReceive, TheChannelIsMadeOnceConfiguredAndMadeAgainAfterA
         auto data = Packet(zeq::ZeqCodecType_PCMU, seq, seq * 160u, 1000 + seq * 20u);
         ASSERT_EQ(Receive(data), ZEQ_S_OK);
     }
-    const std::vector<std::string> made = {"play.CreatePlaybackChannel() = 1", "play.SetPlayChannelBufferTime(1,20,200)",
-                                           "play.SetPlayChannelVolume(1000,1,1)",
-                                           "play.SetPlayChannelIdentity(1,4711)"};
+    const std::vector<std::string> made = {
+        "play.CreatePlaybackChannel() = 1", "play.SetPlayChannelBufferTime(1,20,200)",
+        "play.SetPlayChannelVolume(1000,1,1)", "play.SetPlayChannelIdentity(1,4711)"};
     const auto calls = CallsStartingWith("play.");
     ASSERT_GE(calls.size(), made.size());
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), made) << "made and configured in order";
@@ -384,9 +384,9 @@ TEST_F(RemoteAudioTrackReceive, VoipMetricsCopyTheFiguresAfterTheDelays)
     ASSERT_EQ(track->GetVoipMetrics(metric), ZEQ_S_OK);
     const auto* out = reinterpret_cast<const uint8_t*>(&metric);
     // Record offset by value byte; the rest stays as the stack set it.
-    const std::pair<size_t, size_t> copied[] = {{0x0C, 2}, {0x0D, 3}, {0x0E, 4}, {0x10, 5}, {0x12, 7}, {0x13, 8},
-                                                {0x14, 9}, {0x16, 10}, {0x17, 11}, {0x18, 12}, {0x19, 13},
-                                                {0x1A, 14}, {0x1B, 15}};
+    const std::pair<size_t, size_t> copied[] = {{0x0C, 2},  {0x0D, 3},  {0x0E, 4},  {0x10, 5},  {0x12, 7},
+                                                {0x13, 8},  {0x14, 9},  {0x16, 10}, {0x17, 11}, {0x18, 12},
+                                                {0x19, 13}, {0x1A, 14}, {0x1B, 15}};
     for (size_t offset = 0; offset < sizeof metric; ++offset) {
         SCOPED_TRACE(offset);
         uint8_t expected = 0xEE;

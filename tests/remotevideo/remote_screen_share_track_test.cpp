@@ -33,8 +33,7 @@ class RecordingOcrObserver : public zeq::IZeqOcrOutputTrackObserver {
 public:
     RecordingOcrObserver(std::string name, std::vector<std::string>& journal)
         : m_name(std::move(name)), m_journal(journal)
-    {
-    }
+    {}
     ZEQRESULT OnOcrOutput(uint32_t id, int32_t count, int32_t status, zeq::_tagOcrLine* lines) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -147,8 +146,7 @@ TEST_F(RemoteScreenShareTest, AShareStreamIsDecodedAndRendered)
     const kodo::testing::TestStream stream = kodo::testing::BuildTestStream(options);
     for (const auto& packet : stream.packets) {
         std::vector<uint8_t> bytes = packet.rtp;
-        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                  ZEQ_S_OK);
+        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
     }
     kodo::testing::WaitForListenChannels();
     EXPECT_EQ(pictures.Pictures().size(), 6u);
@@ -246,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
         OcrCase{"Size47", 47, false, nullptr, false, ZEQ_E_INVALIDARG, ", Invalid argument, uSize = 48", false},
         OcrCase{"Size49", 49, false, nullptr, false, ZEQ_E_INVALIDARG, ", Invalid argument, uSize = 48", false},
         OcrCase{"NullRecord", 48, true, nullptr, false, ZEQ_E_INVALIDARG, ", Invalid argument, pValue = NULL", false},
-        OcrCase{"NullFormat", 48, false, [](zeq::_tagOcrRequest& r) { r.pFormat = nullptr; }, false,
-                ZEQ_E_INVALIDARG, "", false},
-        OcrCase{"NullData", 48, false, [](zeq::_tagOcrRequest& r) { r.pData = nullptr; }, false, ZEQ_E_INVALIDARG,
+        OcrCase{"NullFormat", 48, false, [](zeq::_tagOcrRequest& r) { r.pFormat = nullptr; }, false, ZEQ_E_INVALIDARG,
                 "", false},
+        OcrCase{"NullData", 48, false, [](zeq::_tagOcrRequest& r) { r.pData = nullptr; }, false, ZEQ_E_INVALIDARG, "",
+                false},
         OcrCase{"LengthBeyondTheSample", 48, false, [](zeq::_tagOcrRequest& r) { r.uLength = 64 * 32 * 3 / 2 + 1; },
                 false, ZEQ_E_INVALIDARG, "", false},
         OcrCase{"NoTextRecognition", 48, false, nullptr, false, kodo::VYR_E_NOTIMPL, "", true},
@@ -286,7 +284,8 @@ TEST_F(RemoteScreenShareTest, ListenChannelErrorReachesObserversOnlyForItsCode)
     ASSERT_EQ(track->AddObserver(&first), ZEQ_S_OK);
     ASSERT_EQ(track->AddObserver(&second), ZEQ_S_OK);
     EXPECT_EQ(Sink()->OnVideoListenChannelError(static_cast<uint32_t>(kShareError), 7), 0);
-    const std::string call = "OnVideoListenChannelError(12," + std::to_string(static_cast<uint32_t>(kShareError)) + ",7)";
+    const std::string call =
+        "OnVideoListenChannelError(12," + std::to_string(static_cast<uint32_t>(kShareError)) + ",7)";
     EXPECT_EQ(first.Calls(), std::vector<std::string>{call});
     EXPECT_EQ(second.Calls(), std::vector<std::string>{call});
     EXPECT_EQ(Sink()->OnVideoListenChannelError(0x46024124, 7), 0);

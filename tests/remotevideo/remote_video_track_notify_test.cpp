@@ -93,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "OnRenderBlocked(42,1,3)",
                    {{2, kTrack + "OnRenderBlocked, begin, dwSrcID = 9,bBlocked = 1,uiCSI = 3,[CheckPoint][Video]"},
                     {2, kTrack + "OnRenderBlocked, end, result = 0"}}},
-        NotifyCase{"RenderUnblocked", [](Sink& s) { return s.OnRenderBlocked(9, false, 4); }, 0,
+        NotifyCase{"RenderUnblocked",
+                   [](Sink& s) { return s.OnRenderBlocked(9, false, 4); },
+                   0,
                    "OnRenderBlocked(42,0,4)",
                    {{2, kTrack + "OnRenderBlocked, begin, dwSrcID = 9,bBlocked = 0,uiCSI = 4,[CheckPoint][Video]"}}},
         NotifyCase{"Reserved", [](Sink& s) { return s.OnListenChannelReserved(); }, 0, "", {}},
@@ -110,22 +112,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {{2, kTrack + "OnListenParameterChanged, OnDecodeSizeChanged begin, uWidth = 1280, uHeight = "
                                  "720,[CheckPoint][Video]"},
                     {2, kTrack + "OnListenParameterChanged, OnDecodeSizeChanged end"}}},
-        NotifyCase{"RenderSize",
-                   [](Sink& s) {
-                       return s.OnListenParameterChanged(0, 5, 1920u | (1080u << 16) | (uint64_t{1} << 32));
-                   },
-                   0,
-                   "OnRenderSizeChanged(42,1920,1080)",
-                   {{2, kTrack + "OnListenParameterChanged, OnRenderSizeChanged begin, uWidth = 1920, uHeight = "
-                                 "1080,[CheckPoint][Video]"},
-                    {2, kTrack + "OnListenParameterChanged, OnRenderSizeChanged end"}}},
+        NotifyCase{
+            "RenderSize",
+            [](Sink& s) { return s.OnListenParameterChanged(0, 5, 1920u | (1080u << 16) | (uint64_t{1} << 32)); },
+            0,
+            "OnRenderSizeChanged(42,1920,1080)",
+            {{2, kTrack + "OnListenParameterChanged, OnRenderSizeChanged begin, uWidth = 1920, uHeight = "
+                          "1080,[CheckPoint][Video]"},
+             {2, kTrack + "OnListenParameterChanged, OnRenderSizeChanged end"}}},
         NotifyCase{"OtherParameter", [](Sink& s) { return s.OnListenParameterChanged(0, 6, 1280); }, 0, "", {}},
-        NotifyCase{"KeyFrameLostTimeout",
-                   [](Sink& s) { return s.OnKeyFrameLostTimeout(); },
-                   0,
-                   "OnKeyFrameLostTimeout(42)",
-                   {{3, kTrack + "OnKeyFrameLostTimeout, begin"},
-                    {2, kTrack + "OnKeyFrameLostTimeout, end, result = 0"}}},
+        NotifyCase{
+            "KeyFrameLostTimeout",
+            [](Sink& s) { return s.OnKeyFrameLostTimeout(); },
+            0,
+            "OnKeyFrameLostTimeout(42)",
+            {{3, kTrack + "OnKeyFrameLostTimeout, begin"}, {2, kTrack + "OnKeyFrameLostTimeout, end, result = 0"}}},
         NotifyCase{"OverlapShareFramePos",
                    Overlap,
                    0,
@@ -139,10 +140,16 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "OnDetectFlickering(1,3,1099511627776,9)",
                    {{2, kTrack + "OnDetectFlickering, begin"}, {2, kTrack + "OnDetectFlickering, end, result = 0"}}},
-        NotifyCase{"OcrOutputIsTheShareTracks", [](Sink& s) { return s.OnOcrOutput(1, 0, 0, nullptr); },
-                   ZEQ_E_NOTIMPL, "", {}},
+        NotifyCase{"OcrOutputIsTheShareTracks",
+                   [](Sink& s) { return s.OnOcrOutput(1, 0, 0, nullptr); },
+                   ZEQ_E_NOTIMPL,
+                   "",
+                   {}},
         NotifyCase{"ChannelErrorIsTheShareTracks",
-                   [](Sink& s) { return s.OnVideoListenChannelError(0x46024123, 7); }, ZEQ_E_NOTIMPL, "", {}}),
+                   [](Sink& s) { return s.OnVideoListenChannelError(0x46024123, 7); },
+                   ZEQ_E_NOTIMPL,
+                   "",
+                   {}}),
     CaseName<NotifyCase>);
 
 // Changes the label while it is told, so that the next observer sees the
@@ -176,14 +183,13 @@ TEST_F(RemoteVideoNotifyTest, ObserversInTheOrderTheyWereAdded)
     ASSERT_EQ(track->AddObserver(&second), ZEQ_S_OK);
 
     EXPECT_EQ(track->NotifyView()->OnRenderIndication(1), 0);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"first:OnRenderIndication(42)", "second:OnRenderIndication(43)"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"first:OnRenderIndication(42)", "second:OnRenderIndication(43)"}));
 
     journal.clear();
     bool msync = false;
     EXPECT_EQ(track->NotifyView()->OnKeyFrameLost(5, 6, false, msync), 0);
-    EXPECT_EQ(journal, (std::vector<std::string>{"first:OnKeyFrameLost(43,6,5,0,0)",
-                                                 "second:OnKeyFrameLost(43,6,5,0,1)"}));
+    EXPECT_EQ(
+        journal, (std::vector<std::string>{"first:OnKeyFrameLost(43,6,5,0,0)", "second:OnKeyFrameLost(43,6,5,0,1)"}));
     EXPECT_TRUE(msync) << "the engine gets the flag the observers leave";
     EXPECT_TRUE(HasLine(2,
                         kTrack + "OnKeyFrameLost, end, result = 0, uiSSRC = 6, dwTimestamp = 5, bFir = 0, bMsync = "

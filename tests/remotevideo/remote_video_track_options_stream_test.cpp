@@ -171,8 +171,7 @@ TEST_P(RemoteVideoQueueOptions, MinimumBufferTimeAndQueueBound)
     GoLive();
     for (size_t i = 0; i < FirstPacketOf(5); ++i) {
         std::vector<uint8_t> bytes = stream.packets[i].rtp;
-        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                  ZEQ_S_OK);
+        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
     }
     uint32_t depth = 0;
     ASSERT_EQ(track->GetOption(zeq::ZeqTrackOption_DecoderControlBufferDepth, &depth, 4), ZEQ_S_OK);

@@ -24,13 +24,13 @@ constexpr uint8_t kUntouched = 0xAB;
 struct QueryCase {
     std::string name;
     zeq::ZeqTrackOption option;
-    uint32_t size;       // the buffer holds max(size, 64) bytes
+    uint32_t size; // the buffer holds max(size, 64) bytes
     bool nullPointer;
     bool channel;
     ZEQRESULT result;
     std::vector<uint8_t> written; // the first bytes of the buffer afterwards
     unsigned long level;
-    std::string line;    // empty: none checked; "-": no line at all
+    std::string line; // empty: none checked; "-": no line at all
 };
 
 class RemoteVideoQueries : public RemoteVideoObjectTest, public ::testing::WithParamInterface<QueryCase> {};
@@ -47,9 +47,9 @@ TEST_P(RemoteVideoQueries, Table)
     if (c.line == "-") {
         EXPECT_EQ(capture.Lines().size(), 0u);
     } else if (!c.line.empty()) {
-        const std::string line = c.line == "pValue" ? kGet + c.name + ") pValue=" + Hex(buffer.data()) +
-                                                          ", uSize=" + std::to_string(c.size)
-                                                    : c.line;
+        const std::string line =
+            c.line == "pValue" ? kGet + c.name + ") pValue=" + Hex(buffer.data()) + ", uSize=" + std::to_string(c.size)
+                               : c.line;
         EXPECT_TRUE(HasLine(c.level, line, track)) << line;
     }
 }
@@ -59,48 +59,111 @@ const std::vector<uint8_t> kUntouched4(4, kUntouched);
 INSTANTIATE_TEST_SUITE_P(
     Queries, RemoteVideoQueries,
     ::testing::Values(
-        QueryCase{"EnableDecoderMosaic", zeq::ZeqTrackOption_EnableDecoderMosaic, 1, false, true, ZEQ_S_OK,
-                  {1, kUntouched}, 0, "-"},
-        QueryCase{"MosaicWithoutChannel", zeq::ZeqTrackOption_EnableDecoderMosaic, 1, false, false, ZEQ_S_OK, {1},
-                  0, ""},
-        QueryCase{"MosaicSize", zeq::ZeqTrackOption_EnableDecoderMosaic, 4, false, true, ZEQ_E_INVALIDARG,
-                  kUntouched4, 0, kGet + "EnableDecoderMosaic), Invalid argument, uSize = 1"},
-        QueryCase{"MosaicNull", zeq::ZeqTrackOption_EnableDecoderMosaic, 1, true, true, ZEQ_E_INVALIDARG, {}, 0,
+        QueryCase{"EnableDecoderMosaic",
+                  zeq::ZeqTrackOption_EnableDecoderMosaic,
+                  1,
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {1, kUntouched},
+                  0,
+                  "-"},
+        QueryCase{
+            "MosaicWithoutChannel", zeq::ZeqTrackOption_EnableDecoderMosaic, 1, false, false, ZEQ_S_OK, {1}, 0, ""},
+        QueryCase{"MosaicSize", zeq::ZeqTrackOption_EnableDecoderMosaic, 4, false, true, ZEQ_E_INVALIDARG, kUntouched4,
+                  0, kGet + "EnableDecoderMosaic), Invalid argument, uSize = 1"},
+        QueryCase{"MosaicNull",
+                  zeq::ZeqTrackOption_EnableDecoderMosaic,
+                  1,
+                  true,
+                  true,
+                  ZEQ_E_INVALIDARG,
+                  {},
+                  0,
                   kGet + "EnableDecoderMosaic), Invalid argument, pValue = NULL"},
-        QueryCase{"SuperResolution", zeq::ZeqTrackOption_EnableReceiverSideSuperResolution, 1, false, true, ZEQ_S_OK,
-                  {0}, 0, ""},
-        QueryCase{"FlickerDetection", zeq::ZeqTrackOption_EnableFlickerDetection, 1, false, false, ZEQ_S_OK, {0}, 0,
+        QueryCase{"SuperResolution",
+                  zeq::ZeqTrackOption_EnableReceiverSideSuperResolution,
+                  1,
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {0},
+                  0,
                   ""},
-        QueryCase{"BufferDepth", zeq::ZeqTrackOption_DecoderControlBufferDepth, 4, false, true, ZEQ_S_OK,
-                  {0, 0, 0, 0}, 0, "-"},
-        QueryCase{"BufferDepthWithoutChannel", zeq::ZeqTrackOption_DecoderControlBufferDepth, 4, false, false,
-                  ZEQ_S_OK, {0, 0, 0, 0}, 0, "-"},
-        QueryCase{"BufferDepthSize", zeq::ZeqTrackOption_DecoderControlBufferDepth, 1, false, false,
-                  ZEQ_E_INVALIDARG, kUntouched4, 0, kGet + "DecoderControlBufferDepth), Invalid argument, uSize = 4"},
+        QueryCase{
+            "FlickerDetection", zeq::ZeqTrackOption_EnableFlickerDetection, 1, false, false, ZEQ_S_OK, {0}, 0, ""},
+        QueryCase{"BufferDepth",
+                  zeq::ZeqTrackOption_DecoderControlBufferDepth,
+                  4,
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {0, 0, 0, 0},
+                  0,
+                  "-"},
+        QueryCase{"BufferDepthWithoutChannel",
+                  zeq::ZeqTrackOption_DecoderControlBufferDepth,
+                  4,
+                  false,
+                  false,
+                  ZEQ_S_OK,
+                  {0, 0, 0, 0},
+                  0,
+                  "-"},
+        QueryCase{"BufferDepthSize", zeq::ZeqTrackOption_DecoderControlBufferDepth, 1, false, false, ZEQ_E_INVALIDARG,
+                  kUntouched4, 0, kGet + "DecoderControlBufferDepth), Invalid argument, uSize = 4"},
         QueryCase{"LatestTimestampBeforeAPicture", zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame, 4, false, true,
                   ZEQ_E_FAIL, kUntouched4, 0, "-"},
-        QueryCase{"LatestTimestampWithoutChannel", zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame, 4, false,
-                  false, ZEQ_E_POINTER, kUntouched4, 0, kGet + "TimestampOfLatestDecodedFrame)" + kNoChannel},
-        QueryCase{"LatestTimestampNull", zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame, 4, true, true,
-                  ZEQ_E_INVALIDARG, {}, 0, kGet + "TimestampOfLatestDecodedFrame), Invalid argument, pValue = NULL"},
-        QueryCase{"MetricCommon", zeq::ZeqTrackOption_MetricCommon, sizeof(kodo::ListenMetricsCommon), false, true,
-                  ZEQ_S_OK, {0, 0, 0, 0}, 0, "-"},
+        QueryCase{"LatestTimestampWithoutChannel", zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame, 4, false, false,
+                  ZEQ_E_POINTER, kUntouched4, 0, kGet + "TimestampOfLatestDecodedFrame)" + kNoChannel},
+        QueryCase{"LatestTimestampNull",
+                  zeq::ZeqTrackOption_TimestampOfLatestDecodedFrame,
+                  4,
+                  true,
+                  true,
+                  ZEQ_E_INVALIDARG,
+                  {},
+                  0,
+                  kGet + "TimestampOfLatestDecodedFrame), Invalid argument, pValue = NULL"},
+        QueryCase{"MetricCommon",
+                  zeq::ZeqTrackOption_MetricCommon,
+                  sizeof(kodo::ListenMetricsCommon),
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {0, 0, 0, 0},
+                  0,
+                  "-"},
         QueryCase{"MetricCommonWithoutChannel", zeq::ZeqTrackOption_MetricCommon, 56, false, false, ZEQ_E_POINTER,
                   kUntouched4, 0, kGet + "MetricCommon)" + kNoChannel},
         QueryCase{"MetricCommonTooSmall", zeq::ZeqTrackOption_MetricCommon, 55, false, true, kodo::VYR_E_INVALIDARG,
                   kUntouched4, 0,
                   kGet + "MetricCommon), m_pVideoListenChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_"
                          "Common, (char*)pValue, uSize) return -3"},
-        QueryCase{"MetricCommonNull", zeq::ZeqTrackOption_MetricCommon, 56, true, true, kodo::VYR_E_INVALIDARG, {}, 0,
-                  ""},
-        QueryCase{"MetricVideoCacheDuration", zeq::ZeqTrackOption_MetricVideoCacheDuration,
-                  sizeof(kodo::ListenMetricsCacheDuration), false, true, ZEQ_S_OK, {0, 0, 0, 0}, 2, "pValue"},
+        QueryCase{
+            "MetricCommonNull", zeq::ZeqTrackOption_MetricCommon, 56, true, true, kodo::VYR_E_INVALIDARG, {}, 0, ""},
+        QueryCase{"MetricVideoCacheDuration",
+                  zeq::ZeqTrackOption_MetricVideoCacheDuration,
+                  sizeof(kodo::ListenMetricsCacheDuration),
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {0, 0, 0, 0},
+                  2,
+                  "pValue"},
         QueryCase{"CacheDurationRefused", zeq::ZeqTrackOption_MetricVideoCacheDuration, 0, false, true,
                   kodo::VYR_E_INVALIDARG, kUntouched4, 0,
                   kGet + "MetricVideoCacheDuration), m_pVideoListenChannel->GetMetrics(IVyrVideoMetricsGetter::"
                          "MetricsGetter_VideoCacheDuration, (char*)pValue, uSize) return -3"},
-        QueryCase{"MetricVideoIDR", zeq::ZeqTrackOption_MetricVideoIDR, sizeof(kodo::ListenMetricsIdr), false, true,
-                  ZEQ_S_OK, {0, 0, 0, 0}, 2, "pValue"},
+        QueryCase{"MetricVideoIDR",
+                  zeq::ZeqTrackOption_MetricVideoIDR,
+                  sizeof(kodo::ListenMetricsIdr),
+                  false,
+                  true,
+                  ZEQ_S_OK,
+                  {0, 0, 0, 0},
+                  2,
+                  "pValue"},
         QueryCase{"VideoIDRRefused", zeq::ZeqTrackOption_MetricVideoIDR, 15, false, true, kodo::VYR_E_INVALIDARG,
                   kUntouched4, 0,
                   kGet + "MetricVideoIDR), m_pVideoListenChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_"
@@ -111,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Cid", zeq::ZeqTrackOption_Cid, 4, false, true, ZEQ_S_OK, kUntouched4, 0, ""},
         QueryCase{"ExternalDecoder", zeq::ZeqTrackOption_EnableExternalDecoder, 1, false, true, ZEQ_E_INVALIDARG,
                   kUntouched4, 0, ""},
-        QueryCase{"BlockThreshold", zeq::ZeqTrackOption_Block_Thresdhold, 4, false, true, ZEQ_E_INVALIDARG,
-                  kUntouched4, 0, ""}),
+        QueryCase{"BlockThreshold", zeq::ZeqTrackOption_Block_Thresdhold, 4, false, true, ZEQ_E_INVALIDARG, kUntouched4,
+                  0, ""}),
     CaseName<QueryCase>);
 
 class RemoteVideoQueryTest : public RemoteVideoObjectTest {};

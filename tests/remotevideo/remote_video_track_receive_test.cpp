@@ -46,8 +46,8 @@ void ExpectPattern(const TestStream& stream, const std::vector<RecordingVideoRen
     for (size_t i = 0; i < pictures.size(); ++i) {
         ASSERT_EQ(pictures[i].width, stream.width);
         ASSERT_EQ(pictures[i].height, stream.height);
-        const double psnr = kodo::testing::LumaPsnr(stream.pictures[frames[i]].data(), pictures[i].luma.data(),
-                                                    stream.width, stream.height, stream.width);
+        const double psnr = kodo::testing::LumaPsnr(
+            stream.pictures[frames[i]].data(), pictures[i].luma.data(), stream.width, stream.height, stream.width);
         EXPECT_GT(psnr, kMinPsnr) << "picture " << i;
     }
 }

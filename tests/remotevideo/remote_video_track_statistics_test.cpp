@@ -35,14 +35,14 @@ struct Row {
     size_t from;
 };
 const Row kRows[] = {
-    {0, 8, 0x00},    {8, 8, 0x08},    {16, 4, 0x10},   {20, 4, 0x14},   {24, 4, 0x18},   {28, 4, 0x1c},
-    {40, 4, 0x20},   {48, 4, 0x24},   {52, 4, 0x28},   {56, 1, 0x3d},   {60, 4, 0x38},   {64, 4, 0x34},
-    {68, 4, 0x30},   {72, 1, 0x3c},   {152, 4, 0x40},  {164, 4, 0x44},  {168, 4, kComputed},
-    {172, 4, 0x68},  {244, 32, 0x48}, {276, 1, 0x6c},  {280, 4, 0x70},  {296, 8, 0x74},  {316, 4, 0x7c},
-    {320, 16, 0x80}, {336, 4, 0x9c},  {340, 8, 0xa0},  {348, 8, 0x90},  {356, 4, 0x98},  {360, 4, 0xa8},
-    {364, 1, 0xac},  {368, 4, kComputed}, {404, 16, 0xb0}, {420, 8, 0xc0}, {428, 1, 0xc8}, {432, 4, 0xcc},
-    {436, 8, 0xd0},  {444, 16, 0xd8}, {460, 8, 0xe8},  {468, 8, 0xf0},  {476, 4, 0xf8},  {480, 4, 0x100},
-    {488, 4, 0x104}, {492, 2, 0x108},
+    {0, 8, 0x00},        {8, 8, 0x08},    {16, 4, 0x10},  {20, 4, 0x14},  {24, 4, 0x18},       {28, 4, 0x1c},
+    {40, 4, 0x20},       {48, 4, 0x24},   {52, 4, 0x28},  {56, 1, 0x3d},  {60, 4, 0x38},       {64, 4, 0x34},
+    {68, 4, 0x30},       {72, 1, 0x3c},   {152, 4, 0x40}, {164, 4, 0x44}, {168, 4, kComputed}, {172, 4, 0x68},
+    {244, 32, 0x48},     {276, 1, 0x6c},  {280, 4, 0x70}, {296, 8, 0x74}, {316, 4, 0x7c},      {320, 16, 0x80},
+    {336, 4, 0x9c},      {340, 8, 0xa0},  {348, 8, 0x90}, {356, 4, 0x98}, {360, 4, 0xa8},      {364, 1, 0xac},
+    {368, 4, kComputed}, {404, 16, 0xb0}, {420, 8, 0xc0}, {428, 1, 0xc8}, {432, 4, 0xcc},      {436, 8, 0xd0},
+    {444, 16, 0xd8},     {460, 8, 0xe8},  {468, 8, 0xf0}, {476, 4, 0xf8}, {480, 4, 0x100},     {488, 4, 0x104},
+    {492, 2, 0x108},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == 43, "the 43 rows");
 
@@ -71,8 +71,8 @@ struct CallerRecord {
     CallerRecord() { std::memset(&statistics, kCallerByte, sizeof statistics); }
     [[nodiscard]] bool Untouched() const
     {
-        return std::all_of(Bytes(statistics), Bytes(statistics) + sizeof statistics,
-                           [](uint8_t b) { return b == kCallerByte; });
+        return std::all_of(
+            Bytes(statistics), Bytes(statistics) + sizeof statistics, [](uint8_t b) { return b == kCallerByte; });
     }
     zeq::_tagVideoStatistics statistics;
 };
@@ -81,10 +81,7 @@ struct CallerRecord {
 // deliverer view); `silent` leaves the count unwritten.
 class CountingRenderer : public FakeVideoRenderer {
 public:
-    explicit CountingRenderer(uint32_t count, bool silentCount = false) : silent(silentCount)
-    {
-        renderCount = count;
-    }
+    explicit CountingRenderer(uint32_t count, bool silentCount = false) : silent(silentCount) { renderCount = count; }
     int32_t QueryInterface(const kodo::VyrInterfaceId& iid, void** out) override
     {
         if (iid == kodo::VYRIID_IVyrVideoDeliverer) {
@@ -162,8 +159,8 @@ TEST_F(RemoteVideoStatistics, FailuresLeaveTheRecordUntouched)
     CallerRecord caller;
     EXPECT_EQ(Read(unready, PatternRecord(), caller.statistics), ZEQ_E_POINTER);
     EXPECT_TRUE(caller.Untouched());
-    EXPECT_TRUE(HasLine(0, "CZeqRemoteVideoTrack::GetStatistics, Invalid pointer, m_pVideoListenChannel = NULL",
-                        unready));
+    EXPECT_TRUE(
+        HasLine(0, "CZeqRemoteVideoTrack::GetStatistics, Invalid pointer, m_pVideoListenChannel = NULL", unready));
 
     InspectableRemoteVideoTrack* track = Make();
     capture.Clear();
@@ -299,8 +296,8 @@ TEST_F(RemoteVideoStatistics, TheChannelRefusesARecordTooSmall)
     ASSERT_NE(channel, nullptr);
     std::vector<uint8_t> room(sizeof(kodo::VyrListenChannelStatistics), kCallerByte);
     uint64_t value = 5;
-    EXPECT_EQ(channel->GetParams(kodo::VYR_LISTEN_CHANNEL_STATISTICS, value, room.data(),
-                                 static_cast<uint32_t>(room.size() - 1)),
+    EXPECT_EQ(channel->GetParams(
+                  kodo::VYR_LISTEN_CHANNEL_STATISTICS, value, room.data(), static_cast<uint32_t>(room.size() - 1)),
               kodo::VYR_E_OUTOFMEMORY);
     EXPECT_EQ(channel->GetParams(kodo::VYR_LISTEN_CHANNEL_STATISTICS, value, nullptr, 272), kodo::VYR_E_INVALIDARG);
     EXPECT_EQ(value, 5u);
@@ -350,8 +347,8 @@ TEST_F(RemoteVideoStatisticsStream, TheRecordShowsWhatTheChannelReceivedAndDecod
     const kodo::testing::ListenChannelReport report = OnlyChannel();
     EXPECT_EQ(recv.uPacketsReceived, stream.packets.size() - 1);
     EXPECT_EQ(recv.uPacketsLost, 1u);
-    EXPECT_EQ(recv.uBytesReceived, PayloadBytes(stream, 0, stream.packets.size()) -
-                                       stream.packets[skipped].payload.size());
+    EXPECT_EQ(
+        recv.uBytesReceived, PayloadBytes(stream, 0, stream.packets.size()) - stream.packets[skipped].payload.size());
     EXPECT_EQ(recv.uAccessUnits, report.accessUnits);
     EXPECT_GT(recv.uAccessUnits, 0u);
     EXPECT_EQ(recv.uPicturesDecoded, report.picturesDecoded);
@@ -437,8 +434,7 @@ TEST_F(RemoteVideoStatisticsQueue, TheQueueFillIsAPercentageOfItsBound)
     ASSERT_EQ(channel->SetOption(kodo::ListenChannelOption_MinRecvBufferTime, &holdMs), kodo::VYR_OK);
     for (const kodo::testing::TestPacket& packet : stream.packets) {
         std::vector<uint8_t> bytes = packet.rtp;
-        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                  ZEQ_S_OK);
+        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
     }
     zeq::_tagVideoStatistics statistics{};
     ASSERT_EQ(track->GetStatistics(statistics, false), ZEQ_S_OK);

@@ -202,8 +202,8 @@ TEST_P(RemoteVideoStreamEvents, RaisedNotificationsAreDelivered)
         });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(raisedOn == caller, GetParam() != 0);
-    EXPECT_EQ(observer.Calls(), (std::vector<std::string>{"OnDetectFlickering(1,2,77,3)",
-                                                          "OnVideoOverlapShareFramePos(1,2,3,4,5,6,7,1)"}));
+    EXPECT_EQ(observer.Calls(), (std::vector<std::string>{
+                                    "OnDetectFlickering(1,2,77,3)", "OnVideoOverlapShareFramePos(1,2,3,4,5,6,7,1)"}));
     EXPECT_EQ(controller.Copy(controller.shrunkCalls), std::vector<bool>{true});
     EXPECT_EQ(kodo::testing::RaiseOnListenChannel(&controller, [](auto*, auto*) { return 0; }), kodo::VYR_E_INVALIDARG)
         << "no such channel";

@@ -52,8 +52,7 @@ TEST_P(RemoteVideoDecidePlay, AnswersTheModeOfTheController)
 INSTANTIATE_TEST_SUITE_P(Modes, RemoteVideoDecidePlay,
                          ::testing::Values(DecideCase{"NoController", false, 0, 1}, DecideCase{"Drop", true, 0, 0},
                                            DecideCase{"SyncPlay", true, 1, 1}, DecideCase{"Buffer", true, 2, 2},
-                                           DecideCase{"AheadPlay", true, 3, 1},
-                                           DecideCase{"NoSyncPlay", true, 4, 1},
+                                           DecideCase{"AheadPlay", true, 3, 1}, DecideCase{"NoSyncPlay", true, 4, 1},
                                            DecideCase{"OtherValue", true, 9, 1}),
                          CaseName<DecideCase>);
 
@@ -108,8 +107,7 @@ TEST_F(RemoteVideoSyncTest, LinesAndRegistrationWithTheListenChannel)
     InspectableRemoteVideoTrack* track = Make(false);
     VideoSyncController controller;
     ASSERT_EQ(track->SetSyncController(&controller), ZEQ_S_OK);
-    EXPECT_TRUE(HasLine(2, "CZeqRemoteVideoTrack::SetSyncController, begin, pController = " + Hex(&controller),
-                        track));
+    EXPECT_TRUE(HasLine(2, "CZeqRemoteVideoTrack::SetSyncController, begin, pController = " + Hex(&controller), track));
     EXPECT_TRUE(HasLine(0, "CZeqRemoteVideoTrack::SetSyncController, invalid video listen channel", track));
     EXPECT_TRUE(HasLine(2, "CZeqRemoteVideoTrack::SetSyncController, end", track));
     EXPECT_EQ(controller.GetRefCount(), 1u) << "kept without a channel";

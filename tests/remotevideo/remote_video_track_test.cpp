@@ -128,11 +128,10 @@ TEST_P(RemoteVideoInit, EndsInItsStateWithItsResult)
 INSTANTIATE_TEST_SUITE_P(
     Steps, RemoteVideoInit,
     ::testing::Values(
-        InitCase{"Succeeds", [](ExternalTrackKodoHook&, BareRemoteVideoTrack&) {}, ZEQ_S_OK,
-                 zeq::ZeqTrackState_Stopped, "", 1},
-        InitCase{"NoObserverManager",
-                 [](ExternalTrackKodoHook&, BareRemoteVideoTrack& t) { t.DropObserverManager(); }, ZEQ_E_POINTER,
-                 zeq::ZeqTrackState_Error, kInit + ", Invalid pointer, m_pObserverManager = NULL", 0},
+        InitCase{"Succeeds", [](ExternalTrackKodoHook&, BareRemoteVideoTrack&) {}, ZEQ_S_OK, zeq::ZeqTrackState_Stopped,
+                 "", 1},
+        InitCase{"NoObserverManager", [](ExternalTrackKodoHook&, BareRemoteVideoTrack& t) { t.DropObserverManager(); },
+                 ZEQ_E_POINTER, zeq::ZeqTrackState_Error, kInit + ", Invalid pointer, m_pObserverManager = NULL", 0},
         InitCase{"EngineFails", [](ExternalTrackKodoHook& h, BareRemoteVideoTrack&) { h.engineAnswer = -7; }, -7,
                  zeq::ZeqTrackState_Error, kInit + ", ZEQ_KODO_CALL_API_RET return -7", 0},
         InitCase{"NoEngine", [](ExternalTrackKodoHook& h, BareRemoteVideoTrack&) { h.engineNull = true; },
@@ -210,7 +209,8 @@ TEST_F(RemoteVideoTrackObjectTest, IdentityCarriesSessionTypeAndLabelReachesTheC
     EXPECT_EQ(channel.identitySets, 1); // not pushed again by InitZeqConfig
     EXPECT_EQ(track->UpdateIdentityToInstances(), ZEQ_S_OK);
     EXPECT_EQ(Channel().identity, (uint64_t{1} << 32) | 7u);
-    EXPECT_TRUE(capture.Has(CidLine("zeq::CZeqRemoteVideoTrack::InitZeqConfig, callId=9, sessionType=1, dir=2", track)));
+    EXPECT_TRUE(
+        capture.Has(CidLine("zeq::CZeqRemoteVideoTrack::InitZeqConfig, callId=9, sessionType=1, dir=2", track)));
     EXPECT_EQ(track->SetTrackLabel(33), ZEQ_S_OK);
     EXPECT_EQ(Channel().label, 33u);
 }
@@ -292,9 +292,8 @@ TEST_F(RemoteVideoTrackObjectTest, SetCodecReplacesTheChannelOrKeepsTheOldCodec)
     EXPECT_EQ(track->Start(false), ZEQ_E_POINTER);
     EXPECT_EQ(State(track), zeq::ZeqTrackState_Error);
     EXPECT_EQ(track->SetRTPChannel(nullptr), ZEQ_E_POINTER);
-    EXPECT_TRUE(
-        capture.Has(ThisLine("CZeqRemoteVideoTrack::SetRTPChannel, Invalid pointer, m_pVideoListenChannel = NULL",
-                             track)));
+    EXPECT_TRUE(capture.Has(
+        ThisLine("CZeqRemoteVideoTrack::SetRTPChannel, Invalid pointer, m_pVideoListenChannel = NULL", track)));
 
     // A later H.264 codec makes one again.
     EXPECT_EQ(track->SetCodec(held), ZEQ_S_OK);
@@ -372,15 +371,13 @@ TEST_F(RemoteVideoTrackObjectTest, HooksRefuseNullAndWorkWithoutAChannel)
         {"removeVideoRender", [track](void* r) { return track->removeVideoRender(r); }, ZEQ_S_OK},
         {"ConfigVideoRenderMinInterval", [track](void* r) { return track->ConfigVideoRenderMinInterval(r, 5); },
          ZEQ_E_FAIL},
-        {"appendExternalRender", [track, type10](void* r) { return track->appendExternalRender(r, type10); },
-         ZEQ_S_OK},
-        {"removeExternalRender", [track, type10](void* r) { return track->removeExternalRender(r, type10); },
-         ZEQ_S_OK},
+        {"appendExternalRender", [track, type10](void* r) { return track->appendExternalRender(r, type10); }, ZEQ_S_OK},
+        {"removeExternalRender", [track, type10](void* r) { return track->removeExternalRender(r, type10); }, ZEQ_S_OK},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(row.call(nullptr), ZEQ_E_INVALIDARG) << row.hook;
-        EXPECT_TRUE(capture.Has(ThisLine("CZeqRemoteVideoTrack::" + row.hook + ", Invalid argument, render = NULL",
-                                         track)))
+        EXPECT_TRUE(
+            capture.Has(ThisLine("CZeqRemoteVideoTrack::" + row.hook + ", Invalid argument, render = NULL", track)))
             << row.hook;
     }
     // A deliverer without a transport view: type 10 attaches nothing.

@@ -114,9 +114,9 @@ TEST_F(SessionFixture, InitAsksForTheClientAndRegistersEverySinkInOrder)
     EXPECT_EQ(request.params.uCallId, 7u);
     EXPECT_TRUE(request.flag);
     const std::vector<std::string> expected = {
-        "SetPackageAllocator(set)",           "SetPayloadSpecificIndicationSink(set)",
-        "SetSendingFilterSink(set)",          "RegisterSessionConfigObserver(set)",
-        "SetSimulcastRequestCallback(set)",   "SetSimulcastResponseCallback(set)",
+        "SetPackageAllocator(set)",         "SetPayloadSpecificIndicationSink(set)",
+        "SetSendingFilterSink(set)",        "RegisterSessionConfigObserver(set)",
+        "SetSimulcastRequestCallback(set)", "SetSimulcastResponseCallback(set)",
         "SetPacketizationMode(0)",
     };
     EXPECT_EQ(client.Calls(), expected);
@@ -137,8 +137,8 @@ TEST_F(SessionFixture, RTPSessionTypeAndQosDefaultsFollowTheSessionType)
         uint8_t priority;
         uint8_t notAudio;
     };
-    const Case cases[] = {{0, 1, 0, 0}, {1, 3, 20, 1}, {2, 4, 10, 1}, {3, 2, 0, 0},
-                          {4, 0, 0, 1}, {5, 5, 15, 1}, {9, 0, 0, 1}};
+    const Case cases[] = {
+        {0, 1, 0, 0}, {1, 3, 20, 1}, {2, 4, 10, 1}, {3, 2, 0, 0}, {4, 0, 0, 1}, {5, 5, 15, 1}, {9, 0, 0, 1}};
     for (const Case& c : cases) {
         client.ClearCalls();
         auto* s = new CZeqMediaSession(static_cast<zeq::ZeqSessionType>(c.type), 7);
@@ -283,8 +283,8 @@ TEST_F(SessionFixture, TrackTypesFitTheSessionByTable)
     const int T = 1, F = 0;
     // Rows: session type 0..5 and an unknown 6; columns: track types 1, 2, 4.
     const int fits[7][3] = {{T, F, F}, {F, T, F}, {F, T, F}, {T, F, F}, {T, T, T}, {T, T, T}, {F, F, F}};
-    const zeq::ZeqTrackType trackTypes[3] = {zeq::ZeqTrackType_Audio, zeq::ZeqTrackType_Video,
-                                             zeq::ZeqTrackType_Gamestate};
+    const zeq::ZeqTrackType trackTypes[3] = {
+        zeq::ZeqTrackType_Audio, zeq::ZeqTrackType_Video, zeq::ZeqTrackType_Gamestate};
     for (int type = 0; type < 7; ++type) {
         auto* s = new CZeqMediaSession(static_cast<zeq::ZeqSessionType>(type), 7);
         s->AddRef();
@@ -327,8 +327,7 @@ TEST_F(SessionFixture, BindingHandsTheLabelsChannelToTheTrackOnce)
         Line("CZeqMediaSession::AddTrack, add a track, type = 1, role = 2, label = 42, handle = " + handle)));
 
     alignas(8) unsigned char unread[64] = {};
-    EXPECT_EQ(session->AddTrack(&track, *reinterpret_cast<const zeq::ZeqRTPInfo*>(unread)), ZEQ_S_OK)
-        << "bound twice";
+    EXPECT_EQ(session->AddTrack(&track, *reinterpret_cast<const zeq::ZeqRTPInfo*>(unread)), ZEQ_S_OK) << "bound twice";
     EXPECT_EQ(track.GetRefCount(), 2u);
     EXPECT_EQ(client.Count("CreateRTPChannel"), 1);
     EXPECT_EQ(track.setChannelCalls, 1);

@@ -179,8 +179,8 @@ TEST_F(SessionCallbacks, RequirementSumsOverTheSendingTracks)
     b.adaptiveConfig[4] = 2;
     config[27] = 0x5A;
     uint32_t value = 1;
-    EXPECT_EQ(filter->QueryRequirement(velo::IMediaSessionFilter::QUERY_ADAPTIVE_AUDIO_CONFIG, value, record),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        filter->QueryRequirement(velo::IMediaSessionFilter::QUERY_ADAPTIVE_AUDIO_CONFIG, value, record), ZEQ_S_OK);
     EXPECT_EQ(value, 0u);
     EXPECT_EQ(config[4], 2);
     EXPECT_EQ(config[27], 0) << "the whole record comes from the track";
@@ -239,8 +239,8 @@ TEST_F(SessionCallbacks, PictureLossRequestKinds)
         uint8_t bMandatory;
         uint32_t kind;
     };
-    const Case cases[] = {{1, 0, 0, 2}, {1, 1, 7, 2}, {0, 1, 0, 1}, {0, 1, 5, 1},
-                          {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 9, 9}};
+    const Case cases[] = {
+        {1, 0, 0, 2}, {1, 1, 7, 2}, {0, 1, 0, 1}, {0, 1, 5, 1}, {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 0, 9, 9}};
     for (const Case& c : cases) {
         velo::PLIInfo info{c.instant, c.bFir, c.bMandatory, 0x01020304, {5, 6, 7, 8}};
         EXPECT_EQ(client.indicationSink->OnPictureLossIndication(11, 22, &info), ZEQ_S_OK);

@@ -57,8 +57,8 @@ TEST_F(SessionCallbackThreads, CallbacksWhileTracksComeAndGo)
             uint32_t value = 0;
             (void)filter->QueryRequirement(velo::IMediaSessionFilter::QUERY_MAX_BANDWIDTH, value,
                                            *reinterpret_cast<AdaptiveAudioBWConfig*>(record));
-            sending->OnSendingFiltered(velo::StreamIdInfo_{i % 3, 0, nullptr, 0}, velo::FilterResult_Filtered, 1,
-                                       nullptr, 0);
+            sending->OnSendingFiltered(
+                velo::StreamIdInfo_{i % 3, 0, nullptr, 0}, velo::FilterResult_Filtered, 1, nullptr, 0);
             sending->OnSendingStatusChanged(velo::StreamIdInfo_{i % 3, 2, nullptr, 0}, 1, 2, 3);
             config->OnMaxRTPPayloadSizeUpdated(1000 + i % 2);
         }
@@ -90,9 +90,9 @@ TEST_F(SessionCallbackThreads, CallbacksWhileTracksComeAndGo)
 
     for (auto& track : tracks) {
         for (const EventRecordingTrack::Event& event : track->Events()) {
-            const uint32_t size = event.event == zeq::ZeqTrackEvent_StreamInfo         ? 32
+            const uint32_t size = event.event == zeq::ZeqTrackEvent_StreamInfo             ? 32
                                   : event.event == zeq::ZeqTrackEvent_SendingStatusChanged ? 16
-                                                                                         : 24;
+                                                                                           : 24;
             EXPECT_EQ(event.size, size) << event.event;
             EXPECT_EQ(event.data.size(), size);
         }
@@ -118,9 +118,9 @@ TEST_F(SessionCallbackThreads, ConcurrentFirstQuerierRequestsShareOne)
             threads.emplace_back([&, i] {
                 while (!go) {
                 }
-                EXPECT_EQ(s->GetRTPPacketQuerier(i % 2 ? zeq::eStreamDirection_Receive : zeq::eStreamDirection_Send,
-                                                 &got[i]),
-                          ZEQ_S_OK);
+                EXPECT_EQ(
+                    s->GetRTPPacketQuerier(i % 2 ? zeq::eStreamDirection_Receive : zeq::eStreamDirection_Send, &got[i]),
+                    ZEQ_S_OK);
             });
         go = true;
         for (std::thread& t : threads)

@@ -103,8 +103,8 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_Enable_TMMBR, 1, false, 1, "EnableTMMBR(1)", 'O', 'E'},
     {zeq::ZeqSessionOption_Enable_Sending_CSRC, 1, false, 1, "EnableSendingCSRC(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_Enable_FEC, 1, true, 1, "EnableFEC(1)", 'O', 'E'},
-    {zeq::ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, 1, "SetStreamOption(4294967295,10,1)",
-     'O', 'E'},
+    {zeq::ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, 1, "SetStreamOption(4294967295,10,1)", 'O',
+     'E'},
     {zeq::ZeqSessionOption_UseOneSendingSSRC, 1, true, 1, "UseOneSendingSSRC(1)", 'A', 'O'},
     {zeq::ZeqSessionOption_EnableBandwidthRollback, 1, true, 1, "EnableBandwidthRollback(1)", 'S', 'O'},
     {zeq::ZeqSessionOption_SetUseEpoch, 8, true, 123456789012, "SetUseEpoch(123456789012)", 'S', 'O'},
@@ -163,8 +163,7 @@ TEST_F(SessionOptionsTest, PlainOptionsByTable)
         EXPECT_TRUE(client.Calls().empty()) << where;
         EXPECT_EQ(capture.Contains("can't find RTP session"), row.noClient == 'E') << where;
         if (row.noClient == 'L' || row.noClient == 'O') {
-            EXPECT_EQ(capture.Contains("CZeqMediaSession::SetOption, ZeqSessionOption_"), row.noClient == 'L')
-                << where;
+            EXPECT_EQ(capture.Contains("CZeqMediaSession::SetOption, ZeqSessionOption_"), row.noClient == 'L') << where;
         }
 
         // Sizes: an exact size is exact; "at least" refuses fewer bytes.
@@ -550,8 +549,8 @@ TEST_F(SessionOptionsTest, RecordsWithoutSizeCheckRefuseTooFewBytesAndSkipAMissi
         ZEQRESULT noClient;
     };
     const Case cases[] = {
-        {zeq::ZeqSessionOption_MutedStatus, 8, ZEQ_S_OK},      {zeq::ZeqSessionOption_UpdateEpochKey, 30, ZEQ_S_OK},
-        {zeq::ZeqSessionOption_InitSframe, 8, ZEQ_S_OK},       {zeq::ZeqSessionOption_RTP_ShareType, 2, ZEQ_E_FAIL},
+        {zeq::ZeqSessionOption_MutedStatus, 8, ZEQ_S_OK},          {zeq::ZeqSessionOption_UpdateEpochKey, 30, ZEQ_S_OK},
+        {zeq::ZeqSessionOption_InitSframe, 8, ZEQ_S_OK},           {zeq::ZeqSessionOption_RTP_ShareType, 2, ZEQ_E_FAIL},
         {zeq::ZeqSessionOption_RTPSessionParameter, 20, ZEQ_S_OK},
     };
     uint8_t value[64] = {};

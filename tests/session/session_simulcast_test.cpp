@@ -44,16 +44,16 @@ TEST_F(SessionSimulcast, PolicyTypesMapToTheStacksPoliciesByTable)
     const uint32_t policies[] = {0, 1, 2, 0, 3, 4, 5, 7, 6, 8, 0, 0};
     for (uint32_t type = 0; type < 12; ++type) {
         client.ClearCalls();
-        EXPECT_EQ(Requester()->RegisterPolicyId(3, static_cast<zeq::ZeqSCRRequestPolicyType>(type), 9,
-                                                zeq::eStreamDirection_Receive),
+        EXPECT_EQ(Requester()->RegisterPolicyId(
+                      3, static_cast<zeq::ZeqSCRRequestPolicyType>(type), 9, zeq::eStreamDirection_Receive),
                   ZEQ_S_OK);
-        EXPECT_EQ(client.Calls(), std::vector<std::string>{"RegisterPolicyId(3," + std::to_string(policies[type]) +
-                                                           ",9,2)"})
+        EXPECT_EQ(
+            client.Calls(), std::vector<std::string>{"RegisterPolicyId(3," + std::to_string(policies[type]) + ",9,2)"})
             << type;
     }
     client.results["RegisterPolicyId"] = -1;
-    EXPECT_EQ(Requester()->RegisterPolicyId(3, zeq::ZeqSCRRequestPolicyType_1, 9, zeq::eStreamDirection_Send),
-              ZEQ_E_FAIL);
+    EXPECT_EQ(
+        Requester()->RegisterPolicyId(3, zeq::ZeqSCRRequestPolicyType_1, 9, zeq::eStreamDirection_Send), ZEQ_E_FAIL);
 }
 
 TEST_F(SessionSimulcast, ASingleSubscriptionUsesThePoliciesOwnOperation)
@@ -63,8 +63,7 @@ TEST_F(SessionSimulcast, ASingleSubscriptionUsesThePoliciesOwnOperation)
         uint32_t type;
         int32_t policy; // -1: refused without a call
     };
-    const Case cases[] = {{0, 0},  {1, 1},  {2, 2},  {4, 3},  {5, 4},  {6, 5},
-                          {3, -1}, {7, -1}, {8, -1}, {9, -1}, {12, -1}};
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 3}, {5, 4}, {6, 5}, {3, -1}, {7, -1}, {8, -1}, {9, -1}, {12, -1}};
     for (const Case& c : cases) {
         client.ClearCalls();
         ZeqSimulcastRequest r = RequestOf(c.type);
@@ -269,8 +268,7 @@ TEST_F(SessionSimulcast, AnnouncementsCarryTheirEntriesAndAtMostSevenSlots)
 
 // ---- from the stack ----
 
-class RecordingSimulcastObserver : public zeq::IZeqSimulcastRequestObserver,
-                                   public zeq::IZeqSimulcastResponseObserver {
+class RecordingSimulcastObserver : public zeq::IZeqSimulcastRequestObserver, public zeq::IZeqSimulcastResponseObserver {
 public:
     ZEQRESULT OnAnnounce(const zeq::ZeqSimulcastAnnounce* announce) override
     {

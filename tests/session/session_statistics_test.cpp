@@ -30,7 +30,8 @@ velo::VELOStreamStatistics OversizedStream(uint32_t index)
     r.uE2EValue = 77;
     r.uNodeCount = 10;
     for (uint32_t i = 0; i < r.uNodeCount; ++i)
-        r.nodes[i] = {static_cast<uint16_t>(100 + i), static_cast<uint16_t>(2 * (200 + i)), 1, 0, {1, 2, 3, 4, 5, 6}, {}};
+        r.nodes[i] = {
+            static_cast<uint16_t>(100 + i), static_cast<uint16_t>(2 * (200 + i)), 1, 0, {1, 2, 3, 4, 5, 6}, {}};
     return r;
 }
 
@@ -102,12 +103,10 @@ TEST_F(SessionStatistics, TrackStatisticsFailures)
 
     count = 3;
     client.ClearCalls();
-    EXPECT_EQ(Interface()->GetTrackNetStatistics(out, count, static_cast<zeq::eStreamDirection>(3), false),
-              ZEQ_E_FAIL);
+    EXPECT_EQ(Interface()->GetTrackNetStatistics(out, count, static_cast<zeq::eStreamDirection>(3), false), ZEQ_E_FAIL);
     EXPECT_TRUE(client.Calls().empty());
 
-    EXPECT_EQ(Interface()->GetTrackNetStatistics(nullptr, count, zeq::eStreamDirection_Send, false),
-              ZEQ_E_INVALIDARG);
+    EXPECT_EQ(Interface()->GetTrackNetStatistics(nullptr, count, zeq::eStreamDirection_Send, false), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::GetTrackNetStatistics, invalid parameter, m_eSessionType = 1, "
                                  "count = 3")));
     count = 0;
@@ -237,8 +236,7 @@ TEST_F(SessionStatistics, WithoutAClientNothingIsAskedAndNoLineWritten)
     zeq::_OutOfOrderGapLen gaps{};
     EXPECT_EQ(Interface()->GetStatistics(statistics), ZEQ_E_POINTER);
     EXPECT_EQ(Interface()->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Send, false), ZEQ_E_POINTER);
-    EXPECT_EQ(Interface()->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Receive, false),
-              ZEQ_E_POINTER);
+    EXPECT_EQ(Interface()->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Receive, false), ZEQ_E_POINTER);
     EXPECT_EQ(Interface()->GetLossBurstStatitics(bursts), ZEQ_E_POINTER);
     EXPECT_EQ(Interface()->GetOOOStatistics(gaps), ZEQ_E_POINTER);
     for (const auto& line : capture.Lines())

@@ -127,16 +127,16 @@ TEST_F(ShareTrackCamera, EachCreationFailureEndsTheCameraPath)
 {
     constexpr ZEQRESULT kRefused = static_cast<ZEQRESULT>(0x46004009);
     const FailureCase cases[] = {
-        {"processing object refused", [](zeqtest::CameraShareKodoHook& h) { h.processingAnswer = kRefused; },
-         kRefused, "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoProcessing return "},
+        {"processing object refused", [](zeqtest::CameraShareKodoHook& h) { h.processingAnswer = kRefused; }, kRefused,
+         "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoProcessing return "},
         {"no processing object", [](zeqtest::CameraShareKodoHook& h) { h.processingNull = true; }, ZEQ_E_POINTER,
          "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, Invalid pointer, m_pVideoProcessor = NULL"},
         {"camera engine refused",
-         [](zeqtest::CameraShareKodoHook&) { kodo::testing::FailNextCaptureEngineCreation(kRefused, false); },
-         kRefused, "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoCapEngine return "},
+         [](zeqtest::CameraShareKodoHook&) { kodo::testing::FailNextCaptureEngineCreation(kRefused, false); }, kRefused,
+         "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoCapEngine return "},
         {"camera engine refused but handed out",
-         [](zeqtest::CameraShareKodoHook&) { kodo::testing::FailNextCaptureEngineCreation(kRefused, true); },
-         kRefused, "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoCapEngine return "},
+         [](zeqtest::CameraShareKodoHook&) { kodo::testing::FailNextCaptureEngineCreation(kRefused, true); }, kRefused,
+         "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, KodoVyrCreateVideoCapEngine return "},
         {"no camera engine", [](zeqtest::CameraShareKodoHook&) { kodo::testing::AnswerNextCreationWithoutEngine(); },
          ZEQ_E_POINTER, "CZeqLocalScreenShareTrackNew::_InitCameraCapturer, Invalid pointer, m_pVideoCapEngine = NULL"},
     };
@@ -198,12 +198,20 @@ TEST_F(ShareTrackCamera, CameraCallbacksAndTheFrameEstimate)
 
     kodo::tagCameraProperty property{};
     zeq::_tagZeqResultEx result{};
-    const int32_t answers[] = {
-        t->OnCaptureVideoTypeChanged(zeq::ZeqI420), t->OnCameraRuntimeDie(nullptr, 3), t->OnNotifyGLRenderError(nullptr),
-        t->OnCameraNoAuth(nullptr), t->OnCameraErrorEvicted(nullptr), t->OnCaptureStartTime(5),
-        t->OnCameraProperty(&property), t->OnCapturePhotoOutput(nullptr), t->OnHWEncoderError(nullptr),
-        t->OnCameraResume(nullptr), t->OnSetCameraCapability("a", 1, "b", 1), t->OnGetCameraCapablity("a", 1, 2),
-        t->OnCameraCapabilityComplete(result), t->OnProcessingOutputChanged(nullptr)};
+    const int32_t answers[] = {t->OnCaptureVideoTypeChanged(zeq::ZeqI420),
+                               t->OnCameraRuntimeDie(nullptr, 3),
+                               t->OnNotifyGLRenderError(nullptr),
+                               t->OnCameraNoAuth(nullptr),
+                               t->OnCameraErrorEvicted(nullptr),
+                               t->OnCaptureStartTime(5),
+                               t->OnCameraProperty(&property),
+                               t->OnCapturePhotoOutput(nullptr),
+                               t->OnHWEncoderError(nullptr),
+                               t->OnCameraResume(nullptr),
+                               t->OnSetCameraCapability("a", 1, "b", 1),
+                               t->OnGetCameraCapablity("a", 1, 2),
+                               t->OnCameraCapabilityComplete(result),
+                               t->OnProcessingOutputChanged(nullptr)};
     for (const int32_t answer : answers)
         EXPECT_EQ(answer, 0);
     EXPECT_EQ(t->DisableDenoise(true), static_cast<int32_t>(ZEQ_E_NOTIMPL));

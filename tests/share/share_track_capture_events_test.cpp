@@ -77,10 +77,10 @@ protected:
 
 struct DetectionStep {
     const char* what;
-    bool isStatus;       // a status, else event 10 with `value`
+    bool isStatus; // a status, else event 10 with `value`
     int32_t value;
-    const char* sent;    // the switch the channel holds afterwards
-    int sets;            // how often it was given so far
+    const char* sent; // the switch the channel holds afterwards
+    int sets;         // how often it was given so far
 };
 
 TEST_F(ShareTrackCaptureEvents, ContentDetectionFollowsStatusAndUserInterfaceState)
@@ -136,12 +136,12 @@ TEST_F(ShareTrackCaptureEvents, EveryOtherEventIsPassedOnWithItsNotifier)
     EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(7), 9, nullptr), ZEQ_S_OK);
     EXPECT_EQ(t->OnError(&engine, static_cast<ZEQRESULT>(0x46034101)), ZEQ_S_OK);
     EXPECT_EQ(t->OnError(nullptr, static_cast<ZEQRESULT>(0x46034109)), ZEQ_S_OK);
-    EXPECT_EQ(journal.Entries(),
-              (std::vector<std::string>{"first:display(800x600)", "second:display(800x600)", "first:position(1,2,3,4)",
-                                        "second:position(1,2,3,4)", "first:windows(2)", "second:windows(2)",
-                                        "first:event(7,9)", "second:event(7,9)",
-                                        "local:error(" + std::to_string(0x46034101u) + ")",
-                                        "local:error(" + std::to_string(0x46034109u) + ")"}))
+    EXPECT_EQ(
+        journal.Entries(),
+        (std::vector<std::string>{
+            "first:display(800x600)", "second:display(800x600)", "first:position(1,2,3,4)", "second:position(1,2,3,4)",
+            "first:windows(2)", "second:windows(2)", "first:event(7,9)", "second:event(7,9)",
+            "local:error(" + std::to_string(0x46034101u) + ")", "local:error(" + std::to_string(0x46034109u) + ")"}))
         << "errors reach the local-video observers only";
     const std::vector<const void*> notifiers = journal.Notifiers();
     for (size_t i = 0; i < 8; ++i)
@@ -165,8 +165,8 @@ TEST_F(ShareTrackCaptureEvents, CapturedSizeGoesToTheEncodeControlOnly)
 {
     CameraShareHarness* t = MakeObserved();
     t->SetFpsMax(15);
-    EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(3), (1920 << 16) | 1080, nullptr),
-              ZEQ_S_OK);
+    EXPECT_EQ(
+        t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(3), (1920 << 16) | 1080, nullptr), ZEQ_S_OK);
     EXPECT_EQ(t->CaptureSourceWidth(), 1920);
     EXPECT_EQ(t->SourceHeight(), 1080);
     t->OnCaptureDimensionsChanged(1280, 720);
@@ -191,8 +191,7 @@ TEST_F(ShareTrackCaptureEvents, ResultsWithoutObserverGroups)
     EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(7), 0, nullptr), ZEQ_E_FAIL);
     EXPECT_EQ(t->OnError(&engine, ZEQ_E_FAIL), ZEQ_E_FAIL);
     EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(10), 1, nullptr), ZEQ_S_OK);
-    EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(3), (8 << 16) | 6, nullptr),
-              ZEQ_S_OK);
+    EXPECT_EQ(t->OnCaptureEvent(&engine, static_cast<zeq::ZeqShareCaptureEvent>(3), (8 << 16) | 6, nullptr), ZEQ_S_OK);
 }
 
 // The real capture engine over the framework stand-in: its events come on

@@ -32,15 +32,15 @@ TEST_F(ShareTrackCodec, SetCodecConfiguresOneLayer)
         zeq::ZeqCodecType type;
         uint32_t layerCodec;
     };
-    for (const Case& c : {Case{zeq::ZeqCodecType_H264, 0}, Case{zeq::ZeqCodecType_Video1, 1},
-                          Case{zeq::ZeqCodecType_AV1, 3}}) {
+    for (const Case& c :
+         {Case{zeq::ZeqCodecType_H264, 0}, Case{zeq::ZeqCodecType_Video1, 1}, Case{zeq::ZeqCodecType_AV1, 3}}) {
         SCOPED_TRACE(static_cast<int>(c.type));
         ShareTrackHarness* t = MakeWired();
         zeq::IZeqMediaCodec* codec = MakeCodec(c.type);
         EXPECT_EQ(t->SetCodec(codec), ZEQ_S_OK);
         EXPECT_EQ(t->Codec(), codec);
-        EXPECT_EQ(channel.Calls(), (std::vector<std::string>{"SetParams(15)", "GetConfigParams", "SetConfigParams",
-                                                             "SetParams(27)"}));
+        EXPECT_EQ(channel.Calls(),
+                  (std::vector<std::string>{"SetParams(15)", "GetConfigParams", "SetConfigParams", "SetParams(27)"}));
         const auto params = channel.Params();
         EXPECT_EQ(params[0].value, static_cast<int64_t>(c.type));
         EXPECT_EQ(params[1].value, static_cast<int64_t>(c.layerCodec));
@@ -51,9 +51,9 @@ TEST_F(ShareTrackCodec, SetCodecConfiguresOneLayer)
         EXPECT_EQ(channel.config.stLayers[0].fMaxFrameRate, 30.0f);
         EXPECT_EQ(channel.config.stLayers[0].uBitrate, 1400000u);
         EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetCodec begin,[ScreenShare][share]", t));
-        EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetCodec end, wCodecType=" + std::to_string(c.type) +
-                                ",[ScreenShare][share]",
-                            t));
+        EXPECT_TRUE(HasLine(
+            "CZeqLocalVideoTrackBase::SetCodec end, wCodecType=" + std::to_string(c.type) + ",[ScreenShare][share]",
+            t));
         codec->Release();
         Drop(t);
         channel.Clear();

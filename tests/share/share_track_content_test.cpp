@@ -112,7 +112,7 @@ struct MiddleStep {
     zeq::ZeqContentType applied;
     uint32_t sourceType;
     int32_t captureMode;
-    std::vector<int32_t> events;  // event 104 values this report raised
+    std::vector<int32_t> events; // event 104 values this report raised
     bool refreshed;
 };
 
@@ -234,8 +234,8 @@ TEST_F(ShareTrackContent, DetectedTypeIsAppliedAtOnceInItsOrder)
     // type of the report, no content type parameter.
     EXPECT_EQ(SourceTypesSent(), (std::vector<uint32_t>{6, 6}));
     EXPECT_TRUE(ValuesOf(kContentTypeParam).empty());
-    EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState type = 2,[ScreenShare]",
-                        t));
+    EXPECT_TRUE(
+        HasLine("CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState type = 2,[ScreenShare]", t));
 
     // The applied type reported again: no refresh, no statistics.
     const uint64_t changed = t->ContentChangePoint();
@@ -455,13 +455,13 @@ TEST_F(ShareTrackContent, PreferredTypeFollowsToggleAndDetection)
         int32_t type;
     };
     const std::vector<Row> rows = {
-        {Toggle::None, 1, false, true, 2},  {Toggle::On, 1, false, true, 2},   {Toggle::Off, 1, false, false, 2},
-        {Toggle::Off, 1, true, true, 2},    {Toggle::Off, 0, false, true, 0},  {Toggle::None, 0, false, true, 0},
-        {Toggle::On, 0, true, true, 0},     {Toggle::None, 7, true, true, 2},
+        {Toggle::None, 1, false, true, 2}, {Toggle::On, 1, false, true, 2},  {Toggle::Off, 1, false, false, 2},
+        {Toggle::Off, 1, true, true, 2},   {Toggle::Off, 0, false, true, 0}, {Toggle::None, 0, false, true, 0},
+        {Toggle::On, 0, true, true, 0},    {Toggle::None, 7, true, true, 2},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE("toggle " + std::to_string(static_cast<int>(r.toggle)) + ", overlay " +
-                     std::to_string(r.overlay) + ", detection " + std::to_string(r.detect));
+        SCOPED_TRACE("toggle " + std::to_string(static_cast<int>(r.toggle)) + ", overlay " + std::to_string(r.overlay) +
+                     ", detection " + std::to_string(r.detect));
         if (r.toggle == Toggle::None)
             zeqStore::testing::RemoveFeatureToggle(118);
         else
@@ -471,14 +471,15 @@ TEST_F(ShareTrackContent, PreferredTypeFollowsToggleAndDetection)
         capture.Clear();
         t->PresenterOverlayChanged(corekit::ConfigData(r.overlay));
         EXPECT_EQ(ValuesOf(kPreferredParam), r.passed ? std::vector<int64_t>{r.type} : std::vector<int64_t>{});
-        const std::string passed =
-            kMilestone + "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred type = " + std::to_string(r.type);
+        const std::string passed = kMilestone + "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred type = " +
+                                   std::to_string(r.type);
         const std::string ignored = "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred ignored, "
                                     "m_bEnableAutoContentTypeDetect = 0, type = 2,[ScreenShare]";
         EXPECT_EQ(capture.Has(ThisLine(passed, t)), r.passed);
         EXPECT_EQ(HasLine(ignored, t), !r.passed);
         EXPECT_TRUE(capture.Has(ThisLine(
-            kMilestone + "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " + std::to_string(r.overlay),
+            kMilestone +
+                "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " + std::to_string(r.overlay),
             t)));
         channel.Clear();
         Drop(t);
@@ -500,8 +501,8 @@ TEST_F(ShareTrackContent, OverlayStateReachesTheTrackThroughTheStore)
     ShareTrackHarness* t = Make();
     ASSERT_EQ(t->Init(7), ZEQ_S_OK);
     ASSERT_EQ(t->InitZeqConfig(7, zeq::ZeqSessionType_ScreenShare, static_cast<zeq::ZeqDirection>(1)), ZEQ_S_OK);
-    zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "PresenterOverlayState",
-                                      corekit::ConfigData(4));
+    zeqStore::testing::SetConfigValue(
+        7, zeq::ZeqSessionType_ScreenShare, "PresenterOverlayState", corekit::ConfigData(4));
     // The stand-in channel Init made keeps the hint.
     const auto channels = kodo::testing::SourceChannels();
     ASSERT_EQ(channels.size(), 1u);

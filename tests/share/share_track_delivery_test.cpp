@@ -139,7 +139,7 @@ TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
         int64_t outWidth, outHeight;
     };
     const Case cases[] = {
-        {12, 4, 50, 30, 64, 64}, {12, 4, 64, 64, 64, 64},  {12, 4, 100, 40, 100, 64},
+        {12, 4, 50, 30, 64, 64},   {12, 4, 64, 64, 64, 64}, {12, 4, 100, 40, 100, 64},
         {12, 4, 40, 100, 64, 100}, {8, 3, 50, 30, 64, 64},
     };
     for (const Case& c : cases) {
@@ -163,8 +163,9 @@ TEST_F(ShareTrackDelivery, SmallFramesAreCentred)
         for (int64_t y = 0; y < c.outHeight; ++y)
             for (int64_t x = 0; x < c.outWidth; ++x)
                 for (uint32_t k = 0; k < c.bytes; ++k)
-                    wrong += seen[0].bytes[static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x) * c.bytes + k] !=
-                             Expected(x, y, k, left, top, c.width, c.height);
+                    wrong +=
+                        seen[0].bytes[static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x) * c.bytes + k] !=
+                        Expected(x, y, k, left, top, c.width, c.height);
         EXPECT_EQ(wrong, 0);
     }
     t->DropVideoProcessor();
@@ -189,8 +190,7 @@ TEST_F(ShareTrackDelivery, ReplacementsThatAreNotMade)
     };
     const Case cases[] = {
         {"landscape centred", 12, 1280, 720, 1920, 1080, nullptr},
-        {"bigger than the target", 12, 2560, 1440, 1920, 1080,
-         "capturer generate frame size is bigger than setting"},
+        {"bigger than the target", 12, 2560, 1440, 1920, 1080, "capturer generate frame size is bigger than setting"},
         {"no target", 12, 1280, 720, 0, 0, nullptr},
         {"the target's size", 12, 1920, 1080, 1920, 1080, nullptr},
         {"I420", 1, 50, 30, 64, 64, "capturer generate frame with unsupport format"},
@@ -263,10 +263,11 @@ TEST_F(ShareTrackDelivery, TheResolutionIsReportedOncePerSize)
     ASSERT_EQ(t->DeliverImage(Picture(12, 320, 180, 0)), ZEQ_S_OK);
     EXPECT_EQ(reports(), 1);
     EXPECT_EQ(t->SourceResolution(), (320u << 16) | 180u);
-    EXPECT_EQ(LinesFrom("CZeqLocalScreenShareTrackNew::VYR_SOURCE_CAPTURER_SOURCE_INFO"),
-              (std::vector<std::string>{zeqtest::ThisLine("CZeqLocalScreenShareTrackNew::VYR_SOURCE_CAPTURER_SOURCE_INFO "
-                                                          "w=320,h=180,resolution=320x180,pNewSample=0x0,[ScreenShare]",
-                                                          t)}));
+    EXPECT_EQ(
+        LinesFrom("CZeqLocalScreenShareTrackNew::VYR_SOURCE_CAPTURER_SOURCE_INFO"),
+        (std::vector<std::string>{zeqtest::ThisLine("CZeqLocalScreenShareTrackNew::VYR_SOURCE_CAPTURER_SOURCE_INFO "
+                                                    "w=320,h=180,resolution=320x180,pNewSample=0x0,[ScreenShare]",
+                                                    t)}));
     // A small frame reports the size it is delivered at.
     ASSERT_EQ(t->DeliverImage(Picture(12, 50, 30, 0)), ZEQ_S_OK);
     EXPECT_EQ(reports(), 2);

@@ -42,8 +42,8 @@ protected:
     {
         if (middleState) {
             uint8_t on = 1;
-            zeq::ZeqShareTrackOptionData data{static_cast<zeq::ZeqShareConfigOption>(zeq::SHARE_CONFIG_ENABLEAUTOCONTENTMIDDLESTATE),
-                                              &on, 1};
+            zeq::ZeqShareTrackOptionData data{
+                static_cast<zeq::ZeqShareConfigOption>(zeq::SHARE_CONFIG_ENABLEAUTOCONTENTMIDDLESTATE), &on, 1};
             ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SetShareOption, &data, sizeof data), ZEQ_S_OK);
         }
         uint8_t detect = 1;

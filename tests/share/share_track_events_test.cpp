@@ -25,7 +25,7 @@ struct EventCase {
     std::string sizePrefix;
     std::string pointerPrefix;
     std::string prefix;
-    std::string channelCall;  // the recorded call's beginning
+    std::string channelCall; // the recorded call's beginning
     std::string callText;
 };
 
@@ -35,7 +35,8 @@ const std::vector<EventCase> kEvents = {
      "UpdateUpLinkStat(vyrStat, 0)"},
     {"SendingFilterInfo", zeq::ZeqTrackEvent_SendingFilterInfo, 24, kLayer + "ZeqTrackEvent_SendingFilterInfo)",
      kLayer + "ZeqTrackEvent_SendingFilterInfo)", kLayer + "ZeqTrackEvent_SendingFilterInfo)",
-     "UpdateSendingFilterInfo", "UpdateSendingFilterInfo(vyrType, pInfo->totalLen, pInfo->infoData, pInfo->infoDataLen)"},
+     "UpdateSendingFilterInfo",
+     "UpdateSendingFilterInfo(vyrType, pInfo->totalLen, pInfo->infoData, pInfo->infoDataLen)"},
     {"SendingStatusChanged", zeq::ZeqTrackEvent_SendingStatusChanged, 16,
      kLayer + "ZeqTrackEvent_SendingStatusChanged)", kLayer + "ZeqTrackEvent_SendingStatusChanged)",
      kLayer + "ZeqTrackEvent_SendingStatusChanged)", "UpdateSendingBufferStatus",
@@ -80,9 +81,8 @@ TEST_F(ShareTrackEvents, RecordChecksAndMissingChannel)
         for (uint32_t size : {c.size - 1, c.size + 1}) {
             EXPECT_EQ(t->SendEvent(c.event, record, size), ZEQ_E_INVALIDARG);
         }
-        EXPECT_EQ(zeqtest::CountLines(capture, ThisLine(c.sizePrefix + ", Invalid argument, uSize = " +
-                                                            std::to_string(c.size),
-                                                        t)),
+        EXPECT_EQ(zeqtest::CountLines(
+                      capture, ThisLine(c.sizePrefix + ", Invalid argument, uSize = " + std::to_string(c.size), t)),
                   2);
         EXPECT_EQ(t->SendEvent(c.event, nullptr, c.size), ZEQ_E_INVALIDARG);
         EXPECT_TRUE(HasLine(c.pointerPrefix + ", Invalid argument, pValue = NULL", t));
@@ -113,8 +113,8 @@ TEST_F(ShareTrackEvents, NoChannelAfterUnInit)
     for (const EventCase& c : kEvents) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(t->SendEvent(c.event, records.For(c), c.size), ZEQ_E_POINTER);
-        EXPECT_EQ(zeqtest::CountLines(capture, ThisLine(c.prefix + ", Invalid pointer, m_pVideoSourceChannel = NULL", t)),
-                  1);
+        EXPECT_EQ(
+            zeqtest::CountLines(capture, ThisLine(c.prefix + ", Invalid pointer, m_pVideoSourceChannel = NULL", t)), 1);
     }
 }
 
@@ -156,8 +156,9 @@ TEST_F(ShareTrackEvents, UpLinkReportReachesTheChannelWidened)
     EXPECT_EQ(channel.uplink.dwUplinkMaxBandwidth, 3000000u);
     EXPECT_EQ(channel.uplinkReserved, 0);
     EXPECT_EQ(t->UplinkStatValue(), 0xFFFFFFF0u);
-    EXPECT_TRUE(HasLine(kLayer + "ZeqTrackEvent_UpLinkStat), dwEvaluateBandwidth(bps)=4294967280,nCongestStatus=6,"
-                                 "delay=2,jitter=3,loss_ratio=1,recv_rate=4" +
+    EXPECT_TRUE(HasLine(kLayer +
+                            "ZeqTrackEvent_UpLinkStat), dwEvaluateBandwidth(bps)=4294967280,nCongestStatus=6,"
+                            "delay=2,jitter=3,loss_ratio=1,recv_rate=4" +
                             kTags,
                         t));
     // The limits were re-evaluated after the accepted report.
@@ -177,9 +178,9 @@ TEST_F(ShareTrackEvents, SendingFilterTypesMap)
         channel.Clear();
         zeq::ZeqTrackSendingFilterInfo info{c.type, 100, data, 4};
         EXPECT_EQ(t->SendEvent(zeq::ZeqTrackEvent_SendingFilterInfo, &info, 24), ZEQ_S_OK);
-        EXPECT_EQ(channel.Calls(), (std::vector<std::string>{"UpdateSendingFilterInfo(" + std::to_string(c.vyrType) +
-                                                             ",100," +
-                                                             std::to_string(reinterpret_cast<uintptr_t>(data)) + ",4)"}));
+        EXPECT_EQ(channel.Calls(),
+                  (std::vector<std::string>{"UpdateSendingFilterInfo(" + std::to_string(c.vyrType) + ",100," +
+                                            std::to_string(reinterpret_cast<uintptr_t>(data)) + ",4)"}));
     }
     EXPECT_TRUE(HasLine(kLayer + "ZeqTrackEvent_SendingFilterInfo), vyrType=2,totalLen=100,infoDataLen=4" + kTags, t));
 }
@@ -190,8 +191,9 @@ TEST_F(ShareTrackEvents, SendingStatusReachesTheChannel)
     zeq::ZeqTrackSendingStatus status{10, 2, 100, 3};
     EXPECT_EQ(t->SendEvent(zeq::ZeqTrackEvent_SendingStatusChanged, &status, 16), ZEQ_S_OK);
     EXPECT_EQ(channel.Calls(), (std::vector<std::string>{"UpdateSendingBufferStatus(10,2,100,3)"}));
-    EXPECT_TRUE(HasLine(kLayer + "ZeqTrackEvent_SendingStatusChanged),uUsedBufferSize=10,uCurrentBufferFrames=2,"
-                                 "uTotalBufferSize=100" +
+    EXPECT_TRUE(HasLine(kLayer +
+                            "ZeqTrackEvent_SendingStatusChanged),uUsedBufferSize=10,uCurrentBufferFrames=2,"
+                            "uTotalBufferSize=100" +
                             kTags,
                         t));
 }
@@ -207,11 +209,12 @@ TEST_F(ShareTrackEvents, KeyFrameRequests)
     request.uResolutionIndex = (1280u << 16) | 720u;
     request.reason = 4;
     EXPECT_EQ(t->SendEvent(zeq::ZeqTrackEvent_ForceKeyFrame, &request, 16), ZEQ_S_OK);
-    EXPECT_EQ(channel.Calls(), (std::vector<std::string>{"ForceKeyFrame(0," + std::to_string(request.uResolutionIndex) +
-                                                         ",900,4)"}));
+    EXPECT_EQ(channel.Calls(),
+              (std::vector<std::string>{"ForceKeyFrame(0," + std::to_string(request.uResolutionIndex) + ",900,4)"}));
     EXPECT_TRUE(engine.Calls().empty());
-    EXPECT_TRUE(HasLine(kLayer + "ZeqTrackEvent_ForceKeyFrame), Received a force key frame event. bFir=1,"
-                                 "bMandatory=0,bInstant=0, Resolution = 1280x720, ts = 900, reason=4" +
+    EXPECT_TRUE(HasLine(kLayer +
+                            "ZeqTrackEvent_ForceKeyFrame), Received a force key frame event. bFir=1,"
+                            "bMandatory=0,bInstant=0, Resolution = 1280x720, ts = 900, reason=4" +
                             kTags,
                         t));
     request.bInstant = true;
@@ -249,8 +252,8 @@ TEST_F(ShareTrackEvents, StreamInformationCopiesTheIds)
     channel.Clear();
     info.vidArray = nullptr;
     EXPECT_EQ(t->SendEvent(zeq::ZeqTrackEvent_StreamInfo, &info, 32), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(HasLine(kLayer + "ZeqTrackEvent_StreamInfo, vidArray, Invalid argument, pStreamInfo->vidArray = NULL",
-                        t));
+    EXPECT_TRUE(
+        HasLine(kLayer + "ZeqTrackEvent_StreamInfo, vidArray, Invalid argument, pStreamInfo->vidArray = NULL", t));
     EXPECT_TRUE(channel.Calls().empty());
 }
 
@@ -263,9 +266,8 @@ TEST_F(ShareTrackEvents, OtherEventsGoToTheVideoLayer)
     for (int event : {1, 8, 11, 12, 40}) {
         SCOPED_TRACE(event);
         EXPECT_EQ(t->SendEvent(static_cast<zeq::ZeqTrackEvent>(event), record, 32), ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(HasLine("CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " +
-                                std::to_string(event),
-                            t));
+        EXPECT_TRUE(
+            HasLine("CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " + std::to_string(event), t));
     }
     // A render event with its own rules: a position without a record.
     EXPECT_NE(t->SendEvent(zeq::ZeqTrackEvent_RenderingPositionChanged, nullptr, 0), ZEQ_S_OK);

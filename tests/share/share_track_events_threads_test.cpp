@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ShareTrackTest::SetUp();
-        corekit::set_external_trace_mask(0);   // the lines are not what is tested here
+        corekit::set_external_trace_mask(0); // the lines are not what is tested here
     }
 };
 

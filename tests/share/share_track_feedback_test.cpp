@@ -34,7 +34,10 @@ public:
         m_nSourceDownSampleMaxHeight.store(maxHeight);
         m_nCaptureMaxFS.store(maxFS);
     }
-    void UpdateSourceInfo(int32_t width, int32_t height, int32_t fps) { _UpdateEncodeControlSourceInfo(width, height, fps); }
+    void UpdateSourceInfo(int32_t width, int32_t height, int32_t fps)
+    {
+        _UpdateEncodeControlSourceInfo(width, height, fps);
+    }
     void EncodeDimensions(int32_t width, int32_t height) { OnEncodeDimensionsChanged(width, height); }
     int32_t SourceWidth() const { return m_nSourceWidth.load(); }
     int32_t SourceHeight() const { return m_nSourceHeight.load(); }
@@ -133,7 +136,7 @@ TEST_F(ShareTrackFeedback, SourceInformationForTheEncodeControl)
         int32_t width, height, fps;
         int32_t minHeight, maxHeight, maxFS;
         std::vector<int32_t> params;
-        const char* warning;  // the values of the warning, or none
+        const char* warning; // the values of the warning, or none
         int32_t keptWidth, keptHeight, keptFps;
     };
     const Step steps[] = {
@@ -142,9 +145,29 @@ TEST_F(ShareTrackFeedback, SourceInformationForTheEncodeControl)
         {"the height", 0, 1080, 0, 0, 0, 0, {kLandscape, kSourceInfo}, nullptr, 1920, 1080, 5},
         {"no change", 1920, 1080, 5, 0, 0, 0, {}, nullptr, 1920, 1080, 5},
         {"nothing given", 0, 0, 0, 0, 0, 0, {}, nullptr, 1920, 1080, 5},
-        {"all limits", 1280, 0, 0, 360, 720, 8160, {kLandscape, kMinHeight, kMaxHeight, kMaxFS, kSourceInfo}, nullptr,
-         1280, 1080, 5},
-        {"the maximum height alone", 0, 0, 30, 0, 720, 0, {kLandscape, kMaxHeight, kSourceInfo}, nullptr, 1280, 1080,
+        {"all limits",
+         1280,
+         0,
+         0,
+         360,
+         720,
+         8160,
+         {kLandscape, kMinHeight, kMaxHeight, kMaxFS, kSourceInfo},
+         nullptr,
+         1280,
+         1080,
+         5},
+        {"the maximum height alone",
+         0,
+         0,
+         30,
+         0,
+         720,
+         0,
+         {kLandscape, kMaxHeight, kSourceInfo},
+         nullptr,
+         1280,
+         1080,
          30},
     };
     FeedbackTrack* t = MakeWiredFeedback();
@@ -159,10 +182,10 @@ TEST_F(ShareTrackFeedback, SourceInformationForTheEncodeControl)
         EXPECT_EQ(t->SourceWidth(), s.keptWidth);
         EXPECT_EQ(t->SourceHeight(), s.keptHeight);
         EXPECT_EQ(t->FpsMax(), s.keptFps);
-        EXPECT_EQ(capture.Has(ThisLine(std::string("_UpdateEncodeControlSourceInfo ") + (s.warning ? s.warning : "") +
-                                           ",[ScreenShare]",
-                                       t)),
-                  s.warning != nullptr);
+        EXPECT_EQ(
+            capture.Has(ThisLine(
+                std::string("_UpdateEncodeControlSourceInfo ") + (s.warning ? s.warning : "") + ",[ScreenShare]", t)),
+            s.warning != nullptr);
         if (s.params.empty()) {
             EXPECT_TRUE(engine.Calls().empty()) << "the limits stay";
             continue;
@@ -184,9 +207,9 @@ TEST_F(ShareTrackFeedback, SourceInformationForTheEncodeControl)
         EXPECT_EQ(info.width, s.keptWidth);
         EXPECT_EQ(info.height, s.keptHeight);
         EXPECT_EQ(info.fps, static_cast<float>(s.keptFps));
-        EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"SetCaptureMaxFrameSize(1280,720)",
-                                                             "SetCaptureFps(" + std::to_string(std::min(s.keptFps, 15)) +
-                                                                 ")"}));
+        EXPECT_EQ(engine.Calls(),
+                  (std::vector<std::string>{"SetCaptureMaxFrameSize(1280,720)",
+                                            "SetCaptureFps(" + std::to_string(std::min(s.keptFps, 15)) + ")"}));
     }
     // Landscape forcing is sent as the flag it is.
     channel.Clear();
@@ -218,8 +241,8 @@ TEST_F(ShareTrackFeedback, TheConfiguredMaximumCaptureFrameRate)
         channel.Clear();
         engine.Clear();
         capture.Clear();
-        zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps",
-                                          corekit::ConfigData(s.value));
+        zeqStore::testing::SetConfigValue(
+            7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps", corekit::ConfigData(s.value));
         EXPECT_TRUE(HasLine("[CheckPoint][ScreenShare]CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, "
                             "value = " +
                                 std::to_string(s.value),
@@ -285,11 +308,12 @@ TEST_F(ShareTrackFeedback, EncodedParameterNotifications)
         int32_t result;
         std::vector<std::string> observed;
         std::vector<std::string> lines;
-        zeq::_tagVideoEncodeConfiguration configuration;  // after the call
+        zeq::_tagVideoEncodeConfiguration configuration; // after the call
     };
     const zeq::_tagVideoEncodeConfiguration before{1920, 1080, 1, 5.0f};
     const std::string pic = "CZeqLocalVideoTrackBase::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE)";
-    const std::string layers = "CZeqLocalVideoTrackBase::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
+    const std::string layers =
+        "CZeqLocalVideoTrackBase::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
     const std::vector<Case> cases = {
         {"encoded size",
          kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE,
@@ -320,14 +344,41 @@ TEST_F(ShareTrackFeedback, EncodedParameterNotifications)
          {},
          {layers + ", iMaxWidth=1280,iMaxHeight=720,iMaxFrameRate=15,iMaxSpacialLayer=3"},
          {1280, 720, 3, 15.0f}},
-        {"a taller later layer", kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, 0, true,
-         Layers(2, {{1280, 720}, {640, 1080}}), 0, {}, {}, {640, 1080, 2, 10.0f}},
-        {"no layers", kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, 0, true, Layers(0, {{1280, 720}}), 0, {}, {},
+        {"a taller later layer",
+         kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+         0,
+         true,
+         Layers(2, {{1280, 720}, {640, 1080}}),
+         0,
+         {},
+         {},
+         {640, 1080, 2, 10.0f}},
+        {"no layers",
+         kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+         0,
+         true,
+         Layers(0, {{1280, 720}}),
+         0,
+         {},
+         {},
          {0, 0, 0, 0.0f}},
-        {"a negative count", kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, 0, true, Layers(-3, {{1280, 720}}), 0, {},
-         {}, {0, 0, 0, 0.0f}},
-        {"seven layers read six", kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, 0, true,
-         Layers(7, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {960, 540}, {1280, 720}}), 0, {}, {},
+        {"a negative count",
+         kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+         0,
+         true,
+         Layers(-3, {{1280, 720}}),
+         0,
+         {},
+         {},
+         {0, 0, 0, 0.0f}},
+        {"seven layers read six",
+         kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
+         0,
+         true,
+         Layers(7, {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {960, 540}, {1280, 720}}),
+         0,
+         {},
+         {},
          {1280, 720, 6, 30.0f}},
         {"no record",
          kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
@@ -397,24 +448,24 @@ TEST_F(ShareTrackFeedback, TheEncodersMaximumSizeOnTheVideoPipeline)
         EXPECT_EQ(t->EncodeMaxW(), s.keptWidth);
         EXPECT_EQ(t->EncodeMaxH(), s.keptHeight);
         if (!s.calls.empty()) {
-            EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::OnEncodeDimensionsChanged m_nEncodeMaxW=" +
-                                    std::to_string(s.width) + ",m_nEncodeMaxH=" + std::to_string(s.height) +
-                                    ",[ScreenShare]",
-                                t));
+            EXPECT_TRUE(HasLine(
+                "CZeqLocalScreenShareTrackNew::OnEncodeDimensionsChanged m_nEncodeMaxW=" + std::to_string(s.width) +
+                    ",m_nEncodeMaxH=" + std::to_string(s.height) + ",[ScreenShare]",
+                t));
         }
     }
     // The encoded-parameter report leads there; with no layers it changes
     // nothing.
     engine.Clear();
     kodo::VyrEncodedParameter record = Layers(2, {{640, 360}, {1600, 900}});
-    EXPECT_EQ(t->OnSourceParameterChanged(0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                          reinterpret_cast<unsigned long>(&record)),
+    EXPECT_EQ(t->OnSourceParameterChanged(
+                  0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, reinterpret_cast<unsigned long>(&record)),
               ZEQ_S_OK);
-    EXPECT_EQ(engine.CallsOf("SetCaptureMaxFrameSize("),
-              (std::vector<std::string>{"SetCaptureMaxFrameSize(1600,900)"}));
+    EXPECT_EQ(
+        engine.CallsOf("SetCaptureMaxFrameSize("), (std::vector<std::string>{"SetCaptureMaxFrameSize(1600,900)"}));
     record = Layers(0, {});
-    EXPECT_EQ(t->OnSourceParameterChanged(0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                          reinterpret_cast<unsigned long>(&record)),
+    EXPECT_EQ(t->OnSourceParameterChanged(
+                  0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, reinterpret_cast<unsigned long>(&record)),
               ZEQ_S_OK);
     EXPECT_EQ(t->EncodeMaxW(), 1600);
     EXPECT_EQ(t->EncodeMaxH(), 900);
@@ -435,9 +486,10 @@ TEST_F(ShareTrackFeedback, TheCameraCapabilitySetsTheMaximumHeight)
         capture.Clear();
         const kodo::VyrCameraCapability capability{1, {}, 1280, c.height, 5.0f, 30.0f};
         EXPECT_EQ(t->OnCaptureParameterChanged(capability), ZEQ_S_OK);
-        EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::OnCaptureParameterChanged, eVideoType=1,iWidth=1280,iHeight=" +
-                                std::to_string(c.height) + ",fMinFrameRate=5,fMaxFrameRate=30,[ScreenShare]",
-                            t));
+        EXPECT_TRUE(
+            HasLine("CZeqLocalScreenShareTrackNew::OnCaptureParameterChanged, eVideoType=1,iWidth=1280,iHeight=" +
+                        std::to_string(c.height) + ",fMinFrameRate=5,fMaxFrameRate=30,[ScreenShare]",
+                    t));
         EXPECT_EQ(t->DownSampleMaxHeight(), c.kept);
         EXPECT_EQ(ParamIds(), c.sent ? std::vector<int32_t>{kMaxHeight} : std::vector<int32_t>{});
     }
@@ -453,8 +505,8 @@ TEST_F(ShareTrackFeedback, OnlyTheCaptureSizeErrorIsReported)
         uint32_t detail;
         bool traced;
     };
-    for (const Case& c : {Case{0x46034109u, 77, true}, Case{0x46034108u, 77, false}, Case{0, 0, false},
-                          Case{0x46004001u, 5, false}}) {
+    for (const Case& c :
+         {Case{0x46034109u, 77, true}, Case{0x46034108u, 77, false}, Case{0, 0, false}, Case{0x46004001u, 5, false}}) {
         SCOPED_TRACE(c.error);
         capture.Clear();
         EXPECT_EQ(t->OnVideoSourceChannelError(c.error, c.detail), ZEQ_S_OK);
@@ -556,8 +608,8 @@ TEST_F(ShareTrackFeedback, ReportsOfTheStandInChannel)
     const auto option = processings[0].options.find(kodo::kVyrProcessingOptionAV1RGB);
     ASSERT_NE(option, processings[0].options.end());
     EXPECT_EQ(option->second, std::vector<uint8_t>{1});
-    EXPECT_EQ(Observed(), (std::vector<std::string>{"a:error()", "b:error()", "a:resolution(320x180)",
-                                                    "b:resolution(320x180)"}))
+    EXPECT_EQ(Observed(),
+              (std::vector<std::string>{"a:error()", "b:error()", "a:resolution(320x180)", "b:resolution(320x180)"}))
         << "the capture-size error reaches the observers as the capture's error";
     // Without the processing object the switch reaches nothing.
     ASSERT_EQ(t->Stop(), ZEQ_S_OK);

@@ -48,8 +48,8 @@ void RaiseEncoderReports(const void* channel, uint32_t i)
     layers.encoded.uHeight[0] = 360;
     layers.encoded.uWidth[1] = 1280 + 16 * (i % 3);
     layers.encoded.uHeight[1] = 720;
-    const bool raised =
-        kodo::testing::RaiseSourceNotification(channel, size) && kodo::testing::RaiseSourceNotification(channel, layers);
+    const bool raised = kodo::testing::RaiseSourceNotification(channel, size) &&
+                        kodo::testing::RaiseSourceNotification(channel, layers);
     if (raised && i % 8 == 0)
         kodo::testing::WaitForSourceNotifications(channel);
 }

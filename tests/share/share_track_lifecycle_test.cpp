@@ -58,17 +58,15 @@ TEST_F(ShareTrackLifeCycle, InitMakesTheSendLayerInOrder)
     ASSERT_EQ(t->Codec()->GetCodecType(type), ZEQ_S_OK);
     EXPECT_EQ(static_cast<int>(type), 100);
     const std::string channelId = std::to_string(OnlyChannel().id);
-    EXPECT_EQ(EngineCalls(journal),
-              (std::vector<std::string>{"kodo::KodoVyrCreateEngine", "kodo::IVyrEngine::CreateVideoSourceChannel(0,0,3)",
-                                        "kodo::IVyrVideoSourceChannel::SetNotifySink(sink)",
-                                        "kodo::IVyrVideoSourceChannel::SetCid(7)",
-                                        "kodo::IVyrVideoSourceChannel::SetParams(30,0,0)",
-                                        "kodo::IVyrVideoSourceChannel::SetParams(15,100,0)",
-                                        "kodo::IVyrVideoSourceChannel::GetConfigParams",
-                                        "kodo::IVyrVideoSourceChannel::SetConfigParams",
-                                        "kodo::IVyrVideoSourceChannel::SetParams(7,0,16)",
-                                        "kodo::IVyrVideoSourceChannel::SetParams(" +
-                                            std::to_string(kodo::VYR_VIDEO_CONTENT_DETECT) + ",0,0)"}));
+    EXPECT_EQ(
+        EngineCalls(journal),
+        (std::vector<std::string>{
+            "kodo::KodoVyrCreateEngine", "kodo::IVyrEngine::CreateVideoSourceChannel(0,0,3)",
+            "kodo::IVyrVideoSourceChannel::SetNotifySink(sink)", "kodo::IVyrVideoSourceChannel::SetCid(7)",
+            "kodo::IVyrVideoSourceChannel::SetParams(30,0,0)", "kodo::IVyrVideoSourceChannel::SetParams(15,100,0)",
+            "kodo::IVyrVideoSourceChannel::GetConfigParams", "kodo::IVyrVideoSourceChannel::SetConfigParams",
+            "kodo::IVyrVideoSourceChannel::SetParams(7,0,16)",
+            "kodo::IVyrVideoSourceChannel::SetParams(" + std::to_string(kodo::VYR_VIDEO_CONTENT_DETECT) + ",0,0)"}));
     const kodo::testing::SourceChannelReport channel = OnlyChannel();
     EXPECT_EQ(channel.sourceType, 3);
     EXPECT_TRUE(channel.hasSink);
@@ -264,13 +262,16 @@ TEST_F(ShareTrackLifeCycle, StartCaptureMakesTheScreenPipeline)
     EXPECT_EQ(p.options.at(1), (std::vector<uint8_t>{0}));
     EXPECT_EQ(p.options.at(31), (std::vector<uint8_t>{0}));
     EXPECT_EQ(p.deliverers, (std::vector<const void*>{t->SourceChannel()}));
-    const std::vector<std::string> replay = {"AddSharedWindow(11)", "AddUnSharedWindow(12)",
-                                             "ShareEngineConfigOption", "AddSharedProcess(13)",
-                                             "AddUnSharedProcess(14)", "SelectSharedDisplay(15)", "Start"};
+    const std::vector<std::string> replay = {"AddSharedWindow(11)",
+                                             "AddUnSharedWindow(12)",
+                                             "ShareEngineConfigOption",
+                                             "AddSharedProcess(13)",
+                                             "AddUnSharedProcess(14)",
+                                             "SelectSharedDisplay(15)",
+                                             "Start"};
     std::vector<std::string> calls;
     for (const std::string& call : engine.Calls())
-        if (call.rfind("Add", 0) == 0 || call.rfind("Share", 0) == 0 || call.rfind("Select", 0) == 0 ||
-            call == "Start")
+        if (call.rfind("Add", 0) == 0 || call.rfind("Share", 0) == 0 || call.rfind("Select", 0) == 0 || call == "Start")
             calls.push_back(call);
     EXPECT_EQ(calls, replay);
     EXPECT_EQ(t->SharedWindows().size(), 1u) << "the lists stay during the capture";
@@ -331,9 +332,9 @@ TEST_F(ShareTrackLifeCycle, StartCaptureFailures)
     t->SwapCaptureEngine(&engine);
     engine.answer = ZEQ_E_FAIL;
     EXPECT_EQ(t->Start(false), ZEQ_E_FAIL);
-    EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer =" +
-                            zeqtest::Hex(&engine),
-                        t));
+    EXPECT_TRUE(HasLine(
+        "CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer =" + zeqtest::Hex(&engine),
+        t));
     EXPECT_EQ(t->State(), zeq::ZeqTrackState_Stopped);
     EXPECT_NE(t->VideoProcessor(), nullptr) << "kept until the next Stop";
     engine.answer = ZEQ_S_OK;
@@ -397,7 +398,8 @@ TEST_F(ShareTrackLifeCycle, SmallOperations)
         EXPECT_EQ(EngineCalls(journal).size(), layers == 0 ? 2u : 3u);
     }
     // With a capture engine its own answer.
-    EXPECT_EQ(t->CopySharedRegionForRemoteControl(&region), t->CaptureEngine()->CopySharedRegionForRemoteControl(&region));
+    EXPECT_EQ(
+        t->CopySharedRegionForRemoteControl(&region), t->CaptureEngine()->CopySharedRegionForRemoteControl(&region));
 }
 
 TEST_F(ShareTrackLifeCycle, QueryInterfaceAnswersSevenIds)
@@ -447,8 +449,8 @@ TEST_F(ShareTrackLifeCycle, IdentityAndRendererCount)
     EXPECT_EQ(bare->UpdateIdentityToInstances(), ZEQ_E_FAIL);
     ShareTrackHarness* t = Make();
     ASSERT_EQ(t->Init(7), ZEQ_S_OK);
-    ASSERT_EQ(t->InitZeqConfig(0x12345678, zeq::ZeqSessionType_ScreenShare, static_cast<zeq::ZeqDirection>(1)),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        t->InitZeqConfig(0x12345678, zeq::ZeqSessionType_ScreenShare, static_cast<zeq::ZeqDirection>(1)), ZEQ_S_OK);
     t->SetCallIdForTest(0x12345678);
     EXPECT_EQ(t->UpdateIdentityToInstances(), ZEQ_S_OK);
     const std::vector<uint8_t> identity = OnlyChannel().params.at(kodo::VYR_TRACK_IDENTITY).data;
@@ -517,11 +519,12 @@ TEST_F(ShareTrackLifeCycle, ConfigurationSubscriptionsEndWithUnInit)
     EXPECT_GE(once, before + 2);
     ASSERT_EQ(t->InitZeqConfig(7, zeq::ZeqSessionType_ScreenShare, static_cast<zeq::ZeqDirection>(1)), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), once) << "the second call replaces the first pair";
-    zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps",
-                                      corekit::ConfigData(15));
-    EXPECT_EQ(LinesFrom("[CheckPoint][ScreenShare]CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = 15")
-                  .size(),
-              1u);
+    zeqStore::testing::SetConfigValue(
+        7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps", corekit::ConfigData(15));
+    EXPECT_EQ(
+        LinesFrom("[CheckPoint][ScreenShare]CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = 15")
+            .size(),
+        1u);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), before);
 }

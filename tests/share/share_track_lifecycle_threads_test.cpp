@@ -39,16 +39,17 @@ TEST_F(ShareTrackLifeCycleThreads, ConfigurationChangesRaceUnInitAndRelease)
     std::atomic<int> rounds{0};
     std::thread store([&] {
         for (int i = 0; !stop.load(); ++i) {
-            zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps",
-                                              corekit::ConfigData(5 + i % 20));
-            zeqStore::testing::SetConfigValue(7, zeq::ZeqSessionType_ScreenShare, "PresenterOverlayState",
-                                              corekit::ConfigData(i % 2));
+            zeqStore::testing::SetConfigValue(
+                7, zeq::ZeqSessionType_ScreenShare, "ScreenMaxCaptureFps", corekit::ConfigData(5 + i % 20));
+            zeqStore::testing::SetConfigValue(
+                7, zeq::ZeqSessionType_ScreenShare, "PresenterOverlayState", corekit::ConfigData(i % 2));
             rounds.fetch_add(1);
         }
     });
     const std::string fps = "CZeqLocalScreenShareTrackNew::OnScreenMaxCaptureFpsConfig, value = ";
     const std::string overlay = "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = ";
-    EXPECT_TRUE(zeqtest::Eventually([&] { return CountFragment(capture, fps) > 2 && CountFragment(capture, overlay) > 2; }));
+    EXPECT_TRUE(
+        zeqtest::Eventually([&] { return CountFragment(capture, fps) > 2 && CountFragment(capture, overlay) > 2; }));
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     const size_t fpsCalls = CountFragment(capture, fps);
     const size_t overlayCalls = CountFragment(capture, overlay);

@@ -30,7 +30,7 @@ std::vector<uint8_t> Bytes(const V& v)
 
 // An option that answers a kept value: its exact size and what it writes.
 struct ValueCase {
-    const char* prefix;   // the layer's text
+    const char* prefix; // the layer's text
     const char* name;
     zeq::ZeqTrackOption option;
     std::vector<uint8_t> written;
@@ -215,8 +215,8 @@ TEST_F(ShareTrackOptionQueries, TheSubscriptionWithoutSimulcastIsTheCapability)
     EXPECT_EQ(std::vector<uint8_t>(value.begin() + 4, value.begin() + 8), std::vector<uint8_t>(4, kPattern));
     ExpectCopied(value.data() + 8, capability, true);
     EXPECT_EQ(std::vector<uint8_t>(value.begin() + 88, value.end()), std::vector<uint8_t>(400, kPattern));
-    EXPECT_TRUE(HasLine(kShare + "ZeqTrackOption_VideoMultiStreamSubscribe), nNumVids=10 is more than 8,[ScreenShare]",
-                        t));
+    EXPECT_TRUE(
+        HasLine(kShare + "ZeqTrackOption_VideoMultiStreamSubscribe), nNumVids=10 is more than 8,[ScreenShare]", t));
 }
 
 TEST_F(ShareTrackOptionQueries, TheSubscriptionsRefusals)
@@ -274,8 +274,8 @@ TEST_F(ShareTrackOptionQueries, TheEncoderCapabilityLeavesTheCallersRest)
     ShareTrackHarness* t = Make();
     std::vector<uint8_t> value(80, kPattern);
     EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_VideoEncodeMaxCapability, value.data(), 80), ZEQ_E_POINTER);
-    EXPECT_TRUE(HasLine(kBase + "ZeqTrackOption_VideoEncodeMaxCapability), Invalid pointer, m_pVideoSourceChannel = NULL",
-                        t));
+    EXPECT_TRUE(
+        HasLine(kBase + "ZeqTrackOption_VideoEncodeMaxCapability), Invalid pointer, m_pVideoSourceChannel = NULL", t));
     EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_VideoEncodeMaxCapability, value.data(), 79), ZEQ_E_INVALIDARG);
     ASSERT_TRUE(t->MakeEngineAndSourceChannel());
     zeq::_tagVideoEncoderCapability capability = Capability(5);
@@ -308,8 +308,9 @@ TEST_F(ShareTrackOptionQueries, MetricsAndTheDynamicLevelComeFromTheChannel)
     std::memset(small, kPattern, sizeof small);
     EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_MetricCommon, small, sizeof small), kodo::VYR_E_OUTOFMEMORY);
     EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, static_cast<char>(kPattern)));
-    EXPECT_TRUE(HasLine(metrics + ", m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "
-                                  "(char*)pValue, uSize) return " +
+    EXPECT_TRUE(HasLine(metrics +
+                            ", m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "
+                            "(char*)pValue, uSize) return " +
                             std::to_string(kodo::VYR_E_OUTOFMEMORY),
                         t));
     // A null buffer or an empty one never reaches the engine.
@@ -350,15 +351,15 @@ TEST_F(ShareTrackOptionQueries, TheCaptureStatusAndStart)
         ASSERT_EQ(t->Init(7), ZEQ_S_OK);
         EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_CaptureStatus, &value, 4), c.result);
         EXPECT_EQ(value, c.status);
-        EXPECT_TRUE(HasLine(status + ", eStatus = " + std::to_string(c.status) + ", result = " +
-                                std::to_string(c.result) + ",[ScreenShare]",
+        EXPECT_TRUE(HasLine(status + ", eStatus = " + std::to_string(c.status) +
+                                ", result = " + std::to_string(c.result) + ",[ScreenShare]",
                             t));
         EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_CaptureStartAsync, &flag, 1), ZEQ_S_OK);
         EXPECT_EQ(flag, 1);
         // The pointer and the size are checked together; the line has the size given.
         EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_CaptureStatus, &value, 3), ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(HasLine(status + ", invalid parameters, pValue = " + zeqtest::Hex(&value) + ", uSize = 3,[ScreenShare]",
-                            t));
+        EXPECT_TRUE(HasLine(
+            status + ", invalid parameters, pValue = " + zeqtest::Hex(&value) + ", uSize = 3,[ScreenShare]", t));
         EXPECT_EQ(t->GetOption(zeq::ZeqTrackOption_CaptureStartAsync, nullptr, 1), ZEQ_E_INVALIDARG);
         EXPECT_TRUE(HasLine(start + ", invalid parameters, pValue = 0x0, uSize = 1,[ScreenShare]", t));
 

@@ -31,52 +31,111 @@ std::vector<uint8_t> Bytes(int32_t v)
 struct ParamCase {
     const char* name;
     zeq::ZeqTrackOption option;
-    std::vector<uint8_t> value;       // the bytes given (their count is the size)
-    ZEQRESULT withoutChannel;         // the answer before the channel exists
-    int32_t param;                    // -1: none is set
+    std::vector<uint8_t> value; // the bytes given (their count is the size)
+    ZEQRESULT withoutChannel;   // the answer before the channel exists
+    int32_t param;              // -1: none is set
     int64_t paramValue;
     std::vector<uint8_t> paramData;
     bool refusalReturned;
-    std::string failureText;          // the refusal's line after the prefix, "" when none
-    std::function<bool(ShareTrackHarness*)> kept;  // what the track keeps afterwards
+    std::string failureText;                      // the refusal's line after the prefix, "" when none
+    std::function<bool(ShareTrackHarness*)> kept; // what the track keeps afterwards
 };
 
 const std::vector<ParamCase> kParamCases = {
-    {"ZeqTrackOption_EnableAV1", zeq::ZeqTrackOption_EnableAV1, {1}, ZEQ_S_OK, 0x33, 1, {}, true,
+    {"ZeqTrackOption_EnableAV1",
+     zeq::ZeqTrackOption_EnableAV1,
+     {1},
+     ZEQ_S_OK,
+     0x33,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->EnableAV1(); }},
-    {"ZeqTrackOption_DisableAV1Encode", zeq::ZeqTrackOption_DisableAV1Encode, {1}, ZEQ_S_OK, 0x40, 1, {}, true,
+    {"ZeqTrackOption_DisableAV1Encode",
+     zeq::ZeqTrackOption_DisableAV1Encode,
+     {1},
+     ZEQ_S_OK,
+     0x40,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DISABLE_AV1_ENCODE, ulValue, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->DisableAV1Encode(); }},
-    {"ZeqTrackOption_DisableAV1EncodeInNormalShare", zeq::ZeqTrackOption_DisableAV1EncodeInNormalShare, {1},
-     ZEQ_S_OK, 0x34, 1, {}, true,
+    {"ZeqTrackOption_DisableAV1EncodeInNormalShare",
+     zeq::ZeqTrackOption_DisableAV1EncodeInNormalShare,
+     {1},
+     ZEQ_S_OK,
+     0x34,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DISABLE_AV1_ENCODE_IN_NORMAL_SHARE, ulValue, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->DisableAV1EncodeInNormalShare(); }},
-    {"ZeqTrackOption_EnableAV1RGBEncoding", zeq::ZeqTrackOption_EnableAV1RGBEncoding, {1}, ZEQ_S_OK, 0x10015, 1, {},
-     true, ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1_RGB_ENCODING, ulValue, NULL, 0) return ",
+    {"ZeqTrackOption_EnableAV1RGBEncoding",
+     zeq::ZeqTrackOption_EnableAV1RGBEncoding,
+     {1},
+     ZEQ_S_OK,
+     0x10015,
+     1,
+     {},
+     true,
+     ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1_RGB_ENCODING, ulValue, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AV1RGBEncoding(); }},
-    {"ZeqTrackOption_MaxPayloadSize", zeq::ZeqTrackOption_MaxPayloadSize, Bytes(1200), ZEQ_E_POINTER, 0x13, 1200, {},
-     true, ", m_pVideoSourceChannel->SetParams(VYR_MAX_PAYLOAD_SIZE, uMaxPayloadSize, NULL, 0) return ",
+    {"ZeqTrackOption_MaxPayloadSize",
+     zeq::ZeqTrackOption_MaxPayloadSize,
+     Bytes(1200),
+     ZEQ_E_POINTER,
+     0x13,
+     1200,
+     {},
+     true,
+     ", m_pVideoSourceChannel->SetParams(VYR_MAX_PAYLOAD_SIZE, uMaxPayloadSize, NULL, 0) return ",
      [](ShareTrackHarness*) { return true; }},
-    {"ZeqTrackOption_SetNewShareDpcStatus", zeq::ZeqTrackOption_SetNewShareDpcStatus, Bytes(3), ZEQ_E_NOTINIT,
-     0x10017, 0, Bytes(3), false, "", [](ShareTrackHarness*) { return true; }},
-    {"ZeqTrackOption_EnableAutoContentTypeDetect", zeq::ZeqTrackOption_EnableAutoContentTypeDetect, {1},
-     ZEQ_E_POINTER, 0x24, 1, {}, true,
+    {"ZeqTrackOption_SetNewShareDpcStatus", zeq::ZeqTrackOption_SetNewShareDpcStatus, Bytes(3), ZEQ_E_NOTINIT, 0x10017,
+     0, Bytes(3), false, "", [](ShareTrackHarness*) { return true; }},
+    {"ZeqTrackOption_EnableAutoContentTypeDetect",
+     zeq::ZeqTrackOption_EnableAutoContentTypeDetect,
+     {1},
+     ZEQ_E_POINTER,
+     0x24,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_CONTENT_DETECT, lEnableAutoContentTypeDetect, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AutoContentTypeDetect(); }},
-    {"ZeqTrackOption_UsingAIContentDetect", zeq::ZeqTrackOption_UsingAIContentDetect, {1}, ZEQ_E_POINTER, 0x38, 1,
-     {}, true,
+    {"ZeqTrackOption_UsingAIContentDetect",
+     zeq::ZeqTrackOption_UsingAIContentDetect,
+     {1},
+     ZEQ_E_POINTER,
+     0x38,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_CONTENT_DETECT_BY_AI, lUsingAIContentDetect, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AIContentDetect(); }},
-    {"ZeqTrackOption_UsingAIOCR", zeq::ZeqTrackOption_UsingAIOCR, {1}, ZEQ_E_POINTER, 0x41, 1, {}, true,
+    {"ZeqTrackOption_UsingAIOCR",
+     zeq::ZeqTrackOption_UsingAIOCR,
+     {1},
+     ZEQ_E_POINTER,
+     0x41,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_OCR_BY_AI, lUsingAIOCR, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AIOCR(); }},
     {"ZeqTrackOption_TemporalLayerNum", zeq::ZeqTrackOption_TemporalLayerNum, Bytes(2), ZEQ_S_OK, 0x26, 0, Bytes(2),
      false, "", [](ShareTrackHarness* t) { return t->TemporalLayerNum() == 2; }},
     {"ZeqTrackOption_AV1_ENCODER_SPEED", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, Bytes(6), ZEQ_S_OK, 0x28, 0, Bytes(6),
      false, "", [](ShareTrackHarness* t) { return t->AV1EncoderSpeed() == 6; }},
-    {"ZeqTrackOption_EnableHighFidelityHfpsShare", zeq::ZeqTrackOption_EnableHighFidelityHfpsShare, {1}, ZEQ_S_OK,
-     0x37, 1, {}, true,
+    {"ZeqTrackOption_EnableHighFidelityHfpsShare",
+     zeq::ZeqTrackOption_EnableHighFidelityHfpsShare,
+     {1},
+     ZEQ_S_OK,
+     0x37,
+     1,
+     {},
+     true,
      ", m_pVideoSourceChannel->SetParams(VYR_HIGH_FIDELITY_HFPS, lEnableHighFidelityHfps, NULL, 0) return ",
      [](ShareTrackHarness*) { return true; }},
 };
@@ -110,7 +169,7 @@ TEST_F(ShareTrackOptions, ParameterOptionsAsOneTable)
         EXPECT_TRUE(c.kept(t));
         channel.Clear();
         channel.answer = 55;
-        value[0] = static_cast<uint8_t>(value[0] + 1);  // a new value, so that every option sends it
+        value[0] = static_cast<uint8_t>(value[0] + 1); // a new value, so that every option sends it
         const ZEQRESULT refused = t->SetOption(c.option, value.data(), size);
         EXPECT_EQ(refused, c.refusalReturned ? 55 : ZEQ_S_OK);
         if (!c.failureText.empty()) {
@@ -133,9 +192,10 @@ TEST_F(ShareTrackOptions, StoredBeforeTheChannel)
                                   "m_pVideoSourceChannel = NULL",
                         t));
     EXPECT_TRUE(t->AutoContentTypeDetect());
-    EXPECT_TRUE(capture.Has(ThisLine("[CheckPoint][ScreenShare]" + kPrefix +
-                                         "ZeqTrackOption_EnableAutoContentTypeDetect), m_bEnableAutoContentTypeDetect=1",
-                                     t)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine("[CheckPoint][ScreenShare]" + kPrefix +
+                                 "ZeqTrackOption_EnableAutoContentTypeDetect), m_bEnableAutoContentTypeDetect=1",
+                             t)));
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), ZEQ_S_OK);
     EXPECT_EQ(t->AV1EncoderSpeed(), 4);
     // Temporal layers are not kept without a channel.
@@ -210,7 +270,7 @@ TEST_F(ShareTrackOptions, EncoderCapabilityThroughTheLayer)
     EXPECT_EQ(channel.Params()[0].id, 0x14);
     EXPECT_EQ(channel.Params()[0].data.size(), 80u);
     EXPECT_EQ(t->EncodeMaxCapability().MaxFS, 8160u);
-    EXPECT_EQ(engine.Calls().size(), 2u);  // the limits after the layer accepted it
+    EXPECT_EQ(engine.Calls().size(), 2u); // the limits after the layer accepted it
     engine.Clear();
     channel.answer = 9;
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_VideoEncodeMaxCapability, &capability, 80), 9);
@@ -227,8 +287,9 @@ TEST_F(ShareTrackOptions, StreamSubscription)
         SCOPED_TRACE(bad);
         streams.uNumbStreams = bad;
         EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, &streams, 488), ZEQ_E_INVALIDARG);
-        EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_VideoMultiStreamSubscribe) Invalid arguments, "
-                                      "pVideoSubscribeMulStr->uNumbStreams = " +
+        EXPECT_TRUE(HasLine(kPrefix +
+                                "ZeqTrackOption_VideoMultiStreamSubscribe) Invalid arguments, "
+                                "pVideoSubscribeMulStr->uNumbStreams = " +
                                 std::to_string(bad) + ",[ScreenShare][share]",
                             t));
     }
@@ -289,13 +350,13 @@ TEST_F(ShareTrackOptions, HardwareEncoderExclusions)
         if (*c.line) {
             EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_EnableHardwareVideoCapencoder" + c.line, t));
         }
-        EXPECT_TRUE(capture.Has(ThisLine("[CheckPoint][ScreenShare]" + kPrefix +
-                                             "ZeqTrackOption_EnableHardwareVideoCapencoder), hardware encode=" +
-                                             std::to_string(c.after),
-                                         t)));
+        EXPECT_TRUE(capture.Has(
+            ThisLine("[CheckPoint][ScreenShare]" + kPrefix +
+                         "ZeqTrackOption_EnableHardwareVideoCapencoder), hardware encode=" + std::to_string(c.after),
+                     t)));
         ASSERT_EQ(channel.Params().size(), 1u);
         EXPECT_EQ(channel.Params()[0].id, 30);
-        EXPECT_EQ(t->HardwareAccelerator(), false);  // the stand-in has no hardware encoder
+        EXPECT_EQ(t->HardwareAccelerator(), false); // the stand-in has no hardware encoder
         Drop(t);
         channel.Clear();
         engine.Clear();
@@ -339,7 +400,8 @@ TEST_F(ShareTrackOptions, LandscapeForceAndOrientation)
     ASSERT_EQ(channel.Params().size(), 1u);
     EXPECT_EQ(channel.Params()[0].id, 0x1d);
     EXPECT_EQ(channel.Params()[0].data, std::vector<uint8_t>{1});
-    EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce) = 1,[ScreenShare][share]", t));
+    EXPECT_TRUE(
+        HasLine("CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce) = 1,[ScreenShare][share]", t));
 
     zeqtest::RecordingCameraEngine camera;
     t->PlaceCameraEngine(&camera);
@@ -416,9 +478,9 @@ namespace {
 // unknown values are the layers' further below.
 TEST_F(ShareTrackOptions, DispatchOfTheShareTrackValues)
 {
-    const int own[] = {14, 17, 18, 21, 22, 23, 57, 90, 134, 135, 167, 168, 182, 183, 184, 187, 188, 189,
-                       86, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 149, 150, 151, 152, 153, 154,
-                       155, 156, 157, 158, 159, 160, 161, 162, 163, 185, 186, 210};
+    const int own[] = {14,  17,  18,  21,  22,  23,  57,  90,  134, 135, 167, 168, 182, 183, 184, 187,
+                       188, 189, 86,  136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 149, 150, 151,
+                       152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 185, 186, 210};
     const int layer[] = {20, 28, 29, 15};
     ShareTrackHarness* t = MakeWired();
     auto refusedBy = [&](int value, const std::string& prefix) {

@@ -222,13 +222,13 @@ TEST_F(ShareTrackPerformance, DetectionHoldsStepsForTheSettlingTime)
 struct DirectionCase {
     uint32_t status;
     bool loadBusy;
-    int direction;  // -1 down, 1 up, 0 none
+    int direction; // -1 down, 1 up, 0 none
 };
 
 TEST_F(ShareTrackPerformance, DirectionFromStatusAndLoad)
 {
     const std::vector<DirectionCase> cases = {
-        {1, false, -1}, {2, false, 1}, {2, true, 0}, {10, true, 1},
+        {1, false, -1}, {2, false, 1}, {2, true, 0},  {10, true, 1},
         {4, false, 0},  {4, true, -1}, {8, false, 0}, {8, true, 0},
     };
     for (const DirectionCase& c : cases) {
@@ -255,15 +255,19 @@ struct VideoTable {
     const char* name;
     bool up;
     bool enable1080P;
-    std::vector<VideoRowCase> rows;  // from the highest bound down
+    std::vector<VideoRowCase> rows; // from the highest bound down
 };
 
 TEST_F(ShareTrackPerformance, VideoTableAtEachBoundAndJustBelow)
 {
     const std::vector<VideoTable> tables = {
-        {"up, 1080p", true, true,
+        {"up, 1080p",
+         true,
+         true,
          {{163200, 5, 30}, {108000, 5, 20}, {72000, 4, 30}, {27600, 4, 20}, {18400, 2, 30}, {1, 2, 20}}},
-        {"up", true, false,
+        {"up",
+         true,
+         false,
          {{163200, 4, 30}, {108000, 4, 30}, {72000, 4, 30}, {27600, 4, 20}, {18400, 2, 30}, {1, 2, 20}}},
         {"down, 1080p", false, true, {{244800, 5, 20}, {163200, 4, 30}, {108000, 4, 20}, {72000, 2, 30}, {1, 2, 20}}},
         {"down", false, false, {{244800, 4, 20}, {163200, 4, 20}, {108000, 4, 20}, {72000, 2, 30}, {1, 2, 20}}},
@@ -360,7 +364,7 @@ TEST_F(ShareTrackPerformance, TextRuleRows)
         int32_t result;
     };
     const std::vector<Row> rows = {
-        {5, true, 10}, {30, true, 10}, {4, true, 5}, {2, true, 5}, {1, true, 2},
+        {5, true, 10},  {30, true, 10}, {4, true, 5},  {2, true, 5},  {1, true, 2},
         {10, false, 5}, {12, false, 5}, {9, false, 4}, {2, false, 1}, {1, false, 1},
     };
     ShareTrackHarness* t = MakeDpc(zeq::ZeqContentType_Text);
@@ -408,8 +412,9 @@ TEST_F(ShareTrackPerformance, TextAtOneFrameSwitchesAV1Off)
         EXPECT_EQ(Downs(t), refused ? 0u : 1u);
         EXPECT_EQ(t->NewShareDpcTextFps(), 0);
         EXPECT_TRUE(dpcEngine.CallsOf("SetCaptureFps").empty());
-        EXPECT_EQ(HasLine("[dynperformace] shareDpcCheck OnNewShareDpcStatus sharpness disable AV1 OK !,[ScreenShare]", t),
-                  !refused);
+        EXPECT_EQ(
+            HasLine("[dynperformace] shareDpcCheck OnNewShareDpcStatus sharpness disable AV1 OK !,[ScreenShare]", t),
+            !refused);
         EXPECT_EQ(HasLine("OnNewShareDpcStatus sharpness disable AV1 failed !,[ScreenShare]", t), refused);
         Drop(t);
         dpcChannel.answer = 0;

@@ -81,10 +81,11 @@ TEST_F(ShareTrackRenderHooks, HooksReachTheCaptureEngineAndTheProcessingObject)
     kodo::IVyrVideoDeliverer* const render = reinterpret_cast<kodo::IVyrVideoDeliverer*>(0x77);
     EXPECT_EQ(t->appendVideoRender(render), ZEQ_S_OK);
     EXPECT_EQ(t->ConfigVideoRenderMinInterval(render, 250), ZEQ_S_OK);
-    EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval, render = 0x77, interval = 250", t));
+    EXPECT_TRUE(
+        HasLine("CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval, render = 0x77, interval = 250", t));
     EXPECT_EQ(t->removeVideoRender(render), ZEQ_S_OK);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"AppendVideoDeliverer", "ConfigVideoDeliverInterval",
-                                                        "RemoveVideoDeliverer"}));
+    EXPECT_EQ(engine.Calls(),
+              (std::vector<std::string>{"AppendVideoDeliverer", "ConfigVideoDeliverInterval", "RemoveVideoDeliverer"}));
 
     // With a processing object its provider hears of the interval too.
     kodo::IVyrVideoProcessing* processor = nullptr;

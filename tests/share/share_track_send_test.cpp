@@ -31,7 +31,7 @@ namespace {
 constexpr int kFrames = 12;
 constexpr int32_t kWidth = zeqtest::kShareSessionWidth;
 constexpr int32_t kHeight = zeqtest::kShareSessionHeight;
-constexpr uint8_t kSessionH264PayloadType = 97;   // the session's "H264"
+constexpr uint8_t kSessionH264PayloadType = 97; // the session's "H264"
 constexpr uint32_t kMaxPacket = zeqtest::kShareSessionMaxPacket;
 
 class ShareTrackSend : public zeqtest::ShareSessionTest {};
@@ -105,7 +105,6 @@ TEST_F(ShareTrackSend, TheDesktopLeavesAsH264Rtp)
 
     EXPECT_EQ(DecodedPictures(depacketizer.frames, kWidth, kHeight), kFrames);
 }
-
 
 // A camera as the shared source: its frames (the stand-in camera's own
 // thread, at the size the share asks of it) leave as the share's H.264

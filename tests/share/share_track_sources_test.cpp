@@ -28,8 +28,8 @@ struct RoutingCase {
     bool remove;
     ZEQRESULT expected;
     const char* chosenAfter;
-    int enumerationsAfter;        // camera searches in all
-    const char* engineCall;       // the capture engine's call, or ""
+    int enumerationsAfter;  // camera searches in all
+    const char* engineCall; // the capture engine's call, or ""
 };
 
 TEST_F(ShareTrackSources, SourceRouting)
@@ -68,12 +68,21 @@ TEST_F(ShareTrackSources, SourceRouting)
         engine.Clear();
         zeq::IZeqScreenSource* source = nullptr;
         switch (c.source) {
-        case RoutingCase::None: break;
+        case RoutingCase::None:
+            break;
         case RoutingCase::Camera1:
-        case RoutingCase::Camera1Again: source = &camera; break;
-        case RoutingCase::UnknownCamera: source = &unknown; break;
-        case RoutingCase::FailedType: source = &failed; break;
-        case RoutingCase::Desktop: source = &desktop; break;
+        case RoutingCase::Camera1Again:
+            source = &camera;
+            break;
+        case RoutingCase::UnknownCamera:
+            source = &unknown;
+            break;
+        case RoutingCase::FailedType:
+            source = &failed;
+            break;
+        case RoutingCase::Desktop:
+            source = &desktop;
+            break;
         }
         const ZEQRESULT ret = c.remove ? t->RemoveScreenSource(source) : t->AddScreenSource(source);
         EXPECT_EQ(ret, c.expected);
@@ -85,8 +94,8 @@ TEST_F(ShareTrackSources, SourceRouting)
         const std::string call = c.engineCall;
         EXPECT_EQ(engine.Calls(), call.empty() ? std::vector<std::string>{} : std::vector<std::string>{call});
         if (c.source == RoutingCase::UnknownCamera) {
-            EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::_SetCameraCaptureDevice fail find device no-such-camera",
-                                t));
+            EXPECT_TRUE(
+                HasLine("CZeqLocalScreenShareTrackNew::_SetCameraCaptureDevice fail find device no-such-camera", t));
             EXPECT_TRUE(t->IsScreenCapturer()) << "the next start captures the screen";
         }
         const char* op = c.remove ? "RemoveScreenSource" : "AddScreenSource";
@@ -128,8 +137,8 @@ TEST_F(ShareTrackSources, CameraIdIsBoundedByLengthTerminatorAndBuffer)
         if (expected == ZEQ_S_OK) {
             EXPECT_EQ(t->CameraId(), c.expectedId);
         } else {
-            EXPECT_TRUE(HasLine("CZeqLocalScreenShareTrackNew::_SetCameraCaptureDevice fail find device " + c.expectedId,
-                                t));
+            EXPECT_TRUE(
+                HasLine("CZeqLocalScreenShareTrackNew::_SetCameraCaptureDevice fail find device " + c.expectedId, t));
         }
         Drop(t);
     }

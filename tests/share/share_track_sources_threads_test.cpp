@@ -83,8 +83,8 @@ TEST_F(ShareSourcesThreads, CaptureEventsWhileSourcesAndObserversChangeAndTheTra
     corekit::testing::WaitSingletonThreadIdle(zeqtest::kShareCallbackThread);
     const std::vector<std::string> entries = journal.Entries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), "kept:event(4," + std::to_string(1) + ")"), entries.end());
-    EXPECT_NE(std::find(entries.begin(), entries.end(), "local:error(" + std::to_string(0x46034101u) + ")"),
-              entries.end());
+    EXPECT_NE(
+        std::find(entries.begin(), entries.end(), "local:error(" + std::to_string(0x46034101u) + ")"), entries.end());
     EXPECT_EQ(t->CameraId(), "") << "the last source was a desktop source";
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     Drop(t);

@@ -114,12 +114,9 @@ TEST_F(ShareTrackStatistics, TheLastValidStreamIsSummarised)
         bool summarised;
     };
     const Case cases[] = {
-        {0, zeq::ZeqContentType_Video, false},
-        {3, zeq::ZeqContentType_Video, true},
-        {3, zeq::ZeqContentType_Text, true},
-        {1, zeq::ZeqContentType_Video, true},
-        {6, zeq::ZeqContentType_Text, true},
-        {7, zeq::ZeqContentType_Video, false},
+        {0, zeq::ZeqContentType_Video, false}, {3, zeq::ZeqContentType_Video, true},
+        {3, zeq::ZeqContentType_Text, true},   {1, zeq::ZeqContentType_Video, true},
+        {6, zeq::ZeqContentType_Text, true},   {7, zeq::ZeqContentType_Video, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
@@ -230,8 +227,8 @@ TEST_F(ShareTrackStatistics, TheTracksOwnFields)
     EXPECT_EQ(s.uContentDetectDelayMax, 0u);
     EXPECT_EQ(s.uDetectedContentType, 0);
     EXPECT_EQ(s.uDetectionMethod, 0);
-    EXPECT_EQ(std::vector<uint8_t>(s.aSlideContentDetection, s.aSlideContentDetection + 24),
-              std::vector<uint8_t>(24, 0));
+    EXPECT_EQ(
+        std::vector<uint8_t>(s.aSlideContentDetection, s.aSlideContentDetection + 24), std::vector<uint8_t>(24, 0));
     EXPECT_TRUE(Untouched(s, 2110, 2));
     EXPECT_TRUE(Untouched(s, 2136, 16));
     EXPECT_TRUE(Untouched(s, 2160, 1));

@@ -67,9 +67,8 @@ TEST_F(ShareTrackStatisticsThreads, ReadsWhileTheEngineReports)
     }
     encoder.join();
     notifications.join();
-    EXPECT_TRUE(zeqtest::Eventually([&] {
-        return t->GetStatistics(s, false) == ZEQ_S_OK && s.uEncodedFrames == kFrames;
-    }));
+    EXPECT_TRUE(
+        zeqtest::Eventually([&] { return t->GetStatistics(s, false) == ZEQ_S_OK && s.uEncodedFrames == kFrames; }));
     EXPECT_EQ(s.uDetectedContentType, 2);
     EXPECT_EQ(s.uDetectionMethod, 1);
     // The recording channel goes with the test: the track lets it go first.

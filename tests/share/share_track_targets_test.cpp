@@ -79,8 +79,7 @@ TEST_F(ShareTrackTargets, FailureLineNames)
         {zeq::ZeqTrackOption_ConfigSceenCaptureThreadCount, "ZeqTrackOption_ConfigSceenCaptureThreadCount", 4},
         {zeq::ZeqTrackOption_ConfigSceenShareMode, "ZeqTrackOption_ConfigSceenShareMode", 4},
         {zeq::ZeqTrackOption_EnableSceenShareCheckDup, "ZeqTrackOption_EnableSceenShareCheckDup", 1},
-        {zeq::ZeqTrackOption_EnableSceenShareWindowBaseContent, "ZeqTrackOption_EnableSceenShareWindowBaseContent",
-         1},
+        {zeq::ZeqTrackOption_EnableSceenShareWindowBaseContent, "ZeqTrackOption_EnableSceenShareWindowBaseContent", 1},
         {zeq::ZeqTrackOption_DisableSystemAnimation, "DisableSystemAnimation", 1},
         {zeq::ZeqTrackOption_EnableSceenShareExcludeMenuBar, "ZeqTrackOption_EnableSceenShareExcludeMenuBar", 1},
         {zeq::ZeqTrackOption_EnableCatchMagAPIException, "ZeqTrackOption_EnableCatchMagAPIException", 1},
@@ -115,10 +114,9 @@ TEST_F(ShareTrackTargets, SettingsReachAnEngineMadeLater)
     int32_t count = 7;
     int32_t colour = 0x202020;
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigCaptureMode, &mode, 4), ZEQ_S_OK);
-    for (zeq::ZeqTrackOption flag : {zeq::ZeqTrackOption_EnableSceenShareCheckDup,
-                                     zeq::ZeqTrackOption_EnableSceenShareWindowBaseContent,
-                                     zeq::ZeqTrackOption_DisableSystemAnimation,
-                                     zeq::ZeqTrackOption_EnableSceenShareExcludeMenuBar})
+    for (zeq::ZeqTrackOption flag :
+         {zeq::ZeqTrackOption_EnableSceenShareCheckDup, zeq::ZeqTrackOption_EnableSceenShareWindowBaseContent,
+          zeq::ZeqTrackOption_DisableSystemAnimation, zeq::ZeqTrackOption_EnableSceenShareExcludeMenuBar})
         EXPECT_EQ(t->SetOption(flag, &on, 1), ZEQ_S_OK);
     uint8_t off = 0;
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_EnableCatchMagAPIException, &off, 1), ZEQ_S_OK);
@@ -136,14 +134,15 @@ TEST_F(ShareTrackTargets, SettingsReachAnEngineMadeLater)
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigCaptureMode, &mode, 4), ZEQ_S_OK);
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigDeskCastBackgroundColor, &colour, 4), ZEQ_S_OK);
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_EnableCatchMagAPIException, &on, 1), ZEQ_S_OK);
-    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{"SetCaptureMode(3)", "SetDeskCastBackgroundColor",
-                                                        "EnableCatchMagAPIException(1)"}));
-    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_ConfigCaptureMode), "
-                                                          "eZeqScreenCaptureMode = 3",
+    EXPECT_EQ(engine.Calls(), (std::vector<std::string>{
+                                  "SetCaptureMode(3)", "SetDeskCastBackgroundColor", "EnableCatchMagAPIException(1)"}));
+    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix +
+                                         "ZeqTrackOption_ConfigCaptureMode), "
+                                         "eZeqScreenCaptureMode = 3",
                                      t)));
     EXPECT_TRUE(HasLine(kPrefix + "DisableSystemAnimation), nValue = 1", t));
-    EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_ConfigDeskCastBackgroundColor), DeskCastBackgroundColor = 2105376",
-                        t));
+    EXPECT_TRUE(
+        HasLine(kPrefix + "ZeqTrackOption_ConfigDeskCastBackgroundColor), DeskCastBackgroundColor = 2105376", t));
 }
 
 // A made engine is given the kept mode only when it is not 0.
@@ -193,13 +192,15 @@ TEST_F(ShareTrackTargets, DisplayPortionPauseAndThreads)
     EXPECT_EQ(t->SharedDisplay(), 0xFFFFFFFFul);
     char connector[] = "DP-1";
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay_WayLand, connector, 8), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_SelectSharedDisplay_WayLand), "
-                                                          "connector=DP-1",
+    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix +
+                                         "ZeqTrackOption_SelectSharedDisplay_WayLand), "
+                                         "connector=DP-1",
                                      t)));
     zeq::_tagRect rect{10, 20, 640, 480};
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &rect, 16), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_SelectSharedPortion), "
-                                                          "point=10,20,size=640,480",
+    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix +
+                                         "ZeqTrackOption_SelectSharedPortion), "
+                                         "point=10,20,size=640,480",
                                      t)));
     EXPECT_EQ(engine.Calls(),
               (std::vector<std::string>{"Pause", "Resume", "SetCaptureThreadCount", "SelectSharedDisplay(4294967295)",
@@ -276,8 +277,8 @@ TEST_F(ShareTrackTargets, ContentTypeAndShareMode)
     ASSERT_EQ(channel.Params().size(), 1u);
     EXPECT_EQ(channel.Params()[0].id, 0x10009);
     EXPECT_EQ(channel.Params()[0].value, 2);
-    EXPECT_TRUE(capture.Has(ThisLine(kMilestone + "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old=1, new=2",
-                                     t)));
+    EXPECT_TRUE(
+        capture.Has(ThisLine(kMilestone + "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old=1, new=2", t)));
     EXPECT_TRUE(HasLine(kPrefix + "SetShareContentType), eZeqContentType = 2", t));
     // The same type again: nothing.
     channel.Clear();
@@ -289,7 +290,7 @@ TEST_F(ShareTrackTargets, ContentTypeAndShareMode)
     EXPECT_TRUE(t->OverVideoPipeline());
     EXPECT_EQ(t->GetSourceType(), 6u);
     const auto params = channel.Params();
-    ASSERT_EQ(params.size(), 2u);  // source type, coding mode (no temporal layers)
+    ASSERT_EQ(params.size(), 2u); // source type, coding mode (no temporal layers)
     EXPECT_EQ(params[0].id, 0x10005);
     uint32_t sourceType = 0;
     std::memcpy(&sourceType, params[0].data.data(), 4);
@@ -322,8 +323,8 @@ TEST_F(ShareTrackTargets, ShareOptionResultRule)
 {
     zeqtest::CountingShareOwner owner;
     zeq::IZeqScreenCaptureEngine* loader = zeq::ZeqCreateScreenCaptureEngine(&owner);
-    auto failNext = zeqtest::DeskcastControl<deskcast::testing::FailNextShareConfigFn>(
-        "DeskcastTesting_FailNextShareConfig");
+    auto failNext =
+        zeqtest::DeskcastControl<deskcast::testing::FailNextShareConfigFn>("DeskcastTesting_FailNextShareConfig");
     ASSERT_NE(failNext, nullptr);
     struct Case {
         const char* name;
@@ -372,9 +373,8 @@ TEST_F(ShareTrackTargets, ShareOptionResultRule)
             EXPECT_EQ(pending[0].bytes, expected);
         }
         EXPECT_EQ(static_cast<int>(engine.CallsOf("ShareEngineConfigOption").size()), c.engineCalls);
-        EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_SetShareOption),  eZeqShareConfigOption = " +
-                                std::to_string(c.id),
-                            t));
+        EXPECT_TRUE(
+            HasLine(kPrefix + "ZeqTrackOption_SetShareOption),  eZeqShareConfigOption = " + std::to_string(c.id), t));
         t->SetState(zeq::ZeqTrackState_Stopped);
         Drop(t);
         engine.Clear();

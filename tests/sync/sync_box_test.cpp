@@ -98,22 +98,46 @@ TEST_F(SyncBoxTest, ElectsTheLowestPriorityEarliestAddedAndHandsOver)
         const char* source; // "" for none
     };
     const Step script[] = {
-        {"the first track becomes the source", true, "v1",
-         {"v1 SetSyncSource(1)", "reset", "v1 SetSyncController(controller)"}, "v1"},
-        {"an equal priority stays a non-source", true, "v2",
-         {"v2 SetSyncSource(0)", "v2 SetSyncController(controller)"}, "v1"},
-        {"a lower priority number takes over", true, "a1",
-         {"v1 SetSyncSource(0)", "a1 SetSyncSource(1)", "reset", "a1 SetSyncController(controller)"}, "a1"},
-        {"the earliest added of the winning priority keeps the role", true, "a2",
-         {"a2 SetSyncSource(0)", "a2 SetSyncController(controller)"}, "a1"},
-        {"removing a non-source changes nothing else", false, "v2",
-         {"v2 SetSyncController(null)", "v2 SetSyncSource(0)"}, "a1"},
-        {"removing the source hands over within its priority", false, "a1",
-         {"a1 SetSyncController(null)", "a1 SetSyncSource(0)", "a2 SetSyncSource(1)", "reset"}, "a2"},
-        {"an emptied priority is skipped", false, "a2",
-         {"a2 SetSyncController(null)", "a2 SetSyncSource(0)", "v1 SetSyncSource(1)", "reset"}, "v1"},
-        {"removing the last member resets nothing", false, "v1",
-         {"v1 SetSyncController(null)", "v1 SetSyncSource(0)"}, ""},
+        {"the first track becomes the source",
+         true,
+         "v1",
+         {"v1 SetSyncSource(1)", "reset", "v1 SetSyncController(controller)"},
+         "v1"},
+        {"an equal priority stays a non-source",
+         true,
+         "v2",
+         {"v2 SetSyncSource(0)", "v2 SetSyncController(controller)"},
+         "v1"},
+        {"a lower priority number takes over",
+         true,
+         "a1",
+         {"v1 SetSyncSource(0)", "a1 SetSyncSource(1)", "reset", "a1 SetSyncController(controller)"},
+         "a1"},
+        {"the earliest added of the winning priority keeps the role",
+         true,
+         "a2",
+         {"a2 SetSyncSource(0)", "a2 SetSyncController(controller)"},
+         "a1"},
+        {"removing a non-source changes nothing else",
+         false,
+         "v2",
+         {"v2 SetSyncController(null)", "v2 SetSyncSource(0)"},
+         "a1"},
+        {"removing the source hands over within its priority",
+         false,
+         "a1",
+         {"a1 SetSyncController(null)", "a1 SetSyncSource(0)", "a2 SetSyncSource(1)", "reset"},
+         "a2"},
+        {"an emptied priority is skipped",
+         false,
+         "a2",
+         {"a2 SetSyncController(null)", "a2 SetSyncSource(0)", "v1 SetSyncSource(1)", "reset"},
+         "v1"},
+        {"removing the last member resets nothing",
+         false,
+         "v1",
+         {"v1 SetSyncController(null)", "v1 SetSyncSource(0)"},
+         ""},
     };
     for (const Step& step : script) {
         SCOPED_TRACE(step.what);
@@ -251,9 +275,9 @@ TEST_F(SyncBoxTest, AddingTwiceFails)
     Steps();
     capture.Clear();
     EXPECT_EQ(box->AddTrack(&track), ZEQ_E_FAIL);
-    EXPECT_EQ(BoxLines(), (std::vector<std::pair<unsigned long, std::string>>{
-                              {1, "CZeqMediaSyncBox::AddTrack, already exist, handle = " + Hex(track.TrackView()) +
-                                      Self()}}));
+    EXPECT_EQ(BoxLines(),
+              (std::vector<std::pair<unsigned long, std::string>>{
+                  {1, "CZeqMediaSyncBox::AddTrack, already exist, handle = " + Hex(track.TrackView()) + Self()}}));
     EXPECT_TRUE(Steps().empty());
     EXPECT_EQ(track.GetRefCount(), 2u);
     EXPECT_TRUE(track.IsSource());
@@ -290,7 +314,8 @@ TEST_F(SyncBoxTest, RemovingAStrangerFails)
     // ... and the next member to join is the first.
     capture.Clear();
     ASSERT_EQ(box->AddTrack(&neverListed), ZEQ_S_OK);
-    EXPECT_EQ(Steps(), (std::vector<std::string>{"never SetSyncSource(1)", "reset", "never SetSyncController(controller)"}));
+    EXPECT_EQ(
+        Steps(), (std::vector<std::string>{"never SetSyncSource(1)", "reset", "never SetSyncController(controller)"}));
 }
 
 TEST_F(SyncBoxTest, RemovalLooksUpThePriorityReportedNow)

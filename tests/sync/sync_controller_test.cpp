@@ -31,8 +31,8 @@ struct Directive {
 // Drives one controller with the wall clock in milliseconds after kT0.
 class SyncControllerTest : public zeqtest::ProcessDefaultsTest {
 protected:
-    static constexpr uint64_t kT0 = 5000000;      // local clock, ms
-    static constexpr uint32_t kC = 0x10000000;    // media clock, ms
+    static constexpr uint64_t kT0 = 5000000;   // local clock, ms
+    static constexpr uint32_t kC = 0x10000000; // media clock, ms
 
     void SetUp() override
     {
@@ -153,7 +153,20 @@ TEST_F(SyncControllerTest, DecidePlayThresholds)
         {"2000 ms late", true, 0, -2000, kDrop, {1, 0, 0, 0, 1}, 0, 1, 2000, 0, 2000, 0, 0, true},
         {"2001 ms late: not a counted drop", true, 0, -2001, kDrop, {0, 0, 0, 0, 1}, 0, 1, 2001, 0, 2001, 0, 0, true},
         {"4999 ms late", true, 0, -4999, kDrop, {0, 0, 0, 0, 1}, 0, 1, 4999, 0, 4999, 0, 0, true},
-        {"5000 ms late: beyond the video lateness", true, 0, -5000, kDrop, {0, 0, 0, 0, 1}, 0, 1, 0, 0, 5000, 0, 0, true},
+        {"5000 ms late: beyond the video lateness",
+         true,
+         0,
+         -5000,
+         kDrop,
+         {0, 0, 0, 0, 1},
+         0,
+         1,
+         0,
+         0,
+         5000,
+         0,
+         0,
+         true},
         // beyond the caps
         {"70000 ms late", true, 0, -70000, kDrop, {0, 0, 0, 0, 1}, 0, 1, 0, 0, 60000, 0, 0, true},
         {"70000 ms early", true, 0, 70000, kAhead, {0, 0, 0, 1, 1}, 0, 1, 0, 0, 0, 0, 60001, true},
@@ -214,7 +227,8 @@ TEST_F(SyncControllerTest, DecisionTraceLines)
     EXPECT_EQ(lines[0].text, "CZeqMediaSyncController::DecidePlay, Start with sync source, eMode = 1, uTimestamp = " +
                                  std::to_string(kC) + ", uCurrentCommonTime = " + std::to_string(kC) +
                                  ", uEarlyTime = 0, uLaterTime = 0, m_eLastDecidedMode = 1, m_bUpdateFlag = 1, "
-                                 "m_bLastDecidedUpdateFlag = 0" + Self());
+                                 "m_bLastDecidedUpdateFlag = 0" +
+                                 Self());
 
     EXPECT_EQ(Decide(kC + 10), kSync);
     EXPECT_TRUE(decisionLines().empty()) << "same mode, nothing to say";
@@ -223,35 +237,40 @@ TEST_F(SyncControllerTest, DecisionTraceLines)
     lines = decisionLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, 3u);
-    EXPECT_EQ(lines[0].text, "CZeqMediaSyncController::DecidePlay, Decided play mode changed, eMode = 2, uTimestamp = " +
-                                 std::to_string(kC + 200) + ", uCurrentCommonTime = " + std::to_string(kC) +
-                                 ", uEarlyTime = 200, uLaterTime = 4294967096, m_eLastDecidedMode = 1, "
-                                 "m_bUpdateFlag = 1, m_bLastDecidedUpdateFlag = 1" + Self());
+    EXPECT_EQ(
+        lines[0].text, "CZeqMediaSyncController::DecidePlay, Decided play mode changed, eMode = 2, uTimestamp = " +
+                           std::to_string(kC + 200) + ", uCurrentCommonTime = " + std::to_string(kC) +
+                           ", uEarlyTime = 200, uLaterTime = 4294967096, m_eLastDecidedMode = 1, "
+                           "m_bUpdateFlag = 1, m_bLastDecidedUpdateFlag = 1" +
+                           Self());
 
     At(2001);
     EXPECT_EQ(Decide(kC + 2001), kNoSync);
     lines = decisionLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, 1u);
-    EXPECT_EQ(lines[0].text, "CZeqMediaSyncController::DecidePlay, Start without sync source, eMode = 4, uTimestamp = " +
-                                 std::to_string(kC + 2001) +
-                                 ", m_eLastDecidedMode = 2, m_bUpdateFlag = 0, m_bLastDecidedUpdateFlag = 1" + Self());
+    EXPECT_EQ(
+        lines[0].text, "CZeqMediaSyncController::DecidePlay, Start without sync source, eMode = 4, uTimestamp = " +
+                           std::to_string(kC + 2001) +
+                           ", m_eLastDecidedMode = 2, m_bUpdateFlag = 0, m_bLastDecidedUpdateFlag = 1" + Self());
 
     At(3001);
     EXPECT_EQ(Decide(kC + 3001), kSync);
     lines = decisionLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, 3u);
-    EXPECT_EQ(lines[0].text, "CZeqMediaSyncController::DecidePlay, Decided play mode changed, eMode = 1, uTimestamp = " +
-                                 std::to_string(kC + 3001) +
-                                 ", m_eLastDecidedMode = 4, m_bUpdateFlag = 0, m_bLastDecidedUpdateFlag = 0" + Self());
+    EXPECT_EQ(
+        lines[0].text, "CZeqMediaSyncController::DecidePlay, Decided play mode changed, eMode = 1, uTimestamp = " +
+                           std::to_string(kC + 3001) +
+                           ", m_eLastDecidedMode = 4, m_bUpdateFlag = 0, m_bLastDecidedUpdateFlag = 0" + Self());
 }
 
 TEST_F(SyncControllerTest, LongUpdateGapsFrom1001Ms)
 {
     c->SetCommonTimestamp(kC);
-    EXPECT_TRUE(capture.Has("CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp first, uTimestamp = " +
-                            std::to_string(kC) + Self()));
+    EXPECT_TRUE(
+        capture.Has("CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp first, uTimestamp = " +
+                    std::to_string(kC) + Self()));
     At(1000);
     c->SetCommonTimestamp(kC + 1000);
     EXPECT_EQ(Stats().uMaxUpdateInterval, 0u) << "the first update after a long time without one is no gap";
@@ -261,16 +280,19 @@ TEST_F(SyncControllerTest, LongUpdateGapsFrom1001Ms)
     EXPECT_EQ(Stats().uMaxUpdateInterval, 1001u);
     EXPECT_TRUE(capture.Has(
         "CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp after a long time, uTimestamp = " +
-        std::to_string(kC + 2001) + ", uUpdateInterval = 1001, m_uMaxUpdateInterval = 1001, "
-        "m_uLongUpdateIntervalNumber = 1" + Self()));
+        std::to_string(kC + 2001) +
+        ", uUpdateInterval = 1001, m_uMaxUpdateInterval = 1001, "
+        "m_uLongUpdateIntervalNumber = 1" +
+        Self()));
 
     At(3501);
     c->SetCommonTimestamp(kC + 3501);
     EXPECT_EQ(Stats().uMaxUpdateInterval, 1500u);
-    EXPECT_EQ(zeqtest::LinesStartingWith(capture, "CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp "
-                                                  "first")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        zeqtest::LinesStartingWith(capture, "CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp "
+                                            "first")
+            .size(),
+        1u);
 }
 
 TEST_F(SyncControllerTest, RollbacksCountedAndTracedFrom101Ms)
@@ -293,12 +315,12 @@ TEST_F(SyncControllerTest, RollbacksCountedAndTracedFrom101Ms)
     EXPECT_EQ(s.uCommonTimestampRollbackNumber, 2u);
     EXPECT_EQ(s.uMinRollbackInterval, 1u);
     EXPECT_EQ(s.uMaxRollbackInterval, 101u);
-    EXPECT_TRUE(capture.Has(
-        "CZeqMediaSyncController::SetCommonTimestamp, Common timestamp happen to rollback, uTimestamp = " +
-        std::to_string(kC + 9 - 101) + ", uCurrentCommonTime = " + std::to_string(kC + 9) +
-        ", uTimeReversedInterval = 101, m_uMaxRollbackInterval = 101, m_uMinRollbackInterval = 1, "
-        "m_uCommonTimestampRollbackNumber = 2, m_uCommonTimestamp = " + std::to_string(kC - 1) +
-        ", uUpdateInterval = 10" + Self()));
+    EXPECT_TRUE(
+        capture.Has("CZeqMediaSyncController::SetCommonTimestamp, Common timestamp happen to rollback, uTimestamp = " +
+                    std::to_string(kC + 9 - 101) + ", uCurrentCommonTime = " + std::to_string(kC + 9) +
+                    ", uTimeReversedInterval = 101, m_uMaxRollbackInterval = 101, m_uMinRollbackInterval = 1, "
+                    "m_uCommonTimestampRollbackNumber = 2, m_uCommonTimestamp = " +
+                    std::to_string(kC - 1) + ", uUpdateInterval = 10" + Self()));
 
     At(20);
     c->SetCommonTimestamp(kC + 500);
@@ -464,8 +486,8 @@ TEST_F(SyncControllerTest, ResetCommonTimestampForgetsTimeAndDecisionHistory)
     // time since the last counted decision before the reset adds nothing.
     capture.Clear();
     FrameAt(1300, 0);
-    EXPECT_FALSE(zeqtest::LinesStartingWith(capture, "CZeqMediaSyncController::DecidePlay, Start with sync source")
-                     .empty());
+    EXPECT_FALSE(
+        zeqtest::LinesStartingWith(capture, "CZeqMediaSyncController::DecidePlay, Start with sync source").empty());
     EXPECT_EQ(Stats().uSyncSourceTime, before.uSyncSourceTime);
 }
 
@@ -510,30 +532,34 @@ TEST_F(SyncControllerTest, TenSecondReport)
 {
     const std::string report = "CZeqMediaSyncController::DecidePlay() stat every 10s";
     const std::string firstReport =
-        report + ", videoLateIntervalAvg:0, maxVideoLate:0, videoLateCount:1, videoEarlyIntervalAvg:0, "
-                 "maxVideoEarly:0, videoEarlyCount:1, syncRatio:1, dropRatio:0, bufferRatio:0, aheadPlayRatio:0, "
-                 "noSyncPlayRatio:0, totalDecidedCount:1, dropCount:0, syncPlayCount:1, bufferCount:0, "
-                 "aheadPlayCount:0, noSyncPlayCount:0" + Self();
+        report +
+        ", videoLateIntervalAvg:0, maxVideoLate:0, videoLateCount:1, videoEarlyIntervalAvg:0, "
+        "maxVideoEarly:0, videoEarlyCount:1, syncRatio:1, dropRatio:0, bufferRatio:0, aheadPlayRatio:0, "
+        "noSyncPlayRatio:0, totalDecidedCount:1, dropCount:0, syncPlayCount:1, bufferCount:0, "
+        "aheadPlayCount:0, noSyncPlayCount:0" +
+        Self();
 
     FrameAt(0, 0); // the first decision already reports
     auto reports = zeqtest::LinesStartingWith(capture, report);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], firstReport);
 
-    FrameAt(1000, -50); // sync, 50 early
-    FrameAt(2000, 30);  // sync, 30 late
-    FrameAt(3000, 150); // drop, out of sync
+    FrameAt(1000, -50);  // sync, 50 early
+    FrameAt(2000, 30);   // sync, 30 late
+    FrameAt(3000, 150);  // drop, out of sync
     FrameAt(4000, -300); // buffer
-    FrameAt(9999, -20); // sync
+    FrameAt(9999, -20);  // sync
     EXPECT_EQ(zeqtest::LinesStartingWith(capture, report).size(), 1u) << "not yet ten seconds";
     FrameAt(10000, -10); // sync
     reports = zeqtest::LinesStartingWith(capture, report);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[1], report + ", videoLateIntervalAvg:90, maxVideoLate:150, videoLateCount:2, "
-                                   "videoEarlyIntervalAvg:95, maxVideoEarly:300, videoEarlyCount:4, "
-                                   "syncRatio:0.571429, dropRatio:0.142857, bufferRatio:0.142857, aheadPlayRatio:0, "
-                                   "noSyncPlayRatio:0.142857, totalDecidedCount:7, dropCount:1, syncPlayCount:4, "
-                                   "bufferCount:1, aheadPlayCount:0, noSyncPlayCount:1" + Self());
+    EXPECT_EQ(reports[1], report +
+                              ", videoLateIntervalAvg:90, maxVideoLate:150, videoLateCount:2, "
+                              "videoEarlyIntervalAvg:95, maxVideoEarly:300, videoEarlyCount:4, "
+                              "syncRatio:0.571429, dropRatio:0.142857, bufferRatio:0.142857, aheadPlayRatio:0, "
+                              "noSyncPlayRatio:0.142857, totalDecidedCount:7, dropCount:1, syncPlayCount:4, "
+                              "bufferCount:1, aheadPlayCount:0, noSyncPlayCount:1" +
+                              Self());
 
     // After a source change the counts start from zero, and so does the report.
     At(11000);
@@ -796,7 +822,8 @@ TEST_F(SyncControllerTest, LifeAndInterfaces)
         const std::string self = ThisSuffix(address);
         EXPECT_TRUE(capture.Has("CZeqMediaSyncController::CZeqMediaSyncController, begin" + self));
         EXPECT_TRUE(capture.Has("CZeqMediaSyncController::CZeqMediaSyncController, end, m_uEarlyThreshold = 100, "
-                                "m_uLaterThreshold = 100, m_uAbnormalThreshold = 5000" + self));
+                                "m_uLaterThreshold = 100, m_uAbnormalThreshold = 5000" +
+                                self));
 
         void* p = nullptr;
         EXPECT_EQ(ctl->QueryInterface(zeq::IID_IZeqMediaSyncController, &p), ZEQ_S_OK);

@@ -60,8 +60,8 @@ TEST(SyncThreads, ControllerSharedByAudioVideoAndApplication)
             EXPECT_GE(s.uDecidePlayCount, lastCalls);
             lastCalls = s.uDecidePlayCount;
             if (s.bRatioValid) {
-                const float sum = s.fDropRatio + s.fSyncPlayRatio + s.fBufferRatio + s.fAheadPlayRatio +
-                                  s.fNoSyncPlayRatio;
+                const float sum =
+                    s.fDropRatio + s.fSyncPlayRatio + s.fBufferRatio + s.fAheadPlayRatio + s.fNoSyncPlayRatio;
                 EXPECT_NEAR(sum, 1.0f, 1e-4f);
             }
             int32_t diff = 0;

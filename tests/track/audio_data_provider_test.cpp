@@ -62,8 +62,8 @@ TEST_F(AudioDataProviderTest, LifeLinesAndWhatItIs)
     EXPECT_EQ(second->GetProviderCapacity(), 9600u);
     EXPECT_FALSE(second->GetLoopMode());
     EXPECT_EQ(second->SetAudioPlayStatusSink(nullptr), 0);
-    EXPECT_TRUE(capture.Has(
-        WithThis("CZeqAudioDataProvider::SetProviderPlayStatusSink() m_pDataStatusSink = 0x0", address)));
+    EXPECT_TRUE(
+        capture.Has(WithThis("CZeqAudioDataProvider::SetProviderPlayStatusSink() m_pDataStatusSink = 0x0", address)));
     second.reset();
     EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDataProvider::~CZeqAudioDataProvider() end", address)));
     EXPECT_EQ(CZeqAudioDataProvider(5760001).GetProviderCapacity(), 5760000u);
@@ -80,12 +80,13 @@ TEST_F(AudioDataProviderTest, BadArgumentsAreRefusedWithTheirLines)
     EXPECT_EQ(provider->StoreData(&format, nullptr, 4), ZEQ_E_INVALIDARG);
     EXPECT_EQ(provider->StoreData(&format, data, 0), ZEQ_E_INVALIDARG);
     EXPECT_EQ(provider->FetchMediaData(nullptr, 480, nullptr), -1);
-    EXPECT_TRUE(capture.Has(Line("CZeqAudioDataProvider::FetchMediaData() invalid parameter! pData = 0x0, Samples = 480")));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqAudioDataProvider::FetchMediaData() invalid parameter! pData = 0x0, Samples = 480")));
     float buffer[4] = {};
     EXPECT_EQ(provider->FetchMediaData(buffer, 0, nullptr), -1);
     EXPECT_EQ(provider->DoResample(buffer, 0), -1);
-    EXPECT_TRUE(capture.Has(Line("CZeqAudioDataProvider::DoResample() invalid parameter! pData = " + Hex(buffer) +
-                                 ", Samples = 0")));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqAudioDataProvider::DoResample() invalid parameter! pData = " + Hex(buffer) + ", Samples = 0")));
 }
 
 // 16-bit data of odd length: the last byte is ignored; samples come back as

@@ -185,7 +185,8 @@ TEST_F(AudioDataExternalTransport, DetailLinesNameTheRendererChangeAndTheCsi)
     transport.SetExternalRenderer(&renderer);
     EXPECT_EQ(transport.SendData(block, sizeof block, &wave, 1), ZEQ_S_OK);
     EXPECT_EQ(capture.Lines().size(), 2u);
-    EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDataTransport::SetExternalRenderer::SetExternalRenderer()", &transport)));
+    EXPECT_TRUE(
+        capture.Has(WithThis("CZeqAudioDataTransport::SetExternalRenderer::SetExternalRenderer()", &transport)));
     EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDataExternalTransport::SendData(), csi value:7", &transport)));
 }
 
@@ -245,8 +246,8 @@ TEST_F(MediaProcessingWrapper, IncompleteBlocksAreRefusedWithAWarning)
         const auto lines = capture.Lines();
         ASSERT_EQ(lines.size(), 1u) << row.name;
         EXPECT_EQ(lines[0].level, 1u);
-        EXPECT_EQ(lines[0].text, WithThis("CZeqMediaExternalProcessing::OnMediaProcessing, paramters are wrong!",
-                                          row.wrapper));
+        EXPECT_EQ(lines[0].text,
+                  WithThis("CZeqMediaExternalProcessing::OnMediaProcessing, paramters are wrong!", row.wrapper));
     }
     EXPECT_EQ(processing.calls, 0);
 }
@@ -258,7 +259,8 @@ TEST_F(MediaProcessingWrapper, ProcessingExceptionsStayOnThisSide)
     EXPECT_EQ(wrapper.OnMediaProcessing(block, sizeof block, &wave, nullptr, 0), ZEQ_E_FAIL);
     processing.action = []() -> ZEQRESULT { throw "text"; };
     EXPECT_EQ(wrapper.OnMediaProcessing(block, sizeof block, &wave, nullptr, 0), ZEQ_E_FAIL);
-    EXPECT_TRUE(capture.Has(WithThis("CZeqMediaExternalProcessing::OnMediaProcessing() exception: bad state", &wrapper)));
+    EXPECT_TRUE(
+        capture.Has(WithThis("CZeqMediaExternalProcessing::OnMediaProcessing() exception: bad state", &wrapper)));
     EXPECT_TRUE(capture.Has(WithThis("CZeqMediaExternalProcessing::OnMediaProcessing() unknown exception", &wrapper)));
     processing.action = nullptr;
     EXPECT_EQ(wrapper.OnMediaProcessing(block, sizeof block, &wave, nullptr, 0), ZEQ_S_OK);

@@ -34,9 +34,9 @@ protected:
     std::vector<int16_t> Settled(const std::vector<int16_t>& played, double seconds) const
     {
         const auto skip = static_cast<size_t>(static_cast<double>(playback->GetSampleRate()) * seconds);
-        return played.size() > skip ? std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(skip),
-                                                           played.end())
-                                    : std::vector<int16_t>();
+        return played.size() > skip
+                   ? std::vector<int16_t>(played.begin() + static_cast<std::ptrdiff_t>(skip), played.end())
+                   : std::vector<int16_t>();
     }
     static std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes)
     {
@@ -75,12 +75,11 @@ TEST_F(AudioRenderersLoopback, AClipPushedIntoTheMicrophoneIsHeardWithTheTone)
     const zeq::_tagInputMediaDataConfig mix{1, 0, 2};
     StartCall();
     zeq::IZeqExternalInputter* inputter = nullptr;
-    ASSERT_EQ(microphone->QueryInterface(zeq::IID_IZeqExternalInputter, reinterpret_cast<void**>(&inputter)),
-              ZEQ_S_OK);
-    ASSERT_EQ(inputter->InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format,
-                                         reinterpret_cast<uint8_t*>(clip.data()),
-                                         static_cast<uint32_t>(clip.size() * 2), &mix),
-              ZEQ_S_OK);
+    ASSERT_EQ(microphone->QueryInterface(zeq::IID_IZeqExternalInputter, reinterpret_cast<void**>(&inputter)), ZEQ_S_OK);
+    ASSERT_EQ(
+        inputter->InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format, reinterpret_cast<uint8_t*>(clip.data()),
+                                   static_cast<uint32_t>(clip.size() * 2), &mix),
+        ZEQ_S_OK);
     inputter->Release();
     Run(1000);
     const std::vector<int16_t> played = Settled(TakePlayed(), 0.3);

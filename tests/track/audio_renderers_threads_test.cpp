@@ -207,8 +207,8 @@ TEST_F(AudioRenderersThreads, TwoThreadsPushingTheFirstClipsRegisterTheMixerOnce
             ready.fetch_add(1);
             while (ready.load() < 2) {
             }
-            EXPECT_EQ(track->InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send),
-                      ZEQ_S_OK);
+            EXPECT_EQ(
+                track->InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send), ZEQ_S_OK);
         };
         std::thread first(push);
         std::thread second(push);

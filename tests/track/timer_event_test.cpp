@@ -115,8 +115,8 @@ TEST_P(TimerEventResults, AnswerWhatTheTimerAnswered)
     }
     corekit::testing::FailNextSchedules(c.failSchedule ? 1 : 0);
     corekit::testing::FailNextCancels(c.failCancel ? 1 : 0);
-    EXPECT_EQ(RunOnThread0(new CZeqTimerEvent(c.withTimer ? &timer : nullptr, c.schedule,
-                                              c.nullSink ? nullptr : &sink, 1.0, 0)),
+    EXPECT_EQ(RunOnThread0(
+                  new CZeqTimerEvent(c.withTimer ? &timer : nullptr, c.schedule, c.nullSink ? nullptr : &sink, 1.0, 0)),
               c.result);
     EXPECT_EQ(timer.IsScheduled(), c.scheduledAfter);
 }

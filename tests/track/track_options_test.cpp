@@ -51,9 +51,9 @@ constexpr const char* kIdentityAssertion =
 struct SetCase {
     std::string name;
     int32_t option;
-    uint64_t value;     // the first bytes of the buffer
-    uint32_t size;      // handed over as given
-    bool nullValue;     // hand a null pointer instead of the buffer
+    uint64_t value; // the first bytes of the buffer
+    uint32_t size;  // handed over as given
+    bool nullValue; // hand a null pointer instead of the buffer
     ZEQRESULT result;
     std::string assertion; // the COREKIT line, empty for none
     std::string infoLine;  // the layer's level-2 line without " [this=...]", empty for none
@@ -74,8 +74,8 @@ const std::vector<SetCase> kSetCases = {
     {"CidEmpty", 133, 0, 0, false, ZEQ_E_INVALIDARG, "", "", 0, 15, false, 0},
     {"CidNull", 133, 0, 4, true, ZEQ_E_INVALIDARG, "", "", 0, 15, false, 0},
     // The data hook flag: one byte.
-    {"FlagOn", 166, 1, 1, false, ZEQ_S_OK, "", "CZeqMediaTrack::SetOption, ZeqTrackOption_DataTerminatedAtRTP=1", 0,
-     15, true, 0},
+    {"FlagOn", 166, 1, 1, false, ZEQ_S_OK, "", "CZeqMediaTrack::SetOption, ZeqTrackOption_DataTerminatedAtRTP=1", 0, 15,
+     true, 0},
     {"FlagAnyNonZeroByte", 166, 0x80, 1, false, ZEQ_S_OK, "",
      "CZeqMediaTrack::SetOption, ZeqTrackOption_DataTerminatedAtRTP=1", 0, 15, true, 0},
     {"FlagOff", 166, 0, 1, false, ZEQ_S_OK, "", "CZeqMediaTrack::SetOption, ZeqTrackOption_DataTerminatedAtRTP=0", 0,
@@ -122,8 +122,8 @@ TEST_P(MediaLayerSetOption, TakesOnlyWhatItKnows)
     std::memcpy(buffer, &c.value, sizeof c.value);
 
     corekit::testing::TraceCapture capture;
-    EXPECT_EQ(track->SetOption(static_cast<zeq::ZeqTrackOption>(c.option), c.nullValue ? nullptr : buffer, c.size),
-              c.result);
+    EXPECT_EQ(
+        track->SetOption(static_cast<zeq::ZeqTrackOption>(c.option), c.nullValue ? nullptr : buffer, c.size), c.result);
 
     EXPECT_EQ(track->CallId(), c.callId);
     EXPECT_EQ(track->SessionType(), c.sessionType);
@@ -179,9 +179,9 @@ struct GetCase {
 void PrintTo(const GetCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<GetCase> kGetCases = {
-    {"CidOneByte", 133, 1, false, ZEQ_S_OK},   {"CidAnySize", 133, 4096, false, ZEQ_S_OK},
-    {"CidEmpty", 133, 0, false, ZEQ_E_INVALIDARG}, {"CidNull", 133, 4, true, ZEQ_E_INVALIDARG},
-    {"Flag", 166, 1, false, ZEQ_E_INVALIDARG}, {"Identity", 209, 8, false, ZEQ_E_INVALIDARG},
+    {"CidOneByte", 133, 1, false, ZEQ_S_OK},        {"CidAnySize", 133, 4096, false, ZEQ_S_OK},
+    {"CidEmpty", 133, 0, false, ZEQ_E_INVALIDARG},  {"CidNull", 133, 4, true, ZEQ_E_INVALIDARG},
+    {"Flag", 166, 1, false, ZEQ_E_INVALIDARG},      {"Identity", 209, 8, false, ZEQ_E_INVALIDARG},
     {"Bandwidth", 94, 12, false, ZEQ_E_INVALIDARG}, {"AboveTheVocabulary", 300, 4, false, ZEQ_E_INVALIDARG},
 };
 
@@ -197,11 +197,12 @@ TEST_P(MediaLayerGetOption, WritesNothing)
     media->AddRef();
     gamestate->AddRef();
     corekit::testing::TraceCapture capture;
-    for (zeq::IZeqMediaTrack* track : {static_cast<zeq::IZeqMediaTrack*>(media), static_cast<zeq::IZeqMediaTrack*>(gamestate)}) {
+    for (zeq::IZeqMediaTrack* track :
+         {static_cast<zeq::IZeqMediaTrack*>(media), static_cast<zeq::IZeqMediaTrack*>(gamestate)}) {
         std::vector<unsigned char> buffer(c.size + 1, 0xA5);
-        EXPECT_EQ(track->GetOption(static_cast<zeq::ZeqTrackOption>(c.option), c.nullValue ? nullptr : buffer.data(),
-                                   c.size),
-                  c.result);
+        EXPECT_EQ(
+            track->GetOption(static_cast<zeq::ZeqTrackOption>(c.option), c.nullValue ? nullptr : buffer.data(), c.size),
+            c.result);
         EXPECT_EQ(buffer, std::vector<unsigned char>(c.size + 1, 0xA5));
     }
     EXPECT_TRUE(capture.Lines().empty());

@@ -30,11 +30,11 @@ struct HookCase {
 void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<HookCase> kHookCases = {
-    {"Library0", 0, false, false},         {"LocalPcm1", 1, false, false},  {"LocalPcm2", 2, false, false},
-    {"LocalPcm3", 3, false, false},        {"RemotePcm4", 4, false, false}, {"RemotePcm5", 5, false, false},
-    {"RtpDataHook6", 6, true, false},      {"LocalPcm7", 7, false, false},  {"EncodedVideo8", 8, false, false},
-    {"RtpDataHookType9", 9, true, true},   {"EncodedVideo10", 10, false, false},
-    {"Pictures11", 11, false, false},      {"Negative", -6, false, false},
+    {"Library0", 0, false, false},       {"LocalPcm1", 1, false, false},       {"LocalPcm2", 2, false, false},
+    {"LocalPcm3", 3, false, false},      {"RemotePcm4", 4, false, false},      {"RemotePcm5", 5, false, false},
+    {"RtpDataHook6", 6, true, false},    {"LocalPcm7", 7, false, false},       {"EncodedVideo8", 8, false, false},
+    {"RtpDataHookType9", 9, true, true}, {"EncodedVideo10", 10, false, false}, {"Pictures11", 11, false, false},
+    {"Negative", -6, false, false},
 };
 
 class BaseRendererHook : public ::testing::TestWithParam<HookCase> {

@@ -366,7 +366,7 @@ TEST_P(EncodedRecord, Fields)
     const RecordCase& c = GetParam();
     Make();
     kodo::video_frame_struct_ frame{};
-    frame.iWidth = int64_t{0x7'0000'0280};  // the low 32 bits are the width
+    frame.iWidth = int64_t{0x7'0000'0280}; // the low 32 bits are the width
     frame.iHeight = int64_t{0x1'0000'0168};
     frame.uTimestamp = 0xffff'0000'1234'5678ull;
     frame.uFrameTag = 0xa5;
@@ -392,8 +392,8 @@ TEST_P(EncodedRecord, Fields)
     expected[44] = 1;
     expected[45] = c.bit4;
     expected[59] = 0xa5;
-    EXPECT_EQ(std::vector<uint8_t>(renderer.record, renderer.record + 64),
-              std::vector<uint8_t>(expected, expected + 64));
+    EXPECT_EQ(
+        std::vector<uint8_t>(renderer.record, renderer.record + 64), std::vector<uint8_t>(expected, expected + 64));
 
     zeq::_tagVideoEncodedFormat record;
     std::memcpy(&record, renderer.record, sizeof record);

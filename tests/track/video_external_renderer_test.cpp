@@ -77,8 +77,8 @@ protected:
 struct TypeCase {
     std::string name;
     int32_t type;
-    bool encoded;   // attached through appendExternalRender
-    bool dataHook;  // the media layer tries the RTP data hook first
+    bool encoded;  // attached through appendExternalRender
+    bool dataHook; // the media layer tries the RTP data hook first
 };
 void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,8 +128,7 @@ TEST_P(ExternalType, AddAndRemove)
 
 INSTANTIATE_TEST_SUITE_P(Types, ExternalType,
                          ::testing::Values(TypeCase{"Library0", 0, false, false}, TypeCase{"Pcm1", 1, false, false},
-                                           TypeCase{"Pcm4", 4, false, false},
-                                           TypeCase{"RtpDataHook6", 6, false, true},
+                                           TypeCase{"Pcm4", 4, false, false}, TypeCase{"RtpDataHook6", 6, false, true},
                                            TypeCase{"EncodedVideo8", 8, true, false},
                                            TypeCase{"RtpDataHook9", 9, false, true},
                                            TypeCase{"EncodedVideo10", 10, true, false},
@@ -158,9 +157,10 @@ TEST_F(VideoExternal, NullTwiceAndUnknown)
     EXPECT_EQ(protocol()->AddExternalRenderer(nullptr, nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(protocol()->RemoveExternalRenderer(nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(LinesAt(0), (Strings{Line("CZeqVideoTrack::AddExternalRenderer, Invalid argument, pExternalRender = NULL"),
-                                   Line("CZeqVideoTrack::RemoveExternalRenderer, Invalid argument, "
-                                        "pExternalRender = NULL")}));
+    EXPECT_EQ(
+        LinesAt(0), (Strings{Line("CZeqVideoTrack::AddExternalRenderer, Invalid argument, pExternalRender = NULL"),
+                             Line("CZeqVideoTrack::RemoveExternalRenderer, Invalid argument, "
+                                  "pExternalRender = NULL")}));
     EXPECT_EQ(LinesAt(1), Strings{Line("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist")});
 
     ASSERT_EQ(protocol()->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
@@ -212,8 +212,9 @@ TEST_F(VideoExternal, ARefusedDelivererIsReleasedAndNothingKept)
     EXPECT_EQ(own.refs, 0u);
     EXPECT_EQ(track->ExternalCount(), 0u);
     EXPECT_EQ(track->WindowParamCount(), 0u);
-    EXPECT_EQ(LinesAt(0), Strings{Line("CZeqVideoTrack::AddExternalRenderer, appendVideoRender fail, zeqResult return " +
-                                       std::to_string(kRefused))});
+    EXPECT_EQ(
+        LinesAt(0), Strings{Line("CZeqVideoTrack::AddExternalRenderer, appendVideoRender fail, zeqResult return " +
+                                 std::to_string(kRefused))});
 
     // Encoded video on a track that takes none.
     DelivererRenderer encoded(10, &own);
@@ -276,8 +277,9 @@ TEST_F(VideoExternal, WindowInfoReachesTheDelivererWhenTheSizeChanges)
     EXPECT_EQ(protocol()->SetRenderWindowInfo(nullptr, &info), ZEQ_E_INVALIDARG);
     EXPECT_EQ(protocol()->SetRenderWindowInfo(&renderer, nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(protocol()->SetRenderWindowInfo(&renderer, &info), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(LinesAt(0), (Strings{Line("CZeqVideoTrack::SetRenderWindowInfo, Invalid argument, pExternalRender = NULL"),
-                                   Line("CZeqVideoTrack::SetRenderWindowInfo, Invalid argument, para = NULL")}));
+    EXPECT_EQ(
+        LinesAt(0), (Strings{Line("CZeqVideoTrack::SetRenderWindowInfo, Invalid argument, pExternalRender = NULL"),
+                             Line("CZeqVideoTrack::SetRenderWindowInfo, Invalid argument, para = NULL")}));
     EXPECT_EQ(LinesAt(1), Strings{Line("CZeqVideoTrack::SetRenderWindowInfo fail. doesn't have it")});
 
     ASSERT_EQ(protocol()->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);

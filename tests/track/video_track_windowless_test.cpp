@@ -122,8 +122,8 @@ TEST_F(WindowLess, AFailedSwitchOnLeavesItOff)
     EXPECT_EQ(track->WindowLessRenderer(), nullptr);
     EXPECT_EQ(renderer.refs, 0u);
     EXPECT_EQ(renderer.sink, nullptr) << "the released renderer keeps no sink";
-    EXPECT_EQ(LinesAt(0),
-              Strings{Line(std::string(kOption) + ", appendVideoRender return error, ret = " + std::to_string(kRefused))});
+    EXPECT_EQ(LinesAt(0), Strings{Line(std::string(kOption) +
+                                       ", appendVideoRender return error, ret = " + std::to_string(kRefused))});
 
     track->appendAnswer = ZEQ_S_OK;
     EXPECT_EQ(Switch(true), ZEQ_S_OK) << "a second switch-on may be tried";
@@ -138,8 +138,8 @@ TEST_F(WindowLess, ASwitchOffWhoseDetachFailsStillDropsTheRenderer)
     EXPECT_EQ(Switch(false), kRefused);
     EXPECT_FALSE(InUse());
     EXPECT_EQ(renderer.refs, 0u);
-    EXPECT_EQ(LinesAt(0),
-              Strings{Line(std::string(kOption) + ", removeVideoRender return error, ret =  " + std::to_string(kRefused))});
+    EXPECT_EQ(LinesAt(0), Strings{Line(std::string(kOption) +
+                                       ", removeVideoRender return error, ret =  " + std::to_string(kRefused))});
     EXPECT_EQ(Switch(false), ZEQ_E_INVALIDARG);
 }
 
@@ -191,14 +191,15 @@ TEST_F(WindowLess, RefusedValues)
     EXPECT_EQ(media()->GetOption(zeq::ZeqTrackOption_VideoWindowLessRender, &on, 0), ZEQ_E_INVALIDARG);
     EXPECT_EQ(media()->GetOption(zeq::ZeqTrackOption_VideoWindowLessRender, nullptr, 1), ZEQ_E_INVALIDARG);
     EXPECT_EQ(hook->windowLessCreations, 0);
-    EXPECT_EQ(LinesAt(0),
-              (Strings{Line(std::string(kOption) + ", Invalid arguments, pValue = 0x0, uSize = 1"),
-                       Line(std::string(kOption) + ", Invalid arguments, pValue = " + zeqtest::Hex(&on) + ", uSize = 4"),
-                       Line("CZeqVideoTrack::GetOption(ZeqTrackOption_VideoWindowLessRender), Invalid arguments, "
-                            "pValue = " +
-                            zeqtest::Hex(&on) + ", uSize = 0"),
-                       Line("CZeqVideoTrack::GetOption(ZeqTrackOption_VideoWindowLessRender), Invalid arguments, "
-                            "pValue = 0x0, uSize = 1")}));
+    EXPECT_EQ(
+        LinesAt(0),
+        (Strings{Line(std::string(kOption) + ", Invalid arguments, pValue = 0x0, uSize = 1"),
+                 Line(std::string(kOption) + ", Invalid arguments, pValue = " + zeqtest::Hex(&on) + ", uSize = 4"),
+                 Line("CZeqVideoTrack::GetOption(ZeqTrackOption_VideoWindowLessRender), Invalid arguments, "
+                      "pValue = " +
+                      zeqtest::Hex(&on) + ", uSize = 0"),
+                 Line("CZeqVideoTrack::GetOption(ZeqTrackOption_VideoWindowLessRender), Invalid arguments, "
+                      "pValue = 0x0, uSize = 1")}));
 }
 
 TEST_F(WindowLess, RenderWithDCDrawsIntoTheApplicationsContext)
@@ -206,8 +207,8 @@ TEST_F(WindowLess, RenderWithDCDrawsIntoTheApplicationsContext)
     zeq::_tagRenderWithDCInfo info{reinterpret_cast<void*>(uintptr_t{0xdc}), {10, 20, 300, 400}, true};
     capture.Clear();
     EXPECT_EQ(media()->SendEvent(zeq::ZeqTrackEvent_RenderWithDC, &info, sizeof info), ZEQ_E_FAIL);
-    EXPECT_EQ(LinesAt(0),
-              Strings{Line("CZeqVideoTrack::SendEvent(ZeqTrackEvent_RenderWithDC) fail. Not exist render.")});
+    EXPECT_EQ(
+        LinesAt(0), Strings{Line("CZeqVideoTrack::SendEvent(ZeqTrackEvent_RenderWithDC) fail. Not exist render.")});
 
     ASSERT_EQ(Switch(true), ZEQ_S_OK);
     renderer.calls.clear();
@@ -279,8 +280,8 @@ TEST_F(WindowLess, ADeviceContextRequestReachesEveryRenderObserverInOrder)
     ASSERT_NE(renderer.sink, nullptr);
     capture.Clear();
     EXPECT_EQ(renderer.sink->RequestDC(), ZEQ_S_OK) << "an empty group is no failure";
-    EXPECT_EQ(LinesAt(3), (Strings{Line("CZeqVideoTrack::RequestDC, begin"),
-                                   Line("CZeqVideoTrack::RequestDC, end, result = 0")}));
+    EXPECT_EQ(LinesAt(3),
+              (Strings{Line("CZeqVideoTrack::RequestDC, begin"), Line("CZeqVideoTrack::RequestDC, end, result = 0")}));
 
     std::vector<std::pair<int, uint32_t>> log;
     DCObserver one(&log, 1), two(&log, 2), three(&log, 3);
@@ -343,9 +344,10 @@ TEST_F(AdaptiveAspectRatio, GoesToTheProcessingObject)
     capture.Clear();
     ASSERT_EQ(media()->SetOption(zeq::ZeqTrackOption_AdaptiveAspectRatio, &flag, 1), ZEQ_S_OK);
     EXPECT_EQ(processing.flag, 1);
-    EXPECT_EQ(LinesAt(2), Strings{Line("CZeqVideoTrack::SetOption(ZeqTrackOption_AdaptiveAspectRatio), "
-                                       "pVideoCropper change aspect ratio adaptive flag, ret = 0, m_pVideoProcessor = " +
-                                       zeqtest::Hex(&processing) + ", bAdaptiveAspectRatio = 1")});
+    EXPECT_EQ(
+        LinesAt(2), Strings{Line("CZeqVideoTrack::SetOption(ZeqTrackOption_AdaptiveAspectRatio), "
+                                 "pVideoCropper change aspect ratio adaptive flag, ret = 0, m_pVideoProcessor = " +
+                                 zeqtest::Hex(&processing) + ", bAdaptiveAspectRatio = 1")});
     bool read = false;
     ASSERT_EQ(media()->GetOption(zeq::ZeqTrackOption_AdaptiveAspectRatio, &read, 1), ZEQ_S_OK);
     EXPECT_TRUE(read);

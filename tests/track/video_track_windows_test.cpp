@@ -261,10 +261,10 @@ TEST_P(ScalingMode, Table)
                                            "scaling mode not supported, eTrackRenderMode = " +
                                            std::to_string(c.mode))});
     } else {
-        EXPECT_EQ(LinesAt(0), Strings{Line(std::string("CZeqVideoTrack::SetOption(ZeqTrackOption_RenderScalingMode), "
-                                                        "Invalid arguments, pValue = ") +
-                                           zeqtest::Hex(c.null ? nullptr : value) + ", uSize = " +
-                                           std::to_string(c.size))});
+        EXPECT_EQ(
+            LinesAt(0), Strings{Line(std::string("CZeqVideoTrack::SetOption(ZeqTrackOption_RenderScalingMode), "
+                                                 "Invalid arguments, pValue = ") +
+                                     zeqtest::Hex(c.null ? nullptr : value) + ", uSize = " + std::to_string(c.size))});
     }
 }
 
@@ -377,8 +377,9 @@ TEST_P(WindowEvent, RefusedData)
     for (uint32_t size : {0u, 4u, 16u}) {
         capture.Clear();
         EXPECT_EQ(media()->SendEvent(c.event, windowA, size), ZEQ_E_INVALIDARG) << size;
-        EXPECT_EQ(LinesAt(0), Strings{Line(Where() + " fail. Invalid parameters, pValue = 0x1000, uSize = " +
-                                           std::to_string(size))});
+        EXPECT_EQ(
+            LinesAt(0),
+            Strings{Line(Where() + " fail. Invalid parameters, pValue = 0x1000, uSize = " + std::to_string(size))});
     }
     EXPECT_EQ(media()->SendEvent(c.event, nullptr, 8), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(first.calls.empty());
@@ -446,8 +447,8 @@ TEST_F(VideoWindows, EventsOutsideTheFourAreRefused)
     for (int32_t event : {0, 1, 2, 4, 8, 10, 11, 15, -1, 100}) {
         capture.Clear();
         EXPECT_EQ(media()->SendEvent(static_cast<zeq::ZeqTrackEvent>(event), windowA, 8), ZEQ_E_INVALIDARG) << event;
-        EXPECT_EQ(LinesAt(0),
-                  Strings{Line("CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " + std::to_string(event))});
+        EXPECT_EQ(LinesAt(0), Strings{Line("CZeqVideoTrack::SendEvent fail. Unsupport event type, eEvent = " +
+                                           std::to_string(event))});
     }
     EXPECT_TRUE(first.calls.empty());
 }
@@ -480,14 +481,14 @@ TEST_F(VideoWindows, AttachDetachStopAndReleaseWalkEveryRenderer)
     // Window renderers in the order of their windows, then the window-less.
     track->appendAnswer = kRefused;
     EXPECT_EQ(track->AttachAllRenders(), ZEQ_S_OK) << "results are not read";
-    EXPECT_EQ(track->calls, (Calls{{"appendVideoRender", &second, 0},
-                                   {"appendVideoRender", &first, 0},
-                                   {"appendVideoRender", wl, 0}}));
+    EXPECT_EQ(
+        track->calls,
+        (Calls{{"appendVideoRender", &second, 0}, {"appendVideoRender", &first, 0}, {"appendVideoRender", wl, 0}}));
     track->calls.clear();
     EXPECT_EQ(track->DetachAllRenders(), ZEQ_S_OK);
-    EXPECT_EQ(track->calls, (Calls{{"removeVideoRender", &second, 0},
-                                   {"removeVideoRender", &first, 0},
-                                   {"removeVideoRender", wl, 0}}));
+    EXPECT_EQ(
+        track->calls,
+        (Calls{{"removeVideoRender", &second, 0}, {"removeVideoRender", &first, 0}, {"removeVideoRender", wl, 0}}));
 
     first.calls.clear();
     windowLess.calls.clear();

@@ -133,8 +133,8 @@ TEST_F(CameraProperties, JoinerAfterOnStartedGetsTheReplayInOrder)
     // The start's follow-up callbacks have run once a raised one did.
     ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
     ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
-    const std::vector<std::string> replay = {"OnStarted(0)", "OnCaptureVideoTypeChanged(1)",
-                                             "OnCaptureResolutionChanged(320,180)", "OnCaptureStartTime"};
+    const std::vector<std::string> replay = {
+        "OnStarted(0)", "OnCaptureVideoTypeChanged(1)", "OnCaptureResolutionChanged(320,180)", "OnCaptureStartTime"};
     EXPECT_EQ(b.Calls(), replay);
 }
 
@@ -148,8 +148,11 @@ TEST_F(CameraProperties, JoinerBeforeOnStartedGetsNoReplayOnlyTheLiveCallbacks)
     EXPECT_TRUE(b.Calls().empty()) << "nothing to replay before the engine reported its start";
     ASSERT_TRUE(kodo::testing::ReleaseHeldStart(Engine()));
     ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
-    const std::vector<std::string> live = {"OnStarted(0)", "OnCaptureStartTime", "OnCaptureVideoTypeChanged(1)",
-                                           "OnCaptureResolutionChanged(320,180)", "OnCaptureFPSChanged(30)",
+    const std::vector<std::string> live = {"OnStarted(0)",
+                                           "OnCaptureStartTime",
+                                           "OnCaptureVideoTypeChanged(1)",
+                                           "OnCaptureResolutionChanged(320,180)",
+                                           "OnCaptureFPSChanged(30)",
                                            "OnCameraResume"};
     EXPECT_EQ(a.Calls(), live);
     EXPECT_EQ(b.Calls(), live);
@@ -224,7 +227,7 @@ TEST_F(CameraProperties, RestartAndStopResultsActAsIfNoOtherOwnerWereStarted)
         EXPECT_NE(std::find(calls.begin(), calls.end(), "kodo::IVyrVideoCapEngine::StartCapture(1)"), calls.end());
         kodo::testing::ReportOnNextStart(c.result);
         EXPECT_EQ(ib->Stop(), ZEQ_S_OK);
-        ASSERT_EQ(ib->Start(true), ZEQ_S_OK);  // reports the result again
+        ASSERT_EQ(ib->Start(true), ZEQ_S_OK); // reports the result again
         journal.Clear();
         EXPECT_EQ(ib->Stop(), ZEQ_S_OK);
         const auto stops = journal.Calls();
@@ -282,7 +285,7 @@ TEST_F(CameraProperties, FormatsAreMergedLargerInBothSides)
         RecordingOwner a, b;
         zeq::CCaptureInstance* ia = Attach(a, m_camera0);
         zeq::CCaptureInstance* ib = Attach(b, m_camera0);
-        EXPECT_EQ(SetFormat(ia, 1280, 720), ZEQ_S_OK);  // no engine yet: stored
+        EXPECT_EQ(SetFormat(ia, 1280, 720), ZEQ_S_OK); // no engine yet: stored
         ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
         EXPECT_EQ(kodo::testing::CaptureEngines().front().format.iWidth, 1280);
         ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
@@ -423,9 +426,9 @@ TEST_F(CaptureInstance, CapabilitiesFormatChecksAndDriverInfo)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {1, 320, 180, 5.0f, ZEQ_S_OK},       {1, 320, 180, 30.0f, ZEQ_S_OK},   {1, 640, 360, 15.0f, ZEQ_S_OK},
-        {1, 320, 180, 4.99f, ZEQ_E_FAIL},    {1, 320, 180, 30.01f, ZEQ_E_FAIL}, {1, 320, 180, nan, ZEQ_E_FAIL},
-        {1, 321, 180, 30.0f, ZEQ_E_FAIL},    {2, 320, 180, 30.0f, ZEQ_E_FAIL},
+        {1, 320, 180, 5.0f, ZEQ_S_OK},    {1, 320, 180, 30.0f, ZEQ_S_OK},    {1, 640, 360, 15.0f, ZEQ_S_OK},
+        {1, 320, 180, 4.99f, ZEQ_E_FAIL}, {1, 320, 180, 30.01f, ZEQ_E_FAIL}, {1, 320, 180, nan, ZEQ_E_FAIL},
+        {1, 321, 180, 30.0f, ZEQ_E_FAIL}, {2, 320, 180, 30.0f, ZEQ_E_FAIL},
     };
     for (const Case& c : cases) {
         zeq::_tagVideoRawFormat format{};
@@ -456,8 +459,10 @@ TEST_F(CaptureInstance, AnInstanceNoCameraHoldsAssertsAndRefuses)
         {"Start", [&] { return lone->Start(true); }, ZEQ_E_INVALIDSTATUS},
         {"Stop", [&] { return lone->Stop(); }, ZEQ_E_INVALIDSTATUS},
         {"TakePhoto", [&] { return lone->TakePhoto(); }, ZEQ_E_INVALIDSTATUS},
-        {"SetOption", [&] { return lone->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &on, 1); }, ZEQ_E_INVALIDSTATUS},
-        {"GetOption", [&] { return lone->GetOption(kodo::VyrCapEngineOption_BGRAOutput, buffer, 1); }, ZEQ_E_INVALIDARG},
+        {"SetOption", [&] { return lone->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &on, 1); },
+         ZEQ_E_INVALIDSTATUS},
+        {"GetOption", [&] { return lone->GetOption(kodo::VyrCapEngineOption_BGRAOutput, buffer, 1); },
+         ZEQ_E_INVALIDARG},
         {"AppendVideoDeliverer", [&] { return lone->AppendVideoDeliverer(&d); }, ZEQ_E_INVALIDSTATUS},
         {"RemoveVideoDeliverer", [&] { return lone->RemoveVideoDeliverer(&d); }, ZEQ_E_INVALIDSTATUS},
         {"GetCameraCapability", [&] { return lone->GetCameraCapability(list); }, ZEQ_E_POINTER},
@@ -624,7 +629,7 @@ TEST_F(CameraCallbacks, EachCallbackReachesItsOwners)
     struct Case {
         EngineCallback callback;
         std::string call;
-        bool toStarted;     // A and B are started, C is not
+        bool toStarted; // A and B are started, C is not
         bool toCapabilityOwner;
     };
     const Case cases[] = {
@@ -749,7 +754,7 @@ TEST_F(CameraAssistant, ItsEndClearsTheSinksOfOpenCamerasBeforeGivingThemBack)
     zeq::CCaptureInstance* ia = Attach(a, m_camera0);
     ASSERT_EQ(ia->AppendVideoDeliverer(&da), ZEQ_S_OK);
     ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
-    m_attached.clear();  // the clean-up below takes the cameras down
+    m_attached.clear(); // the clean-up below takes the cameras down
     // The start's follow-up callbacks have run once a raised one did.
     ASSERT_TRUE(kodo::testing::RaiseEngineCallback(Engine(), kodo::testing::EngineCallback::Resume));
     a.Clear();

@@ -46,7 +46,7 @@ TEST_F(CameraSharingThreads, DeliverersChangeWhileTheInstanceDetachesAndTheEngin
         zeq::CCaptureInstance* ib = m_assistant->AttachCaptureInstance(&b, m_camera);
         ASSERT_NE(ia, nullptr);
         ASSERT_NE(ib, nullptr);
-        ia->AddRef();  // the owner's own reference keeps the instance past its detach
+        ia->AddRef(); // the owner's own reference keeps the instance past its detach
         ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
         ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
         std::atomic<bool> done{false};
@@ -60,7 +60,8 @@ TEST_F(CameraSharingThreads, DeliverersChangeWhileTheInstanceDetachesAndTheEngin
         });
         std::thread callbacks([&] {
             while (!done.load())
-                static_cast<void>(kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Property, 1));
+                static_cast<void>(
+                    kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Property, 1));
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(ia->Stop(), ZEQ_S_OK);

@@ -79,9 +79,24 @@ const LayerCase kLayerCases[] = {
       {kBaseline + 20, 108000, 3600, kSvc30, 639000}}},
     // The level's own macroblock rate lies above the computed 900.
     {"Tiny160x90At15", 0, 15.0f, 0, {{160, 90}}, {{kBaseline + 11, 3000, 60, {750, 1500}, 63999}}},
-    {"SvcAtExactly18HasTwoTemporalLayers", 1, 18.0f, 0, {{320, 180}}, {{kBaseline + 12, 6000, 396, {900, 1800}, 127999}}},
-    {"SvcAbove18HasThreeTemporalLayers", 1, 24.0f, 0, {{320, 180}}, {{kBaseline + 12, 6000, 396, {600, 1200, 2400}, 127999}}},
-    {"AvcAbove18StaysWithTwoTemporalLayers", 0, 24.0f, 0, {{320, 180}}, {{kBaseline + 12, 6000, 396, {1200, 2400}, 127999}}},
+    {"SvcAtExactly18HasTwoTemporalLayers",
+     1,
+     18.0f,
+     0,
+     {{320, 180}},
+     {{kBaseline + 12, 6000, 396, {900, 1800}, 127999}}},
+    {"SvcAbove18HasThreeTemporalLayers",
+     1,
+     24.0f,
+     0,
+     {{320, 180}},
+     {{kBaseline + 12, 6000, 396, {600, 1200, 2400}, 127999}}},
+    {"AvcAbove18StaysWithTwoTemporalLayers",
+     0,
+     24.0f,
+     0,
+     {{320, 180}},
+     {{kBaseline + 12, 6000, 396, {1200, 2400}, 127999}}},
     // The first layer runs at 7.5, below the lowest temporal rate of 15: no
     // entry, and the working rate is still 0.
     {"ScaledFrameRates",
@@ -104,12 +119,24 @@ const LayerCase kLayerCases[] = {
     // Frame rates no stream has: every conversion to an integer saturates.
     {"NaNFrameRate", 0, std::nanf(""), 0, {{1280, 720}}, {{kBaseline + 11, 3000, 3600, {}, 639000}}},
     {"NegativeFrameRate", 0, -30.0f, 0, {{1280, 720}}, {{kBaseline + 11, 3000, 3600, {}, 639000}}},
-    {"NegativeScaledFrameRate", 0, -30.0f, 1, {{320, 180}, {640, 360}},
+    {"NegativeScaledFrameRate",
+     0,
+     -30.0f,
+     1,
+     {{320, 180}, {640, 360}},
      {{kBaseline + 11, 3000, 240, {0, 0}, 127999}, {kBaseline + 11, 3000, 920, {}, 255999}}},
-    {"InfiniteFrameRate", 0, std::numeric_limits<float>::infinity(), 0, {{16, 16}},
+    {"InfiniteFrameRate",
+     0,
+     std::numeric_limits<float>::infinity(),
+     0,
+     {{16, 16}},
      {{kBaseline + 20, kMax, 396, {kMax, kMax}, 63999}}},
     {"FrameRateBeyondTheRange", 1, 1e10f, 0, {{16, 16}}, {{kBaseline + 20, kMax, 396, {kMax, kMax, kMax}, 63999}}},
-    {"NoMacroblocksAtAnInfiniteRate", 0, std::numeric_limits<float>::infinity(), 0, {{0, 720}},
+    {"NoMacroblocksAtAnInfiniteRate",
+     0,
+     std::numeric_limits<float>::infinity(),
+     0,
+     {{0, 720}},
      {{kBaseline + 11, 3000, 60, {kMax, kMax}, 63999}}},
 };
 
@@ -148,12 +175,9 @@ struct RefusalCase {
 };
 
 const RefusalCase kRefusalCases[] = {
-    {"NullRequest", false, true, true, 1},
-    {"NullLayers", true, false, true, 1},
-    {"NullCount", true, true, false, 1},
-    {"ZeroCount", true, true, true, 0},
-    {"NegativeCount", true, true, true, -1},
-    {"LowestCount", true, true, true, std::numeric_limits<int32_t>::min()},
+    {"NullRequest", false, true, true, 1},   {"NullLayers", true, false, true, 1},
+    {"NullCount", true, true, false, 1},     {"ZeroCount", true, true, true, 0},
+    {"NegativeCount", true, true, true, -1}, {"LowestCount", true, true, true, std::numeric_limits<int32_t>::min()},
 };
 
 class H264SpatialLayerInfoRefusal : public ::testing::TestWithParam<RefusalCase> {};
@@ -169,12 +193,11 @@ TEST_P(H264SpatialLayerInfoRefusal, WritesNothing)
                                          c.countPointer ? &count : nullptr),
               ZEQ_E_INVALIDARG);
     EXPECT_EQ(count, c.count);
-    EXPECT_TRUE(AllUntouched(reinterpret_cast<const uint8_t*>(records.data()),
-                             records.size() * sizeof(ZeqVideoMediaCapability)));
+    EXPECT_TRUE(AllUntouched(
+        reinterpret_cast<const uint8_t*>(records.data()), records.size() * sizeof(ZeqVideoMediaCapability)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, H264SpatialLayerInfoRefusal, ::testing::ValuesIn(kRefusalCases),
-                         CaseName<RefusalCase>);
+INSTANTIATE_TEST_SUITE_P(Table, H264SpatialLayerInfoRefusal, ::testing::ValuesIn(kRefusalCases), CaseName<RefusalCase>);
 
 TEST(H264SpatialLayerInfoCount, AboveSixIsSetToSixAndOnlySixAreFilled)
 {

@@ -90,8 +90,8 @@ TEST_F(VideoCaptureDeviceNotifier, APluggedCameraReachesTheObserversInOrderOnThe
     }
     EXPECT_EQ(changes[0].pGUID, changes[1].pGUID) << "the same record";
     EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceNotifier::OnCameraNotify begin" + self));
-    EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = 0, iType = 0, device = plugged" +
-                            self));
+    EXPECT_TRUE(capture.Has(
+        "CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = 0, iType = 0, device = plugged" + self));
     EXPECT_TRUE(capture.Contains("CZeqVideoCaptureDeviceNotifier::SearchVideoCapDevice success, pVyrCapDevice=0x"));
 }
 
@@ -107,8 +107,8 @@ TEST_F(VideoCaptureDeviceNotifier, AnUnpluggedCameraIsReportedWithoutALookup)
     EXPECT_EQ(changes[1].guid, "ghost");
     EXPECT_EQ(changes[1].changeType, 1u);
     EXPECT_FALSE(capture.Contains("SearchVideoCapDevice"));
-    EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = 0, iType = 1, device = ghost" +
-                            self));
+    EXPECT_TRUE(capture.Has(
+        "CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = 0, iType = 1, device = ghost" + self));
 }
 
 TEST_F(VideoCaptureDeviceNotifier, AMobileDeviceIsNotReported)
@@ -141,7 +141,7 @@ struct NotifyCase {
     ZEQRESULT result;
     bool raised;
     uint32_t changeType;
-    const char* traced;  // the device text the end or failure line shows
+    const char* traced; // the device text the end or failure line shows
 };
 const NotifyCase kNotifyCases[] = {
     {"Arrival", "kodo-camera-0", 13, 0, ZEQ_S_OK, true, 0, "kodo-camera-0"},
@@ -206,9 +206,9 @@ TEST_F(VideoCaptureDeviceNotifier, SearchFindsOnlyANamedCameraOfTheSelector)
     EXPECT_EQ(found->GetUniqueName(buffer, length), 0);
     EXPECT_EQ(std::string(buffer), "kodo-camera-1");
     found->Release();
-    EXPECT_EQ(zeq::CZeqVideoCaptureDeviceNotifier::SearchVideoCapDevice(static_cast<kodo::VyrCameraDeviceType>(2),
-                                                                      name, 64),
-              nullptr);
+    EXPECT_EQ(
+        zeq::CZeqVideoCaptureDeviceNotifier::SearchVideoCapDevice(static_cast<kodo::VyrCameraDeviceType>(2), name, 64),
+        nullptr);
     EXPECT_EQ(zeq::CZeqVideoCaptureDeviceNotifier::SearchVideoCapDevice(kodo::VyrCameraDeviceType_Unknown, nullptr, 64),
               nullptr);
     kodo::testing::FailNextEnumeratorCreations(1, -3);
@@ -244,9 +244,10 @@ TEST_F(VideoCaptureDeviceNotifier, ReleasingItStopsTheCallbacksAndTracesItsLife)
     EXPECT_TRUE(kodo::testing::CameraNotifierThreads().empty());
     ASSERT_EQ(kodo::testing::AddCamera(Camera("after")), 0);
     EXPECT_TRUE(Delivered().empty());
-    for (const char* line : {"CZeqVideoCaptureDeviceNotifier::~CZeqVideoCaptureDeviceNotifier begin",
-                             "CZeqVideoCaptureDeviceNotifier::Uninit begin", "CZeqVideoCaptureDeviceNotifier::Uninit end",
-                             "CZeqVideoCaptureDeviceNotifier::~CZeqVideoCaptureDeviceNotifier end"})
+    for (const char* line :
+         {"CZeqVideoCaptureDeviceNotifier::~CZeqVideoCaptureDeviceNotifier begin",
+          "CZeqVideoCaptureDeviceNotifier::Uninit begin", "CZeqVideoCaptureDeviceNotifier::Uninit end",
+          "CZeqVideoCaptureDeviceNotifier::~CZeqVideoCaptureDeviceNotifier end"})
         EXPECT_TRUE(capture.Has(line + self)) << line;
 }
 

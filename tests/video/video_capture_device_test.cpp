@@ -87,8 +87,9 @@ TEST_F(VideoCaptureDeviceEnumerator, KeepsTheEngineOrderAndLeavesMobileDevicesOu
     {
         auto list = NewList();
         EXPECT_EQ(Names(list.get()), (std::vector<std::string>{"kodo-camera-0", "kodo-camera-1", "desk"}));
-        EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber, DeviceNumber is 3, ZEQRESULT is -1" +
-                                This(Object(list.get()))));
+        EXPECT_TRUE(
+            capture.Has("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber, DeviceNumber is 3, ZEQRESULT is -1" +
+                        This(Object(list.get()))));
     }
     EXPECT_EQ(kodo::testing::LiveCaptureDevices(), liveDevices);
     EXPECT_EQ(kodo::testing::LiveCaptureEnumerators(), liveLists);
@@ -140,7 +141,8 @@ TEST_F(VideoCaptureDeviceEnumerator, HandsOutTheSameCameraWithOneMoreReferenceEa
 TEST_F(VideoCaptureDeviceEnumerator, TracesTheFirstAndTheTwentyFirstSuccess)
 {
     auto list = NewList();
-    const std::string line = "CZeqVideoCaptureDeviceEnumerator::GetDevice Success, iIndex is 1" + This(Object(list.get()));
+    const std::string line =
+        "CZeqVideoCaptureDeviceEnumerator::GetDevice Success, iIndex is 1" + This(Object(list.get()));
     for (int call = 1; call <= 21; ++call) {
         Device(list.get(), 1);
         EXPECT_EQ(CountLines(capture, line), call < 21 ? 1 : 2) << call;
@@ -170,7 +172,8 @@ TEST_F(VideoCaptureDeviceEnumerator, ANullEngineDeviceEndsTheWalkAndKeepsWhatWas
 TEST_F(VideoCaptureDeviceEnumerator, FactoryPassesTheEnginesRefusalOn)
 {
     kodo::testing::FailNextEnumeratorCreations(1, -7);
-    zeq::IZeqMediaDeviceEnumerator* const untouched = reinterpret_cast<zeq::IZeqMediaDeviceEnumerator*>(uintptr_t{0x62});
+    zeq::IZeqMediaDeviceEnumerator* const untouched =
+        reinterpret_cast<zeq::IZeqMediaDeviceEnumerator*>(uintptr_t{0x62});
     zeq::IZeqMediaDeviceEnumerator* list = untouched;
     EXPECT_EQ(zeq::CreateVideoCaptureEnumerator(&list), -7);
     EXPECT_EQ(list, untouched);
@@ -210,7 +213,8 @@ TEST_F(VideoCaptureDeviceEnumerator, VirtualCameraSwitchFailures)
     const std::string self = This(Object(list.get()));
     kodo::testing::FailNextExitVirtualCamera(1, -4);
     EXPECT_EQ(list->SetEnableVirtualCamera(false), -4);
-    EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceEnumerator::SetEnableVirtualCamera(), ExitVirtualCamera fail" + self));
+    EXPECT_TRUE(
+        capture.Has("CZeqVideoCaptureDeviceEnumerator::SetEnableVirtualCamera(), ExitVirtualCamera fail" + self));
     EXPECT_FALSE(capture.Has("CZeqVideoCaptureDeviceEnumerator::SetEnableVirtualCamera  end" + self));
 
     capture.Clear();
@@ -227,7 +231,8 @@ TEST_F(VideoCaptureDeviceEnumerator, VirtualCameraSwitchFailures)
     int count = -1;
     EXPECT_EQ(list->GetDeviceNumber(count), ZEQ_S_OK);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(capture.Has("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber, DeviceNumber is 0, ZEQRESULT is 0" + self));
+    EXPECT_TRUE(
+        capture.Has("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber, DeviceNumber is 0, ZEQRESULT is 0" + self));
 }
 
 TEST_F(VideoCaptureDeviceEnumerator, QueryInterfaceAndTheOperationsCamerasDoNotHave)
@@ -293,11 +298,10 @@ TEST_F(VideoCaptureDevice, AnswersItsFiveViewsOnOneCount)
                              &zeq::IID_IZeqVideoCapDeviceType, &zeq::IID_IZeqMediaDeviceProperty,
                              &zeq::IID_IZeqMediaDeviceSuspended};
     auto* object = static_cast<zeq::CZeqVideoCaptureDevice*>(view);
-    const void* expected[] = {static_cast<zeq::IZeqMediaDevice*>(object),
-                              static_cast<zeq::IZeqVideoCapDevicePosition*>(object),
-                              static_cast<zeq::IZeqVideoCapDeviceType*>(object),
-                              static_cast<zeq::IZeqMediaDeviceProperty*>(object),
-                              static_cast<zeq::IZeqMediaDeviceSuspended*>(object)};
+    const void* expected[] = {
+        static_cast<zeq::IZeqMediaDevice*>(object), static_cast<zeq::IZeqVideoCapDevicePosition*>(object),
+        static_cast<zeq::IZeqVideoCapDeviceType*>(object), static_cast<zeq::IZeqMediaDeviceProperty*>(object),
+        static_cast<zeq::IZeqMediaDeviceSuspended*>(object)};
     for (size_t i = 0; i < 5; ++i) {
         void* out = nullptr;
         ASSERT_EQ(view->QueryInterface(*ids[i], &out), ZEQ_S_OK) << i;
@@ -354,7 +358,7 @@ TEST_F(VideoCaptureDevice, UniqueNameGoesIntoTheCallersBuffer)
     const std::string self = This(Object(device.get()));
     char buffer[20];
     std::memset(buffer, 'x', sizeof buffer);
-    int length = 13;  // exactly the name: the engine writes no terminator
+    int length = 13; // exactly the name: the engine writes no terminator
     EXPECT_EQ(device->GetUniqueName(buffer, length), ZEQ_S_OK);
     EXPECT_EQ(length, 13);
     EXPECT_EQ(std::string(buffer, sizeof buffer), "kodo-camera-0xxxxxxx");
@@ -396,8 +400,8 @@ TEST_F(VideoCaptureDevice, NameLinesAreWrittenOnceInTwentySuccesses)
         length = sizeof buffer;
         ASSERT_EQ(device->GetFriendlyName(buffer, length), ZEQ_S_OK);
     }
-    EXPECT_EQ(CountLines(capture, "CZeqVideoCaptureDevice::GetUniqueName, UniqueName is kodo-camera-0,Len is 13" + self),
-              2);
+    EXPECT_EQ(
+        CountLines(capture, "CZeqVideoCaptureDevice::GetUniqueName, UniqueName is kodo-camera-0,Len is 13" + self), 2);
     EXPECT_EQ(CountLines(capture, "CZeqVideoCaptureDevice::GetFriendlyName, FriendName is " +
                                       zeq::MaskDeviceNameForLog("Integrated Camera") + " Len is 17" + self),
               2);
@@ -436,9 +440,8 @@ struct CapabilityArgs {
     bool data;
 };
 const CapabilityArgs kBadCapabilityArgs[] = {
-    {"NegativeIndex", -1, true, 1, 32, true}, {"NoRecord", 0, false, 1, 32, true},
-    {"OtherType", 0, true, 2, 32, true},      {"DataSize16", 0, true, 1, 16, true},
-    {"DataSize33", 0, true, 1, 33, true},     {"NoData", 0, true, 1, 32, false},
+    {"NegativeIndex", -1, true, 1, 32, true}, {"NoRecord", 0, false, 1, 32, true},  {"OtherType", 0, true, 2, 32, true},
+    {"DataSize16", 0, true, 1, 16, true},     {"DataSize33", 0, true, 1, 33, true}, {"NoData", 0, true, 1, 32, false},
 };
 
 class VideoCaptureDeviceCapabilityArgs : public VideoCaptureDevice,

@@ -229,11 +229,11 @@ struct QualityRow {
     unsigned height;
 };
 const QualityRow kQualityRows[] = {
-    {"Level0", 0, ZEQ_S_OK, 160, 90},          {"Level1", 1, ZEQ_S_OK, 320, 180},
-    {"Level2", 2, ZEQ_S_OK, 640, 360},         {"Level3", 3, ZEQ_E_INVALIDARG, 11, 22},
-    {"Level4", 4, ZEQ_S_OK, 1280, 720},        {"Level5", 5, ZEQ_S_OK, 1920, 1080},
-    {"Level6", 6, ZEQ_S_OK, 2560, 1440},       {"Level7", 7, ZEQ_S_OK, 4096, 2160},
-    {"Level8", 8, ZEQ_E_INVALIDARG, 11, 22},   {"LevelMinus1", -1, ZEQ_E_INVALIDARG, 11, 22},
+    {"Level0", 0, ZEQ_S_OK, 160, 90},        {"Level1", 1, ZEQ_S_OK, 320, 180},
+    {"Level2", 2, ZEQ_S_OK, 640, 360},       {"Level3", 3, ZEQ_E_INVALIDARG, 11, 22},
+    {"Level4", 4, ZEQ_S_OK, 1280, 720},      {"Level5", 5, ZEQ_S_OK, 1920, 1080},
+    {"Level6", 6, ZEQ_S_OK, 2560, 1440},     {"Level7", 7, ZEQ_S_OK, 4096, 2160},
+    {"Level8", 8, ZEQ_E_INVALIDARG, 11, 22}, {"LevelMinus1", -1, ZEQ_E_INVALIDARG, 11, 22},
 };
 
 class VideoQualityResolution : public ::testing::TestWithParam<QualityRow> {};

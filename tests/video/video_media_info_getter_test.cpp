@@ -68,8 +68,8 @@ protected:
     }
     std::string ConfigLine(const std::string& values) const
     {
-        return "CZeqVideoMediaInfoGetter::SetConfig, video capability/parameter set MAX to " + values + " [this=" +
-               Hex(getter) + "]";
+        return "CZeqVideoMediaInfoGetter::SetConfig, video capability/parameter set MAX to " + values +
+               " [this=" + Hex(getter) + "]";
     }
 
     corekit::testing::TraceCapture capture;

@@ -171,11 +171,11 @@ TEST_P(VideoMediaInfoSingleValues, OneRecordPerLayerEachHalfTheNext)
         EXPECT_EQ(records[i].uFrameRateNumber, 3u) << i;
         EXPECT_NE(records[i].uProfileLevelId, 0u) << i;
     }
-    EXPECT_TRUE(zeqtest::HasLine(capture, 2,
-                                 "CZeqVideoMediaInfo::Init, end, eCodecType = 101, iMaxWidth = " +
-                                     std::to_string(c.width) + ", iMaxHeight = " + std::to_string(c.height) +
-                                     ", fMaxFrameRate = 30, iMaxLayerNumber = " + std::to_string(c.layers) +
-                                     Suffix(info)));
+    EXPECT_TRUE(
+        zeqtest::HasLine(capture, 2,
+                         "CZeqVideoMediaInfo::Init, end, eCodecType = 101, iMaxWidth = " + std::to_string(c.width) +
+                             ", iMaxHeight = " + std::to_string(c.height) +
+                             ", fMaxFrameRate = 30, iMaxLayerNumber = " + std::to_string(c.layers) + Suffix(info)));
     EXPECT_EQ(info->Release(), 0u);
 }
 
@@ -192,12 +192,8 @@ struct CapabilityCase {
 };
 
 const CapabilityCase kCapabilityCases[] = {
-    {"NullRecord", true, 80, 0, 1},
-    {"SizeBelow", false, 79, 0, 1},
-    {"SizeAbove", false, 81, 0, 1},
-    {"NegativeIndex", false, 80, -1, 1},
-    {"IndexAtTheCount", false, 80, 3, 1},
-    {"AudioRecord", false, 80, 0, 0},
+    {"NullRecord", true, 80, 0, 1},        {"SizeBelow", false, 79, 0, 1},       {"SizeAbove", false, 81, 0, 1},
+    {"NegativeIndex", false, 80, -1, 1},   {"IndexAtTheCount", false, 80, 3, 1}, {"AudioRecord", false, 80, 0, 0},
     {"UnknownMediaType", false, 80, 0, 2},
 };
 

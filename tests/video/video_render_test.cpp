@@ -29,7 +29,7 @@ protected:
         corekit::set_external_trace_mask(2);
         hook = new zeqtest::OptionRecordingKodoHook();
         hook->renderer = &engine;
-        engine.refs = 1;  // the reference the video engine hands out
+        engine.refs = 1; // the reference the video engine hands out
         zeq::setKodoHook(hook);
         ASSERT_EQ(ZeqCreateVideoRender(kWindow, &render), ZEQ_S_OK);
         ASSERT_NE(render, nullptr);
@@ -81,8 +81,12 @@ TEST_F(VideoRenderTest, OperationsReachTheEngineRendererAndFailuresAreWarned)
          "CZeqVideoRender::LockDraw Fail and ret = "},
         {"Unlock", [](zeq::IZeqVideoRender& r) { return r.UnlockDraw(); }, "UnlockDraw",
          "CZeqVideoRender::UnlockDraw Fail and ret = "},
-        {"Redraw", [](zeq::IZeqVideoRender& r) { return r.ReDraw(); }, "ReDraw", "CZeqVideoRender::ReDraw Fail and ret = "},
-        {"Scaling", [](zeq::IZeqVideoRender& r) { return r.SetRenderScalingMode(static_cast<zeq::ZeqTrackRenderScalingModeType>(4)); },
+        {"Redraw", [](zeq::IZeqVideoRender& r) { return r.ReDraw(); }, "ReDraw",
+         "CZeqVideoRender::ReDraw Fail and ret = "},
+        {"Scaling",
+         [](zeq::IZeqVideoRender& r) {
+             return r.SetRenderScalingMode(static_cast<zeq::ZeqTrackRenderScalingModeType>(4));
+         },
          "SetAspectRatioMode(4)", "CZeqVideoRender::SetRenderScalingMode Fail, SetAspectRatioMode Fail and ret = "},
         {"UserRects", [](zeq::IZeqVideoRender& r) { return r.SetRectForUserScalingMode(a, b); },
          "SetRectForUserScalingMode(1,30;5,70)", "CZeqVideoRender::SetRectForUserScalingMode Fail and ret = "},
@@ -123,7 +127,8 @@ TEST_F(VideoRenderTest, ScalingModesOutsideZeroToFourAreRefused)
 {
     EXPECT_EQ(render->SetRenderScalingMode(static_cast<zeq::ZeqTrackRenderScalingModeType>(5)), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_TRUE(capture.Has(Line("CZeqVideoRender::SetRenderScalingMode Video Render scaling mode not supported, mode = 5")));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqVideoRender::SetRenderScalingMode Video Render scaling mode not supported, mode = 5")));
 
     auto mode = static_cast<zeq::ZeqTrackRenderScalingModeType>(9);
     engine.aspectMode = 3;
@@ -207,16 +212,17 @@ TEST(VideoRenderFactory, RefusesNullWindowAndEngineFailures)
     EXPECT_EQ(ZeqCreateVideoRender(kWindow, nullptr), ZEQ_E_POINTER);
     auto* hook = new zeqtest::OptionRecordingKodoHook();
     zeq::setKodoHook(hook);
-    hook->result = -1;  // the engine refuses the window
+    hook->result = -1; // the engine refuses the window
     capture.Clear();
     EXPECT_EQ(ZeqCreateVideoRender(kWindow, &render), ZEQ_E_FAIL);
     EXPECT_EQ(render, reinterpret_cast<zeq::IZeqVideoRender*>(kWindow));
     bool failLine = false;
     for (const auto& line : capture.Lines())
-        failLine |= line.level == 0 &&
-                    line.text.rfind("CZeqVideoRender::Init(Window) fail, KodoVyrCreateVideoRenderer error [this=", 0) == 0;
+        failLine |=
+            line.level == 0 &&
+            line.text.rfind("CZeqVideoRender::Init(Window) fail, KodoVyrCreateVideoRenderer error [this=", 0) == 0;
     EXPECT_TRUE(failLine);
-    hook->result = 0;  // success without a renderer
+    hook->result = 0; // success without a renderer
     EXPECT_EQ(ZeqCreateVideoRender(kWindow, &render), ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Has("Enter: ZeqCreateVideoRender,line=341"));
     zeq::setKodoHook(nullptr);
@@ -249,7 +255,7 @@ TEST(VideoRenderFactory, TheStandInWindowRendererKeepsPicturesAndModes)
     auto mode = static_cast<zeq::ZeqTrackRenderScalingModeType>(0);
     ASSERT_EQ(render->GetRenderScalingMode(mode), ZEQ_S_OK);
     EXPECT_EQ(static_cast<int>(mode), 2);
-    EXPECT_EQ(render->UnlockDraw(), ZEQ_E_FAIL);  // not locked
+    EXPECT_EQ(render->UnlockDraw(), ZEQ_E_FAIL); // not locked
     EXPECT_EQ(render->LockDraw(), ZEQ_S_OK);
     EXPECT_EQ(render->UnlockDraw(), ZEQ_S_OK);
     EXPECT_EQ(render->Release(), 0u);

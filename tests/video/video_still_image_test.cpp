@@ -104,11 +104,8 @@ TEST_F(VideoImageDecoder, RefusalsLeaveTheSampleAlone)
         uint32_t sampleRawType;
     };
     const Case cases[] = {
-        {"not PNG", &notPng, 4, 4, 12},
-        {"cut off", &truncated, 4, 4, 12},
-        {"wider sample", &png, 6, 4, 12},
-        {"lower sample", &png, 4, 2, 12},
-        {"sample not BGRA", &png, 4, 4, 11},
+        {"not PNG", &notPng, 4, 4, 12},   {"cut off", &truncated, 4, 4, 12},   {"wider sample", &png, 6, 4, 12},
+        {"lower sample", &png, 4, 2, 12}, {"sample not BGRA", &png, 4, 4, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

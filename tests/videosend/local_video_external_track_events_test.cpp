@@ -44,8 +44,8 @@ struct EventCase {
 };
 
 const std::vector<EventCase> kEvents = {
-    {"UpLinkStat", zeq::ZeqTrackEvent_UpLinkStat, 24, SourceEvent::UpLinkStat,
-     kTrack + "ZeqTrackEvent_UpLinkStat)", ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return "},
+    {"UpLinkStat", zeq::ZeqTrackEvent_UpLinkStat, 24, SourceEvent::UpLinkStat, kTrack + "ZeqTrackEvent_UpLinkStat)",
+     ", m_pVideoSourceChannel->UpdateUpLinkStat(vyrStat, 0) return "},
     {"SendingFilterInfo", zeq::ZeqTrackEvent_SendingFilterInfo, 24, SourceEvent::SendingFilterInfo,
      kTrack + "ZeqTrackEvent_SendingFilterInfo)",
      ", m_pVideoSourceChannel->UpdateSendingFilterInfo(vyrType, pInfo->totalLen, pInfo->infoData, "
@@ -71,8 +71,8 @@ TEST_P(ExternalTrackEventTable, RefusesBadRecordsAndPassesTheChannelsAnswer)
 
     // The size comes first, and names the size the event needs.
     EXPECT_EQ(track->SendEvent(c.event, nullptr, c.size == 24 ? 16 : 24), ZEQ_E_INVALIDARG);
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(c.method + ", Invalid argument, uSize = " + std::to_string(c.size),
-                                              track)));
+    EXPECT_TRUE(
+        capture.Has(zeqtest::ThisLine(c.method + ", Invalid argument, uSize = " + std::to_string(c.size), track)));
     EXPECT_EQ(track->SendEvent(c.event, nullptr, c.size), ZEQ_E_INVALIDARG);
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(c.method + ", Invalid argument, pValue = NULL", track)));
     EXPECT_EQ(Events().calls[kind], 0);
@@ -105,7 +105,7 @@ TEST_F(ExternalTrackEventsTest, UplinkFieldsAreWidenedWithTheLastMaximumBandwidt
     EXPECT_EQ(r.upLink.recv_rate, 0u);
     EXPECT_EQ(r.upLink.dwEvaluateBandwidth, 300u);
     EXPECT_EQ(r.upLink.nCongestStatus, 2u);
-    EXPECT_EQ(r.upLink.dwUplinkMaxBandwidth, 0u);   // nothing reported yet
+    EXPECT_EQ(r.upLink.dwUplinkMaxBandwidth, 0u); // nothing reported yet
     EXPECT_EQ(r.upLinkReserved, 0);
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(kTrack + "ZeqTrackEvent_UpLinkStat): dwEvaluateBandwidth(bps)=300,"
                                                        "nCongestStatus=2,delay=40,jitter=7,loss_ratio=12,recv_rate=0",
@@ -158,9 +158,9 @@ TEST_F(ExternalTrackEventsTest, FilterTypesAreRenumberedAndTheDataCopied)
         EXPECT_EQ(r.filterTotalLen, 77u);
         EXPECT_EQ(r.filterDataLen, 5u);
         EXPECT_EQ(r.filterData, std::vector<uint8_t>(data, data + 5));
-        EXPECT_TRUE(capture.Has(zeqtest::ThisLine(kTrack + "ZeqTrackEvent_SendingFilterInfo), vyrType=" +
-                                                      std::to_string(vyr) + ",totalLen=77,infoDataLen=5",
-                                                  track)));
+        EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
+            kTrack + "ZeqTrackEvent_SendingFilterInfo), vyrType=" + std::to_string(vyr) + ",totalLen=77,infoDataLen=5",
+            track)));
     }
 }
 
@@ -175,10 +175,10 @@ TEST_F(ExternalTrackEventsTest, SendingStatusReachesTheChannelUnchanged)
     EXPECT_EQ(r.uTotalBufferSize, 4000u);
     EXPECT_EQ(r.uDid, 9u);
     // The total before the current frames.
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
-        kTrack + "ZeqTrackEvent_SendingStatusChanged),uUsedBufferSize=1000,uTotalBufferSize=4000,"
-                 "uCurrentBufferFrames=3",
-        track)));
+    EXPECT_TRUE(capture.Has(
+        zeqtest::ThisLine(kTrack + "ZeqTrackEvent_SendingStatusChanged),uUsedBufferSize=1000,uTotalBufferSize=4000,"
+                                   "uCurrentBufferFrames=3",
+                          track)));
 }
 
 TEST_F(ExternalTrackEventsTest, KeyFrameRequestPassesResolutionBeforeTimestamp)

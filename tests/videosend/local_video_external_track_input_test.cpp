@@ -27,13 +27,13 @@ struct Refusal {
     const char* name;
     bool start;
     bool bind;
-    int kind;           // format kind; -1 for the null-package case
+    int kind; // format kind; -1 for the null-package case
     int rawType;
-    int lengthDelta;    // bytes added to the exact I420 length
+    int lengthDelta; // bytes added to the exact I420 length
     bool nullFormat;
     bool nullData;
     ZEQRESULT result;
-    const char* line;   // prefix of the error line
+    const char* line; // prefix of the error line
 };
 
 TEST_F(VideoFrameInput, RefusalsInTheirOrder)
@@ -170,7 +170,7 @@ TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
             payloadTypes.insert(packet.payloadType);
             depacketizer.Add(packet);
         }
-        EXPECT_EQ(payloadTypes, std::set<uint8_t>{98});   // "H264-SVC", the default codec
+        EXPECT_EQ(payloadTypes, std::set<uint8_t>{98}); // "H264-SVC", the default codec
         EXPECT_EQ(depacketizer.errors, 0);
         ASSERT_EQ(depacketizer.frames.size(), 30u);
         if (packetSize == 300u) {
@@ -220,12 +220,12 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
     format.iPlaneStride[2] = 176;
     const size_t bytes = 336 * kH + 2 * 176 * (kH / 2);
     std::vector<uint8_t> data(bytes, 90);
-    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(),
-                                       static_cast<uint32_t>(bytes)),
+    EXPECT_EQ(inputter->InputMediaData(
+                  0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(), static_cast<uint32_t>(bytes)),
               ZEQ_S_OK);
     std::vector<uint8_t> tight(kW * kH * 3 / 2, 90);
-    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format, tight.data(),
-                                       static_cast<uint32_t>(tight.size())),
+    EXPECT_EQ(inputter->InputMediaData(
+                  0, zeq::ZeqMediaFormatVideoRawWithStride, &format, tight.data(), static_cast<uint32_t>(tight.size())),
               ZEQ_E_INVALIDARG);
     // A stride no data of this length can fill is refused before the engine
     // is asked for a sample of that size.
@@ -233,8 +233,8 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
         zeq::_tagVideoRawFormatWithStride huge = format;
         (plane < 0 ? huge.iStride : huge.iPlaneStride[plane]) = INT32_MAX;
         capture.Clear();
-        EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &huge, data.data(),
-                                           static_cast<uint32_t>(bytes)),
+        EXPECT_EQ(inputter->InputMediaData(
+                      0, zeq::ZeqMediaFormatVideoRawWithStride, &huge, data.data(), static_cast<uint32_t>(bytes)),
                   ZEQ_E_INVALIDARG)
             << plane;
         EXPECT_TRUE(capture.Contains("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"))
@@ -244,8 +244,8 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
     // sample size for it, so the allocation is what refuses it.
     format.stVideoRawFormat.eRawType = 19;
     capture.Clear();
-    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(),
-                                       static_cast<uint32_t>(bytes)),
+    EXPECT_EQ(inputter->InputMediaData(
+                  0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(), static_cast<uint32_t>(bytes)),
               ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Contains("CZeqLocalVideoExternalTrack::InputMediaData, Get video sample fail"));
     EXPECT_FALSE(capture.Contains("don't support PNG"));
@@ -334,8 +334,8 @@ TEST_F(VideoFrameInput, EncodedFramesGoStraightToTheRtpChannel)
     info.bKeyFrame = 1;
     info.uWidth = 720;
     info.uHeight = 1280;
-    ASSERT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(),
-                                       static_cast<uint32_t>(unit.size())),
+    ASSERT_EQ(inputter->InputMediaData(
+                  0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(), static_cast<uint32_t>(unit.size())),
               ZEQ_S_OK);
     zeqtest::H264Depacketizer depacketizer;
     for (const auto& bytes : transport.rtp) {
@@ -355,9 +355,9 @@ TEST_F(VideoFrameInput, EncodedFramesGoStraightToTheRtpChannel)
     EXPECT_EQ(depacketizer.frames[0], expected);
     EXPECT_EQ(kodo::testing::SourceEncoderCounts().delivered, 0u);
 
-    info.eCodecType = 104;   // AV1: no packetiser for it
-    EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(),
-                                       static_cast<uint32_t>(unit.size())),
+    info.eCodecType = 104; // AV1: no packetiser for it
+    EXPECT_EQ(inputter->InputMediaData(
+                  0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(), static_cast<uint32_t>(unit.size())),
               ZEQ_E_FAIL);
 }
 

@@ -32,8 +32,8 @@ TEST_F(VideoFrameInputThreads, PushesRaceStopUnbindAndUnInit)
                 ZeqEncodedVideoFrameInfo info{};
                 info.eCodecType = 100;
                 info.uRTPTimestamp = static_cast<uint64_t>(i) * 3000;
-                result = inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(),
-                                                  static_cast<uint32_t>(unit.size()));
+                result = inputter->InputMediaData(
+                    0, zeq::ZeqMediaFormatVideoEncoded, &info, unit.data(), static_cast<uint32_t>(unit.size()));
             }
             if (result == ZEQ_S_OK)
                 accepted.fetch_add(1);

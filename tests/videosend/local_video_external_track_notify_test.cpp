@@ -50,7 +50,8 @@ protected:
     CZeqLocalVideoExternalTrack* track = nullptr;
 };
 
-const std::string kPicSize = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE)";
+const std::string kPicSize =
+    "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE)";
 const std::string kFps = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_FPS)";
 const std::string kParameter =
     "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
@@ -59,14 +60,14 @@ TEST_F(ExternalTrackNotify, EncodedSizeAndRateReachTheObserversInOrder)
 {
     kodo::testing::SourceNotification size;
     size.a = 1;
-    size.b = (uint64_t{0x7} << 32) | (720u << 16) | 1280u;   // bits above 31 are not looked at
+    size.b = (uint64_t{0x7} << 32) | (720u << 16) | 1280u; // bits above 31 are not looked at
     Raise(size);
     kodo::testing::SourceNotification fps;
     fps.a = 2;
     fps.b = 25;
     Raise(fps);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"A:resolution(1280x720)", "B:resolution(1280x720)", "A:fps(25)",
-                                                 "B:fps(25)"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"A:resolution(1280x720)", "B:resolution(1280x720)", "A:fps(25)", "B:fps(25)"}));
     EXPECT_TRUE(capture.Has(Line(kPicSize + ", w=1280,h=720")));
     EXPECT_EQ(zeqtest::CountLines(capture, Line(kPicSize + ", OnEncodedResolutionUpdate called")), 2);
     EXPECT_TRUE(capture.Has(Line(kFps + ", fps=25")));
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"NoLayers", 0, {{1280, 720}}, {30}, {0, 0, 0, 0.0f}},
         LayerCase{"NegativeCount", -1, {{1280, 720}}, {30}, {0, 0, 0xFFFFFFFFu, 0.0f}},
         // Only the record's six layers are read; the count is passed on.
-        LayerCase{"MoreThanSix", 9,
+        LayerCase{"MoreThanSix",
+                  9,
                   {{160, 90}, {320, 180}, {480, 270}, {640, 360}, {960, 540}, {1280, 720}},
                   {1, 2, 3, 4, 5, 6},
                   {1280, 720, 9, 6.0f}},
@@ -246,8 +248,8 @@ TEST_F(ExternalTrackNotify, ReportsAreKeptAsOneRecordEach)
                                  "m_uiInstantEncBitrate_STAT=900000, m_uiAverageEncBitrate_STAT=800000")));
     EXPECT_EQ(track->OnNotifyIDRInfo(4, 3, 99), ZEQ_S_OK);
     EXPECT_EQ(track->OnNotifyResDownChangeInfo(3600, 920, -2), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(Line(
-        "CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo, uScrMaxFS=3600,uActualMaxFS=920,eDownType=-2")));
+    EXPECT_TRUE(capture.Has(
+        Line("CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo, uScrMaxFS=3600,uActualMaxFS=920,eDownType=-2")));
     const auto stats = track->ReadSendStatistics();
     EXPECT_EQ(stats.uiInstantEncBitrate, 900000u);
     EXPECT_EQ(stats.uiAverageEncBitrate, 800000u);

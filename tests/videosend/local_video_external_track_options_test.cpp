@@ -52,27 +52,64 @@ struct SetCase {
     // A whole line without the object suffix ("" for none); "{ptr}" stands
     // for the value's address.
     std::string line;
-    int32_t param = -1;          // the source-channel parameter set once more
+    int32_t param = -1; // the source-channel parameter set once more
     int64_t paramValue = 0;
     Bytes paramData;
-    int32_t processing = -1;     // the processing option set
+    int32_t processing = -1; // the processing option set
     Bytes processingBytes;
-    int32_t failParam = 0;       // a parameter the channel refuses with -9
+    int32_t failParam = 0; // a parameter the channel refuses with -9
     zeq::ZeqTrackOption read = zeq::ZeqTrackOption_VideoQuality;
-    Bytes readBack;              // what GetOption of `read` answers afterwards
+    Bytes readBack; // what GetOption of `read` answers afterwards
 
     SetCase(std::string n, zeq::ZeqTrackOption o, Bytes v) : name(std::move(n)), option(o), value(std::move(v))
     {
         size = static_cast<uint32_t>(value.size());
     }
-    SetCase& Size(uint32_t s) { size = s; return *this; }
-    SetCase& Null() { nullValue = true; return *this; }
-    SetCase& At(On o) { on = o; return *this; }
-    SetCase& Gives(ZEQRESULT r, std::string l = "") { result = r; line = std::move(l); return *this; }
-    SetCase& Param(int32_t p, int64_t v, Bytes d = {}) { param = p; paramValue = v; paramData = std::move(d); return *this; }
-    SetCase& Processing(int32_t o, Bytes b) { processing = o; processingBytes = std::move(b); return *this; }
-    SetCase& Failing(int32_t p) { failParam = p; return *this; }
-    SetCase& Reads(zeq::ZeqTrackOption o, Bytes b) { read = o; readBack = std::move(b); return *this; }
+    SetCase& Size(uint32_t s)
+    {
+        size = s;
+        return *this;
+    }
+    SetCase& Null()
+    {
+        nullValue = true;
+        return *this;
+    }
+    SetCase& At(On o)
+    {
+        on = o;
+        return *this;
+    }
+    SetCase& Gives(ZEQRESULT r, std::string l = "")
+    {
+        result = r;
+        line = std::move(l);
+        return *this;
+    }
+    SetCase& Param(int32_t p, int64_t v, Bytes d = {})
+    {
+        param = p;
+        paramValue = v;
+        paramData = std::move(d);
+        return *this;
+    }
+    SetCase& Processing(int32_t o, Bytes b)
+    {
+        processing = o;
+        processingBytes = std::move(b);
+        return *this;
+    }
+    SetCase& Failing(int32_t p)
+    {
+        failParam = p;
+        return *this;
+    }
+    SetCase& Reads(zeq::ZeqTrackOption o, Bytes b)
+    {
+        read = o;
+        readBack = std::move(b);
+        return *this;
+    }
 };
 
 const std::string kSet = "CZeqLocalVideoExternalTrack::SetOption(";
@@ -93,72 +130,104 @@ std::vector<SetCase> SetCases()
     const std::string sub = kSet + "ZeqTrackOption_VideoMultiStreamSubscribe)";
     return {
         SetCase("quality while live, before size and pointer", ZeqTrackOption_VideoQuality, {})
-            .Size(3).Null().At(On::Live).Gives(ZEQ_E_FAIL, q + " state fail. Invalid in LIVE state"),
+            .Size(3)
+            .Null()
+            .At(On::Live)
+            .Gives(ZEQ_E_FAIL, q + " state fail. Invalid in LIVE state"),
         SetCase("quality size", ZeqTrackOption_VideoQuality, {1, 2, 3, 4})
             .Gives(ZEQ_E_INVALIDARG, q + ", Invalid argument, uSize = 8"),
-        SetCase("quality pointer", ZeqTrackOption_VideoQuality, {}).Size(8).Null()
+        SetCase("quality pointer", ZeqTrackOption_VideoQuality, {})
+            .Size(8)
+            .Null()
             .Gives(ZEQ_E_INVALIDARG, q + ", Invalid argument, pValue = NULL"),
-        SetCase("quality without channel", ZeqTrackOption_VideoQuality, quality).At(On::Bare)
+        SetCase("quality without channel", ZeqTrackOption_VideoQuality, quality)
+            .At(On::Bare)
             .Gives(ZEQ_E_POINTER, q + ", Invalid pointer, m_pVideoSourceChannel = NULL"),
         SetCase("quality", ZeqTrackOption_VideoQuality, quality)
-            .Gives(0, q + ", quality_type = 3").Param(3, 3, {3, 0, 0, 0, 9, 0, 0, 0}),
-        SetCase("quality refused by the engine", ZeqTrackOption_VideoQuality, quality).Failing(3)
+            .Gives(0, q + ", quality_type = 3")
+            .Param(3, 3, {3, 0, 0, 0, 9, 0, 0, 0}),
+        SetCase("quality refused by the engine", ZeqTrackOption_VideoQuality, quality)
+            .Failing(3)
             .Gives(-9, q + ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, "
                            "sizeof(quality)) return -9"),
-        SetCase("face detection", ZeqTrackOption_EnableFaceDetect, {1}).At(On::Processing)
-            .Gives(0, kSet + "ZeqTrackOption_EnableFaceDetect) enable face detect = 1").Processing(10, {1}),
-        SetCase("hardware encoder before the checks", ZeqTrackOption_EnableHardwareVideoCapencoder, {}).Size(2)
-            .At(On::Bare).Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), "
-                                                          "ZeqTrackState_Live =3,m_eState=0"),
+        SetCase("face detection", ZeqTrackOption_EnableFaceDetect, {1})
+            .At(On::Processing)
+            .Gives(0, kSet + "ZeqTrackOption_EnableFaceDetect) enable face detect = 1")
+            .Processing(10, {1}),
+        SetCase("hardware encoder before the checks", ZeqTrackOption_EnableHardwareVideoCapencoder, {})
+            .Size(2)
+            .At(On::Bare)
+            .Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), "
+                                            "ZeqTrackState_Live =3,m_eState=0"),
         SetCase("hardware encoder without hardware", ZeqTrackOption_EnableHardwareVideoCapencoder, {1})
-            .Gives(0, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), try HW ? 0").Param(30, 0)
+            .Gives(0, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), try HW ? 0")
+            .Param(30, 0)
             .Reads(ZeqTrackOption_EnableHardwareVideoCapencoder, {0}),
-        SetCase("hardware encoder refused", ZeqTrackOption_EnableHardwareVideoCapencoder, {1}).Failing(30)
+        SetCase("hardware encoder refused", ZeqTrackOption_EnableHardwareVideoCapencoder, {1})
+            .Failing(30)
             .Gives(-9, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), "
                               "m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return -9"),
-        SetCase("landscape", ZeqTrackOption_LandscapeForce, {1}).At(On::Processing)
-            .Gives(0, kSet + "ZeqTrackOption_LandscapeForce) = 1").Processing(1, {1})
+        SetCase("landscape", ZeqTrackOption_LandscapeForce, {1})
+            .At(On::Processing)
+            .Gives(0, kSet + "ZeqTrackOption_LandscapeForce) = 1")
+            .Processing(1, {1})
             .Reads(ZeqTrackOption_LandscapeForce, {1}),
         SetCase("landscape without processing", ZeqTrackOption_LandscapeForce, {1})
             .Reads(ZeqTrackOption_LandscapeForce, {1}),
-        SetCase("CVO", ZeqTrackOption_EnableCVO, {5}).At(On::Bare)
-            .Gives(0, kSet + "ZeqTrackOption_EnableCVO) = 1").Reads(ZeqTrackOption_EnableCVO, {1}),
-        SetCase("1080p", ZeqTrackOption_Enable1080P, {1}).Gives(0, kSet + "ZeqTrackOption_Enable1080P) = 1")
+        SetCase("CVO", ZeqTrackOption_EnableCVO, {5})
+            .At(On::Bare)
+            .Gives(0, kSet + "ZeqTrackOption_EnableCVO) = 1")
+            .Reads(ZeqTrackOption_EnableCVO, {1}),
+        SetCase("1080p", ZeqTrackOption_Enable1080P, {1})
+            .Gives(0, kSet + "ZeqTrackOption_Enable1080P) = 1")
             .Param(34, 1),
         SetCase("1080p refused", ZeqTrackOption_Enable1080P, {1}).Failing(34).Gives(-9),
-        SetCase("4K before Init", ZeqTrackOption_Enable4KP, {1}).At(On::Bare)
+        SetCase("4K before Init", ZeqTrackOption_Enable4KP, {1})
+            .At(On::Bare)
             .Gives(0, kSet + "ZeqTrackOption_Enable4KP) = 1"),
         SetCase("4K", ZeqTrackOption_Enable4KP, {0}).Param(57, 0),
         SetCase("strategy size", ZeqTrackOption_VideoStrategy, {1, 2, 3, 4})
             .Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_VideoStrategy), Invalid argument, uSize = 8"),
-        SetCase("strategy without channel", ZeqTrackOption_VideoStrategy, strategy).At(On::Bare)
+        SetCase("strategy without channel", ZeqTrackOption_VideoStrategy, strategy)
+            .At(On::Bare)
             .Gives(0, kSet + "ZeqTrackOption_VideoStrategy) does not succeed, no VideoSourceChannel"),
         SetCase("strategy", ZeqTrackOption_VideoStrategy, strategy)
-            .Gives(0, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5").Param(48, 0, strategy),
-        SetCase("strategy refused still says so", ZeqTrackOption_VideoStrategy, strategy).Failing(48)
+            .Gives(0, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5")
+            .Param(48, 0, strategy),
+        SetCase("strategy refused still says so", ZeqTrackOption_VideoStrategy, strategy)
+            .Failing(48)
             .Gives(-9, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5"),
-        SetCase("contrast", ZeqTrackOption_EnableAdjustContrast, {1}).At(On::Processing)
+        SetCase("contrast", ZeqTrackOption_EnableAdjustContrast, {1})
+            .At(On::Processing)
             .Gives(0, kSet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 1")
-            .Processing(34, {1}).Reads(ZeqTrackOption_EnableAdjustContrast, {1}),
-        SetCase("capture start async", ZeqTrackOption_CaptureStartAsync, {1}).At(On::Bare)
+            .Processing(34, {1})
+            .Reads(ZeqTrackOption_EnableAdjustContrast, {1}),
+        SetCase("capture start async", ZeqTrackOption_CaptureStartAsync, {1})
+            .At(On::Bare)
             .Reads(ZeqTrackOption_CaptureStartAsync, {1}),
         SetCase("sending off before Start", ZeqTrackOption_SendingData, {0})
             .Gives(0, kSet + "ZeqTrackOption_SendingData), m_bSendingData=0,m_eState=2")
             .Reads(ZeqTrackOption_SendingData, {0}),
-        SetCase("sending pointer", ZeqTrackOption_SendingData, {}).Size(1).Null()
+        SetCase("sending pointer", ZeqTrackOption_SendingData, {})
+            .Size(1)
+            .Null()
             .Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_SendingData), Invalid argument, pValue = NULL"),
         SetCase("cid of 128 bytes", ZeqTrackOption_Cid, Bytes(128, 'a'))
             .Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_Cid), Invalid arguments, pValue = {ptr}, uSize = 128"),
-        SetCase("active", ZeqTrackOption_IsActiveLocalVideoExternalTrack, {0}).At(On::Bare)
+        SetCase("active", ZeqTrackOption_IsActiveLocalVideoExternalTrack, {0})
+            .At(On::Bare)
             .Gives(0, "CZeqLocalVideoExternalTrack::SetOption ZeqTrackOption_IsActiveLocalVideoExternalTrack=0"),
-        SetCase("resize method", ZeqTrackOption_VideoResizeMethod, {3, 0, 0, 0}).At(On::Processing)
-            .Gives(0, kSet + "ZeqTrackOption_VideoResizeMethod) method = 3").Processing(17, {3, 0, 0, 0})
+        SetCase("resize method", ZeqTrackOption_VideoResizeMethod, {3, 0, 0, 0})
+            .At(On::Processing)
+            .Gives(0, kSet + "ZeqTrackOption_VideoResizeMethod) method = 3")
+            .Processing(17, {3, 0, 0, 0})
             .Reads(ZeqTrackOption_VideoResizeMethod, {3, 0, 0, 0}),
         SetCase("configuration size", ZeqTrackOption_VideoEncodeConfiguraion, Bytes(12, 0))
             .Gives(ZEQ_E_INVALIDARG, cfg + ", Invalid argument, uSize = 16"),
         SetCase("configuration without channel is not kept", ZeqTrackOption_VideoEncodeConfiguraion,
                 BytesOf(_tagVideoEncodeConfiguration{640, 360, 2, 30.0f}))
-            .At(On::Bare).Gives(ZEQ_E_POINTER, cfg + ", Invalid pointer, m_pVideoSourceChannel = NULL")
+            .At(On::Bare)
+            .Gives(ZEQ_E_POINTER, cfg + ", Invalid pointer, m_pVideoSourceChannel = NULL")
             .Reads(ZeqTrackOption_VideoEncodeConfiguraion, Bytes(16, 0)),
         SetCase("configuration of no layer", ZeqTrackOption_VideoEncodeConfiguraion, config7)
             .Gives(ZEQ_E_INVALIDARG, cfg + ", Invalid argument, iMaxSpacialLayer = 0")
@@ -168,26 +237,32 @@ std::vector<SetCase> SetCases()
             .Gives(ZEQ_E_INVALIDARG, cfg + ", Invalid parameters, iMaxSpacialLayer over 8")
             .Reads(ZeqTrackOption_VideoEncodeConfiguraion, Bytes(16, 0)),
         SetCase("layer type 0", ZeqTrackOption_VideoEncodeLayerType, {0, 0, 0, 0})
-            .Gives(0, kSet + "ZeqTrackOption_VideoEncodeLayerType), p2p_enable=1").Param(0, 1),
+            .Gives(0, kSet + "ZeqTrackOption_VideoEncodeLayerType), p2p_enable=1")
+            .Param(0, 1),
         SetCase("layer type 2", ZeqTrackOption_VideoEncodeLayerType, {2, 0, 0, 0}).Param(0, 0),
-        SetCase("layer type 1 with the default codec", ZeqTrackOption_VideoEncodeLayerType, {1, 0, 0, 0})
-            .Param(0, 0),
-        SetCase("layer type 1 without codec", ZeqTrackOption_VideoEncodeLayerType, {1, 0, 0, 0}).At(On::Bare)
+        SetCase("layer type 1 with the default codec", ZeqTrackOption_VideoEncodeLayerType, {1, 0, 0, 0}).Param(0, 0),
+        SetCase("layer type 1 without codec", ZeqTrackOption_VideoEncodeLayerType, {1, 0, 0, 0})
+            .At(On::Bare)
             .Gives(ZEQ_E_POINTER, kSet + "ZeqTrackOption_VideoEncodeLayerType), Invalid pointer, m_pCodec = NULL"),
         SetCase("cabac", ZeqTrackOption_VideoEncoderCabacSupport, {1})
-            .Gives(0, kSet + "ZeqTrackOption_VideoEncoderCabacSupport), bCabacSupport=1").Param(16, 1),
-        SetCase("cabac refused", ZeqTrackOption_VideoEncoderCabacSupport, {1}).Failing(16)
+            .Gives(0, kSet + "ZeqTrackOption_VideoEncoderCabacSupport), bCabacSupport=1")
+            .Param(16, 1),
+        SetCase("cabac refused", ZeqTrackOption_VideoEncoderCabacSupport, {1})
+            .Failing(16)
             .Gives(-9, kSet + "ZeqTrackOption_VideoEncoderCabacSupport), m_pVideoSourceChannel->SetParams("
                               "VYR_ENTROPY_MODE, ulValue, NULL, 0) return -9"),
         SetCase("capability size", ZeqTrackOption_VideoEncodeMaxCapability, Bytes(79, 0))
             .Gives(ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_VideoEncodeMaxCapability), Invalid argument, uSize = 80"),
         SetCase("capability of nine VIDs", ZeqTrackOption_VideoEncodeMaxCapability, capability)
-            .Gives(ZEQ_E_INVALIDARG,
-                   kSet + "ZeqTrackOption_VideoEncodeMaxCapability), Invalid parameters, nNumVids = 9"),
-        SetCase("dpc capability without channel", ZeqTrackOption_DPCEncodeCapability, Bytes(80, 0)).At(On::Bare)
+            .Gives(
+                ZEQ_E_INVALIDARG, kSet + "ZeqTrackOption_VideoEncodeMaxCapability), Invalid parameters, nNumVids = 9"),
+        SetCase("dpc capability without channel", ZeqTrackOption_DPCEncodeCapability, Bytes(80, 0))
+            .At(On::Bare)
             .Gives(ZEQ_E_POINTER,
                    kSet + "ZeqTrackOption_DPCEncodeCapability), Invalid pointer, m_pVideoSourceChannel = NULL"),
-        SetCase("subscription pointer", ZeqTrackOption_VideoMultiStreamSubscribe, {}).Size(488).Null()
+        SetCase("subscription pointer", ZeqTrackOption_VideoMultiStreamSubscribe, {})
+            .Size(488)
+            .Null()
             .Gives(ZEQ_E_POINTER, sub + ", Invalid pointer, pValue = NULL"),
         SetCase("subscription size", ZeqTrackOption_VideoMultiStreamSubscribe, Bytes(480, 0))
             .Gives(ZEQ_E_INVALIDARG, sub + ", Invalid argument, uSize = 488"),
@@ -196,21 +271,27 @@ std::vector<SetCase> SetCases()
         SetCase("subscription of none", ZeqTrackOption_VideoMultiStreamSubscribe, streams0)
             .Gives(ZEQ_E_INVALIDARG, sub + " Invalid arguments, pVideoSubscribeMulStr->uNumbStreams = 0"),
         SetCase("IDR period", ZeqTrackOption_VideoEncodeIdrPeriod, {10, 0, 0, 0})
-            .Gives(0, kSet + "ZeqTrackOption_VideoEncodeIdrPeriod), uIdrInterval = 10").Param(6, 1, {10, 0, 0, 0}),
+            .Gives(0, kSet + "ZeqTrackOption_VideoEncodeIdrPeriod), uIdrInterval = 10")
+            .Param(6, 1, {10, 0, 0, 0}),
         SetCase("IDR period off", ZeqTrackOption_VideoEncodeIdrPeriod, {0, 0, 0, 0}).Param(6, 0, {0, 0, 0, 0}),
-        SetCase("IDR period refused", ZeqTrackOption_VideoEncodeIdrPeriod, {10, 0, 0, 0}).Failing(6)
+        SetCase("IDR period refused", ZeqTrackOption_VideoEncodeIdrPeriod, {10, 0, 0, 0})
+            .Failing(6)
             .Gives(-9, kSet + "ZeqTrackOption_VideoEncodeIdrPeriod), m_pVideoSourceChannel->SetParams("
                               "VYR_PERIAD_INTRA_CODING, bEnableIdrPeriod, &uIdrInterval, sizeof(uIdrInterval)) "
                               "return -9"),
         SetCase("payload size", ZeqTrackOption_MaxPayloadSize, {0xB0, 0x04, 0, 0})
-            .Gives(0, kSet + "ZeqTrackOption_MaxPayloadSize), uMaxPayloadSize = 1200").Param(19, 1200),
-        SetCase("payload size without channel", ZeqTrackOption_MaxPayloadSize, {0xB0, 0x04, 0, 0}).At(On::Bare)
+            .Gives(0, kSet + "ZeqTrackOption_MaxPayloadSize), uMaxPayloadSize = 1200")
+            .Param(19, 1200),
+        SetCase("payload size without channel", ZeqTrackOption_MaxPayloadSize, {0xB0, 0x04, 0, 0})
+            .At(On::Bare)
             .Gives(ZEQ_E_POINTER, kSet + "ZeqTrackOption_MaxPayloadSize), Invalid pointer, "
                                          "m_pVideoSourceChannel = NULL"),
         SetCase("dynamic performance", ZeqTrackOption_DynamicPerf, {1, 0, 0, 0})
-            .Gives(0, kSet + "ZeqTrackOption_DynamicPerf), quality_type = 1").Param(37, 1)
+            .Gives(0, kSet + "ZeqTrackOption_DynamicPerf), quality_type = 1")
+            .Param(37, 1)
             .Reads(ZeqTrackOption_DynamicPerf, {1, 0, 0, 0}),
-        SetCase("dynamic performance refused", ZeqTrackOption_DynamicPerf, {1, 0, 0, 0}).Failing(37)
+        SetCase("dynamic performance refused", ZeqTrackOption_DynamicPerf, {1, 0, 0, 0})
+            .Failing(37)
             .Gives(-9, kSet + "ZeqTrackOption_DynamicPerf), m_pVideoSourceChannel->SetParams("
                               "VYR_VIDEO_DYNAMIC_PERF, q_type, NULL, 0) return -9"),
         SetCase("a camera-track option", ZeqTrackOption_EnableLipDetect, {1}).Gives(ZEQ_E_INVALIDARG),
@@ -290,7 +371,8 @@ TEST_F(ExternalTrackSetOption, SendingSwitchesTheChannelWhileLive)
     EXPECT_TRUE(capture.Lines().empty()) << "the stored value: nothing to do";
     uint8_t off = 0;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SendingData, &off, 1), ZEQ_S_OK);
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(kSet + "ZeqTrackOption_SendingData), m_bSendingData=0,m_eState=3", track)));
+    EXPECT_TRUE(
+        capture.Has(zeqtest::ThisLine(kSet + "ZeqTrackOption_SendingData), m_bSendingData=0,m_eState=3", track)));
     EXPECT_FALSE(Channel().sending);
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SendingData, &on, 1), ZEQ_S_OK);
     EXPECT_TRUE(Channel().sending);
@@ -460,10 +542,10 @@ TEST_F(ExternalTrackSetOption, SubscriptionAnswersComeBackIntoTheRecord)
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
         kSet + "ZeqTrackOption_VideoMultiStreamSubscribe) Index = 0, MaxBitRate = " + std::to_string(s0.MaxBitRate) +
             ", MaxFPS = " + std::to_string(s0.MaxFPS) + ", MaxFS = 59, MaxMBPS = " + std::to_string(s0.MaxMBPS) +
-            ", MaxNalUnitSize = " + std::to_string(s0.MaxNalUnitSize) + ", ProfileLevelID = " +
-            std::to_string(s0.ProfileLevelID) + ", bMAvatar = " + std::to_string(s0.bMAvatar) +
-            ", nNumVids = 3, uMaxWidth = " + std::to_string(s0.uMaxWidth) + ", uMaxHeight = " +
-            std::to_string(s0.uMaxHeight) + ", uMaxNumRef = " + std::to_string(s0.uMaxNumRef),
+            ", MaxNalUnitSize = " + std::to_string(s0.MaxNalUnitSize) +
+            ", ProfileLevelID = " + std::to_string(s0.ProfileLevelID) + ", bMAvatar = " + std::to_string(s0.bMAvatar) +
+            ", nNumVids = 3, uMaxWidth = " + std::to_string(s0.uMaxWidth) +
+            ", uMaxHeight = " + std::to_string(s0.uMaxHeight) + ", uMaxNumRef = " + std::to_string(s0.uMaxNumRef),
         track)));
 
     // What the engine saw: the copied fields, avatar and references included.
@@ -511,27 +593,76 @@ TEST_F(ExternalTrackOptions, GetOptionAsTheTableSays)
         {"hardware", ZeqTrackOption_EnableHardwareVideoCapencoder, 1, false, 0, "", {0}},
         {"landscape", ZeqTrackOption_LandscapeForce, 1, false, 0, "", {0}},
         {"CVO", ZeqTrackOption_EnableCVO, 1, false, 0, "", {0}},
-        {"contrast", ZeqTrackOption_EnableAdjustContrast, 1, false, 0,
-         kGet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 0", {0}},
+        {"contrast",
+         ZeqTrackOption_EnableAdjustContrast,
+         1,
+         false,
+         0,
+         kGet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 0",
+         {0}},
         {"async", ZeqTrackOption_CaptureStartAsync, 1, false, 0, "", {0}},
         {"dynamic performance before any", ZeqTrackOption_DynamicPerf, 4, false, 0, "", {2, 0, 0, 0}},
-        {"configuration size", ZeqTrackOption_VideoEncodeConfiguraion, 12, false, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_VideoEncodeConfiguraion), Invalid argument, uSize = 16", {}},
-        {"size before pointer", ZeqTrackOption_EnableCVO, 4, true, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_EnableCVO), Invalid argument, uSize = 1", {}},
-        {"bandwidth pointer", ZeqTrackOption_Bandwidth, 12, true, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_Bandwidth), Invalid argument, pValue = NULL", {}},
-        {"resize size", ZeqTrackOption_VideoResizeMethod, 1, false, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_VideoResizeMethod), Invalid argument, uSize = 4", {}},
-        {"dynamic performance size", ZeqTrackOption_DynamicPerf, 8, false, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_DynamicPerf), Invalid argument, uSize = 4", {}},
-        {"dynamic performance pointer", ZeqTrackOption_DynamicPerf, 4, true, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_DynamicPerf), Invalid argument, pValue = NULL", {}},
-        {"metrics pointer", ZeqTrackOption_MetricCommon, 64, true, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_MetricCommon), Invalid argument, pValue = NULL", {}},
-        {"metrics size 0", ZeqTrackOption_MetricCommon, 0, false, ZEQ_E_INVALIDARG,
-         kGet + "ZeqTrackOption_MetricCommon), Invalid argument, pValue = NULL", {}},
-        {"metrics too small", ZeqTrackOption_MetricCommon, 4, false, -4,
+        {"configuration size",
+         ZeqTrackOption_VideoEncodeConfiguraion,
+         12,
+         false,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_VideoEncodeConfiguraion), Invalid argument, uSize = 16",
+         {}},
+        {"size before pointer",
+         ZeqTrackOption_EnableCVO,
+         4,
+         true,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_EnableCVO), Invalid argument, uSize = 1",
+         {}},
+        {"bandwidth pointer",
+         ZeqTrackOption_Bandwidth,
+         12,
+         true,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_Bandwidth), Invalid argument, pValue = NULL",
+         {}},
+        {"resize size",
+         ZeqTrackOption_VideoResizeMethod,
+         1,
+         false,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_VideoResizeMethod), Invalid argument, uSize = 4",
+         {}},
+        {"dynamic performance size",
+         ZeqTrackOption_DynamicPerf,
+         8,
+         false,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_DynamicPerf), Invalid argument, uSize = 4",
+         {}},
+        {"dynamic performance pointer",
+         ZeqTrackOption_DynamicPerf,
+         4,
+         true,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_DynamicPerf), Invalid argument, pValue = NULL",
+         {}},
+        {"metrics pointer",
+         ZeqTrackOption_MetricCommon,
+         64,
+         true,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_MetricCommon), Invalid argument, pValue = NULL",
+         {}},
+        {"metrics size 0",
+         ZeqTrackOption_MetricCommon,
+         0,
+         false,
+         ZEQ_E_INVALIDARG,
+         kGet + "ZeqTrackOption_MetricCommon), Invalid argument, pValue = NULL",
+         {}},
+        {"metrics too small",
+         ZeqTrackOption_MetricCommon,
+         4,
+         false,
+         -4,
          kGet + "ZeqTrackOption_MetricCommon), m_pVideoSourceChannel->GetMetrics("
                 "IVyrVideoMetricsGetter::MetricsGetter_Common, (char*)pValue, uSize) return -4",
          {}},
@@ -562,8 +693,8 @@ TEST_F(ExternalTrackOptions, ChannelValuesNeedTheChannel)
     char text[64];
     uint32_t level = 0;
     EXPECT_EQ(bare->GetOption(zeq::ZeqTrackOption_MetricCommon, text, sizeof text), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
-        kGet + "ZeqTrackOption_MetricCommon), Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
+    EXPECT_TRUE(capture.Has(
+        zeqtest::ThisLine(kGet + "ZeqTrackOption_MetricCommon), Invalid pointer, m_pVideoSourceChannel = NULL", bare)));
     EXPECT_EQ(bare->GetOption(zeq::ZeqTrackOption_MetricCommon, nullptr, 0), ZEQ_E_POINTER);
     capture.Clear();
     EXPECT_EQ(bare->GetOption(zeq::ZeqTrackOption_DynamicPerf, &level, 4), ZEQ_E_POINTER);

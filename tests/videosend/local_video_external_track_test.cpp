@@ -40,9 +40,9 @@ struct LifeCase {
     Op op;
     ZEQRESULT result;
     zeq::ZeqTrackState after;
-    std::string line;   // without the object suffix; "+cid" adds the call-id mark
+    std::string line; // without the object suffix; "+cid" adds the call-id mark
     bool cid;
-    bool sending;       // the channel sends afterwards (when there is one)
+    bool sending; // the channel sends afterwards (when there is one)
 };
 
 class ExternalTrackLifeCycle : public VideoExternalTrackTest, public ::testing::WithParamInterface<LifeCase> {};
@@ -110,19 +110,18 @@ INSTANTIATE_TEST_SUITE_P(
                  kNotReady, false, false},
         LifeCase{"StopConstructedKeepsItsState", Before::Constructed, Op::Stop, ZEQ_S_OK,
                  static_cast<zeq::ZeqTrackState>(0), kStopEnd, true, false},
-        LifeCase{"StartInitialised", Before::Initialised, Op::Start, ZEQ_S_OK, zeq::ZeqTrackState_Live, kStartEnd,
-                 true, true},
-        LifeCase{"StopInitialised", Before::Initialised, Op::Stop, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, kStopEnd,
-                 true, false},
+        LifeCase{"StartInitialised", Before::Initialised, Op::Start, ZEQ_S_OK, zeq::ZeqTrackState_Live, kStartEnd, true,
+                 true},
+        LifeCase{"StopInitialised", Before::Initialised, Op::Stop, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, kStopEnd, true,
+                 false},
         LifeCase{"StartLiveAgain", Before::Live, Op::Start, ZEQ_S_OK, zeq::ZeqTrackState_Live,
                  "CZeqLocalVideoExternalTrack::Start, already live", true, true},
         LifeCase{"StopLive", Before::Live, Op::Stop, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, kStopEnd, true, false},
-        LifeCase{"UnInitLive", Before::Live, Op::UnInit, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, kUninitEnd, true,
-                 false},
-        LifeCase{"StartAfterFailedInit", Before::InitFailed, Op::Start, ZEQ_E_FAIL, zeq::ZeqTrackState_Error,
-                 kNotReady, false, false},
-        LifeCase{"StopAfterFailedInitKeepsTheFailure", Before::InitFailed, Op::Stop, ZEQ_S_OK,
-                 zeq::ZeqTrackState_Error, kStopEnd, true, false},
+        LifeCase{"UnInitLive", Before::Live, Op::UnInit, ZEQ_S_OK, zeq::ZeqTrackState_Stopped, kUninitEnd, true, false},
+        LifeCase{"StartAfterFailedInit", Before::InitFailed, Op::Start, ZEQ_E_FAIL, zeq::ZeqTrackState_Error, kNotReady,
+                 false, false},
+        LifeCase{"StopAfterFailedInitKeepsTheFailure", Before::InitFailed, Op::Stop, ZEQ_S_OK, zeq::ZeqTrackState_Error,
+                 kStopEnd, true, false},
         LifeCase{"UnInitAfterFailedInit", Before::InitFailed, Op::UnInit, ZEQ_S_OK, zeq::ZeqTrackState_Error,
                  kUninitEnd, true, false},
         LifeCase{"StartWithoutChannelAfterUnInit", Before::Uninitialised, Op::Start, ZEQ_E_POINTER,
@@ -187,8 +186,8 @@ TEST_F(LocalVideoExternalTrack, FramesBeforeStartAreRefused)
     EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, nullptr, data, sizeof data), ZEQ_E_FAIL);
     EXPECT_EQ(inputter->InputMediaDataEx(0, zeq::ZeqMediaFormatVideoRaw, nullptr, data, sizeof data, nullptr),
               static_cast<ZEQRESULT>(0x46004004));
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
-        "CZeqLocalVideoExternalTrack::InputMediaData, Track is not live, eState = 2", track)));
+    EXPECT_TRUE(capture.Has(
+        zeqtest::ThisLine("CZeqLocalVideoExternalTrack::InputMediaData, Track is not live, eState = 2", track)));
 }
 
 // ---- Init ----
@@ -390,24 +389,23 @@ TEST_P(ExternalTrackCodec, ConfiguresTheChannelForTheCodec)
     EXPECT_EQ(codec->Release(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ExternalTrackCodec,
-    ::testing::Values(CodecCase{"H264", zeq::ZeqCodecType_H264, 0, {{1280, 720, 30.0f, 1440000}}},
-                      CodecCase{"Video1",
-                                zeq::ZeqCodecType_Video1,
-                                1,
-                                {{160, 90, 6.0f, 96000},
-                                 {320, 180, 12.0f, 330000},
-                                 {640, 360, 30.0f, 600000},
-                                 {1280, 720, 30.0f, 1440000}}},
-                      CodecCase{"AV1",
-                                zeq::ZeqCodecType_AV1,
-                                3,
-                                {{160, 90, 6.0f, 96000},
-                                 {320, 180, 12.0f, 330000},
-                                 {640, 360, 30.0f, 600000},
-                                 {1280, 720, 30.0f, 1440000}}}),
-    CaseName<CodecCase>);
+INSTANTIATE_TEST_SUITE_P(Types, ExternalTrackCodec,
+                         ::testing::Values(CodecCase{"H264", zeq::ZeqCodecType_H264, 0, {{1280, 720, 30.0f, 1440000}}},
+                                           CodecCase{"Video1",
+                                                     zeq::ZeqCodecType_Video1,
+                                                     1,
+                                                     {{160, 90, 6.0f, 96000},
+                                                      {320, 180, 12.0f, 330000},
+                                                      {640, 360, 30.0f, 600000},
+                                                      {1280, 720, 30.0f, 1440000}}},
+                                           CodecCase{"AV1",
+                                                     zeq::ZeqCodecType_AV1,
+                                                     3,
+                                                     {{160, 90, 6.0f, 96000},
+                                                      {320, 180, 12.0f, 330000},
+                                                      {640, 360, 30.0f, 600000},
+                                                      {1280, 720, 30.0f, 1440000}}}),
+                         CaseName<CodecCase>);
 
 TEST_F(LocalVideoExternalTrack, SetCodecWithoutACodecOrAChannel)
 {
@@ -500,8 +498,8 @@ TEST_F(LocalVideoExternalTrack, InitZeqConfigBindsTheEngineSideAndSubscribesForV
     CZeqLocalVideoExternalTrack* video = Make();
     ASSERT_EQ(video->InitZeqConfig(32, zeq::ZeqSessionType_Video, 0), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), before + 1);
-    EXPECT_TRUE(capture.Has(CidLine("CZeqLocalVideoExternalTrack::InitZeqConfig, callId=32, sessionType=1, dir=0",
-                                    video)));
+    EXPECT_TRUE(
+        capture.Has(CidLine("CZeqLocalVideoExternalTrack::InitZeqConfig, callId=32, sessionType=1, dir=0", video)));
     ASSERT_EQ(video->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), before) << "UnInit ends the subscription";
 
@@ -672,8 +670,8 @@ TEST_F(LocalVideoExternalTrack, AnswersItsInterfaceTable)
     };
     const uint32_t refs = track->GetRefCount();
     // Every view answers the same table.
-    std::vector<zeq::IZeqUnknown*> views = {static_cast<zeq::IZeqLocalVideoExternalTrack*>(track),
-                                            static_cast<zeq::IZeqExternalInputter*>(track)};
+    std::vector<zeq::IZeqUnknown*> views = {
+        static_cast<zeq::IZeqLocalVideoExternalTrack*>(track), static_cast<zeq::IZeqExternalInputter*>(track)};
     for (zeq::IZeqUnknown* view : views) {
         for (const Row& row : rows) {
             void* out = &out;

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         LocalVideoTrackTest::SetUp();
-        corekit::set_external_trace_mask(0);   // the lines are not what is tested here
+        corekit::set_external_trace_mask(0); // the lines are not what is tested here
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(ExternalTrackRebindThreads, RebindingRacesFrameInput)
     velo::IRTPChannel* channel = nullptr;
     ASSERT_EQ(pack->GetRTPChannel(&channel), ZEQ_S_OK);
     ASSERT_NE(channel, nullptr);
-    channel->AddRef();   // the track hands it out without one
+    channel->AddRef(); // the track hands it out without one
     constexpr uint32_t kW = 64;
     constexpr uint32_t kH = 36;
     std::atomic<bool> done{false};

@@ -112,10 +112,7 @@ CRkThreadQueue& Thread0Queue()
     return *queue;
 }
 
-CRkThreadQueue::CRkThreadQueue(bool permanent) : m_bPermanent(permanent), m_bOpen(permanent)
-{
-    RegisterQueue(this);
-}
+CRkThreadQueue::CRkThreadQueue(bool permanent) : m_bPermanent(permanent), m_bOpen(permanent) { RegisterQueue(this); }
 
 CRkThreadQueue* CRkThreadQueue::Current() { return t_currentQueue; }
 
@@ -165,7 +162,7 @@ int CRkThreadQueue::SendEvent(IRkEvent* event, int /*flags*/)
     }
     while (m_uCompleted <= ticket) {
         if (ticket >= m_uDisposedFrom && ticket < m_uDisposedTo)
-            return -1;  // disposed of unrun by CloseAndDispose
+            return -1; // disposed of unrun by CloseAndDispose
         if (m_eMode != Thread0Mode::Worker && m_runner == std::thread::id()) {
             ClaimRunner(lock);
             RunHereLocked(lock, false, [this, ticket] { return m_uCompleted > ticket; });
@@ -292,9 +289,7 @@ int CRkThreadQueue::RunQueue()
 void CRkThreadQueue::WaitIdle()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] {
-        return m_eMode != Thread0Mode::Worker || (m_events.empty() && m_iRunning == 0);
-    });
+    m_changed.wait(lock, [this] { return m_eMode != Thread0Mode::Worker || (m_events.empty() && m_iRunning == 0); });
 }
 
 int CRkThreadQueue::Pending()
@@ -334,7 +329,7 @@ void CRkThreadQueue::ClaimRunner(std::unique_lock<std::mutex>& lock)
 bool CRkThreadQueue::ClaimRunnerIfFree(std::unique_lock<std::mutex>& lock)
 {
     if (m_runner == std::this_thread::get_id())
-        return false;  // already running the queue further up this thread
+        return false; // already running the queue further up this thread
     ClaimRunner(lock);
     return true;
 }
@@ -557,7 +552,7 @@ void CRkThreadQueue::WorkerLoop(std::shared_ptr<bool> stop)
         }
         const long long earliest = EarliestDueLocked();
         if (earliest == kNoDue || get_mock_time() != kMockTimeUnset)
-            m_wake.wait(lock);  // the test clock moves only when told to
+            m_wake.wait(lock); // the test clock moves only when told to
         else
             m_wake.wait_for(lock, std::chrono::microseconds(earliest - now));
     }

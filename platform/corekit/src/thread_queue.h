@@ -100,8 +100,8 @@ private:
     // Fires one tick of `entry` without holding the lock (runner only).
     void FireTimer(std::unique_lock<std::mutex>& lock, const std::shared_ptr<TimerEntry>& entry, long long now);
     // A scheduled timer that is due at `now` and not in `skip`, or null.
-    [[nodiscard]] std::shared_ptr<TimerEntry> DueTimerLocked(
-        long long now, const std::vector<std::shared_ptr<TimerEntry>>& skip) const;
+    [[nodiscard]] std::shared_ptr<TimerEntry>
+    DueTimerLocked(long long now, const std::vector<std::shared_ptr<TimerEntry>>& skip) const;
     [[nodiscard]] long long EarliestDueLocked() const;
     void RemoveTimerLocked(TimerEntry* entry);
     void DropTimersLocked();
@@ -118,8 +118,8 @@ private:
 
     const bool m_bPermanent;
     std::mutex m_mutex;
-    std::condition_variable m_wake;     // the worker: work, a stop or the clock
-    std::condition_variable m_changed;  // events done, ticks done, runner free, idle
+    std::condition_variable m_wake;    // the worker: work, a stop or the clock
+    std::condition_variable m_changed; // events done, ticks done, runner free, idle
     std::deque<Queued> m_events;
     std::vector<std::shared_ptr<TimerEntry>> m_timers;
     testing::Thread0Mode m_eMode = testing::Thread0Mode::Worker;
@@ -128,10 +128,10 @@ private:
     std::thread m_worker;
     std::thread::id m_workerId;
     std::shared_ptr<bool> m_workerStop;
-    std::thread::id m_runner;  // the thread running the queue's work now
-    int m_iRunning = 0;        // events and ticks running now
+    std::thread::id m_runner; // the thread running the queue's work now
+    int m_iRunning = 0;       // events and ticks running now
     uint64_t m_uNextTicket = 0;
-    uint64_t m_uCompleted = 0;  // events run, in ticket order
+    uint64_t m_uCompleted = 0; // events run, in ticket order
     std::atomic<int> m_failPosts{0};
     std::string m_name;
     // Tickets disposed of unrun by CloseAndDispose: [from, to).

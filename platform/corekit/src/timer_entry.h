@@ -18,14 +18,13 @@ struct TimerEntry {
     CRkThreadQueue* const queue;
     int remaining;         // ticks still to come; 0 repeats until cancelled
     long long dueUs;       // next tick, on the framework's clock
-    bool scheduled = true;  // in the queue's timer list
+    bool scheduled = true; // in the queue's timer list
     bool firing = false;
     std::thread::id firingThread;
 
     TimerEntry(CRkTimerWrapperID* t, CRkTimerWrapperIDSink* s, long long interval, CRkThreadQueue* q, int count)
         : timer(t), sink(s), intervalUs(interval), queue(q), remaining(count), dueUs(0)
-    {
-    }
+    {}
 };
 
 } // namespace detail

@@ -93,8 +93,8 @@ bool TraceCapture::Has(const std::string& text) const
 bool TraceCapture::Contains(const std::string& fragment) const
 {
     auto lines = Lines();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const TraceRecord& r) { return r.text.find(fragment) != std::string::npos; });
+    return std::any_of(
+        lines.begin(), lines.end(), [&](const TraceRecord& r) { return r.text.find(fragment) != std::string::npos; });
 }
 
 void TraceCapture::Clear()

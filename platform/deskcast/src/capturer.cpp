@@ -132,8 +132,8 @@ int32_t ShareCapturer::Transition(const char* call, std::initializer_list<zeq::S
 int32_t ShareCapturer::Start()
 {
     RunCallHook(0);
-    const int32_t result = Transition("Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED},
-                                      zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, true, true);
+    const int32_t result = Transition(
+        "Start", {zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED}, zeq::SHARE_CAPTURE_ENGINE_STATUS_CAPTURING, true, true);
     if (result != 0)
         return result;
     std::lock_guard<std::mutex> lock(SceneMutex());
@@ -265,26 +265,26 @@ int32_t ShareCapturer::SetCaptureMaxFrameSize(uint32_t width, uint32_t height)
     return Note("SetCaptureMaxFrameSize(" + std::to_string(width) + "," + std::to_string(height) + ")");
 }
 
-#define DESKCAST_WINDOW_TARGET(Name, set, add)                              \
-    int32_t ShareCapturer::Name(void* window)                               \
-    {                                                                       \
-        std::lock_guard<std::mutex> lock(SceneMutex());                     \
-        Update(set, reinterpret_cast<intptr_t>(window), add);               \
-        return Note(#Name "(" + Handle(window) + ")");                      \
+#define DESKCAST_WINDOW_TARGET(Name, set, add)                                                                         \
+    int32_t ShareCapturer::Name(void* window)                                                                          \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(SceneMutex());                                                                \
+        Update(set, reinterpret_cast<intptr_t>(window), add);                                                          \
+        return Note(#Name "(" + Handle(window) + ")");                                                                 \
     }
-#define DESKCAST_CLASS_TARGET(Name, set, add)                               \
-    int32_t ShareCapturer::Name(const char* className)                      \
-    {                                                                       \
-        std::lock_guard<std::mutex> lock(SceneMutex());                     \
-        Update(set, Text(className), add);                                  \
-        return Note(#Name "(" + Text(className) + ")");                     \
+#define DESKCAST_CLASS_TARGET(Name, set, add)                                                                          \
+    int32_t ShareCapturer::Name(const char* className)                                                                 \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(SceneMutex());                                                                \
+        Update(set, Text(className), add);                                                                             \
+        return Note(#Name "(" + Text(className) + ")");                                                                \
     }
-#define DESKCAST_PROCESS_TARGET(Name, set, add)                             \
-    int32_t ShareCapturer::Name(uint32_t processId)                         \
-    {                                                                       \
-        std::lock_guard<std::mutex> lock(SceneMutex());                     \
-        Update(set, processId, add);                                        \
-        return Note(#Name "(" + std::to_string(processId) + ")");           \
+#define DESKCAST_PROCESS_TARGET(Name, set, add)                                                                        \
+    int32_t ShareCapturer::Name(uint32_t processId)                                                                    \
+    {                                                                                                                  \
+        std::lock_guard<std::mutex> lock(SceneMutex());                                                                \
+        Update(set, processId, add);                                                                                   \
+        return Note(#Name "(" + std::to_string(processId) + ")");                                                      \
     }
 
 DESKCAST_WINDOW_TARGET(AddSharedWindow, m_sharedWindows, true)
@@ -466,8 +466,8 @@ int32_t ShareCapturer::SetOption(int32_t id, void* value, uint32_t size)
 int32_t ShareCapturer::ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
-    const std::string entry = "ShareConfig(" + std::to_string(static_cast<int32_t>(option)) + "," +
-                              OptionValue(value, size) + ")";
+    const std::string entry =
+        "ShareConfig(" + std::to_string(static_cast<int32_t>(option)) + "," + OptionValue(value, size) + ")";
     if (!value || size == 0)
         return Note(entry, kInvalid);
     const auto* bytes = static_cast<const uint8_t*>(value);

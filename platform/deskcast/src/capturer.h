@@ -104,7 +104,7 @@ public:
         int32_t a = 0, b = 0, c = 0, d = 0;
         void* detail = nullptr;
         std::vector<long> windows;
-        bool nullWindows = false;  // the array handed over is null
+        bool nullWindows = false; // the array handed over is null
         uint64_t sequence = 0;
     };
     // Queues `notice` for the capture thread (started when there is none);
@@ -159,7 +159,7 @@ private:
     uint32_t m_uCallId = 0;
     int32_t m_iSessionType = 0;
     int32_t m_iConfigValue = 0;
-    std::vector<std::pair<int32_t, uint64_t>> m_vecSources;  // held in the scene
+    std::vector<std::pair<int32_t, uint64_t>> m_vecSources; // held in the scene
     std::set<int64_t> m_sharedWindows, m_unsharedWindows, m_annotationWindows, m_transparentWindows;
     std::set<std::string> m_annotationClasses, m_transparentClasses;
     std::set<uint32_t> m_sharedProcesses, m_unsharedProcesses, m_annotationProcesses;
@@ -169,7 +169,7 @@ private:
     bool m_bPortionSelected = false;
     zeq::TAVRect m_rcPortion{0, 0, 0, 0};
     uint64_t m_uFilterSeq = 0;
-    std::map<std::string, int64_t> m_settings;       // mode, background, fps, ...
+    std::map<std::string, int64_t> m_settings; // mode, background, fps, ...
     std::map<int32_t, std::vector<uint8_t>> m_options;
     std::map<int32_t, std::vector<uint8_t>> m_shareConfig;
     // The previous frame, for the update rectangle of the next.

@@ -25,10 +25,13 @@ class CapturedFrame final : public zeq::IShareFrame {
 public:
     CapturedFrame(zeq::ShareFrameBuffer* buffer, uint8_t* data, int32_t width, int32_t height, uint32_t timestamp,
                   void* nativeImage)
-        : m_pBuffer(buffer), m_pData(data), m_iWidth(width), m_iHeight(height), m_uTimestamp(timestamp),
+        : m_pBuffer(buffer),
+          m_pData(data),
+          m_iWidth(width),
+          m_iHeight(height),
+          m_uTimestamp(timestamp),
           m_pNativeImage(nativeImage)
-    {
-    }
+    {}
     zeq::ShareFrameBuffer* GetFrameBuffer() override { return m_pBuffer; }
     void* GetNativeImage() override { return m_pNativeImage; }
     uint32_t GetTimestamp() override { return m_uTimestamp; }
@@ -57,8 +60,8 @@ void Fill(std::vector<uint32_t>& pixels, int32_t width, const zeq::TAVRect& area
     const int32_t top = std::max(area.top, clip.top), bottom = std::min(area.bottom, clip.bottom);
     for (int32_t y = top; y < bottom; ++y)
         for (int32_t x = left; x < right; ++x)
-            pixels[static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) + static_cast<size_t>(x - clip.left)] =
-                colour;
+            pixels[static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) +
+                   static_cast<size_t>(x - clip.left)] = colour;
 }
 
 // The bounding box of what differs; empty when nothing does.
@@ -87,8 +90,8 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
     const Window* alone = nullptr;
     std::set<uint32_t> processes;
     switch (static_cast<int32_t>(m_eType)) {
-    case 1:  // user: the portion
-    case 2:  // desktop: the portion, or the display
+    case 1: // user: the portion
+    case 2: // desktop: the portion, or the display
         if (m_bPortionSelected) {
             area = m_rcPortion;
         } else if (m_eType == 2) {
@@ -99,7 +102,7 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
             area = display->rect;
         }
         break;
-    case 3: {  // application: the bounding box of its processes' windows
+    case 3: { // application: the bounding box of its processes' windows
         processes.insert(m_sharedProcesses.begin(), m_sharedProcesses.end());
         for (const auto& source : m_vecSources)
             if (source.first == zeq::ShareSourceTypeApplication)
@@ -115,14 +118,15 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
         }
         break;
     }
-    case 4:  // window: the first shared window that exists
+    case 4: // window: the first shared window that exists
         for (int64_t handle : m_sharedWindows)
             if ((alone = scene.FindWindow(handle)) != nullptr)
                 break;
         if (alone)
             area = alone->rect;
         break;
-    default: break;
+    default:
+        break;
     }
     // Nothing is captured beyond the screen.
     if (scene.displays.empty())
@@ -170,8 +174,8 @@ void ShareCapturer::FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int
     if (maxWidth == m_settings.end() || maxHeight == m_settings.end() || maxWidth->second <= 0 ||
         maxHeight->second <= 0 || (width <= maxWidth->second && height <= maxHeight->second))
         return;
-    const double scale = std::min(static_cast<double>(maxWidth->second) / width,
-                                  static_cast<double>(maxHeight->second) / height);
+    const double scale =
+        std::min(static_cast<double>(maxWidth->second) / width, static_cast<double>(maxHeight->second) / height);
     const int32_t w = std::max(1, static_cast<int32_t>(width * scale));
     const int32_t h = std::max(1, static_cast<int32_t>(height * scale));
     std::vector<uint32_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h));

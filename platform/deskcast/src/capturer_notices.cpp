@@ -33,8 +33,12 @@ uint64_t ShareCapturer::QueueNoticeLocked(Notice notice)
 void ShareCapturer::CallSink(zeq::IShareCaptureEngineSink* sink, Notice& notice)
 {
     switch (notice.kind) {
-    case Notice::Status: sink->OnCaptureStatusChanged(static_cast<zeq::SHARE_CAPTURE_ENGINE_STATUS>(notice.a)); break;
-    case Notice::Error: sink->OnError(notice.a); break;
+    case Notice::Status:
+        sink->OnCaptureStatusChanged(static_cast<zeq::SHARE_CAPTURE_ENGINE_STATUS>(notice.a));
+        break;
+    case Notice::Error:
+        sink->OnError(notice.a);
+        break;
     case Notice::Event:
         sink->OnCaptureEvent(static_cast<zeq::ZeqShareCaptureEvent>(notice.a), notice.b, notice.detail);
         break;
@@ -43,13 +47,16 @@ void ShareCapturer::CallSink(zeq::IShareCaptureEngineSink* sink, Notice& notice)
         sink->OnCaptureDisplaySizeChanged(size);
         break;
     }
-    case Notice::Position: sink->OnCapturePositionChanged(notice.a, notice.b, notice.c, notice.d); break;
-    case Notice::Windows:
-        sink->OnCapturedWindowChanged(notice.nullWindows || notice.windows.empty() ? nullptr : notice.windows.data(),
-                                      notice.nullWindows ? static_cast<uint32_t>(notice.a)
-                                                         : static_cast<uint32_t>(notice.windows.size()));
+    case Notice::Position:
+        sink->OnCapturePositionChanged(notice.a, notice.b, notice.c, notice.d);
         break;
-    default: break;
+    case Notice::Windows:
+        sink->OnCapturedWindowChanged(
+            notice.nullWindows || notice.windows.empty() ? nullptr : notice.windows.data(),
+            notice.nullWindows ? static_cast<uint32_t>(notice.a) : static_cast<uint32_t>(notice.windows.size()));
+        break;
+    default:
+        break;
     }
 }
 

@@ -74,8 +74,8 @@ __attribute__((visibility("default"))) int32_t EnableScreenShareDump(bool enable
     State().bDumpEnabled = enable;
     return 0;
 }
-__attribute__((visibility("default"))) zeq::IShareSourceEnumerator* CreateShareSourceEnumerator(zeq::ShareSourceType type,
-                                                                                              bool autoUpdate)
+__attribute__((visibility("default"))) zeq::IShareSourceEnumerator*
+CreateShareSourceEnumerator(zeq::ShareSourceType type, bool autoUpdate)
 {
     if (type != zeq::ShareSourceTypeApplication && type != zeq::ShareSourceTypeDesktop)
         return nullptr;
@@ -162,7 +162,7 @@ __attribute__((visibility("default"))) int32_t SetContentSharingPickerSink(zeq::
     return 0;
 }
 __attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool activate,
-                                                                           zeq::ShareContentPickingMode mode)
+                                                                            zeq::ShareContentPickingMode mode)
 {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().bPickerActive = activate;
@@ -170,7 +170,7 @@ __attribute__((visibility("default"))) int32_t ActivateContentSharingPicker(bool
     return 0;
 }
 __attribute__((visibility("default"))) int32_t HandleShareCaptureEvent(zeq::ZeqShareCaptureEvent event, int data,
-                                                                      void* detail)
+                                                                       void* detail)
 {
     std::lock_guard<std::mutex> lock(State().mutex);
     ++State().iHandledEvents;
@@ -186,7 +186,7 @@ __attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExclude
     return deskcast::UpdateExclusion(deskcast::TheScene().pickerExcludedWindows, change, window);
 }
 __attribute__((visibility("default"))) int32_t UpdateContentSharingPickerExcludedApplication(int change,
-                                                                                           uint32_t application)
+                                                                                             uint32_t application)
 {
     std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
     return deskcast::UpdateExclusion(deskcast::TheScene().pickerExcludedApplications, change, application);
@@ -202,8 +202,8 @@ __attribute__((visibility("default"))) int32_t StartWaylandSharingSession(const 
     return 0;
 }
 __attribute__((visibility("default"))) int32_t StopWaylandSharingSession(uint32_t) { return 0; }
-__attribute__((visibility("default"))) int32_t ConfigureContentSharingPicker(bool enable,
-                                                                            zeq::_ShareContentPickerConfigParam* config)
+__attribute__((visibility("default"))) int32_t
+ConfigureContentSharingPicker(bool enable, zeq::_ShareContentPickerConfigParam* config)
 {
     if (!config)
         return ZEQ_E_INVALIDARG;

@@ -12,10 +12,7 @@ std::atomic<int> g_nAeroMode{-1};
 
 namespace deskcast {
 
-int32_t ModuleShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t)
-{
-    return g_nFailNextShareConfig.exchange(0);
-}
+int32_t ModuleShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t) { return g_nFailNextShareConfig.exchange(0); }
 
 int32_t ModuleEnableChangeAeroMode(bool enable)
 {

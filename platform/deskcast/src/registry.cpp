@@ -45,7 +45,7 @@ int32_t DestroyCapturer(zeq::IShareCaptureEngine* engine)
             return ZEQ_E_INVALIDARG;
         ShareCapturer* capturer = *it;
         live.erase(it);
-        ShareCapturer::Destroy(capturer, lock);  // gives its sources back to the scene
+        ShareCapturer::Destroy(capturer, lock); // gives its sources back to the scene
     }
     // A thread left by a capturer destroyed from its own sink call ends
     // soon; it needs the scene's mutex to go.
@@ -118,10 +118,17 @@ void RunCallHook(int call)
 int32_t UpdateExclusion(std::set<uint32_t>& set, int change, uint32_t value)
 {
     switch (change) {
-    case 1: set.insert(value); return 0;
-    case -1: set.erase(value); return 0;
-    case 0: set.clear(); return 0;
-    default: return ZEQ_E_INVALIDARG;
+    case 1:
+        set.insert(value);
+        return 0;
+    case -1:
+        set.erase(value);
+        return 0;
+    case 0:
+        set.clear();
+        return 0;
+    default:
+        return ZEQ_E_INVALIDARG;
     }
 }
 

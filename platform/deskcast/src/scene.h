@@ -28,7 +28,7 @@ struct Window {
     zeq::TAVRect rect;
     int32_t zOrder;
     uint32_t colour;
-    zeq::TAVRect changingRegion;  // relative to the window's top-left corner
+    zeq::TAVRect changingRegion; // relative to the window's top-left corner
     bool visible = true;
 };
 

@@ -37,7 +37,8 @@ void FillInWindow(Canvas& canvas, const Window& window, const zeq::TAVRect& rect
     const auto width = static_cast<size_t>(canvas.area.right - canvas.area.left);
     for (int32_t y = top; y < bottom; ++y)
         for (int32_t x = left; x < right; ++x)
-            canvas.pixels[static_cast<size_t>(y - canvas.area.top) * width + static_cast<size_t>(x - canvas.area.left)] =
+            canvas
+                .pixels[static_cast<size_t>(y - canvas.area.top) * width + static_cast<size_t>(x - canvas.area.left)] =
                 colour;
 }
 
@@ -92,7 +93,8 @@ void PaintMovingPicture(Canvas& canvas, uint32_t frame)
         const uint32_t row = Mix(static_cast<uint32_t>(y));
         for (int32_t x = canvas.area.left; x < canvas.area.right; ++x) {
             const uint32_t grey = Mix(row ^ (static_cast<uint32_t>(x) + 8u * frame)) & 0xFFu;
-            canvas.pixels[static_cast<size_t>(y - canvas.area.top) * width + static_cast<size_t>(x - canvas.area.left)] =
+            canvas
+                .pixels[static_cast<size_t>(y - canvas.area.top) * width + static_cast<size_t>(x - canvas.area.left)] =
                 0xFF000000u | grey * 0x010101u;
         }
     }

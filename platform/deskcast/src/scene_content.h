@@ -8,9 +8,9 @@ namespace deskcast {
 
 // What the generated desktop shows (DeskcastTesting_SetDesktopContent).
 enum DesktopContent : int {
-    kDefaultContent = 0,  // windows with a ticker that changes with every frame
-    kTextContent = 1,     // still text; a blinking caret and a clock change
-    kVideoContent = 2,    // a pattern over everything that moves with every frame
+    kDefaultContent = 0, // windows with a ticker that changes with every frame
+    kTextContent = 1,    // still text; a blinking caret and a clock change
+    kVideoContent = 2,   // a pattern over everything that moves with every frame
 };
 
 // A picture being composed: the BGRA pixels of `area` (screen coordinates),

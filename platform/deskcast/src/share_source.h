@@ -84,7 +84,7 @@ private:
     const zeq::ShareSourceType m_eType;
     const bool m_bAutoUpdate;
     zeq::IShareSourceEnumSink* m_pSink = nullptr;
-    std::vector<ShareSource*> m_vecSources;  // one reference each
+    std::vector<ShareSource*> m_vecSources; // one reference each
     // What the sink was last told of, the events waiting for it and the
     // notification thread; all under the scene's mutex.
     std::vector<uint64_t> m_knownIds;

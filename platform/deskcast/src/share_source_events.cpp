@@ -18,7 +18,10 @@ std::vector<ShareSourceEnumerator*>& LiveEnumeratorsLocked()
     return live;
 }
 
-bool Contains(const std::vector<uint64_t>& ids, uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool Contains(const std::vector<uint64_t>& ids, uint64_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 } // namespace
 
@@ -48,7 +51,7 @@ ShareSourceEnumerator::~ShareSourceEnumerator()
     }
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach();  // destroyed from its own sink call: the loop ends at once
+            m_thread.detach(); // destroyed from its own sink call: the loop ends at once
         else
             m_thread.join();
     }
@@ -73,7 +76,8 @@ std::vector<uint64_t> ShareSourceEnumerator::CurrentIdsLocked() const
     }
     // An application is a source while it has a window.
     for (const Process& p : scene.processes)
-        if (std::any_of(scene.windows.begin(), scene.windows.end(), [&](const Window& w) { return w.processId == p.id; }))
+        if (std::any_of(
+                scene.windows.begin(), scene.windows.end(), [&](const Window& w) { return w.processId == p.id; }))
             ids.push_back(p.id);
     return ids;
 }
@@ -166,8 +170,8 @@ extern "C" {
 // Makes every live source list of `type` tell its sink `event` with a
 // source of `id` (none when `withSource` is 0), on its notification
 // thread; the answer of the first list's sink, -1 without a list.
-__attribute__((visibility("default"))) int32_t DeskcastTesting_TellSourceEvent(int32_t type, int32_t event,
-                                                                               uint64_t id, int withSource)
+__attribute__((visibility("default"))) int32_t DeskcastTesting_TellSourceEvent(int32_t type, int32_t event, uint64_t id,
+                                                                               int withSource)
 {
     std::unique_lock<std::mutex> lock(deskcast::SceneMutex());
     const std::vector<deskcast::ShareSourceEnumerator*> live = deskcast::LiveEnumeratorsLocked();
@@ -176,8 +180,8 @@ __attribute__((visibility("default"))) int32_t DeskcastTesting_TellSourceEvent(i
     for (deskcast::ShareSourceEnumerator* enumerator : live) {
         if (static_cast<int32_t>(enumerator->GetSourceType()) != type)
             continue;
-        const int32_t told = enumerator->TellAndWaitLocked(lock, static_cast<zeq::SHARE_SOURCE_EVENT>(event), id,
-                                                            withSource != 0);
+        const int32_t told =
+            enumerator->TellAndWaitLocked(lock, static_cast<zeq::SHARE_SOURCE_EVENT>(event), id, withSource != 0);
         if (first)
             answer = told;
         first = false;

@@ -50,13 +50,13 @@ __attribute__((visibility("default"))) void DeskcastTesting_ResetScene()
 }
 
 __attribute__((visibility("default"))) int64_t DeskcastTesting_OpenWindow(uint32_t processId, const char* title,
-                                                                         zeq::TAVRect rect, uint32_t colour)
+                                                                          zeq::TAVRect rect, uint32_t colour)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     deskcast::Scene& scene = TheScene();
     const int64_t handle = scene.nextHandle++;
-    scene.windows.push_back(deskcast::Window{handle, title ? title : "", processId, rect, scene.nextZOrder++, colour,
-                                             zeq::TAVRect{16, 16, 80, 48}});
+    scene.windows.push_back(deskcast::Window{
+        handle, title ? title : "", processId, rect, scene.nextZOrder++, colour, zeq::TAVRect{16, 16, 80, 48}});
     if (!scene.FindProcess(processId))
         scene.processes.push_back(deskcast::Process{processId, "Process " + std::to_string(processId)});
     deskcast::SourcesChangedLocked();
@@ -67,7 +67,8 @@ __attribute__((visibility("default"))) int DeskcastTesting_CloseWindow(int64_t w
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     auto& windows = TheScene().windows;
-    auto it = std::find_if(windows.begin(), windows.end(), [&](const deskcast::Window& w) { return w.handle == window; });
+    auto it =
+        std::find_if(windows.begin(), windows.end(), [&](const deskcast::Window& w) { return w.handle == window; });
     if (it == windows.end())
         return -1;
     windows.erase(it);
@@ -140,8 +141,8 @@ __attribute__((visibility("default"))) zeq::IShareCaptureEngine* DeskcastTesting
     return index >= 0 && static_cast<size_t>(index) < live.size() ? live[static_cast<size_t>(index)] : nullptr;
 }
 
-__attribute__((visibility("default"))) int DeskcastTesting_CapturerCalls(zeq::IShareCaptureEngine* engine,
-                                                                         char* buffer, int length)
+__attribute__((visibility("default"))) int DeskcastTesting_CapturerCalls(zeq::IShareCaptureEngine* engine, char* buffer,
+                                                                         int length)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     deskcast::ShareCapturer* capturer = LiveCapturer(engine);
@@ -181,7 +182,7 @@ __attribute__((visibility("default"))) int DeskcastTesting_SetCapturerStatus(zeq
 }
 
 __attribute__((visibility("default"))) void DeskcastTesting_SetCallHook(int call, deskcast::CallHook hook,
-                                                                       void* context)
+                                                                        void* context)
 {
     deskcast::SetCallHook(call, hook, context);
 }
@@ -280,8 +281,8 @@ __attribute__((visibility("default"))) int DeskcastTesting_SetCaptureStatistics(
 {
     // Any rate is reported as given (a negative or NaN one too, for the
     // library's handling of them); a negative flag measures again.
-    const deskcast::StatisticsOverride values{loadFlag >= 0, loadFlag >= 0 ? fps : 0.0f,
-                                              static_cast<uint8_t>(loadFlag >= 0 ? loadFlag & 0xff : 0)};
+    const deskcast::StatisticsOverride values{
+        loadFlag >= 0, loadFlag >= 0 ? fps : 0.0f, static_cast<uint8_t>(loadFlag >= 0 ? loadFlag & 0xff : 0)};
     std::lock_guard<std::mutex> lock(SceneMutex());
     if (engine) {
         deskcast::ShareCapturer* capturer = LiveCapturer(engine);

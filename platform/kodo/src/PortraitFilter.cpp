@@ -54,9 +54,38 @@ public:
     {
         // First flag, second flag (the creation's value), the selector of
         // this kind, and the fixed fields.
-        const uint8_t defaults[kConfigSize] = {1, static_cast<uint8_t>(value != 0 ? 1 : 0), 0, 0, 0, 0, 0, 0,
+        const uint8_t defaults[kConfigSize] = {1,
+                                               static_cast<uint8_t>(value != 0 ? 1 : 0),
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               0,
                                                static_cast<uint8_t>(kind == testing::FilterKind::Portrait ? 1 : 0),
-                                               0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               0,
+                                               1,
+                                               0,
+                                               0,
+                                               0,
+                                               1,
+                                               0,
+                                               0,
+                                               0,
+                                               1,
+                                               0,
+                                               0,
+                                               0,
+                                               2,
+                                               0,
+                                               0,
+                                               0};
         std::memcpy(m_config, defaults, sizeof(m_config));
         filters::CountLive(kind, 1);
         Registry& registry = TheRegistry();
@@ -252,8 +281,8 @@ private:
         {
             Registry& registry = TheRegistry();
             std::lock_guard<std::mutex> lock(registry.mutex);
-            registry.filters.erase(std::remove(registry.filters.begin(), registry.filters.end(), this),
-                                   registry.filters.end());
+            registry.filters.erase(
+                std::remove(registry.filters.begin(), registry.filters.end(), this), registry.filters.end());
         }
         m_thread.Stop();
         if (m_pAllocator)
@@ -417,8 +446,7 @@ int32_t RaisePortraitBrb(const void* filter, bool brb)
 
 int32_t RaisePortraitEffectsStatus(const void* filter, bool active)
 {
-    return RaiseOnPortrait(filter,
-                           [active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
+    return RaiseOnPortrait(filter, [active](IVyrFerunFilterSink& sink) { (void)sink.OnEffectsStatusChanged(active); });
 }
 
 void WaitForMLEngineCallbacks()

@@ -10,8 +10,8 @@ struct SizedOption {
     int32_t id;
     size_t size;
 };
-constexpr SizedOption kSizedOptions[] = {{0, 1},  {2, 1},  {3, 1},   {4, 1},   {5, 1},   {24, 1},
-                                         {14, 4}, {16, 4}, {17, 4},  {19, 4},  {25, 4},  {26, 4},
+constexpr SizedOption kSizedOptions[] = {{0, 1},  {2, 1},   {3, 1},   {4, 1},   {5, 1},  {24, 1},
+                                         {14, 4}, {16, 4},  {17, 4},  {19, 4},  {25, 4}, {26, 4},
                                          {15, 8}, {18, 16}, {20, 24}, {21, 12}, {22, 12}};
 
 template <class V>

@@ -8,10 +8,10 @@ namespace kodo {
 
 // What the depacketiser did with the packets it was given.
 struct DepacketizerCounts {
-    uint64_t packets = 0;       // payloads seen
-    uint64_t unsupported = 0;   // interleaved-mode and undefined packet types, dropped
-    uint64_t unitsDropped = 0;  // access units lost to a gap or a broken packet, or skipped up to an IDR
-    uint64_t accessUnits = 0;   // complete access units handed on
+    uint64_t packets = 0;      // payloads seen
+    uint64_t unsupported = 0;  // interleaved-mode and undefined packet types, dropped
+    uint64_t unitsDropped = 0; // access units lost to a gap or a broken packet, or skipped up to an IDR
+    uint64_t accessUnits = 0;  // complete access units handed on
 };
 
 // One complete access unit in Annex B form (four-byte start codes).
@@ -39,8 +39,7 @@ public:
     // of H.264-SVC) are left out, so that the base layer remains.
     explicit CH264Depacketizer(bool skipSvcUnits) : m_bSkipSvc(skipSvcUnits) {}
 
-    void Add(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker,
-             const Sink& sink);
+    void Add(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker, const Sink& sink);
     // Forgets the unit being assembled and the sequence; waits for an IDR.
     void Reset();
     [[nodiscard]] const DepacketizerCounts& Counts() const { return m_counts; }

@@ -26,8 +26,8 @@ void CopyPlane(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStr
 
 } // namespace
 
-CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t label, int32_t threadMode,
-                               int32_t rawType, int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator)
+CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t label, int32_t threadMode, int32_t rawType,
+                               int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator)
     : m_iHandle(handle), m_iThreadMode(threadMode), m_depacketizer(codec == VYR_CODEC_H264_SVC)
 {
     m_report.channel = static_cast<IVyrVideoListenChannel*>(this);
@@ -42,8 +42,8 @@ CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t labe
     if (allocator) {
         allocator->AddRef();
         m_pAllocator = allocator;
-    } else if (CreateVideoSampleAllocator2(kAllocatorAlignment, &m_pAllocator, kAllocatorMaxSide,
-                                           kAllocatorMaxSide) != VYR_OK) {
+    } else if (CreateVideoSampleAllocator2(kAllocatorAlignment, &m_pAllocator, kAllocatorMaxSide, kAllocatorMaxSide) !=
+               VYR_OK) {
         m_pAllocator = nullptr;
     }
     if (m_iThreadMode == VYR_LISTEN_THREAD_OWN) {
@@ -105,8 +105,8 @@ int32_t CListenChannel::RemoveRender(void* render)
     IVyrVideoDeliverer* gone = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = std::find_if(m_renderers.begin(), m_renderers.end(),
-                               [render](const Renderer& r) { return r.key == render; });
+        auto it = std::find_if(
+            m_renderers.begin(), m_renderers.end(), [render](const Renderer& r) { return r.key == render; });
         if (it == m_renderers.end())
             return VYR_E_FAIL;
         gone = it->deliverer;
@@ -459,8 +459,7 @@ void CListenChannel::Run()
             if (!m_bClosed.load())
                 NotePacket(packet.facts);
             if (!m_bClosed.load())
-                Process(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp,
-                        packet.marker);
+                Process(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp, packet.marker);
         }
         lock.lock();
         m_bBusy = false;
@@ -599,8 +598,7 @@ IVyrVideoSample* CListenChannel::MakeSample(const DecodedPicture& picture, uint6
         const size_t bytes = plane == 0 ? w : (w + 1) / 2;
         const size_t rows = plane == 0 ? h : (h + 1) / 2;
         const int fromStride = picture.strides[plane == 0 ? 0 : 1];
-        CopyPlane(to, static_cast<size_t>(stride), picture.planes[plane], static_cast<size_t>(fromStride), bytes,
-                  rows);
+        CopyPlane(to, static_cast<size_t>(stride), picture.planes[plane], static_cast<size_t>(fromStride), bytes, rows);
     }
     return sample;
 }

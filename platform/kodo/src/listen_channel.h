@@ -192,9 +192,9 @@ private:
 
     std::atomic<bool> m_bExternalDecoder{false};
     std::atomic<bool> m_bIdrRequested{false};
-    std::atomic<uint32_t> m_uUnitLimit{0};    // 0: no bound
+    std::atomic<uint32_t> m_uUnitLimit{0}; // 0: no bound
     std::atomic<uint64_t> m_uMinBufferMs{0};
-    bool m_bHaveDecoded = false;               // under m_mutex
+    bool m_bHaveDecoded = false; // under m_mutex
     // Statistics, under m_mutex: packets lost to sequence gaps, and the
     // counters of the second running (from the window's start) and of the
     // last whole one.
@@ -207,10 +207,10 @@ private:
     bool m_bHaveLastSecond = false;
     double m_dLastSecondBitRate = 0.0;
     float m_fLastSecondFrameRate = 0.0f;
-    uint32_t m_uLatestDecodedTimestamp = 0;    // under m_mutex
+    uint32_t m_uLatestDecodedTimestamp = 0; // under m_mutex
 
     IVyrVideoListenChannelNotifySink* m_pSink = nullptr; // under m_mutex
-    IAVSyncListenController* m_pSync = nullptr;         // under m_mutex
+    IAVSyncListenController* m_pSync = nullptr;          // under m_mutex
     // The decode road's own, under m_decodeMutex.
     PacketFacts m_facts{};
     bool m_bHaveFacts = false;
@@ -223,7 +223,7 @@ private:
     size_t m_uReportedDepth = 0;
     // Also set by Start, under m_mutex.
     bool m_bIndicate = false;
-    uint64_t m_uBlockSinceMs = 0;    // last picture, or Start
+    uint64_t m_uBlockSinceMs = 0; // last picture, or Start
     bool m_bPacketSinceBlockMark = false;
     bool m_bBlocked = false;
     uint64_t m_uKeyFrameDeadlineMs = 0;
@@ -237,7 +237,7 @@ private:
     testing::ListenChannelReport m_report;
     std::vector<Renderer> m_renderers;
     std::vector<IVyrVideoTransport*> m_transports; // one reference each
-    velo::IRTPChannel* m_pRTPChannel = nullptr;     // one reference
+    velo::IRTPChannel* m_pRTPChannel = nullptr;    // one reference
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bClosed{false};
 

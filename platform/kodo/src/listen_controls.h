@@ -45,8 +45,8 @@ public:
     CListenChannelSet(const CListenChannelSet&) = delete;
     CListenChannelSet& operator=(const CListenChannelSet&) = delete;
 
-    [[nodiscard]] int32_t Create(const void* engine, uint32_t label, int32_t threadMode, int32_t rawType,
-                                 int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator,
+    [[nodiscard]] int32_t Create(const void* engine, uint32_t label, int32_t threadMode, int32_t rawType, int32_t codec,
+                                 int32_t appType, IVyrVideoSampleAllocator* allocator,
                                  IVyrVideoListenChannel** channel);
     [[nodiscard]] int32_t Delete(int32_t handle);
     void DeleteAll();

@@ -167,7 +167,8 @@ void CListenChannel::ReportSizes(uint32_t width, uint32_t height)
         std::lock_guard<std::mutex> lock(m_mutex);
         sink = m_pSink;
         if (m_report.renderSizeChanges > 0)
-            rendered = PackSize(static_cast<uint32_t>(m_report.renderWidth), static_cast<uint32_t>(m_report.renderHeight));
+            rendered =
+                PackSize(static_cast<uint32_t>(m_report.renderWidth), static_cast<uint32_t>(m_report.renderHeight));
         decodeChanged = decoded != m_report.decodeSizeReported;
         renderChanged = rendered != m_report.renderSizeReported;
         m_report.decodeSizeReported = decoded;
@@ -221,8 +222,8 @@ void CListenChannel::OnPicture(const DecodedPicture& picture, uint32_t timestamp
             const int fromStride = picture.strides[plane == 0 ? 0 : 1];
             m_held.planes[plane].resize(bytes * rows);
             for (size_t y = 0; y < rows; ++y)
-                std::memcpy(m_held.planes[plane].data() + y * bytes, picture.planes[plane] + y * static_cast<size_t>(fromStride),
-                            bytes);
+                std::memcpy(m_held.planes[plane].data() + y * bytes,
+                            picture.planes[plane] + y * static_cast<size_t>(fromStride), bytes);
         }
         m_bHolding = true;
         std::lock_guard<std::mutex> lock(m_mutex);

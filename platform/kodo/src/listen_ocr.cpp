@@ -23,8 +23,8 @@ int32_t CListenChannel::RequestOcr(IVyrVideoSample* sample, int32_t flags)
             sink = m_pSink;
         }
         if (sink)
-            (void)sink->OnOcrOutput(answer.id, answer.count, answer.status,
-                                    static_cast<zeq::_tagOcrLine*>(answer.lines));
+            (void)sink->OnOcrOutput(
+                answer.id, answer.count, answer.status, static_cast<zeq::_tagOcrLine*>(answer.lines));
         return VYR_OK;
     };
     if (m_iThreadMode != VYR_LISTEN_THREAD_OWN) {

@@ -92,8 +92,8 @@ void CListenChannel::RestartSecondIfDueLocked(uint64_t bytesBefore)
         return;
     const double seconds = static_cast<double>(elapsed) / static_cast<double>(kSecondMs);
     m_dLastSecondBitRate = static_cast<double>(bytesBefore - m_uSecondStartBytes) * 8.0 / seconds;
-    m_fLastSecondFrameRate = static_cast<float>(
-        static_cast<double>(m_report.picturesDecoded - m_uSecondStartPictures) / seconds);
+    m_fLastSecondFrameRate =
+        static_cast<float>(static_cast<double>(m_report.picturesDecoded - m_uSecondStartPictures) / seconds);
     m_bHaveLastSecond = true;
     RestartSecondLocked(now, bytesBefore);
 }

@@ -25,8 +25,7 @@ class StreamWriter {
 public:
     StreamWriter(TestStream& stream, const TestStreamOptions& options)
         : m_stream(stream), m_options(options), m_sequence(options.firstSequence)
-    {
-    }
+    {}
 
     void Frame(const std::vector<velo::NalUnit>& nals, uint32_t frame, uint32_t timestamp)
     {
@@ -58,8 +57,8 @@ public:
                 for (size_t pos = 1; pos < nal.uSize;) {
                     const size_t bytes = std::min(chunk, nal.uSize - pos);
                     const bool end = pos + bytes == nal.uSize;
-                    std::vector<uint8_t> p{indicator, static_cast<uint8_t>((pos == 1 ? 0x80 : 0) | (end ? 0x40 : 0) |
-                                                                           Type(nal))};
+                    std::vector<uint8_t> p{
+                        indicator, static_cast<uint8_t>((pos == 1 ? 0x80 : 0) | (end ? 0x40 : 0) | Type(nal))};
                     p.insert(p.end(), nal.pData + pos, nal.pData + pos + bytes);
                     Emit(std::move(p), last && end, kFuA);
                     pos += bytes;
@@ -151,8 +150,8 @@ std::vector<uint8_t> TestPicture(uint32_t width, uint32_t height, uint32_t frame
     std::vector<uint8_t> bytes(size_t{width} * height * 3 / 2);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            bytes[size_t{y} * width + x] = static_cast<uint8_t>(
-                40 + 80 * (1 + std::sin((x + 3.0 * frame) / 17.0)) * (0.6 + 0.4 * std::cos((y + frame) / 23.0)));
+            bytes[size_t{y} * width + x] = static_cast<uint8_t>(40 + 80 * (1 + std::sin((x + 3.0 * frame) / 17.0)) *
+                                                                         (0.6 + 0.4 * std::cos((y + frame) / 23.0)));
     const size_t luma = size_t{width} * height;
     for (size_t i = 0; i < luma / 4; ++i) {
         bytes[luma + i] = static_cast<uint8_t>(110 + (i / 8 + frame) % 20);
@@ -205,8 +204,8 @@ TestStream BuildTestStream(const TestStreamOptions& options)
             unit.insert(unit.end(), layer.pBsBuf, layer.pBsBuf + bytes);
         }
         std::vector<velo::NalUnit> nals;
-        (void)velo::ForEachNalUnit(unit.data(), unit.size(),
-                                   [&nals](const velo::NalUnit& nal, bool) { nals.push_back(nal); });
+        (void)velo::ForEachNalUnit(
+            unit.data(), unit.size(), [&nals](const velo::NalUnit& nal, bool) { nals.push_back(nal); });
         const auto timestamp = static_cast<uint32_t>(options.firstTimestamp + ms * (kRtpClock / 1000));
         writer.Frame(nals, frame, timestamp);
         stream.units.back() = std::move(unit);

@@ -59,12 +59,12 @@ Planes PlanesOf(IVyrVideoSample* sample, const video_frame_struct_& format)
 class PersonMask {
 public:
     PersonMask(int64_t width, int64_t height, float edgeSigma)
-        : m_cx(static_cast<double>(width) / 2), m_cy(static_cast<double>(height) / 2),
+        : m_cx(static_cast<double>(width) / 2),
+          m_cy(static_cast<double>(height) / 2),
           m_rx(std::max(1.0, static_cast<double>(width) * kPersonHalfWidth)),
           m_ry(std::max(1.0, static_cast<double>(height) * kPersonHalfHeight)),
           m_soft(std::clamp(static_cast<double>(std::isfinite(edgeSigma) ? edgeSigma : 0.0f), 0.0, 4.0) * 0.25)
-    {
-    }
+    {}
 
     double Keep(double x, double y) const
     {

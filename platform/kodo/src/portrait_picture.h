@@ -9,11 +9,11 @@ namespace kodo {
 
 // What a portrait filter does to one picture.
 struct PortraitLook {
-    int32_t mode = 3;          // 0 blur, 1 and 2 replacement, anything else none
-    float blurSigma = 0.0f;    // the blur's box radius in pixels (at least 1)
-    float edgeSigma = 0.0f;    // width of the soft edge around the person
-    float gamma = 1.0f;        // applied to the background
-    std::shared_ptr<const std::vector<uint8_t>> background;  // null: none
+    int32_t mode = 3;                                       // 0 blur, 1 and 2 replacement, anything else none
+    float blurSigma = 0.0f;                                 // the blur's box radius in pixels (at least 1)
+    float edgeSigma = 0.0f;                                 // width of the soft edge around the person
+    float gamma = 1.0f;                                     // applied to the background
+    std::shared_ptr<const std::vector<uint8_t>> background; // null: none
     video_frame_stride_struct_ backgroundFormat{};
 };
 

@@ -71,9 +71,10 @@ int32_t CropAndDeliver(IVyrVideoSample* sample, const video_frame_struct_& outpu
         const int64_t shift = plane ? 1 : 0;
         const auto rowBytes = static_cast<size_t>(cw >> shift);
         for (int64_t row = 0; row < (ch >> shift); ++row)
-            std::memcpy(to + static_cast<uint64_t>(row) * toStride,
-                        from + static_cast<uint64_t>((top >> shift) + row) * fromStride + static_cast<uint64_t>(left >> shift),
-                        rowBytes);
+            std::memcpy(
+                to + static_cast<uint64_t>(row) * toStride,
+                from + static_cast<uint64_t>((top >> shift) + row) * fromStride + static_cast<uint64_t>(left >> shift),
+                rowBytes);
     }
     DeliverAll(target, deliverers);
     target->Release();

@@ -25,7 +25,7 @@ void Target(int32_t degrees, uint64_t x, uint64_t y, uint64_t w, uint64_t h, uin
         tx = w - 1 - x;
         ty = h - 1 - y;
         break;
-    default:   // 270
+    default: // 270
         tx = y;
         ty = w - 1 - x;
         break;

@@ -29,8 +29,8 @@ int32_t NewSampleOf(const video_frame_struct_& format, IVyrVideoSample** sample)
 bool PlanesOf(IVyrVideoSample* from, IVyrVideoSample* to, uint32_t plane, PlanePair& out)
 {
     return from->GetPlaneDataPointer(plane, &out.from) == VYR_OK && to->GetPlaneDataPointer(plane, &out.to) == VYR_OK &&
-           from->GetPlaneStride(plane, &out.fromStride) == VYR_OK && to->GetPlaneStride(plane, &out.toStride) == VYR_OK &&
-           out.from && out.to;
+           from->GetPlaneStride(plane, &out.fromStride) == VYR_OK &&
+           to->GetPlaneStride(plane, &out.toStride) == VYR_OK && out.from && out.to;
 }
 
 } // namespace kodo

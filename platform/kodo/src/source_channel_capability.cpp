@@ -55,8 +55,7 @@ bool PreferredCapabilityChanged(const st_VyrSourceConfigParams& config, const st
 {
     if (list.empty())
         return false;
-    const VyrCameraCapability now =
-        PreferredCapability(config, list.data(), static_cast<uint32_t>(list.size()));
+    const VyrCameraCapability now = PreferredCapability(config, list.data(), static_cast<uint32_t>(list.size()));
     if (std::memcmp(&now, &last, sizeof now) == 0)
         return false;
     last = now;

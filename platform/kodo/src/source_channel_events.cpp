@@ -62,7 +62,7 @@ int32_t SourceChannelEvents::UpdateStreamInfo(const tagStreamInfo* info)
     if (const int32_t answer = Enter(testing::SourceEvent::StreamInfo))
         return answer;
     m_report.streamInfo = *info;
-    m_report.streamInfo.pVIDs = nullptr;  // valid only during the call
+    m_report.streamInfo.pVIDs = nullptr; // valid only during the call
     m_report.vids.assign(info->pVIDs, info->pVIDs + (info->pVIDs ? info->uVIDCount : 0));
     return VYR_OK;
 }

@@ -23,10 +23,7 @@ ProviderRegistry& Providers()
     return *registry;
 }
 
-const void* ChannelKey(const IVyrVideoSourceChannel& owner)
-{
-    return &owner;
-}
+const void* ChannelKey(const IVyrVideoSourceChannel& owner) { return &owner; }
 
 } // namespace
 

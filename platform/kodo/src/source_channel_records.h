@@ -22,9 +22,9 @@ inline int32_t DefaultEncoderCapability(int64_t& value, void* data, uint32_t siz
         return VYR_E_INVALIDARG;
     uint8_t record[kCapabilityRecordSize] = {};
     const uint32_t words[] = {0x42e01f, 108000, 3600, 30, 2500000, 1200, 3600};
-    std::memcpy(record, words, sizeof words);   // ProfileLevelID to MaxDPB
+    std::memcpy(record, words, sizeof words); // ProfileLevelID to MaxDPB
     const uint32_t vids = 1;
-    record[28] = 0;                              // one VID: 0
+    record[28] = 0; // one VID: 0
     std::memcpy(record + 36, &vids, 4);
     const uint32_t width = 1280;
     const uint32_t height = 720;

@@ -17,9 +17,9 @@ constexpr int32_t kParamContentDetectStatus = 0x10016;
 
 // What a screen channel's content detection has to report after a picture.
 struct ContentReports {
-    int32_t type = 0;             // a newly decided type, 0 for none
-    uint64_t detectionMs = 0;     // when it was decided (ContentClockMs)
-    bool mqeInfo = false;         // a second of media passed
+    int32_t type = 0;         // a newly decided type, 0 for none
+    uint64_t detectionMs = 0; // when it was decided (ContentClockMs)
+    bool mqeInfo = false;     // a second of media passed
 };
 
 // The content detection of one source channel: runs while detection is

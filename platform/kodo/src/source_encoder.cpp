@@ -28,7 +28,7 @@ constexpr int64_t kDefaultMaxPayload = 1200;
 // least this large whatever the payload size; larger NAL units leave as
 // FU-A fragments.
 constexpr int64_t kSmallestSlice = 420;
-constexpr uint32_t kRtpClock = 90;   // ticks per millisecond
+constexpr uint32_t kRtpClock = 90; // ticks per millisecond
 
 struct Counters {
     std::atomic<uint64_t> delivered{0};
@@ -403,8 +403,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     record.uMediaType = velo::kVeloVideoMediaKind;
     record.uTimestampMs = static_cast<uint32_t>(format.uTimestamp);
     record.uRTPTimestamp = static_cast<uint32_t>(format.uTimestamp * kRtpClock);
-    record.uCodecType = settings.externalCodec == velo::kVeloCodecTypeH264SVC ? velo::kVeloCodecTypeH264SVC
-                                                                              : velo::kVeloCodecTypeH264;
+    record.uCodecType =
+        settings.externalCodec == velo::kVeloCodecTypeH264SVC ? velo::kVeloCodecTypeH264SVC : velo::kVeloCodecTypeH264;
     record.bKeyFrame = key ? 1 : 0;
     record.uPayloadLength = static_cast<uint32_t>(m_frame.size());
     record.pPayload = m_frame.data();

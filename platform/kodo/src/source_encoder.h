@@ -19,14 +19,14 @@ namespace kodo {
 // What the channel knows when a picture arrives, read under its lock.
 struct EncoderSettings {
     bool sending = false;
-    uint64_t sendGeneration = 0;   // StartSend calls so far; a new one asks for an IDR
-    uint32_t engineCodec = 0;      // parameter 27: 0 and 1 are H.264, 3 AV1
-    int64_t idrPeriod = 0;         // parameter 6, frames; 0 leaves it to the encoder
-    int64_t maxPayload = 0;        // parameter 19, bytes; 0 for the default
-    uint32_t bitrate = 600000;     // of the highest layer that fits the picture
+    uint64_t sendGeneration = 0; // StartSend calls so far; a new one asks for an IDR
+    uint32_t engineCodec = 0;    // parameter 27: 0 and 1 are H.264, 3 AV1
+    int64_t idrPeriod = 0;       // parameter 6, frames; 0 leaves it to the encoder
+    int64_t maxPayload = 0;      // parameter 19, bytes; 0 for the default
+    uint32_t bitrate = 600000;   // of the highest layer that fits the picture
     float frameRate = 30.0f;
-    bool forceIdr = false;         // a key-frame request is pending
-    uint64_t targetBitrate = 0;    // the uplink reports' ceiling; 0 for none
+    bool forceIdr = false;      // a key-frame request is pending
+    uint64_t targetBitrate = 0; // the uplink reports' ceiling; 0 for none
     // The layers of the configuration (width, height, frame rate, bit rate).
     struct Layer {
         uint64_t width;
@@ -35,7 +35,7 @@ struct EncoderSettings {
         uint64_t bitrate;
     };
     std::vector<Layer> layers;
-    uint32_t externalCodec = 0;    // parameter 15: 100 or 101 go into the records
+    uint32_t externalCodec = 0; // parameter 15: 100 or 101 go into the records
     // Told of every frame that reached the RTP channel, on the delivering
     // thread; may be empty.
     std::function<void(const video_frame_struct_&, const uint8_t*, size_t, bool key)> onEncoded;
@@ -46,7 +46,7 @@ struct EncoderSettings {
     uint32_t sendWidth = 0;
     uint32_t sendHeight = 0;
     uint64_t configGeneration = 0;
-    bool cabac = false;            // parameter 16 is 1
+    bool cabac = false; // parameter 16 is 1
     // A screen source (types 3 and 6): screen-content coding of every
     // picture fitted into the highest layer (0 x 0: the picture's size),
     // at that layer's bit rate and frame rate.

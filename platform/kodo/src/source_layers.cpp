@@ -187,8 +187,8 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
         // Even sides the encoder library takes.
         layer.width = static_cast<uint32_t>(std::min<uint64_t>(config.uWidth, 0xFFFF)) & ~1u;
         layer.height = static_cast<uint32_t>(std::min<uint64_t>(config.uHeight, 0xFFFF)) & ~1u;
-        layer.frameRate = config.fMaxFrameRate > 0 && config.fMaxFrameRate <= kFastestRate ? config.fMaxFrameRate
-                                                                                            : kDefaultLayerRate;
+        layer.frameRate =
+            config.fMaxFrameRate > 0 && config.fMaxFrameRate <= kFastestRate ? config.fMaxFrameRate : kDefaultLayerRate;
         layer.bitrate = config.uBitrate ? config.uBitrate : kDefaultLayerBitrate;
         if (layer.width < 2 || layer.height < 2 || config.uWidth > kLargestSide || config.uHeight > kLargestSide ||
             MacroblocksOf(layer.width, layer.height) > kLargestFrameMbs)
@@ -225,7 +225,8 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
             served.did = plan.encoded[static_cast<size_t>(within)].index;
             const uint32_t vids = std::min<uint32_t>(Read32(entry + kCapNumVids), kCapVids);
             served.vids.assign(entry + kCapVidsAt, entry + kCapVidsAt + vids);
-            served.bandwidth = static_cast<uint32_t>(std::min<uint64_t>(plan.encoded[static_cast<size_t>(within)].bitrate, 0xFFFFFFFF));
+            served.bandwidth = static_cast<uint32_t>(
+                std::min<uint64_t>(plan.encoded[static_cast<size_t>(within)].bitrate, 0xFFFFFFFF));
             plan.served.push_back(std::move(served));
         }
     }

@@ -7,14 +7,14 @@
 namespace kodo {
 
 // Source-channel parameters whose values the encoder checks or applies.
-constexpr int32_t kParamEntropyMode = 16;           // 0 CAVLC, 1 CABAC
-constexpr int32_t kParamMaxEncoderCapability = 20;  // the 80-byte capability record
-constexpr int32_t kParamSubscribe = 22;             // the 488-byte subscription record
-constexpr int32_t kParamEnableAV1 = 51;             // 0 only: there is no AV1 encoder
-constexpr int32_t kParamDPCCapability = 41;         // the capability record; only MaxMBPS is read
-constexpr int32_t kLayerParamDisable90P = 32;            // 1: no layer of 160x90 or less
-constexpr int32_t kLayerParam1080P = 34;                 // 1: a top layer up to 1920x1080
-constexpr int32_t kLayerParam4K = 57;                    // 1: a top layer up to 3840x2160
+constexpr int32_t kParamEntropyMode = 16;          // 0 CAVLC, 1 CABAC
+constexpr int32_t kParamMaxEncoderCapability = 20; // the 80-byte capability record
+constexpr int32_t kParamSubscribe = 22;            // the 488-byte subscription record
+constexpr int32_t kParamEnableAV1 = 51;            // 0 only: there is no AV1 encoder
+constexpr int32_t kParamDPCCapability = 41;        // the capability record; only MaxMBPS is read
+constexpr int32_t kLayerParamDisable90P = 32;      // 1: no layer of 160x90 or less
+constexpr int32_t kLayerParam1080P = 34;           // 1: a top layer up to 1920x1080
+constexpr int32_t kLayerParam4K = 57;              // 1: a top layer up to 3840x2160
 
 // The switches 32, 50, 53 and 71 come without a record whatever size is
 // given with them.
@@ -26,11 +26,11 @@ constexpr int32_t kLayerParam4K = 57;                    // 1: a top layer up to
 
 // One layer the encoder produces.
 struct EncodedLayer {
-    uint32_t index = 0;       // in the configuration
+    uint32_t index = 0; // in the configuration
     uint32_t width = 0;
     uint32_t height = 0;
     float frameRate = 0;
-    uint64_t bitrate = 0;     // 0: the encoder's default
+    uint64_t bitrate = 0; // 0: the encoder's default
 };
 
 // What a configuration whose layers are flagged enabled makes the encoder
@@ -42,13 +42,13 @@ struct EncodedLayer {
 struct LayerPlan {
     bool layered = false;
     std::vector<EncodedLayer> encoded;
-    int sent = -1;            // index into `encoded`; -1 when nothing is sent
+    int sent = -1; // index into `encoded`; -1 when nothing is sent
     bool cabac = false;
     // The encoded layers up to the sent one, their bit rates summed.
     uint64_t servedBitrate = 0;
     // The subscribed streams the engine serves, each with its layer.
     struct Stream {
-        uint32_t did = 0;     // the layer's index in the configuration
+        uint32_t did = 0; // the layer's index in the configuration
         std::vector<uint8_t> vids;
         uint32_t bandwidth = 0;
     };

@@ -77,8 +77,8 @@ SourceLimits SourceLimitsOf(const testing::SourceChannelReport& report)
 void FitSourceLimits(const SourceLimits& limits, uint32_t& width, uint32_t& height)
 {
     if (limits.boxWidth && (width > limits.boxWidth || height > limits.boxHeight)) {
-        const double scale = std::min(static_cast<double>(limits.boxWidth) / width,
-                                      static_cast<double>(limits.boxHeight) / height);
+        const double scale =
+            std::min(static_cast<double>(limits.boxWidth) / width, static_cast<double>(limits.boxHeight) / height);
         width = std::max<uint32_t>(static_cast<uint32_t>(width * scale) & ~1u, 2);
         height = std::max<uint32_t>(static_cast<uint32_t>(height * scale) & ~1u, 2);
     }

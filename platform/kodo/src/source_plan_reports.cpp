@@ -7,7 +7,10 @@ namespace kodo {
 
 namespace {
 
-uint64_t MacroblocksOf(const EncodedLayer& layer) { return ((layer.width + 15ull) / 16) * ((layer.height + 15ull) / 16); }
+uint64_t MacroblocksOf(const EncodedLayer& layer)
+{
+    return ((layer.width + 15ull) / 16) * ((layer.height + 15ull) / 16);
+}
 
 // The rates: the lowest layer's, all layers', the served layers'.
 SourceCall BitrateReport(const LayerPlan& plan, const testing::SourceChannelReport& report)
@@ -56,8 +59,8 @@ SourceCall EncodedLayersReport(const LayerPlan& plan, const testing::SourceChann
         }
     }
     return [encoded](IVyrVideoSourceChannelNotifySink* sink) mutable {
-        (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                             reinterpret_cast<unsigned long>(&encoded));
+        (void)sink->OnSourceParameterChanged(
+            0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, reinterpret_cast<unsigned long>(&encoded));
     };
 }
 
@@ -86,8 +89,8 @@ SourceCall StreamsReport(const LayerPlan& plan)
             to.uVIDCount = static_cast<uint8_t>(from.vids.size());
             to.uBandwidth = from.bandwidth;
         }
-        (void)sink->OnNotifyStreamBandwidthChanged(static_cast<unsigned int>(streams.size()),
-                                                    streams.empty() ? nullptr : streams.data());
+        (void)sink->OnNotifyStreamBandwidthChanged(
+            static_cast<unsigned int>(streams.size()), streams.empty() ? nullptr : streams.data());
     };
 }
 

@@ -33,8 +33,8 @@ std::atomic<int> g_liveNotifiers{0};
 // One plugged camera. Devices keep the entry alive after it is unplugged.
 struct CameraEntry {
     testing::CameraSpec spec;
-    bool capabilitiesHeld = false;  // the list is still being gathered
-    int32_t capabilityAnswer = 0;   // non-zero: every capability query answers it
+    bool capabilitiesHeld = false; // the list is still being gathered
+    int32_t capabilityAnswer = 0;  // non-zero: every capability query answers it
 };
 
 constexpr int32_t kCapabilitiesGathering = 0x46024130;
@@ -63,7 +63,7 @@ struct NotifierState {
     std::condition_variable changed;
     std::deque<CameraEvent> queue;
     bool stop = false;
-    bool busy = false;  // a callback runs
+    bool busy = false; // a callback runs
     IVyrVideoCapDeviceNotifierSink* sink = nullptr;
     std::thread::id thread;
 };
@@ -117,8 +117,8 @@ struct Registry {
 
     std::vector<std::shared_ptr<CameraEntry>>::iterator Find(const std::string& uniqueName)
     {
-        return std::find_if(cameras.begin(), cameras.end(),
-                            [&](const auto& entry) { return entry->spec.uniqueName == uniqueName; });
+        return std::find_if(
+            cameras.begin(), cameras.end(), [&](const auto& entry) { return entry->spec.uniqueName == uniqueName; });
     }
 
     // Only while the mutex is held.
@@ -204,9 +204,8 @@ public:
 
     int32_t GetCapability(int index, VyrCameraCapability* entry) override
     {
-        const int32_t answer = Locked([&](Registry&) {
-            return m_entry->capabilitiesHeld ? kCapabilitiesGathering : m_entry->capabilityAnswer;
-        });
+        const int32_t answer = Locked(
+            [&](Registry&) { return m_entry->capabilitiesHeld ? kCapabilitiesGathering : m_entry->capabilityAnswer; });
         if (answer != VYR_OK)
             return answer;
         const testing::CameraSpec spec = SpecOf(*m_entry);
@@ -292,8 +291,8 @@ private:
     ~CVideoCapDevice() override
     {
         Locked([&](Registry& registry) {
-            registry.devices.erase(std::remove(registry.devices.begin(), registry.devices.end(), this),
-                                   registry.devices.end());
+            registry.devices.erase(
+                std::remove(registry.devices.begin(), registry.devices.end(), this), registry.devices.end());
         });
         g_liveDevices.fetch_sub(1);
     }
@@ -367,8 +366,8 @@ void RunNotifier(const std::shared_ptr<NotifierState>& state)
         state->queue.pop_front();
         state->busy = true;
         lock.unlock();
-        static_cast<void>(state->sink->OnCameraNotify(event.bytes.data(), event.length,
-                                                      static_cast<VyrDeviceChangeType>(event.changeType)));
+        static_cast<void>(state->sink->OnCameraNotify(
+            event.bytes.data(), event.length, static_cast<VyrDeviceChangeType>(event.changeType)));
         lock.lock();
         state->busy = false;
         state->changed.notify_all();

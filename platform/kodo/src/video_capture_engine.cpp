@@ -52,10 +52,10 @@ struct EngineControls {
     std::mutex mutex;
     int32_t createFailure = 0;
     bool createHandsOut = false;
-    int32_t startReport = 0;      // OnStarted's result of the next start
-    int32_t startAnswer = 0;      // StartCapture's own answer of the next start
-    bool holdNextStart = false;   // the next start waits before OnStarted
-    bool createEmpty = false;     // the next creation answers OK with no engine
+    int32_t startReport = 0;    // OnStarted's result of the next start
+    int32_t startAnswer = 0;    // StartCapture's own answer of the next start
+    bool holdNextStart = false; // the next start waits before OnStarted
+    bool createEmpty = false;   // the next creation answers OK with no engine
     bool manualAll = false;
 };
 
@@ -80,12 +80,12 @@ struct EngineState {
     uint64_t tasksQueued = 0;
     bool capturing = false;
     bool stop = false;
-    bool started = false;        // OnStarted ran for the current start
-    bool framesRun = false;      // the current start delivers pictures
+    bool started = false;   // OnStarted ran for the current start
+    bool framesRun = false; // the current start delivers pictures
     bool inCallback = false;
     bool delivering = false;
     bool manual = false;
-    int steps = 0;               // manual frames asked and not yet made
+    int steps = 0; // manual frames asked and not yet made
     uint64_t framesDelivered = 0;
     uint64_t frameCounter = 0;
     // Pictures stepped by hand carry the camera's own clock: the capture's
@@ -93,8 +93,8 @@ struct EngineState {
     uint64_t captureStartMs = 0;
     uint64_t framesSinceStart = 0;
     int32_t startReport = 0;
-    bool holdStart = false;      // OnStarted waits until a test lets it run
-    uint64_t generation = 0;     // one per start: a thread left by a stop ends
+    bool holdStart = false;  // OnStarted waits until a test lets it run
+    uint64_t generation = 0; // one per start: a thread left by a stop ends
     std::thread::id thread;
 
     // The camera.
@@ -244,7 +244,7 @@ IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
         f.eRawType = kRawBGRA;
     if (s.manual && f.fFrameRate > 0.0f)
         f.uTimestamp = s.captureStartMs + static_cast<uint64_t>(static_cast<double>(s.framesSinceStart++) * 1000.0 /
-                                                                 static_cast<double>(f.fFrameRate));
+                                                                static_cast<double>(f.fFrameRate));
     else
         f.uTimestamp = NowMs();
     const uint64_t n = s.frameCounter++;
@@ -304,10 +304,11 @@ void ReportStart(EngineState& s, StateLock& lock)
     CallSink(s, lock, [&](IVyrVideoCapEngineSink* sink) {
         sink->OnCaptureResolutionChanged(static_cast<unsigned long>(f.iWidth), static_cast<unsigned long>(f.iHeight));
     });
-    CallSink(s, lock,
-             [&](IVyrVideoCapEngineSink* sink) { sink->OnCaptureFPSChanged(static_cast<unsigned long>(f.fFrameRate)); });
-    CallSink(s, lock,
-             [&](IVyrVideoCapEngineSink* sink) { sink->OnCaptureStartTime(static_cast<unsigned long>(startMs)); });
+    CallSink(s, lock, [&](IVyrVideoCapEngineSink* sink) {
+        sink->OnCaptureFPSChanged(static_cast<unsigned long>(f.fFrameRate));
+    });
+    CallSink(
+        s, lock, [&](IVyrVideoCapEngineSink* sink) { sink->OnCaptureStartTime(static_cast<unsigned long>(startMs)); });
     s.framesRun = true;
 }
 
@@ -335,7 +336,7 @@ void RunCapture(const std::shared_ptr<EngineState>& state, uint64_t generation)
         }
         const bool frames = s.framesRun && CameraStillPlugged(s);
         if (!frames && s.manual && s.steps > 0) {
-            s.steps = 0;  // an unplugged camera or a failed start makes none
+            s.steps = 0; // an unplugged camera or a failed start makes none
             s.changed.notify_all();
         }
         if (frames && s.manual && s.steps > 0) {
@@ -420,7 +421,8 @@ public:
     }
     int32_t SetSink(IVyrVideoCapEngineSink* sink) override
     {
-        corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::SetSink(") + (sink ? "sink" : "null") + ")");
+        corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::SetSink(") + (sink ? "sink" : "null") +
+                                     ")");
         StateLock lock(m_state->mutex);
         if (m_state->sink == sink)
             return VYR_OK;
@@ -431,7 +433,8 @@ public:
     }
     int32_t StartCapture(bool bSync) override
     {
-        corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::StartCapture(") + (bSync ? "1" : "0") + ")");
+        corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::StartCapture(") + (bSync ? "1" : "0") +
+                                     ")");
         int32_t report = 0;
         bool hold = false;
         {
@@ -479,9 +482,8 @@ public:
         if (life.owns_lock())
             life.unlock();
         if (bSync && !own)
-            m_state->changed.wait(lock, [&] {
-                return m_state->generation != generation || m_state->stop || m_state->started;
-            });
+            m_state->changed.wait(
+                lock, [&] { return m_state->generation != generation || m_state->stop || m_state->started; });
         return VYR_OK;
     }
     int32_t StopCapture() override
@@ -637,7 +639,7 @@ private:
 
     std::atomic<uint32_t> m_count{0};
     std::shared_ptr<EngineState> m_state;
-    std::mutex m_lifeMutex;  // over m_thread
+    std::mutex m_lifeMutex; // over m_thread
     std::thread m_thread;
 };
 

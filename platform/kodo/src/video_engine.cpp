@@ -277,13 +277,11 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             metrics = m_metrics;
         }
-        const std::string text = "frames encoded=" + std::to_string(metrics.encoded) +
-                                 ",dropped=" + std::to_string(metrics.dropped) +
-                                 ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" +
-                                 std::to_string(metrics.bytes) + ",size=" + std::to_string(metrics.width) + "x" +
-                                 std::to_string(metrics.height) +
-                                 ",fps=" + std::to_string(metrics.frameRate) +
-                                 ",bitrate=" + std::to_string(metrics.bitrate);
+        const std::string text =
+            "frames encoded=" + std::to_string(metrics.encoded) + ",dropped=" + std::to_string(metrics.dropped) +
+            ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" + std::to_string(metrics.bytes) +
+            ",size=" + std::to_string(metrics.width) + "x" + std::to_string(metrics.height) +
+            ",fps=" + std::to_string(metrics.frameRate) + ",bitrate=" + std::to_string(metrics.bitrate);
         if (text.size() + 1 > size)
             return VYR_E_OUTOFMEMORY;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -383,8 +381,8 @@ public:
     }
     int32_t SetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
-        Journal("kodo::IVyrVideoSourceChannel::SetParams(" + std::to_string(param) + "," + std::to_string(value) +
-                "," + std::to_string(size) + ")");
+        Journal("kodo::IVyrVideoSourceChannel::SetParams(" + std::to_string(param) + "," + std::to_string(value) + "," +
+                std::to_string(size) + ")");
         if (const int32_t code = g_failParamCode.load(); code != 0 && param == g_failParam.load())
             return code;
         if (int32_t once = 0; TakeNextParamFailure(param, once))
@@ -424,7 +422,8 @@ public:
             return figures;
         if (param == kParamDynamicPerf) {
             // The level last set, as a 32-bit value.
-            const auto level = static_cast<uint32_t>(it == m_report.params.end() ? kDefaultDynamicPerf : it->second.value);
+            const auto level =
+                static_cast<uint32_t>(it == m_report.params.end() ? kDefaultDynamicPerf : it->second.value);
             if (!data || size < sizeof level)
                 return VYR_E_INVALIDARG;
             std::memcpy(data, &level, sizeof level);
@@ -508,9 +507,8 @@ public:
         uint32_t requests = 0;
         const int32_t result = m_events.ForceKeyFrame(bInstant, uResolutionIndex, uTimestamp, reason, requests);
         if (result == VYR_OK)
-            m_queue->Post([requests](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnNotifyIDRInfo(requests, 0, 0);
-            });
+            m_queue->Post(
+                [requests](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNotifyIDRInfo(requests, 0, 0); });
         return result;
     }
     int32_t UpdateUpLinkStat(VyrUpLinkStat* stat, int32_t reserved) override
@@ -664,14 +662,15 @@ private:
             m_queue->Post([](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnMqeInfoUpdate(nullptr); });
         if (reports.type != 0)
             m_queue->Post([reports](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnVideoContentTypeChanged(reports.type, reports.detectionMs,
-                                                      kContentDetectedByPictureDifference);
+                (void)sink->OnVideoContentTypeChanged(
+                    reports.type, reports.detectionMs, kContentDetectedByPictureDifference);
             });
     }
     void PostLoadStatus(int32_t status)
     {
         if (status != 0)
-            m_queue->Post([status](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNewShareDpcStatus(status); });
+            m_queue->Post(
+                [status](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNewShareDpcStatus(status); });
     }
     CSourceContentDetect m_contentDetect;
     CSourceLoadMeasure m_loadMeasure;
@@ -731,8 +730,8 @@ public:
     int32_t CreateVideoSourceChannel(uint32_t label, int32_t appType, int32_t sourceType, void*,
                                      IVyrVideoSourceChannel** channel) override
     {
-        Journal("kodo::IVyrEngine::CreateVideoSourceChannel(" + std::to_string(label) + "," +
-                std::to_string(appType) + "," + std::to_string(sourceType) + ")");
+        Journal("kodo::IVyrEngine::CreateVideoSourceChannel(" + std::to_string(label) + "," + std::to_string(appType) +
+                "," + std::to_string(sourceType) + ")");
         if (!channel)
             return VYR_E_INVALIDARG;
         *channel = nullptr;
@@ -785,8 +784,8 @@ public:
 
     int32_t InitZeqConfig(uint32_t callId, int32_t sessionType, int32_t direction) override
     {
-        Journal("kodo::IVyrEngine::InitZeqConfig(" + std::to_string(callId) + "," + std::to_string(sessionType) +
-                "," + std::to_string(direction) + ")");
+        Journal("kodo::IVyrEngine::InitZeqConfig(" + std::to_string(callId) + "," + std::to_string(sessionType) + "," +
+                std::to_string(direction) + ")");
         std::lock_guard<std::mutex> lock(m_mutex);
         m_report.configCallId = callId;
         m_report.configSessionType = sessionType;
@@ -799,8 +798,8 @@ public:
                                      int32_t appType, IVyrVideoSampleAllocator* allocator,
                                      IVyrVideoListenChannel** channel) override
     {
-        return m_listenChannels.Create(static_cast<IVyrEngine*>(this), label, threadMode, rawType, codec, appType,
-                                       allocator, channel);
+        return m_listenChannels.Create(
+            static_cast<IVyrEngine*>(this), label, threadMode, rawType, codec, appType, allocator, channel);
     }
     int32_t DeleteVideoListenChannel(int32_t handle) override { return m_listenChannels.Delete(handle); }
 
@@ -877,8 +876,8 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
         if (a == VYR_SOURCE_CHANNEL_ENCODED_PARAMETER) {
             const bool null = n.nullPointer;
             return [encoded = n.encoded, null](IVyrVideoSourceChannelNotifySink* sink) mutable {
-                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER,
-                                                     null ? 0ul : reinterpret_cast<unsigned long>(&encoded));
+                (void)sink->OnSourceParameterChanged(
+                    0, VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, null ? 0ul : reinterpret_cast<unsigned long>(&encoded));
             };
         }
         return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceParameterChanged(0, a, b); };
@@ -899,8 +898,8 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
     }
     case SourceNotify::ResDown:
         return [n](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnNotifyResDownChangeInfo(static_cast<unsigned int>(n.a), static_cast<unsigned int>(n.b),
-                                                  static_cast<int32_t>(n.c));
+            (void)sink->OnNotifyResDownChangeInfo(
+                static_cast<unsigned int>(n.a), static_cast<unsigned int>(n.b), static_cast<int32_t>(n.c));
         };
     case SourceNotify::StateChanged:
         return [a, b](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnSourceChannelStateChanged(a, b); };
@@ -921,9 +920,8 @@ NotifyQueue::Call CallOf(const testing::SourceNotification& n)
     case SourceNotify::AV1RGBEncoding:
         return [a](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNotifyAV1RGBEncoding(a != 0); };
     case SourceNotify::ShareDpcStatus:
-        return [a](IVyrVideoSourceChannelNotifySink* sink) {
-            (void)sink->OnNewShareDpcStatus(static_cast<int32_t>(a));
-        };
+        return
+            [a](IVyrVideoSourceChannelNotifySink* sink) { (void)sink->OnNewShareDpcStatus(static_cast<int32_t>(a)); };
     case SourceNotify::ChannelError:
         return [n](IVyrVideoSourceChannelNotifySink* sink) {
             (void)sink->OnVideoSourceChannelError(static_cast<uint32_t>(n.a), static_cast<uint32_t>(n.b));

@@ -95,10 +95,7 @@ void Journal(const std::string& entry)
 
 // Every option but the aspect-ratio switch is kept as given (id, bytes,
 // size) for the report.
-bool IsKeptOption(int32_t option)
-{
-    return option != kVyrProcessingOptionAdaptiveAspectRatio;
-}
+bool IsKeptOption(int32_t option) { return option != kVyrProcessingOptionAdaptiveAspectRatio; }
 
 class CVideoProcessing : public corekit::CRefCounted<IVyrVideoProcessing> {
 public:
@@ -575,8 +572,8 @@ bool RaiseOnProcessing(const void* processing, Report&& report)
 
 bool RaiseProcessingDisableDenoise(const void* processing, bool disable)
 {
-    return RaiseOnProcessing(processing,
-                             [disable](IVyrVideoProcessingNotifySink& sink) { (void)sink.DisableDenoise(disable); });
+    return RaiseOnProcessing(
+        processing, [disable](IVyrVideoProcessingNotifySink& sink) { (void)sink.DisableDenoise(disable); });
 }
 
 bool RaiseProcessingSceneChange(const void* processing, int32_t type)

@@ -140,8 +140,7 @@ class CRendererBase : public Primary, public CRendererCore {
 public:
     CRendererBase(void* window, bool windowLess)
         : CRendererCore(static_cast<const IVyrVideoRenderer*>(this), window, windowLess)
-    {
-    }
+    {}
 
     int32_t DeliverImage(IVyrVideoSample* sample) override { return Keep(sample); }
     int32_t DeliverEnd() override
@@ -363,8 +362,7 @@ public:
     }
 };
 
-class CWindowLessRenderer final : public CRendererBase<IVyrVideoRenderWindowLess>,
-                                  public IVyrWindowLessVideoRenderer {
+class CWindowLessRenderer final : public CRendererBase<IVyrVideoRenderWindowLess>, public IVyrWindowLessVideoRenderer {
 public:
     CWindowLessRenderer() : CRendererBase(nullptr, true) {}
 

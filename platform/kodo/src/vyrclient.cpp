@@ -71,12 +71,12 @@ std::atomic<bool> g_hardwareH264{false};
 
 extern "C" {
 
-int32_t KodoVyrSetWorkPath(const char* path, uint32_t length) { return StorePath(&EngineSettings::workPath, path, length); }
-
-int32_t KodoVyrSetDataDumpFlag(uint32_t flag)
+int32_t KodoVyrSetWorkPath(const char* path, uint32_t length)
 {
-    return StoreSetting(&EngineSettings::dumpFlag, flag);
+    return StorePath(&EngineSettings::workPath, path, length);
 }
+
+int32_t KodoVyrSetDataDumpFlag(uint32_t flag) { return StoreSetting(&EngineSettings::dumpFlag, flag); }
 
 int32_t KodoVyrSetDataDumpPath(const char* path, uint32_t length)
 {
@@ -166,10 +166,7 @@ int32_t KodoVyrSetExternalCamera(int32_t) { return kodo::VYR_E_NOTIMPL; }
 
 int32_t KodoVyrCreatePixelBufferSample(void*, kodo::IVyrVideoSample** sample) { return NotMade(sample); }
 
-int32_t KodoVyrSetSystemBufferPool(int32_t enable)
-{
-    return StoreSetting(&EngineSettings::systemBufferPool, enable);
-}
+int32_t KodoVyrSetSystemBufferPool(int32_t enable) { return StoreSetting(&EngineSettings::systemBufferPool, enable); }
 
 bool KodoVyrGetSystemBufferPool()
 {

@@ -14,7 +14,7 @@ namespace detail {
 namespace {
 constexpr uint32_t kNarrowClock = 8000;
 constexpr uint32_t kOpusClock = 48000;
-constexpr size_t kOpusConcealStep = 120;  // Opus conceals in steps of 2.5 ms
+constexpr size_t kOpusConcealStep = 120; // Opus conceals in steps of 2.5 ms
 
 void Silence(int16_t* out, size_t samples) { std::fill(out, out + samples, int16_t{0}); }
 
@@ -23,7 +23,7 @@ void Silence(int16_t* out, size_t samples) { std::fill(out, out + samples, int16
 bool OpusHasInBandFEC(const uint8_t* payload, size_t length)
 {
     const uint8_t config = payload[0] >> 3;
-    if (config >= 16)  // CELT only
+    if (config >= 16) // CELT only
         return false;
     // SILK only: 10 and 20 ms frames hold one SILK frame, 40 ms two and
     // 60 ms three; hybrid frames hold one.

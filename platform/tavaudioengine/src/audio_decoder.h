@@ -8,10 +8,10 @@ namespace detail {
 
 // What a received payload is, before it is buffered.
 struct PayloadFacts {
-    uint32_t uClock = 0;       // RTP clock of the codec
-    uint32_t uFrameTicks = 0;  // samples of the frame at that clock, 0 when the payload does not say
-    bool bVoice = false;       // decoded audio, not comfort noise
-    bool bInBandFEC = false;   // the frame carries redundancy for the one before it
+    uint32_t uClock = 0;      // RTP clock of the codec
+    uint32_t uFrameTicks = 0; // samples of the frame at that clock, 0 when the payload does not say
+    bool bVoice = false;      // decoded audio, not comfort noise
+    bool bInBandFEC = false;  // the frame carries redundancy for the one before it
 };
 
 // True for a payload the stand-in decodes: G.711 u-law and A-law (8000 Hz,

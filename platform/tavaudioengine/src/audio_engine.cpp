@@ -217,8 +217,8 @@ std::shared_ptr<DeviceManagerInterface> DeviceManagerInterface::GetInterfaceV11(
     return std::shared_ptr<DeviceManagerInterface>(own, &own->DeviceManager());
 }
 
-std::shared_ptr<AudioChannelManagerInterface> AudioChannelManagerInterface::GetChannelManagerInterfaceV11(
-    std::shared_ptr<ITavAudioEngine> engine)
+std::shared_ptr<AudioChannelManagerInterface>
+AudioChannelManagerInterface::GetChannelManagerInterfaceV11(std::shared_ptr<ITavAudioEngine> engine)
 {
     auto own = std::dynamic_pointer_cast<CTavAudioEngine>(engine);
     if (!own)

@@ -130,10 +130,10 @@ private:
     CSendSide* m_pSendSide = nullptr;
     CTavAudioEngine* m_pEngine = nullptr;
     std::atomic<int32_t> m_iSharingChannel{-1};
-    std::mutex m_syncMutex;  // the sender asked for time differences
+    std::mutex m_syncMutex; // the sender asked for time differences
     AudioSyncInterface* m_pSync = nullptr;
-    testing::SharingTimeDiffs m_timeDiffs;  // under m_syncMutex
-    std::mutex m_sharingMutex;  // the statistics a test set, the last answers
+    testing::SharingTimeDiffs m_timeDiffs; // under m_syncMutex
+    std::mutex m_sharingMutex;             // the statistics a test set, the last answers
     TavAEChannelStatistics m_sharingStats{};
     bool m_bSharingStatsSet = false;
 };
@@ -179,7 +179,7 @@ private:
 
     const int32_t m_iSampleRate;
     std::atomic<bool> m_bRunning{false};
-    CDeviceEnumerator* m_pDeviceEnumerator;  // one reference, held for the engine's life
+    CDeviceEnumerator* m_pDeviceEnumerator; // one reference, held for the engine's life
     std::mutex m_deviceMutex;
     SelectedDevice m_capture;
     SelectedDevice m_playback;
@@ -458,8 +458,8 @@ private:
 
 class CTavAudioEngineWrapper : public ITavAudioEngineWrapper {
 public:
-    int32_t Init(int32_t* sampleRate, int32_t reserved, bool communicationDeviceAsDefault,
-                 bool globalDeviceEnumeration, int32_t* status) override;
+    int32_t Init(int32_t* sampleRate, int32_t reserved, bool communicationDeviceAsDefault, bool globalDeviceEnumeration,
+                 int32_t* status) override;
     std::weak_ptr<ITavAudioEngine> GetAudioEngine() override;
     int32_t StartCapture(long channelId) override;
     int32_t StopCapture(long channelId) override;
@@ -480,7 +480,7 @@ private:
     int32_t Change(std::atomic<int>& count, int delta);
 
     std::shared_ptr<CTavAudioEngine> m_pEngine;
-    std::mutex m_playbackMutex;  // a change of the count and the device's run follow each other
+    std::mutex m_playbackMutex; // a change of the count and the device's run follow each other
     std::atomic<int> m_nPlayback{0};
     std::atomic<int> m_nSharing{0};
     // The shared-audio capture runs while some user started it.

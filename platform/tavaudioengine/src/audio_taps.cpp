@@ -77,16 +77,14 @@ int32_t CAudioTaps::RemoveTransport(ITavAeAudioDataExternalTransport* transport,
 
 int32_t CAudioTaps::AddProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
 {
-    return InRange(location, kProcessingLocations)
-               ? Add(m_processing[static_cast<size_t>(location - 1)], processing)
-               : kFail;
+    return InRange(location, kProcessingLocations) ? Add(m_processing[static_cast<size_t>(location - 1)], processing)
+                                                   : kFail;
 }
 
 int32_t CAudioTaps::RemoveProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
 {
-    return InRange(location, kProcessingLocations)
-               ? Remove(m_processing[static_cast<size_t>(location - 1)], processing)
-               : kFail;
+    return InRange(location, kProcessingLocations) ? Remove(m_processing[static_cast<size_t>(location - 1)], processing)
+                                                   : kFail;
 }
 
 bool CAudioTaps::HasTransports(int32_t location) const { return TransportCount(location) > 0; }
@@ -100,8 +98,7 @@ size_t CAudioTaps::TransportCount(int32_t location) const
 
 size_t CAudioTaps::ProcessingCount(int32_t location) const
 {
-    return InRange(location, kProcessingLocations) ? m_processing[static_cast<size_t>(location - 1)].count.load()
-                                                    : 0;
+    return InRange(location, kProcessingLocations) ? m_processing[static_cast<size_t>(location - 1)].count.load() : 0;
 }
 
 void CAudioTaps::Deliver(int32_t location, const int16_t* samples, size_t count, const TavWaveFormat& format,

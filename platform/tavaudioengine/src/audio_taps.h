@@ -49,7 +49,7 @@ private:
     struct Place {
         mutable std::recursive_mutex mutex;
         std::vector<T*> objects;
-        std::vector<T*> calling;  // the objects of the block being delivered
+        std::vector<T*> calling; // the objects of the block being delivered
         std::atomic<size_t> count{0};
     };
     template <class T>

@@ -9,7 +9,7 @@ namespace tavaudioengine {
 namespace detail {
 
 namespace {
-constexpr float kNoiseRiseDbPerBlock = 0.1f;  // the floor follows a louder signal at 10 dB/s
+constexpr float kNoiseRiseDbPerBlock = 0.1f; // the floor follows a louder signal at 10 dB/s
 } // namespace
 
 std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureListener* listener, SignalSource source)
@@ -21,8 +21,7 @@ std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureList
 
 CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source)
     : CPacedDevice(Kind::Capture, rate), m_pListener(listener), m_eSource(source), m_block(rate / 100)
-{
-}
+{}
 
 void CCaptureDevice::OnBlock(uint64_t blockUs)
 {

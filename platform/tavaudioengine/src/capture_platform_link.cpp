@@ -19,8 +19,7 @@ bool Usable(const TavWaveFormat& format)
 
 CCapturePlatformLink::CCapturePlatformLink(CSendSide& sendSide, uint32_t engineRate)
     : m_sendSide(sendSide), m_uEngineRate(engineRate)
-{
-}
+{}
 
 void CCapturePlatformLink::Install(ITavAeAudioCapturePlatform* platform)
 {
@@ -98,8 +97,7 @@ int32_t CCapturePlatformLink::WriteCaptureData(const void* data, uint32_t bytes)
     return 0;
 }
 
-void CCapturePlatformLink::ConvertToEngineRate(const int16_t* samples, size_t frames, uint16_t channels,
-                                               uint32_t rate)
+void CCapturePlatformLink::ConvertToEngineRate(const int16_t* samples, size_t frames, uint16_t channels, uint32_t rate)
 {
     if (rate != m_uStreamRate) {
         m_uStreamRate = rate;
@@ -121,8 +119,8 @@ void CCapturePlatformLink::ConvertToEngineRate(const int16_t* samples, size_t fr
         const size_t capacity = m_resampleIn.size() * m_uEngineRate / rate + 2;
         m_resampleOut.resize(capacity);
         unsigned left = static_cast<unsigned>(m_resampleIn.size());
-        const int produced = m_resampler.resample2(m_resampleIn.data(), &left, m_resampleOut.data(),
-                                                   static_cast<unsigned>(capacity), 0);
+        const int produced =
+            m_resampler.resample2(m_resampleIn.data(), &left, m_resampleOut.data(), static_cast<unsigned>(capacity), 0);
         m_resampleOut.resize(produced > 0 ? static_cast<size_t>(produced) : 0);
         m_resampleIn.erase(m_resampleIn.begin(), m_resampleIn.end() - left);
     }

@@ -44,7 +44,7 @@ private:
     CSendSide& m_sendSide;
     const uint32_t m_uEngineRate;
 
-    std::mutex m_mutex;  // the platform, its format and whether it is open
+    std::mutex m_mutex; // the platform, its format and whether it is open
     ITavAeAudioCapturePlatform* m_pPlatform = nullptr;
     TavWaveFormat m_format{};
     bool m_bOpen = false;

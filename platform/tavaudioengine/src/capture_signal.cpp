@@ -26,7 +26,7 @@ struct SignalState {
     const double defaultToneHz;
     double toneHz;
     double toneAmplitude = kDefaultCaptureToneAmplitude;
-    std::vector<int16_t> file;  // mono
+    std::vector<int16_t> file; // mono
     uint32_t fileRate = 0;
     std::deque<int16_t> pushed;
     uint32_t pushedRate = 0;

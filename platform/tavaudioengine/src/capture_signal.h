@@ -11,8 +11,8 @@ namespace detail {
 // signal starts every reader afresh.
 struct CSignalReader {
     uint64_t uGeneration = 0;
-    double dPhase = 0.0;     // tone: radians
-    double dPosition = 0.0;  // file and pushed PCM: input samples
+    double dPhase = 0.0;    // tone: radians
+    double dPosition = 0.0; // file and pushed PCM: input samples
 };
 
 // Fills `count` mono samples at `rate` from the signal of `source`.

@@ -239,12 +239,10 @@ int32_t CDeviceManager::SetPlaybackDeviceFlag(bool flag)
 
 int32_t CDeviceManager::OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
 {
-    return Journaled(testing::DeviceManagerCall::OpenDevice,
-                     "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")",
-                     [&] {
-                         return m_devices.Open(device, format, handler,
-                                               m_pEngine ? m_pEngine->CallPlaybackOn(device) : nullptr);
-                     });
+    return Journaled(
+        testing::DeviceManagerCall::OpenDevice, "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")", [&] {
+            return m_devices.Open(device, format, handler, m_pEngine ? m_pEngine->CallPlaybackOn(device) : nullptr);
+        });
 }
 
 int32_t CDeviceManager::CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler)
@@ -317,8 +315,8 @@ int32_t TakeDevicePlayedAudio(DeviceManagerInterface& manager, const TavAEdevice
     return 0;
 }
 
-int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,
-                    uint32_t length, uint32_t timestamp)
+int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data, uint32_t length,
+                    uint32_t timestamp)
 {
     detail::CDeviceTable* table = TableOf(manager);
     return table ? table->Push(device, data, length, timestamp) : -1;

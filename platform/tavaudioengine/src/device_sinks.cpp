@@ -36,23 +36,20 @@ namespace testing {
 
 int RaiseDeviceChange(const TavAEdeviceID* device, TavAEDeviceChangeType type, bool flag)
 {
-    return detail::DeviceSinks().ForEach(nullptr, [&](ITAVDeviceEnumeratorSink* sink) {
-        sink->OnDeviceChange(device, type, flag);
-    });
+    return detail::DeviceSinks().ForEach(
+        nullptr, [&](ITAVDeviceEnumeratorSink* sink) { sink->OnDeviceChange(device, type, flag); });
 }
 
 int RaiseDefaultDeviceChange(TavAEDeviceType type)
 {
-    return detail::DeviceSinks().ForEach(nullptr, [&](ITAVDeviceEnumeratorSink* sink) {
-        sink->OnDefaultDeviceChange(type);
-    });
+    return detail::DeviceSinks().ForEach(
+        nullptr, [&](ITAVDeviceEnumeratorSink* sink) { sink->OnDefaultDeviceChange(type); });
 }
 
 int RaiseMacIOSEvent(TAV_MACIOS_EVENT event, MACIOS_RouteType route)
 {
-    return detail::DeviceSinks().ForEach(nullptr, [&](ITAVDeviceEnumeratorSink* sink) {
-        sink->OnMacIOSEvent(event, route);
-    });
+    return detail::DeviceSinks().ForEach(
+        nullptr, [&](ITAVDeviceEnumeratorSink* sink) { sink->OnMacIOSEvent(event, route); });
 }
 
 int DeviceSinkCount(ITAVDeviceEnumerator* enumerator) { return detail::DeviceSinks().Count(enumerator); }

@@ -13,7 +13,7 @@ namespace {
 struct NamedFailures {
     std::mutex mutex;
     std::map<std::string, std::deque<int32_t>, std::less<>> pending;
-    std::atomic<bool> any{false};  // read without the lock on every call
+    std::atomic<bool> any{false}; // read without the lock on every call
 };
 
 // Never destroyed, so that engines released at process exit still find it.

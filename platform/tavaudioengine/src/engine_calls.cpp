@@ -65,8 +65,14 @@ int32_t CTavAudioEngine::SyncCaptureRawDataEnable(bool* enable)
     return Keep(EngineSetting::CaptureRawData, *enable);
 }
 
-int32_t CTavAudioEngine::GetSpeakerDAGCStatus(bool* enable, int32_t type) { return m_settings.GetSpeakerGain(type, enable); }
-int32_t CTavAudioEngine::SetSpeakerDAGCStatus(bool enable, int32_t type) { return m_settings.SetSpeakerGain(type, enable); }
+int32_t CTavAudioEngine::GetSpeakerDAGCStatus(bool* enable, int32_t type)
+{
+    return m_settings.GetSpeakerGain(type, enable);
+}
+int32_t CTavAudioEngine::SetSpeakerDAGCStatus(bool enable, int32_t type)
+{
+    return m_settings.SetSpeakerGain(type, enable);
+}
 int32_t CTavAudioEngine::GetAGCEnable(bool* enable, int32_t side, int32_t type)
 {
     return m_settings.GetCaptureGain(side, type, enable);
@@ -75,32 +81,56 @@ int32_t CTavAudioEngine::SetAGCEnable(bool enable, int32_t side, int32_t type)
 {
     return m_settings.SetCaptureGain(side, type, enable);
 }
-int32_t CTavAudioEngine::EnableAutoAudioDucking(const bool& enable) { return Keep(EngineSetting::AutoAudioDucking, enable); }
-int32_t CTavAudioEngine::SetOption(int32_t option, void* value, uint32_t size) { return m_settings.SetOption(option, value, size); }
-int32_t CTavAudioEngine::GetOption(int32_t option, void* value, uint32_t size) { return m_settings.GetOption(option, value, size); }
+int32_t CTavAudioEngine::EnableAutoAudioDucking(const bool& enable)
+{
+    return Keep(EngineSetting::AutoAudioDucking, enable);
+}
+int32_t CTavAudioEngine::SetOption(int32_t option, void* value, uint32_t size)
+{
+    return m_settings.SetOption(option, value, size);
+}
+int32_t CTavAudioEngine::GetOption(int32_t option, void* value, uint32_t size)
+{
+    return m_settings.GetOption(option, value, size);
+}
 
 int32_t CTavAudioEngine::SetPlaybackCNGFlag(bool enable) { return Keep(EngineSetting::PlaybackCNG, enable); }
-int32_t CTavAudioEngine::GetPlaybackCNGFlag(bool* enable) { return m_settings.LoadFlag(EngineSetting::PlaybackCNG, enable); }
+int32_t CTavAudioEngine::GetPlaybackCNGFlag(bool* enable)
+{
+    return m_settings.LoadFlag(EngineSetting::PlaybackCNG, enable);
+}
 int32_t CTavAudioEngine::SetBypassPlaybackNR(bool bypass) { return Keep(EngineSetting::BypassPlaybackNR, bypass); }
 int32_t CTavAudioEngine::GetBypassPlaybackNR(bool* bypass)
 {
     return m_settings.LoadFlag(EngineSetting::BypassPlaybackNR, bypass);
 }
 int32_t CTavAudioEngine::EnableStereoTSM(bool enable) { return Keep(EngineSetting::StereoTSM, enable); }
-int32_t CTavAudioEngine::IsStereoTSMEnabled(bool* enable) { return m_settings.LoadFlag(EngineSetting::StereoTSM, enable); }
+int32_t CTavAudioEngine::IsStereoTSMEnabled(bool* enable)
+{
+    return m_settings.LoadFlag(EngineSetting::StereoTSM, enable);
+}
 int32_t CTavAudioEngine::SetAudioStaticPerfLevel(int32_t level) { return Keep(EngineSetting::StaticPerfLevel, level); }
 int32_t CTavAudioEngine::GetAudioStaticPerfLevel()
 {
     return static_cast<int32_t>(m_settings.Load(EngineSetting::StaticPerfLevel));
 }
 int32_t CTavAudioEngine::SetEnableRxCallBNR(bool enable) { return Keep(EngineSetting::RxCallBNR, enable); }
-int32_t CTavAudioEngine::GetEnableRxCallBNR(bool* enable) { return m_settings.LoadFlag(EngineSetting::RxCallBNR, enable); }
-int32_t CTavAudioEngine::SetPlaybackCapabilityBNR(bool enable) { return Keep(EngineSetting::PlaybackCapabilityBNR, enable); }
+int32_t CTavAudioEngine::GetEnableRxCallBNR(bool* enable)
+{
+    return m_settings.LoadFlag(EngineSetting::RxCallBNR, enable);
+}
+int32_t CTavAudioEngine::SetPlaybackCapabilityBNR(bool enable)
+{
+    return Keep(EngineSetting::PlaybackCapabilityBNR, enable);
+}
 int32_t CTavAudioEngine::GetPlaybackCapabilityBNR(bool* enable)
 {
     return m_settings.LoadFlag(EngineSetting::PlaybackCapabilityBNR, enable);
 }
-int32_t CTavAudioEngine::SetPlaybackCapabilityBWE(bool enable) { return Keep(EngineSetting::PlaybackCapabilityBWE, enable); }
+int32_t CTavAudioEngine::SetPlaybackCapabilityBWE(bool enable)
+{
+    return Keep(EngineSetting::PlaybackCapabilityBWE, enable);
+}
 int32_t CTavAudioEngine::GetPlaybackCapabilityBWE(bool* enable)
 {
     return m_settings.LoadFlag(EngineSetting::PlaybackCapabilityBWE, enable);
@@ -121,7 +151,10 @@ int32_t CTavAudioEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBWCo
         return 0;
     });
 }
-int32_t CTavAudioEngine::EnableIntelSSTDriverSupport(bool enable) { return Keep(EngineSetting::IntelSSTDriver, enable); }
+int32_t CTavAudioEngine::EnableIntelSSTDriverSupport(bool enable)
+{
+    return Keep(EngineSetting::IntelSSTDriver, enable);
+}
 int32_t CTavAudioEngine::IsIntelSSTDriverSupport(bool* enable)
 {
     return m_settings.LoadFlag(EngineSetting::IntelSSTDriver, enable);
@@ -134,13 +167,19 @@ int32_t CTavAudioEngine::IsBypassWindowsAPOAllowListEnabled(bool* enable)
 {
     return m_settings.LoadFlag(EngineSetting::BypassWindowsAPOAllowList, enable);
 }
-int32_t CTavAudioEngine::SetEnableStereoContentAudio(bool enable) { return Keep(EngineSetting::StereoContentAudio, enable); }
+int32_t CTavAudioEngine::SetEnableStereoContentAudio(bool enable)
+{
+    return Keep(EngineSetting::StereoContentAudio, enable);
+}
 int32_t CTavAudioEngine::GetEnableStereoContentAudio(bool* enable)
 {
     return m_settings.LoadFlag(EngineSetting::StereoContentAudio, enable);
 }
 int32_t CTavAudioEngine::SetEnableMeasureSNR(bool enable) { return Keep(EngineSetting::MeasureSNR, enable); }
-int32_t CTavAudioEngine::GetEnableMeasureSNR(bool* enable) { return m_settings.LoadFlag(EngineSetting::MeasureSNR, enable); }
+int32_t CTavAudioEngine::GetEnableMeasureSNR(bool* enable)
+{
+    return m_settings.LoadFlag(EngineSetting::MeasureSNR, enable);
+}
 int32_t CTavAudioEngine::SetCommunicationDeviceAsDefault(bool enable)
 {
     return Keep(EngineSetting::CommunicationDeviceAsDefault, enable);
@@ -157,11 +196,15 @@ int32_t CTavAudioEngine::EnableWatermark(bool enable, const char* orgId, uint32_
     if (enable && (!orgId || !watermarkId))
         return kFail;
     // A text ends at its length or at its terminator, whichever comes first.
-    m_settings.SetWatermarkTexts(enable ? std::string(orgId, strnlen(orgId, orgIdLen)) : std::string(),
-                                 enable ? std::string(watermarkId, strnlen(watermarkId, watermarkIdLen)) : std::string());
+    m_settings.SetWatermarkTexts(
+        enable ? std::string(orgId, strnlen(orgId, orgIdLen)) : std::string(),
+        enable ? std::string(watermarkId, strnlen(watermarkId, watermarkIdLen)) : std::string());
     return Keep(EngineSetting::Watermark, enable);
 }
-int32_t CTavAudioEngine::IsWatermarkEnabled(bool* enable) { return m_settings.LoadFlag(EngineSetting::Watermark, enable); }
+int32_t CTavAudioEngine::IsWatermarkEnabled(bool* enable)
+{
+    return m_settings.LoadFlag(EngineSetting::Watermark, enable);
+}
 int32_t CTavAudioEngine::SetAudioSPCStatus(int32_t status) { return Keep(EngineSetting::SPCStatus, status); }
 int32_t CTavAudioEngine::GetAudioSPCStatus() { return static_cast<int32_t>(m_settings.Load(EngineSetting::SPCStatus)); }
 
@@ -188,7 +231,10 @@ int32_t CTavAudioEngine::GetBypassWindowsAPO(int32_t* mode, uint32_t* value)
     return 0;
 }
 
-int32_t CTavAudioEngine::EnableSCKAudioSharingOnMac(bool enable) { return Keep(EngineSetting::SCKAudioSharing, enable); }
+int32_t CTavAudioEngine::EnableSCKAudioSharingOnMac(bool enable)
+{
+    return Keep(EngineSetting::SCKAudioSharing, enable);
+}
 
 int32_t CTavAudioEngine::SetAudioDeviceSettings(const std::string& settings)
 {

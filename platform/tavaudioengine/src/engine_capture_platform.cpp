@@ -63,10 +63,7 @@ int32_t CTavAudioEngine::GetExternalCaptureDevice(TavAEdeviceID* device)
     });
 }
 
-int32_t CTavAudioEngine::OpenCapturePlatform()
-{
-    return m_captureLink.Installed() ? m_captureLink.Open() : 0;
-}
+int32_t CTavAudioEngine::OpenCapturePlatform() { return m_captureLink.Installed() ? m_captureLink.Open() : 0; }
 
 void CTavAudioEngine::CloseCapturePlatform() { m_captureLink.Close(); }
 
@@ -94,13 +91,14 @@ int32_t CDeviceManager::SetFormat(const TavAEdeviceID* device, const TavWaveForm
 {
     const TavWaveFormat shown = format ? *format : TavWaveFormat{};
     return JournaledCall(
-        "DeviceManagerInterface::", "SetFormat", [&] { return device && format ? 0 : kFail; },
-        shown.nSamplesPerSec, shown.nChannels, shown.wBitsPerSample);
+        "DeviceManagerInterface::", "SetFormat", [&] { return device && format ? 0 : kFail; }, shown.nSamplesPerSec,
+        shown.nChannels, shown.wBitsPerSample);
 }
 
 int32_t CDeviceManager::SetCaptureMode(int32_t mode)
 {
-    return JournaledCall("DeviceManagerInterface::", "SetCaptureMode", [] { return 0; }, mode);
+    return JournaledCall(
+        "DeviceManagerInterface::", "SetCaptureMode", [] { return 0; }, mode);
 }
 
 } // namespace detail

@@ -54,8 +54,8 @@ int32_t CTavAudioEngine::GetPlayChannelVolume(uint32_t* volume, int32_t type, in
         [&] {
             if (type != kChannelVolume)
                 return kFail;
-            return OnPlayChannel(m_receiveSide, channelId,
-                                 [&](CPlaybackChannel& c) { return Written(volume, c.Volume()); });
+            return OnPlayChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(volume, c.Volume()); });
         },
         type, channelId);
 }
@@ -67,8 +67,8 @@ int32_t CTavAudioEngine::GetPlaybackVoiceDBLevel(float* level, int32_t channelId
         [&] {
             if (channelId == kWholePlayback)
                 return Written(level, m_receiveSide.Device().LastLevelDb());
-            return OnPlayChannel(m_receiveSide, channelId,
-                                 [&](CPlaybackChannel& c) { return Written(level, c.LevelDb()); });
+            return OnPlayChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(level, c.LevelDb()); });
         },
         channelId);
 }
@@ -77,7 +77,10 @@ int32_t CTavAudioEngine::GetFrameSNR(int32_t channelId, double* snr)
 {
     return EngineCall(
         "GetFrameSNR",
-        [&] { return OnPlayChannel(m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(snr, c.FrameSnrDb()); }); },
+        [&] {
+            return OnPlayChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(snr, c.FrameSnrDb()); });
+        },
         channelId);
 }
 
@@ -85,13 +88,17 @@ int32_t CTavAudioEngine::GetPlaybackEnergy(int32_t channelId, uint32_t* energy)
 {
     return EngineCall(
         "GetPlaybackEnergy",
-        [&] { return OnPlayChannel(m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(energy, c.Energy()); }); },
+        [&] {
+            return OnPlayChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return Written(energy, c.Energy()); });
+        },
         channelId);
 }
 
 int32_t CTavAudioEngine::SetHRTFStatus(bool enable)
 {
-    return EngineCall("SetHRTFStatus", [&] { return KeepValue(m_kept, "HRTF", enable); }, enable);
+    return EngineCall(
+        "SetHRTFStatus", [&] { return KeepValue(m_kept, "HRTF", enable); }, enable);
 }
 
 int32_t CTavAudioEngine::GetHRTFStatus(bool* enable)
@@ -102,8 +109,7 @@ int32_t CTavAudioEngine::GetHRTFStatus(bool* enable)
 int32_t CTavAudioEngine::SetPlaybackCodecInst(int32_t reserved, const TavAECodecInst* codec)
 {
     return EngineCall(
-        "SetPlaybackCodecInst",
-        [&] { return codec ? KeepValue(m_kept, "PlaybackCodec", codec->pltype) : kFail; },
+        "SetPlaybackCodecInst", [&] { return codec ? KeepValue(m_kept, "PlaybackCodec", codec->pltype) : kFail; },
         reserved, codec ? codec->pltype : -1);
 }
 
@@ -134,8 +140,8 @@ int32_t CTavAudioEngine::GetPlayChannelJitter(int32_t channelId, TavAEPlayChanne
         channelId);
 }
 
-int32_t CTavAudioEngine::GetPlayChannelE2EDelay(int32_t channelId, uint32_t* last, uint32_t* mean,
-                                                uint32_t* smallest, uint32_t* largest)
+int32_t CTavAudioEngine::GetPlayChannelE2EDelay(int32_t channelId, uint32_t* last, uint32_t* mean, uint32_t* smallest,
+                                                uint32_t* largest)
 {
     return EngineCall(
         "GetPlayChannelE2EDelay",
@@ -172,7 +178,8 @@ int32_t CTavAudioEngine::GetRxSpeechEnhancementsStats(int32_t channelId, uint8_t
 
 int32_t CChannelManager::SetPlaybackNREnable(bool enable)
 {
-    return ManagerCall("SetPlaybackNREnable", [&] { return KeepValue(m_kept, "PlaybackNR", enable); }, enable);
+    return ManagerCall(
+        "SetPlaybackNREnable", [&] { return KeepValue(m_kept, "PlaybackNR", enable); }, enable);
 }
 
 int32_t CChannelManager::GetPlaybackNREnable(bool* enable)
@@ -182,7 +189,8 @@ int32_t CChannelManager::GetPlaybackNREnable(bool* enable)
 
 int32_t CChannelManager::EnableSELMO(bool enable)
 {
-    return ManagerCall("EnableSELMO", [&] { return KeepValue(m_kept, "SELMO", enable); }, enable);
+    return ManagerCall(
+        "EnableSELMO", [&] { return KeepValue(m_kept, "SELMO", enable); }, enable);
 }
 
 int32_t CChannelManager::GetSELMOStatus(bool* enable)

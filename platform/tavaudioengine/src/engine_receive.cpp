@@ -39,7 +39,8 @@ int32_t CTavAudioEngine::CreatePlaybackChannel()
 
 int32_t CTavAudioEngine::DeletePlaybackChannel(int32_t channelId)
 {
-    return EngineCall("DeletePlaybackChannel", [&] { return m_receiveSide.DeleteChannel(channelId); }, channelId);
+    return EngineCall(
+        "DeletePlaybackChannel", [&] { return m_receiveSide.DeleteChannel(channelId); }, channelId);
 }
 
 int32_t CTavAudioEngine::SetPlayChannelBufferTime(int32_t channelId, int32_t minMs, int32_t maxMs)
@@ -47,8 +48,8 @@ int32_t CTavAudioEngine::SetPlayChannelBufferTime(int32_t channelId, int32_t min
     return EngineCall(
         "SetPlayChannelBufferTime",
         [&] {
-            return OnChannel(m_receiveSide, channelId,
-                             [&](CPlaybackChannel& c) { return c.SetBufferTime(minMs, maxMs); });
+            return OnChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.SetBufferTime(minMs, maxMs); });
         },
         channelId, minMs, maxMs);
 }
@@ -94,8 +95,8 @@ int32_t CTavAudioEngine::GetPlayoutTimestamp(int32_t channelId, uint32_t& timest
     return EngineCall(
         "GetPlayoutTimestamp",
         [&] {
-            return OnChannel(m_receiveSide, channelId,
-                             [&](CPlaybackChannel& c) { return c.PlayoutTimestamp(timestamp); });
+            return OnChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.PlayoutTimestamp(timestamp); });
         },
         channelId);
 }
@@ -139,8 +140,8 @@ TavAEPlayChannelInfo CTavAudioEngine::GetPlayChannelInfo(int32_t channelId)
     TavAEPlayChannelInfo none{};
     none.uSignalLevel = none.uNoiseLevel = none.uResidualEchoLoss = kTavAEMetricUnavailable;
     none.uRFactor = none.uExtRFactor = none.uMosLq = none.uMosCq = kTavAEMetricUnavailable;
-    return RecordQuery(m_receiveSide, "GetPlayChannelInfo", channelId, none,
-                       [](CPlaybackChannel& c) { return c.Info(); });
+    return RecordQuery(
+        m_receiveSide, "GetPlayChannelInfo", channelId, none, [](CPlaybackChannel& c) { return c.Info(); });
 }
 
 TavAEPlayConcealmentStat CTavAudioEngine::GetPlayChannelConcealmentStat(int32_t channelId)

@@ -24,12 +24,14 @@ int32_t OnChannel(CSendSide& send, int32_t channelId, Body&& body)
 
 int32_t CTavAudioEngine::CreateRecordChannel(int32_t reserved)
 {
-    return EngineCall("CreateRecordChannel", [&] { return m_sendSide.CreateChannel(); }, reserved);
+    return EngineCall(
+        "CreateRecordChannel", [&] { return m_sendSide.CreateChannel(); }, reserved);
 }
 
 int32_t CTavAudioEngine::DeleteRecordChannel(int32_t channelId)
 {
-    return EngineCall("DeleteRecordChannel", [&] { return m_sendSide.DeleteChannel(channelId); }, channelId);
+    return EngineCall(
+        "DeleteRecordChannel", [&] { return m_sendSide.DeleteChannel(channelId); }, channelId);
 }
 
 int32_t CTavAudioEngine::RegisterAudioTransport(int32_t channelId, ITavAeTransport* transport)
@@ -112,8 +114,8 @@ int32_t CTavAudioEngine::SetSendCodec(int32_t channelId, const TavAECodecInst& c
             SendCodec send;
             if (!DescribeSendCodec(codec, send))
                 return kFail;
-            return OnChannel(m_sendSide, channelId,
-                             [&](CRecordChannel& c) { return c.SetSendCodec(send, delaySwitch); });
+            return OnChannel(
+                m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetSendCodec(send, delaySwitch); });
         },
         channelId, codec.pltype, delaySwitch);
 }
@@ -322,8 +324,8 @@ void ClearPushedMetrics(ITavAudioEngine* engine)
 } // namespace testing
 } // namespace tavaudioengine
 
-std::shared_ptr<CTavAudioMetricsDataSinkInterface> CTavAudioMetricsDataSinkInterface::GetAudioMetricsDataSinkInterfaceV11(
-    std::shared_ptr<ITavAudioEngine> engine)
+std::shared_ptr<CTavAudioMetricsDataSinkInterface>
+CTavAudioMetricsDataSinkInterface::GetAudioMetricsDataSinkInterfaceV11(std::shared_ptr<ITavAudioEngine> engine)
 {
     auto own = std::dynamic_pointer_cast<tavaudioengine::detail::CTavAudioEngine>(engine);
     if (!own)

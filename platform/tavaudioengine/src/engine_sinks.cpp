@@ -65,17 +65,15 @@ int32_t RaiseAudioEngineEvent(ITavAudioEngine* engine, TAVAEEventType type, cons
 int32_t RaiseAudioConfigRequest(ITavAudioEngine* engine, TAVAEEventType type, void* buffer, unsigned int& size,
                                 unsigned long threadId)
 {
-    return LastAnswer(engine, [&](ITavAudioEngineSink* sink) {
-        return sink->GetAudioConfigData(type, buffer, size, threadId);
-    });
+    return LastAnswer(
+        engine, [&](ITavAudioEngineSink* sink) { return sink->GetAudioConfigData(type, buffer, size, threadId); });
 }
 
 int RaiseDeviceStatus(ITavAudioEngine* engine, const TavAEdeviceID* device, zeq::ZeqMediaEngineEventType type,
                       int reason, unsigned int value)
 {
-    return detail::EngineSinks().ForEach(engine, [&](ITavAudioEngineSink* sink) {
-        sink->PostDeviceStatusNotification(device, type, reason, value);
-    });
+    return detail::EngineSinks().ForEach(
+        engine, [&](ITavAudioEngineSink* sink) { sink->PostDeviceStatusNotification(device, type, reason, value); });
 }
 
 int EngineSinkCount(ITavAudioEngine* engine) { return detail::EngineSinks().Count(engine); }

@@ -16,34 +16,32 @@ constexpr int32_t kMixedPlayback = -1;
 
 int32_t CTavAudioEngine::AddAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)
 {
-    return EngineCall("AddAudioLocalDataTransport", [&] { return m_taps.AddTransport(transport, location); },
-                      location);
+    return EngineCall(
+        "AddAudioLocalDataTransport", [&] { return m_taps.AddTransport(transport, location); }, location);
 }
 
-int32_t CTavAudioEngine::RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport,
-                                                       int32_t location)
+int32_t CTavAudioEngine::RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)
 {
-    return EngineCall("RemoveAudioLocalDataTransport", [&] { return m_taps.RemoveTransport(transport, location); },
-                      location);
+    return EngineCall(
+        "RemoveAudioLocalDataTransport", [&] { return m_taps.RemoveTransport(transport, location); }, location);
 }
 
 int32_t CTavAudioEngine::AddAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
 {
-    return EngineCall("AddAudioDataExternalProcessing",
-                      [&] { return m_taps.AddProcessing(processing, location); }, location);
+    return EngineCall(
+        "AddAudioDataExternalProcessing", [&] { return m_taps.AddProcessing(processing, location); }, location);
 }
 
-int32_t CTavAudioEngine::RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing,
-                                                           int32_t location)
+int32_t CTavAudioEngine::RemoveAudioDataExternalProcessing(ITavAeMediaExternalProcessing* processing, int32_t location)
 {
-    return EngineCall("RemoveAudioDataExternalProcessing",
-                      [&] { return m_taps.RemoveProcessing(processing, location); }, location);
+    return EngineCall(
+        "RemoveAudioDataExternalProcessing", [&] { return m_taps.RemoveProcessing(processing, location); }, location);
 }
 
 int32_t CTavAudioEngine::SetPlaybackDataPlatform(ITavAeAudioPlayPlatform* platform)
 {
-    return EngineCall("SetPlaybackDataPlatform", [&] { return m_platformLink.Install(platform); },
-                      platform ? "platform" : "null");
+    return EngineCall(
+        "SetPlaybackDataPlatform", [&] { return m_platformLink.Install(platform); }, platform ? "platform" : "null");
 }
 
 int32_t CTavAudioEngine::GetPlaybackVoiceLevel(uint32_t& level)
@@ -60,7 +58,7 @@ int32_t CTavAudioEngine::GetPlaybackVoiceDBLevel(float& level, int32_t channel)
         "GetPlaybackVoiceDBLevel",
         [&] {
             if (channel != kMixedPlayback)
-                return kFail;  // levels are measured on the mixed playback only
+                return kFail; // levels are measured on the mixed playback only
             level = m_receiveSide.PlayedDb();
             return 0;
         },

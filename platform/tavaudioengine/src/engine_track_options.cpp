@@ -25,7 +25,10 @@ constexpr uint32_t kDAGCStatisticsSize = 8;
 // The dump types the engine writes, one bit each.
 constexpr int32_t kDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 0x200, 0x400, 0x800, 0x1000};
 
-std::string OnChannelKey(const char* name, int32_t channelId) { return std::string(name) + "#" + std::to_string(channelId); }
+std::string OnChannelKey(const char* name, int32_t channelId)
+{
+    return std::string(name) + "#" + std::to_string(channelId);
+}
 
 template <class Body, class... Values>
 int32_t ManagerCall(const char* name, Body&& body, const Values&... values)
@@ -74,13 +77,18 @@ int32_t CTavAudioEngine::KeepNamed(const char* call, const std::string& key, T v
 template <class T>
 int32_t CTavAudioEngine::AnswerNamed(const char* call, const std::string& key, T* out, T defaultValue)
 {
-    return EngineCall(call, [&] {
-        return Write(out, static_cast<T>(m_kept.Load(key, static_cast<int64_t>(defaultValue))));
-    });
+    return EngineCall(
+        call, [&] { return Write(out, static_cast<T>(m_kept.Load(key, static_cast<int64_t>(defaultValue)))); });
 }
 
-int32_t CTavAudioEngine::SetMuteDetection(bool enable) { return KeepNamed("SetMuteDetection", "MuteDetection", enable); }
-int32_t CTavAudioEngine::GetMuteDetection(bool* enable) { return AnswerNamed("GetMuteDetection", "MuteDetection", enable, false); }
+int32_t CTavAudioEngine::SetMuteDetection(bool enable)
+{
+    return KeepNamed("SetMuteDetection", "MuteDetection", enable);
+}
+int32_t CTavAudioEngine::GetMuteDetection(bool* enable)
+{
+    return AnswerNamed("GetMuteDetection", "MuteDetection", enable, false);
+}
 
 int32_t CTavAudioEngine::SetAGCStatus(bool enable, int32_t mode, int32_t reserved)
 {
@@ -95,8 +103,7 @@ int32_t CTavAudioEngine::SetAGCStatus(bool enable, int32_t mode, int32_t reserve
 int32_t CTavAudioEngine::GetAGCStatus(bool* enable, int32_t mode, int32_t reserved)
 {
     return EngineCall(
-        "GetAGCStatus", [&] { return Write(enable, m_kept.Load(OnChannelKey("AGC", mode), 0) != 0); }, mode,
-        reserved);
+        "GetAGCStatus", [&] { return Write(enable, m_kept.Load(OnChannelKey("AGC", mode), 0) != 0); }, mode, reserved);
 }
 
 int32_t CTavAudioEngine::SetECStatus(bool enable, int32_t mode)
@@ -146,9 +153,15 @@ int32_t CTavAudioEngine::GetNSStatus(bool* enable, int32_t* mode)
 int32_t CTavAudioEngine::SetBNRStatus(bool enable) { return KeepNamed("SetBNRStatus", "BNR", enable); }
 int32_t CTavAudioEngine::GetBNRStatus(bool* enable) { return AnswerNamed("GetBNRStatus", "BNR", enable, false); }
 int32_t CTavAudioEngine::SetBNRProfileMode(int32_t mode) { return KeepNamed("SetBNRProfileMode", "BNRProfile", mode); }
-int32_t CTavAudioEngine::GetBNRProfileMode(int32_t* mode) { return AnswerNamed("GetBNRProfileMode", "BNRProfile", mode, 0); }
+int32_t CTavAudioEngine::GetBNRProfileMode(int32_t* mode)
+{
+    return AnswerNamed("GetBNRProfileMode", "BNRProfile", mode, 0);
+}
 int32_t CTavAudioEngine::SetBNRTalkerMode(int32_t mode) { return KeepNamed("SetBNRTalkerMode", "BNRTalker", mode); }
-int32_t CTavAudioEngine::GetBNRTalkerMode(int32_t* mode) { return AnswerNamed("GetBNRTalkerMode", "BNRTalker", mode, 0); }
+int32_t CTavAudioEngine::GetBNRTalkerMode(int32_t* mode)
+{
+    return AnswerNamed("GetBNRTalkerMode", "BNRTalker", mode, 0);
+}
 int32_t CTavAudioEngine::SetOnHoldStatus(bool onHold) { return KeepNamed("SetOnHoldStatus", "OnHold", onHold); }
 int32_t CTavAudioEngine::SetDRAVdevEnable(bool enable) { return KeepNamed("SetDRAVdevEnable", "DRAVdev", enable); }
 int32_t CTavAudioEngine::SetAcousticProcessingForExternalCapture(bool enable)
@@ -159,15 +172,24 @@ int32_t CTavAudioEngine::GetAcousticProcessingForExternalCapture(bool* enable)
 {
     return AnswerNamed("GetAcousticProcessingForExternalCapture", "ExternalCaptureProcessing", enable, false);
 }
-int32_t CTavAudioEngine::SetPlaybackStreamMode(int32_t mode) { return KeepNamed("SetPlaybackStreamMode", "PlaybackStream", mode); }
+int32_t CTavAudioEngine::SetPlaybackStreamMode(int32_t mode)
+{
+    return KeepNamed("SetPlaybackStreamMode", "PlaybackStream", mode);
+}
 int32_t CTavAudioEngine::GetPlaybackStreamMode(int32_t* mode)
 {
     return AnswerNamed("GetPlaybackStreamMode", "PlaybackStream", mode, 0);
 }
 int32_t CTavAudioEngine::SetLessEchoMode(bool enable) { return KeepNamed("SetLessEchoMode", "LessEcho", enable); }
-int32_t CTavAudioEngine::GetLessEchoMode(bool* enable) { return AnswerNamed("GetLessEchoMode", "LessEcho", enable, false); }
+int32_t CTavAudioEngine::GetLessEchoMode(bool* enable)
+{
+    return AnswerNamed("GetLessEchoMode", "LessEcho", enable, false);
+}
 int32_t CTavAudioEngine::SetDelayEstEx(bool enable) { return KeepNamed("SetDelayEstEx", "DelayEstEx", enable); }
-int32_t CTavAudioEngine::GetDelayEstEx(bool* enable) { return AnswerNamed("GetDelayEstEx", "DelayEstEx", enable, false); }
+int32_t CTavAudioEngine::GetDelayEstEx(bool* enable)
+{
+    return AnswerNamed("GetDelayEstEx", "DelayEstEx", enable, false);
+}
 int32_t CTavAudioEngine::SetCaptureRawData(bool enable) { return KeepNamed("SetCaptureRawData", "CaptureRaw", enable); }
 int32_t CTavAudioEngine::SetMultiChannelPreprocess(bool enable)
 {
@@ -179,7 +201,10 @@ int32_t CTavAudioEngine::GetMultiChannelPreprocess(bool* enable)
 }
 int32_t CTavAudioEngine::SetJointNLP(bool enable) { return KeepNamed("SetJointNLP", "JointNLP", enable); }
 int32_t CTavAudioEngine::SetDesktopST2_0(bool enable) { return KeepNamed("SetDesktopST2_0", "DesktopST2", enable); }
-int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable) { return AnswerNamed("GetDesktopST2_0", "DesktopST2", enable, false); }
+int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable)
+{
+    return AnswerNamed("GetDesktopST2_0", "DesktopST2", enable, false);
+}
 int32_t CTavAudioEngine::SetMusicMode(bool enable) { return KeepNamed("SetMusicMode", "MusicMode", enable); }
 int32_t CTavAudioEngine::GetMusicMode(bool* enable) { return AnswerNamed("GetMusicMode", "MusicMode", enable, false); }
 // The stand-in's capture never pauses by itself.
@@ -248,14 +273,16 @@ int32_t CTavAudioEngine::GetDropSeconds(int32_t channelId, uint32_t* millisecond
 int32_t CTavAudioEngine::SetOpusVBR(int32_t channelId, bool enable)
 {
     return EngineCall(
-        "SetOpusVBR", [&] { return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetVBR(enable); }); },
+        "SetOpusVBR",
+        [&] { return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetVBR(enable); }); },
         channelId, enable);
 }
 
 int32_t CTavAudioEngine::SetFECStatus(int32_t channelId, bool enable)
 {
     return EngineCall(
-        "SetFECStatus", [&] { return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetFEC(enable); }); },
+        "SetFECStatus",
+        [&] { return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetFEC(enable); }); },
         channelId, enable);
 }
 int32_t CTavAudioEngine::GetFECStatus(int32_t channelId, bool* enable)
@@ -284,8 +311,8 @@ int32_t CTavAudioEngine::SetEncodedBandwidth(int32_t channelId, uint32_t sampleR
     return EngineCall(
         "SetEncodedBandwidth",
         [&] {
-            return WithChannel(m_sendSide, channelId,
-                               [&](CRecordChannel& c) { return c.SetEncodedBandwidth(sampleRate); });
+            return WithChannel(
+                m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetEncodedBandwidth(sampleRate); });
         },
         channelId, sampleRate);
 }
@@ -432,8 +459,14 @@ int32_t AnswerManaged(const CKeptValues& kept, const char* call, const std::stri
 }
 } // namespace
 
-int32_t CChannelManager::SetQuenAECOpt(bool enable) { return KeepManaged(m_kept, "SetQuenAECOpt", "QuenAECOpt", enable); }
-int32_t CChannelManager::GetQuenAECOpt(bool* enable) { return AnswerManaged(m_kept, "GetQuenAECOpt", "QuenAECOpt", enable); }
+int32_t CChannelManager::SetQuenAECOpt(bool enable)
+{
+    return KeepManaged(m_kept, "SetQuenAECOpt", "QuenAECOpt", enable);
+}
+int32_t CChannelManager::GetQuenAECOpt(bool* enable)
+{
+    return AnswerManaged(m_kept, "GetQuenAECOpt", "QuenAECOpt", enable);
+}
 int32_t CChannelManager::SetDesktopQuenAECOpt(bool enable)
 {
     return KeepManaged(m_kept, "SetDesktopQuenAECOpt", "DesktopQuenAECOpt", enable);
@@ -443,7 +476,10 @@ int32_t CChannelManager::GetDesktopQuenAECOpt(bool* enable)
     return AnswerManaged(m_kept, "GetDesktopQuenAECOpt", "DesktopQuenAECOpt", enable);
 }
 int32_t CChannelManager::SetStereoAEC(bool enable) { return KeepManaged(m_kept, "SetStereoAEC", "StereoAEC", enable); }
-int32_t CChannelManager::GetStereoAEC(bool* enable) { return AnswerManaged(m_kept, "GetStereoAEC", "StereoAEC", enable); }
+int32_t CChannelManager::GetStereoAEC(bool* enable)
+{
+    return AnswerManaged(m_kept, "GetStereoAEC", "StereoAEC", enable);
+}
 int32_t CChannelManager::UpdateBNRVersion(bool upgrade, int32_t side)
 {
     return ManagerCall(

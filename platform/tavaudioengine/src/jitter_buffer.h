@@ -13,10 +13,10 @@ namespace detail {
 struct BufferedPacket {
     uint16_t uSequence = 0;
     uint32_t uTimestamp = 0;
-    uint32_t uFrameTicks = 0;  // 0: as long as the frame before (comfort noise)
+    uint32_t uFrameTicks = 0; // 0: as long as the frame before (comfort noise)
     int32_t iPayloadType = -1;
     bool bVoice = false;
-    uint64_t uCaptureUs = 0;   // as the sender carried it; 0 unknown
+    uint64_t uCaptureUs = 0; // as the sender carried it; 0 unknown
     uint32_t uLength = 0;
     uint8_t payload[kPlayBufferMaxPayload];
 };

@@ -23,8 +23,7 @@ bool IsFloat(const TavWaveFormat& format) { return format.wBitsPerSample == 32; 
 size_t BytesPerSample(const TavWaveFormat& format) { return IsFloat(format) ? 4 : 2; }
 } // namespace
 
-std::shared_ptr<CManagedDevice> CManagedDevice::Start(int32_t flow, const TavWaveFormat& format,
-                                                      DeviceHandler* handler,
+std::shared_ptr<CManagedDevice> CManagedDevice::Start(int32_t flow, const TavWaveFormat& format, DeviceHandler* handler,
                                                       std::shared_ptr<CPlaybackDevice> callPlayback)
 {
     if (!Runnable(format))
@@ -49,10 +48,11 @@ std::shared_ptr<CManagedDevice> CManagedDevice::Start(int32_t flow, const TavWav
 
 CManagedDevice::CManagedDevice(const TavWaveFormat& format, ITavAeAudioDataExternalTransport* sink,
                                IPlaybackProviderInterface* provider)
-    : m_format(format), m_pSink(sink), m_pProvider(provider),
+    : m_format(format),
+      m_pSink(sink),
+      m_pProvider(provider),
       m_bytes(size_t{format.nSamplesPerSec} / 100 * format.nChannels * BytesPerSample(format))
-{
-}
+{}
 
 CManagedDevice::~CManagedDevice() { Stop(); }
 
@@ -90,8 +90,8 @@ void CManagedDevice::OnCaptureBlock(const int16_t* block, size_t count, uint64_t
             }
         }
     }
-    (void)m_pSink->SendData(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()), &m_format,
-                            static_cast<uint32_t>(captureUs / 1000));
+    (void)m_pSink->SendData(
+        m_bytes.data(), static_cast<uint32_t>(m_bytes.size()), &m_format, static_cast<uint32_t>(captureUs / 1000));
 }
 
 // The first channel of what the provider gives; silence when it gives

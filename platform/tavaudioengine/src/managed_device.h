@@ -21,8 +21,8 @@ namespace detail {
 // engine plays to the same device at the same rate. Real-time pacing runs a thread per device;
 // manual pacing steps it with AdvanceAudio.
 class CManagedDevice final : public std::enable_shared_from_this<CManagedDevice>,
-                       private ICaptureListener,
-                       private IPlaybackSource {
+                             private ICaptureListener,
+                             private IPlaybackSource {
 public:
     // Null for a handler of neither kind or a format it cannot run (no
     // channels, a rate outside 8000 to 384000 Hz, other than 16 or 32 bits).
@@ -50,7 +50,7 @@ private:
     const TavWaveFormat m_format;
     ITavAeAudioDataExternalTransport* const m_pSink;
     IPlaybackProviderInterface* const m_pProvider;
-    std::vector<uint8_t> m_bytes;  // one block in the device's format
+    std::vector<uint8_t> m_bytes; // one block in the device's format
     std::shared_ptr<CCaptureDevice> m_pCapture;
     std::shared_ptr<CPlaybackDevice> m_pPlayback;
     std::weak_ptr<CPlaybackDevice> m_callPlayback;

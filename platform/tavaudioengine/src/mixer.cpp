@@ -18,10 +18,7 @@ float Limit(float sum) { return std::clamp(sum, -1.0f, 1.0f); }
 // maximum and minimum give what the comparisons of std::clamp give (a NaN
 // sum stays NaN, -0.0 stays -0.0), which g++ would otherwise turn into
 // masks and selections.
-inline __m128 LimitFour(__m128 sum)
-{
-    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(-1.0f), sum));
-}
+inline __m128 LimitFour(__m128 sum) { return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(-1.0f), sum)); }
 
 inline __m128 Load(const float* input, unsigned s) { return input ? _mm_loadu_ps(input + s) : _mm_setzero_ps(); }
 
@@ -130,8 +127,7 @@ void MixMany(float* const* inputs, unsigned count, float* output, unsigned n)
 
 AudioMixerImpl::AudioMixerImpl(int sampleRate, unsigned samples, unsigned maxInputs)
     : m_iSampleRate(sampleRate), m_uSamples(samples), m_uMaxInputs(maxInputs)
-{
-}
+{}
 
 int AudioMixerImpl::Init()
 {

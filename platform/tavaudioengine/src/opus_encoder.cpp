@@ -17,16 +17,15 @@ public:
     {
         if (!pcm || !out || capacity == 0)
             return -1;
-        const int written = opus_encode(m_pEncoder, pcm, static_cast<int>(samples), out,
-                                        static_cast<opus_int32>(capacity));
+        const int written =
+            opus_encode(m_pEncoder, pcm, static_cast<int>(samples), out, static_cast<opus_int32>(capacity));
         return written < 0 ? -1 : written;
     }
 
     int SetBitRate(uint32_t bitsPerSecond) override
     {
-        return opus_encoder_ctl(m_pEncoder, OPUS_SET_BITRATE(static_cast<opus_int32>(bitsPerSecond))) == OPUS_OK
-                   ? 0
-                   : -1;
+        return opus_encoder_ctl(m_pEncoder, OPUS_SET_BITRATE(static_cast<opus_int32>(bitsPerSecond))) == OPUS_OK ? 0
+                                                                                                                 : -1;
     }
 
     int SetVBR(bool enable) override { return Ctl(OPUS_SET_VBR(enable ? 1 : 0)); }

@@ -56,7 +56,7 @@ protected:
     virtual void ForgetClient() = 0;
     virtual void OnBlock(uint64_t blockUs) = 0;
 
-    std::recursive_mutex m_deliveryMutex;  // held while a block is delivered
+    std::recursive_mutex m_deliveryMutex; // held while a block is delivered
 
 private:
     void StartThread(std::unique_lock<std::mutex>& lock);
@@ -68,15 +68,15 @@ private:
 
     const Kind m_eKind;
     const uint32_t m_uRate;
-    std::mutex m_stateMutex;  // the pacing thread
+    std::mutex m_stateMutex; // the pacing thread
     std::condition_variable m_wake;
     std::atomic<bool> m_bRunning{false};
     bool m_bShutdown = false;
-    std::atomic<uint64_t> m_uGeneration{0};  // a new value ends the pacing thread of the old one
+    std::atomic<uint64_t> m_uGeneration{0}; // a new value ends the pacing thread of the old one
     std::thread m_thread;
     uint64_t m_uStartUs = 0;
-    uint64_t m_uBlockIndex = 0;  // blocks since the last start
-    uint32_t m_uPendingMs = 0;   // manual pacing time below one block
+    uint64_t m_uBlockIndex = 0; // blocks since the last start
+    uint32_t m_uPendingMs = 0;  // manual pacing time below one block
 };
 
 // The clock of the utility framework in microseconds: the test clock when

@@ -18,7 +18,7 @@ constexpr int32_t kLongestBufferMs = 10000;
 constexpr uint32_t kDefaultClock = 8000;
 constexpr uint32_t kDefaultFrameMs = 20;
 constexpr uint32_t kUnityVolume = 65535;
-constexpr size_t kPcmCapacity = 8192;  // a device block's input and a whole frame after it
+constexpr size_t kPcmCapacity = 8192; // a device block's input and a whole frame after it
 
 // Ticks between two RTP timestamps, b after a.
 int32_t TicksAfter(uint32_t b, uint32_t a) { return static_cast<int32_t>(b - a); }
@@ -56,8 +56,7 @@ int DecoderIndex(int32_t payloadType)
 
 CPlaybackChannel::CPlaybackChannel(int32_t id, uint32_t deviceRate)
     : m_iId(id), m_uDeviceRate(deviceRate), m_pcm(kPcmCapacity), m_decoded(kMaxDecodedFrame), m_block(deviceRate / 100)
-{
-}
+{}
 
 int32_t CPlaybackChannel::SetBufferTime(int32_t minMs, int32_t maxMs)
 {
@@ -111,7 +110,8 @@ uint32_t CPlaybackChannel::BufferedTicks() const
     uint32_t ticks = static_cast<uint32_t>(m_uPcmLength);
     if (!m_buffer.Empty()) {
         const BufferedPacket& last = m_buffer.At(m_buffer.Size() - 1);
-        const int32_t ahead = TicksAfter(last.uTimestamp + (last.uFrameTicks ? last.uFrameTicks : m_uFrameTicks), m_uCursor);
+        const int32_t ahead =
+            TicksAfter(last.uTimestamp + (last.uFrameTicks ? last.uFrameTicks : m_uFrameTicks), m_uCursor);
         ticks += static_cast<uint32_t>(std::max(0, ahead));
     }
     return ticks;
@@ -126,7 +126,7 @@ CAudioDecoder* CPlaybackChannel::Decoder(int32_t payloadType)
         return nullptr;
     auto& decoder = m_decoders[static_cast<size_t>(index)];
     if (!decoder)
-        decoder = MakeDecoder(payloadType);  // once per codec of the channel
+        decoder = MakeDecoder(payloadType); // once per codec of the channel
     return decoder.get();
 }
 
@@ -258,8 +258,7 @@ void CPlaybackChannel::RTXStartingSeq(uint32_t rttMs, int32_t& sequence, uint32_
         next = 1;
     }
     const uint32_t position = m_bPlaying ? PlayPosition() : m_uCursor;
-    const int64_t earliest =
-        std::max<int64_t>(TicksAfter(m_uCursor, position), int64_t{rttMs} * m_uClock / 1000);
+    const int64_t earliest = std::max<int64_t>(TicksAfter(m_uCursor, position), int64_t{rttMs} * m_uClock / 1000);
     for (; next < m_buffer.Size(); ++next) {
         const BufferedPacket& packet = m_buffer.At(next);
         const uint16_t span = static_cast<uint16_t>(packet.uSequence - prevSequence);

@@ -113,20 +113,20 @@ private:
     std::atomic<uint32_t> m_uSsrc{0};
     std::atomic<uint32_t> m_uCsi{0};
     int32_t m_iPayloadType = -1;
-    int32_t m_iVoiceType = -1;  // the codec that conceals
+    int32_t m_iVoiceType = -1; // the codec that conceals
     bool m_bInBandFEC = false;
     uint32_t m_uClock = 0;
     CJitterBuffer m_buffer;
     std::array<std::unique_ptr<CAudioDecoder>, 4> m_decoders;
 
     // Playout.
-    bool m_bStarted = false;  // the cursor is known
+    bool m_bStarted = false; // the cursor is known
     bool m_bPlaying = false;
-    uint32_t m_uCursor = 0;   // the RTP timestamp of the next audio to produce
+    uint32_t m_uCursor = 0; // the RTP timestamp of the next audio to produce
     uint32_t m_uFrameTicks = 0;
     bool m_bComfortNoise = false;
-    uint32_t m_uEmptyTicks = 0;  // produced without a packet since the buffer ran empty
-    int64_t m_iAdjustTicks = 0;  // sync moves still to apply: above 0 insert, below skip
+    uint32_t m_uEmptyTicks = 0; // produced without a packet since the buffer ran empty
+    int64_t m_iAdjustTicks = 0; // sync moves still to apply: above 0 insert, below skip
     bool m_bHaveLast = false;
     uint16_t m_uLastSequence = 0;
     uint32_t m_uLastTimestamp = 0;
@@ -135,7 +135,7 @@ private:
     size_t m_uPlayedNext = 0;
 
     CtavResample m_resampler;
-    std::vector<float> m_pcm;  // decoded, not yet resampled, at the codec clock
+    std::vector<float> m_pcm; // decoded, not yet resampled, at the codec clock
     size_t m_uPcmLength = 0;
     std::vector<int16_t> m_decoded;
     std::vector<float> m_block;
@@ -161,7 +161,7 @@ private:
     std::array<uint16_t, 4> m_lossBursts{};
     uint16_t m_uCodecConcealedFrames = 0;
     uint16_t m_uSilenceConcealedFrames = 0;
-    bool m_bCodecConceals = false;  // how the last concealment was made
+    bool m_bCodecConceals = false; // how the last concealment was made
     // The second being measured, and the seconds closed by Tick.
     bool m_bSecondActive = false;
     uint64_t m_uSecondConcealedUs = 0;
@@ -171,7 +171,7 @@ private:
     // Timing: the playout clock of the last block, the RFC 3550 jitter in
     // 1/16 ticks, and the capture-to-playout delays in microseconds.
     uint64_t m_uLastBlockUs = 0;
-    size_t m_uBlockProduced = 0;  // device samples of the current block made before the frame
+    size_t m_uBlockProduced = 0; // device samples of the current block made before the frame
     bool m_bHaveTransit = false;
     int64_t m_iLastTransit = 0;
     uint64_t m_uJitter16 = 0;

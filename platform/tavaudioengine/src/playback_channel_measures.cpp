@@ -31,7 +31,8 @@ void CPlaybackChannel::MeasureArrival(uint32_t rtpTimestamp)
     const int64_t transit = static_cast<int32_t>(static_cast<uint32_t>(arrival) - rtpTimestamp);
     if (m_bHaveTransit) {
         const uint64_t d16 = static_cast<uint64_t>(std::llabs(transit - m_iLastTransit)) * 16;
-        m_uJitter16 = d16 >= m_uJitter16 ? m_uJitter16 + (d16 - m_uJitter16) / 16 : m_uJitter16 - (m_uJitter16 - d16) / 16;
+        m_uJitter16 =
+            d16 >= m_uJitter16 ? m_uJitter16 + (d16 - m_uJitter16) / 16 : m_uJitter16 - (m_uJitter16 - d16) / 16;
     }
     m_bHaveTransit = true;
     m_iLastTransit = transit;
@@ -102,7 +103,7 @@ double CPlaybackChannel::FrameSnrDb()
     if (!m_bHaveFrame || m_dMaxPower <= 0.0)
         return kFloorDb;
     if (m_dMinPower <= 0.0)
-        return -kFloorDb;  // a frame of digital silence: no noise measured
+        return -kFloorDb; // a frame of digital silence: no noise measured
     return std::min(-kFloorDb, 10.0 * std::log10(m_dMaxPower / m_dMinPower));
 }
 

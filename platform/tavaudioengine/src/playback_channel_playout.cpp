@@ -49,7 +49,8 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
     // A shorter delay skips the oldest audio not yet played first.
     if (m_iAdjustTicks < 0 && m_uPcmLength > 0) {
         const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(m_uPcmLength)));
-        std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(drop), m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
+        std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(drop),
+                  m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
         m_uPcmLength -= drop;
         m_iAdjustTicks += static_cast<int64_t>(drop);
     }
@@ -59,14 +60,16 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
             // Same rate: the samples as they are, without the converter's
             // one sample of look-ahead.
             const size_t take = std::min(m_uPcmLength, count - produced);
-            std::copy(m_pcm.begin(), m_pcm.begin() + static_cast<std::ptrdiff_t>(take), m_block.begin() + static_cast<std::ptrdiff_t>(produced));
-            std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(take), m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
+            std::copy(m_pcm.begin(), m_pcm.begin() + static_cast<std::ptrdiff_t>(take),
+                      m_block.begin() + static_cast<std::ptrdiff_t>(produced));
+            std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(take),
+                      m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
             m_uPcmLength -= take;
             produced += take;
         } else if (m_uClock != m_uDeviceRate && m_uPcmLength >= 2) {
             unsigned left = static_cast<unsigned>(m_uPcmLength);
-            const int got = m_resampler.resample2(m_pcm.data(), &left, m_block.data() + produced,
-                                                  static_cast<unsigned>(count - produced), 0);
+            const int got = m_resampler.resample2(
+                m_pcm.data(), &left, m_block.data() + produced, static_cast<unsigned>(count - produced), 0);
             std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength - left),
                       m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
             m_uPcmLength = left;
@@ -77,8 +80,8 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
             ProduceFrame();
         }
     }
-    std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(produced), m_block.begin() + static_cast<std::ptrdiff_t>(count),
-              0.0f);
+    std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(produced),
+              m_block.begin() + static_cast<std::ptrdiff_t>(count), 0.0f);
     ++m_uBlocksPlayed;
     m_bSecondActive = true;
     MeasureBlock(count);
@@ -102,8 +105,8 @@ void CPlaybackChannel::ProduceFrame()
     if (!m_buffer.Empty() && TicksAfter(m_buffer.Front().uTimestamp, m_uCursor) <= 0) {
         DecodeFront();
     } else if (!m_buffer.Empty()) {
-        const uint32_t ticks =
-            std::min<uint32_t>(static_cast<uint32_t>(TicksAfter(m_buffer.Front().uTimestamp, m_uCursor)), m_uFrameTicks);
+        const uint32_t ticks = std::min<uint32_t>(
+            static_cast<uint32_t>(TicksAfter(m_buffer.Front().uTimestamp, m_uCursor)), m_uFrameTicks);
         if (m_bComfortNoise)
             AppendSilence(ticks);
         else
@@ -145,7 +148,8 @@ void CPlaybackChannel::DecodeFront()
         m_uOnTimeUs += TicksToUs(ticks);
     } else {
         CAudioDecoder* decoder = Decoder(packet.iPayloadType);
-        const int n = decoder ? decoder->Decode(packet.payload, packet.uLength, m_decoded.data(), m_decoded.size()) : -1;
+        const int n =
+            decoder ? decoder->Decode(packet.payload, packet.uLength, m_decoded.data(), m_decoded.size()) : -1;
         m_iVoiceType = packet.iPayloadType;
         if (n < 0) {
             Conceal(ticks, true);

@@ -17,8 +17,7 @@ std::shared_ptr<CPlaybackDevice> CPlaybackDevice::Make(uint32_t rate, IPlaybackS
 
 CPlaybackDevice::CPlaybackDevice(uint32_t rate, IPlaybackSource* source)
     : CPacedDevice(Kind::Playback, rate), m_pSource(source), m_block(rate / 100)
-{
-}
+{}
 
 namespace {
 thread_local uint64_t t_uPlayoutBlockUs = 0;

@@ -61,7 +61,7 @@ private:
     std::deque<int16_t> m_mixIn;
 
     std::mutex m_playedMutex;
-    std::vector<int16_t> m_played;  // a ring, made at the first block
+    std::vector<int16_t> m_played; // a ring, made at the first block
     size_t m_uPlayedStart = 0;
     size_t m_uPlayedCount = 0;
 };

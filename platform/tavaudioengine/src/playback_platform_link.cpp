@@ -19,10 +19,7 @@ void Journal(const char* call)
 }
 } // namespace
 
-CPlaybackPlatformLink::CPlaybackPlatformLink(CReceiveSide& side)
-    : m_side(side), m_block(side.DeviceRate() / 100)
-{
-}
+CPlaybackPlatformLink::CPlaybackPlatformLink(CReceiveSide& side) : m_side(side), m_block(side.DeviceRate() / 100) {}
 
 CPlaybackPlatformLink::~CPlaybackPlatformLink()
 {

@@ -37,15 +37,15 @@ private:
     void Fill(size_t frames);
 
     CReceiveSide& m_side;
-    std::mutex m_installMutex;  // the platform
+    std::mutex m_installMutex; // the platform
     ITavAeAudioPlayPlatform* m_pPlatform = nullptr;
-    std::mutex m_readMutex;     // the format and the conversion state
+    std::mutex m_readMutex; // the format and the conversion state
     TavWaveFormat m_format{};
     CtavResample m_resampler;
-    std::vector<int16_t> m_block;     // one block at the device rate
-    std::vector<float> m_in;          // samples the converter kept, then the new block
+    std::vector<int16_t> m_block; // one block at the device rate
+    std::vector<float> m_in;      // samples the converter kept, then the new block
     std::vector<float> m_out;
-    std::vector<int16_t> m_pending;   // converted samples not read yet
+    std::vector<int16_t> m_pending; // converted samples not read yet
 };
 
 } // namespace detail

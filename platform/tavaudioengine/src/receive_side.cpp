@@ -8,7 +8,7 @@ namespace detail {
 
 namespace {
 constexpr int32_t kFail = -1;
-constexpr float kFullScale = 32768.0f;  // the scale decoders use, so that one channel at unity plays its samples
+constexpr float kFullScale = 32768.0f; // the scale decoders use, so that one channel at unity plays its samples
 
 bool Listed(const std::vector<uint32_t>& list, uint32_t csi)
 {
@@ -18,8 +18,7 @@ bool Listed(const std::vector<uint32_t>& list, uint32_t csi)
 
 CReceiveSide::CReceiveSide(uint32_t deviceRate)
     : m_uDeviceRate(deviceRate), m_pDevice(CPlaybackDevice::Make(deviceRate, this)), m_mix(deviceRate / 100)
-{
-}
+{}
 
 CReceiveSide::~CReceiveSide()
 {

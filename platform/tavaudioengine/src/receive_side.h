@@ -66,8 +66,8 @@ private:
     void UpdateDeviceRun();
 
     CAudioTaps* m_pTaps = nullptr;
-    std::mutex m_renderMutex;  // one block at a time
-    std::mutex m_runMutex;     // the two wishes below and the device's run
+    std::mutex m_renderMutex; // one block at a time
+    std::mutex m_runMutex;    // the two wishes below and the device's run
     bool m_bRunWanted = false;
     bool m_bPlatformPlays = false;
     std::atomic<uint32_t> m_uPlayedPeak{0};
@@ -78,13 +78,13 @@ private:
 
     const uint32_t m_uDeviceRate;
     std::shared_ptr<CPlaybackDevice> m_pDevice;
-    mutable std::mutex m_mutex;  // the channel table, the pause and the filters
+    mutable std::mutex m_mutex; // the channel table, the pause and the filters
     std::map<int32_t, std::shared_ptr<CPlaybackChannel>> m_channels;
     int32_t m_iNextChannel = 1;
     bool m_bPaused = false;
     bool m_bCsiFilter = false;
     std::vector<uint32_t> m_csiFilter;
-    std::map<uint32_t, std::vector<uint32_t>> m_streamFilters;  // by SSRC
+    std::map<uint32_t, std::vector<uint32_t>> m_streamFilters; // by SSRC
 
     // Used on the device's thread only; kept between blocks so that a block
     // allocates nothing.

@@ -16,8 +16,7 @@ constexpr float kVoiceActivityDb = -50.0f;
 
 CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio)
     : m_iId(id), m_uDeviceRate(deviceRate), m_uSsrc(ssrc), m_pPacketListener(sharedAudio), m_payload(kMaxPayload)
-{
-}
+{}
 
 int32_t CRecordChannel::Register(ITavAeTransport* transport)
 {
@@ -197,7 +196,7 @@ bool CRecordChannel::UseCodec(const SendCodec& codec)
 {
     auto encoder = MakeEncoder(codec);
     if (!encoder)
-        return false;  // the codec stays as it was
+        return false; // the codec stays as it was
     m_codec = codec;
     m_pEncoder = std::move(encoder);
     ++m_uCodecGeneration;
@@ -219,7 +218,7 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         return;
     ++m_uBlocksCaptured;
     if (!m_bHasCodec)
-        return;  // nothing to encode with
+        return; // nothing to encode with
     if (!m_bFrameTimeKnown) {
         m_uNextFrameUs = captureUs;
         m_bFrameTimeKnown = true;
@@ -238,7 +237,7 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         if (m_frame.size() == m_codec.uFrameSamples) {
             EncodeFrame();
             if (m_bClosed || !m_bCapturing || m_uCodecGeneration != codecGeneration)
-                return;  // the transport stopped the channel or changed its codec
+                return; // the transport stopped the channel or changed its codec
         }
     }
 }
@@ -256,8 +255,8 @@ void CRecordChannel::Resample(const int16_t* block, size_t count)
     const size_t capacity = m_resampleIn.size() * m_codec.uRate / m_uDeviceRate + 2;
     m_resampleOut.resize(capacity);
     unsigned left = static_cast<unsigned>(m_resampleIn.size());
-    const int produced = m_resampler.resample2(m_resampleIn.data(), &left, m_resampleOut.data(),
-                                               static_cast<unsigned>(capacity), 0);
+    const int produced =
+        m_resampler.resample2(m_resampleIn.data(), &left, m_resampleOut.data(), static_cast<unsigned>(capacity), 0);
     m_resampleOut.resize(produced > 0 ? static_cast<size_t>(produced) : 0);
     m_resampleIn.erase(m_resampleIn.begin(), m_resampleIn.end() - left);
 }

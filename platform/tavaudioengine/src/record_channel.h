@@ -92,10 +92,10 @@ private:
     ITavAeTransport* m_pTransport = nullptr;
     bool m_bClosed = false;
     bool m_bCapturing = false;
-    bool m_bNewCapture = false;  // the next packet starts a talk spurt
+    bool m_bNewCapture = false; // the next packet starts a talk spurt
     bool m_bHasCodec = false;
     SendCodec m_codec;
-    uint32_t m_uCodecGeneration = 0;  // counts the codecs taken into use
+    uint32_t m_uCodecGeneration = 0; // counts the codecs taken into use
     bool m_bHasPending = false;
     SendCodec m_pending;
     std::unique_ptr<CAudioEncoder> m_pEncoder;
@@ -107,15 +107,15 @@ private:
     bool m_bVBR = true;
     bool m_bFEC = false;
     bool m_bVAD = false;
-    uint32_t m_uEncodedBandwidthRate = 0;  // 0: the codec's own
+    uint32_t m_uEncodedBandwidthRate = 0; // 0: the codec's own
     void ApplyEncoderOptions();
 
     CtavResample m_resampler;
-    std::vector<float> m_resampleIn;   // samples the resampler kept, then the new block
+    std::vector<float> m_resampleIn; // samples the resampler kept, then the new block
     std::vector<float> m_resampleOut;
-    std::vector<int16_t> m_frame;      // samples of the frame being filled, at the codec rate
+    std::vector<int16_t> m_frame; // samples of the frame being filled, at the codec rate
     std::vector<uint8_t> m_payload;
-    uint64_t m_uNextFrameUs = 0;       // capture time of the frame being filled
+    uint64_t m_uNextFrameUs = 0; // capture time of the frame being filled
     bool m_bFrameTimeKnown = false;
     uint32_t m_uRtpTimestamp = 0;
     uint32_t m_uFrameNumber = 0;

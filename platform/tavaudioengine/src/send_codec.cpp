@@ -27,7 +27,7 @@ bool DefaultSendCodec(int32_t payloadType, SendCodec& out)
         codec.uBitRate = 64000;
         break;
     case TAVAE_OPUS:
-        codec.uRtpPayloadType = 101;  // dynamic
+        codec.uRtpPayloadType = 101; // dynamic
         codec.uRate = 48000;
         codec.uFrameSamples = 960;
         codec.uBitRate = kOpusDefaultBitRate;

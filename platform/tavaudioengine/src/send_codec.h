@@ -10,11 +10,11 @@ namespace detail {
 
 // A codec the stand-in encodes, as a channel runs it.
 struct SendCodec {
-    int32_t iPayloadType = -1;  // TAVAE_AUDIO_PAYLOAD_TYPE
+    int32_t iPayloadType = -1; // TAVAE_AUDIO_PAYLOAD_TYPE
     uint8_t uRtpPayloadType = 0;
-    uint32_t uRate = 0;          // encoder rate, also the RTP clock
-    uint32_t uFrameSamples = 0;  // samples per frame
-    uint32_t uBitRate = 0;       // bits per second
+    uint32_t uRate = 0;         // encoder rate, also the RTP clock
+    uint32_t uFrameSamples = 0; // samples per frame
+    uint32_t uBitRate = 0;      // bits per second
     uint8_t uVersion = 0;
 
     uint32_t FrameDurationUs() const { return static_cast<uint32_t>(uint64_t{uFrameSamples} * 1000000 / uRate); }

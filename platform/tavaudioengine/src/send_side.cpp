@@ -24,8 +24,7 @@ uint32_t NewSsrc()
 } // namespace
 
 CSendSide::CSendSide(uint32_t deviceRate) : m_uDeviceRate(deviceRate), m_pDevice(CCaptureDevice::Make(deviceRate, this))
-{
-}
+{}
 
 // May run inside a block, on the device's thread, when a transport lets go
 // of the engine there: the channels it is working on are kept alive by the
@@ -50,7 +49,7 @@ int32_t CSendSide::CreateChannel(IPacketListener* sharedAudio)
     auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc, sharedAudio);
     channel->SetTaps(m_pTaps);
     if (m_uAllocatedBandwidth)
-        channel->SetAllocatedBandwidth(m_uAllocatedBandwidth);  // no one else knows the channel yet
+        channel->SetAllocatedBandwidth(m_uAllocatedBandwidth); // no one else knows the channel yet
     m_channels[id] = std::move(channel);
     return id;
 }

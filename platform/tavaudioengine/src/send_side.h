@@ -70,8 +70,8 @@ private:
     const uint32_t m_uDeviceRate;
     std::shared_ptr<CCaptureDevice> m_pDevice;
     CMetricsSink m_metrics;
-    std::mutex m_updateMutex;  // whether the device runs
-    std::mutex m_mutex;        // the channel table and the call values
+    std::mutex m_updateMutex; // whether the device runs
+    std::mutex m_mutex;       // the channel table and the call values
     std::map<int32_t, std::shared_ptr<CRecordChannel>> m_channels;
     int32_t m_iNextChannel = 1;
     bool m_bUnitHeld = false;
@@ -86,7 +86,7 @@ private:
     std::atomic<bool> m_bDigitalMute{false};
     std::atomic<int32_t> m_iDigitalVolume{65535};
     std::function<float()> m_gainSource;
-    std::vector<int16_t> m_scaled;  // the block after mute and volume; capture thread only
+    std::vector<int16_t> m_scaled; // the block after mute and volume; capture thread only
 
     // Tap 1 and processing 1 and 2 of a captured block: the block to go on
     // with (the processed copy when something is registered).
@@ -94,7 +94,7 @@ private:
     // Tap 2: the block the channels take.
     void DeliverSendTap(const int16_t* block, size_t count, uint64_t captureUs);
     CAudioTaps* m_pTaps = nullptr;
-    std::vector<int16_t> m_processed;  // capture thread only
+    std::vector<int16_t> m_processed; // capture thread only
 };
 
 } // namespace detail

@@ -17,8 +17,7 @@ uint32_t Millis(uint64_t us) { return static_cast<uint32_t>(us / 1000u); }
 
 CSharedAudioCapture::CSharedAudioCapture(CTavAudioEngine& engine, uint32_t rate)
     : m_engine(engine), m_uRate(rate), m_pDevice(CCaptureDevice::Make(rate, this, SignalSource::SystemAudio))
-{
-}
+{}
 
 CSharedAudioCapture::~CSharedAudioCapture() { m_pDevice->Shutdown(); }
 

@@ -43,17 +43,17 @@ public:
     void RemoveAll(Owner* owner)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                       [owner](const Entry& e) { return e.first == owner; }),
-                        m_entries.end());
+        m_entries.erase(
+            std::remove_if(m_entries.begin(), m_entries.end(), [owner](const Entry& e) { return e.first == owner; }),
+            m_entries.end());
     }
 
     // The sinks of `owner`; of every owner when it is null.
     int Count(Owner* owner)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
-                                              [owner](const Entry& e) { return !owner || e.first == owner; }));
+        return static_cast<int>(std::count_if(
+            m_entries.begin(), m_entries.end(), [owner](const Entry& e) { return !owner || e.first == owner; }));
     }
 
     // Calls `fn(sink)` for every sink of `owner` (of every owner when it is

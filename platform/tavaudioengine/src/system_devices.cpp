@@ -87,8 +87,8 @@ void CSystemDevices::Fill(const TavAEdeviceID& from, TavAEdeviceID* out) const
     copyText(out->sInterfaceID, out->uInterfaceIDLen, from.sInterfaceID, from.uInterfaceIDLen);
     copyText(out->sShortName, out->uShortNameLen, from.sShortName, from.uShortNameLen);
     copyText(out->sUSBSerialNumber, out->uUSBSerialNumberLen, from.sUSBSerialNumber, from.uUSBSerialNumberLen);
-    copyText(out->sBluetoothAdapterID, out->uBluetoothAdapterIDLen, from.sBluetoothAdapterID,
-             from.uBluetoothAdapterIDLen);
+    copyText(
+        out->sBluetoothAdapterID, out->uBluetoothAdapterIDLen, from.sBluetoothAdapterID, from.uBluetoothAdapterIDLen);
 }
 
 int32_t CSystemDevices::Device(int32_t flow, int32_t index, TavAEdeviceID* out)
@@ -117,7 +117,8 @@ bool CSystemDevices::Contains(int32_t flow, const TavAEdeviceID& device)
     const std::string coreId = FieldText(device.sCoreID);
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto& list = List(flow);
-    return std::any_of(list.begin(), list.end(), [&](const TavAEdeviceID& d) { return FieldText(d.sCoreID) == coreId; });
+    return std::any_of(
+        list.begin(), list.end(), [&](const TavAEdeviceID& d) { return FieldText(d.sCoreID) == coreId; });
 }
 
 bool CSystemDevices::TakeFailure(testing::DeviceCall call, int32_t& result)

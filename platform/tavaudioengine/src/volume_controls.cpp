@@ -181,10 +181,9 @@ void CVolumeControl::Reset()
 }
 
 CVolumeControls::CVolumeControls()
-    : m_pSharedAudio(std::make_unique<CVolumeControl>(testing::MakeDeviceRecord(
-          0, 0, kSharedAudioFriendlyName, kSharedAudioCoreId)))
-{
-}
+    : m_pSharedAudio(std::make_unique<CVolumeControl>(
+          testing::MakeDeviceRecord(0, 0, kSharedAudioFriendlyName, kSharedAudioCoreId)))
+{}
 
 CVolumeControls& CVolumeControls::Instance()
 {

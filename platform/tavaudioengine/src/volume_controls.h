@@ -36,7 +36,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_queue;
-    bool m_bRunning = false;  // a work item runs
+    bool m_bRunning = false; // a work item runs
     bool m_bStarted = false;
     std::atomic<std::thread::id> m_threadId{};
 };
@@ -80,7 +80,7 @@ private:
     const TavAEdeviceID m_device;
     std::atomic<uint32_t> m_uVolume[2] = {{kFullVolume}, {kFullVolume}};
     std::atomic<bool> m_bMute[2] = {{false}, {false}};
-    std::mutex m_mutex;  // the sinks
+    std::mutex m_mutex; // the sinks
     std::vector<ITAVVolumeControlSink*> m_sinks;
 };
 

@@ -16,8 +16,8 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr uint32_t kFormatSize = 16;
 constexpr uint32_t kExtensibleSize = 40;
 // The PCM subformat of an extensible format chunk, after its first two bytes.
-constexpr uint8_t kPcmSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint8_t kPcmSubformatTail[14] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 std::atomic<int>& PendingCreateFailures()
 {
@@ -126,8 +126,7 @@ bool CTavWavFileIO::ReadAt(long long offset, uint8_t* out, size_t bytes)
 {
     if (offset < 0 || offset > m_llFileSize || static_cast<long long>(bytes) > m_llFileSize - offset)
         return false;
-    return std::fseek(m_pFile, static_cast<long>(offset), SEEK_SET) == 0 &&
-           std::fread(out, 1, bytes, m_pFile) == bytes;
+    return std::fseek(m_pFile, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, bytes, m_pFile) == bytes;
 }
 
 bool CTavWavFileIO::ParseFormat(long long body, uint32_t size)
@@ -247,7 +246,8 @@ int32_t CTavWavFileIO::WriteData(const int16_t* data, uint32_t samples)
     uint8_t block[4096];
     uint32_t done = 0;
     while (done < samples) {
-        const uint32_t n = samples - done < sizeof(block) / 2 ? samples - done : static_cast<uint32_t>(sizeof(block) / 2);
+        const uint32_t n =
+            samples - done < sizeof(block) / 2 ? samples - done : static_cast<uint32_t>(sizeof(block) / 2);
         for (uint32_t i = 0; i < n; ++i)
             Put16(block + 2 * i, static_cast<uint16_t>(data[done + i]));
         const size_t wrote = std::fwrite(block, 1, 2 * n, m_pFile);

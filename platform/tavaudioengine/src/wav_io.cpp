@@ -19,8 +19,8 @@ constexpr size_t kFormatSize = 16;
 constexpr size_t kExtensibleSize = 40;
 constexpr size_t kMaxFileBytes = size_t{1} << 30;
 // The PCM subformat of an extensible format chunk, after its first two bytes.
-constexpr uint8_t kPcmSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint8_t kPcmSubformatTail[14] = {
+    0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p)

@@ -8,8 +8,7 @@ using detail::ConfigStore;
 
 ZeqConfigHelper::ZeqConfigHelper(uint32_t callId, int32_t sessionType, int32_t direction)
     : m_callId(callId), m_sessionType(sessionType), m_direction(direction)
-{
-}
+{}
 
 ZeqConfigHelper::~ZeqConfigHelper()
 {

@@ -19,8 +19,8 @@ struct StoredValue {
 
 struct Subscription {
     uint32_t callId;
-    std::string key;     // empty for a toggle subscription
-    uint32_t toggleId;   // 0 for a key subscription
+    std::string key;   // empty for a toggle subscription
+    uint32_t toggleId; // 0 for a key subscription
     uint32_t group;
     ZeqConfigCallback callback;
 };

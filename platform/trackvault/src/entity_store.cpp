@@ -60,8 +60,8 @@ int32_t releaseTrackvaultEntity(int32_t kind, uint32_t callId, ITrackvaultEntity
     {
         EntityStore& store = Store();
         std::lock_guard<std::mutex> lock(store.mutex);
-        auto it = std::find_if(store.live.begin(), store.live.end(),
-                               [entity](const auto& live) { return live.get() == entity; });
+        auto it = std::find_if(
+            store.live.begin(), store.live.end(), [entity](const auto& live) { return live.get() == entity; });
         if (it == store.live.end())
             return -1;
         gone = std::move(*it);

@@ -22,8 +22,8 @@ constexpr int32_t kVariableOption = 2;
 const std::map<int32_t, uint32_t>& OptionSizes()
 {
     static const std::map<int32_t, uint32_t> sizes = {
-        {0, 4}, {1, 4}, {kVariableOption, 0}, {3, 4}, {4, 4}, {7, 4},
-        {8, 8}, {9, 4}, {11, 1}, {12, 8}, {13, 16}, {14, 2},
+        {0, 4},   {1, 4},  {kVariableOption, 0}, {3, 4}, {4, 4}, {7, 4}, {8, 8}, {9, 4}, {11, 1}, {12, 8},
+        {13, 16}, {14, 2},
     };
     return sizes;
 }

@@ -9,8 +9,7 @@ namespace velo {
 
 CRTPPacketQuerier::CRTPPacketQuerier(std::shared_ptr<CSessionCore> core, uint32_t direction)
     : m_core(std::move(core)), m_uDirection(direction)
-{
-}
+{}
 
 int32_t CRTPPacketQuerier::Bind(const uint8_t* packet, uint16_t length)
 {

@@ -27,7 +27,8 @@ uint32_t ArrivalMs()
 {
     timespec now{};
     (void)clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
 // Clears a record that every received packet fills. The compiler clears
@@ -277,8 +278,8 @@ OneByteExtension CRTPChannel::VidExtension(const VELOMediaData& data) const
 void CRTPChannel::AddCarriedElement(const VELOMediaData& data, OneByteExtension& extension) const
 {
     const uint8_t id = m_core->CarriedExtensionId();
-    const bool empty = std::all_of(std::begin(data.aCarriedToReceiver), std::end(data.aCarriedToReceiver),
-                                   [](uint8_t b) { return b == 0; });
+    const bool empty = std::all_of(
+        std::begin(data.aCarriedToReceiver), std::end(data.aCarriedToReceiver), [](uint8_t b) { return b == 0; });
     if (id == 0 || empty)
         return;
     extension.Add(id, sizeof data.aCarriedToReceiver, data.aCarriedToReceiver);
@@ -348,8 +349,8 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     const uint16_t sequence = m_uNextSequence;
     OneByteExtension extension = VidExtension(*data);
     AddCarriedElement(*data, extension);
-    const int32_t result = SendLocked(data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload,
-                                      data->uPayloadLength, extension);
+    const int32_t result = SendLocked(
+        data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload, data->uPayloadLength, extension);
     if (result == VELO_OK) {
         data->uSequence = sequence;
         m_uLastTimestamp = data->uRTPTimestamp;
@@ -380,8 +381,8 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
 
 testing::ChannelCounters CRTPChannel::Counters() const
 {
-    return {m_uReceived.load(), m_uDelivered.load(), m_uDropped.load(), m_uMalformed.load(), m_uSent.load(),
-            m_uSendFailed.load()};
+    return {m_uReceived.load(),  m_uDelivered.load(), m_uDropped.load(),
+            m_uMalformed.load(), m_uSent.load(),      m_uSendFailed.load()};
 }
 
 } // namespace velo

@@ -61,11 +61,11 @@ public:
     struct StreamFigures {
         uint64_t uSentBytes = 0;
         uint64_t uReceivedBytes = 0;
-        bool bReceived = false;             // a well-formed packet arrived
-        uint32_t uRemoteSsrc = 0;           // of the last packet received
+        bool bReceived = false;   // a well-formed packet arrived
+        uint32_t uRemoteSsrc = 0; // of the last packet received
         uint8_t uPayloadType = 0;
-        std::vector<uint32_t> csis;         // of the last packet received
-        std::vector<uint8_t> vids;          // of the last packet received
+        std::vector<uint32_t> csis; // of the last packet received
+        std::vector<uint8_t> vids;  // of the last packet received
         uint32_t uLost = 0;
         uint32_t uOutOfOrder = 0;
         uint32_t uDuplicates = 0;

@@ -38,8 +38,8 @@ uint32_t MediaKindOf(uint32_t rtpSessionType)
 // from outside, as RFC 3550 asks.
 uint64_t NextRandom()
 {
-    static std::atomic<uint64_t> state{static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count())};
+    static std::atomic<uint64_t> state{
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     uint64_t z = state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -169,9 +169,8 @@ int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
     uint32_t length = 0;
     if (!PackageRange(package, data, length))
         return VELO_ERR_INVALID_ARG;
-    const bool sound = ForEachRtcpPacket(data, length, [this](uint8_t type) {
-        m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed);
-    });
+    const bool sound = ForEachRtcpPacket(
+        data, length, [this](uint8_t type) { m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed); });
     if (!sound) {
         m_rtcpMalformed.fetch_add(1, std::memory_order_relaxed);
         return VELO_ERR_MALFORMED;

@@ -41,7 +41,10 @@ public:
     int32_t PauseQoS(bool bReceiverBased) override;
     int32_t ResumeQoS(bool bReceiverBased) override;
 
-    int32_t SetInitialBandwidth(uint32_t bytesPerSecond) override { return Keep("SetInitialBandwidth", bytesPerSecond); }
+    int32_t SetInitialBandwidth(uint32_t bytesPerSecond) override
+    {
+        return Keep("SetInitialBandwidth", bytesPerSecond);
+    }
     int32_t GetInitialBandwidth(uint32_t& bytesPerSecond) override;
     int32_t SetMaxPacketSize(uint16_t size) override;
     int32_t GetMaxPacketSize(uint16_t& size) override;
@@ -103,8 +106,7 @@ public:
     int32_t SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t value16) override;
     int32_t EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation) override;
 
-    int32_t TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types,
-                                      uint8_t count) override;
+    int32_t TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types, uint8_t count) override;
     int32_t EnumBuiltinRTPHeaderExtensions(uint32_t rtpSessionType, int (*iterate)(const char* uri)) override;
     int32_t EnableWebRTCAbsCapTimeExtToggle(bool v) override { return Keep("EnableWebRTCAbsCapTimeExtToggle", v); }
     int32_t EnableTWCCSeqExtToggle(bool v) override { return Keep("EnableTWCCSeqExtToggle", v); }
@@ -167,14 +169,14 @@ private:
     struct Extension {
         std::string uri;
         uint8_t id;
-        uint32_t directionMask;         // bit 0 send, bit 1 receive
+        uint32_t directionMask; // bit 0 send, bit 1 receive
     };
     struct ProcessFuncs {
         RTPExtensionBuilder builder;
         RTPExtensionParser parser;
     };
     struct Subscription {
-        uint8_t uId;                    // P0 of the policy's block
+        uint8_t uId; // P0 of the policy's block
         uint32_t uPolicy;
         SubsessionPayload payload;
     };
@@ -201,7 +203,7 @@ private:
     const std::shared_ptr<CSessionCore> m_core;
 
     mutable std::mutex m_mutex;
-    std::map<uint32_t, CRTPChannel*> m_channels;  // one reference each
+    std::map<uint32_t, CRTPChannel*> m_channels; // one reference each
     std::map<std::string, uint64_t> m_settings;
     IRTPPayloadSpecificIndicationSink* m_pIndicationSink = nullptr;
     ISendingFilterSink* m_pSendingFilterSink = nullptr;
@@ -218,7 +220,7 @@ private:
     std::string m_localCName;
     std::map<uint32_t, std::string> m_remoteCNames;
     std::map<uint32_t, uint32_t> m_csis;
-    std::map<uint8_t, std::array<uint32_t, 3>> m_policyIds;   // policy, value, direction
+    std::map<uint8_t, std::array<uint32_t, 3>> m_policyIds; // policy, value, direction
     uint8_t m_maxSubsessionChannels[2] = {};
     std::vector<Subscription> m_subscriptions;
     SubsessionChannelAnnounce m_announce{};

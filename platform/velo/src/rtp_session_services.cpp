@@ -63,9 +63,11 @@ void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigur
     r.uLostPackets = f.uLost;
     const uint64_t expected = uint64_t{r.uPackets} + f.uLost;
     r.fLossRatio = expected ? static_cast<float>(f.uLost) / static_cast<float>(expected) : 0.0f;
-    r.uIdentifierCount = std::min<uint32_t>(static_cast<uint32_t>(f.csis.size()), VELOStreamStatistics::kMaxIdentifiers);
+    r.uIdentifierCount =
+        std::min<uint32_t>(static_cast<uint32_t>(f.csis.size()), VELOStreamStatistics::kMaxIdentifiers);
     std::copy(f.csis.begin(), f.csis.begin() + r.uIdentifierCount, r.uIdentifiers);
-    r.uByteStringLength = std::min<uint32_t>(static_cast<uint32_t>(f.vids.size()), VELOStreamStatistics::kMaxByteString);
+    r.uByteStringLength =
+        std::min<uint32_t>(static_cast<uint32_t>(f.vids.size()), VELOStreamStatistics::kMaxByteString);
     std::copy(f.vids.begin(), f.vids.begin() + r.uByteStringLength, r.aByteString);
 }
 
@@ -347,8 +349,7 @@ int32_t CRTPSessionClient::SetPayloadSpecificIndicationSink(IRTPPayloadSpecificI
     return VELO_OK;
 }
 
-int32_t CRTPSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir,
-                                               bool& sent)
+int32_t CRTPSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& sent)
 {
     (void)sourceId;
     (void)value;
@@ -364,8 +365,8 @@ int32_t CRTPSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc,
         bytes,
         [&](uint8_t* out) {
             std::memset(out, 0, bytes);
-            reinterpret_cast<wire::RtcpHeader*>(out)->Set(bFir ? kFullIntraRequestFormat : kPictureLossFormat,
-                                                          kRtcpPayloadSpecificFeedback, bytes);
+            reinterpret_cast<wire::RtcpHeader*>(out)->Set(
+                bFir ? kFullIntraRequestFormat : kPictureLossFormat, kRtcpPayloadSpecificFeedback, bytes);
             wire::Store32(out + 4, sender);
             if (bFir) {
                 // The media source stays 0; the request names it in its entry.
@@ -410,8 +411,8 @@ int32_t CRTPSessionClient::SetMaxSubsessionChannels(uint8_t count, uint32_t dire
 int32_t CRTPSessionClient::AddSubscription(uint8_t id, uint32_t policy, const SubsessionPayload& payload)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
-                           [id](const Subscription& s) { return s.uId == id; });
+    auto it = std::find_if(
+        m_subscriptions.begin(), m_subscriptions.end(), [id](const Subscription& s) { return s.uId == id; });
     if (it != m_subscriptions.end()) {
         *it = {id, policy, payload};
     } else {
@@ -488,16 +489,30 @@ int32_t CRTPSessionClient::SubscribeRequests(const SubsessionChannelRequest* req
         const SubsessionChannelRequest& r = requests[i];
         uint8_t id = 0;
         switch (r.uPolicy) {
-        case 0: id = r.policy0.uP0; break;
-        case 1: id = r.policy1.uP0; break;
-        case 2: id = r.policy2.uP0; break;
-        case 3: id = r.policy3.uP0; break;
-        case 4: id = r.policy4.uP0; break;
-        case 5: id = r.policy5.uP0; break;
+        case 0:
+            id = r.policy0.uP0;
+            break;
+        case 1:
+            id = r.policy1.uP0;
+            break;
+        case 2:
+            id = r.policy2.uP0;
+            break;
+        case 3:
+            id = r.policy3.uP0;
+            break;
+        case 4:
+            id = r.policy4.uP0;
+            break;
+        case 5:
+            id = r.policy5.uP0;
+            break;
         case 6:
         case 7:
-        case 8: break;
-        default: return VELO_ERR_INVALID_ARG;
+        case 8:
+            break;
+        default:
+            return VELO_ERR_INVALID_ARG;
         }
         subscriptions.push_back({id, r.uPolicy, r.payload});
     }

@@ -66,7 +66,7 @@ private:
     }
 
     uint32_t m_uCapacity;
-    std::unique_ptr<float[]> m_pStorage;  // capacity + 1 samples
+    std::unique_ptr<float[]> m_pStorage; // capacity + 1 samples
     uint32_t m_uWrite = 0;
     uint32_t m_uRead = 0;
     uint32_t m_uLoopCursor = 0;

@@ -41,8 +41,7 @@ CZeqAudioCodec::CZeqAudioCodec(const ZeqAudioCodecStruct& codec)
 
 CZeqAudioCodec::~CZeqAudioCodec()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqAudioCodec::~CZeqAudioCodec() end, eCodecType = " << m_stCodec.eCodecType
-                                                                                  << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqAudioCodec::~CZeqAudioCodec() end, eCodecType = " << m_stCodec.eCodecType << self(this));
 }
 
 ZEQRESULT CZeqAudioCodec::QueryInterface(const _tagUUID& iid, void** ppInterface)

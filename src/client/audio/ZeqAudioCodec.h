@@ -18,7 +18,7 @@ struct ZeqAudioCodecStruct {
     uint32_t uClockRate;                      // Hz
     uint32_t uEncodeFrameSize;                // samples per frame
     uint32_t uChannels;
-    uint32_t uBitRate;                        // bits per second
+    uint32_t uBitRate; // bits per second
     uint8_t uCodecVersion;
 };
 static_assert(offsetof(ZeqAudioCodecStruct, szCodecName) == 4, "name after the codec type");

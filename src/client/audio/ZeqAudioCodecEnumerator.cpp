@@ -157,8 +157,8 @@ ZEQRESULT CZeqAudioCodecEnumerator::GetCodec(int index, IZeqMediaCodec** ppCodec
     const size_t size = m_listCodecs.size();
     if (!ppCodec || index < 0 || static_cast<size_t>(index) >= size) {
         ZEQ_TRACE_ERROR_LINE("CZeqAudioCodecEnumerator::GetCodec(), Invalid arguments, iIndex:"
-                             << index << ", codecNumber:" << size << ", ppCodec:"
-                             << static_cast<const void*>(ppCodec) << self(this));
+                             << index << ", codecNumber:" << size << ", ppCodec:" << static_cast<const void*>(ppCodec)
+                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     IZeqMediaCodec* codec = m_listCodecs[static_cast<size_t>(index)];
@@ -167,7 +167,7 @@ ZEQRESULT CZeqAudioCodecEnumerator::GetCodec(int index, IZeqMediaCodec** ppCodec
     ZeqCodecType type = static_cast<ZeqCodecType>(0);
     (void)codec->GetCodecType(type);
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioCodecEnumerator::GetCodec(),iIndex:" << index << ",codec type:" << type
-                                                                        << self(this));
+                                                                         << self(this));
     return ZEQ_S_OK;
 }
 

@@ -29,8 +29,9 @@ CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng(const TavAEdeviceID& /*device
         m_pProviderBuffers[i] = ChunkBuffer();
         // The provider at this position is left out of every mixed chunk.
         if (!m_pProviderBuffers[i])
-            ZEQ_TRACE_ERROR_LINE("CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() out of memory, provider buffer = "
-                                 << i << self(this));
+            ZEQ_TRACE_ERROR_LINE(
+                "CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() out of memory, provider buffer = " << i
+                                                                                                         << self(this));
     }
     m_providers.reserve(kMaxProviders);
     ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::CZeqAudioDataPlaybackEng() end" << self(this));
@@ -87,9 +88,9 @@ ZEQRESULT CZeqAudioDataPlaybackEng::RemoveDataSink(IZeqAudioDataProvider* provid
         return ZEQ_S_OK;
     }
     m_providers.erase(it);
-    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink = " << static_cast<const void*>(provider)
-                                                                                  << ", vector size = "
-                                                                                  << m_providers.size() << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDataPlaybackEng::RemoveDataSink(), datasink = "
+                        << static_cast<const void*>(provider) << ", vector size = " << m_providers.size()
+                        << self(this));
     return ZEQ_S_OK;
 }
 

@@ -64,8 +64,8 @@ private:
     int16_t m_sOutput16[kMaxChunkSamples] = {};
     float m_fSingleProvider[kMaxChunkSamples] = {};
     std::array<std::unique_ptr<float[]>, kMaxProviders> m_pProviderBuffers;
-    std::unique_ptr<float[]> m_pMixBuffer;  // room for the largest chunk
-    std::unique_ptr<AudioMixerImpl> m_pMixer;  // remade when the chunk length changes
+    std::unique_ptr<float[]> m_pMixBuffer;    // room for the largest chunk
+    std::unique_ptr<AudioMixerImpl> m_pMixer; // remade when the chunk length changes
     bool m_bMixingStarted = false;
     int32_t m_iRemainingSamples = 0;
     int32_t m_iChunkOffset = 0;

@@ -126,7 +126,7 @@ ZEQRESULT CZeqAudioDataProvider::StoreData(TavWaveFormat const* format, unsigned
     if (format->nSamplesPerSec != m_storeFormat.nSamplesPerSec) {
         m_storeFormat.nSamplesPerSec = format->nSamplesPerSec;
         ZEQ_TRACE_INFO_LINE("CZeqAudioDataProvider::StoreData() Sample rate changed:" << format->nSamplesPerSec
-                                                                                     << self(this));
+                                                                                      << self(this));
         static_cast<void>(ResetResamplePolicy());
         CleanData();
     }

@@ -84,7 +84,7 @@ ZEQRESULT CZeqAudioMediaInfoGetter::GetMediaInfo(int iIndex, IZeqMediaInfo** ppM
 {
     if (iIndex < 0 || static_cast<size_t>(iIndex) >= m_infos.size()) {
         ZEQ_TRACE_ERROR_LINE("CZeqAudioMediaInfoGetter::GetMediaInfo, Invalid arguments, iIndex = " << iIndex
-                                                                                                     << self(this));
+                                                                                                    << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!ppMediaInfo) {

@@ -17,8 +17,8 @@ namespace {
 // its sample type is measured from an aligned copy. False when the copy
 // cannot be made (the power stays).
 template <class Sample>
-bool MeasureBlock(const uint8_t* data, unsigned count, float (*power)(const Sample*, unsigned, float),
-                  float fullScale, float& out)
+bool MeasureBlock(const uint8_t* data, unsigned count, float (*power)(const Sample*, unsigned, float), float fullScale,
+                  float& out)
 {
     if (reinterpret_cast<uintptr_t>(data) % alignof(Sample) == 0) {
         out = power(reinterpret_cast<const Sample*>(data), count, fullScale);
@@ -67,8 +67,7 @@ void CZeqAudioRecordDataRender::RemoveDataSink(IZeqAudioRecordDataSink* pSink)
     auto it = std::find(m_sinks.begin(), m_sinks.end(), pSink);
     if (it == m_sinks.end()) {
         ZEQ_TRACE_INFO_LINE("CZeqAudioRecordDataRender::RemoveDataSink(), datasink do not exist, datasink = "
-                            << static_cast<const void*>(pSink) << ", vector size = " << m_sinks.size()
-                            << self(this));
+                            << static_cast<const void*>(pSink) << ", vector size = " << m_sinks.size() << self(this));
         return;
     }
     m_sinks.erase(it);
@@ -76,8 +75,8 @@ void CZeqAudioRecordDataRender::RemoveDataSink(IZeqAudioRecordDataSink* pSink)
                         << static_cast<const void*>(pSink) << ", vector size = " << m_sinks.size() << self(this));
 }
 
-ZEQRESULT CZeqAudioRecordDataRender::RenderMediaData(int64_t /*timestamp*/, ZeqMediaFormatType /*type*/,
-                                                     void* format, uint8_t* data, uint32_t length)
+ZEQRESULT CZeqAudioRecordDataRender::RenderMediaData(int64_t /*timestamp*/, ZeqMediaFormatType /*type*/, void* format,
+                                                     uint8_t* data, uint32_t length)
 {
     if (!format || !data || length == 0) {
         ZEQ_TRACE_INFO_LINE("CZeqAudioRecordDataRender::RenderMediaData() invalid parameter! pData = "

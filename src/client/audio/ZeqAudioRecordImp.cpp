@@ -66,7 +66,7 @@ ZEQRESULT CZeqAudioRecordImp::Init()
 void CZeqAudioRecordImp::SetAudioDeviceMgrSink(IZeqAudioDeviceManager* pMgr)
 {
     ZEQ_TRACE_INFO_LINE("CZeqAudioRecordImp:: SetAudioDeviceMgrSink() sink = " << static_cast<const void*>(pMgr)
-                                                                              << self(this));
+                                                                               << self(this));
     if (!pMgr)
         return;
     CRkMutexGuard guard(m_mutex);
@@ -78,8 +78,8 @@ void CZeqAudioRecordImp::SetAudioDeviceMgrSink(IZeqAudioDeviceManager* pMgr)
 ZEQRESULT CZeqAudioRecordImp::Open(IZeqMediaDevice* pDevice, IZeqAudioRecordDataSink* pSink)
 {
     ZEQ_TRACE_INFO_LINE("CZeqAudioRecordImp::Open() IZeqMediaDevice =  "
-                        << static_cast<const void*>(pDevice) << "IZeqAudioRecordDataSink = "
-                        << static_cast<const void*>(pSink) << self(this));
+                        << static_cast<const void*>(pDevice)
+                        << "IZeqAudioRecordDataSink = " << static_cast<const void*>(pSink) << self(this));
     // The lock only orders Open against the other operations that read
     // the device; it never waits for the audio engine.
     CRkMutexGuard guard(m_mutex);

@@ -169,10 +169,11 @@ ZEQRESULT CZeqDtmfInband::PlayDTMF(int16_t key, int16_t volume, uint16_t duratio
     wave.nAvgBytesPerSec = rate * 2;
     wave.nBlockAlign = 2;
     wave.wBitsPerSample = 16;
-    const ZEQRESULT stored = m_pDtmfProvider->StoreData(&wave, reinterpret_cast<unsigned char*>(m_pSamples.get()),
-                                                        static_cast<unsigned>(samples) * 2u);
+    const ZEQRESULT stored = m_pDtmfProvider->StoreData(
+        &wave, reinterpret_cast<unsigned char*>(m_pSamples.get()), static_cast<unsigned>(samples) * 2u);
     if (stored != ZEQ_S_OK) {
-        ZEQ_TRACE_ERROR_LINE("CZeqDtmfInband::PlayDTMF(), StoreData error and" << ", ret=" << stored << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqDtmfInband::PlayDTMF(), StoreData error and"
+                             << ", ret=" << stored << self(this));
         return stored;
     }
     return ZEQ_S_OK;

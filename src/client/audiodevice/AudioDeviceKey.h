@@ -20,8 +20,7 @@ struct AudioDeviceKey {
     explicit AudioDeviceKey(const TavAEdeviceID& device)
         : sCoreID(CZeqAudioDevice::RecordText(device.sCoreID)),
           uNumber(static_cast<uint32_t>(device.dwWaveID) * 10u + static_cast<uint32_t>(device.flow))
-    {
-    }
+    {}
 
     // std::string compares through char_traits<char>, which orders bytes as
     // unsigned values.
@@ -29,10 +28,7 @@ struct AudioDeviceKey {
     {
         return std::tie(sCoreID, uNumber) < std::tie(other.sCoreID, other.uNumber);
     }
-    bool operator==(const AudioDeviceKey& other) const
-    {
-        return sCoreID == other.sCoreID && uNumber == other.uNumber;
-    }
+    bool operator==(const AudioDeviceKey& other) const { return sCoreID == other.sCoreID && uNumber == other.uNumber; }
 };
 
 } // namespace zeq

@@ -48,11 +48,11 @@ std::string_view BufferText(const char* buffer, int iLen)
 
 // How one text getter treats its buffer.
 struct CZeqAudioDevice::TextGetter {
-    const char* name;             // the operation's name in trace lines
-    const char* nullLine;         // the error line for a missing buffer; null: none
-    bool bLengthMustBePositive;   // a length of 0 or below counts as a missing buffer
-    bool bZeroLengthWhenShort;    // a too-short buffer sets the length to 0
-    bool bClearFirst;             // the buffer's stated length is zeroed before the copy
+    const char* name;           // the operation's name in trace lines
+    const char* nullLine;       // the error line for a missing buffer; null: none
+    bool bLengthMustBePositive; // a length of 0 or below counts as a missing buffer
+    bool bZeroLengthWhenShort;  // a too-short buffer sets the length to 0
+    bool bClearFirst;           // the buffer's stated length is zeroed before the copy
 };
 
 CZeqAudioDevice::CZeqAudioDevice(ZeqDeviceInOutType eInOutType) : m_eInOutType(eInOutType)
@@ -131,8 +131,9 @@ ZEQRESULT CZeqAudioDevice::CopyText(const TextGetter& getter, const std::string&
 
 ZEQRESULT CZeqAudioDevice::GetUniqueName(char* szUniqueName, int& iLen)
 {
-    static constexpr TextGetter kGetter{
-        "GetUniqueName", "CZeqAudioDevice::GetUniqueName(), Invalid arguments, szUniqueName = NULL", false, false, true};
+    static constexpr TextGetter kGetter{"GetUniqueName",
+                                        "CZeqAudioDevice::GetUniqueName(), Invalid arguments, szUniqueName = NULL",
+                                        false, false, true};
     const ZEQRESULT result = CopyText(kGetter, m_info.sUniqueName, szUniqueName, iLen);
     if (result == ZEQ_S_OK && Pass(kUniqueName))
         ZEQ_TRACE_INFO_LINE("CZeqAudioDevice::GetUniqueName(), sCoreID:" << m_info.sUniqueName << self(this));
@@ -264,7 +265,7 @@ ZEQRESULT CZeqAudioDevice::IsSameDevice(IZeqMediaDevice* pDevice)
         return result;
     result = IsSameDevice(szUniqueName, iUniqueLen);
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioDevice::IsSameDevice(), UinqueName:" << BufferText(szUniqueName, iUniqueLen)
-                                                                        << kv("result", result) << self(this));
+                                                                         << kv("result", result) << self(this));
     if (result != ZEQ_S_OK)
         return result;
 
@@ -295,7 +296,7 @@ ZEQRESULT CZeqAudioDevice::GetDeviceDefaultSampleRate(unsigned int& ulSampleRate
     ulSampleRate = m_deviceRecord.dwDefaultSampleRate;
     if (Pass(kDefaultSampleRate))
         ZEQ_TRACE_INFO_LINE("CZeqAudioDevice::GetDeviceDefaultSampleRate(), ulSampleRate:" << ulSampleRate
-                                                                                          << self(this));
+                                                                                           << self(this));
     return ZEQ_S_OK;
 }
 

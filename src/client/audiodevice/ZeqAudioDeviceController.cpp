@@ -47,8 +47,8 @@ std::shared_ptr<ITavAudioEngine> CZeqAudioDeviceController::LockEngine(const cha
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioDeviceController::" << operation << " begin" << self(this));
     std::shared_ptr<ITavAudioEngine> engine = m_TavAudioEngine.lock();
     if (!engine)
-        ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceController::" << operation
-                                                           << ", Audio engine [m_TavAudioEngine] is NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceController::" << operation << ", Audio engine [m_TavAudioEngine] is NULL"
+                                                           << self(this));
     return engine;
 }
 
@@ -63,9 +63,8 @@ const TavAEdeviceID* CZeqAudioDeviceController::DeviceRecord(IZeqMediaDevice* pD
     // other object (a camera, an application's own device) is refused.
     const auto* device = dynamic_cast<const CZeqAudioDevice*>(pDevice);
     if (!device) {
-        ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceController::" << operation
-                                                           << ", Invalid arguments, pDevice is not an audio device"
-                                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceController::"
+                             << operation << ", Invalid arguments, pDevice is not an audio device" << self(this));
         return nullptr;
     }
     return &device->Record();
@@ -103,8 +102,8 @@ ZEQRESULT CZeqAudioDeviceController::SelectDevice(ZeqDeviceInOutType eType, IZeq
                             << MaskedFriendlyName(*record) << ", nResult:" << result << self(this));
     else
         ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceController::SetPlayDevice end,GUID:"
-                            << CZeqAudioDevice::RecordText(record->sCoreID) << ", sFriendlyName:"
-                            << MaskedFriendlyName(*record) << ",result:" << result << self(this));
+                            << CZeqAudioDevice::RecordText(record->sCoreID)
+                            << ", sFriendlyName:" << MaskedFriendlyName(*record) << ",result:" << result << self(this));
     return MapSelectResult(result);
 }
 
@@ -126,8 +125,9 @@ ZEQRESULT CZeqAudioDeviceController::GetCurrentDevice(ZeqDeviceInOutType eType, 
     if (!engine)
         return ZEQ_E_POINTER;
     if (!ppDevice) {
-        ZEQ_TRACE_ERROR_LINE((bCapture ? "CZeqAudioDeviceController::GetCaptureDevice, Invalid arguments, ppDevice is NULL"
-                                       : "CZeqAudioDeviceController::GetPlayDevice, Invalid atguments, ppDevice is NULL")
+        ZEQ_TRACE_ERROR_LINE((bCapture
+                                  ? "CZeqAudioDeviceController::GetCaptureDevice, Invalid arguments, ppDevice is NULL"
+                                  : "CZeqAudioDeviceController::GetPlayDevice, Invalid atguments, ppDevice is NULL")
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
@@ -195,7 +195,7 @@ int32_t CZeqAudioDeviceController::NormalizeNotification(ZeqDeviceNotification e
 {
     const int32_t type = eType;
     return type >= ZeqDeviceNotification_First && type <= ZeqDeviceNotification_Last ? type
-                                                                                      : ZeqDeviceNotification_None;
+                                                                                     : ZeqDeviceNotification_None;
 }
 
 ZEQRESULT CZeqAudioDeviceController::DeviceChangedNotification(ZeqDeviceNotification eType, int iDeviceValue,

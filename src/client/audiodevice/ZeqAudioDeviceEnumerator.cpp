@@ -79,9 +79,8 @@ ZEQRESULT CZeqAudioDeviceEnumerator::GetDeviceNumber(int& iCount)
     else
         return ZEQ_E_INVALIDARG;
     if (g_deviceNumberTrace.Step(kEveryHundredth))
-        ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceEnumerator::GetDeviceNumber(), InOutType:" << m_eInOutType
-                                                                                       << ", Number:" << iCount
-                                                                                       << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceEnumerator::GetDeviceNumber(), InOutType:" << m_eInOutType << ", Number:"
+                                                                                       << iCount << self(this));
     return ZEQ_S_OK;
 }
 
@@ -122,10 +121,9 @@ ZEQRESULT CZeqAudioDeviceEnumerator::GetDevice(int iIndex, IZeqMediaDevice** ppD
     const CZeqAudioDevice::AudioDeviceInfo& info = device->Info();
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceEnumerator::GetDevice(), iIndex:"
                         << iIndex << ", device CoreID:" << info.sUniqueName
-                        << ", friendlyName:" << MaskDeviceNameForLog(info.sFriendlyName)
-                        << ", dwDefaultSampleRate:" << info.dwDefaultSampleRate
-                        << ", USB serial number:" << info.sUSBSerialNumber << ", total device number:" << count
-                        << self(this));
+                        << ", friendlyName:" << MaskDeviceNameForLog(info.sFriendlyName) << ", dwDefaultSampleRate:"
+                        << info.dwDefaultSampleRate << ", USB serial number:" << info.sUSBSerialNumber
+                        << ", total device number:" << count << self(this));
     return ZEQ_S_OK;
 }
 

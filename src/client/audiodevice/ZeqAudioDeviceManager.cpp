@@ -113,7 +113,10 @@ CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::getExternalTransport(IZe
     return nullptr;
 }
 
-void CZeqAudioDeviceManager::AddDevice2Map(const TavAEdeviceID& device) { ++m_mapDeviceOpenCount[AudioDeviceKey(device)]; }
+void CZeqAudioDeviceManager::AddDevice2Map(const TavAEdeviceID& device)
+{
+    ++m_mapDeviceOpenCount[AudioDeviceKey(device)];
+}
 
 void CZeqAudioDeviceManager::RemoveDeviceInMap(const TavAEdeviceID& device)
 {
@@ -166,7 +169,7 @@ ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const Ta
         }
         sink->SetExternalRenderer(renderer);
         ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open, add External pTransport=" << static_cast<const void*>(sink)
-                                                                                    << self(this));
+                                                                                     << self(this));
         m_listExternalTransport.push_back(sink);
         m_mapTransportDevices[sink].emplace(AudioDeviceKey(record), record);
     }
@@ -222,10 +225,9 @@ ZEQRESULT CZeqAudioDeviceManager::OpenPlayback(const TavAEdeviceID& record, cons
 
 ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHandler* pExtendHandler)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close,pDevice = " << static_cast<const void*>(pDevice)
-                                                                   << " pExtendHandler = "
-                                                                   << static_cast<const void*>(pExtendHandler)
-                                                                   << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close,pDevice = "
+                        << static_cast<const void*>(pDevice)
+                        << " pExtendHandler = " << static_cast<const void*>(pExtendHandler) << self(this));
     if (!pDevice || !m_pDeviceManager)
         return ZEQ_E_POINTER;
     const TavAEdeviceID* record = getAEDeviceID(pDevice);

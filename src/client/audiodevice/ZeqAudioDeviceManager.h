@@ -53,8 +53,9 @@ private:
     void RemoveDeviceInMap(const TavAEdeviceID& device);
     [[nodiscard]] uint32_t GetNumberInMap(const TavAEdeviceID& device) const;
 
-    [[nodiscard]] ZEQRESULT OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record, const TavWaveFormat& wave,
-                                        const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler);
+    [[nodiscard]] ZEQRESULT OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record,
+                                        const TavWaveFormat& wave, const _tagAudioRawFormat& format,
+                                        IZeqExtendHandler* pExtendHandler);
     [[nodiscard]] ZEQRESULT OpenPlayback(const TavAEdeviceID& record, const TavWaveFormat& wave,
                                          const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler);
     [[nodiscard]] ZEQRESULT CloseCapture(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler);

@@ -57,8 +57,8 @@ CZeqAudioDeviceNotifier::CZeqAudioDeviceNotifier(ITAVDeviceEnumerator* pEnum, Ze
 {
     if (m_pEnum)
         m_pEnum->AddRef();
-    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceNotifier::CZeqAudioDeviceNotifier end with ZeqDeviceInOutType:"
-                        << m_eInOutType << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceNotifier::CZeqAudioDeviceNotifier end with ZeqDeviceInOutType:" << m_eInOutType
+                                                                                                        << self(this));
 }
 
 CZeqAudioDeviceNotifier::~CZeqAudioDeviceNotifier()

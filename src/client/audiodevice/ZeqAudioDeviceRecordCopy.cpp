@@ -33,8 +33,7 @@ void CopyAudioDeviceRecord(TavAEdeviceID* pDestination, const TavAEdeviceID* pSo
     CopyText(to.sInterfaceID, to.uInterfaceIDLen, from.sInterfaceID, from.uInterfaceIDLen);
     CopyText(to.sShortName, to.uShortNameLen, from.sShortName, from.uShortNameLen);
     CopyText(to.sUSBSerialNumber, to.uUSBSerialNumberLen, from.sUSBSerialNumber, from.uUSBSerialNumberLen);
-    CopyText(to.sBluetoothAdapterID, to.uBluetoothAdapterIDLen, from.sBluetoothAdapterID,
-             from.uBluetoothAdapterIDLen);
+    CopyText(to.sBluetoothAdapterID, to.uBluetoothAdapterIDLen, from.sBluetoothAdapterID, from.uBluetoothAdapterIDLen);
 }
 
 } // namespace zeq

@@ -23,26 +23,43 @@ struct ErrorTranslation {
 };
 
 constexpr ErrorTranslation kErrorTranslations[] = {
-    {0x46014109, 0x4601411C, 0x4601411B}, {0x46014193, 0x4601411C, 0x4601411B},
-    {0x46014123, 0x46014313, 0x46014312}, {0x46014124, 0x46014315, 0x46014314},
-    {0x46014126, 0x46014122, 0x46014121}, {0x46014143, 0x46014142, 0x46014142},
-    {0x46014144, 0x46014141, 0x46014141}, {0x46014149, 0x46014104, 0x46014103},
-    {0x46014150, 0x46014104, 0x46014103}, {0x46014158, 0x46014104, 0x46014103},
-    {0x46014165, 0x46014104, 0x46014103}, {0x46014173, 0x46014104, 0x46014103},
-    {0x46014184, 0x46014104, 0x46014103}, {0x46014162, 0x4601411A, 0x46014119},
-    {0x46014163, 0x46014311, 0x46014310}, {0x46014183, 0x46014311, 0x46014310},
-    {0x46014164, 0x46014114, 0x46014113}, {0x46014182, 0x46014114, 0x46014113},
+    {0x46014109, 0x4601411C, 0x4601411B},
+    {0x46014193, 0x4601411C, 0x4601411B},
+    {0x46014123, 0x46014313, 0x46014312},
+    {0x46014124, 0x46014315, 0x46014314},
+    {0x46014126, 0x46014122, 0x46014121},
+    {0x46014143, 0x46014142, 0x46014142},
+    {0x46014144, 0x46014141, 0x46014141},
+    {0x46014149, 0x46014104, 0x46014103},
+    {0x46014150, 0x46014104, 0x46014103},
+    {0x46014158, 0x46014104, 0x46014103},
+    {0x46014165, 0x46014104, 0x46014103},
+    {0x46014173, 0x46014104, 0x46014103},
+    {0x46014184, 0x46014104, 0x46014103},
+    {0x46014162, 0x4601411A, 0x46014119},
+    {0x46014163, 0x46014311, 0x46014310},
+    {0x46014183, 0x46014311, 0x46014310},
+    {0x46014164, 0x46014114, 0x46014113},
+    {0x46014182, 0x46014114, 0x46014113},
     {0x46014166, 0x46014116, 0x46014115},
     // The one pair whose playback code is the lower one.
     {0x46014167, 0x46014117, 0x46014118},
-    {0x46014170, 0x46014108, 0x46014107}, {0x46014175, 0x46014108, 0x46014107},
-    {0x46014176, 0x46014108, 0x46014107}, {0x46014179, 0x46014108, 0x46014107},
-    {0x46014180, 0x46014204, 0x46014204}, {0x46014192, 0x46014204, 0x46014204},
-    {0x46014185, 0x4601411E, 0x4601411E}, {0x46014189, 0x46054104, 0x46054104},
-    {0x46014190, 0x4601411F, 0x4601411F}, {0x46014191, 0x46014140, 0x46014140},
-    {0x46019108, 0x46014205, 0x46014205}, {0x46019109, 0x46014206, 0x46014206},
-    {0x46019110, 0x46014207, 0x46014207}, {0x46019111, 0x46014208, 0x46014208},
-    {0x46019112, 0x46014209, 0x46014209}, {0x46019113, 0x46014210, 0x46014210},
+    {0x46014170, 0x46014108, 0x46014107},
+    {0x46014175, 0x46014108, 0x46014107},
+    {0x46014176, 0x46014108, 0x46014107},
+    {0x46014179, 0x46014108, 0x46014107},
+    {0x46014180, 0x46014204, 0x46014204},
+    {0x46014192, 0x46014204, 0x46014204},
+    {0x46014185, 0x4601411E, 0x4601411E},
+    {0x46014189, 0x46054104, 0x46054104},
+    {0x46014190, 0x4601411F, 0x4601411F},
+    {0x46014191, 0x46014140, 0x46014140},
+    {0x46019108, 0x46014205, 0x46014205},
+    {0x46019109, 0x46014206, 0x46014206},
+    {0x46019110, 0x46014207, 0x46014207},
+    {0x46019111, 0x46014208, 0x46014208},
+    {0x46019112, 0x46014209, 0x46014209},
+    {0x46019113, 0x46014210, 0x46014210},
 };
 
 // The engine code whose error also reports a raw code of its own.
@@ -98,7 +115,7 @@ void CopyCoreId(char (&to)[N], uint32_t& toLength, const TavAEdeviceID& device)
 struct EngineEventRoute {
     int32_t engineType;
     int deliveredType;
-    const char* sizeError;  // null: no size check
+    const char* sizeError; // null: no size check
     bool bSizeErrorNamesType;
 };
 
@@ -109,11 +126,9 @@ constexpr EngineEventRoute kEngineEventRoutes[] = {
     {TAVAE_EVENT_NOTIFYHEXELSETFAILED, ZeqMediaEngineEventType_NotifyHExelSetFailed,
      "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyHExelSetFailed), Invalid paramters, uSize = ", false},
     {TAVAE_EVENT_NOTIFYPLAYBACKFIRSTSPEECH, ZeqMediaEngineEventType_NotifyPlaybackFirstSpeech,
-     "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyPlaybackFirstSpeech), Invalid paramters, uSize = ",
-     true},
+     "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyPlaybackFirstSpeech), Invalid paramters, uSize = ", true},
     {TAVAE_EVENT_NOTIFYCAPTUREFIRSTSPEECH, ZeqMediaEngineEventType_NotifyCaptureFirstSpeech,
-     "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyCaptureFirstSpeech), Invalid paramters, uSize = ",
-     true},
+     "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyCaptureFirstSpeech), Invalid paramters, uSize = ", true},
     {TAVAE_EVENT_NOTIFYRXSEDISABLEDBYDPC, ZeqMediaEngineEventType_NotifyRxSEDisabledByDPC,
      "CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(NotifyRxSEDisabledByDPC), Invalid paramters, uSize = ", true},
 };
@@ -199,8 +214,8 @@ void CZeqAudioEngineStatusNotifier::UnInit()
     InternalRelease();
 }
 
-void CZeqAudioEngineStatusNotifier::OnDeviceErrNotification(const TavAEdeviceID* pDevice, long errorCode,
-                                                            long rawCode, long reserved, int policy)
+void CZeqAudioEngineStatusNotifier::OnDeviceErrNotification(const TavAEdeviceID* pDevice, long errorCode, long rawCode,
+                                                            long reserved, int policy)
 {
     if (!m_bInitialized)
         return;
@@ -260,8 +275,7 @@ void CZeqAudioEngineStatusNotifier::OnError(int errorCode, const char* message, 
     PostOrRun(work);
 }
 
-int32_t CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(TAVAEEventType eType, const void* pData,
-                                                          unsigned int uSize)
+int32_t CZeqAudioEngineStatusNotifier::OnAudioEngineEvent(TAVAEEventType eType, const void* pData, unsigned int uSize)
 {
     if (!m_bInitialized)
         return ZEQ_E_NOTINIT;
@@ -303,8 +317,8 @@ int32_t CZeqAudioEngineStatusNotifier::GetAudioConfigData(TAVAEEventType eType, 
         "CZeqAudioEngineStatusNotifier::GetAudioConfigData", [&](IZeqAudioEngineStatusObserver* pObserver) {
             static_cast<void>(pObserver->GetAudioConfigData(kZeqAudioConfigDataType, pBuffer, uSize, threadId));
             ZEQ_TRACE_INFO_LINE("CZeqAudioEngineStatusNotifier::GetAudioConfigData pAudioEventObs ptr is:"
-                                << static_cast<const void*>(pObserver) << ", Type :" << eType
-                                << ", Data len :" << uSize << ", notifyThreadId: " << threadId << self(this));
+                                << static_cast<const void*>(pObserver) << ", Type :" << eType << ", Data len :" << uSize
+                                << ", notifyThreadId: " << threadId << self(this));
         });
     return ZEQ_S_OK;
 }
@@ -332,8 +346,7 @@ void CZeqAudioEngineStatusNotifier::DeliverDeviceStatus(const TavAEdeviceID& dev
                                                         int reason, unsigned int value)
 {
     NotifyObservers<IZeqAudioEngineStatusObserver>(
-        "CZeqAudioEngineStatusNotifier::PostDeviceStatusNotification",
-        [&](IZeqAudioEngineStatusObserver* pObserver) {
+        "CZeqAudioEngineStatusNotifier::PostDeviceStatusNotification", [&](IZeqAudioEngineStatusObserver* pObserver) {
             if (!m_bInitialized)
                 return;
             _tagAudioDeviceStatusInfo info{};

@@ -90,13 +90,11 @@ ZEQRESULT CZeqAudioSysDefaultDevice::GetDefaultDevice(IZeqMediaDevice** ppDevice
     }
     *ppDevice = device;
     ZEQ_TRACE_INFO_LINE("CZeqAudioSysDefaultDevice::GetDefaultDevice, get audio default device, friendName:"
-                        << MaskDeviceNameForLog(device->Info().sFriendlyName) << " ,type = " << eType
-                        << self(this));
+                        << MaskDeviceNameForLog(device->Info().sFriendlyName) << " ,type = " << eType << self(this));
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqAudioSysDefaultDevice::GetDefaultCommunicationDevice(IZeqMediaDevice** ppDevice,
-                                                                   ZeqDeviceInOutType eType)
+ZEQRESULT CZeqAudioSysDefaultDevice::GetDefaultCommunicationDevice(IZeqMediaDevice** ppDevice, ZeqDeviceInOutType eType)
 {
     return GetDefaultDevice(ppDevice, eType);
 }

@@ -119,7 +119,7 @@ private:
 // A new, initialised controller with one reference for the caller; null
 // when it could not be made or initialised.
 [[nodiscard]] IZeqAudioVolumeController* CreateAudioVolumeContr(std::weak_ptr<ITavAudioEngine> engine,
-                                                               ZeqDeviceInOutType eType);
+                                                                ZeqDeviceInOutType eType);
 
 // A device record as the controller starts with: all zero and empty but the
 // Bluetooth mode and transport type (-1) and the sample rate (44100).

@@ -34,9 +34,8 @@ void CZeqAudioVolumeController::OnVolumeChange(const TavAEdeviceID& device, uint
     const uint32_t index = m_uTraceIndex.load();
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioVolumeController:OnVolumeChange(),control type: "
                           << type << ",device GUID: " << GuidOf(device)
-                          << ", sFriendlyName:" << MaskedFriendlyName(device)
-                          << ",volume: " << volume << ",Device type: " << device.flow << ",Trace Index = " << index
-                          << self(this));
+                          << ", sFriendlyName:" << MaskedFriendlyName(device) << ",volume: " << volume
+                          << ",Device type: " << device.flow << ",Trace Index = " << index << self(this));
     if (m_iInOutType != ZeqDeviceShare) {
         if (!corekit::GetThread(0))
             return;
@@ -47,12 +46,11 @@ void CZeqAudioVolumeController::OnVolumeChange(const TavAEdeviceID& device, uint
         PostEvent(kVolumeEvent, static_cast<uint32_t>(device.flow), volume, false, static_cast<uint32_t>(type));
         if (index % kVolumeTraceEvery == 0)
             ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnVolumeChange(),control type: "
-                                << type << "Device,sFriendlyName: " << MaskedFriendlyName(device) << ", GUID:"
-                                << GuidOf(device) << ",volume:" << volume << ",Device type:" << device.flow
+                                << type << "Device,sFriendlyName: " << MaskedFriendlyName(device)
+                                << ", GUID:" << GuidOf(device) << ",volume:" << volume << ",Device type:" << device.flow
                                 << ",Trace Index = " << index << self(this));
     } else if (index % kVolumeTraceEvery == 0) {
-        ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnVolumeChange(),m_iInOutType : " << m_iInOutType
-                                                                                        << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnVolumeChange(),m_iInOutType : " << m_iInOutType << self(this));
     }
     m_uTraceIndex.fetch_add(1);
 }
@@ -74,8 +72,8 @@ void CZeqAudioVolumeController::OnMuteChange(const TavAEdeviceID& device, bool m
         m_bSysMute.store(mute);
     }
     PostEvent(kMuteEvent, static_cast<uint32_t>(device.flow), 0, mute, static_cast<uint32_t>(type));
-    ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnMuteChange(),control type:"
-                        << type << ", GUID:" << GuidOf(device) << ",mute:" << mute << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnMuteChange(),control type:" << type << ", GUID:" << GuidOf(device)
+                                                                                 << ",mute:" << mute << self(this));
 }
 
 void CZeqAudioVolumeController::OnLineChange(const TavAEdeviceID& /*device*/, const TavAEMixerInfo& /*info*/) {}

@@ -49,8 +49,7 @@ int32_t CZeqAudioDataExternalTransport::Render(const uint8_t* data, uint32_t len
     // only for reading.
     return ZeqGuardApplicationCall("CZeqAudioDataExternalTransport::SendData()", this, [&] {
         return m_pExternalRenderer->RenderMediaData(static_cast<int64_t>(static_cast<uint64_t>(timestamp)),
-                                                    ZeqMediaFormatAudioRaw, &raw, const_cast<uint8_t*>(data),
-                                                    length);
+                                                    ZeqMediaFormatAudioRaw, &raw, const_cast<uint8_t*>(data), length);
     });
 }
 

@@ -22,8 +22,7 @@ public:
 
     // Called by the audio engine on its threads: the renderer's answer goes
     // back to the engine; the renderer runs with the transport's mutex held.
-    int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
-                     uint32_t timestamp) override;
+    int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format, uint32_t timestamp) override;
 
     void SetExternalRenderer(IZeqExternalRenderer* renderer);
     // The renderer, read under the transport's mutex.
@@ -33,8 +32,7 @@ public:
     [[nodiscard]] uint32_t GetExternalRenderType() const { return m_uRenderType; }
 
 private:
-    [[nodiscard]] int32_t Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format,
-                                 uint32_t timestamp);
+    [[nodiscard]] int32_t Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format, uint32_t timestamp);
 
     IZeqExternalRenderer* m_pExternalRenderer = nullptr;
     uint32_t m_uRenderType = 0;

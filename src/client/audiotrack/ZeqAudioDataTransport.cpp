@@ -26,19 +26,32 @@ constexpr uint32_t kExternalFrameMs = 20;
 ZeqCodecType GetZEQCodecType(int32_t enginePayloadType)
 {
     switch (enginePayloadType) {
-    case 0: return ZeqCodecType_PCMU;
-    case 8: return ZeqCodecType_PCMA;
-    case 102: return ZeqCodecType_iLBC;
-    case 101: return ZeqCodecType_OPUS;
-    case 9: return ZeqCodecType_G722;
-    case 13: return ZeqCodecType_CN;
-    case 18: return ZeqCodecType_G729;
-    case 103: return ZeqCodecType_G7221_24;
-    case 104: return ZeqCodecType_G7221_32;
-    case 105: return ZeqCodecType_HexelHP;
-    case 106: return ZeqCodecType_HexelULP;
-    case 107: return ZeqCodecType_G7222;
-    default: return ZeqCodecType_OPUS;
+    case 0:
+        return ZeqCodecType_PCMU;
+    case 8:
+        return ZeqCodecType_PCMA;
+    case 102:
+        return ZeqCodecType_iLBC;
+    case 101:
+        return ZeqCodecType_OPUS;
+    case 9:
+        return ZeqCodecType_G722;
+    case 13:
+        return ZeqCodecType_CN;
+    case 18:
+        return ZeqCodecType_G729;
+    case 103:
+        return ZeqCodecType_G7221_24;
+    case 104:
+        return ZeqCodecType_G7221_32;
+    case 105:
+        return ZeqCodecType_HexelHP;
+    case 106:
+        return ZeqCodecType_HexelULP;
+    case 107:
+        return ZeqCodecType_G7222;
+    default:
+        return ZeqCodecType_OPUS;
     }
 }
 
@@ -212,7 +225,7 @@ int32_t CAudioDataTransport::SendRecord()
     const uint32_t span = m_mediaData.uTimestampMs - m_uIntervalStartMs;
     if (span >= kIntervalTraceMs) {
         ZEQ_TRACE_INFO_LINE("CAudioDataTransport::SendPacket, interval time(s):" << span / 1000 << "sent packets:"
-                                                                                << m_uIntervalPackets << self(this));
+                                                                                 << m_uIntervalPackets << self(this));
         m_uIntervalStartMs = m_mediaData.uTimestampMs;
         m_uIntervalPackets = 0;
     }
@@ -238,18 +251,18 @@ int32_t CAudioDataTransport::SendDTMFPacket(ZeqDTMFEvent event, int16_t volume, 
         ZEQ_TRACE_WARNING_LINE("CAudioDataTransport::SendDTMFPacket(), m_pRTPchanel is NULL!!!" << self(this));
         return -1;
     }
-    const int32_t result = m_pRTPchanel->SendDTMF(static_cast<uint8_t>(event), static_cast<uint16_t>(duration),
-                                                  static_cast<uint8_t>(volume));
+    const int32_t result = m_pRTPchanel->SendDTMF(
+        static_cast<uint8_t>(event), static_cast<uint16_t>(duration), static_cast<uint8_t>(volume));
     ZEQ_TRACE_INFO_LINE("CAudioDataTransport::SendDTMFPacket(), keyvalue = " << static_cast<int32_t>(event)
-                                                                            << " durantion = " << duration
-                                                                            << " volume = " << volume << self(this));
+                                                                             << " durantion = " << duration
+                                                                             << " volume = " << volume << self(this));
     return result;
 }
 
 void CAudioDataTransport::SetRTPChnnel(velo::IRTPChannel* channel)
 {
-    ZEQ_TRACE_DETAIL_LINE("CAudioDataTransport::SetRTPChnnel begin, pRTPchnnel = "
-                          << static_cast<const void*>(channel) << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CAudioDataTransport::SetRTPChnnel begin, pRTPchnnel = " << static_cast<const void*>(channel)
+                                                                                   << self(this));
     if (!channel)
         m_bPacketSent.store(false);
     {
@@ -285,9 +298,12 @@ int32_t CAudioDataTransport::setIdentityInDataTransport(uint64_t identity)
 int32_t CAudioDataTransport::EntityKind() const
 {
     switch (m_uSessionType) {
-    case 0: return 0;
-    case 3: return 3;
-    default: return 17;
+    case 0:
+        return 0;
+    case 3:
+        return 3;
+    default:
+        return 17;
     }
 }
 

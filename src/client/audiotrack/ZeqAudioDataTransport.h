@@ -24,8 +24,7 @@ namespace zeq {
 [[nodiscard]] ZeqCodecType GetZEQCodecType(int32_t enginePayloadType);
 
 // The library's side of the audio engine's transport of a send channel.
-class IZEQAudioDataTransport : public ITavAeTransport {
-};
+class IZEQAudioDataTransport : public ITavAeTransport {};
 
 // Carries the encoded packets of one send channel of the audio engine to an
 // RTP channel: the engine calls SendPacket on its own threads for every

@@ -11,8 +11,7 @@ namespace zeq {
 // the device cannot be used, else the track's own `refused`.
 [[nodiscard]] constexpr ZEQRESULT ZeqAudioStartFailure(ZEQRESULT answer, ZEQRESULT refused)
 {
-    return answer == kTavAEDeviceWrongFlow || answer == kTavAEDeviceOpenFailed ? ZEQ_E_AUDIO_DEVICE_UNUSABLE
-                                                                                : refused;
+    return answer == kTavAEDeviceWrongFlow || answer == kTavAEDeviceOpenFailed ? ZEQ_E_AUDIO_DEVICE_UNUSABLE : refused;
 }
 
 } // namespace zeq

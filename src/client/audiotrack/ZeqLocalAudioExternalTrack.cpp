@@ -152,8 +152,7 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
 {
     if (!m_bInited)
         return ZEQ_S_OK;
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::Uninit(), begin" << TrackCid{IdentityCallId()}
-                                                                         << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     (void)CZeqLocalAudioExternalTrack::Stop();
     (void)CZeqLocalAudioExternalTrack::CloseMediaDevice();
     if (m_pRecordTransport) {
@@ -163,7 +162,7 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
             channel->Release();
     }
     {
-        CRkMutexGuard guard(m_mutexInput);  // a push reads the transport
+        CRkMutexGuard guard(m_mutexInput); // a push reads the transport
         m_pRecordTransport.reset();
     }
     if (const auto engine = m_pEngine.lock()) {
@@ -181,7 +180,7 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
     ReleaseEntity();
     m_bInited = false;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
-    CRkMutexGuard guard(m_mutexInput);  // a push locks the engine
+    CRkMutexGuard guard(m_mutexInput); // a push locks the engine
     m_pEngine.reset();
     return ZEQ_S_OK;
 }
@@ -193,15 +192,15 @@ ZEQRESULT CZeqLocalAudioExternalTrack::SetCodec(IZeqMediaCodec* codec)
     ZEQRESULT result = CZeqLocalAudioTrack::SetCodec(codec);
     if (result == ZEQ_S_OK && m_pAudioChannelManager)
         result = m_pAudioChannelManager->SetCaptureChannelCodec(&m_stCodecInst.pltype);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::SetCodec, payload type:" << m_stCodecInst.pltype << ",result:"
-                                                                              << result << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::SetCodec, payload type:" << m_stCodecInst.pltype
+                                                                               << ",result:" << result << self(this));
     return result;
 }
 
 ZEQRESULT CZeqLocalAudioExternalTrack::SwitchCodec(IZeqMediaCodec* codec)
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::SwitchCodec, pCodec = " << static_cast<const void*>(codec)
-                                                                             << self(this));
+                                                                              << self(this));
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::SwitchCodec, Audio engine [m_pEngine] is NULL"

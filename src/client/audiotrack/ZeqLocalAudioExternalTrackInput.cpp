@@ -71,13 +71,11 @@ ZEQRESULT CZeqLocalAudioExternalTrack::InputMediaData(int64_t timestamp, ZeqMedi
     CRkMutexGuard guard(m_mutexInput);
     ApplyCsi(raw.iAudioCsi);
     if (m_uInputCount % 1000 == 0)
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::InputMediaData(), uTimestamp = "
-                            << stamp << ", nChannels = " << pushed.nChannels
-                            << ", nSamplesPerSec = " << pushed.nSamplesPerSec
-                            << ", wBitsPerSample = " << pushed.wBitsPerSample
-                            << ", format.nBlockAlign = " << pushed.nBlockAlign
-                            << ", nAvgBytesPerSec = " << pushed.nAvgBytesPerSec << ", iAudioCsi = " << raw.iAudioCsi
-                            << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalAudioExternalTrack::InputMediaData(), uTimestamp = "
+            << stamp << ", nChannels = " << pushed.nChannels << ", nSamplesPerSec = " << pushed.nSamplesPerSec
+            << ", wBitsPerSample = " << pushed.wBitsPerSample << ", format.nBlockAlign = " << pushed.nBlockAlign
+            << ", nAvgBytesPerSec = " << pushed.nAvgBytesPerSec << ", iAudioCsi = " << raw.iAudioCsi << self(this));
     ++m_uInputCount;
     // Widths other than 8, 16 and 32 bits have no conversion: handed on they
     // would be read with a byte count the data does not hold. They reach

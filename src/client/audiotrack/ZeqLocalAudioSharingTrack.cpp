@@ -129,9 +129,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Init(const uint32_t& callId)
     m_uSessionType = ZeqSessionType_AudioSlide;
     (void)UpdateIdentityToInstances();
     m_bInited = true;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Init(), end CodecChannelID =" << m_iChannelId_Record
-                                                                                  << TrackCid{IdentityCallId()}
-                                                                                  << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Init(), end CodecChannelID ="
+                        << m_iChannelId_Record << TrackCid{IdentityCallId()} << self(this));
     return result;
 }
 
@@ -142,7 +141,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Start(bool /*bStartDevice*/)
         m_pRecordTransport->m_bSendEnabled.store(true);
     ZEQRESULT result = ZEQ_E_FAIL;
     if (m_pAudioTrackStatusSink) {
-        const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
+        const ZEQRESULT answer =
+            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
             result = ZeqAudioStartFailure(answer, kSharingStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Start, StartSend failure, fail code"
@@ -195,8 +195,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Stop()
         m_pRecordTransport->m_bSendEnabled.store(false);
     ZEQRESULT result = ZEQ_S_OK;
     if (m_pStatThread) {
-        const int sent = HandOverTimerEvent(false, "CZeqLocalAudioSharingTrack::Stop, Failed to send stop event to sending thread",
-                                            "CZeqLocalAudioSharingTrack::Stop, failed to allocate stop event");
+        const int sent =
+            HandOverTimerEvent(false, "CZeqLocalAudioSharingTrack::Stop, Failed to send stop event to sending thread",
+                               "CZeqLocalAudioSharingTrack::Stop, failed to allocate stop event");
         if (sent != 0)
             result = sent;
     }
@@ -213,7 +214,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Stop()
 ZEQRESULT CZeqLocalAudioSharingTrack::CloseMediaDevice()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice(), begin" << TrackCid{IdentityCallId()}
-                                                                                 << self(this));
+                                                                                  << self(this));
     if (!m_channelMgr)
         return ZEQ_E_FAIL;
     if (m_pAudioTrackStatusSink &&
@@ -221,7 +222,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::CloseMediaDevice()
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice, Stop record unsuccessfully" << self(this));
     m_bStoped = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice(), end" << TrackCid{IdentityCallId()}
-                                                                             << self(this));
+                                                                              << self(this));
     return ZEQ_S_OK;
 }
 
@@ -270,7 +271,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
     }
     // The timer stops before the transport and the entity it reports to go.
     if (m_pStatThread)
-        (void)HandOverTimerEvent(false, "CZeqLocalAudioSharingTrack::Uninit(), Failed to send stop event to sending thread",
+        (void)HandOverTimerEvent(false,
+                                 "CZeqLocalAudioSharingTrack::Uninit(), Failed to send stop event to sending thread",
                                  "CZeqLocalAudioSharingTrack::Uninit(), failed to allocate stop event");
     delete m_pRecordTransport;
     m_pRecordTransport = nullptr;
@@ -333,7 +335,7 @@ void CZeqLocalAudioSharingTrack::ApplyCodecRecord(ITavAudioEngine& engine, int32
     if (codecId == kOpusCodecId) {
         m_stCodecInst.rate = kOpusBitRate;
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =" << m_stCodecInst.rate
-                                                                                          << self(this));
+                                                                                           << self(this));
     }
 }
 

@@ -77,10 +77,7 @@ public:
     ZEQRESULT GetCaptureDevice(IZeqMediaDevice**) override { return ZEQ_E_NOINTERFACE; }
     ZEQRESULT GetCaptureFormat(_tagAudioRawFormat&) override { return ZEQ_E_NOINTERFACE; }
     ZEQRESULT AddObserver(IZeqAudioEngineStatusObserver* pObserver) override { return AddObserverOf(pObserver); }
-    ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override
-    {
-        return RemoveObserverOf(pObserver);
-    }
+    ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override { return RemoveObserverOf(pObserver); }
     ZEQRESULT SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink) override;
     ZEQRESULT SpecialInit4LocalAudioTrack() override { return NotImplementedSlot(); }
     ZEQRESULT GetExternalInputter(IZeqExternalInputter**) override { return ZEQ_E_NOINTERFACE; }
@@ -149,7 +146,7 @@ private:
     corekit::CRkMutexThreadRecursive m_mutexSync;
     int32_t m_nSyncPriority = 1;
     std::atomic<bool> m_bSyncSource{false};
-    IZeqMediaSyncController* m_pSyncController = nullptr;  // one reference; under m_mutexSync
+    IZeqMediaSyncController* m_pSyncController = nullptr; // one reference; under m_mutexSync
     int32_t m_iChannelId_Record = -1;
     IZeqAudioTrackStatusSink* m_pAudioTrackStatusSink = nullptr;
     std::weak_ptr<ITavAudioEngine> m_pEngine;

@@ -51,8 +51,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
         }
         const bool enable = ReadValue<bool>(pValue);
         m_pRecordTransport->m_bStopSending.store(!enable);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_SendingData), enable = " << enable
-                                                                                                          << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_SendingData), enable = " << enable << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_VID: {
@@ -77,8 +77,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
         ZEQRESULT result = ZEQ_S_OK;
         if (m_iChannelId_Record != -1)
             result = engine->SetEncodedBandwidth(m_iChannelId_Record, rate);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EncodedBandwidth), m_CodecChannelId = "
-                            << m_iChannelId_Record << " , encode fs = " << rate << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EncodedBandwidth), m_CodecChannelId = "
+            << m_iChannelId_Record << " , encode fs = " << rate << self(this));
         return result;
     }
     case ZeqTrackOption_EnableFEC:
@@ -91,10 +92,11 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
             return ZEQ_E_INVALIDARG;
         const bool enable = ReadValue<bool>(pValue);
         const int32_t answer = engine->SetContentAudioSubscribeStereo(enable);
-        ZEQ_TRACE_INFO_LINE(
-            "CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_AudioSharingSubscribeStereo), "
-            "SetContentAudioSubscribeStereo()"
-            << ", " << "enable" << "=" << enable << ", result = " << answer << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_AudioSharingSubscribeStereo), "
+                            "SetContentAudioSubscribeStereo()"
+                            << ", "
+                            << "enable"
+                            << "=" << enable << ", result = " << answer << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_EnableHexel:
@@ -124,8 +126,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetEnableFEC(void* pValue, uint32_t uSize)
     const bool enable = ReadValue<bool>(pValue);
     const int32_t answer = engine->SetFECStatus(m_iChannelId_Record, enable);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EnableFEC), SetFECStatus()"
-                        << ", m_CodecChannelId = " << m_iChannelId_Record << ", " << "enable" << "=" << enable
-                        << ", result = " << answer << self(this));
+                        << ", m_CodecChannelId = " << m_iChannelId_Record << ", "
+                        << "enable"
+                        << "=" << enable << ", result = " << answer << self(this));
     return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
@@ -158,8 +161,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption option, void* pVa
         }
         const bool enable = !m_pRecordTransport->m_bStopSending.load();
         std::memcpy(pValue, &enable, sizeof enable);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption_SendingData), enable = " << enable
-                                                                                                          << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption_SendingData), enable = " << enable << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_Bandwidth:
@@ -194,8 +197,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetEnableFEC(void* pValue, uint32_t uSize)
 {
     if (!pValue || uSize != 1 || m_iChannelId_Record == -1) {
         ZEQ_TRACE_ERROR_LINE(SHARING_GET("ZeqTrackOption_EnableFEC")
-                             << ", Invalid paramters" << ", pValue = " << static_cast<const void*>(pValue)
-                             << ", uSize = " << uSize << ", m_CodecChannelId = " << m_iChannelId_Record << self(this));
+                             << ", Invalid paramters"
+                             << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
+                             << ", m_CodecChannelId = " << m_iChannelId_Record << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const auto engine = m_pEngine.lock();
@@ -207,8 +211,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetEnableFEC(void* pValue, uint32_t uSize)
     bool enable = false;
     const int32_t answer = engine->GetFECStatus(m_iChannelId_Record, &enable);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption_EnableFEC), GetFECStatus()"
-                        << ", m_CodecChannelId = " << m_iChannelId_Record << ", " << "enable" << "=" << enable
-                        << ", result = " << answer << self(this));
+                        << ", m_CodecChannelId = " << m_iChannelId_Record << ", "
+                        << "enable"
+                        << "=" << enable << ", result = " << answer << self(this));
     std::memcpy(pValue, &enable, sizeof enable);
     return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
@@ -218,13 +223,13 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetEnableFEC(void* pValue, uint32_t uSize)
 ZEQRESULT CZeqLocalAudioSharingTrack::GetBandwidth(void* pValue, uint32_t uSize)
 {
     if (uSize != 12) {
-        ZEQ_TRACE_ERROR_LINE(SHARING_GET("ZeqTrackOption_Bandwidth") << ", Invalid argument, uSize = " << 12
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE(SHARING_GET("ZeqTrackOption_Bandwidth")
+                             << ", Invalid argument, uSize = " << 12 << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(SHARING_GET("ZeqTrackOption_Bandwidth") << ", Invalid argument, pValue = NULL"
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE(SHARING_GET("ZeqTrackOption_Bandwidth")
+                             << ", Invalid argument, pValue = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     uint32_t bandwidth = kDefaultBandwidth;

@@ -97,8 +97,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::RemoveMediaExternalProcessing(IZeqMediaExt
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::RemoveMediaExternalProcessing(),processing:"
                         << static_cast<const void*>(pProcessing) << self(this));
-    static constexpr ProcessingPlace kPlace{"CZeqLocalAudioSharingTrack", kSharingProcessingLocation,
-                                            kSharingProcessingLocation};
+    static constexpr ProcessingPlace kPlace{
+        "CZeqLocalAudioSharingTrack", kSharingProcessingLocation, kSharingProcessingLocation};
     return RemoveProcessingAt(kPlace, m_pEngine, pProcessing);
 }
 

@@ -25,18 +25,41 @@ constexpr ZEQRESULT kSyncNotReady = static_cast<ZEQRESULT>(0x46004128);
 bool StatisticsCodecType(int32_t codecId, uint32_t& type)
 {
     switch (codecId) {
-    case 0: type = 1; return true;
-    case 8: type = 2; return true;
-    case 9: type = 5; return true;
-    case 18: type = 7; return true;
-    case 101: type = 4; return true;
-    case 102: type = 3; return true;
-    case 103: type = 8; return true;
-    case 104: type = 9; return true;
-    case 105: type = 10; return true;
-    case 106: type = 11; return true;
-    case 107: type = 12; return true;
-    default: return false;
+    case 0:
+        type = 1;
+        return true;
+    case 8:
+        type = 2;
+        return true;
+    case 9:
+        type = 5;
+        return true;
+    case 18:
+        type = 7;
+        return true;
+    case 101:
+        type = 4;
+        return true;
+    case 102:
+        type = 3;
+        return true;
+    case 103:
+        type = 8;
+        return true;
+    case 104:
+        type = 9;
+        return true;
+    case 105:
+        type = 10;
+        return true;
+    case 106:
+        type = 11;
+        return true;
+    case 107:
+        type = 12;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -91,7 +114,7 @@ void CZeqLocalAudioSharingTrack::OnTimer(corekit::CRkTimerWrapperID*)
         (void)sink->PushMetricsData(kBitRateMetricKind, record, &size);
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::OnTimer(), statistics BitRate=" << m_uBitRate.load()
-                                                                                      << self(this));
+                                                                                       << self(this));
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::GetStatistics(_tagAudioStatistics& stats)
@@ -116,8 +139,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetStatistics(_tagAudioStatistics& stats)
     if (m_pRecordTransport) {
         m_pRecordTransport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
         m_pRecordTransport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
-        m_pRecordTransport->GetSpeechLevelStatistics(stats.fSpeechLevelMax, stats.fSpeechLevelMin,
-                                                     stats.fSpeechLevelAvg);
+        m_pRecordTransport->GetSpeechLevelStatistics(
+            stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
     }
     stats.uBitRate = m_uBitRate.load();
     uint32_t codecType = 0;

@@ -84,8 +84,9 @@ void CZeqLocalAudioTrack::RemoveEngineAdapters()
         if (location == 0)
             return;
         if (engine->RemoveAudioLocalDataTransport(&transport, location) != 0)
-            ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::~CZeqLocalAudioTrack, RemoveAudioLocalDataTransport failed, type="
-                                   << location << self(this));
+            ZEQ_TRACE_WARNING_LINE(
+                "CZeqLocalAudioTrack::~CZeqLocalAudioTrack, RemoveAudioLocalDataTransport failed, type=" << location
+                                                                                                         << self(this));
     });
 }
 
@@ -190,15 +191,14 @@ ZEQRESULT CZeqLocalAudioTrack::Start(bool bStartDevice)
             m_pRecordTransport->SetRTPChnnel(m_pRTPChannel);
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Start, Start send, m_iChannelId_Record = " << m_iChannelId_Record
-                                                                                         << self(this));
+                                                                                           << self(this));
     if (!m_pAudioTrackStatusSink)
         return ZEQ_E_FAIL;
     const ZEQRESULT result = bStartDevice ? StartCaptureEngine() : ZEQ_S_OK;
     m_uStartTimeMs.store(ClockMs());
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Start(bStartDevice) end, ret=" << result << ",bStartDevice = "
-                                                                            << bStartDevice << ",  there are " << count
-                                                                            << " microphones in this system."
-                                                                            << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Start(bStartDevice) end, ret="
+                        << result << ",bStartDevice = " << bStartDevice << ",  there are " << count
+                        << " microphones in this system." << self(this));
     return result;
 }
 
@@ -315,16 +315,15 @@ ZEQRESULT CZeqLocalAudioTrack::Stop()
             if (m_pRTPChannel)
                 m_pRecordTransport->SetRTPChnnel(nullptr);
         }
-        if (m_pAudioTrackStatusSink &&
-            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) !=
-                ZEQ_S_OK)
+        if (m_pAudioTrackStatusSink && m_pAudioTrackStatusSink->AudioTrackStatusChanged(
+                                           AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Stop, Stop record unsuccessfully:" << m_iChannelId_Record
-                                                                                         << self(this));
+                                                                                          << self(this));
     }
     m_bStoped = true;
     m_uStartTimeMs.store(0);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Stop, end, ret=" << ", ret=" << sent << TrackCid{IdentityCallId()}
-                                                               << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Stop, end, ret="
+                        << ", ret=" << sent << TrackCid{IdentityCallId()} << self(this));
     return ZEQ_S_OK;
 }
 
@@ -334,8 +333,8 @@ ZEQRESULT CZeqLocalAudioTrack::CloseMediaDevice()
     if (!m_bStoped && m_pAudioTrackStatusSink &&
         m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) !=
             ZEQ_S_OK)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::CloseMediaDevice, Stop record unsuccessfully:"
-                             << m_iChannelId_Record << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::CloseMediaDevice, Stop record unsuccessfully:" << m_iChannelId_Record
+                                                                                                  << self(this));
     m_bStoped = true;
     m_iChannelId_Record = -1;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::CloseMediaDevice(), end" << TrackCid{IdentityCallId()} << self(this));
@@ -402,8 +401,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
     if (m_pRecordTransport) {
         m_pRecordTransport->SetRTPChnnel(channel);
         m_pRecordTransport->m_uQVFID.store(m_uQVFID4SI);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetRTPChannel  SetQVFIdForSI, CSI = " << m_uQVFID4SI
-                                                                                       << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetRTPChannel  SetQVFIdForSI, CSI = " << m_uQVFID4SI << self(this));
     }
     return ZEQ_S_OK;
 }
@@ -448,7 +446,7 @@ void CZeqLocalAudioTrack::ApplyCodecRecord(ITavAudioEngine& engine, int32_t payl
     if (engine.GetCodecVersion(payloadType, version) == 0)
         m_stCodecInst.version = version;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ", codec version = "
-                                                                      << m_stCodecInst.version << self(this));
+                                                                       << m_stCodecInst.version << self(this));
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
@@ -476,7 +474,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
     }
     const int32_t answer = engine->SetSendCodec(m_iChannelId_Record, m_stCodecInst, m_bCodecDelaySwitch);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ",result:" << answer
-                                                                      << self(this));
+                                                                       << self(this));
     (void)engine->ApplySendCodec(m_iChannelId_Record, 0);
     return ZEQ_S_OK;
 }
@@ -519,7 +517,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetTrackLabel(uint32_t label)
 ZEQRESULT CZeqLocalAudioTrack::SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink)
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetAudioTrackStatusSink, pSink = " << static_cast<const void*>(pSink)
-                                                                                << self(this));
+                                                                                 << self(this));
     if (!pSink)
         return ZEQ_E_POINTER;
     m_pAudioTrackStatusSink = pSink;
@@ -531,28 +529,27 @@ ZEQRESULT CZeqLocalAudioTrack::TellSink(AUDIOTRACKSTATUS status, long reserved)
     if (m_iChannelId_Record == -1 || !m_pAudioTrackStatusSink)
         return ZEQ_E_FAIL;
     return m_pAudioTrackStatusSink->AudioTrackStatusChanged(status, m_uCallId, reserved) == ZEQ_S_OK ? ZEQ_S_OK
-                                                                                                    : ZEQ_E_FAIL;
+                                                                                                     : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::DisposeAudioUnit4IOS()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::DisposeAudioUnit4IOS(), begin" << TrackCid{IdentityCallId()}
-                                                                            << self(this));
+                                                                             << self(this));
     return TellSink(AUDIO_LOCALTRACK_DISPOSE, m_iChannelId_Record);
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SpecialInit4LocalAudioTrack()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SpecialInit4LocalAudioTrack(), begin" << TrackCid{IdentityCallId()}
-                                                                                   << self(this));
+                                                                                    << self(this));
     return TellSink(AUDIO_LOCALTRACK_SPECIALINIT, m_iChannelId_Record);
 }
 
 ZEQRESULT CZeqLocalAudioTrack::MandatoryStartOrStopAudioUnit(bool bStart)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::MandatoryStartOrStopAudioUnit(),bStart" << bStart
-                                                                                     << TrackCid{IdentityCallId()}
-                                                                                     << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::MandatoryStartOrStopAudioUnit(),bStart"
+                        << bStart << TrackCid{IdentityCallId()} << self(this));
     return TellSink(bStart ? AUDIO_LOCALTRACK_MANDATORY_START : AUDIO_LOCALTRACK_MANDATORY_STOP, 0);
 }
 

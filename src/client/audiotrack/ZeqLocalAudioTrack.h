@@ -78,10 +78,7 @@ public:
     ZEQRESULT GetCaptureDevice(IZeqMediaDevice**) override { return NotImplementedSlot(); }
     ZEQRESULT GetCaptureFormat(_tagAudioRawFormat&) override { return NotImplementedSlot(); }
     ZEQRESULT AddObserver(IZeqAudioEngineStatusObserver* pObserver) override { return AddObserverOf(pObserver); }
-    ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override
-    {
-        return RemoveObserverOf(pObserver);
-    }
+    ZEQRESULT RemoveObserver(IZeqAudioEngineStatusObserver* pObserver) override { return RemoveObserverOf(pObserver); }
     ZEQRESULT SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink) override;
     ZEQRESULT SpecialInit4LocalAudioTrack() override;
     ZEQRESULT GetExternalInputter(IZeqExternalInputter** ppInputter) override;

@@ -42,7 +42,7 @@ struct ReaderRow {
     ZeqTrackOption option;
     const char* head;
     uint32_t size;
-    bool sizeFirst;  // the size is tested first, with lines of their own
+    bool sizeFirst; // the size is tested first, with lines of their own
     RowBound bound;
     RowAnswer answer;
     int32_t preset;
@@ -162,15 +162,21 @@ ZEQRESULT CZeqLocalAudioTrack::GetOption(ZeqTrackOption option, void* pValue, ui
         {ZeqTrackOption_EnableMusicMode, GET_HEAD("ZeqTrackOption_EnableMusicMode"), 1, false, B::None, A::OkOrFail, 1,
          &EngineFlag<&E::GetMusicMode>},
         {ZeqTrackOption_EnableAAGC, GET_HEAD("ZeqTrackOption_EnableAAGC"), 1, false, B::None, A::OkOrFail, 1,
-         [](E& e, int32_t, int32_t& v) { return FlagWithSecond(v, [&](bool* f, int32_t*) { return e.GetAGCStatus(f, 2, 0); }); }},
+         [](E& e, int32_t, int32_t& v) {
+             return FlagWithSecond(v, [&](bool* f, int32_t*) { return e.GetAGCStatus(f, 2, 0); });
+         }},
         {ZeqTrackOption_EnableEC, GET_HEAD("ZeqTrackOption_EnableEC"), 1, false, B::None, A::OkOrFail, 1,
-         [](E& e, int32_t, int32_t& v) { return FlagWithSecond(v, [&](bool* f, int32_t* s) { return e.GetECStatus(f, s); }); }},
+         [](E& e, int32_t, int32_t& v) {
+             return FlagWithSecond(v, [&](bool* f, int32_t* s) { return e.GetECStatus(f, s); });
+         }},
         {ZeqTrackOption_EnableVAD, GET_HEAD("ZeqTrackOption_EnableVAD"), 1, false, B::Channel, A::OkOrFail, 1,
          [](E& e, int32_t c, int32_t& v) {
              return FlagWithSecond(v, [&](bool* f, int32_t* s) { return e.GetVADStatus(c, f, s); });
          }},
         {ZeqTrackOption_EnableNS, GET_HEAD("ZeqTrackOption_EnableNS"), 1, true, B::None, A::OkOrFail, 1,
-         [](E& e, int32_t, int32_t& v) { return FlagWithSecond(v, [&](bool* f, int32_t* s) { return e.GetNSStatus(f, s); }); }},
+         [](E& e, int32_t, int32_t& v) {
+             return FlagWithSecond(v, [&](bool* f, int32_t* s) { return e.GetNSStatus(f, s); });
+         }},
         {ZeqTrackOption_EnableBNR, GET_HEAD("ZeqTrackOption_EnableBNR"), 1, true, B::None, A::OkOrFail, 1,
          &EngineFlag<&E::GetBNRStatus>},
         {ZeqTrackOption_EnableBNRProfileMode, GET_HEAD("ZeqTrackOption_EnableBNRProfileMode"), 4, true, B::None,
@@ -222,13 +228,13 @@ ZEQRESULT CZeqLocalAudioTrack::GetOption(ZeqTrackOption option, void* pValue, ui
              v = flag ? 1 : 0;
              return answer;
          }},
-        {ZeqTrackOption_UpdateMoiblieSTVersion, GET_HEAD("ZeqTrackOption_UpdateMoiblieSTVersion"), 1, false,
-         B::Manager, A::Raw, 0, nullptr, &ManagerFlag<&M::GetMobileSTVersion>},
+        {ZeqTrackOption_UpdateMoiblieSTVersion, GET_HEAD("ZeqTrackOption_UpdateMoiblieSTVersion"), 1, false, B::Manager,
+         A::Raw, 0, nullptr, &ManagerFlag<&M::GetMobileSTVersion>},
     };
     for (const ReaderRow& row : rows) {
         if (row.option == option)
-            return RunReaderRow(row, this, *engine, pValue, uSize, m_iChannelId_Record.load(),
-                                m_pAudioChannelManager.get());
+            return RunReaderRow(
+                row, this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.get());
     }
     bool handled = false;
     const ZEQRESULT result = GetSpecialOption(call, handled);
@@ -261,10 +267,12 @@ ZEQRESULT CZeqLocalAudioTrack::GetSpecialOption(const OptionCall& call, bool& ha
         uint32_t value;
     } members[] = {
         {ZeqTrackOption_SI_QVFID, GET_HEAD("ZeqTrackOption_SI_QVFID"), 4, m_uQVFID4SI},
-        {ZeqTrackOption_FullbandMusicMode, GET_HEAD("ZeqTrackOption_FullbandMusicMode") " for EnableFullbandAudio toggle",
-         1, m_bFullbandMusicMode ? 1u : 0u},
-        {ZeqTrackOption_FullbandSpeechMode, GET_HEAD("ZeqTrackOption_FullbandSpeechMode") " for EnableFullbandVoip toggle",
-         1, m_bFullbandSpeechMode ? 1u : 0u},
+        {ZeqTrackOption_FullbandMusicMode,
+         GET_HEAD("ZeqTrackOption_FullbandMusicMode") " for EnableFullbandAudio toggle", 1,
+         m_bFullbandMusicMode ? 1u : 0u},
+        {ZeqTrackOption_FullbandSpeechMode,
+         GET_HEAD("ZeqTrackOption_FullbandSpeechMode") " for EnableFullbandVoip toggle", 1,
+         m_bFullbandSpeechMode ? 1u : 0u},
     };
     for (const auto& member : members) {
         if (member.option != call.option)
@@ -287,13 +295,13 @@ ZEQRESULT CZeqLocalAudioTrack::GetSpecialOption(const OptionCall& call, bool& ha
     case ZeqTrackOption_HexelDecHPVersion: {
         const bool encoder = call.option == ZeqTrackOption_HexelEncHPVersion;
         if (!call.pValue) {
-            ZEQ_TRACE_ERROR_LINE((encoder ? GET_HEAD("ZeqTrackOption_HexelEncHPVersion")
-                                          : GET_HEAD("ZeqTrackOption_HexelDecHPVersion"))
-                                 << ", Invalid paramters, pValue = " << call.pValue << self(this));
+            ZEQ_TRACE_ERROR_LINE(
+                (encoder ? GET_HEAD("ZeqTrackOption_HexelEncHPVersion") : GET_HEAD("ZeqTrackOption_HexelDecHPVersion"))
+                << ", Invalid paramters, pValue = " << call.pValue << self(this));
             return ZEQ_E_INVALIDARG;
         }
-        return call.engine.GetEngineOption(encoder ? kHexelEncoderVersionOption : kHexelDecoderVersionOption,
-                                           call.pValue, call.uSize);
+        return call.engine.GetEngineOption(
+            encoder ? kHexelEncoderVersionOption : kHexelDecoderVersionOption, call.pValue, call.uSize);
     }
     case ZeqTrackOption_CaptureAudioResouce:
         ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_CaptureAudioResouce") ", not implement" << self(this));
@@ -390,8 +398,8 @@ ZEQRESULT CZeqLocalAudioTrack::GetECType(const OptionCall& call)
 // The level is written only into room for it.
 ZEQRESULT CZeqLocalAudioTrack::GetCaptureVoiceDBLevelOption(const OptionCall& call)
 {
-    if (!ArgumentsFit(GET_HEAD("ZeqTrackOption_CaptureVoiceDBLevel"), call.pValue, call.uSize, sizeof(float), this,
-                      true))
+    if (!ArgumentsFit(
+            GET_HEAD("ZeqTrackOption_CaptureVoiceDBLevel"), call.pValue, call.uSize, sizeof(float), this, true))
         return ZEQ_E_INVALIDARG;
     float level = kSilentVoiceDb;
     (void)call.engine.GetCaptureVoiceDBLevel(level);

@@ -35,20 +35,28 @@ inline void LogNoChannelManager(const char* head, const void* object)
 [[nodiscard]] inline int32_t EngineECType(int32_t type)
 {
     switch (type) {
-    case 0: return 0;
-    case 1: return 1;
-    case 3: return 3;
-    default: return 4;
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return 4;
     }
 }
 
 [[nodiscard]] inline int32_t ApplicationECType(int32_t type)
 {
     switch (type) {
-    case 0: return 0;
-    case 1: return 1;
-    case 3: return 3;
-    default: return 2;
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 3:
+        return 3;
+    default:
+        return 2;
     }
 }
 

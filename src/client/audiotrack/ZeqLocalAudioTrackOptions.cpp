@@ -39,20 +39,26 @@ constexpr uint32_t kModuleDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 
 struct DumpRow {
     ZeqTrackOption option;
     const char* head;
-    int32_t types[2];  // 0: unused
+    int32_t types[2]; // 0: unused
     bool setsForever;
 };
 
 const DumpRow kDumpRows[] = {
     {ZeqTrackOption_DE_EnableCapture_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableCapture_Dumpfile"), {0x1, 0}, false},
     {ZeqTrackOption_DE_EnableAEC_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableAEC_Dumpfile"), {0x4, 0}, false},
-    {ZeqTrackOption_DE_EnableMultiTrack_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableMultiTrack_Dumpfile"), {0x20, 0},
+    {ZeqTrackOption_DE_EnableMultiTrack_Dumpfile,
+     SET_HEAD("ZeqTrackOption_DE_EnableMultiTrack_Dumpfile"),
+     {0x20, 0},
      true},
     {ZeqTrackOption_DE_EnableType8_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableType8_Dumpfile"), {0x8, 0}, false},
     {ZeqTrackOption_DE_EnableEncoder_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableEncoder_Dumpfile"), {0x10, 0}, false},
-    {ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile"),
-     {0x20, 0x100}, false},
-    {ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile, SET_HEAD("ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile"), {0x200, 0},
+    {ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile,
+     SET_HEAD("ZeqTrackOption_DE_EnablePlaybackMix_Dumpfile"),
+     {0x20, 0x100},
+     false},
+    {ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile,
+     SET_HEAD("ZeqTrackOption_DE_EnableCaptureDAGC_Dumpfile"),
+     {0x200, 0},
      false},
 };
 
@@ -182,10 +188,10 @@ ZEQRESULT CZeqLocalAudioTrack::SetOption(ZeqTrackOption option, void* pValue, ui
          [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetBNRTalkerMode(v); }},
         {ZeqTrackOption_EXTERNAL_DIGITAL_MUTE, SET_HEAD("ZeqTrackOption_EXTERNAL_DIGITAL_MUTE"), 1, A::Raw, B::None,
          [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetExternalDigitalMute(v != 0); }},
-        {ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, SET_HEAD("ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME"), 4, A::Raw,
-         B::None, [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetDeviceVolume(v, 4); }},
-        {ZeqTrackOption_EnableDesktopST2_0, SET_HEAD("ZeqTrackOption_EnableDesktopST2_0"), 1, A::OkOrFail,
-         B::Channel, [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetDesktopST2_0(v != 0); }},
+        {ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, SET_HEAD("ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME"), 4, A::Raw, B::None,
+         [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetDeviceVolume(v, 4); }},
+        {ZeqTrackOption_EnableDesktopST2_0, SET_HEAD("ZeqTrackOption_EnableDesktopST2_0"), 1, A::OkOrFail, B::Channel,
+         [](ITavAudioEngine& e, int32_t, int32_t v) { return e.SetDesktopST2_0(v != 0); }},
         {ZeqTrackOption_EnableDropSeconds, SET_HEAD("ZeqTrackOption_EnableDropSeconds"), 1, A::OkOrFail, B::Channel,
          [](ITavAudioEngine& e, int32_t c, int32_t v) { return e.SetDropSeconds(c, 1000, v != 0); }, nullptr,
          &CZeqLocalAudioTrack::m_bEnableDropSeconds, true},
@@ -193,11 +199,11 @@ ZEQRESULT CZeqLocalAudioTrack::SetOption(ZeqTrackOption option, void* pValue, ui
          [](ITavAudioEngine& e, int32_t c, int32_t v) { return e.SetOpusVBR(c, v != 0); }},
         {ZeqTrackOption_EnableFEC, SET_HEAD("ZeqTrackOption_EnableFEC"), 1, A::OkOrFail, B::Channel,
          [](ITavAudioEngine& e, int32_t c, int32_t v) { return e.SetFECStatus(c, v != 0); }},
-        {ZeqTrackOption_FullbandMusicMode, SET_HEAD("ZeqTrackOption_FullbandMusicMode") " for EnableFullbandAudio toggle",
-         1, A::OkOrFail, B::Channel, nullptr, nullptr, &CZeqLocalAudioTrack::m_bFullbandMusicMode, false, nullptr,
-         true},
-        {ZeqTrackOption_FullbandSpeechMode, SET_HEAD("ZeqTrackOption_FullbandSpeechMode") " for EnableFullbandVoip toggle",
-         1, A::OkOrFail, B::Channel,
+        {ZeqTrackOption_FullbandMusicMode,
+         SET_HEAD("ZeqTrackOption_FullbandMusicMode") " for EnableFullbandAudio toggle", 1, A::OkOrFail, B::Channel,
+         nullptr, nullptr, &CZeqLocalAudioTrack::m_bFullbandMusicMode, false, nullptr, true},
+        {ZeqTrackOption_FullbandSpeechMode,
+         SET_HEAD("ZeqTrackOption_FullbandSpeechMode") " for EnableFullbandVoip toggle", 1, A::OkOrFail, B::Channel,
          [](ITavAudioEngine& e, int32_t c, int32_t v) { return e.SetFullbandSpeechMode(c, v != 0); }, nullptr,
          &CZeqLocalAudioTrack::m_bFullbandSpeechMode, false, nullptr, true},
         {ZeqTrackOption_QuenAECOpt, SET_HEAD("ZeqTrackOption_QuenAECOpt"), 1, A::OkOrFail, B::Manager, nullptr,
@@ -218,8 +224,8 @@ ZEQRESULT CZeqLocalAudioTrack::SetOption(ZeqTrackOption option, void* pValue, ui
     };
     for (const Row& row : rows) {
         if (row.option == option)
-            return RunSetterRow(row, *this, *engine, pValue, uSize, m_iChannelId_Record.load(),
-                                m_pAudioChannelManager.get());
+            return RunSetterRow(
+                row, *this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.get());
     }
     for (const DumpRow& row : kDumpRows) {
         if (row.option != option)
@@ -352,8 +358,8 @@ ZEQRESULT CZeqLocalAudioTrack::SetModuleOption(const OptionCall& call)
     }
     if (!call.hook)
         return ZEQ_S_OK;
-    const int32_t answer = call.hook->SetAudioEngineOption(isCid ? kModuleOptionCallId : kModuleOptionKeyDump,
-                                                           call.pValue, call.uSize);
+    const int32_t answer =
+        call.hook->SetAudioEngineOption(isCid ? kModuleOptionCallId : kModuleOptionKeyDump, call.pValue, call.uSize);
     return isCid ? ZEQ_S_OK : answer;
 }
 
@@ -435,9 +441,9 @@ ZEQRESULT CZeqLocalAudioTrack::SetVAD(const OptionCall& call)
     m_bEnableVAD = *static_cast<const uint8_t*>(call.pValue) != 0;
     // Music mode keeps VAD off, so that quiet passages are still sent.
     const bool enable = m_bEnableVAD && !m_bMusicMode;
-    ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_EnableVAD") " , enable:" << enable << ", m_bEnableVAD:"
-                                                                          << m_bEnableVAD << ", m_bMusicMode:"
-                                                                          << m_bMusicMode << self(this));
+    ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_EnableVAD") " , enable:" << enable << ", m_bEnableVAD:" << m_bEnableVAD
+                                                                          << ", m_bMusicMode:" << m_bMusicMode
+                                                                          << self(this));
     const int32_t channel = m_iChannelId_Record.load();
     if (channel == kNoChannel)
         return ZEQ_E_FAIL;

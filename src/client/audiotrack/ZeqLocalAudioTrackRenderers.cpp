@@ -52,8 +52,8 @@ ZEQRESULT CZeqLocalAudioTrack::AddExternalRenderer(IZeqExternalRenderer* pExtern
         return ZEQ_E_FAIL;
     }
     const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, location));
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = "
-                        << result << self(this));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = " << result << self(this));
     return result;
 }
 
@@ -94,16 +94,14 @@ ZEQRESULT CZeqLocalAudioTrack::GetExternalInputter(IZeqExternalInputter** ppInpu
 }
 
 ZEQRESULT CZeqLocalAudioTrack::InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType formatType, void* format,
-                                                uint8_t* data, uint32_t length,
-                                                const _tagInputMediaDataConfig* config)
+                                                uint8_t* data, uint32_t length, const _tagInputMediaDataConfig* config)
 {
-    static constexpr ZeqClipInputPlace kPlace{"CZeqLocalAudioTrack",
-                                              "CZeqLocalAudioTrack::InputMediaDataEx with InputMediaDataConfig", 0,
-                                              kSendMixLocation};
+    static constexpr ZeqClipInputPlace kPlace{
+        "CZeqLocalAudioTrack", "CZeqLocalAudioTrack::InputMediaDataEx with InputMediaDataConfig", 0, kSendMixLocation};
     return ZeqInputClip(
         kPlace, this, m_pEngine, m_pMediaDataPlaybackManager,
-        [this] { return GetMediaExternalProcessing(m_pMediaDataPlaybackManager); }, timestamp, formatType, format,
-        data, length, config);
+        [this] { return GetMediaExternalProcessing(m_pMediaDataPlaybackManager); }, timestamp, formatType, format, data,
+        length, config);
 }
 
 } // namespace zeq

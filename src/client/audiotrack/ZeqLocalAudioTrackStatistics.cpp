@@ -50,18 +50,30 @@ AdaptiveAudioBWConfig DefaultAdaptiveConfig()
 uint32_t StatisticsCodecType(int32_t payloadType)
 {
     switch (payloadType) {
-    case 0: return 1;
-    case 8: return 2;
-    case 102: return 3;
-    case 101: return 4;
-    case 9: return 5;
-    case 18: return 7;
-    case 103: return 8;
-    case 104: return 9;
-    case 105: return 10;
-    case 106: return 11;
-    case 107: return 12;
-    default: return 0;
+    case 0:
+        return 1;
+    case 8:
+        return 2;
+    case 102:
+        return 3;
+    case 101:
+        return 4;
+    case 9:
+        return 5;
+    case 18:
+        return 7;
+    case 103:
+        return 8;
+    case 104:
+        return 9;
+    case 105:
+        return 10;
+    case 106:
+        return 11;
+    case 107:
+        return 12;
+    default:
+        return 0;
     }
 }
 
@@ -188,8 +200,8 @@ ZEQRESULT CZeqLocalAudioTrack::GetStatistics(_tagAudioStatistics& stats)
     if (m_pRecordTransport) {
         m_pRecordTransport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
         m_pRecordTransport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
-        m_pRecordTransport->GetSpeechLevelStatistics(stats.fSpeechLevelMax, stats.fSpeechLevelMin,
-                                                     stats.fSpeechLevelAvg);
+        m_pRecordTransport->GetSpeechLevelStatistics(
+            stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
     }
     stats.eCodecType = StatisticsCodecType(channel.iPayloadType);
     return ZEQ_S_OK;
@@ -263,8 +275,7 @@ ZEQRESULT CZeqLocalAudioTrack::OnUpLinkStat(const void* data, uint32_t size)
         bandwidth = lower;
     } else if (allotted > upper) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::SendEvent Allocated audio bandwidth: "
-                               << allotted << " is greater than the maximum bandwidth defined:" << upper
-                               << self(this));
+                               << allotted << " is greater than the maximum bandwidth defined:" << upper << self(this));
         bandwidth = upper;
     }
     (void)engine->SetAllocatedBandwidth(bandwidth);
@@ -284,14 +295,15 @@ ZEQRESULT CZeqLocalAudioTrack::InitZeqConfig(uint32_t callId, ZeqSessionType ses
         if (subscription > 0)
             m_vecSubscriptions.push_back(subscription);
     };
-    keep(SubscribeConfig("QuenAEC", [this](const zeqStore::ZeqConfigEvent& e) { OnQuenAEC(e); },
-                         zeqStore::kAnyGroup, nullptr, true));
-    keep(SubscribeConfig("DREDEncPerf", [this](const zeqStore::ZeqConfigEvent& e) { OnDREDEncPerf(e); },
-                         zeqStore::kAnyGroup, nullptr, true));
-    keep(SubscribeFeatureToggle(kOpusDredToggle, [this](const zeqStore::ZeqConfigEvent& e) { OnOpusDeepRed(e); },
-                                nullptr, true));
-    keep(SubscribeFeatureToggle(kAdpOpusDredBWToggle,
-                                [this](const zeqStore::ZeqConfigEvent& e) { OnAdpOpusDredBW(e); }, nullptr, true));
+    keep(SubscribeConfig(
+        "QuenAEC", [this](const zeqStore::ZeqConfigEvent& e) { OnQuenAEC(e); }, zeqStore::kAnyGroup, nullptr, true));
+    keep(SubscribeConfig(
+        "DREDEncPerf", [this](const zeqStore::ZeqConfigEvent& e) { OnDREDEncPerf(e); }, zeqStore::kAnyGroup, nullptr,
+        true));
+    keep(SubscribeFeatureToggle(
+        kOpusDredToggle, [this](const zeqStore::ZeqConfigEvent& e) { OnOpusDeepRed(e); }, nullptr, true));
+    keep(SubscribeFeatureToggle(
+        kAdpOpusDredBWToggle, [this](const zeqStore::ZeqConfigEvent& e) { OnAdpOpusDredBW(e); }, nullptr, true));
     return ZEQ_S_OK;
 }
 
@@ -320,8 +332,8 @@ void CZeqLocalAudioTrack::OnOpusDeepRed(const zeqStore::ZeqConfigEvent& event)
     }
     (void)SetOption(ZeqTrackOption_AdaptiveBandwidthConfig, &config, sizeof config);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::EnableOpusDeepRed(), opusDredEnabled = "
-                        << config.opusDredEnabled << ", OpusDRedBw = " << config.dredBW
-                        << TrackCid{IdentityCallId()} << self(this));
+                        << config.opusDredEnabled << ", OpusDRedBw = " << config.dredBW << TrackCid{IdentityCallId()}
+                        << self(this));
 }
 
 void CZeqLocalAudioTrack::OnAdpOpusDredBW(const zeqStore::ZeqConfigEvent& event)

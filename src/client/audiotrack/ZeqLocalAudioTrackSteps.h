@@ -65,7 +65,6 @@ public:
             (void)track.m_pRecordTransport->setIdentityInDataTransport(identity);
         return ZEQ_S_OK;
     }
-
 };
 
 } // namespace zeq

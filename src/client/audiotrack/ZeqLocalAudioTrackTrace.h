@@ -11,9 +11,6 @@ struct TrackCid {
     uint32_t callId;
 };
 
-inline CZeqTraceLine& operator<<(CZeqTraceLine& line, TrackCid cid)
-{
-    return line << " [cid=" << cid.callId << "]";
-}
+inline CZeqTraceLine& operator<<(CZeqTraceLine& line, TrackCid cid) { return line << " [cid=" << cid.callId << "]"; }
 
 } // namespace zeq

@@ -102,8 +102,8 @@ ZEQRESULT CZeqLocalVideoTrack::Init(uint32_t callId)
     SetCallId(callId);
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                         << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return FailInit(ZEQ_E_POINTER);
     }
     (void)m_pObserverManager->addObserverGroup<IZeqMediaCaptureObserver>();
@@ -140,16 +140,18 @@ ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
     if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
         ret = hook->KodoVyrCreateEngine(&m_pEngine);
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", kodoApiRet return " << ret << self(this));
         return ret;
     }
     if (!m_pEngine) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pEngine = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     kodo::IVyrVideoSourceChannel* channel = nullptr;
-    ret = m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, Zeq_SourceType_Meeting_Camera,
-                                              nullptr, &channel);
+    ret = m_pEngine->CreateVideoSourceChannel(
+        m_uLabel, kodo::VYR_REALTIME_APP, Zeq_SourceType_Meeting_Camera, nullptr, &channel);
     PutSourceChannel(m_mutexChannel, m_pVideoSourceChannel, channel);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
@@ -159,8 +161,8 @@ ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
         return ret;
     }
     if (!m_pVideoSourceChannel) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                         << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Init, m_pVideoSourceChannel="
@@ -196,19 +198,21 @@ ZEQRESULT CZeqLocalVideoTrack::CreateVideoProcessor()
 {
     std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook();
     if (!hook) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ZEQ_E_FAIL << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", kodoApiRet return " << ZEQ_E_FAIL << self(this));
         return ZEQ_E_FAIL;
     }
-    const int32_t ret = hook->KodoVyrCreateVideoProcessing(kProcessingKindCamera, nullptr, &m_pVideoProcessor,
-                                                           m_bEnableHardwareAccelerator ? 1u : 0u);
+    const int32_t ret = hook->KodoVyrCreateVideoProcessing(
+        kProcessingKindCamera, nullptr, &m_pVideoProcessor, m_bEnableHardwareAccelerator ? 1u : 0u);
     hook.reset();
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", kodoApiRet return " << ret << self(this));
         return ret;
     }
     if (!m_pVideoProcessor) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init" << ", Invalid pointer, m_pVideoProcessor = NULL"
-                                                         << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Init"
+                             << ", Invalid pointer, m_pVideoProcessor = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)m_pVideoProcessor->SetNotifySink(static_cast<kodo::IVyrVideoProcessingNotifySink*>(this));
@@ -270,8 +274,7 @@ void CZeqLocalVideoTrack::ReleaseEngineObjects()
 
 ZEQRESULT CZeqLocalVideoTrack::Stop()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop begin, m_eState=" << static_cast<int32_t>(m_eState)
-                                                                      << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop begin, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
     if (m_eState == ZeqTrackState_Stopped) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, already stopped" << self(this));
         return ZEQ_S_OK;
@@ -279,23 +282,23 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
     DeleteStartCameraTimer();
     if (!m_pVideoSourceChannel) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                         << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     CCaptureInstance* instance = QueryCaptureInstance();
     if (!instance) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop" << ", Invalid pointer, pCaptureSource = NULL"
-                                                         << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop"
+                             << ", Invalid pointer, pCaptureSource = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (const int32_t ret = m_pVideoSourceChannel->StopSend())
         ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video source channel stop send return error - "
                                << ret << self(this));
     if (const ZEQRESULT ret = instance->Stop())
-        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video capture engine stop return error - "
-                               << ret << self(this));
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video capture engine stop return error - " << ret
+                                                                                                      << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
     UndoCaptureChain(instance);
@@ -307,8 +310,7 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
     m_uiMaxEncHeight_STAT = 0;
     m_eState = ZeqTrackState_Stopped;
     m_bCameraRetryAllowed = true;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop end, m_eState=" << static_cast<int32_t>(m_eState)
-                                                                    << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop end, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
     return ZEQ_S_OK;
 }
 
@@ -355,8 +357,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
     std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
     if (!m_pVideoSourceChannel) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                                  << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);
@@ -385,10 +387,7 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqVideoRenderObserver* pObserver
 {
     return RemoveObserverOf(pObserver);
 }
-ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqLocalVideoTrackObserver* pObserver)
-{
-    return AddObserverOf(pObserver);
-}
+ZEQRESULT CZeqLocalVideoTrack::AddObserver(IZeqLocalVideoTrackObserver* pObserver) { return AddObserverOf(pObserver); }
 ZEQRESULT CZeqLocalVideoTrack::RemoveObserver(IZeqLocalVideoTrackObserver* pObserver)
 {
     return RemoveObserverOf(pObserver);

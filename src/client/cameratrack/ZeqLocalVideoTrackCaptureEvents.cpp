@@ -120,15 +120,14 @@ void CZeqLocalVideoTrack::RunCapabilityEvent(const _tagZeqResultEx& result)
 
 int32_t CZeqLocalVideoTrack::OnCameraCapabilityComplete(const _tagZeqResultEx& ret)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnCameraCapabilityComplete()" << kv("ret.result", ret.result)
-                                                                            << kv("ret.extError", ret.extError)
-                                                                            << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnCameraCapabilityComplete()"
+                        << kv("ret.result", ret.result) << kv("ret.extError", ret.extError) << self(this));
     const int posted = PostCapabilityEvent(ret);
     if (posted == 0)
         return ZEQ_S_OK;
     if (posted != kNoMainThread)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnCameraCapabilityComplete, post event failed, ret = "
-                             << posted << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqLocalVideoTrack::OnCameraCapabilityComplete, post event failed, ret = " << posted << self(this));
     return ZEQ_E_FAIL;
 }
 

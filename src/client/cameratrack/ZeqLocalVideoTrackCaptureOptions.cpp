@@ -55,8 +55,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormatOption(ZeqTrackOption eOption, vo
             return checked;
         const auto count = OptionValueOf<int32_t>(pValue);
         (void)m_iCaptureFailCount.exchange(count);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_CaptureFailCount), count = "
-                            << count << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_CaptureFailCount), count = " << count
+                                                                                                        << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_EnableCVO:
@@ -75,10 +75,11 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormatOption(ZeqTrackOption eOption, vo
 // capture instance as well, whose answer is not the caller's.
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureFlag(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
-    const char* name = eOption == ZeqTrackOption_VideoFrameTimestampAdjustment ? "ZeqTrackOption_VideoFrameTimestampAdjustment"
-                       : eOption == ZeqTrackOption_VideoStabilization        ? "ZeqTrackOption_VideoStabilization"
-                       : eOption == ZeqTrackOption_LandscapeForce            ? "ZeqTrackOption_LandscapeForce"
-                       : eOption == ZeqTrackOption_EnableUpdateCapParam      ? "ZeqTrackOption_EnableUpdateCapParam"
+    const char* name = eOption == ZeqTrackOption_VideoFrameTimestampAdjustment
+                           ? "ZeqTrackOption_VideoFrameTimestampAdjustment"
+                       : eOption == ZeqTrackOption_VideoStabilization   ? "ZeqTrackOption_VideoStabilization"
+                       : eOption == ZeqTrackOption_LandscapeForce       ? "ZeqTrackOption_LandscapeForce"
+                       : eOption == ZeqTrackOption_EnableUpdateCapParam ? "ZeqTrackOption_EnableUpdateCapParam"
                        : eOption == ZeqTrackOption_EnableSelfPreviewHorizontalMirror
                            ? "ZeqTrackOption_EnableSelfPreviewHorizontalMirror"
                            : "ZeqTrackOption_CaptureStartAsync";
@@ -99,7 +100,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFlag(ZeqTrackOption eOption, void* pVal
     case ZeqTrackOption_LandscapeForce: {
         m_bLandscapeForce = flag != 0;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_LandscapeForce) = " << m_bLandscapeForce
-                                                                                              << self(this));
+                                                                                               << self(this));
         uint8_t landscape = m_bLandscapeForce ? 1 : 0;
         return SetProcessorOption(kProcessorLandscapeForce, &landscape, 1);
     }

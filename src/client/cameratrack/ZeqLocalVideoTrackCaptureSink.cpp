@@ -56,9 +56,9 @@ int32_t CZeqLocalVideoTrack::NotifyDeviceEvent(const char* where, kodo::IVyrVide
 
 int32_t CZeqLocalVideoTrack::OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnStarted begin, pCapDevice = " << static_cast<const void*>(device)
-                                                                             << ", lResult = " << result
-                                                                             << ", extError = " << value << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnStarted begin, pCapDevice = "
+                        << static_cast<const void*>(device) << ", lResult = " << result << ", extError = " << value
+                        << self(this));
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnStarted", this))
         return ZEQ_E_POINTER;
     if ((result == kRestartResultA || result == kRestartResultB) && m_bCameraRetryAllowed.load()) {
@@ -91,10 +91,9 @@ int32_t CZeqLocalVideoTrack::OnCaptureResolutionChanged(unsigned long width, uns
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnCaptureResolutionChanged", this))
         return ZEQ_E_POINTER;
     IZeqMediaTrack* track = PrimaryPart();
-    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnCaptureResolutionChanged",
-                                 [&](IZeqMediaCaptureObserver* observer) {
-                                     (void)observer->OnCaptureResolutionChanged(track, width, height);
-                                 });
+    (void)NotifyCaptureObservers(
+        "CZeqLocalVideoTrack::OnCaptureResolutionChanged",
+        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnCaptureResolutionChanged(track, width, height); });
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnCaptureResolutionChanged end" << self(this));
     return ZEQ_S_OK;
 }
@@ -106,9 +105,9 @@ int32_t CZeqLocalVideoTrack::OnCaptureFPSChanged(unsigned long fps)
         return ZEQ_E_FAIL;
     IZeqMediaTrack* track = PrimaryPart();
     const auto narrowed = static_cast<uint32_t>(fps);
-    (void)NotifyCaptureObservers(
-        "CZeqLocalVideoTrack::OnCaptureFPSChanged",
-        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnCaptureFPSChanged(track, narrowed); });
+    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnCaptureFPSChanged", [&](IZeqMediaCaptureObserver* observer) {
+        (void)observer->OnCaptureFPSChanged(track, narrowed);
+    });
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnCaptureFPSChanged end" << self(this));
     return ZEQ_S_OK;
 }
@@ -122,18 +121,18 @@ int32_t CZeqLocalVideoTrack::OnCaptureVideoTypeChanged(ZeqVideoRawType type)
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     IZeqMediaTrack* track = PrimaryPart();
-    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnCaptureVideoTypeChanged",
-                                 [&](IZeqMediaCaptureObserver* observer) {
-                                     int32_t started = 0;
-                                     {
-                                         std::lock_guard<std::mutex> guard(m_mutexQueryValues);
-                                         started = static_cast<int32_t>(m_stCurrentCaptureFormat.eRawType);
-                                     }
-                                     ZeqVideoRawType told = type;
-                                     if (static_cast<int32_t>(type) == kRawTypeI420 && started == kRawType19)
-                                         told = static_cast<ZeqVideoRawType>(kRawType19);
-                                     (void)observer->OnCaptureVideoTypeChanged(track, told);
-                                 });
+    (void)NotifyCaptureObservers(
+        "CZeqLocalVideoTrack::OnCaptureVideoTypeChanged", [&](IZeqMediaCaptureObserver* observer) {
+            int32_t started = 0;
+            {
+                std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+                started = static_cast<int32_t>(m_stCurrentCaptureFormat.eRawType);
+            }
+            ZeqVideoRawType told = type;
+            if (static_cast<int32_t>(type) == kRawTypeI420 && started == kRawType19)
+                told = static_cast<ZeqVideoRawType>(kRawType19);
+            (void)observer->OnCaptureVideoTypeChanged(track, told);
+        });
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnCaptureVideoTypeChanged end" << self(this));
     return ZEQ_S_OK;
 }
@@ -169,10 +168,9 @@ int32_t CZeqLocalVideoTrack::OnCameraNoAuth(kodo::IVyrVideoCapDevice* device)
 
 int32_t CZeqLocalVideoTrack::OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device)
 {
-    return NotifyDeviceEvent("CZeqLocalVideoTrack::OnCameraErrorEvicted", device,
-                             [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) {
-                                 (void)observer->OnCameraErrorEvicted(track);
-                             });
+    return NotifyDeviceEvent(
+        "CZeqLocalVideoTrack::OnCameraErrorEvicted", device,
+        [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) { (void)observer->OnCameraErrorEvicted(track); });
 }
 
 int32_t CZeqLocalVideoTrack::OnCaptureStartTime(unsigned long time)
@@ -192,8 +190,7 @@ int32_t CZeqLocalVideoTrack::OnCaptureStartTime(unsigned long time)
 int32_t CZeqLocalVideoTrack::OnCameraProperty(kodo::tagCameraProperty* property)
 {
     if (!property) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnCameraProperty, Invalid argument, pProperty = NULL"
-                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnCameraProperty, Invalid argument, pProperty = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnCameraProperty", this))
@@ -203,9 +200,8 @@ int32_t CZeqLocalVideoTrack::OnCameraProperty(kodo::tagCameraProperty* property)
         [property](IZeqMediaCaptureObserver* observer) { (void)observer->OnCameraProperty(property); });
     if (property->iId == kPropertyShutter)
         m_lShutter.store(property->iValue, std::memory_order_relaxed);
-    ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::OnCameraProperty, property=" << property->iId << " value="
-                                                                            << static_cast<long long>(property->iValue)
-                                                                            << self(this));
+    ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::OnCameraProperty, property="
+                           << property->iId << " value=" << static_cast<long long>(property->iValue) << self(this));
     return ZEQ_S_OK;
 }
 
@@ -214,16 +210,16 @@ int32_t CZeqLocalVideoTrack::OnCapturePhotoOutput(kodo::IVyrVideoSample* sample)
 {
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnCapturePhotoOutput", this))
         return ZEQ_E_POINTER;
-    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnCapturePhotoOutput",
-                                 [sample](IZeqMediaCaptureObserver* observer) {
-                                     auto* package = new (std::nothrow) CZeqVideoSamplePackage();
-                                     if (!package)
-                                         return;
-                                     package->AddRef();
-                                     (void)package->SetVideoSample(sample);
-                                     (void)observer->OnCapturePhotoOutput(package);
-                                     package->Release();
-                                 });
+    (void)NotifyCaptureObservers(
+        "CZeqLocalVideoTrack::OnCapturePhotoOutput", [sample](IZeqMediaCaptureObserver* observer) {
+            auto* package = new (std::nothrow) CZeqVideoSamplePackage();
+            if (!package)
+                return;
+            package->AddRef();
+            (void)package->SetVideoSample(sample);
+            (void)observer->OnCapturePhotoOutput(package);
+            package->Release();
+        });
     return ZEQ_S_OK;
 }
 
@@ -239,10 +235,9 @@ int32_t CZeqLocalVideoTrack::OnSetCameraCapability(const char* first, unsigned i
 {
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnSetCameraCapability", this))
         return ZEQ_E_POINTER;
-    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnSetCameraCapability",
-                                 [&](IZeqMediaCaptureObserver* observer) {
-                                     (void)observer->OnSetCameraCapability(first, firstLength, second, secondLength);
-                                 });
+    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnSetCameraCapability", [&](IZeqMediaCaptureObserver* observer) {
+        (void)observer->OnSetCameraCapability(first, firstLength, second, secondLength);
+    });
     return ZEQ_S_OK;
 }
 
@@ -250,16 +245,16 @@ int32_t CZeqLocalVideoTrack::OnGetCameraCapablity(const char* text, unsigned int
 {
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnGetCameraCapablity", this))
         return ZEQ_E_POINTER;
-    (void)NotifyCaptureObservers(
-        "CZeqLocalVideoTrack::OnGetCameraCapablity",
-        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnGetCameraCapablity(text, length, value); });
+    (void)NotifyCaptureObservers("CZeqLocalVideoTrack::OnGetCameraCapablity", [&](IZeqMediaCaptureObserver* observer) {
+        (void)observer->OnGetCameraCapablity(text, length, value);
+    });
     return ZEQ_S_OK;
 }
 
 int32_t CZeqLocalVideoTrack::OnHWEncoderError(kodo::IVyrVideoCapDevice* device)
 {
-    ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::OnHWEncoderError begin, pCapDevice = "
-                           << static_cast<const void*>(device) << self(this));
+    ZEQ_TRACE_WARNING_LINE(
+        "CZeqLocalVideoTrack::OnHWEncoderError begin, pCapDevice = " << static_cast<const void*>(device) << self(this));
     if (MissingManager(m_pObserverManager, "CZeqLocalVideoTrack::OnHWEncoderError", this))
         return ZEQ_E_POINTER;
     const int posted = PostHardwareEncoderEvent();

@@ -94,16 +94,15 @@ IZeqMediaDevice* CZeqLocalVideoTrack::QueryCapDevice()
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
 {
     if (!pDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureDevice" << ", Invalid argument, pDevice = NULL"
-                                                                     << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureDevice"
+                             << ", Invalid argument, pDevice = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     std::lock_guard<std::recursive_mutex> swap(m_mutexCameraSwap);
     if (IZeqMediaDevice* old = TakeCapDevice()) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
-                                                                              << ", m_pCapDevice="
-                                                                              << static_cast<const void*>(old)
-                                                                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice="
+                            << static_cast<const void*>(pDevice) << ", m_pCapDevice=" << static_cast<const void*>(old)
+                            << self(this));
         old->Release();
     } else {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
@@ -144,8 +143,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
 ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice** ppDevice)
 {
     if (!ppDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice" << ", Invalid argument, ppDevice = NULL"
-                                                                     << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice"
+                             << ", Invalid argument, ppDevice = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     IZeqMediaDevice* device = QueryCapDevice();
@@ -153,8 +152,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetCaptureDevice(IZeqMediaDevice** ppDevice)
         const ZEQRESULT ret = GetDefaultCamera();
         if (ret != ZEQ_S_OK) {
             m_eState = ZeqTrackState_Error;
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice" << ", GetDefaultCamera() return " << ret
-                                                                         << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureDevice"
+                                 << ", GetDefaultCamera() return " << ret << self(this));
             return ret;
         }
         device = QueryCapDevice();
@@ -174,15 +173,15 @@ ZEQRESULT CZeqLocalVideoTrack::GetDefaultCamera()
         PutCapDevice(found);
     if (ZEQ_MASK_FAILED(ret)) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetDefaultCamera, Can't enumerate any camera devices, hr="
-                             << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqLocalVideoTrack::GetDefaultCamera, Can't enumerate any camera devices, hr=" << ret << self(this));
         return ret;
     }
     IZeqMediaDevice* device = QueryCapDevice();
     if (!device) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetDefaultCamera" << ", Invalid pointer, m_pZeqCapDevice = NULL"
-                                                                     << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetDefaultCamera"
+                             << ", Invalid pointer, m_pZeqCapDevice = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     CCaptureInstance* attached =
@@ -200,8 +199,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetDefaultCamera()
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
 {
     if (!pFormat) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureFormat" << ", Invalid argument, pFormat = NULL"
-                                                                     << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCaptureFormat"
+                             << ", Invalid argument, pFormat = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const ZeqTrackState state = m_eState;
@@ -274,7 +273,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::SetCodec begin" << self(this));
     if (!pCodec) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", Invalid argument, pCodec = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     pCodec->AddRef();
@@ -283,8 +283,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     m_pCodec = pCodec;
     std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
     if (!m_pVideoSourceChannel) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     ZeqCodecType type{};
@@ -303,8 +303,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     std::memset(config.get(), 0, sizeof *config);
     ret = m_pVideoSourceChannel->GetConfigParams(config.get());
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", m_pVideoSourceChannel->GetConfigParams(&config) return "
-                                                             << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", m_pVideoSourceChannel->GetConfigParams(&config) return " << ret << self(this));
         return ret;
     }
     config->uNumLayers = 1;
@@ -316,14 +316,13 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     layer.uBitrate = kCodecLayerBitrate;
     ret = m_pVideoSourceChannel->SetConfigParams(config.get());
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec" << ", m_pVideoSourceChannel->SetConfigParams(&config) return "
-                                                             << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", m_pVideoSourceChannel->SetConfigParams(&config) return " << ret << self(this));
         return ret;
     }
     int64_t engineCodec = wCodecType;
     (void)m_pVideoSourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCodec end, codec type=" << static_cast<int32_t>(type)
-                                                                         << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCodec end, codec type=" << static_cast<int32_t>(type) << self(this));
     return ZEQ_S_OK;
 }
 

@@ -45,10 +45,9 @@ void TraceLimits(const void* object, const _tagVideoEncoderCapability& sent)
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoEncodeMaxCapability), ProfileLevelID = "
                         << sent.ProfileLevelID << ", MaxMBPS = " << sent.MaxMBPS << ", MaxFS = " << sent.MaxFS
-                        << ", MaxFPS = " << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate
-                        << ", MaxNalUnitSize = " << sent.MaxNalUnitSize << ", uMaxDPB = " << sent.MaxDPB
-                        << ", nNumVids = " << sent.nNumVids << ", MaxWidth = " << sent.uMaxWidth
-                        << ", MaxHeight = " << sent.uMaxHeight << self(object));
+                        << ", MaxFPS = " << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate << ", MaxNalUnitSize = "
+                        << sent.MaxNalUnitSize << ", uMaxDPB = " << sent.MaxDPB << ", nNumVids = " << sent.nNumVids
+                        << ", MaxWidth = " << sent.uMaxWidth << ", MaxHeight = " << sent.uMaxHeight << self(object));
 }
 
 void TraceSubscribedStream(const void* object, uint32_t index, const _tagVideoEncoderCapability& to)
@@ -142,7 +141,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pVal
                             << static_cast<int>(av1) << self(this));
         if (!m_pVideoSourceChannel)
             return ZEQ_S_OK;
-        return SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
+        return SetChannelParam(kName,
+                               ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
                                kParamEnableAV1, av1, nullptr, 0);
     }
     }

@@ -12,15 +12,15 @@ namespace {
 
 // The stream event is the track's; the uplink line ends with the maximum
 // bandwidth; the buffer line names the current frames first.
-constexpr VideoSendEventStyle kCameraSendEvents{"CZeqLocalVideoTrack", true, ", ", true, false, ", Resolution = ",
-                                                kKeyFrameCallText};
+constexpr VideoSendEventStyle kCameraSendEvents{
+    "CZeqLocalVideoTrack", true, ", ", true, false, ", Resolution = ", kKeyFrameCallText};
 
 } // namespace
 
 ZEQRESULT CZeqLocalVideoTrack::SendEvent(ZeqTrackEvent event, void* pValue, uint32_t uSize)
 {
-    const CZeqVideoSendEvents events(this, kCameraSendEvents, {}, {m_mutexChannel, m_pVideoSourceChannel},
-                                     [this] { return m_dwMaxBw.load(); });
+    const CZeqVideoSendEvents events(
+        this, kCameraSendEvents, {}, {m_mutexChannel, m_pVideoSourceChannel}, [this] { return m_dwMaxBw.load(); });
     if (const std::optional<ZEQRESULT> handled = events.Handle(event, pValue, uSize))
         return *handled;
     return VideoLayer::SendEvent(event, pValue, uSize);

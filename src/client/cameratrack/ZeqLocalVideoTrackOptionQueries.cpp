@@ -32,15 +32,12 @@ constexpr int32_t kProcessingRotation = 16;
 constexpr int32_t kPortraitModelVersion = 21;
 constexpr int32_t kPortraitFramework = 22;
 
-std::string Prefix(const char* name)
-{
-    return std::string("CZeqLocalVideoTrack::GetOption(") + name + ")";
-}
+std::string Prefix(const char* name) { return std::string("CZeqLocalVideoTrack::GetOption(") + name + ")"; }
 
 // The size, then the pointer; true when both pass. `nullResult` is what a
 // null pointer gets.
-[[nodiscard]] bool Accept(const char* name, const void* pValue, uint32_t uSize, uint32_t required,
-                          ZEQRESULT& refusal, const void* track, ZEQRESULT nullResult = ZEQ_E_INVALIDARG)
+[[nodiscard]] bool Accept(const char* name, const void* pValue, uint32_t uSize, uint32_t required, ZEQRESULT& refusal,
+                          const void* track, ZEQRESULT nullResult = ZEQ_E_INVALIDARG)
 {
     if (uSize != required) {
         ZEQ_TRACE_ERROR_LINE(Prefix(name) << ", Invalid argument, uSize = " << required << self(track));
@@ -49,7 +46,7 @@ std::string Prefix(const char* name)
     }
     if (!pValue) {
         ZEQ_TRACE_ERROR_LINE(Prefix(name) << (nullResult == ZEQ_E_POINTER ? ", Invalid pointer, pValue = NULL"
-                                                                           : ", Invalid argument, pValue = NULL")
+                                                                          : ", Invalid argument, pValue = NULL")
                                           << self(track));
         refusal = nullResult;
         return false;
@@ -195,8 +192,8 @@ ZEQRESULT QueryMetrics(kodo::IVyrVideoSourceChannel* channel, void* pValue, uint
     int32_t ret = ZEQ_E_NOINTERFACE;
     if (channel->QueryInterface(kodo::VYRIID_IVyrVideoMetricsGetter, &view) == 0 && view) {
         auto* metrics = static_cast<kodo::IVyrVideoMetricsGetter*>(view);
-        ret = metrics->GetMetrics(kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, static_cast<char*>(pValue),
-                                  uSize);
+        ret =
+            metrics->GetMetrics(kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, static_cast<char*>(pValue), uSize);
         metrics->Release();
     }
     if (ret != 0)
@@ -232,8 +229,8 @@ ZEQRESULT CZeqLocalVideoTrack::QueryPortraitFilter(const char* name, int32_t par
     (void)m_pPortraitFilter->GetParam(param, pValue, static_cast<int32_t>(uSize));
     if (param == kPortraitModelVersion) {
         const auto* text = static_cast<const char*>(pValue);
-        ZEQ_TRACE_DETAIL_LINE(Prefix(name) << ", model version = "
-                                           << std::string(text, strnlen(text, uSize)) << self(this));
+        ZEQ_TRACE_DETAIL_LINE(Prefix(name)
+                              << ", model version = " << std::string(text, strnlen(text, uSize)) << self(this));
     }
     return ZEQ_S_OK;
 }

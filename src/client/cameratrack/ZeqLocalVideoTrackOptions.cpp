@@ -62,13 +62,30 @@ ZEQRESULT CZeqLocalVideoTrack::SetProcessorOption(int32_t param, void* pValue, u
 
 CZeqLocalVideoTrack::OptionMembers CZeqLocalVideoTrack::ReadOptionMembers() const
 {
-    return {m_bEnableFaceDetect,      m_bEnableLipDetect,           m_bForceEnableDataCallback,
-            m_bVideoProcessorParam7,  m_uVideoResizeMethod,         m_bEnableHardwareAccelerator,
-            m_bEnableAV1,             m_bEnalbeSimulcastAVC,        m_bSendingData,
-            static_cast<uint32_t>(m_eVideoQualityType), m_iAV1EncoderSpeed, m_bAsyncStartCamera,
-            m_bVideoFrameTimestampAdjustment, m_bEnableVideoStabilization, m_bLandscapeForce, m_bEnableCVO,
-            m_bEnableUpdateCapParam, m_bEnableSelfPreviewHorizontalMirror, m_bEnableAdapFpsAdj, m_bEnable4KP,
-            m_iCaptureFailCount.load(), m_uVideoBoostingMode, m_bEnableCscUseExternalVp, m_bEnableAdjustContrast};
+    return {m_bEnableFaceDetect,
+            m_bEnableLipDetect,
+            m_bForceEnableDataCallback,
+            m_bVideoProcessorParam7,
+            m_uVideoResizeMethod,
+            m_bEnableHardwareAccelerator,
+            m_bEnableAV1,
+            m_bEnalbeSimulcastAVC,
+            m_bSendingData,
+            static_cast<uint32_t>(m_eVideoQualityType),
+            m_iAV1EncoderSpeed,
+            m_bAsyncStartCamera,
+            m_bVideoFrameTimestampAdjustment,
+            m_bEnableVideoStabilization,
+            m_bLandscapeForce,
+            m_bEnableCVO,
+            m_bEnableUpdateCapParam,
+            m_bEnableSelfPreviewHorizontalMirror,
+            m_bEnableAdapFpsAdj,
+            m_bEnable4KP,
+            m_iCaptureFailCount.load(),
+            m_uVideoBoostingMode,
+            m_bEnableCscUseExternalVp,
+            m_bEnableAdjustContrast};
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
@@ -242,8 +259,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCidOption(void* pValue, uint32_t uSize)
         return ZEQ_E_INVALIDARG;
     }
     if (uSize == 0 || uSize > kMaxCidSize) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_Cid), Invalid argument, uSize = "
-                             << uSize << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_Cid), Invalid argument, uSize = " << uSize << self(this));
         return ZEQ_E_INVALIDARG;
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVIdeoTrack::SetOption(ZeqTrackOption_Cid), pValue = "
@@ -286,8 +303,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetRotationOption(ZeqTrackOption eOption, void* p
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_VideoResizeMethod", pValue, uSize, 4))
         return checked;
     const auto method = OptionValueOf<uint32_t>(pValue);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoResizeMethod) method = "
-                        << method << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoResizeMethod) method = " << method
+                                                                                                     << self(this));
     (void)SetProcessorOption(kProcessorResizeMethod, pValue, 4);
     m_uVideoResizeMethod = method;
     return ZEQ_S_OK;
@@ -301,16 +318,16 @@ ZEQRESULT CZeqLocalVideoTrack::SetImmersiveOption(ZeqTrackOption eOption, void* 
             return checked;
         if (!m_pVideoSourceChannel)
             return ZEQ_S_FALSE;
-        return SetChannelParam("ZeqTrackOption_SetImmersiveOverlapPos", nullptr, kParamImmersiveOverlapPos, 0, pValue,
-                               kOverlapPosSize);
+        return SetChannelParam(
+            "ZeqTrackOption_SetImmersiveOverlapPos", nullptr, kParamImmersiveOverlapPos, 0, pValue, kOverlapPosSize);
     }
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_SetImmersiveShareEn", pValue, uSize, 4))
         return checked;
     if (!m_pVideoSourceChannel)
         return ZEQ_S_FALSE;
     const int64_t enable = OptionValueOf<int32_t>(pValue) != 0 ? 1 : 0;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_SetImmersiveShareEn), enbale = "
-                        << enable << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_SetImmersiveShareEn), enbale = " << enable
+                                                                                                        << self(this));
     return SetChannelParam("ZeqTrackOption_SetImmersiveShareEn", nullptr, kParamImmersiveShareEn, enable, nullptr, 0);
 }
 

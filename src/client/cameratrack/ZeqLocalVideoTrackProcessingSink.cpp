@@ -61,10 +61,9 @@ int32_t CZeqLocalVideoTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo
     }
     kodo::tagVyrVideoSizeInfo copy;
     std::memcpy(&copy, info, sizeof copy);
-    return NotifyTrackObservers("CZeqLocalVideoTrack::OnProcessingOutputChanged",
-                                [&copy](IZeqLocalVideoTrackObserver* observer) {
-                                    (void)observer->OnProcessingOutputChanged(&copy);
-                                });
+    return NotifyTrackObservers(
+        "CZeqLocalVideoTrack::OnProcessingOutputChanged",
+        [&copy](IZeqLocalVideoTrackObserver* observer) { (void)observer->OnProcessingOutputChanged(&copy); });
 }
 
 int32_t CZeqLocalVideoTrack::DisableDenoise(bool bDisable)
@@ -90,14 +89,13 @@ int32_t CZeqLocalVideoTrack::OnTransferSceneChangeType(int32_t type)
 
 int32_t CZeqLocalVideoTrack::OnGestureDetectionResult(kodo::eGestureType type)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnGestureDetectionResult begin, gesture = "
-                          << static_cast<int32_t>(type) << self(this));
+    ZEQ_TRACE_DETAIL_LINE(
+        "CZeqLocalVideoTrack::OnGestureDetectionResult begin, gesture = " << static_cast<int32_t>(type) << self(this));
     if (m_eState != ZeqTrackState_Live)
         return ZEQ_S_FALSE;
-    return NotifyTrackObservers("CZeqLocalVideoTrack::OnGestureDetectionResult",
-                                [type](IZeqLocalVideoTrackObserver* observer) {
-                                    (void)observer->OnGestureDetectionResult(type);
-                                });
+    return NotifyTrackObservers(
+        "CZeqLocalVideoTrack::OnGestureDetectionResult",
+        [type](IZeqLocalVideoTrackObserver* observer) { (void)observer->OnGestureDetectionResult(type); });
 }
 
 int32_t CZeqLocalVideoTrack::OnBrbResult(bool bBrb)
@@ -124,8 +122,8 @@ int32_t CZeqLocalVideoTrack::OnEffectsStatusChanged(bool bAnyEffectActive)
     if (!m_bPortraitEffectAdded)
         return ZEQ_S_OK;
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, SetOption ENABLE_BGRA="
-                              << bAnyEffectActive << self(this));
+        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, SetOption ENABLE_BGRA=" << bAnyEffectActive
+                                                                                                    << self(this));
         uint8_t value = bAnyEffectActive ? 1 : 0;
         (void)instance->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &value, sizeof value);
         instance->Release();
@@ -138,8 +136,7 @@ int32_t CZeqLocalVideoTrack::OnEffectsStatusChanged(bool bAnyEffectActive)
 void CZeqLocalVideoTrack::OnEffectParamChange(ZeqVideoEffectType, void* pParam, int)
 {
     if (!pParam)
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnEffectParamChange, Invalid argument, pParam = NULL"
-                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::OnEffectParamChange, Invalid argument, pParam = NULL" << self(this));
 }
 
 } // namespace zeq

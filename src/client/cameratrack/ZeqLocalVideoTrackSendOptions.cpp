@@ -38,8 +38,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetVideoQuality(void* pValue, uint32_t uSize)
         return checked;
     const auto given = OptionValueOf<_tagVideoQuality>(pValue);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoQuality), quality_type = "
-                        << given.eQualityType << ", m_eVideoQualityType = " << static_cast<uint32_t>(m_eVideoQualityType)
-                        << self(this));
+                        << given.eQualityType
+                        << ", m_eVideoQualityType = " << static_cast<uint32_t>(m_eVideoQualityType) << self(this));
     m_eVideoQualityType = static_cast<ZeqVideoQualityType>(given.eQualityType);
     if (!HasOptionChannel(kName))
         return ZEQ_E_POINTER;
@@ -48,7 +48,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetVideoQuality(void* pValue, uint32_t uSize)
     quality.eQualityType = given.eQualityType;
     quality.uQualityFlag = given.uQualityFlag;
     return SetChannelParam(
-        kName, ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, sizeof(quality)) return ",
+        kName,
+        ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, sizeof(quality)) return ",
         kParamMeetingQuality, static_cast<int64_t>(given.eQualityType), &quality, sizeof quality);
 }
 
@@ -88,7 +89,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
         return checked;
     int32_t speed = OptionValueOf<int32_t>(pValue);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = " << speed
-                                                                                                       << self(this));
+                                                                                                      << self(this));
     if (m_pVideoSourceChannel && speed != m_iAV1EncoderSpeed) {
         int64_t value = 0;
         (void)m_pVideoSourceChannel->SetParams(kParamAV1Speed, value, &speed, sizeof speed);

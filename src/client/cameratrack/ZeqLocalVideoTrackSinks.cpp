@@ -30,13 +30,9 @@ int32_t CZeqLocalVideoTrack::OnNotifySourceBitrateInfo(unsigned long dwMinBw, un
     return 0;
 }
 
-
 // ---- source channel ----
 
-int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned long)
-{
-    return NotImplementedSink();
-}
+int32_t CZeqLocalVideoTrack::OnSourceChannelStateChanged(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnSourceCaptureInfo(unsigned long, unsigned long) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnMqeInfoUpdate(void*) { return NotImplementedSink(); }
 int32_t CZeqLocalVideoTrack::OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) { return NotImplementedSink(); }

@@ -39,13 +39,13 @@ int32_t CZeqLocalVideoTrack::OnSourceParameterChanged(unsigned long, unsigned lo
             m_uiMaxEncHeight_STAT = size.height;
             ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", m_uiMaxEncWidth_STAT=" << size.width
                                               << ",m_uiMaxEncHeight_STAT=" << size.height << self(this));
-            return NotifyLocalVideoObserversOf(m_pObserverManager, kParameterPrefix, kPicSizeWhere, this,
-                                               [this, size](IZeqLocalVideoTrackObserver* observer) {
-                                                   (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
-                                                   ZEQ_TRACE_INFO_LINE(
-                                                       kPicSizeWhere << ", OnEncodedResolutionUpdate called, pLocalObs = "
-                                                                     << static_cast<const void*>(observer) << self(this));
-                                               });
+            return NotifyLocalVideoObserversOf(
+                m_pObserverManager, kParameterPrefix, kPicSizeWhere, this,
+                [this, size](IZeqLocalVideoTrackObserver* observer) {
+                    (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
+                    ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called, pLocalObs = "
+                                                      << static_cast<const void*>(observer) << self(this));
+                });
         },
         [this](uint32_t fps) {
             m_uiMaxEncFramerate_STAT = fps;

@@ -70,10 +70,7 @@ bool IsStartedResult(ZEQRESULT result)
 }
 
 // In 64 bits: sides that an application made up must not overflow.
-int64_t Pixels(const _tagVideoRawFormat& format)
-{
-    return static_cast<int64_t>(format.iWidth) * format.iHeight;
-}
+int64_t Pixels(const _tagVideoRawFormat& format) { return static_cast<int64_t>(format.iWidth) * format.iHeight; }
 
 bool Is4K(const _tagVideoRawFormat& format)
 {
@@ -181,7 +178,8 @@ ZEQRESULT CZeqLocalVideoTrack::MakeSureOfCaptureInstance()
         const ZEQRESULT ret = GetDefaultCamera();
         if (ret != ZEQ_S_OK) {
             m_eState = ZeqTrackState_Error;
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", GetDefaultCamera() return " << ret << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
+                                 << ", GetDefaultCamera() return " << ret << self(this));
         }
         return ret;
     }
@@ -194,7 +192,8 @@ ZEQRESULT CZeqLocalVideoTrack::MakeSureOfCaptureInstance()
     device->Release();
     if (!instance) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", Invalid pointer, pCaptureSource = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
+                             << ", Invalid pointer, pCaptureSource = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     return ZEQ_S_OK;
@@ -220,8 +219,8 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
     }
     if (!m_pVideoSourceChannel) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", Invalid pointer, m_pVideoSourceChannel = NULL"
-                                                          << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (m_eState == ZeqTrackState_Stopped || m_eState == ZeqTrackState_Error) {
@@ -248,8 +247,8 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
         const int32_t sent = m_pVideoSourceChannel->StartSend();
         if (sent != 0) {
             m_eState = ZeqTrackState_Error;
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start" << ", m_pVideoSourceChannel->StartSend() return " << sent
-                                                              << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
+                                 << ", m_pVideoSourceChannel->StartSend() return " << sent << self(this));
             return sent;
         }
     }
@@ -272,14 +271,14 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
     }
     if (searched != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat failed" << kv("hr", searched)
-                                                                                                 << self(this));
+                                                                                                   << self(this));
         return searched;
     }
     _tagVideoRawFormat format = m_stCaptureFormat;
     CCaptureInstance* instance = QueryCaptureInstance();
     if (!instance) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera" << ", Invalid pointer, pCaptureSource = NULL"
-                                                                << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera"
+                             << ", Invalid pointer, pCaptureSource = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     // The query's reference goes on every return from here.
@@ -303,7 +302,7 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, iWidth=" << FormatLine{format} << self(this));
     if (format.eRawType == 0) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::StartCamera, unknown video type, iWidth=" << FormatLine{format}
-                                                                                             << self(this));
+                                                                                               << self(this));
         return kUnknownVideoType;
     }
     {
@@ -335,8 +334,8 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kOptionPreviewMirror, m_bEnableSelfPreviewHorizontalMirror);
     (void)SetPreviewHorizontalMirror(nullptr);
     SetInstanceFlag(instance, kOptionCVO, m_bEnableCVO);
-    SetInstanceFlag(instance, kodo::VyrCapEngineOption_BGRAOutput,
-                    m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
+    SetInstanceFlag(
+        instance, kodo::VyrCapEngineOption_BGRAOutput, m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
     SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
     {
         // A start on thread 0 (the restart event) and one on the
@@ -346,8 +345,8 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     }
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
     SetInstanceFlag(instance, kOption104, true);
-    SetChannelValue(m_pVideoSourceChannel, kParamDataCallback,
-                    m_bForceEnableDataCallback && m_bEnableHardwareAccelerator ? 1 : 0);
+    SetChannelValue(
+        m_pVideoSourceChannel, kParamDataCallback, m_bForceEnableDataCallback && m_bEnableHardwareAccelerator ? 1 : 0);
     const bool toggle214 = zeqStore::ZeqConfigHelper(0).IsFeatureToggleDefaultOn(kToggle214);
     SetChannelValue(m_pVideoSourceChannel, kParam80, toggle214 ? 1 : 0);
     if (!m_pVideoProcessor)
@@ -418,8 +417,7 @@ ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& fo
     std::vector<kodo::VyrCameraCapability> capabilities;
     const ZEQRESULT ret = instance->GetCameraCapability(capabilities);
     const int32_t capsTime = instance->GetDeviceCapsTime();
-    if (ret == static_cast<ZEQRESULT>(0x46024102) || ret == static_cast<ZEQRESULT>(0x46024109) ||
-        capabilities.empty())
+    if (ret == static_cast<ZEQRESULT>(0x46024102) || ret == static_cast<ZEQRESULT>(0x46024109) || capabilities.empty())
         return ret;
     const auto count = static_cast<uint32_t>(capabilities.size());
     kodo::VyrCameraCapability* list = capabilities.data();

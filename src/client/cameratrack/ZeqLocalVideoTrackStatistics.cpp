@@ -89,8 +89,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics& statisti
     CRkMutexGuard guard(m_mutexWindowRenders);
     for (const auto& window : m_mapWindowRenders) {
         void* view = nullptr;
-        if (!window.second ||
-            window.second->QueryInterface(kodo::VYRIID_IVyrVideoRendererStatistics, &view) != 0 || !view)
+        if (!window.second || window.second->QueryInterface(kodo::VYRIID_IVyrVideoRendererStatistics, &view) != 0 ||
+            !view)
             continue;
         auto* renderer = static_cast<kodo::IVyrVideoRendererStatistics*>(view);
         uint32_t drawn = 0;
@@ -117,8 +117,8 @@ ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity()
     }
     zeqStore::ITrackvaultEntity* entity = nullptr;
     const int32_t result = zeqStore::createTrackvaultEntity(zeqStore::kEntityVideo, callId, &entity);
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, trackvault created with callId="
-                          << callId << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, trackvault created with callId=" << callId
+                                                                                                         << self(this));
     if (ZEQ_MASK_FAILED(result)) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!"
                              << self(this));

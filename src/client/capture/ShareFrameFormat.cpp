@@ -93,13 +93,20 @@ uint32_t NowMs()
 uint32_t ShareFrameFormat2VyrVideoType(SHARE_FRAME_FORMAT eFormat)
 {
     switch (static_cast<int32_t>(eFormat)) {
-    case 1: return 11;
-    case 2: return 13;
-    case 3: return 7;
-    case 4: return 12;
-    case 5: return 14;
-    case 6: return 8;
-    default: return 0;
+    case 1:
+        return 11;
+    case 2:
+        return 13;
+    case 3:
+        return 7;
+    case 4:
+        return 12;
+    case 5:
+        return 14;
+    case 6:
+        return 8;
+    default:
+        return 0;
     }
 }
 

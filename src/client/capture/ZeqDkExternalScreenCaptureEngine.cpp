@@ -23,8 +23,7 @@ IZeqScreenCaptureEngine* ZeqCreateScreenExternalCaptureEngine(IZeqDkScreenCaptur
 
 CZeqDkExternalScreenCaptureEngine::CZeqDkExternalScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer)
     : CZeqDkScreenCaptureEngineBase<IZeqScreenCaptureEngine>(pDeliverer), zeqStore::ZeqConfigHelper(zeqStore::kNoCallId)
-{
-}
+{}
 
 CZeqDkExternalScreenCaptureEngine::~CZeqDkExternalScreenCaptureEngine() = default;
 

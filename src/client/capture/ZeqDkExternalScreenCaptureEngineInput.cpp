@@ -25,9 +25,12 @@ constexpr uint32_t kRawTypeDecoded = 12;
 size_t FormatRecordSize(ZeqMediaFormatType eType)
 {
     switch (eType) {
-    case ZeqMediaFormatVideoRaw: return sizeof(_tagVideoRawFormat);
-    case ZeqMediaFormatVideoRawWithStride: return sizeof(_tagVideoRawFormatWithStride);
-    default: return 0;
+    case ZeqMediaFormatVideoRaw:
+        return sizeof(_tagVideoRawFormat);
+    case ZeqMediaFormatVideoRawWithStride:
+        return sizeof(_tagVideoRawFormatWithStride);
+    default:
+        return 0;
     }
 }
 
@@ -40,8 +43,9 @@ struct DecoderRelease {
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(IZeqMediaPackage* pPackage)
 {
     if (!pPackage) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid arguments, pPackage = "
-                                            << static_cast<const void*>(pPackage));
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid arguments, pPackage = "
+                                 << static_cast<const void*>(pPackage));
         return ZEQ_E_INVALIDARG;
     }
     int64_t timestamp = 0;
@@ -71,14 +75,15 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFor
                                                             uint8_t* pData, uint32_t uLength)
 {
     if (!g_pVideoSampleAllocator || !m_bStarted.load()) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, current status is not ready");
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, current status is not ready");
         return ZEQ_E_FAIL;
     }
     if (!pFormat || !pData || uLength == 0) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid arguments, pFormat = "
-                                            << static_cast<const void*>(pFormat)
-                                            << ", pData = " << static_cast<const void*>(pData)
-                                            << ", uLength = " << uLength);
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid arguments, pFormat = "
+                                 << static_cast<const void*>(pFormat) << ", pData = " << static_cast<const void*>(pData)
+                                 << ", uLength = " << uLength);
         return ZEQ_E_INVALIDARG;
     }
     CountFrame();
@@ -127,8 +132,9 @@ kodo::IVyrVideoSample* CZeqDkExternalScreenCaptureEngine::MakeSample(ZeqMediaFor
             if (hook)
                 static_cast<void>(hook->KodoVyrCreateImageDecoder(&decoder, 0, 0));
             if (!decoder) {
-                ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR,
-                               "CZeqDkExternalScreenCaptureEngine::InputMediaData, don't support PNG for this platform");
+                ZEQ_SHARE_LINE(
+                    ZEQ_TRACE_ERROR,
+                    "CZeqDkExternalScreenCaptureEngine::InputMediaData, don't support PNG for this platform");
                 result = ZEQ_E_FAIL;
                 return nullptr;
             }
@@ -143,8 +149,9 @@ kodo::IVyrVideoSample* CZeqDkExternalScreenCaptureEngine::MakeSample(ZeqMediaFor
     // Raw pixels must fill the sample exactly: a picture or stride the
     // data cannot fill is refused before the sample is asked for.
     if (!decoder && (!PictureFitsData(width, height, uLength) || (!isShort && !StridesFitData(fullRecord, uLength)))) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, picture larger than the data"
-                                            << ", uLength=" << uLength);
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, picture larger than the data"
+                                 << ", uLength=" << uLength);
         result = ZEQ_E_INVALIDARG;
         return nullptr;
     }
@@ -185,8 +192,9 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::FillSample(kodo::IVyrVideoSample* s
     static_cast<void>(sample->GetDataPointer(&target));
     static_cast<void>(sample->GetDataLength(&uDataLength));
     if (!target || uDataLength != uLength) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid argument, uDataLength="
-                                            << uDataLength << ", uLength=" << uLength);
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Invalid argument, uDataLength="
+                                 << uDataLength << ", uLength=" << uLength);
         return ZEQ_E_INVALIDARG;
     }
     std::memcpy(target, pData, uLength);

@@ -32,21 +32,30 @@ std::atomic<CZeqDkScreenCaptureEngine::SleepFunction> g_pollingSleep{&RealSleep}
 const char* ShareTypeName(ZeqShareType eType)
 {
     switch (static_cast<int32_t>(eType)) {
-    case 1: return "User";
-    case 2: return "Desktop";
-    case 3: return "Application";
-    case 4: return "Window";
-    default: return "Unknown";
+    case 1:
+        return "User";
+    case 2:
+        return "Desktop";
+    case 3:
+        return "Application";
+    case 4:
+        return "Window";
+    default:
+        return "Unknown";
     }
 }
 
 ZeqExternalCapturerStatus MapCapturerStatus(SHARE_CAPTURE_ENGINE_STATUS status)
 {
     switch (static_cast<int32_t>(status)) {
-    case 1: return ZeqExternalCapturerStatus_Capturing;
-    case 3: return ZeqExternalCapturerStatus_Paused;
-    case 4: return ZeqExternalCapturerStatus_Error;
-    default: return ZeqExternalCapturerStatus_Stopped;
+    case 1:
+        return ZeqExternalCapturerStatus_Capturing;
+    case 3:
+        return ZeqExternalCapturerStatus_Paused;
+    case 4:
+        return ZeqExternalCapturerStatus_Error;
+    default:
+        return ZeqExternalCapturerStatus_Stopped;
     }
 }
 
@@ -63,7 +72,9 @@ IZeqScreenCaptureEngine* ZeqCreateScreenCaptureEngine(IZeqDkScreenCaptureEngineD
 }
 
 CZeqDkScreenCaptureEngine::CZeqDkScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer)
-    : CZeqUnknown(), CZeqMediaEventNotifier<IZeqScreenCaptureEngine>(), zeqStore::ZeqConfigHelper(zeqStore::kNoCallId),
+    : CZeqUnknown(),
+      CZeqMediaEventNotifier<IZeqScreenCaptureEngine>(),
+      zeqStore::ZeqConfigHelper(zeqStore::kNoCallId),
       m_pDeliverer(pDeliverer),
       m_deliverers(kDelivererTexts, this)
 {
@@ -84,13 +95,13 @@ CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine()
             static_cast<void>(m_pObserverManager->removeObserverGroup<IZeqScreenCaptureEngineEventObserver>());
         DestroySourceEnumerator();
         if (m_pCallbackThread) {
-            static_cast<void>(corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kCallbackThreadName,
-                                                                                          m_pCallbackThread.load()));
+            static_cast<void>(corekit::ARkThreadSingletonFactory::ResleseSingletonThread(
+                kCallbackThreadName, m_pCallbackThread.load()));
             m_pCallbackThread = nullptr;
         }
     } catch (...) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR,
-                       "CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine, exception caught in destructor");
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::~CZeqDkScreenCaptureEngine, exception caught in destructor");
     }
     if (m_pExternalInputter) {
         m_pExternalInputter->Release();
@@ -118,7 +129,10 @@ ZEQRESULT CZeqDkScreenCaptureEngine::QueryInterface(const _tagUUID& iid, void** 
     return QueryUnknown(static_cast<IZeqScreenCaptureEngine*>(this), iid, ppInterface);
 }
 
-void CZeqDkScreenCaptureEngine::SetPollingSleep(SleepFunction sleep) { g_pollingSleep.store(sleep ? sleep : &RealSleep); }
+void CZeqDkScreenCaptureEngine::SetPollingSleep(SleepFunction sleep)
+{
+    g_pollingSleep.store(sleep ? sleep : &RealSleep);
+}
 
 bool CZeqDkScreenCaptureEngine::PollCapturerLock()
 {
@@ -165,7 +179,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::_CreateScreenCapturer(ZeqShareType eShareTy
         static_cast<void>(m_pIShareCaptureEngine->SetSink(this));
         if (!m_pIShareCaptureEngine)
             return ZEQ_E_FAIL;
-        static_cast<void>(m_pIShareCaptureEngine->InitConfig(GetCallId(), static_cast<ZeqSessionType>(GetSessionType()), 1));
+        static_cast<void>(
+            m_pIShareCaptureEngine->InitConfig(GetCallId(), static_cast<ZeqSessionType>(GetSessionType()), 1));
         if (!m_pIShareCaptureEngine)
             return ZEQ_E_FAIL;
     }
@@ -298,7 +313,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::GetCapturerStatus(ZeqExternalCapturerStatus
     status = ZeqExternalCapturerStatus_Stopped;
     if (guard.IsLocked() && m_pIShareCaptureEngine)
         status = MapCapturerStatus(m_pIShareCaptureEngine->GetStatus());
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::GetCapturerStatus eZeqExternalCapturerStatus=" << status);
+    ZEQ_SHARE_LINE(
+        ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::GetCapturerStatus eZeqExternalCapturerStatus=" << status);
     return ZEQ_S_OK;
 }
 
@@ -356,7 +372,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::SetCaptureMode(ZeqScreenCaptureMode eMode)
     CRkMutexGuard guard(m_mutexCapturer);
     if (!guard.IsLocked())
         return ZEQ_E_FAIL;
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::SetCaptureMode" << ",eZeqScreenCaptureMode=" << eMode);
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::SetCaptureMode"
+                                       << ",eZeqScreenCaptureMode=" << eMode);
     m_eCaptureMode = CorrectDefaultCaptureMode(eMode);
     if (!m_pIShareCaptureEngine)
         return ZEQ_S_OK;
@@ -366,7 +383,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::SetCaptureMode(ZeqScreenCaptureMode eMode)
 ZEQRESULT CZeqDkScreenCaptureEngine::SetExternalInputter(ZeqMediaType eMediaType, IZeqExternalInputter* pInputter)
 {
     if (eMediaType != ZeqMediaType_Video) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::SetExternalInputter wrong media type: " << eMediaType);
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::SetExternalInputter wrong media type: " << eMediaType);
         return ZEQ_E_FAIL;
     }
     if (pInputter)

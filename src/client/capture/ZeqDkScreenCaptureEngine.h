@@ -184,13 +184,13 @@ private:
     // The frame's updated part as a sample with one reference for the
     // caller, or null; `extraStride` widens the rows of a copied sample.
     [[nodiscard]] kodo::IVyrVideoSample* ConvertIShareFrame2IVyrVideoSample(IShareFrame* frame, TAVRect& rcUpdate,
-                                                                          uint32_t extraStride);
+                                                                            uint32_t extraStride);
     [[nodiscard]] kodo::IVyrVideoSample* RepointBufferSample(ShareFrameBuffer* buffer, uint8_t* origin, bool cropped,
                                                              SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
                                                              int64_t stride, uint32_t timestamp);
-    [[nodiscard]] kodo::IVyrVideoSample* CopyFrameSample(const uint8_t* origin, int64_t span,
-                                                         SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
-                                                         int64_t stride, uint32_t extraStride, uint32_t timestamp);
+    [[nodiscard]] kodo::IVyrVideoSample* CopyFrameSample(const uint8_t* origin, int64_t span, SHARE_FRAME_FORMAT format,
+                                                         int64_t cw, int64_t ch, int64_t stride, uint32_t extraStride,
+                                                         uint32_t timestamp);
 
     IShareCaptureEngine* m_pIShareCaptureEngine = nullptr;
     std::atomic<bool> m_bCapturerValid{false};

@@ -18,7 +18,9 @@ const CZeqVideoDelivererSet::Texts kBaseDelivererTexts = {
 
 template <class Interface>
 CZeqDkScreenCaptureEngineBase<Interface>::CZeqDkScreenCaptureEngineBase(IZeqDkScreenCaptureEngineDeliverer* pDeliverer)
-    : CZeqUnknown(), CZeqMediaEventNotifier<Interface>(), m_pDeliverer(pDeliverer),
+    : CZeqUnknown(),
+      CZeqMediaEventNotifier<Interface>(),
+      m_pDeliverer(pDeliverer),
       m_deliverers(kBaseDelivererTexts, this)
 {
     if (this->m_pObserverManager)
@@ -151,11 +153,11 @@ ZEQRESULT CZeqDkScreenCaptureEngineBase<Interface>::GetCapturerStatus(ZeqExterna
 }
 
 // Operations of a framework capturer: this kind of engine has none.
-#define ZEQ_BASE_UNSUPPORTED(signature)                                       \
-    template <class Interface>                                                \
-    ZEQRESULT CZeqDkScreenCaptureEngineBase<Interface>::signature             \
-    {                                                                         \
-        return ZEQ_S_FALSE;                                                   \
+#define ZEQ_BASE_UNSUPPORTED(signature)                                                                                \
+    template <class Interface>                                                                                         \
+    ZEQRESULT CZeqDkScreenCaptureEngineBase<Interface>::signature                                                      \
+    {                                                                                                                  \
+        return ZEQ_S_FALSE;                                                                                            \
     }
 
 ZEQ_BASE_UNSUPPORTED(Pause())

@@ -39,7 +39,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::ShareEngineConfigOption(ZeqShareConfigOptio
     return m_pIShareCaptureEngine->ShareConfig(eOption, pValue, uSize) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqDkScreenCaptureEngine::_AddOneShareEngineConfig(ZeqShareConfigOption eOption, void* pValue, uint32_t uSize)
+ZEQRESULT CZeqDkScreenCaptureEngine::_AddOneShareEngineConfig(ZeqShareConfigOption eOption, void* pValue,
+                                                              uint32_t uSize)
 {
     if (!pValue || uSize == 0)
         return ZEQ_E_FAIL;
@@ -103,8 +104,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::ForceKeyFrame()
 ZEQRESULT CZeqDkScreenCaptureEngine::InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection direction)
 {
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "zeq::CZeqDkScreenCaptureEngine::InitZeqConfig"
-                                  << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
-                                  << kv("dir", static_cast<int32_t>(direction)));
+                                       << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
+                                       << kv("dir", static_cast<int32_t>(direction)));
     if (ZeqConfigHelper::InitZeqConfig(callId, static_cast<int32_t>(sessionType)) != 0)
         return ZEQ_E_FAIL;
     {

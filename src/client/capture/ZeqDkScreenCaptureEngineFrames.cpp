@@ -22,8 +22,10 @@ int64_t BytesPerPixel(SHARE_FRAME_FORMAT format)
     case 1:
     case 2:
     case 4:
-    case 5: return 4;
-    default: return 3;
+    case 5:
+        return 4;
+    default:
+        return 3;
     }
 }
 
@@ -83,8 +85,8 @@ void CZeqDkScreenCaptureEngine::DeliverCaptureDataToEncode(IShareFrame* frame, T
 }
 
 kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSample(IShareFrame* frame,
-                                                                                      TAVRect& rcUpdate,
-                                                                                      uint32_t extraStride)
+                                                                                     TAVRect& rcUpdate,
+                                                                                     uint32_t extraStride)
 {
     if (!frame || !m_pDeliverer || rcUpdate.right == rcUpdate.left || rcUpdate.bottom == rcUpdate.top)
         return nullptr;
@@ -119,8 +121,7 @@ kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSa
                            << ",w:" << static_cast<int64_t>(rcUpdate.right) - rcUpdate.left
                            << ",h:" << static_cast<int64_t>(rcUpdate.bottom) - rcUpdate.top << "}"
                            << ",rcIntersect{x:" << (positive ? crop.x0 : 0) << ",y:" << (positive ? crop.y0 : 0)
-                           << ",w:" << (positive ? crop.Width() : 0) << ",h:" << (positive ? crop.Height() : 0)
-                           << "}");
+                           << ",w:" << (positive ? crop.Width() : 0) << ",h:" << (positive ? crop.Height() : 0) << "}");
         return nullptr;
     }
     if (crop.Width() % 2 != 0)
@@ -146,9 +147,9 @@ kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSa
 }
 
 kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::RepointBufferSample(ShareFrameBuffer* buffer, uint8_t* origin,
-                                                                       bool cropped, SHARE_FRAME_FORMAT format,
-                                                                       int64_t cw, int64_t ch, int64_t stride,
-                                                                       uint32_t timestamp)
+                                                                      bool cropped, SHARE_FRAME_FORMAT format,
+                                                                      int64_t cw, int64_t ch, int64_t stride,
+                                                                      uint32_t timestamp)
 {
     kodo::IVyrVideoSample* sample = GetVideoSample(buffer);
     if (!sample || !cropped)
@@ -157,7 +158,8 @@ kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::RepointBufferSample(ShareFrame
     uint8_t* memory = nullptr;
     uint64_t size = 0;
     const bool inside = sample->GetDataPointer(&memory) == 0 && sample->GetDataSize(&size) == 0 && memory &&
-                        origin >= memory && static_cast<uint64_t>(origin - memory) + static_cast<uint64_t>(ch * stride) <= size;
+                        origin >= memory &&
+                        static_cast<uint64_t>(origin - memory) + static_cast<uint64_t>(ch * stride) <= size;
     if (!inside) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "CZeqDkScreenCaptureEngine::ConvertIShareFrame2IVyrVideoSample, "
                                           "crop lies outside the sample"
@@ -177,13 +179,12 @@ kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::RepointBufferSample(ShareFrame
 }
 
 kodo::IVyrVideoSample* CZeqDkScreenCaptureEngine::CopyFrameSample(const uint8_t* origin, int64_t span,
-                                                                   SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
-                                                                   int64_t stride, uint32_t extraStride,
-                                                                   uint32_t timestamp)
+                                                                  SHARE_FRAME_FORMAT format, int64_t cw, int64_t ch,
+                                                                  int64_t stride, uint32_t extraStride,
+                                                                  uint32_t timestamp)
 {
-    kodo::IVyrVideoSample* sample =
-        GetVyrVideoSample(format, static_cast<int32_t>(cw), static_cast<int32_t>(ch),
-                          static_cast<int32_t>(stride + extraStride), timestamp);
+    kodo::IVyrVideoSample* sample = GetVyrVideoSample(format, static_cast<int32_t>(cw), static_cast<int32_t>(ch),
+                                                      static_cast<int32_t>(stride + extraStride), timestamp);
     uint8_t* target = nullptr;
     if (!sample || sample->GetDataPointer(&target) != 0 || !target) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::DeliverCaptureDataToEncode, Get video sample fail");

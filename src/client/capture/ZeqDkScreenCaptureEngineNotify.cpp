@@ -39,21 +39,27 @@ bool IsImmediate(int32_t event) { return event == 2 || event == 4 || event == kE
 bool IsUnlogged(int32_t event) { return event == 2 || event == 6; }
 
 // A stream error of a share chosen through the picker that ends it.
-bool IsVitalStreamError(int32_t data)
-{
-    return (data >= -3816 && data <= -3801) || (data >= 10000 && data <= 10009);
-}
+bool IsVitalStreamError(int32_t data) { return (data >= -3816 && data <= -3801) || (data >= 10000 && data <= 10009); }
 
 // The framework's statuses 1 to 4 as the observers know them; false for
 // any other.
 bool TranslateStatus(SHARE_CAPTURE_ENGINE_STATUS status, ZeqExternalCapturerStatus& translated)
 {
     switch (static_cast<int32_t>(status)) {
-    case 1: translated = ZeqExternalCapturerStatus_Capturing; return true;
-    case 2: translated = ZeqExternalCapturerStatus_Stopped; return true;
-    case 3: translated = ZeqExternalCapturerStatus_Paused; return true;
-    case 4: translated = ZeqExternalCapturerStatus_Error; return true;
-    default: return false;
+    case 1:
+        translated = ZeqExternalCapturerStatus_Capturing;
+        return true;
+    case 2:
+        translated = ZeqExternalCapturerStatus_Stopped;
+        return true;
+    case 3:
+        translated = ZeqExternalCapturerStatus_Paused;
+        return true;
+    case 4:
+        translated = ZeqExternalCapturerStatus_Error;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -148,8 +154,8 @@ void CZeqDkScreenCaptureEngine::_OnScreenCapturerEvent(IZeqScreenCaptureEngineEv
 {
     // Each observer gets a copy of its own to keep or change.
     std::vector<long> copy(windows);
-    static_cast<void>(pObserver->OnCapturedWindowChanged(this, copy.empty() ? nullptr : copy.data(),
-                                                         static_cast<uint32_t>(copy.size())));
+    static_cast<void>(pObserver->OnCapturedWindowChanged(
+        this, copy.empty() ? nullptr : copy.data(), static_cast<uint32_t>(copy.size())));
 }
 
 void CZeqDkScreenCaptureEngine::_OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver,
@@ -171,7 +177,8 @@ void CZeqDkScreenCaptureEngine::_OnScreenCapturerEvent(IZeqScreenCaptureEngineEv
 void CZeqDkScreenCaptureEngine::_OnScreenCapturerEvent(IZeqScreenCaptureEngineEventObserver* pObserver,
                                                        uint32_t errorCode)
 {
-    const uint32_t code = errorCode - kFirstShareError < kShareErrorCount ? errorCode : static_cast<uint32_t>(ZEQ_E_FAIL);
+    const uint32_t code =
+        errorCode - kFirstShareError < kShareErrorCount ? errorCode : static_cast<uint32_t>(ZEQ_E_FAIL);
     static_cast<void>(pObserver->OnError(this, static_cast<ZEQRESULT>(code)));
 }
 
@@ -217,7 +224,8 @@ void CZeqDkScreenCaptureEngine::OnCaptureStatusChanged(SHARE_CAPTURE_ENGINE_STAT
 
 void CZeqDkScreenCaptureEngine::OnError(int32_t code)
 {
-    ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::OnError" << ", errorcode=" << code);
+    ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenCaptureEngine::OnError"
+                                        << ", errorcode=" << code);
     PostToObservers(static_cast<uint32_t>(code));
 }
 
@@ -253,8 +261,9 @@ void CZeqDkScreenCaptureEngine::OnCaptureEvent(ZeqShareCaptureEvent event, int32
     if (GetShareableContentFilterSeq(sequence) != ZEQ_S_OK || sequence == 0)
         return;
     const bool vital = IsVitalStreamError(data);
-    ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "CZeqDkScreenCaptureEngine::OnCaptureEvent, SHARE_CAPTURE_EVENT_SCREEN_STREAM_ERROR "
-                                          << data << " received, " << (vital ? "VITAL" : "not VITAL"));
+    ZEQ_SHARE_LINE(
+        ZEQ_TRACE_WARNING, "CZeqDkScreenCaptureEngine::OnCaptureEvent, SHARE_CAPTURE_EVENT_SCREEN_STREAM_ERROR "
+                               << data << " received, " << (vital ? "VITAL" : "not VITAL"));
     if (vital)
         OnError(static_cast<int32_t>(kFirstShareError));
 }

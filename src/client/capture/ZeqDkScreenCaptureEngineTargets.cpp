@@ -34,9 +34,12 @@ constexpr ZEQRESULT kNoFrameworkSource = static_cast<ZEQRESULT>(0x46034104);
 ZeqShareType ShareTypeOfSource(ShareSourceType type)
 {
     switch (static_cast<int32_t>(type)) {
-    case ShareSourceTypeApplication: return ZeqShareTypeApplication;
-    case ShareSourceTypeDesktop: return ZeqShareTypeDesktop;
-    default: return kNoShareType;
+    case ShareSourceTypeApplication:
+        return ZeqShareTypeApplication;
+    case ShareSourceTypeDesktop:
+        return ZeqShareTypeDesktop;
+    default:
+        return kNoShareType;
     }
 }
 
@@ -149,8 +152,9 @@ ZEQRESULT CZeqDkScreenCaptureEngine::AddScreenSource(IZeqScreenSource* pSource)
         const ZeqShareType current = m_pIShareCaptureEngine->GetShareType();
         if (current != wanted) {
             if (current != ZeqShareTypeWindow) {
-                ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "CZeqDkScreenCaptureEngine::AddScreenSource, share type change refused"
-                                                      << kv("eZeqShareType", wanted) << kv("current", current));
+                ZEQ_SHARE_LINE(
+                    ZEQ_TRACE_WARNING, "CZeqDkScreenCaptureEngine::AddScreenSource, share type change refused"
+                                           << kv("eZeqShareType", wanted) << kv("current", current));
                 shareSource->Release();
                 return ZEQ_E_INVALIDARG;
             }
@@ -182,9 +186,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::RemoveScreenSource(IZeqScreenSource* pSourc
         shareSource->Release();
     const SourceNameForTrace name(pSource);
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::RemoveScreenSource ret="
-                                       << ret << ",pSource=" << static_cast<const void*>(pSource)
-                                       << "SourceName=" << name.text
-                                       << "eZeqScreenSourceType=" << SourceTypeForTrace(pSource));
+                                       << ret << ",pSource=" << static_cast<const void*>(pSource) << "SourceName="
+                                       << name.text << "eZeqScreenSourceType=" << SourceTypeForTrace(pSource));
     return ZEQRESULT2ZEQRESULT(ret);
 }
 
@@ -224,14 +227,14 @@ ZEQRESULT CZeqDkScreenCaptureEngine::RemoveTesqaAnnotationWindow(void* window)
 
 ZEQRESULT CZeqDkScreenCaptureEngine::AddTesqaAnnotationWindowByClassName(const char* className)
 {
-    return WithCapturer(kNoShareType,
-                        [&](IShareCaptureEngine* c) { return c->AddTesqaAnnotationWindowByClassName(className); });
+    return WithCapturer(
+        kNoShareType, [&](IShareCaptureEngine* c) { return c->AddTesqaAnnotationWindowByClassName(className); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::RemoveTesqaAnnotationWindowByClassName(const char* className)
 {
-    return WithCapturer(kNoShareType,
-                        [&](IShareCaptureEngine* c) { return c->RemoveTesqaAnnotationWindowByClassName(className); });
+    return WithCapturer(
+        kNoShareType, [&](IShareCaptureEngine* c) { return c->RemoveTesqaAnnotationWindowByClassName(className); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::AddTesqaAnnotationProcess(uint32_t processId)
@@ -241,8 +244,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::AddTesqaAnnotationProcess(uint32_t processI
 
 ZEQRESULT CZeqDkScreenCaptureEngine::RemoveTesqaAnnotationProcess(uint32_t processId)
 {
-    return WithCapturer(kNoShareType,
-                        [&](IShareCaptureEngine* c) { return c->RemoveTesqaAnnotationProcess(processId); });
+    return WithCapturer(
+        kNoShareType, [&](IShareCaptureEngine* c) { return c->RemoveTesqaAnnotationProcess(processId); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::AddTransparentWindow(void* window)
@@ -257,20 +260,20 @@ ZEQRESULT CZeqDkScreenCaptureEngine::RemoveTransparentWindow(void* window)
 
 ZEQRESULT CZeqDkScreenCaptureEngine::AddTransparentWindowByClassName(const char* className)
 {
-    return WithCapturer(kNoShareType,
-                        [&](IShareCaptureEngine* c) { return c->AddTransparentWindowByClassName(className); });
+    return WithCapturer(
+        kNoShareType, [&](IShareCaptureEngine* c) { return c->AddTransparentWindowByClassName(className); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::RemoveTransparentWindowByClassName(const char* className)
 {
-    return WithCapturer(kNoShareType,
-                        [&](IShareCaptureEngine* c) { return c->RemoveTransparentWindowByClassName(className); });
+    return WithCapturer(
+        kNoShareType, [&](IShareCaptureEngine* c) { return c->RemoveTransparentWindowByClassName(className); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::AddSharedProcess(uint32_t processId)
 {
-    return WithCapturer(ZeqShareTypeApplication,
-                        [&](IShareCaptureEngine* c) { return c->AddSharedProcess(processId); });
+    return WithCapturer(
+        ZeqShareTypeApplication, [&](IShareCaptureEngine* c) { return c->AddSharedProcess(processId); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::RemoveSharedProcess(uint32_t processId)
@@ -299,7 +302,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::SelectSharedDisplay(unsigned long displayId
 
 ZEQRESULT CZeqDkScreenCaptureEngine::SelectSharedDisplay(const char* displayName)
 {
-    return WithCapturer(ZeqShareTypeDesktop, [&](IShareCaptureEngine* c) { return c->SelectSharedDisplay(displayName); });
+    return WithCapturer(
+        ZeqShareTypeDesktop, [&](IShareCaptureEngine* c) { return c->SelectSharedDisplay(displayName); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::SetShareableContentFilterSeq(uint64_t sequence)
@@ -370,8 +374,9 @@ ZEQRESULT CZeqDkScreenCaptureEngine::EnableCatchMagAPIException(bool enable)
 
 ZEQRESULT CZeqDkScreenCaptureEngine::SetMagCapturerMaxExcludeWindowCount(int32_t count)
 {
-    return StoreSetting([&] { m_iMagCapturerMaxExcludeWindowCount = count; },
-                        [&](IShareCaptureEngine* c) { return c->SetOption(7, &m_iMagCapturerMaxExcludeWindowCount, 4); });
+    return StoreSetting(
+        [&] { m_iMagCapturerMaxExcludeWindowCount = count; },
+        [&](IShareCaptureEngine* c) { return c->SetOption(7, &m_iMagCapturerMaxExcludeWindowCount, 4); });
 }
 
 ZEQRESULT CZeqDkScreenCaptureEngine::SetShareContentType(ZeqContentType eType)

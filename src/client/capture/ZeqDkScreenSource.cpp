@@ -33,9 +33,14 @@ ZEQRESULT CZeqDkScreenSource::GetSourceType(ZeqScreenSourceType& type)
     if (!m_pShareSource)
         return ZEQ_E_FAIL;
     switch (m_pShareSource->GetSourceType()) {
-    case ShareSourceTypeApplication: type = ZeqScreenSourceType_Application; return ZEQ_S_OK;
-    case ShareSourceTypeDesktop: type = ZeqScreenSourceType_Desktop; return ZEQ_S_OK;
-    default: return ZEQ_E_FAIL;
+    case ShareSourceTypeApplication:
+        type = ZeqScreenSourceType_Application;
+        return ZEQ_S_OK;
+    case ShareSourceTypeDesktop:
+        type = ZeqScreenSourceType_Desktop;
+        return ZEQ_S_OK;
+    default:
+        return ZEQ_E_FAIL;
     }
 }
 

@@ -19,19 +19,26 @@ constexpr int kNameRoom = 256;
 ShareSourceType FrameworkType(ZeqScreenSourceType eType)
 {
     switch (eType) {
-    case ZeqScreenSourceType_Desktop: return ShareSourceTypeDesktop;
-    case ZeqScreenSourceType_Application: return ShareSourceTypeApplication;
-    default: return static_cast<ShareSourceType>(0);
+    case ZeqScreenSourceType_Desktop:
+        return ShareSourceTypeDesktop;
+    case ZeqScreenSourceType_Application:
+        return ShareSourceTypeApplication;
+    default:
+        return static_cast<ShareSourceType>(0);
     }
 }
 
 const char* TypeText(ZeqScreenSourceType eType)
 {
     switch (eType) {
-    case ZeqScreenSourceType_Desktop: return "desktop";
-    case ZeqScreenSourceType_Application: return "application";
-    case ZeqScreenSourceType_Camera: return "camera";
-    default: return "unknow";
+    case ZeqScreenSourceType_Desktop:
+        return "desktop";
+    case ZeqScreenSourceType_Application:
+        return "application";
+    case ZeqScreenSourceType_Camera:
+        return "camera";
+    default:
+        return "unknow";
     }
 }
 
@@ -55,7 +62,8 @@ CZeqDkScreenSourceEnumerator::CZeqDkScreenSourceEnumerator(ZeqScreenSourceType e
 {
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::CZeqDkScreenSourceEnumerator"
                                        << ",zeqScreenSourceType=" << static_cast<int32_t>(eType) << "("
-                                       << TypeText(eType) << ")" << ",bAutoUpdate=" << bAutoUpdate);
+                                       << TypeText(eType) << ")"
+                                       << ",bAutoUpdate=" << bAutoUpdate);
     m_pIShareSourceEnumerator = CZeqDkModule::CreateShareSourceEnumerator(FrameworkType(eType), bAutoUpdate);
     if (m_pIShareSourceEnumerator)
         static_cast<void>(m_pIShareSourceEnumerator->SetSink(this));
@@ -238,8 +246,8 @@ int32_t CZeqDkScreenSourceEnumerator::HandleEvent(SHARE_SOURCE_EVENT event, ISha
         return ZEQ_E_FAIL;
     }
     const uint64_t id = SourceId(source);
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO,
-                   "CZeqDkScreenSourceEnumerator::OnShareSourceEvent" << ",event=" << number << ",SourceId=" << id);
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent"
+                                       << ",event=" << number << ",SourceId=" << id);
     switch (number) {
     case SHARE_SOURCE_EVENT_ADDED: {
         CRkMutexGuard guard(m_mutexSource);

@@ -32,10 +32,8 @@ private:
 // ZEQ_E_NOTIMPL and change nothing.
 class CZeqParameterlessEffect : public CZeqVideoEffect, public CZeqUnknown {
 public:
-    CZeqParameterlessEffect(ZeqVideoEffectType type, bool withObserverGroup)
-        : CZeqVideoEffect(type, withObserverGroup)
-    {
-    }
+    CZeqParameterlessEffect(ZeqVideoEffectType type, bool withObserverGroup) : CZeqVideoEffect(type, withObserverGroup)
+    {}
 
     ZEQ_IMPLEMENT_REFCOUNT()
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override

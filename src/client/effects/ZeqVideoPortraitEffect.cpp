@@ -65,8 +65,7 @@ void CZeqVideoPortraitEffect::OnMLEngineReady(const char* version)
         std::memcpy(copy.szModelVersion, version, strnlen_s(version, room));
     static_cast<void>(NotifyObservers<IZeqVideoEffectObserver>(
         "CZeqVideoPortraitEffect::OnMLEngineReady", [&copy](IZeqVideoEffectObserver* observer) {
-            observer->OnEffectParamChange(static_cast<ZeqVideoEffectType>(3), &copy,
-                                          static_cast<int>(sizeof(copy)));
+            observer->OnEffectParamChange(static_cast<ZeqVideoEffectType>(3), &copy, static_cast<int>(sizeof(copy)));
         }));
 }
 

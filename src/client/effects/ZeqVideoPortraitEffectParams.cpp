@@ -48,7 +48,7 @@ ZEQRESULT CZeqVideoPortraitEffect::SetEffectParam(ZeqVideoEffectType type, void*
         }
         if (*size != kParamSize) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoPortraitEffect::SetEffectParam, Invalid argument, *size = " << kParamSize
-                                                                                                      << self(this));
+                                                                                                       << self(this));
             return ZEQ_E_INVALIDARG;
         }
         if (type != kTypePortrait && type != kTypeBackground)
@@ -68,7 +68,7 @@ ZEQRESULT CZeqVideoPortraitEffect::SetEffectParam(ZeqVideoEffectType type, void*
         }
         if (*size != kParamSize) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoPortraitEffect::SetEffectParam, Invalid argument, *size = " << kParamSize
-                                                                                                      << self(this));
+                                                                                                       << self(this));
             return ZEQ_E_INVALIDARG;
         }
         return ApplyParam(type, *static_cast<ZeqPortraitEffectParam*>(pParam));
@@ -78,8 +78,8 @@ ZEQRESULT CZeqVideoPortraitEffect::SetEffectParam(ZeqVideoEffectType type, void*
     case ZeqVideoEffect_Ferun:
         // At most the given size, and never more than the record, is read.
         if (pParam && *size > 0)
-            std::memcpy(&m_stAvailability, pParam,
-                        static_cast<size_t>(*size < kAvailabilitySize ? *size : kAvailabilitySize));
+            std::memcpy(
+                &m_stAvailability, pParam, static_cast<size_t>(*size < kAvailabilitySize ? *size : kAvailabilitySize));
         return ZEQ_S_OK;
     case kTypeType13:
         return SetConfigThen(kParamType13Data, pParam, *size);
@@ -161,7 +161,8 @@ ZEQRESULT CZeqVideoPortraitEffect::ApplyParam(ZeqVideoEffectType type, ZeqPortra
 ZEQRESULT CZeqVideoPortraitEffect::ApplyBlur(ZeqPortraitEffectParam& param)
 {
     static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamConfig, &m_stConfig, kConfigSize));
-    static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamMode, &param, static_cast<int32_t>(sizeof(param.iMode))));
+    static_cast<void>(
+        m_pFilter->SetParam(kodo::kVyrPortraitParamMode, &param, static_cast<int32_t>(sizeof(param.iMode))));
     if (param.fBlurSigma == 0.0f) {
         param.fBlurSigma = kDefaultBlurSigma;
         param.fEdgeSigma = kDefaultEdgeSigma;
@@ -184,7 +185,8 @@ ZEQRESULT CZeqVideoPortraitEffect::ApplyReplacement(ZeqVideoEffectType type, Zeq
         SetStoredMode(ZeqPortraitMode_BgReplaceRaw);
     }
     static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamConfig, &m_stConfig, kConfigSize));
-    static_cast<void>(m_pFilter->SetParam(kodo::kVyrPortraitParamMode, &param, static_cast<int32_t>(sizeof(param.iMode))));
+    static_cast<void>(
+        m_pFilter->SetParam(kodo::kVyrPortraitParamMode, &param, static_cast<int32_t>(sizeof(param.iMode))));
     if (param.fBlurSigma == 0.0f) {
         param.fBlurSigma = kDefaultBlurSigma;
         param.fEdgeSigma = kDefaultEdgeSigma;
@@ -219,7 +221,7 @@ ZEQRESULT CZeqVideoPortraitEffect::GetEffectParam(ZeqVideoEffectType type, void*
     switch (static_cast<int32_t>(type)) {
     case kTypeBackground:
         ZEQ_TRACE_ERROR_LINE("CZeqVideoPortraitEffect::GetEffectParam, Invalid argument, type = " << kTypePortrait
-                                                                                                 << self(this));
+                                                                                                  << self(this));
         return ZEQ_E_INVALIDARG;
     case ZeqVideoEffect_Ferun:
         if (*size != kAvailabilitySize)
@@ -249,8 +251,8 @@ ZEQRESULT CZeqVideoPortraitEffect::GetEffectParam(ZeqVideoEffectType type, void*
             std::lock_guard<std::mutex> guard(m_paramLock);
             std::memset(m_stParam.szModelVersion, 0, sizeof(m_stParam.szModelVersion));
             if (m_pFilter)
-                static_cast<void>(m_pFilter->GetParam(kodo::kVyrPortraitParamModelVersion, m_stParam.szModelVersion,
-                                                      kModelVersionRoom));
+                static_cast<void>(m_pFilter->GetParam(
+                    kodo::kVyrPortraitParamModelVersion, m_stParam.szModelVersion, kModelVersionRoom));
             std::memcpy(pParam, &m_stParam, sizeof(m_stParam));
         }
         return ZEQ_S_OK;

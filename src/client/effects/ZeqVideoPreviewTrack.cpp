@@ -64,8 +64,8 @@ ZEQRESULT CZeqVideoPreviewTrack::init(uint32_t callId)
     SetCallId(callId);
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return FailWith(ZEQ_E_POINTER);
     }
     (void)m_pObserverManager->addObserverGroup<IZeqMediaCaptureObserver>();
@@ -79,8 +79,8 @@ ZEQRESULT CZeqVideoPreviewTrack::init(uint32_t callId)
         return FailWith(chosen);
     m_pVyrCapDevice = searchForVyrCaptureDevice(m_pZeqCapDevice);
     if (!m_pVyrCapDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init" << ", Invalid pointer, m_pVyrCapDevice = NULL"
-                                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init"
+                             << ", Invalid pointer, m_pVyrCapDevice = NULL" << self(this));
         return FailWith(ZEQ_E_POINTER);
     }
     (void)searchForDefaultCaptureSize();
@@ -103,7 +103,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SelectDefaultCamera()
     IZeqMediaDeviceEnumerator* pEnum = nullptr;
     (void)CreateVideoCaptureEnumerator(&pEnum);
     if (!pEnum) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init" << ", Invalid pointer, pEnum = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::init"
+                             << ", Invalid pointer, pEnum = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     int count = 0;
@@ -218,9 +219,8 @@ ZEQRESULT CZeqVideoPreviewTrack::searchForDefaultCaptureSize()
         }
     }
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::searchForDefaultCaptureSize, iWidth="
-                        << m_sCaptureFormat.iWidth << ",iHeight=" << m_sCaptureFormat.iHeight
-                        << ",fFrameRate=" << m_sCaptureFormat.fFrameRate << ",eRawType=" << m_sCaptureFormat.eRawType
-                        << self(this));
+                        << m_sCaptureFormat.iWidth << ",iHeight=" << m_sCaptureFormat.iHeight << ",fFrameRate="
+                        << m_sCaptureFormat.fFrameRate << ",eRawType=" << m_sCaptureFormat.eRawType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -250,8 +250,8 @@ ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
     }
     if (!m_pVyrCapDevice) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start" << ", Invalid pointer, m_pVyrCapDevice = NULL"
-                                                            << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start"
+                             << ", Invalid pointer, m_pVyrCapDevice = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     ReleaseCaptureEngine();
@@ -263,19 +263,19 @@ ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
         // An engine handed out with a failure is not kept either.
         ReleaseCaptureEngine();
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start" << ", ZEQ_KODO_CALL_API_RET return " << made
-                                                            << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start"
+                             << ", ZEQ_KODO_CALL_API_RET return " << made << self(this));
         return made;
     }
     if (!m_pVideoCapEngine) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start" << ", Invalid pointer, m_pVideoCapEngine = NULL"
-                                                            << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start"
+                             << ", Invalid pointer, m_pVideoCapEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::Start, capture width="
-                        << record.iWidth << ",height=" << record.iHeight << ",frame_rate=" << record.fFrameRate
-                        << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::Start, capture width=" << record.iWidth << ",height=" << record.iHeight
+                                                                       << ",frame_rate=" << record.fFrameRate
+                                                                       << TrackCid{m_uCallId} << self(this));
     if (m_pVideoProcessor)
         GiveProcessingConfig(record);
     (void)AttachAllRenders();
@@ -284,7 +284,9 @@ ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
     if (started != 0 && started != ZEQ_S_FALSE) {
         m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Start, Start capture engine fail"
-                             << ", " << "ret" << "=" << started << self(this));
+                             << ", "
+                             << "ret"
+                             << "=" << started << self(this));
         (void)DetachAllRenders();
         ReleaseCaptureEngine();
         return ZEQ_E_FAIL;
@@ -302,14 +304,14 @@ ZEQRESULT CZeqVideoPreviewTrack::Stop()
         return ZEQ_S_OK;
     }
     if (!m_pVideoCapEngine) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Stop" << ", Invalid pointer, m_pVideoCapEngine = NULL"
-                                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Stop"
+                             << ", Invalid pointer, m_pVideoCapEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     const int32_t stopped = m_pVideoCapEngine->StopCapture();
     if (stopped != 0)
         ZEQ_TRACE_WARNING_LINE("CZeqVideoPreviewTrack::Stop, video capture engine stop return error - " << stopped
-                                                                                                       << self(this));
+                                                                                                        << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
     if (m_pVideoProcessor) {
@@ -391,8 +393,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
                         << static_cast<const void*>(pDevice)
                         << ", old device = " << static_cast<const void*>(m_pZeqCapDevice) << self(this));
     if (!pDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureDevice" << ", Invalid pointer, pDevice = NULL"
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureDevice"
+                             << ", Invalid pointer, pDevice = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (m_eState == ZeqTrackState_Live) {
@@ -407,8 +409,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
     // nothing.
     kodo::IVyrVideoCapDevice* vyrDevice = searchForVyrCaptureDevice(pDevice);
     if (!vyrDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureDevice" << ", Invalid pointer, pVyrCapDevice = NULL"
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureDevice"
+                             << ", Invalid pointer, pVyrCapDevice = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     pDevice->AddRef();
@@ -426,8 +428,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
 ZEQRESULT CZeqVideoPreviewTrack::GetCaptureDevice(IZeqMediaDevice** ppDevice)
 {
     if (!ppDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::GetCaptureDevice" << ", Invalid pointer, ppDevice = NULL"
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::GetCaptureDevice"
+                             << ", Invalid pointer, ppDevice = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     *ppDevice = m_pZeqCapDevice;
@@ -439,8 +441,8 @@ ZEQRESULT CZeqVideoPreviewTrack::GetCaptureDevice(IZeqMediaDevice** ppDevice)
 ZEQRESULT CZeqVideoPreviewTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
 {
     if (!pFormat) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureFormat" << ", Invalid pointer, pFormat = NULL"
-                                                                       << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::SetCaptureFormat"
+                             << ", Invalid pointer, pFormat = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (m_eState == ZeqTrackState_Live) {
@@ -459,9 +461,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
     }
     std::memcpy(&m_sCaptureFormat, pFormat, sizeof m_sCaptureFormat);
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::SetCaptureFormat, iWidth="
-                        << m_sCaptureFormat.iWidth << ",iHeight=" << m_sCaptureFormat.iHeight
-                        << ",fFrameRate=" << m_sCaptureFormat.fFrameRate << ",eRawType=" << m_sCaptureFormat.eRawType
-                        << self(this));
+                        << m_sCaptureFormat.iWidth << ",iHeight=" << m_sCaptureFormat.iHeight << ",fFrameRate="
+                        << m_sCaptureFormat.fFrameRate << ",eRawType=" << m_sCaptureFormat.eRawType << self(this));
     return ZEQ_S_OK;
 }
 

@@ -128,23 +128,24 @@ int32_t CZeqVideoPreviewTrack::OnStarted(kodo::IVyrVideoCapDevice* pCapDevice, i
     IZeqMediaTrack* track = PrimaryPart();
     const int32_t failed = lResult != 0 ? 1 : 0;
     const int64_t ext = extError;
-    const int32_t result =
-        NotifyCaptureObservers("CZeqVideoPreviewTrack::OnStarted", ZEQ_E_FAIL,
-                               [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnStarted(track, failed, ext); });
+    const int32_t result = NotifyCaptureObservers(
+        "CZeqVideoPreviewTrack::OnStarted", ZEQ_E_FAIL,
+        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnStarted(track, failed, ext); });
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::OnStarted, end, result = " << result << self(this));
     return result;
 }
 
 int32_t CZeqVideoPreviewTrack::OnCaptureResolutionChanged(unsigned long uWidth, unsigned long uHeight)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::OnCaptureResolutionChanged begin, uWidth="
-                        << uWidth << ", uHeight=" << uHeight << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::OnCaptureResolutionChanged begin, uWidth=" << uWidth << ", uHeight="
+                                                                                           << uHeight << self(this));
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     IZeqMediaTrack* track = PrimaryPart();
     const int32_t result = NotifyCaptureObservers(
-        "CZeqVideoPreviewTrack::OnCaptureResolutionChanged", ZEQ_S_OK,
-        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnCaptureResolutionChanged(track, uWidth, uHeight); });
+        "CZeqVideoPreviewTrack::OnCaptureResolutionChanged", ZEQ_S_OK, [&](IZeqMediaCaptureObserver* observer) {
+            (void)observer->OnCaptureResolutionChanged(track, uWidth, uHeight);
+        });
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::OnCaptureResolutionChanged end" << self(this));
     return result;
 }
@@ -155,9 +156,9 @@ int32_t CZeqVideoPreviewTrack::OnCaptureFPSChanged(unsigned long uFPS)
     if (!m_pObserverManager)
         return ZEQ_E_FAIL;
     IZeqMediaTrack* track = PrimaryPart();
-    const int32_t result =
-        NotifyCaptureObservers("CZeqVideoPreviewTrack::OnCaptureFPSChanged", ZEQ_S_OK,
-                               [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnCaptureFPSChanged(track, uFPS); });
+    const int32_t result = NotifyCaptureObservers(
+        "CZeqVideoPreviewTrack::OnCaptureFPSChanged", ZEQ_S_OK,
+        [&](IZeqMediaCaptureObserver* observer) { (void)observer->OnCaptureFPSChanged(track, uFPS); });
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::OnCaptureFPSChanged end" << self(this));
     return result;
 }
@@ -171,8 +172,8 @@ int32_t CZeqVideoPreviewTrack::NotifyCameraEvent(const char* where, kodo::IVyrVi
         return ZEQ_E_POINTER;
     }
     IZeqMediaTrack* track = PrimaryPart();
-    const int32_t result = NotifyCaptureObservers(where, ZEQ_S_OK,
-                                                  [&](IZeqMediaCaptureObserver* observer) { fn(observer, track); });
+    const int32_t result =
+        NotifyCaptureObservers(where, ZEQ_S_OK, [&](IZeqMediaCaptureObserver* observer) { fn(observer, track); });
     ZEQ_TRACE_INFO_LINE(where << " end" << self(this));
     return result;
 }
@@ -189,18 +190,16 @@ int32_t CZeqVideoPreviewTrack::OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* pCap
 
 int32_t CZeqVideoPreviewTrack::OnCameraNoAuth(kodo::IVyrVideoCapDevice* pCapDevice)
 {
-    return NotifyCameraEvent("CZeqVideoPreviewTrack::OnCameraNoAuth", pCapDevice,
-                             [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) {
-                                 (void)observer->OnCameraNoAuth(track);
-                             });
+    return NotifyCameraEvent(
+        "CZeqVideoPreviewTrack::OnCameraNoAuth", pCapDevice,
+        [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) { (void)observer->OnCameraNoAuth(track); });
 }
 
 int32_t CZeqVideoPreviewTrack::OnCameraResume(kodo::IVyrVideoCapDevice* pCapDevice)
 {
-    return NotifyCameraEvent("CZeqVideoPreviewTrack::OnCameraResume", pCapDevice,
-                             [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) {
-                                 (void)observer->OnCameraResume(track);
-                             });
+    return NotifyCameraEvent(
+        "CZeqVideoPreviewTrack::OnCameraResume", pCapDevice,
+        [](IZeqMediaCaptureObserver* observer, IZeqMediaTrack* track) { (void)observer->OnCameraResume(track); });
 }
 
 int32_t CZeqVideoPreviewTrack::OnNotifyGLRenderError(kodo::IVyrVideoCapDevice*)

@@ -51,7 +51,28 @@ constexpr const char* kEntryPointNames[CZeqDkModule::kSlotCount] = {
 // Where each position of a replacement table goes: positions 22 to 24 hold
 // the picker configuration and the two Wayland calls in another order.
 constexpr int kTableSlot[CZeqDkModule::kSlotCount] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    0,
+    1,
+    2,
+    3,
+    4,
+    5,
+    6,
+    7,
+    8,
+    9,
+    10,
+    11,
+    12,
+    13,
+    14,
+    15,
+    16,
+    17,
+    18,
+    19,
+    20,
+    21,
     CZeqDkModule::kConfigureContentSharingPicker,
     CZeqDkModule::kStartWaylandSharingSession,
     CZeqDkModule::kStopWaylandSharingSession,
@@ -193,8 +214,8 @@ R CZeqDkModule::ForwardLoaded(Slot slot, R missing, Args&&... args)
 
 IShareCaptureEngine* CZeqDkModule::CreateShareCaptureEngine(ZeqShareType type)
 {
-    return Forward<PFN_CreateShareCaptureEngine>(kCreateShareCaptureEngine, static_cast<IShareCaptureEngine*>(nullptr),
-                                                 type);
+    return Forward<PFN_CreateShareCaptureEngine>(
+        kCreateShareCaptureEngine, static_cast<IShareCaptureEngine*>(nullptr), type);
 }
 
 int32_t CZeqDkModule::DestroyShareCaptureEngine(IShareCaptureEngine* engine)
@@ -214,8 +235,8 @@ int32_t CZeqDkModule::EnableScreenShareDump(bool enable)
 
 IShareSourceEnumerator* CZeqDkModule::CreateShareSourceEnumerator(ShareSourceType type, bool flag)
 {
-    return Forward<PFN_CreateShareSourceEnumerator>(kCreateShareSourceEnumerator,
-                                                    static_cast<IShareSourceEnumerator*>(nullptr), type, flag);
+    return Forward<PFN_CreateShareSourceEnumerator>(
+        kCreateShareSourceEnumerator, static_cast<IShareSourceEnumerator*>(nullptr), type, flag);
 }
 
 int32_t CZeqDkModule::DestroyShareSourceEnumerator(IShareSourceEnumerator* enumerator)
@@ -274,20 +295,20 @@ int32_t CZeqDkModule::HandleShareCaptureEvent(ZeqShareCaptureEvent event, int va
 
 int32_t CZeqDkModule::UpdateContentSharingPickerExcludedWindow(int window, uint32_t flags)
 {
-    return Forward<PFN_UpdateContentSharingPickerExcludedWindow>(kUpdateContentSharingPickerExcludedWindow,
-                                                                 ZEQ_E_NOTINIT, window, flags);
+    return Forward<PFN_UpdateContentSharingPickerExcludedWindow>(
+        kUpdateContentSharingPickerExcludedWindow, ZEQ_E_NOTINIT, window, flags);
 }
 
 int32_t CZeqDkModule::UpdateContentSharingPickerExcludedApplication(int application, uint32_t flags)
 {
-    return Forward<PFN_UpdateContentSharingPickerExcludedApplication>(kUpdateContentSharingPickerExcludedApplication,
-                                                                      ZEQ_E_NOTINIT, application, flags);
+    return Forward<PFN_UpdateContentSharingPickerExcludedApplication>(
+        kUpdateContentSharingPickerExcludedApplication, ZEQ_E_NOTINIT, application, flags);
 }
 
 ZeqShareType CZeqDkModule::GetContentSharingPickerFilterType(uint64_t filter)
 {
-    return Forward<PFN_GetContentSharingPickerFilterType>(kGetContentSharingPickerFilterType,
-                                                          static_cast<ZeqShareType>(0), filter);
+    return Forward<PFN_GetContentSharingPickerFilterType>(
+        kGetContentSharingPickerFilterType, static_cast<ZeqShareType>(0), filter);
 }
 
 int32_t CZeqDkModule::StartWaylandSharingSession(const _tagZeqWaylandSharingSessionInfo& info)

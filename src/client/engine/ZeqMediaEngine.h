@@ -230,8 +230,7 @@ private:
                                              IZeqMediaDevice** ppDevice, DefaultDeviceQuery query);
     // The microphone and shared-audio tracks, kept in `kept`.
     template <class Track, class EveryRequest>
-    [[nodiscard]] ZEQRESULT HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut,
-                                                  EveryRequest everyRequest);
+    [[nodiscard]] ZEQRESULT HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut, EveryRequest everyRequest);
 
     // Makes the call's audio engine through the audio hook and gives it the
     // start-up values and, when the wrapper says so, the cached settings.

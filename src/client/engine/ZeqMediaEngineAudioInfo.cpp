@@ -43,21 +43,32 @@ constexpr int32_t kInfoKinds = 26;
 int32_t InfoSize(int32_t kind)
 {
     switch (kind) {
-    case 0: case 2: case 12: case 17: case 18:
+    case 0:
+    case 2:
+    case 12:
+    case 17:
+    case 18:
         return 4;
-    case 1: case 3: case 6: case 10: case 13:
+    case 1:
+    case 3:
+    case 6:
+    case 10:
+    case 13:
         return 1;
     case 4:
         return sizeof(tagZeqAEAudioStreamInfo);
     case 5:
         return sizeof(tagZeqAEAudioReportInfo);
-    case 7: case 8:
+    case 7:
+    case 8:
         return sizeof(tagZeqAudioConcealmentInfo);
     case 9:
         return sizeof(tagZeqAEAudioDataMetics);
     case 14:
         return 8;
-    case 15: case 19: case 20:
+    case 15:
+    case 19:
+    case 20:
         return sizeof(_ZEQAudioTXMQEDataMetricsInfo);
     case 16:
         return sizeof(_ZEQAudioRXMQEDataMetricsInfo);
@@ -227,7 +238,10 @@ ZEQRESULT CZeqMediaEngine::ReadAudioEngineInfo(ITavAudioEngine& engine, void* pI
     case 15:
     case 19:
     case 20:
-        return ReadMetrics(engine, pInfo, kind == 15 ? 8 : kind == 19 ? 10 : 11,
+        return ReadMetrics(engine, pInfo,
+                           kind == 15   ? 8
+                           : kind == 19 ? 10
+                                        : 11,
                            &ConverAEAudioTXMQEMetics2ZeqAudioTXMetics);
     case 16:
         return ReadMetrics(engine, pInfo, 9, &ConverAEAudioRXMQEMetics2ZeqAudioRXMetics);
@@ -358,6 +372,5 @@ ZEQRESULT CZeqMediaEngine::GetOption(ZeqAudioOption eOption, void* pValue, unsig
                                                                 << self(this));
     return result;
 }
-
 
 } // namespace zeq

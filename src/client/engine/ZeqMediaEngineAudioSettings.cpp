@@ -54,14 +54,14 @@ ZEQRESULT CZeqMediaEngine::SetDRAVAECEnable(bool bEnable)
 
 ZEQRESULT CZeqMediaEngine::SetCaptureRawDataEnable(bool bEnable)
 {
-    return StoreFlag("CZeqMediaEngine::SetCaptureRawDataEnable m_bEnableRawDataforCapture=",
-                     m_bEnableRawDataforCapture, bEnable);
+    return StoreFlag(
+        "CZeqMediaEngine::SetCaptureRawDataEnable m_bEnableRawDataforCapture=", m_bEnableRawDataforCapture, bEnable);
 }
 
 ZEQRESULT CZeqMediaEngine::SetPlaybackRawDataEnable(bool bEnable)
 {
-    return StoreFlag("CZeqMediaEngine::SetPlaybackRawDataEnable m_bEnableRawDataforplayback=",
-                     m_bEnableRawDataforplayback, bEnable);
+    return StoreFlag(
+        "CZeqMediaEngine::SetPlaybackRawDataEnable m_bEnableRawDataforplayback=", m_bEnableRawDataforplayback, bEnable);
 }
 
 ZEQRESULT CZeqMediaEngine::SetTrainSolutionFlag(bool bEnable)
@@ -172,8 +172,8 @@ ZEQRESULT CZeqMediaEngine::GetEnableRxCallBNR(bool& bEnable)
 
 ZEQRESULT CZeqMediaEngine::EnableStereoTSM(bool bEnable)
 {
-    return ForwardFlag("CZeqMediaEngine::EnableStereoTSM", m_bEnableStereoTSM, bEnable, ZEQ_S_OK,
-                       &ITavAudioEngine::EnableStereoTSM);
+    return ForwardFlag(
+        "CZeqMediaEngine::EnableStereoTSM", m_bEnableStereoTSM, bEnable, ZEQ_S_OK, &ITavAudioEngine::EnableStereoTSM);
 }
 
 ZEQRESULT CZeqMediaEngine::IsStereoTSMEnabled(bool& bEnable)
@@ -184,8 +184,8 @@ ZEQRESULT CZeqMediaEngine::IsStereoTSMEnabled(bool& bEnable)
 
 ZEQRESULT CZeqMediaEngine::SetEnableStereoContentAudio(bool bEnable)
 {
-    return ForwardFlag("CZeqMediaEngine::SetEnableStereoContentAudio", m_bEnableStereoContentAudio, bEnable,
-                       ZEQ_S_OK, &ITavAudioEngine::SetEnableStereoContentAudio);
+    return ForwardFlag("CZeqMediaEngine::SetEnableStereoContentAudio", m_bEnableStereoContentAudio, bEnable, ZEQ_S_OK,
+                       &ITavAudioEngine::SetEnableStereoContentAudio);
 }
 
 ZEQRESULT CZeqMediaEngine::GetEnableStereoContentAudio(bool& bEnable)
@@ -214,8 +214,8 @@ ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBNR(bool bEnable)
 
 ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBNR(bool& bEnable)
 {
-    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBNR", m_bPlaybackCapabilityBNR, bEnable,
-                          ZEQ_E_FAIL, &ITavAudioEngine::GetPlaybackCapabilityBNR);
+    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBNR", m_bPlaybackCapabilityBNR, bEnable, ZEQ_E_FAIL,
+                          &ITavAudioEngine::GetPlaybackCapabilityBNR);
 }
 
 ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBWE(bool bEnable)
@@ -226,8 +226,8 @@ ZEQRESULT CZeqMediaEngine::SetPlaybackCapabilityBWE(bool bEnable)
 
 ZEQRESULT CZeqMediaEngine::GetPlaybackCapabilityBWE(bool& bEnable)
 {
-    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBWE", m_bPlaybackCapabilityBWE, bEnable,
-                          ZEQ_E_FAIL, &ITavAudioEngine::GetPlaybackCapabilityBWE);
+    return ForwardFlagGet("CZeqMediaEngine::GetPlaybackCapabilityBWE", m_bPlaybackCapabilityBWE, bEnable, ZEQ_E_FAIL,
+                          &ITavAudioEngine::GetPlaybackCapabilityBWE);
 }
 
 ZEQRESULT CZeqMediaEngine::SetEnableRxSpeechEnhancements(bool bEnable)
@@ -245,15 +245,15 @@ ZEQRESULT CZeqMediaEngine::GetEnableRxSpeechEnhancements(bool& bEnable)
 // These two answer 0 whatever the audio engine says, and write no line.
 ZEQRESULT CZeqMediaEngine::SetCommunicationDeviceAsDefault(bool bEnable)
 {
-    (void)ForwardFlag(nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK,
-                      &ITavAudioEngine::SetCommunicationDeviceAsDefault);
+    (void)ForwardFlag(
+        nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK, &ITavAudioEngine::SetCommunicationDeviceAsDefault);
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaEngine::IsCommunicationDeviceAsDefault(bool& bEnable)
 {
-    (void)ForwardFlagGet(nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK,
-                         &ITavAudioEngine::IsCommunicationDeviceAsDefault);
+    (void)ForwardFlagGet(
+        nullptr, m_bCommunicationDeviceAsDefault, bEnable, ZEQ_S_OK, &ITavAudioEngine::IsCommunicationDeviceAsDefault);
     return ZEQ_S_OK;
 }
 
@@ -354,8 +354,8 @@ ZEQRESULT CZeqMediaEngine::SetAdaptiveAudioBandwidthConfig(const AdaptiveAudioBW
     return result;
 }
 
-ZEQRESULT CZeqMediaEngine::EnableWatermark(bool bEnable, const char* orgId, unsigned orgIdLen,
-                                           const char* watermarkId, unsigned watermarkIdLen)
+ZEQRESULT CZeqMediaEngine::EnableWatermark(bool bEnable, const char* orgId, unsigned orgIdLen, const char* watermarkId,
+                                           unsigned watermarkIdLen)
 {
     const bool validOrgId = orgId && orgIdLen >= 2 && orgIdLen <= 37;
     const bool validWatermarkId = watermarkId && watermarkIdLen >= 2 && watermarkIdLen <= 9;
@@ -372,8 +372,8 @@ ZEQRESULT CZeqMediaEngine::EnableWatermark(bool bEnable, const char* orgId, unsi
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::EnableWatermark, value = "
                         << bEnable << ", SetOrgId = " << TraceText(orgId, orgIdLen) << ", len = " << orgIdLen
-                        << ", SetWatermarkId = " << TraceText(watermarkId, watermarkIdLen) << ", len = "
-                        << watermarkIdLen << ", zeqResult = " << result << self(this));
+                        << ", SetWatermarkId = " << TraceText(watermarkId, watermarkIdLen)
+                        << ", len = " << watermarkIdLen << ", zeqResult = " << result << self(this));
     return result;
 }
 
@@ -403,9 +403,8 @@ ZEQRESULT CZeqMediaEngine::SetEnalbeHDAudio(bool bEnable)
     } else {
         m_bEnableHDAudio = bEnable;
     }
-    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetEnableHDAudio() EnableHDAudio = " << m_bEnableHDAudio
-                                                                               << ", zeqResult = " << result
-                                                                               << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::SetEnableHDAudio() EnableHDAudio = " << m_bEnableHDAudio << ", zeqResult = "
+                                                                               << result << self(this));
     return result;
 }
 
@@ -563,6 +562,5 @@ ZEQRESULT CZeqMediaEngine::ProcessMultiMicLurnToken(uint64_t absDecodeTimeMs, ui
                         << seqNumber << " abs_decode_time_ms = " << absDecodeTimeMs << self(this));
     return engine->ProcessMultiMicLurnToken(absDecodeTimeMs, seqNumber);
 }
-
 
 } // namespace zeq

@@ -140,8 +140,8 @@ ZEQRESULT ConfigurePicker(const void* value)
         config.bConfig = option.bConfig;
         config.iRange = option.iRange;
         (void)memcpy_s(config.aFirstBlock, sizeof(config.aFirstBlock), option.aFirstBlock, sizeof(option.aFirstBlock));
-        (void)memcpy_s(config.aSecondBlock, sizeof(config.aSecondBlock), option.aSecondBlock,
-                       sizeof(option.aSecondBlock));
+        (void)memcpy_s(
+            config.aSecondBlock, sizeof(config.aSecondBlock), option.aSecondBlock, sizeof(option.aSecondBlock));
         const bool enable = option.iConfigure > 0;
         const int32_t answer = CZeqDkModule::ConfigureContentSharingPicker(enable, &config);
         ZEQ_TRACE_INFO_LINE(kSetLine << "ContentSharingPicker config = " << enable << ", range = " << config.iRange
@@ -242,8 +242,8 @@ ZEQRESULT SetChecked(int32_t option, void* value, uint32_t size)
     case ZeqOption_FerunLibPath:
         return SetKodoPath("set ferun lib path to ", &IZeqKodoHookInterface::KodoVyrSetFerunLibPath, value, size);
     case ZeqOption_BundleIdentifier:
-        ZEQ_TRACE_INFO_LINE(kSetLine << "set bundle identifier to " << static_cast<const void*>(value) << ", size = "
-                                     << size);
+        ZEQ_TRACE_INFO_LINE(kSetLine << "set bundle identifier to " << static_cast<const void*>(value)
+                                     << ", size = " << size);
         return ZEQ_S_OK;
     case ZeqOption_IOSCaptureVPIO:
         return SetAudioFlag("set iOS capture VPIO to ", g_uOptionIOSCaptureVPIO, value);
@@ -261,8 +261,7 @@ ZEQRESULT SetChecked(int32_t option, void* value, uint32_t size)
     case ZeqOption_AudioTimerResolution:
         return SetAudioTimerResolution(value);
     case ZeqOption_ORVIKDirPath:
-        return SetKodoPath("set ORVIK Directory path to ", &IZeqKodoHookInterface::KodoVyrSetORVIKDirPath, value,
-                           size);
+        return SetKodoPath("set ORVIK Directory path to ", &IZeqKodoHookInterface::KodoVyrSetORVIKDirPath, value, size);
     case ZeqOption_ActivateContentSharingPicker: {
         const auto activation = Read<ZeqContentSharingPickerActivation>(value);
         return ActivatePicker((activation.bActivate & 1) != 0, activation.eMode);
@@ -394,7 +393,7 @@ ZEQRESULT _ZeqGetMediaEngineOption(ZeqMediaEngineOption option, void* value, uin
 {
     if (!Readable(option) || !size || !Accepts(GetCheckOf(option), value, *size)) {
         ZEQ_TRACE_ERROR_LINE("ZeqGetMediaEngineOption, invalid argument" << kv("option", option)
-                                                                          << kv("size", size ? *size : 0u));
+                                                                         << kv("size", size ? *size : 0u));
         return ZEQ_E_INVALIDARG;
     }
     return GetChecked(option, value, size);

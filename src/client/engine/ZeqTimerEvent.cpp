@@ -4,10 +4,9 @@
 
 namespace zeq {
 
-CZeqTimerEvent::CZeqTimerEvent(corekit::CRkTimerWrapperID* timer, bool schedule,
-                               corekit::CRkTimerWrapperIDSink* sink, double intervalSeconds, int count)
-    : IRkEvent(0), m_pTimer(timer), m_bSchedule(schedule), m_pSink(sink), m_fInterval(intervalSeconds),
-      m_iCount(count)
+CZeqTimerEvent::CZeqTimerEvent(corekit::CRkTimerWrapperID* timer, bool schedule, corekit::CRkTimerWrapperIDSink* sink,
+                               double intervalSeconds, int count)
+    : IRkEvent(0), m_pTimer(timer), m_bSchedule(schedule), m_pSink(sink), m_fInterval(intervalSeconds), m_iCount(count)
 {
     ZEQ_TRACE_INFO_LINE("CZeqTimerEvent::CZeqTimerEvent" << self(this));
 }

@@ -12,7 +12,7 @@ struct _tagExternalRenderFileInfo {
     FILE* pFile = nullptr;
     std::string strFileName;
     ZeqMediaFormatType eFormatType = ZeqMediaFormatAudioRaw;
-    _tagVideoRawFormat stVideoFormat{};  // zero for an audio entry
+    _tagVideoRawFormat stVideoFormat{}; // zero for an audio entry
     _tagAudioRawFormat stAudioFormat{};
 };
 

@@ -42,8 +42,7 @@ class CZeqMediaFileCapturer::CEndOfStreamEvent final : public corekit::IRkEvent 
 public:
     CEndOfStreamEvent(CZeqMediaFileCapturer* pOwner, IZeqMediaFileCapturerObserver* pObserver)
         : IRkEvent(0), m_pOwner(pOwner), m_pObserver(pObserver)
-    {
-    }
+    {}
     int OnEventFire() override
     {
         if (m_pObserver)
@@ -206,8 +205,7 @@ ZEQRESULT CZeqMediaFileCapturer::StartFromStarting()
         }
     }
     if (m_bAutoCapture && m_pCaptureThread && !SendToCaptureThread(new (std::nothrow) CStartEvent(this))) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Start(): failed to send start event to user thread"
-                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Start(): failed to send start event to user thread" << self(this));
         return ZEQ_E_FAIL;
     }
     return ZEQ_S_OK;
@@ -285,7 +283,7 @@ void CZeqMediaFileCapturer::SetCaptureIntervalTime(unsigned int uMilliSeconds)
 {
     m_uMilliSeconds_OneFrame = uMilliSeconds;
     ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::SetCaptureIntervalTime, m_uMilliSeconds_OneFrame=" << uMilliSeconds
-                                                                                                  << self(this));
+                                                                                                   << self(this));
 }
 
 void CZeqMediaFileCapturer::SetReadingBufferLen(unsigned int uLength)
@@ -312,7 +310,7 @@ int CZeqMediaFileCapturer::improveThreadPriority()
     const int result = corekit::SetCurrentThreadPriority(5);
     if (result != 0)
         ZEQ_TRACE_WARNING_LINE("CZeqMediaFileCapturer::improveThreadPriority, not raised, result=" << result
-                                                                                                 << self(this));
+                                                                                                   << self(this));
     return result;
 }
 
@@ -320,7 +318,8 @@ int CZeqMediaFileCapturer::StartTimer()
 {
     const uint32_t interval = m_uMilliSeconds_OneFrame;
     ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::StartTimer,m_uMilliSeconds_OneFrame=" << interval << self(this));
-    const int result = m_CaptureTimer.Schedule(this, corekit::CRkTimeValue(0, static_cast<long long>(interval) * 1000), 0);
+    const int result =
+        m_CaptureTimer.Schedule(this, corekit::CRkTimeValue(0, static_cast<long long>(interval) * 1000), 0);
     if (result != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::StartTimer, failed to schedule timer" << self(this));
     return result;

@@ -246,13 +246,11 @@ ZEQRESULT CZeqMediaFileCapturer::SetVideoRawFormat(const _tagVideoRawFormat& for
     const ZEQRESULT taken = TakeFormat(kName, ZeqMediaFormatVideoRaw, &format, sizeof(format));
     if (taken != ZEQ_S_OK)
         return taken;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::SetConfig(" << kName << ")" << kv("width", format.iWidth)
-                                                            << kv("height", format.iHeight)
-                                                            << kv("fps", format.fFrameRate)
-                                                            << kv("m_uMilliSeconds_OneFrame",
-                                                                  m_uMilliSeconds_OneFrame.load())
-                                                            << kv("m_nReadingBufferLen", m_nReadingBufferLen)
-                                                            << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::SetConfig("
+                        << kName << ")" << kv("width", format.iWidth) << kv("height", format.iHeight)
+                        << kv("fps", format.fFrameRate)
+                        << kv("m_uMilliSeconds_OneFrame", m_uMilliSeconds_OneFrame.load())
+                        << kv("m_nReadingBufferLen", m_nReadingBufferLen) << self(this));
     return ZEQ_S_OK;
 }
 
@@ -275,9 +273,8 @@ ZEQRESULT CZeqMediaFileCapturer::TakeFormat(const char* name, ZeqMediaFormatType
 {
     // A frame of 0 bytes needs no buffer.
     if (m_uBufferBytes_OneFrame > 0 && !GrowReadingBuffer(m_uBufferBytes_OneFrame)) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::SetConfig(" << name
-                                                                 << "), Invalid pointer, m_pReadingBuffer = NULL"
-                                                                 << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::SetConfig("
+                             << name << "), Invalid pointer, m_pReadingBuffer = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     m_eMediaFormatType = eType;
@@ -354,7 +351,7 @@ ZEQRESULT CZeqMediaFileCapturer::openFile(const std::string& path)
     m_pFile = std::fopen(path.c_str(), "rb");
     if (!m_pFile) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::openFile, path=" << path << ", Invalid pointer, m_pFile = NULL"
-                                                                     << self(this));
+                                                                      << self(this));
         return ZEQ_E_POINTER;
     }
     if (m_uBufferBytes_OneFrame != 0 && readFile(m_uBufferBytes_OneFrame) != m_uBufferBytes_OneFrame) {
@@ -459,10 +456,10 @@ ZEQRESULT CZeqMediaFileCapturer::CaptureOneFrameData()
             NotifyEndOfStream();
     }
     if (g_captureSummaryTrace.Step(kTraceEvery))
-        ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileCapturer::CaptureOneFrameData" << kv("timestamp", timestamp)
-                                                                          << kv("interval", m_uCurrentCaptureTime -
-                                                                                               m_uPreviousCaptureTime)
-                                                                          << kv("result", result) << self(this));
+        ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileCapturer::CaptureOneFrameData"
+                              << kv("timestamp", timestamp)
+                              << kv("interval", m_uCurrentCaptureTime - m_uPreviousCaptureTime) << kv("result", result)
+                              << self(this));
     m_uPreviousCaptureTime = m_uCurrentCaptureTime;
     return result;
 }

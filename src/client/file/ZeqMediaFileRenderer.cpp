@@ -170,13 +170,12 @@ ZEQRESULT CZeqMediaFileRenderer::SetConfig(ZeqMediaFileConfig eConfig, void* pVa
 ZEQRESULT CZeqMediaFileRenderer::SetAudioFormat(const _tagAudioRawFormat& format)
 {
     static const char* const kPrefix = "CZeqMediaFileRenderer::SetConfig(ZeqMediaFileConfig_AudioRawFormat)";
-    const int64_t length = static_cast<int64_t>(format.iBitsPerSample / 8) * format.iChannels * format.iSampleRate /
-                           1000 * 10;
+    const int64_t length =
+        static_cast<int64_t>(format.iBitsPerSample / 8) * format.iChannels * format.iSampleRate / 1000 * 10;
     if (format.iChannels <= 0 || format.iSampleRate <= 0 || format.iBitsPerSample <= 0 ||
         format.iBitsPerSample % 8 != 0 || length <= 0 || length > kMaxPullBytes) {
-        ZEQ_TRACE_ERROR_LINE(kPrefix << ", Invalid argument, channels=" << format.iChannels
-                                     << ", rate=" << format.iSampleRate << ", bits=" << format.iBitsPerSample
-                                     << self(this));
+        ZEQ_TRACE_ERROR_LINE(kPrefix << ", Invalid argument, channels=" << format.iChannels << ", rate="
+                                     << format.iSampleRate << ", bits=" << format.iBitsPerSample << self(this));
         return ZEQ_E_INVALIDARG;
     }
     CRkMutexGuard guard(m_mutex);
@@ -276,8 +275,7 @@ ZEQRESULT CZeqMediaFileRenderer::RenderMediaData(int64_t timestamp, ZeqMediaForm
         int32_t head[3] = {};
         std::memcpy(head, pFormat, sizeof(head));
         ZEQ_TRACE_INFO_LINE("CZeqMediaFileRenderer::RenderMediaData, RawType=" << head[0] << ", width=" << head[1]
-                                                                              << ", height=" << head[2]
-                                                                              << self(this));
+                                                                               << ", height=" << head[2] << self(this));
     }
     if (eType == ZeqMediaFormatVideoRawWithStride) {
         _tagVideoRawFormatWithStride layout{};
@@ -325,7 +323,7 @@ _tagExternalRenderFileInfo* CZeqMediaFileRenderer::AudioEntry()
 }
 
 _tagExternalRenderFileInfo* CZeqMediaFileRenderer::FileFor(ZeqMediaFormatType eType, const void* pFormat,
-                                                            const char* openFailLine, ZEQRESULT& result)
+                                                           const char* openFailLine, ZEQRESULT& result)
 {
     _tagExternalRenderFileInfo info;
     info.eFormatType = eType;

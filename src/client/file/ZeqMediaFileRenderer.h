@@ -27,9 +27,7 @@ namespace zeq {
 // format copy, the pull buffer, the sink and the answerer: the push path
 // and the pull tick hold it while they choose and write a file, and every
 // change takes it first, so no change frees what a writing thread uses.
-class CZeqMediaFileRenderer : public IZeqMediaFileRenderer,
-                              public CZeqUnknown,
-                              public corekit::CRkTimerWrapperIDSink {
+class CZeqMediaFileRenderer : public IZeqMediaFileRenderer, public CZeqUnknown, public corekit::CRkTimerWrapperIDSink {
 public:
     // The largest pull buffer an audio format may ask for.
     static constexpr int64_t kMaxPullBytes = int64_t{4} << 20;

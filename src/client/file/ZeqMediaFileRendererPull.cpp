@@ -86,8 +86,8 @@ ZEQRESULT CZeqMediaFileRenderer::UnregisterRequestAnswerer()
         m_pRequestAnswerer = nullptr;
     }
     if (!SendToRenderThread(new (std::nothrow) CStopEvent(this)))
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::UnregisterRequestAnswerer, failed to send stop event to user thread"
-                             << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqMediaFileRenderer::UnregisterRequestAnswerer, failed to send stop event to user thread" << self(this));
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileRenderer::UnregisterRequestAnswerer end" << self(this));
     return ZEQ_S_OK;
 }
@@ -136,8 +136,8 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
             length = m_nPullingBufferLen;
     }
     if (m_pRenderSink)
-        static_cast<void>(m_pRenderSink->OnRenderData(0, ZeqMediaFormatAudioRaw, m_pMFormat.get(),
-                                                      m_pPullingBuffer.get(), length));
+        static_cast<void>(
+            m_pRenderSink->OnRenderData(0, ZeqMediaFormatAudioRaw, m_pMFormat.get(), m_pPullingBuffer.get(), length));
     // Dump records are written for raw video only.
     if (m_bDumpWithFormat && !m_bWavTarget)
         return;
@@ -146,8 +146,8 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
         m_eFormatType = ZeqMediaFormatAudioWav;
     } else if (m_eFormatType == ZeqMediaFormatAudioRaw) {
         ZEQRESULT result = ZEQ_S_OK;
-        _tagExternalRenderFileInfo* info =
-            FileFor(ZeqMediaFormatAudioRaw, m_pMFormat.get(), "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", result);
+        _tagExternalRenderFileInfo* info = FileFor(
+            ZeqMediaFormatAudioRaw, m_pMFormat.get(), "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", result);
         if (!info)
             return;
         file = info->pFile;

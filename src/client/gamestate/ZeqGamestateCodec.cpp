@@ -16,7 +16,7 @@ CZeqGamestateCodec::~CZeqGamestateCodec()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqGamestateCodec::~CZeqGamestateCodec, begin" << self(this));
     ZEQ_TRACE_DETAIL_LINE("CZeqGamestateCodec::~CZeqGamestateCodec, end, eCodecType = " << m_stCodec.eCodecType
-                                                                                       << self(this));
+                                                                                        << self(this));
 }
 
 } // namespace zeq

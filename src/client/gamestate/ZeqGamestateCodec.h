@@ -12,9 +12,9 @@ namespace zeq {
 struct ZeqGamestateCodecStruct {
     ZeqCodecType eCodecType;
     const char* szCodecName;
-    uint32_t uCodecNameLen;  // bytes without a terminator
-    uint32_t uPayload;       // RTP payload type
-    uint32_t uClockRate;     // Hz
+    uint32_t uCodecNameLen; // bytes without a terminator
+    uint32_t uPayload;      // RTP payload type
+    uint32_t uClockRate;    // Hz
 };
 static_assert(offsetof(ZeqGamestateCodecStruct, szCodecName) == 8, "name at 8");
 static_assert(offsetof(ZeqGamestateCodecStruct, uCodecNameLen) == 16, "name length at 16");

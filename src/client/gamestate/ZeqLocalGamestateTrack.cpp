@@ -56,8 +56,8 @@ ZEQRESULT CZeqLocalGamestateTrack::Init(unsigned int callId)
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalGamestateTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalGamestateTrack::Init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     m_eState = ZeqTrackState_Stopped;
@@ -65,7 +65,10 @@ ZEQRESULT CZeqLocalGamestateTrack::Init(unsigned int callId)
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqLocalGamestateTrack::GetTrackRole(ZeqTrackRole& role) { return WriteOutReference(role, ZeqTrackRole_Local); }
+ZEQRESULT CZeqLocalGamestateTrack::GetTrackRole(ZeqTrackRole& role)
+{
+    return WriteOutReference(role, ZeqTrackRole_Local);
+}
 
 ZEQRESULT CZeqLocalGamestateTrack::SetCodec(IZeqMediaCodec*) { return NotImplementedSlot(); }
 
@@ -103,9 +106,9 @@ ZEQRESULT CZeqLocalGamestateTrack::UnInit()
 
 ZEQRESULT CZeqLocalGamestateTrack::InitZeqConfig(uint32_t callId, ZeqSessionType sessionType, ZeqDirection direction)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalGamestateTrack::InitZeqConfig"
-                        << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
-                        << kv("dir", direction) << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalGamestateTrack::InitZeqConfig" << kv("callId", callId)
+                                                                 << kv("sessionType", static_cast<int32_t>(sessionType))
+                                                                 << kv("dir", direction) << self(this));
     return CZeqMediaTrack::InitZeqConfig(callId, sessionType, direction) == ZEQ_S_OK ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
@@ -202,8 +205,8 @@ namespace {
 
 ZEQRESULT CZeqLocalGamestateTrack::GetSendingData(void* pValue, uint32_t uSize)
 {
-    const ZEQRESULT checked = CheckOptionBuffer("CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_SendingData)",
-                                                this, pValue, uSize, sizeof(bool));
+    const ZEQRESULT checked = CheckOptionBuffer(
+        "CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_SendingData)", this, pValue, uSize, sizeof(bool));
     if (checked != ZEQ_S_OK)
         return checked;
     *static_cast<uint8_t*>(pValue) = m_bSendingData ? 1 : 0;
@@ -213,8 +216,8 @@ ZEQRESULT CZeqLocalGamestateTrack::GetSendingData(void* pValue, uint32_t uSize)
 // The third word of the caller's buffer is not written.
 ZEQRESULT CZeqLocalGamestateTrack::GetBandwidth(void* pValue, uint32_t uSize)
 {
-    const ZEQRESULT checked = CheckOptionBuffer("CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_Bandwidth)",
-                                                this, pValue, uSize, 3 * sizeof(uint32_t));
+    const ZEQRESULT checked = CheckOptionBuffer(
+        "CZeqLocalGamestateTrack::GetOption(ZeqTrackOption_Bandwidth)", this, pValue, uSize, 3 * sizeof(uint32_t));
     if (checked != ZEQ_S_OK)
         return checked;
     std::memcpy(pValue, m_uBandwidth, sizeof m_uBandwidth);

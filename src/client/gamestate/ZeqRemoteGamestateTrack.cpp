@@ -34,8 +34,8 @@ CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack()
 
 ZEQRESULT CZeqRemoteGamestateTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
 {
-    return QueryTrackInterface(iid, ppInterface,
-                               {{IID_IZeqGamestateTrack, PrimaryPart()}, {IID_IZeqRTPPackObject, PacketPart()}});
+    return QueryTrackInterface(
+        iid, ppInterface, {{IID_IZeqGamestateTrack, PrimaryPart()}, {IID_IZeqRTPPackObject, PacketPart()}});
 }
 
 ZEQRESULT CZeqRemoteGamestateTrack::Init(const unsigned int& callId)
@@ -48,8 +48,8 @@ ZEQRESULT CZeqRemoteGamestateTrack::Init(const unsigned int& callId)
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                              << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::Init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)m_pObserverManager->addObserverGroup<IZeqRemoteGamestateTrackObserver>();
@@ -109,8 +109,8 @@ ZEQRESULT CZeqRemoteGamestateTrack::Stop()
 // cannot leave the sink registered on a channel the track no longer holds.
 ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = "
-                          << static_cast<const void*>(channel) << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = " << static_cast<const void*>(channel)
+                                                                                    << self(this));
     CRkMutexGuard guard(m_mutexRTPChannel);
     if (!guard.IsLocked()) {
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail" << self(this));
@@ -143,7 +143,7 @@ int32_t CZeqRemoteGamestateTrack::OnRecvMediaData(velo::VELOMediaData* data, vel
         return ZEQ_E_FAIL;
     if (data->uCodecType != static_cast<uint32_t>(ZeqCodecType_Gamestate))
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::OnRecvMediaData, codecType is wrong: " << data->uCodecType
-                                                                                             << self(this));
+                                                                                               << self(this));
     const uint32_t csi = data->bHasCSI && data->pCSI ? *data->pCSI : 0;
     unsigned char* const payload = data->pPayload;
     const uint32_t length = data->uPayloadLength;

@@ -94,8 +94,7 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::RemoveExternalRenderer(IZeqExternalRenderer
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalRenderer, begin." << self(this));
     const auto engine = m_pEngine.lock();
     if (!engine) {
-        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalRenderer, audio engine is NULL"
-                               << self(this));
+        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalRenderer, audio engine is NULL" << self(this));
         return ZEQ_E_FAIL;
     }
     if (!pExternalRender) {
@@ -139,8 +138,7 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::AddMediaExternalProcessing(IZeqMediaExterna
                             << location << self(this));
         return ZEQ_E_FAIL;
     }
-    const auto result =
-        static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, kMixProcessingLocation));
+    const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, kMixProcessingLocation));
     ZEQ_TRACE_INFO_LINE(
         "CZeqRemoteAudioMixerTrack::AddExternalDataProcessing() end, pEngine->AddAudioDataExternalProcessing = "
         << result << self(this));
@@ -161,8 +159,7 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::RemoveMediaExternalProcessing(IZeqMediaExte
         return ZEQ_E_FAIL;
     }
     if (pProcessing->GetProcessingLocation() != kMixProcessingLocation) {
-        ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing() not support type"
-                            << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing() not support type" << self(this));
         return ZEQ_E_FAIL;
     }
     ZEQRESULT result = ZEQ_E_FAIL;

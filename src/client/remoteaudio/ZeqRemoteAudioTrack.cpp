@@ -96,10 +96,7 @@ ZEQRESULT CZeqRemoteAudioTrack::QueryInterface(const _tagUUID& iid, void** ppInt
                                 {IID_IZeqExternalInputter, static_cast<IZeqExternalInputter*>(this)}});
 }
 
-uint64_t CZeqRemoteAudioTrack::ClockUs()
-{
-    return static_cast<uint64_t>(timer_fact<corekit::tick_policy>::now());
-}
+uint64_t CZeqRemoteAudioTrack::ClockUs() { return static_cast<uint64_t>(timer_fact<corekit::tick_policy>::now()); }
 
 ZEQRESULT CZeqRemoteAudioTrack::Init(const uint32_t& callId)
 {
@@ -230,7 +227,8 @@ ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StartPlaybackEngine(), begin." << self(this));
     if (MaySendStatus()) {
-        const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
+        const ZEQRESULT answer =
+            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
             m_eState = ZeqTrackState_Error;
             const ZEQRESULT result = ZeqAudioStartFailure(answer, kZeqPlaybackStartRefused);
@@ -264,7 +262,8 @@ ZEQRESULT CZeqRemoteAudioTrack::StopPlaybackEngine()
     const ZEQRESULT result =
         MaySendStatus() ? m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0)
                         : ZEQ_S_OK;
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StopPlaybackEngine(), end, ret=" << ", ret=" << result << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StopPlaybackEngine(), end, ret="
+                        << ", ret=" << result << self(this));
     return result;
 }
 
@@ -322,12 +321,11 @@ ZEQRESULT CZeqRemoteAudioTrack::ReleasePlaybackChannel()
         FoldReleasedChannel(metrics);
         (void)engine->DeletePlaybackChannel(channel);
     }
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::ReleasePlaybackChannel, channel ID = "
-                        << channel << kv("m_releasedChannelActiveSpeechTime", m_releasedTotals.uActiveSpeechTime)
-                        << ", track label = " << label << ", released channel concealed time = "
-                        << m_releasedTotals.uConcealedTime
-                        << ", released channel max concealed time = " << m_releasedTotals.uMaxConcealedTime
-                        << self(this));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqRemoteAudioTrack::ReleasePlaybackChannel, channel ID = "
+        << channel << kv("m_releasedChannelActiveSpeechTime", m_releasedTotals.uActiveSpeechTime)
+        << ", track label = " << label << ", released channel concealed time = " << m_releasedTotals.uConcealedTime
+        << ", released channel max concealed time = " << m_releasedTotals.uMaxConcealedTime << self(this));
     m_llLastRecvTime.store(0);
     m_iPlaybackChannelID.store(-1);
     return ZEQ_S_OK;
@@ -355,8 +353,7 @@ ZeqReleasedChannelTotals CZeqRemoteAudioTrack::ReleasedChannelTotals() const
 
 ZEQRESULT CZeqRemoteAudioTrack::Pending()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Pending(), m_eState = " << static_cast<int32_t>(m_eState)
-                                                                       << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Pending(), m_eState = " << static_cast<int32_t>(m_eState) << self(this));
     if (m_eState != ZeqTrackState_Live)
         return ZEQ_S_OK;
     m_eState = ZeqTrackState_PlaybackPending;
@@ -371,8 +368,7 @@ ZEQRESULT CZeqRemoteAudioTrack::Pending()
 
 ZEQRESULT CZeqRemoteAudioTrack::Restore()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), m_eState = " << static_cast<int32_t>(m_eState)
-                                                                       << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), m_eState = " << static_cast<int32_t>(m_eState) << self(this));
     if (m_eState != ZeqTrackState_PlaybackPending)
         return ZEQ_S_OK;
     AddPlayingReference();
@@ -439,9 +435,8 @@ ZEQRESULT CZeqRemoteAudioTrack::ResetCsiStatus4Playback()
 
 ZEQRESULT CZeqRemoteAudioTrack::SetCsi4Stream(uint32_t* pCsi, uint32_t uCount, bool bFlag, uint32_t uValue)
 {
-    return CsiRequest(m_pEngine, "SetCsi4Stream", this, [&](ITavAudioEngine& engine) {
-        return engine.SetCsi4Stream(pCsi, uCount, bFlag, uValue);
-    });
+    return CsiRequest(m_pEngine, "SetCsi4Stream", this,
+                      [&](ITavAudioEngine& engine) { return engine.SetCsi4Stream(pCsi, uCount, bFlag, uValue); });
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::ResetCsiStatus4Stream()
@@ -478,7 +473,7 @@ ZEQRESULT CZeqRemoteAudioTrack::MandatoryStartOrStopAudioUnit(bool bStart)
 ZEQRESULT CZeqRemoteAudioTrack::SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink)
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetAudioTrackStatusSink, pSink = " << static_cast<const void*>(pSink)
-                                                                                 << self(this));
+                                                                                  << self(this));
     if (!pSink)
         return ZEQ_E_POINTER;
     m_pAudioTrackStatusSink = pSink;
@@ -533,7 +528,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
     if (!engineAlive)
         ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::UnInit, audio engine is NULL" << self(this));
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit(), begin, m_eState:" << static_cast<int32_t>(m_eState)
-                                                                          << self(this));
+                                                                           << self(this));
     (void)Stop();
     m_uQVFID4SI = 0;
     ReleaseEntity();

@@ -37,13 +37,13 @@ constexpr ZEQRESULT kZeqPlaybackStartRefused = static_cast<ZEQRESULT>(0x46014104
 // Totals over the playback channels the track released, from each channel's
 // concealment metrics.
 struct ZeqReleasedChannelTotals {
-    uint32_t uConcealedTime = 0;        // sum
-    uint32_t uMaxConcealedTime = 0;     // maximum
-    uint32_t uActiveSpeechTime = 0;     // last value
-    uint32_t uInterruptCount = 0;       // sum
-    uint32_t uMaxBufferDelay = 0;       // maximum
-    uint16_t uLossBursts[4] = {};       // lane-wise sums, wrapping
-    uint16_t uConcealedFrames[2] = {};  // codec and silence; lane-wise sums, wrapping
+    uint32_t uConcealedTime = 0;       // sum
+    uint32_t uMaxConcealedTime = 0;    // maximum
+    uint32_t uActiveSpeechTime = 0;    // last value
+    uint32_t uInterruptCount = 0;      // sum
+    uint32_t uMaxBufferDelay = 0;      // maximum
+    uint16_t uLossBursts[4] = {};      // lane-wise sums, wrapping
+    uint16_t uConcealedFrames[2] = {}; // codec and silence; lane-wise sums, wrapping
 };
 
 // One received voice stream of a call. The track is its RTP channel's audio
@@ -116,10 +116,7 @@ public:
     ZEQRESULT SetPlayAngle(int32_t angle, uint32_t value) override;
     ZEQRESULT GetPlayAngle(int32_t& angle) override;
     ZEQRESULT AddObserver(IZeqRemoteAudioTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
-    ZEQRESULT RemoveObserver(IZeqRemoteAudioTrackObserver* pObserver) override
-    {
-        return RemoveObserverOf(pObserver);
-    }
+    ZEQRESULT RemoveObserver(IZeqRemoteAudioTrackObserver* pObserver) override { return RemoveObserverOf(pObserver); }
     ZEQRESULT SetAudioTrackStatusSink(IZeqAudioTrackStatusSink* pSink) override;
     ZEQRESULT SpecialInit4RemoteAudioTrack() override;
     ZEQRESULT PausePlaybackAudio(bool bPause) override;

@@ -68,17 +68,17 @@ template <size_t N>
 }
 
 // The engine's channel manager through the hook; none without a hook.
-[[nodiscard]] std::shared_ptr<AudioChannelManagerInterface> ChannelManager(
-    IZeqAudioInterfaceHook* hook, const std::shared_ptr<ITavAudioEngine>& engine)
+[[nodiscard]] std::shared_ptr<AudioChannelManagerInterface>
+ChannelManager(IZeqAudioInterfaceHook* hook, const std::shared_ptr<ITavAudioEngine>& engine)
 {
     return hook ? hook->GetChannelManagerInterfaceV11(engine) : nullptr;
 }
 
 // The channel manager of an option that cannot do without it; the line of
 // its absence when there is none.
-[[nodiscard]] std::shared_ptr<AudioChannelManagerInterface> RequiredChannelManager(
-    const char* head, IZeqAudioInterfaceHook* hook, const std::shared_ptr<ITavAudioEngine>& engine,
-    const void* object)
+[[nodiscard]] std::shared_ptr<AudioChannelManagerInterface>
+RequiredChannelManager(const char* head, IZeqAudioInterfaceHook* hook, const std::shared_ptr<ITavAudioEngine>& engine,
+                       const void* object)
 {
     auto manager = ChannelManager(hook, engine);
     if (!manager)
@@ -131,16 +131,15 @@ ZEQRESULT CZeqRemoteAudioTrack::GetOption(ZeqTrackOption option, void* pValue, u
 
 // The three interpretation options: the volume that applies follows
 // m_uQVFID4SI, and reaches the channel when there is one.
-ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option,
-                                                        uint32_t value)
+ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option, uint32_t value)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
     switch (option) {
     case ZeqTrackOption_SI_QVFID:
         m_uQVFID4SI = value;
         if (channel >= 0)
-            (void)engine.SetPlayChannelVolume(value != 0 ? m_uSIChannelVolume : m_uMainChannelVolume, kChannelVolume,
-                                              channel);
+            (void)engine.SetPlayChannelVolume(
+                value != 0 ? m_uSIChannelVolume : m_uMainChannelVolume, kChannelVolume, channel);
         ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_QVFID") ", CSI = " << value << self(this));
         return ZEQ_S_OK;
     case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME:
@@ -148,7 +147,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine,
         if (m_uQVFID4SI == 0 && channel >= 0) {
             (void)engine.SetPlayChannelVolume(value, kChannelVolume, channel);
             ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << value
-                                                                                           << self(this));
+                                                                                                   << self(this));
         }
         return ZEQ_S_OK;
     default:
@@ -156,15 +155,15 @@ ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine,
         if (m_uQVFID4SI != 0 && channel >= 0) {
             (void)engine.SetPlayChannelVolume(value, kChannelVolume, channel);
             ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << value
-                                                                                         << self(this));
+                                                                                                 << self(this));
         }
         return ZEQ_S_OK;
     }
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudioEngine>& engine,
-                                                  IZeqAudioInterfaceHook* hook, ZeqTrackOption option,
-                                                  void* pValue, uint32_t uSize)
+                                                  IZeqAudioInterfaceHook* hook, ZeqTrackOption option, void* pValue,
+                                                  uint32_t uSize)
 {
     switch (option) {
     case ZeqTrackOption_SendingData: {
@@ -259,16 +258,14 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudi
             return ZEQ_E_INVALIDARG;
         return ZEQ_S_OK;
     case ZeqTrackOption_SetPlayBackCodecInst: {
-        if (!ArgumentsFit(SET_HEAD("ZeqTrackOption_SetPlayBackCodecInst"), pValue, uSize, sizeof(TavAECodecInst),
-                          this))
+        if (!ArgumentsFit(SET_HEAD("ZeqTrackOption_SetPlayBackCodecInst"), pValue, uSize, sizeof(TavAECodecInst), this))
             return ZEQ_E_INVALIDARG;
         // The engine name is held in the row itself: a copy of the row is
         // a copy of its name.
         TavAECodecInst copy;
         std::memcpy(&copy, pValue, sizeof copy);
         (void)engine->SetPlaybackCodecInst(0, &copy);
-        ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SetPlayBackCodecInst") << kv("pltype", copy.pltype)
-                                                                              << self(this));
+        ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SetPlayBackCodecInst") << kv("pltype", copy.pltype) << self(this));
         return ZEQ_S_OK;
     }
     default:
@@ -276,8 +273,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudi
     }
 }
 
-ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option,
-                                                        void* pValue)
+ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option, void* pValue)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
     switch (option) {
@@ -291,7 +287,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
             (void)engine.GetPlayChannelVolume(&m_uMainChannelVolume, kChannelVolume, channel);
         WriteValue(pValue, m_uMainChannelVolume);
         ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << m_uMainChannelVolume
-                                                                                        << self(this));
+                                                                                               << self(this));
         return ZEQ_S_OK;
     case ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME:
         if (m_uQVFID4SI == 0)
@@ -300,7 +296,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
             (void)engine.GetPlayChannelVolume(&m_uSIChannelVolume, kChannelVolume, channel);
         WriteValue(pValue, m_uSIChannelVolume);
         ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << m_uSIChannelVolume
-                                                                                      << self(this));
+                                                                                             << self(this));
         return ZEQ_S_OK;
     default: {
         if (m_uQVFID4SI == 0)
@@ -315,8 +311,8 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::GetPlaybackOption(const std::shared_ptr<ITavAudioEngine>& engine,
-                                                  IZeqAudioInterfaceHook* hook, ZeqTrackOption option,
-                                                  void* pValue, uint32_t uSize)
+                                                  IZeqAudioInterfaceHook* hook, ZeqTrackOption option, void* pValue,
+                                                  uint32_t uSize)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
     switch (option) {
@@ -343,12 +339,11 @@ ZEQRESULT CZeqRemoteAudioTrack::GetPlaybackOption(const std::shared_ptr<ITavAudi
     case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME:
     case ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME:
     case ZeqTrackOption_SI_SIAUDIOCHANNELLEVEL: {
-        const char* head = option == ZeqTrackOption_SI_QVFID ? GET_HEAD("ZeqTrackOption_SI_QVFID")
-                           : option == ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME
-                               ? GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME")
-                           : option == ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME
-                               ? GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME")
-                               : GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELLEVEL");
+        const char* head =
+            option == ZeqTrackOption_SI_QVFID                    ? GET_HEAD("ZeqTrackOption_SI_QVFID")
+            : option == ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME ? GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME")
+            : option == ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME   ? GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME")
+                                                                 : GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELLEVEL");
         if (!ArgumentsFit(head, pValue, uSize, 4, this))
             return ZEQ_E_INVALIDARG;
         return GetInterpretationOption(*engine, option, pValue);
@@ -403,8 +398,8 @@ ZEQRESULT CZeqRemoteAudioTrack::GetPlaybackOption(const std::shared_ptr<ITavAudi
         return OkOrFail(answer);
     }
     case ZeqTrackOption_GetPlaybackDAGC_Statistics:
-        if (!ArgumentsFit(GET_HEAD("ZeqTrackOption_GetPlaybackDAGC_Statistics"), pValue, uSize, kDAGCStatisticsSize,
-                          this))
+        if (!ArgumentsFit(
+                GET_HEAD("ZeqTrackOption_GetPlaybackDAGC_Statistics"), pValue, uSize, kDAGCStatisticsSize, this))
             return ZEQ_E_INVALIDARG;
         return engine->GetDAGCStatistics(kDAGCPlaybackSide, pValue, kDAGCStatisticsSize);
     case ZeqTrackOption_UpdateBNRVersion:

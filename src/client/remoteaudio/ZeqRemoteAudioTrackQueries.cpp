@@ -27,18 +27,41 @@ constexpr size_t kJitterTailOffset = 48;
 [[nodiscard]] bool CodecOfPayloadType(int32_t payloadType, uint32_t& codec)
 {
     switch (payloadType) {
-    case 0: codec = 1; return true;
-    case 8: codec = 2; return true;
-    case 9: codec = 5; return true;
-    case 18: codec = 7; return true;
-    case 101: codec = 4; return true;
-    case 102: codec = 3; return true;
-    case 103: codec = 8; return true;
-    case 104: codec = 9; return true;
-    case 105: codec = 10; return true;
-    case 106: codec = 11; return true;
-    case 107: codec = 12; return true;
-    default: return false;
+    case 0:
+        codec = 1;
+        return true;
+    case 8:
+        codec = 2;
+        return true;
+    case 9:
+        codec = 5;
+        return true;
+    case 18:
+        codec = 7;
+        return true;
+    case 101:
+        codec = 4;
+        return true;
+    case 102:
+        codec = 3;
+        return true;
+    case 103:
+        codec = 8;
+        return true;
+    case 104:
+        codec = 9;
+        return true;
+    case 105:
+        codec = 10;
+        return true;
+    case 106:
+        codec = 11;
+        return true;
+    case 107:
+        codec = 12;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -92,8 +115,8 @@ ZEQRESULT CZeqRemoteAudioTrack::GetStatistics(_tagAudioStatistics& stats)
         ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::GetStatistics(), GetPlayChannelE2EDelay error" << self(this));
     uint8_t flags[2] = {};
     uint32_t values[4] = {};
-    if (engine->GetRxSpeechEnhancementsStats(channel, &flags[0], &flags[1], &values[0], &values[1], &values[2],
-                                             &values[3]) != 0)
+    if (engine->GetRxSpeechEnhancementsStats(
+            channel, &flags[0], &flags[1], &values[0], &values[1], &values[2], &values[3]) != 0)
         ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::GetStatistics(), GetRxSpeechEnhancementsStats error"
                               << self(this));
 
@@ -170,9 +193,8 @@ void CZeqRemoteAudioTrack::QueryConcealmentMetrics(ITavAudioEngine& engine, _tag
 ZEQRESULT CZeqRemoteAudioTrack::SetPlayBufferTime(int32_t nMin, int32_t nMax)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetPlayBufferTime()," << kv("nMin", nMin) << kv("nMax", nMax)
-                                                                     << kv("m_iPlaybackChannelID", channel)
-                                                                     << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetPlayBufferTime(),"
+                        << kv("nMin", nMin) << kv("nMax", nMax) << kv("m_iPlaybackChannelID", channel) << self(this));
     m_nPlayBufferMin = nMin;
     m_nPlayBufferMax = nMax;
     if (channel < 0)

@@ -136,7 +136,7 @@ ZEQRESULT CZeqRemoteAudioTrack::QueryPlaybackChannel()
     const int32_t channel = engine->CreatePlaybackChannel();
     m_iPlaybackChannelID.store(channel);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::QueryPlaybackChannel, channel ID = " << channel << ", track label = "
-                                                                                   << m_uLabel << self(this));
+                                                                                    << m_uLabel << self(this));
     if (channel < 0)
         return ZEQ_E_FAIL;
     (void)engine->SetPlayChannelBufferTime(channel, m_nPlayBufferMin, m_nPlayBufferMax);
@@ -236,8 +236,8 @@ int32_t CZeqRemoteAudioTrack::SyncStep(ITavAudioEngine& engine, const velo::VELO
             (void)controller->GetAvSyncDirective(action, direction, value);
             const int32_t applied = engine.SetAvSyncAction(channel, action, direction, value);
             if (applied != 0) {
-                ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::OnRecvMediaData, SetAvSyncAction failed, rv="
-                                       << applied << self(this));
+                ZEQ_TRACE_WARNING_LINE(
+                    "CZeqRemoteAudioTrack::OnRecvMediaData, SetAvSyncAction failed, rv=" << applied << self(this));
                 (void)engine.SetAvSyncAction(channel, 0, 0, 0);
             }
         }
@@ -335,7 +335,10 @@ int32_t CZeqRemoteAudioTrack::GetAudioConcealmentStat(velo::RTCPLossConcealmentM
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqRemoteAudioTrack::GetSyncPriority(int32_t& priority) { return WriteOutReference(priority, m_nSyncPriority); }
+ZEQRESULT CZeqRemoteAudioTrack::GetSyncPriority(int32_t& priority)
+{
+    return WriteOutReference(priority, m_nSyncPriority);
+}
 
 ZEQRESULT CZeqRemoteAudioTrack::SetSyncSource(bool bSyncSource)
 {

@@ -29,9 +29,12 @@ constexpr int32_t kReceiveMixLocation = 5;
 int32_t PushTapOf(int32_t type)
 {
     switch (type) {
-    case kChannelMixRenderType: return 7;
-    case kPlayedRenderType: return 6;
-    default: return 0;
+    case kChannelMixRenderType:
+        return 7;
+    case kPlayedRenderType:
+        return 6;
+    default:
+        return 0;
     }
 }
 
@@ -122,8 +125,8 @@ ZEQRESULT CZeqRemoteAudioTrack::RemovePullRenderer(IZeqExternalRenderer* rendere
     if (renderer) {
         result = renderer->UnregisterRequestAnswerer();
         CRkMutexGuard guard(m_mutexPlatform);
-        m_vecPullRenderers.erase(std::remove(m_vecPullRenderers.begin(), m_vecPullRenderers.end(), renderer),
-                                 m_vecPullRenderers.end());
+        m_vecPullRenderers.erase(
+            std::remove(m_vecPullRenderers.begin(), m_vecPullRenderers.end(), renderer), m_vecPullRenderers.end());
     }
     CRkMutexGuard guard(m_mutexPlatform);
     if (m_pPlaybackPlatform) {
@@ -132,20 +135,20 @@ ZEQRESULT CZeqRemoteAudioTrack::RemovePullRenderer(IZeqExternalRenderer* rendere
         delete m_pPlaybackPlatform;
         m_pPlaybackPlatform = nullptr;
     } else {
-        ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."
-                              << self(this));
+        ZEQ_TRACE_DETAIL_LINE(
+            "CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."
+            << self(this));
     }
     return result;
 }
 
-ZEQRESULT CZeqRemoteAudioTrack::OnRequestData(int64_t& timestamp, ZeqMediaFormatType& type, void* format,
-                                              uint8_t* data, uint32_t& length)
+ZEQRESULT CZeqRemoteAudioTrack::OnRequestData(int64_t& timestamp, ZeqMediaFormatType& type, void* format, uint8_t* data,
+                                              uint32_t& length)
 {
     ZEQ_TRACE(ZEQ_TRACE_PACKET, "CZeqRemoteAudioTrack::OnRequestData, begin." << self(this));
     if (!data) {
         ZEQ_TRACE_ERROR_LINE(
-            "CZeqRemoteAudioTrack::OnRequestData, Failed to request data because invalid pData pointer."
-            << self(this));
+            "CZeqRemoteAudioTrack::OnRequestData, Failed to request data because invalid pData pointer." << self(this));
         return ZEQ_E_POINTER;
     }
     uint32_t requested = length;
@@ -199,8 +202,9 @@ void CZeqRemoteAudioTrack::UnregisterEngineAdapters(ITavAudioEngine& engine)
     ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
         const int32_t tap = PushTapOf(static_cast<int32_t>(transport.GetExternalRenderType()));
         if (tap != 0 && engine.RemoveAudioLocalDataTransport(&transport, tap) != 0)
-            ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type="
-                                   << tap << self(this));
+            ZEQ_TRACE_WARNING_LINE(
+                "CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type="
+                << tap << self(this));
     });
 }
 
@@ -220,16 +224,13 @@ ZEQRESULT CZeqRemoteAudioTrack::GetExternalInputter(IZeqExternalInputter** ppInp
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::InputMediaDataEx(int64_t timestamp, ZeqMediaFormatType formatType, void* format,
-                                                 uint8_t* data, uint32_t length,
-                                                 const _tagInputMediaDataConfig* config)
+                                                 uint8_t* data, uint32_t length, const _tagInputMediaDataConfig* config)
 {
-    static constexpr ZeqClipInputPlace kPlace{"CZeqRemoteAudioTrack",
-                                              "CZeqRemoteAudioTrack::InputMediaDataEx with InputMediaDataEx", 1,
-                                              kReceiveMixLocation};
+    static constexpr ZeqClipInputPlace kPlace{
+        "CZeqRemoteAudioTrack", "CZeqRemoteAudioTrack::InputMediaDataEx with InputMediaDataEx", 1, kReceiveMixLocation};
     return ZeqInputClip(
-        kPlace, this, m_pEngine, m_pPlaybackManager,
-        [this] { return GetMediaExternalProcessing(m_pPlaybackManager); }, timestamp, formatType, format, data,
-        length, config);
+        kPlace, this, m_pEngine, m_pPlaybackManager, [this] { return GetMediaExternalProcessing(m_pPlaybackManager); },
+        timestamp, formatType, format, data, length, config);
 }
 
 // A new mixed-playback track over the same engine on every call; the track

@@ -37,9 +37,12 @@ uint64_t CZeqRemoteAudioTrack::IdentityValue() const
 int32_t CZeqRemoteAudioTrack::EntityKind() const
 {
     switch (m_uSessionType) {
-    case 0: return zeqStore::kEntityMainAudio;
-    case 3: return zeqStore::kEntityAudioSlide;
-    default: return zeqStore::kEntityOther;
+    case 0:
+        return zeqStore::kEntityMainAudio;
+    case 3:
+        return zeqStore::kEntityAudioSlide;
+    default:
+        return zeqStore::kEntityOther;
     }
 }
 
@@ -164,7 +167,7 @@ ZEQRESULT CZeqRemoteAudioTrack::CreateTrackvaultEntity()
     zeqStore::ITrackvaultEntity* entity = nullptr;
     const int32_t result = zeqStore::createTrackvaultEntity(EntityKind(), callId, &entity);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::CreateTrackvaultEntity, trackvault created with callId=" << callId
-                                                                                                       << self(this));
+                                                                                                        << self(this));
     if (ZEQ_MASK_FAILED(result)) {
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!"
                              << self(this));

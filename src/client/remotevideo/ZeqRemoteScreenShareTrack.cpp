@@ -25,35 +25,40 @@ constexpr char kOcr[] = "CZeqRemoteScreenShareTrack::SendEvent(ZEQTrackEvent_OCR
 
 CZeqRemoteScreenShareTrack::CZeqRemoteScreenShareTrack()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::CZeqRemoteScreenShareTrack begin" << "," << "[ScreenShare]"
-                                                                                       << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::CZeqRemoteScreenShareTrack begin"
+                          << ","
+                          << "[ScreenShare]" << self(this));
     m_bScreenShare = true;
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::CZeqRemoteScreenShareTrack end" << "," << "[ScreenShare]"
-                                                                                     << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::CZeqRemoteScreenShareTrack end"
+                        << ","
+                        << "[ScreenShare]" << self(this));
 }
 
 CZeqRemoteScreenShareTrack::~CZeqRemoteScreenShareTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::~CZeqRemoteScreenShareTrack begin"
-                          << "," << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
+                          << ","
+                          << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     (void)CZeqRemoteScreenShareTrack::UnInit();
     ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::~CZeqRemoteScreenShareTrack end"
-                        << "," << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
+                        << ","
+                        << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
 }
 
 ZEQRESULT CZeqRemoteScreenShareTrack::Init(uint32_t callId)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::Init begin" << "," << "[ScreenShare]" << TrackCid{m_uCallId}
-                                                                   << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::Init begin"
+                          << ","
+                          << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     m_uCallId = callId;
     SetCallId(callId);
     const ZEQRESULT base = CZeqRemoteVideoTrack::Init(static_cast<ZeqEngineType>(0), callId);
     if (base != ZEQ_S_OK)
         return base;
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init," << "m_pVideoListenChannel="
-                                                            << static_cast<const void*>(m_pVideoListenChannel)
-                                                            << "[CheckPoint]" << "," << "[ScreenShare]"
-                                                            << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init,"
+                        << "m_pVideoListenChannel=" << static_cast<const void*>(m_pVideoListenChannel) << "[CheckPoint]"
+                        << ","
+                        << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     if (m_pCodec) {
         m_pCodec->Release();
         m_pCodec = nullptr;
@@ -69,18 +74,21 @@ ZEQRESULT CZeqRemoteScreenShareTrack::Init(uint32_t callId)
         on = 1;
         (void)c->SetParams(kListenParamShare10006, on, nullptr, 0);
     });
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init end" << "," << "[ScreenShare]" << TrackCid{m_uCallId}
-                                                               << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init end"
+                        << ","
+                        << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqRemoteScreenShareTrack::UnInit()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::Uninit begin" << "," << "[ScreenShare]"
-                                                                     << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqRemoteScreenShareTrack::Uninit begin"
+                          << ","
+                          << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     const ZEQRESULT result = CZeqRemoteVideoTrack::UnInit();
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Uninit end" << "," << "[ScreenShare]" << TrackCid{m_uCallId}
-                                                                 << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Uninit end"
+                        << ","
+                        << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     return result;
 }
 
@@ -90,8 +98,7 @@ ZEQRESULT CZeqRemoteScreenShareTrack::InitZeqConfig(uint32_t callId, ZeqSessionT
     ZEQ_TRACE_INFO_LINE("zeq::CZeqRemoteScreenShareTrack::InitZeqConfig"
                         << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(eSessionType))
                         << kv("dir", static_cast<int32_t>(eDirection)) << TrackCid{m_uCallId} << self(this));
-    return CZeqRemoteVideoTrack::InitZeqConfig(callId, eSessionType, eDirection) == ZEQ_S_OK ? ZEQ_S_OK
-                                                                                               : ZEQ_E_FAIL;
+    return CZeqRemoteVideoTrack::InitZeqConfig(callId, eSessionType, eDirection) == ZEQ_S_OK ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqRemoteScreenShareTrack::SendEvent(ZeqTrackEvent eEvent, void* pValue, uint32_t uSize)
@@ -120,11 +127,10 @@ ZEQRESULT CZeqRemoteScreenShareTrack::RequestOcr(void* pValue, uint32_t uSize)
                                   << ", pData = " << static_cast<const void*>(request.pData) << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    ZEQ_TRACE_INFO_LINE(kOcr << ", Received a frame for ocr. timestamp=" << request.uTimestamp
-                             << ",ZeqMediaFormatType=" << static_cast<int32_t>(request.eFormatType)
-                             << ",uLength=" << request.uLength << ", region = " << request.region[0] << " "
-                             << request.region[1] << " " << request.region[2] << " " << request.region[3]
-                             << self(this));
+    ZEQ_TRACE_INFO_LINE(kOcr << ", Received a frame for ocr. timestamp=" << request.uTimestamp << ",ZeqMediaFormatType="
+                             << static_cast<int32_t>(request.eFormatType) << ",uLength=" << request.uLength
+                             << ", region = " << request.region[0] << " " << request.region[1] << " "
+                             << request.region[2] << " " << request.region[3] << self(this));
     if (!m_pVideoListenChannel) {
         ZEQ_TRACE_ERROR_LINE(kOcr << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;

@@ -58,8 +58,8 @@ ZEQRESULT CZeqRemoteVideoTrack::Init(ZeqEngineType eType, uint32_t callId)
     SetCallId(callId);
     if (!m_pObserverManager) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                          << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)m_pObserverManager->addObserverGroup<IZeqVideoRenderObserver>();
@@ -78,12 +78,14 @@ ZEQRESULT CZeqRemoteVideoTrack::Init(ZeqEngineType eType, uint32_t callId)
         ret = hook->KodoVyrCreateEngine(&m_pEngine);
     if (ret != 0) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init" << ", ZEQ_KODO_CALL_API_RET return " << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init"
+                             << ", ZEQ_KODO_CALL_API_RET return " << ret << self(this));
         return ret;
     }
     if (!m_pEngine) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init" << ", Invalid pointer, m_pEngine = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Init"
+                             << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     const ZEQRESULT created = CreateChannel(kDefaultCodec.eCodecType, m_eType);
@@ -103,8 +105,8 @@ ZEQRESULT CZeqRemoteVideoTrack::Init(ZeqEngineType eType, uint32_t callId)
 ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType)
 {
     if (!m_pEngine) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel" << ", Invalid pointer, m_pEngine = NULL"
-                                                                   << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel"
+                             << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     kodo::IVyrVideoListenChannel* channel = nullptr;
@@ -120,11 +122,12 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
             m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, ZeqI420, vyrvideocodec, kodo::VYR_REALTIME_APP,
                                                 m_pIVyrVideoSampleAllocator, &channel);
         if (ret != 0) {
-            ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel"
-                                 << ", m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, zeq::ZeqI420, "
-                                    "vyrvideocodec, VYR_REALTIME_APP,m_pIVyrVideoSampleAllocator,&m_pVideoListenChannel) "
-                                    "return "
-                                 << ret << self(this));
+            ZEQ_TRACE_ERROR_LINE(
+                "CZeqRemoteVideoTrack::CreateChannel"
+                << ", m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, zeq::ZeqI420, "
+                   "vyrvideocodec, VYR_REALTIME_APP,m_pIVyrVideoSampleAllocator,&m_pVideoListenChannel) "
+                   "return "
+                << ret << self(this));
             return ret;
         }
         if (!channel) {
@@ -182,7 +185,8 @@ ZEQRESULT CZeqRemoteVideoTrack::UpdateIdentityToInstances()
 ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
 {
     if (!pCodec) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec" << ", Invalid argument, pCodec = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec"
+                             << ", Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (m_eState == ZeqTrackState_Live) {
@@ -192,7 +196,8 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         return ZEQ_E_FAIL;
     }
     if (!m_pEngine) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec" << ", Invalid pointer, m_pEngine = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec"
+                             << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (pCodec == m_pCodec) {
@@ -207,8 +212,8 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     (void)pCodec->GetCodecType(codecType);
     const ZEQRESULT created = CreateChannel(codecType, m_eType);
     if (created != ZEQ_S_OK) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec" << ", CreateChannel(codecType,m_eType) return "
-                                                              << created << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec"
+                             << ", CreateChannel(codecType,m_eType) return " << created << self(this));
         return created;
     }
     pCodec->AddRef();
@@ -221,7 +226,8 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
 ZEQRESULT CZeqRemoteVideoTrack::GetCodec(IZeqMediaCodec** ppCodec)
 {
     if (!ppCodec) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::GetCodec" << ", Invalid argument, ppCodec = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::GetCodec"
+                             << ", Invalid argument, ppCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     IZeqMediaCodec* codec = m_pCodec;
@@ -261,8 +267,8 @@ ZEQRESULT CZeqRemoteVideoTrack::Start(bool)
             (void)c->SetOption(kListenOptionHardwareDecoder, &hardware);
         })) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Start" << ", Invalid pointer, m_pVideoListenChannel = NULL"
-                                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Start"
+                             << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)AttachAllRenders();
@@ -283,8 +289,8 @@ ZEQRESULT CZeqRemoteVideoTrack::Stop()
     }
     if (!WithChannel([](kodo::IVyrVideoListenChannel* c) { (void)c->Stop(); })) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Stop" << ", Invalid pointer, m_pVideoListenChannel = NULL"
-                                                          << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::Stop"
+                             << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)DetachAllRenders();

@@ -86,10 +86,7 @@ public:
     ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override { return AddObserverOf(pObserver); }
     ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override { return RemoveObserverOf(pObserver); }
     ZEQRESULT AddObserver(IZeqRemoteVideoTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
-    ZEQRESULT RemoveObserver(IZeqRemoteVideoTrackObserver* pObserver) override
-    {
-        return RemoveObserverOf(pObserver);
-    }
+    ZEQRESULT RemoveObserver(IZeqRemoteVideoTrackObserver* pObserver) override { return RemoveObserverOf(pObserver); }
     ZEQRESULT AddObserver(IZeqOcrOutputTrackObserver* pObserver) override { return AddObserverOf(pObserver); }
     ZEQRESULT RemoveObserver(IZeqOcrOutputTrackObserver* pObserver) override { return RemoveObserverOf(pObserver); }
 
@@ -127,8 +124,7 @@ public:
     // IAVSyncListenController
     int32_t GetSyncListenerRole(int32_t& role) override;
     int32_t SetSyncListenerLabel(uint32_t label) override;
-    int32_t DecidePlay(AV_SYNC_MEDIA_TYPE mediaType, AV_SYNC_ID_TYPE idType, uint64_t id,
-                       uint64_t timestamp) override;
+    int32_t DecidePlay(AV_SYNC_MEDIA_TYPE mediaType, AV_SYNC_ID_TYPE idType, uint64_t id, uint64_t timestamp) override;
     int32_t SetNtpTimeRecoveredStatus(bool recovered) override;
     int32_t UpdateAvSyncVideoShrunk(bool shrunk) override;
     int32_t SetReceivingBufferFrameCount(uint32_t count) override;

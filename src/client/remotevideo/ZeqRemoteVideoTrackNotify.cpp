@@ -48,16 +48,16 @@ int32_t CZeqRemoteVideoTrack::OnKeyFrameLost(uint64_t dwTimestamp, uint32_t uiSS
         (void)o->OnKeyFrameLost(LabelForObserver(), uiSSRC, dwTimestamp, bFir, bMsync);
     });
     ZEQ_TRACE_INFO_LINE(kWhere << ", end, result = " << static_cast<int32_t>(result) << ", uiSSRC = " << uiSSRC
-                               << ", dwTimestamp = " << dwTimestamp << ", bFir = " << bFir
-                               << ", bMsync = " << bMsync << checkpoint << Tag() << self(this));
+                               << ", dwTimestamp = " << dwTimestamp << ", bFir = " << bFir << ", bMsync = " << bMsync
+                               << checkpoint << Tag() << self(this));
     return result;
 }
 
 int32_t CZeqRemoteVideoTrack::OnRenderBlocked(uint64_t dwSrcID, bool bBlocked, uint32_t uiCSI)
 {
     static const char kWhere[] = "CZeqRemoteVideoTrack::OnRenderBlocked";
-    ZEQ_TRACE_INFO_LINE(kWhere << ", begin, dwSrcID = " << dwSrcID << ",bBlocked = " << bBlocked
-                               << ",uiCSI = " << uiCSI << checkpoint << Tag() << self(this));
+    ZEQ_TRACE_INFO_LINE(kWhere << ", begin, dwSrcID = " << dwSrcID << ",bBlocked = " << bBlocked << ",uiCSI = " << uiCSI
+                               << checkpoint << Tag() << self(this));
     if (NoObserverManager(kWhere, true))
         return ZEQ_E_POINTER;
     const ZEQRESULT result = NotifyRemoteVideoObservers(kWhere, [&](IZeqRemoteVideoTrackObserver* o) {
@@ -90,8 +90,8 @@ int32_t CZeqRemoteVideoTrack::OnListenParameterChanged(uint64_t, uint64_t type, 
     const char* what = decode ? "OnDecodeSizeChanged" : "OnRenderSizeChanged";
     const uint32_t width = PackedWidth(value);
     const uint32_t height = PackedHeight(value);
-    ZEQ_TRACE_INFO_LINE(kWhere << ", " << what << " begin, uWidth = " << width << ", uHeight = " << height
-                               << checkpoint << Tag() << self(this));
+    ZEQ_TRACE_INFO_LINE(kWhere << ", " << what << " begin, uWidth = " << width << ", uHeight = " << height << checkpoint
+                               << Tag() << self(this));
     if (NoObserverManager(kWhere, false))
         return ZEQ_E_POINTER;
     const ZEQRESULT result = NotifyRemoteVideoObservers(kWhere, [&](IZeqRemoteVideoTrackObserver* o) {

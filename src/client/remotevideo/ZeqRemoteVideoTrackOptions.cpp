@@ -70,11 +70,13 @@ bool CZeqRemoteVideoTrack::CheckOptionValue(const OptionNames& names, const void
                                             uint32_t required)
 {
     if (uSize != required) {
-        ZEQ_TRACE_ERROR_LINE(kSet << names.size << ")" << ", Invalid argument, uSize = " << required << self(this));
+        ZEQ_TRACE_ERROR_LINE(kSet << names.size << ")"
+                                  << ", Invalid argument, uSize = " << required << self(this));
         return false;
     }
     if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(kSet << names.pointer << ")" << ", Invalid argument, pValue = NULL" << self(this));
+        ZEQ_TRACE_ERROR_LINE(kSet << names.pointer << ")"
+                                  << ", Invalid argument, pValue = NULL" << self(this));
         return false;
     }
     return true;
@@ -85,8 +87,8 @@ ZEQRESULT CZeqRemoteVideoTrack::CallListenChannel(const OptionNames& names, cons
 {
     int32_t ret = 0;
     if (!WithChannel([&ret, &call](kodo::IVyrVideoListenChannel* c) { ret = call(c); })) {
-        ZEQ_TRACE_ERROR_LINE(kSet << names.channel << ")" << ", Invalid pointer, m_pVideoListenChannel = NULL"
-                                  << self(this));
+        ZEQ_TRACE_ERROR_LINE(kSet << names.channel << ")"
+                                  << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (ret != 0 && refusalText) {
@@ -106,13 +108,13 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
         if (!CheckOptionValue(names, pValue, uSize, sizeof(ZeqFaceEffectPara)))
             return ZEQ_E_INVALIDARG;
         auto* para = static_cast<ZeqFaceEffectPara*>(pValue);
-        const ZEQRESULT result = CallListenChannel(
-            names,
-            ", m_pVideoListenChannel->SetOption(ListenChannelOption_EnableFaceDetect, "
-            "&((ZeqFaceEffectPara*)pValue)->enable) return ",
-            [para](kodo::IVyrVideoListenChannel* c) {
-                return c->SetOption(kodo::ListenChannelOption_EnableFaceDetect, &para->enable);
-            });
+        const ZEQRESULT result =
+            CallListenChannel(names,
+                              ", m_pVideoListenChannel->SetOption(ListenChannelOption_EnableFaceDetect, "
+                              "&((ZeqFaceEffectPara*)pValue)->enable) return ",
+                              [para](kodo::IVyrVideoListenChannel* c) {
+                                  return c->SetOption(kodo::ListenChannelOption_EnableFaceDetect, &para->enable);
+                              });
         if (result == ZEQ_S_OK)
             ZEQ_TRACE_INFO_LINE(kSet << "EnableFaceDetect) enable face detect = " << FlagOf(&para->enable)
                                      << self(this));
@@ -165,9 +167,8 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
             return ZEQ_E_INVALIDARG;
         const uint8_t flag = FlagOf(pValue);
         // What the channel answers is not looked at.
-        const ZEQRESULT result = CallListenChannel(names, nullptr, [flag](kodo::IVyrVideoListenChannel* c) {
-            return c->EnableSmoothPlay(flag != 0);
-        });
+        const ZEQRESULT result = CallListenChannel(
+            names, nullptr, [flag](kodo::IVyrVideoListenChannel* c) { return c->EnableSmoothPlay(flag != 0); });
         if (result != ZEQ_S_OK)
             return result;
         ZEQ_TRACE_INFO_LINE(kSet << "EnableSmoothPlay) pValue=" << flag << ", uSize=" << kFlagSize << self(this));
@@ -198,8 +199,7 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
                 return c->SetOption(kodo::ListenChannelOption_ExternalDecoder, pValue);
             });
         if (result == ZEQ_S_OK)
-            ZEQ_TRACE_INFO_LINE(kSet << "EnableExternalDecoder), enable = " << m_bEnableExternalDecoder
-                                     << self(this));
+            ZEQ_TRACE_INFO_LINE(kSet << "EnableExternalDecoder), enable = " << m_bEnableExternalDecoder << self(this));
         return result;
     }
     case ZeqTrackOption_HardwareVideoDecoderSupports:

@@ -41,15 +41,16 @@ const MetricsQuery kMetricsQueries[] = {
 };
 
 // The size and pointer tests of a query; false, with the line, on a failure.
-bool CheckQueryValue(const void* track, const char* name, const void* pValue, uint32_t uSize,
-                            uint32_t required)
+bool CheckQueryValue(const void* track, const char* name, const void* pValue, uint32_t uSize, uint32_t required)
 {
     if (uSize != required) {
-        ZEQ_TRACE_ERROR_LINE(kGet << name << ")" << ", Invalid argument, uSize = " << required << self(track));
+        ZEQ_TRACE_ERROR_LINE(kGet << name << ")"
+                                  << ", Invalid argument, uSize = " << required << self(track));
         return false;
     }
     if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(kGet << name << ")" << ", Invalid argument, pValue = NULL" << self(track));
+        ZEQ_TRACE_ERROR_LINE(kGet << name << ")"
+                                  << ", Invalid argument, pValue = NULL" << self(track));
         return false;
     }
     return true;
@@ -91,8 +92,8 @@ ZEQRESULT CZeqRemoteVideoTrack::GetOption(ZeqTrackOption eOption, void* pValue, 
         if (!WithChannel([&value, &ret](kodo::IVyrVideoListenChannel* c) {
                 ret = c->GetParams(kodo::VYR_LISTEN_LATEST_DECODED_TIMESTAMP, value, nullptr, 0);
             })) {
-            ZEQ_TRACE_ERROR_LINE(kGet << kName << ")" << ", Invalid pointer, m_pVideoListenChannel = NULL"
-                                      << self(this));
+            ZEQ_TRACE_ERROR_LINE(kGet << kName << ")"
+                                      << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
             return ZEQ_E_POINTER;
         }
         if (ret != 0)
@@ -118,8 +119,8 @@ ZEQRESULT CZeqRemoteVideoTrack::GetListenMetrics(ZeqTrackOption eOption, void* p
     if (!WithChannel([query, pValue, uSize, &ret](kodo::IVyrVideoListenChannel* c) {
             ret = c->GetMetrics(query->kind, static_cast<char*>(pValue), uSize);
         })) {
-        ZEQ_TRACE_ERROR_LINE(kGet << query->name << ")" << ", Invalid pointer, m_pVideoListenChannel = NULL"
-                                  << self(this));
+        ZEQ_TRACE_ERROR_LINE(kGet << query->name << ")"
+                                  << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     if (ret != 0) {
@@ -154,8 +155,8 @@ ZEQRESULT CZeqRemoteVideoTrack::SendEvent(ZeqTrackEvent eEvent, void* pValue, ui
         return ZEQ_E_INVALIDARG;
     }
     if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SendEvent(bEnable)" << ", Invalid argument, pValue = NULL"
-                                                                          << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SendEvent(bEnable)"
+                             << ", Invalid argument, pValue = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const bool enable = *static_cast<const uint8_t*>(pValue) != 0;

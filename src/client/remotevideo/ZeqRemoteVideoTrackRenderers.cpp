@@ -66,8 +66,9 @@ ZEQRESULT CZeqRemoteVideoTrack::ConfigVideoRenderMinInterval(void* render, uint3
     if (!CheckRender("CZeqRemoteVideoTrack::ConfigVideoRenderMinInterval", render, this))
         return ZEQ_E_INVALIDARG;
     int32_t ret = 0;
-    if (!WithChannel(
-            [&ret, render, interval](kodo::IVyrVideoListenChannel* c) { ret = c->SetRenderMinInterval(render, interval); }))
+    if (!WithChannel([&ret, render, interval](kodo::IVyrVideoListenChannel* c) {
+            ret = c->SetRenderMinInterval(render, interval);
+        }))
         return ZEQ_E_FAIL;
     return ret;
 }

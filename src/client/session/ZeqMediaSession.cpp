@@ -131,8 +131,7 @@ ZEQRESULT CZeqMediaSession::AddObserverGroups()
         {"ZEQIID_IZeqMediaMessageTransmitterObserver",
          &CZeqObserverManager::addObserverGroup<IZeqMediaMessageTransmitterObserver>},
         {"ZEQIID_IZeqSimulcastRequestObserver", &CZeqObserverManager::addObserverGroup<IZeqSimulcastRequestObserver>},
-        {"ZEQIID_IZeqSimulcastResponseObserver",
-         &CZeqObserverManager::addObserverGroup<IZeqSimulcastResponseObserver>},
+        {"ZEQIID_IZeqSimulcastResponseObserver", &CZeqObserverManager::addObserverGroup<IZeqSimulcastResponseObserver>},
     };
     for (const Group& group : groups) {
         if (!m_pObserverManager || (m_pObserverManager->*group.add)() != ZEQ_S_OK) {
@@ -514,8 +513,8 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, IZeqMediaPac
     }
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
-    return RouteToBoundTrack(track, "pRTPPackage", package,
-                             [&](IZeqRTPPackObject& pack) { return pack.ReceiveRTPPacket(package); });
+    return RouteToBoundTrack(
+        track, "pRTPPackage", package, [&](IZeqRTPPackObject& pack) { return pack.ReceiveRTPPacket(package); });
 }
 
 ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* data, uint32_t size, bool discard)
@@ -529,8 +528,8 @@ ZEQRESULT CZeqMediaSession::ReceiveRTPPacket(IZeqMediaTrack* track, uint8_t* dat
     return RouteToBoundTrack(track, "pRTPData", data, [&](IZeqRTPPackObject& pack) {
         if (m_bDiscardRTPPackets.load(std::memory_order_relaxed)) {
             discard = true;
-            ZEQ_TRACE(ZEQ_TRACE_PACKET,
-                      "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!" << self(this));
+            ZEQ_TRACE(
+                ZEQ_TRACE_PACKET, "CZeqMediaSession::ReceiveRTPPacket, force to discard rtp packets!" << self(this));
         }
         return pack.ReceiveRTPPacket(data, size, discard);
     });

@@ -115,8 +115,8 @@ public:
     int32_t OnActiveSpeakerIndication(const std::vector<uint32_t>& speakers) override;
     void OnSendingFiltered(const velo::StreamIdInfo_& info, velo::FilterResult result, uint32_t totalLen,
                            uint8_t* infoData, uint32_t infoDataLen) override;
-    void OnSendingStatusChanged(const velo::StreamIdInfo_& info, uint32_t usedBufferSize,
-                                uint32_t currentBufferFrames, uint32_t totalBufferSize) override;
+    void OnSendingStatusChanged(const velo::StreamIdInfo_& info, uint32_t usedBufferSize, uint32_t currentBufferFrames,
+                                uint32_t totalBufferSize) override;
     void OnMaxRTPPayloadSizeUpdated(uint32_t size) override;
     int32_t OnPeloDredRecommended(bool recommended) override;
 
@@ -224,8 +224,8 @@ private:
     // Asks the stack through `query` for at most `count` (at most 84)
     // records and fills as many of `statistics`; `count` receives how many.
     template <class Q>
-    [[nodiscard]] ZEQRESULT CollectNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count,
-                                                 bool received, Q&& query);
+    [[nodiscard]] ZEQRESULT CollectNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count, bool received,
+                                                 Q&& query);
     // The answer of a client call that reports a missing client as
     // ZEQ_E_FAIL after `missingLine`.
     [[nodiscard]] bool HasClientOrLog(const char* missingLine) const;

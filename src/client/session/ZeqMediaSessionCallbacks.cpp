@@ -181,8 +181,8 @@ void CZeqMediaSession::SendEventToStream(uint32_t label, ZeqTrackEvent event, vo
     track->Release();
 }
 
-void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_& info, velo::FilterResult result,
-                                         uint32_t totalLen, uint8_t* infoData, uint32_t infoDataLen)
+void CZeqMediaSession::OnSendingFiltered(const velo::StreamIdInfo_& info, velo::FilterResult result, uint32_t totalLen,
+                                         uint8_t* infoData, uint32_t infoDataLen)
 {
     ZeqTrackSendingFilterInfo record{};
     record.iFilterType = FilterTypeOf(result);
@@ -222,8 +222,7 @@ int32_t CZeqMediaSession::OnPeloDredRecommended(bool recommended)
 
 // ---- requests towards the RTP stack ----
 
-ZEQRESULT CZeqMediaSession::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir,
-                                                bool& flag)
+ZEQRESULT CZeqMediaSession::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& flag)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::IndicatePictureLoss, m_eSessionType = "
                           << m_eSessionType << ", source ID = " << sourceId << ", SSRC = " << ssrc

@@ -34,31 +34,74 @@ struct OptionName {
     const char* name;
 };
 
-#define ZEQ_OPTION_NAME(n) {ZeqSessionOption_##n, "ZeqSessionOption_" #n}
+#define ZEQ_OPTION_NAME(n)                                                                                             \
+    {                                                                                                                  \
+        ZeqSessionOption_##n, "ZeqSessionOption_" #n                                                                   \
+    }
 constexpr OptionName kOptionNames[] = {
-    ZEQ_OPTION_NAME(EnableRTCP), ZEQ_OPTION_NAME(EnableQOS), ZEQ_OPTION_NAME(PauseQOS),
-    ZEQ_OPTION_NAME(RTPFecInfo), ZEQ_OPTION_NAME(RTPExtension), ZEQ_OPTION_NAME(CodecPayloadTypeMap),
-    ZEQ_OPTION_NAME(SecurityConfiguration), ZEQ_OPTION_NAME(InitialBandwidth), ZEQ_OPTION_NAME(MaxPacketSize),
-    ZEQ_OPTION_NAME(PacketizationMode), ZEQ_OPTION_NAME(MaxBandwidth), ZEQ_OPTION_NAME(EnableSendingFilterFeedback),
-    ZEQ_OPTION_NAME(RTPExtensionEx), ZEQ_OPTION_NAME(EnableHaldeSCR), ZEQ_OPTION_NAME(SetQosLabel),
-    ZEQ_OPTION_NAME(MaxRTPPayloadSize), ZEQ_OPTION_NAME(MaxFecOverhead), ZEQ_OPTION_NAME(FecProbing),
-    ZEQ_OPTION_NAME(DynamicFecLevelScheme), ZEQ_OPTION_NAME(SetQosPriority), ZEQ_OPTION_NAME(StreamBandwidth),
-    ZEQ_OPTION_NAME(MaxSendingDelay), ZEQ_OPTION_NAME(FeatureToggles), ZEQ_OPTION_NAME(RecordLossData),
-    ZEQ_OPTION_NAME(RTPSessionFlag), ZEQ_OPTION_NAME(MutedStatus), ZEQ_OPTION_NAME(HaldeSCRVersion),
-    ZEQ_OPTION_NAME(SharingOverVideoPipeline), ZEQ_OPTION_NAME(TransportUpdated), ZEQ_OPTION_NAME(EnableMSync),
-    ZEQ_OPTION_NAME(DisableResponseMSync), ZEQ_OPTION_NAME(EnableFIR), ZEQ_OPTION_NAME(EnablePLI),
-    ZEQ_OPTION_NAME(CodecPayloadTypeMap_Ext), ZEQ_OPTION_NAME(CodecPayloadTypeMap_Vid),
-    ZEQ_OPTION_NAME(PeloRtxInfo), ZEQ_OPTION_NAME(EnableRTCPXR), ZEQ_OPTION_NAME(Enable_TMMBR),
-    ZEQ_OPTION_NAME(Enable_Sending_CSRC), ZEQ_OPTION_NAME(Enable_FEC),
-    ZEQ_OPTION_NAME(EnableRTXLongDelayTolerantOptmization), ZEQ_OPTION_NAME(UseOneSendingSSRC),
-    ZEQ_OPTION_NAME(EnableBandwidthRollback), ZEQ_OPTION_NAME(SetUseEpoch), ZEQ_OPTION_NAME(UpdateEpochKey),
-    ZEQ_OPTION_NAME(InitSframe), ZEQ_OPTION_NAME(PurgeKeyBefore), ZEQ_OPTION_NAME(Enable_FECForRTX),
-    ZEQ_OPTION_NAME(Enable_RTXForFEC), ZEQ_OPTION_NAME(Transport_Reconnected),
-    ZEQ_OPTION_NAME(Enable_HybridResilience), ZEQ_OPTION_NAME(EnableMultiSSRCforSRTP),
-    ZEQ_OPTION_NAME(EnableAsmRsm), ZEQ_OPTION_NAME(EnableRtpPaddingToProbe), ZEQ_OPTION_NAME(RTP_ShareType),
-    ZEQ_OPTION_NAME(EnableAudioDynamicFec), ZEQ_OPTION_NAME(EnablePeloFreshAPI),
-    ZEQ_OPTION_NAME(RTPSessionParameter), ZEQ_OPTION_NAME(CleanOverlappedStreams), ZEQ_OPTION_NAME(UsingHexel),
-    ZEQ_OPTION_NAME(EnablePeloDREDRecommendation), ZEQ_OPTION_NAME(Enable_RTX), ZEQ_OPTION_NAME(EnableSframe),
+    ZEQ_OPTION_NAME(EnableRTCP),
+    ZEQ_OPTION_NAME(EnableQOS),
+    ZEQ_OPTION_NAME(PauseQOS),
+    ZEQ_OPTION_NAME(RTPFecInfo),
+    ZEQ_OPTION_NAME(RTPExtension),
+    ZEQ_OPTION_NAME(CodecPayloadTypeMap),
+    ZEQ_OPTION_NAME(SecurityConfiguration),
+    ZEQ_OPTION_NAME(InitialBandwidth),
+    ZEQ_OPTION_NAME(MaxPacketSize),
+    ZEQ_OPTION_NAME(PacketizationMode),
+    ZEQ_OPTION_NAME(MaxBandwidth),
+    ZEQ_OPTION_NAME(EnableSendingFilterFeedback),
+    ZEQ_OPTION_NAME(RTPExtensionEx),
+    ZEQ_OPTION_NAME(EnableHaldeSCR),
+    ZEQ_OPTION_NAME(SetQosLabel),
+    ZEQ_OPTION_NAME(MaxRTPPayloadSize),
+    ZEQ_OPTION_NAME(MaxFecOverhead),
+    ZEQ_OPTION_NAME(FecProbing),
+    ZEQ_OPTION_NAME(DynamicFecLevelScheme),
+    ZEQ_OPTION_NAME(SetQosPriority),
+    ZEQ_OPTION_NAME(StreamBandwidth),
+    ZEQ_OPTION_NAME(MaxSendingDelay),
+    ZEQ_OPTION_NAME(FeatureToggles),
+    ZEQ_OPTION_NAME(RecordLossData),
+    ZEQ_OPTION_NAME(RTPSessionFlag),
+    ZEQ_OPTION_NAME(MutedStatus),
+    ZEQ_OPTION_NAME(HaldeSCRVersion),
+    ZEQ_OPTION_NAME(SharingOverVideoPipeline),
+    ZEQ_OPTION_NAME(TransportUpdated),
+    ZEQ_OPTION_NAME(EnableMSync),
+    ZEQ_OPTION_NAME(DisableResponseMSync),
+    ZEQ_OPTION_NAME(EnableFIR),
+    ZEQ_OPTION_NAME(EnablePLI),
+    ZEQ_OPTION_NAME(CodecPayloadTypeMap_Ext),
+    ZEQ_OPTION_NAME(CodecPayloadTypeMap_Vid),
+    ZEQ_OPTION_NAME(PeloRtxInfo),
+    ZEQ_OPTION_NAME(EnableRTCPXR),
+    ZEQ_OPTION_NAME(Enable_TMMBR),
+    ZEQ_OPTION_NAME(Enable_Sending_CSRC),
+    ZEQ_OPTION_NAME(Enable_FEC),
+    ZEQ_OPTION_NAME(EnableRTXLongDelayTolerantOptmization),
+    ZEQ_OPTION_NAME(UseOneSendingSSRC),
+    ZEQ_OPTION_NAME(EnableBandwidthRollback),
+    ZEQ_OPTION_NAME(SetUseEpoch),
+    ZEQ_OPTION_NAME(UpdateEpochKey),
+    ZEQ_OPTION_NAME(InitSframe),
+    ZEQ_OPTION_NAME(PurgeKeyBefore),
+    ZEQ_OPTION_NAME(Enable_FECForRTX),
+    ZEQ_OPTION_NAME(Enable_RTXForFEC),
+    ZEQ_OPTION_NAME(Transport_Reconnected),
+    ZEQ_OPTION_NAME(Enable_HybridResilience),
+    ZEQ_OPTION_NAME(EnableMultiSSRCforSRTP),
+    ZEQ_OPTION_NAME(EnableAsmRsm),
+    ZEQ_OPTION_NAME(EnableRtpPaddingToProbe),
+    ZEQ_OPTION_NAME(RTP_ShareType),
+    ZEQ_OPTION_NAME(EnableAudioDynamicFec),
+    ZEQ_OPTION_NAME(EnablePeloFreshAPI),
+    ZEQ_OPTION_NAME(RTPSessionParameter),
+    ZEQ_OPTION_NAME(CleanOverlappedStreams),
+    ZEQ_OPTION_NAME(UsingHexel),
+    ZEQ_OPTION_NAME(EnablePeloDREDRecommendation),
+    ZEQ_OPTION_NAME(Enable_RTX),
+    ZEQ_OPTION_NAME(EnableSframe),
     ZEQ_OPTION_NAME(MediaFlowRtcpEvidence),
 };
 #undef ZEQ_OPTION_NAME
@@ -99,7 +142,7 @@ struct CZeqMediaSession::OptionRow {
     using Call = int32_t (*)(CZeqMediaSession&, velo::IRTPSessionClient&, const uint8_t*);
 
     ZeqSessionOption option;
-    uint32_t size;      // the exact size, or the bytes used where `atLeast`
+    uint32_t size; // the exact size, or the bytes used where `atLeast`
     bool atLeast;
     Kind kind;
     const char* field;
@@ -107,8 +150,8 @@ struct CZeqMediaSession::OptionRow {
     NoClient noClient;
     Line line;
     bool audioOnly;
-    Store store;        // runs after the size check, whether or not a client exists
-    Call call;          // null: the option does not use the client
+    Store store; // runs after the size check, whether or not a client exists
+    Call call;   // null: the option does not use the client
 
     static const OptionRow* Find(ZeqSessionOption option);
 };
@@ -156,15 +199,15 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
         {ZeqSessionOption_MaxPacketSize, 4, false, K::U16, "maxPacketSize", R::Stack, N::Error, L::Always, false,
          nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetMaxPacketSize(static_cast<uint16_t>(Read<uint32_t>(v))); }},
-        {ZeqSessionOption_MaxBandwidth, 4, false, K::U32, "maxBandwidth", R::Stack, N::Error, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.SetMaxBandwidth(Read<uint32_t>(v)); }},
-        {ZeqSessionOption_EnableSendingFilterFeedback, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always,
-         false, nullptr,
+        {ZeqSessionOption_MaxBandwidth, 4, false, K::U32, "maxBandwidth", R::Stack, N::Error, L::Always, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.SetMaxBandwidth(Read<uint32_t>(v)); }},
+        {ZeqSessionOption_EnableSendingFilterFeedback, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false,
+         nullptr,
          [](S& s, C& c, const uint8_t* v) {
              return c.SetSendingFilterSink(Flag(v) ? static_cast<velo::ISendingFilterSink*>(&s) : nullptr);
          }},
-        {ZeqSessionOption_EnableHaldeSCR, 1, false, K::Byte, "bEnableHaldeSCR", R::Ok, N::ErrorNoLine, L::Always,
-         false, [](S& s, const uint8_t* v) { s.m_bHaldeSCREnabled = v[0]; },
+        {ZeqSessionOption_EnableHaldeSCR, 1, false, K::Byte, "bEnableHaldeSCR", R::Ok, N::ErrorNoLine, L::Always, false,
+         [](S& s, const uint8_t* v) { s.m_bHaldeSCREnabled = v[0]; },
          [](S&, C& c, const uint8_t* v) { return c.EnableSCR(v[0]); }},
         {ZeqSessionOption_MaxFecOverhead, 4, false, K::U32, "maxFecOverhead", R::Stack, N::Error, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetMaxFecOverhead(Read<uint32_t>(v)); }},
@@ -174,13 +217,12 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetDynamicFecLevelScheme(Read<uint32_t>(v)); }},
         {ZeqSessionOption_StreamBandwidth, 200, false, K::Pointer, "pStreamBandwidth", R::AsStack, N::Error,
          L::FailureOnly, false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetStreamBandwidth(v); }},
-        {ZeqSessionOption_MaxSendingDelay, 4, false, K::U32, "maxDelay", R::Stack, N::Error, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.SetMaxSendingDelay(Read<uint32_t>(v)); }},
-        {ZeqSessionOption_FeatureToggles, sizeof(velo::VELOFeatureToggles), true, K::Pointer, "pFeatureToggles",
-         R::Ok, N::Error, L::FailureOnly, false, nullptr,
-         [](S&, C& c, const uint8_t* v) { return c.SetFeatureToggles(v); }},
-        {ZeqSessionOption_RecordLossData, 1, false, K::Byte, "bRecordLossData", R::Ok, N::Error, L::FailureOnly,
-         false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRecordLossData(v[0]); }},
+        {ZeqSessionOption_MaxSendingDelay, 4, false, K::U32, "maxDelay", R::Stack, N::Error, L::Always, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.SetMaxSendingDelay(Read<uint32_t>(v)); }},
+        {ZeqSessionOption_FeatureToggles, sizeof(velo::VELOFeatureToggles), true, K::Pointer, "pFeatureToggles", R::Ok,
+         N::Error, L::FailureOnly, false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetFeatureToggles(v); }},
+        {ZeqSessionOption_RecordLossData, 1, false, K::Byte, "bRecordLossData", R::Ok, N::Error, L::FailureOnly, false,
+         nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRecordLossData(v[0]); }},
         {ZeqSessionOption_RTPSessionFlag, 1, true, K::Byte, "flag", R::Ok, N::ErrorNoLine, L::Never, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetRTPSessionFlag(v[0]); }},
         {ZeqSessionOption_HaldeSCRVersion, 1, false, K::Byte, "uHaldeSCRVersion", R::Ok, N::ErrorNoLine, L::Always,
@@ -188,9 +230,12 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S&, C& c, const uint8_t* v) { return c.SetSCRVersion(v[0]); }},
         {ZeqSessionOption_SharingOverVideoPipeline, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always, false,
          nullptr,
-         [](S&, C& c, const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionSharingOverVideo, v, 1); }},
+         [](S&, C& c,
+            const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionSharingOverVideo, v, 1); }},
         {ZeqSessionOption_TransportUpdated, 4, false, K::U32, "value", R::Ok, N::Error, L::Always, false, nullptr,
-         [](S&, C& c, const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionTransportUpdated, v, 4); }},
+         [](S&, C& c, const uint8_t* v) {
+             return c.SetStreamOption(kAllStreams, kStreamOptionTransportUpdated, v, 4);
+         }},
         {ZeqSessionOption_EnableMSync, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableMSync(Flag(v)); }},
         {ZeqSessionOption_DisableResponseMSync, 1, true, K::Flag, "bDisable", R::Stack, N::Error, L::Always, false,
@@ -205,19 +250,19 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableSendingCSRC(Flag(v)); }},
         {ZeqSessionOption_Enable_FEC, 1, true, K::Flag, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableFEC(Flag(v)); }},
-        {ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, K::Byte, "value", R::Ok, N::Error,
-         L::Always, false, nullptr,
+        {ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always,
+         false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionRTXLongDelay, v, 1); }},
-        {ZeqSessionOption_UseOneSendingSSRC, 1, true, K::Flag, "bEnable", R::AsStack, N::Ok, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.UseOneSendingSSRC(Flag(v)); }},
+        {ZeqSessionOption_UseOneSendingSSRC, 1, true, K::Flag, "bEnable", R::AsStack, N::Ok, L::Always, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.UseOneSendingSSRC(Flag(v)); }},
         {ZeqSessionOption_EnableBandwidthRollback, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableBandwidthRollback(Flag(v)); }},
         {ZeqSessionOption_SetUseEpoch, 8, true, K::U64, "epoch", R::Stack, N::Ok, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetUseEpoch(Read<uint64_t>(v)); }},
         {ZeqSessionOption_PurgeKeyBefore, 8, true, K::U64, "epoch", R::Stack, N::Ok, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.PurgeKeyBefore(Read<uint64_t>(v)); }},
-        {ZeqSessionOption_Enable_FECForRTX, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableFECForRTX(Flag(v)); }},
+        {ZeqSessionOption_Enable_FECForRTX, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.EnableFECForRTX(Flag(v)); }},
         {ZeqSessionOption_Enable_RTXForFEC, 1, true, K::Flag, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableRTXForFEC(Flag(v)); }},
         {ZeqSessionOption_Transport_Reconnected, 1, false, K::Byte, "bReconnected", R::Stack, N::Error, L::Always,
@@ -232,10 +277,10 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableRtpPaddingToProbe(Flag(v)); }},
         {ZeqSessionOption_EnableAudioDynamicFec, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, true,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableAudioDynamicFec(v[0]); }},
-        {ZeqSessionOption_EnablePeloFreshAPI, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.EnablePeloFreshAPI(v[0]); }},
-        {ZeqSessionOption_CleanOverlappedStreams, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always,
-         false, nullptr, [](S&, C& c, const uint8_t* v) { return c.CleanOverlappedStreams(Flag(v)); }},
+        {ZeqSessionOption_EnablePeloFreshAPI, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.EnablePeloFreshAPI(v[0]); }},
+        {ZeqSessionOption_CleanOverlappedStreams, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always, false,
+         nullptr, [](S&, C& c, const uint8_t* v) { return c.CleanOverlappedStreams(Flag(v)); }},
         {ZeqSessionOption_UsingHexel, 1, true, K::Flag, "bEnable", R::AsStack, N::ErrorNoLine, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetUsingHexel(Flag(v)); }},
         {ZeqSessionOption_Enable_RTX, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always, false, nullptr,
@@ -335,8 +380,9 @@ ZEQRESULT CZeqMediaSession::SetPlainOption(const OptionRow& row, const uint8_t* 
         }
     } else if (row.call) {
         const int32_t answer = row.call(*this, *m_pRTPSessionClient, value);
-        result = row.result == ResultRule::Ok ? ZEQ_S_OK : row.result == ResultRule::Stack ? (answer ? ZEQ_E_FAIL : 0)
-                                                                                             : answer;
+        result = row.result == ResultRule::Ok      ? ZEQ_S_OK
+                 : row.result == ResultRule::Stack ? (answer ? ZEQ_E_FAIL : 0)
+                                                   : answer;
         if (result != ZEQ_S_OK && row.line != LineRule::Never) {
             ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::SetOption, " << NameOf(row.option) << logged
                                                                  << ", m_eSessionType = " << m_eSessionType
@@ -398,7 +444,7 @@ ZEQRESULT CZeqMediaSession::SetRecordOption(ZeqSessionOption eOption, const uint
         ZeqSessionOption option;
         uint32_t size;
         bool atLeast;
-        bool needsClient;   // checked here, after the size, with the "can't find RTP session" line
+        bool needsClient; // checked here, after the size, with the "can't find RTP session" line
     };
     static const Rule rules[] = {
         {ZeqSessionOption_EnableQOS, sizeof(ZeqQosConfig), false, false},
@@ -510,8 +556,8 @@ ZEQRESULT CZeqMediaSession::SetPauseQos(const uint8_t* value)
 {
     const auto config = Read<ZeqQosPauseConfig>(value);
     const bool receiverBased = config.uQosMode == 2;
-    const int32_t answer = config.bPauseQoS ? m_pRTPSessionClient->PauseQoS(receiverBased)
-                                            : m_pRTPSessionClient->ResumeQoS(receiverBased);
+    const int32_t answer =
+        config.bPauseQoS ? m_pRTPSessionClient->PauseQoS(receiverBased) : m_pRTPSessionClient->ResumeQoS(receiverBased);
     const ZEQRESULT result = StackResult(ZeqSessionOption_PauseQOS, answer);
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PauseQOS, bPauseQoS = "
                         << config.bPauseQoS << ", receiverBased = " << receiverBased
@@ -572,8 +618,8 @@ ZEQRESULT CZeqMediaSession::SetRTPExtension(const uint8_t* value, bool withDirec
         if (!m_pRTPSessionClient)
             return NoClient("SetOption", option);
     }
-    const ZEQRESULT result = StackResult(
-        option, m_pRTPSessionClient->AddRTPExtension(extension.sExtURI, extension.uExtID, direction));
+    const ZEQRESULT result =
+        StackResult(option, m_pRTPSessionClient->AddRTPExtension(extension.sExtURI, extension.uExtID, direction));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, "
                         << NameOf(option) << ", sExtURI = " << (extension.sExtURI ? extension.sExtURI : "")
                         << ", uExtID = " << extension.uExtID << ", uDir = " << direction
@@ -617,10 +663,9 @@ ZEQRESULT CZeqMediaSession::SetCodecPayloadTypeList(const uint8_t* value)
     static_assert(sizeof(ZeqCodecPayloadTypeMapEx) == sizeof(velo::VELOCodecPayloadType),
                   "the list's entries are the stack's entries");
     const auto count = static_cast<uint8_t>(list.size());
-    const ZEQRESULT result = StackResult(
-        ZeqSessionOption_CodecPayloadTypeMap_Vid,
-        m_pRTPSessionClient->SetCodecPayloadTypeList(
-            reinterpret_cast<const velo::VELOCodecPayloadType*>(list.data()), count));
+    const ZEQRESULT result = StackResult(ZeqSessionOption_CodecPayloadTypeMap_Vid,
+                                         m_pRTPSessionClient->SetCodecPayloadTypeList(
+                                             reinterpret_cast<const velo::VELOCodecPayloadType*>(list.data()), count));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_CodecPayloadTypeMap_Vid, count = "
                         << count << ", m_eSessionType = " << m_eSessionType << ", result = " << result << self(this));
     return result;
@@ -647,8 +692,8 @@ ZEQRESULT CZeqMediaSession::SetSecurityConfiguration(const uint8_t* value)
     record.bOnlyCryptRTP = config.bOnlyCryptRTP;
     record.uValue44 = config.uValue44;
     const uint32_t direction = config.eSecurityDirection == 0 ? 0 : 1;
-    const ZEQRESULT result = StackResult(ZeqSessionOption_SecurityConfiguration,
-                                         m_pRTPSessionClient->SetSecurityConfiguration(direction, &record));
+    const ZEQRESULT result = StackResult(
+        ZeqSessionOption_SecurityConfiguration, m_pRTPSessionClient->SetSecurityConfiguration(direction, &record));
     // Pointers and lengths only: key bytes never reach a trace line.
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_SecurityConfiguration, eSecurityDirection = "
                         << config.eSecurityDirection << ", eCryptoSuiteType = " << config.eCryptoSuiteType
@@ -667,8 +712,8 @@ ZEQRESULT CZeqMediaSession::SetPeloRtxInfo(const uint8_t* value)
     record.uPayloadType = info.payloadType;
     record.uSrtpRTXOrder = info.srtpRTXOrder;
     record.uMaxBufTimeInMs = info.maxBufTimeInMs;
-    const ZEQRESULT result = StackResult(ZeqSessionOption_PeloRtxInfo,
-                                         m_pRTPSessionClient->SetPeloRtxInfo(&record, info.eStreamDirection));
+    const ZEQRESULT result =
+        StackResult(ZeqSessionOption_PeloRtxInfo, m_pRTPSessionClient->SetPeloRtxInfo(&record, info.eStreamDirection));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_PeloRtxInfo, version = "
                         << info.version << ", payloadType = " << info.payloadType
                         << ", srtpRTXOrder = " << info.srtpRTXOrder << ", maxBufTimeInMs = " << info.maxBufTimeInMs
@@ -680,8 +725,8 @@ ZEQRESULT CZeqMediaSession::SetPeloRtxInfo(const uint8_t* value)
 ZEQRESULT CZeqMediaSession::SetRTCPXR(const uint8_t* value)
 {
     const auto config = Read<ZeqRTCPXRConfig>(value);
-    const velo::VELORTCPXRConfig record{static_cast<uint8_t>(config.rcvr_rtt & 1),
-                                        static_cast<uint8_t>(config.voip_metrics & 1)};
+    const velo::VELORTCPXRConfig record{
+        static_cast<uint8_t>(config.rcvr_rtt & 1), static_cast<uint8_t>(config.voip_metrics & 1)};
     const ZEQRESULT result = StackResult(ZeqSessionOption_EnableRTCPXR, m_pRTPSessionClient->EnableRTCPXR(&record));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_EnableRTCPXR, rcvr_rtt = "
                         << record.bReceiverRtt << ", voip_metrics = " << record.bVoipMetrics
@@ -719,8 +764,8 @@ ZEQRESULT CZeqMediaSession::SetEpochKey(const uint8_t* value)
     std::memcpy(&key, value, kZeqEpochKeyBytesRead);
     const ZEQRESULT result =
         StackResult(ZeqSessionOption_UpdateEpochKey,
-                    m_pRTPSessionClient->UpdateEpochKey(key.epochId, key.pKey, key.uKeyLength, (key.uFlag & 1) != 0,
-                                                        key.uValue24, key.uValue28));
+                    m_pRTPSessionClient->UpdateEpochKey(
+                        key.epochId, key.pKey, key.uKeyLength, (key.uFlag & 1) != 0, key.uValue24, key.uValue28));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_UpdateEpochKey, epochId = "
                         << key.epochId << ", m_eSessionType = " << m_eSessionType << ", result = " << result
                         << self(this));
@@ -759,8 +804,8 @@ ZEQRESULT CZeqMediaSession::SetSessionParameter(const uint8_t* value)
         return ZEQ_S_OK;
     ZeqRTPSessionParameter parameter{};
     std::memcpy(&parameter, value, kZeqRTPSessionParameterBytesRead);
-    (void)m_pRTPSessionClient->SetRTPSessionParameter(parameter.uSelector == 1 ? 2 : 0, parameter.uValue,
-                                                      parameter.uValue16);
+    (void)m_pRTPSessionClient->SetRTPSessionParameter(
+        parameter.uSelector == 1 ? 2 : 0, parameter.uValue, parameter.uValue16);
     return ZEQ_S_OK;
 }
 

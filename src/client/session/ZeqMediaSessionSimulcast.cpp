@@ -325,8 +325,8 @@ ZEQRESULT CZeqMediaSession::RegisterPolicyId(uint8_t policyId, ZeqSCRRequestPoli
     velo::IRTPSimulcast* simulcast = SimulcastOrLog("RegisterPolicyId");
     if (!simulcast)
         return ZEQ_E_POINTER;
-    return StackAnswer(simulcast->RegisterPolicyId(policyId, StackPolicyOf(static_cast<uint32_t>(type)), value,
-                                                   static_cast<uint32_t>(direction)));
+    return StackAnswer(simulcast->RegisterPolicyId(
+        policyId, StackPolicyOf(static_cast<uint32_t>(type)), value, static_cast<uint32_t>(direction)));
 }
 
 ZEQRESULT CZeqMediaSession::SetMaxSubsessionChannels(uint8_t count, eStreamDirection direction)
@@ -443,8 +443,8 @@ int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest* requ
     const ZEQRESULT result = NotifyObservers<IZeqSimulcastResponseObserver>(
         "CZeqMediaSession::OnSubscribe", [&](IZeqSimulcastResponseObserver* observer) {
             std::vector<ZeqSimulcastRequest> records;
-            if (!Allocated("CZeqMediaSession::OnSubscribe", this,
-                           [&] { records.assign(count, ZeqSimulcastRequest{}); })) {
+            if (!Allocated(
+                    "CZeqMediaSession::OnSubscribe", this, [&] { records.assign(count, ZeqSimulcastRequest{}); })) {
                 built = ZEQ_E_OUTOFMEMORY;
                 return;
             }

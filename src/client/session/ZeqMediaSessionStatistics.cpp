@@ -61,8 +61,8 @@ void FillStreamFigures(const velo::VELOStreamStatistics& in, _tagZeqTrackStatist
     out.uJitter = in.uJitter;
     out.uRoundTripTime = in.uRoundTripTime;
     out.uBitRate = in.uBitRate;
-    out.uByteStringLength = std::min<uint32_t>({in.uByteStringLength, kMaxByteString,
-                                                velo::VELOStreamStatistics::kMaxByteString});
+    out.uByteStringLength =
+        std::min<uint32_t>({in.uByteStringLength, kMaxByteString, velo::VELOStreamStatistics::kMaxByteString});
     std::memcpy(out.aByteString, in.aByteString, out.uByteStringLength);
 }
 
@@ -100,8 +100,8 @@ ZEQRESULT CZeqMediaSession::TurnOnRTPHeaderExtensions(ZeqRTPHeaderExtType* types
     velo::RTPHeaderExtType stackTypes[UINT8_MAX];
     for (uint8_t i = 0; types && i < count; ++i)
         stackTypes[i] = static_cast<velo::RTPHeaderExtType>(types[i]);
-    const int32_t result = m_pRTPSessionClient->TurnOnRTPHeaderExtensions(RTPSessionTypeOf(m_eSessionType),
-                                                                         types ? stackTypes : nullptr, count);
+    const int32_t result = m_pRTPSessionClient->TurnOnRTPHeaderExtensions(
+        RTPSessionTypeOf(m_eSessionType), types ? stackTypes : nullptr, count);
     return ExtensionResult(result, "CZeqMediaSession::TurnOnRTPHeaderExtensions success, m_eSessionType = ",
                            "CZeqMediaSession::TurnOnRTPHeaderExtensions fail, m_eSessionType = ", m_eSessionType, this);
 }
@@ -246,18 +246,18 @@ ZEQRESULT CZeqMediaSession::CollectNetStatistics(_tagZeqTrackStatistics* statist
 
 ZEQRESULT CZeqMediaSession::GetLocalNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count, bool flag)
 {
-    return CollectNetStatistics(statistics, count, false,
-                                [&](velo::VELOStreamStatistics* records, uint32_t& filled, uint32_t) {
-                                    return m_pRTPSessionClient->GetLocalNetStatistics(records, filled, flag);
-                                });
+    return CollectNetStatistics(
+        statistics, count, false, [&](velo::VELOStreamStatistics* records, uint32_t& filled, uint32_t) {
+            return m_pRTPSessionClient->GetLocalNetStatistics(records, filled, flag);
+        });
 }
 
 ZEQRESULT CZeqMediaSession::GetActiveNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count)
 {
-    return CollectNetStatistics(statistics, count, true,
-                                [&](velo::VELOStreamStatistics* records, uint32_t& filled, uint32_t room) {
-                                    return m_pRTPSessionClient->GetActiveNetStatistics(records, filled, room);
-                                });
+    return CollectNetStatistics(
+        statistics, count, true, [&](velo::VELOStreamStatistics* records, uint32_t& filled, uint32_t room) {
+            return m_pRTPSessionClient->GetActiveNetStatistics(records, filled, room);
+        });
 }
 
 ZEQRESULT CZeqMediaSession::GetE2EDStatistics(void* streamRecord, _tagEnd2EndDetailStatistics* statistics)
@@ -267,8 +267,7 @@ ZEQRESULT CZeqMediaSession::GetE2EDStatistics(void* streamRecord, _tagEnd2EndDet
     statistics->uValue = 0;
     statistics->uNodeNum = 0;
     const auto& record = *static_cast<const velo::VELOStreamStatistics*>(streamRecord);
-    const uint32_t nodes =
-        std::min<uint32_t>({record.uNodeCount, kMaxNodes, velo::VELOStreamStatistics::kMaxNodes});
+    const uint32_t nodes = std::min<uint32_t>({record.uNodeCount, kMaxNodes, velo::VELOStreamStatistics::kMaxNodes});
     const bool log = g_e2edCalls.fetch_add(1, std::memory_order_relaxed) % kE2EDLogPeriod == 0;
     std::string detail = log ? "[" : "";
     for (uint32_t i = 0; i < nodes; ++i) {

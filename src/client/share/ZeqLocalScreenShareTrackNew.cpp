@@ -26,8 +26,8 @@ CZeqLocalScreenShareTrackNew::CZeqLocalScreenShareTrackNew()
 
 CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew begin,"
-                          << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew begin," << TrackCid{m_uCallId}
+                                                                                               << self(this));
     (void)UnInit();
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::~CZeqLocalScreenShareTrackNew end");
 }
@@ -76,8 +76,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_CreateScreenCapturer()
     // forgets the track before it goes, so that none of its threads can
     // reach the track afterwards.
     (void)_DestroyScreenCapturer();
-    IZeqScreenCaptureEngine* const engine = m_bExternalCapturer ? ZeqCreateScreenExternalCaptureEngine(this)
-                                                                : ZeqCreateScreenCaptureEngine(this);
+    IZeqScreenCaptureEngine* const engine =
+        m_bExternalCapturer ? ZeqCreateScreenExternalCaptureEngine(this) : ZeqCreateScreenCaptureEngine(this);
     if (!engine) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::CreateScreenCapturer, create fail" << self(this));
         return ZEQ_E_OUTOFMEMORY;

@@ -225,7 +225,7 @@ protected:
     // zero, one reference for the caller; null when none is needed or none
     // can be made.
     [[nodiscard]] kodo::IVyrVideoSample* CropIVyrVideoSample2Landscape(kodo::IVyrVideoSample* sample, int32_t width,
-                                                                      int32_t height);
+                                                                       int32_t height);
     // Bytes per pixel of the packed types 7 to 18; 0 for any other.
     [[nodiscard]] static uint32_t _GetOnePointBytes(ZeqVideoRawType type);
     // The two configuration callbacks.
@@ -469,10 +469,8 @@ protected:
     // Why a performance step or check may not run now; false with its trace.
     [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed);
     [[nodiscard]] bool _DisableAV1ForDpc();
-    [[nodiscard]] int32_t _NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture,
-                                                int32_t fpsFromStat);
-    [[nodiscard]] int32_t _NewShareDpcTextStep(uint32_t status, bool up, int32_t fpsFromCapture,
-                                               int32_t fpsFromStat);
+    [[nodiscard]] int32_t _NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
+    [[nodiscard]] int32_t _NewShareDpcTextStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
 
 private:
     [[nodiscard]] bool ShareReadValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);

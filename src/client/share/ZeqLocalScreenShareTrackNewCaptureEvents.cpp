@@ -39,7 +39,7 @@ IZeqScreenCaptureEngine* CZeqLocalScreenShareTrackNew::SelfNotifier()
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureStatusChanged(IZeqScreenCaptureEngine* engine,
-                                                              ZeqExternalCapturerStatus status)
+                                                               ZeqExternalCapturerStatus status)
 {
     {
         CRkMutexGuard guard(m_captureEventLock);
@@ -56,7 +56,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureDisplaySizeChanged(IZeqScreenCa
     _UpdateEncodeControlSourceInfo(size.width, size.height, m_nFPSMax.load());
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCaptureDisplaySizeChanged",
-        [engine, &size](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCaptureDisplaySizeChanged(engine, size); });
+        [engine, &size](IZeqScreenCaptureEngineEventObserver* o) {
+            (void)o->OnCaptureDisplaySizeChanged(engine, size);
+        });
 }
 
 // Errors are the local video track's: only the code travels.
@@ -68,15 +70,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnError(IZeqScreenCaptureEngine*, ZEQRES
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturePositionChanged(IZeqScreenCaptureEngine* engine, int32_t x, int32_t y,
-                                                                int32_t width, int32_t height)
+                                                                 int32_t width, int32_t height)
 {
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
-        "CZeqLocalScreenShareTrackNew::OnCapturePositionChanged",
-        [=](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCapturePositionChanged(engine, x, y, width, height); });
+        "CZeqLocalScreenShareTrackNew::OnCapturePositionChanged", [=](IZeqScreenCaptureEngineEventObserver* o) {
+            (void)o->OnCapturePositionChanged(engine, x, y, width, height);
+        });
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged(IZeqScreenCaptureEngine* engine, int64_t* windows,
-                                                               uint32_t count)
+                                                                uint32_t count)
 {
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged",
@@ -84,7 +87,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged(IZeqScreenCaptur
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqScreenCaptureEngine* engine, ZeqShareCaptureEvent event,
-                                                      int32_t data, void* detail)
+                                                       int32_t data, void* detail)
 {
     if (static_cast<int32_t>(event) == kCaptureEventUiState) {
         CRkMutexGuard guard(m_captureEventLock);
@@ -113,7 +116,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateCaptureContentAutoDetectionStatus()
     if (!m_bEnableAutoContentTypeDetect.load() || !channel)
         return;
     ZEQ_TRACE_INFO_LINE("_UpdateCaptureContentAutoDetectionStatus status = " << m_eCaptureStatus << " uiEvent = "
-                                                                              << m_uCaptureUiEvent << self(this));
+                                                                             << m_uCaptureUiEvent << self(this));
     int64_t off = 0;
     if (m_eCaptureStatus == kCapturerPaused) {
         (void)channel->SetParams(kContentDetectionStatusParam, off, nullptr, 0);

@@ -54,8 +54,8 @@ int32_t CZeqLocalScreenShareTrackNew::OnVideoContentTypeChanged(int32_t type, ui
     const ZeqContentType detected = type == ZeqContentType_Video ? ZeqContentType_Video : ZeqContentType_Text;
     if (m_bEnableAutoContentMiddleState.load())
         return _VideoContentTypeChangedByMiddleState(detected);
-    return _VideoContentTypeChangedNoMiddleState(detected, detectionTimeMs,
-                                                 static_cast<ZeqShareContentDetectedMethod>(method));
+    return _VideoContentTypeChangedNoMiddleState(
+        detected, detectionTimeMs, static_cast<ZeqShareContentDetectedMethod>(method));
 }
 
 int32_t CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedByMiddleState(ZeqContentType eType)
@@ -89,13 +89,13 @@ int32_t CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedByMiddleState(ZeqC
 }
 
 int32_t CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState(ZeqContentType eType,
-                                                                           uint64_t detectionTimeMs,
-                                                                           ZeqShareContentDetectedMethod eMethod)
+                                                                            uint64_t detectionTimeMs,
+                                                                            ZeqShareContentDetectedMethod eMethod)
 {
     if (eType == m_eZeqContentType.load())
         return 0;
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO,
-                   "CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState type = " << AsInt(eType));
+    ZEQ_SHARE_LINE(
+        ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState type = " << AsInt(eType));
     _UpdateZeqContentType(eType, false);
     _switchCapturerPolicy(eType);
     _UpdateShareOverVideoPipeline(eType == ZeqContentType_Video);
@@ -195,8 +195,8 @@ void CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred(ZeqContentType
                                            << static_cast<int>(detect) << ", type = " << AsInt(eType));
         return;
     }
-    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO,
-                        "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred type = " << AsInt(eType));
+    ZEQ_SHARE_MILESTONE(
+        ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred type = " << AsInt(eType));
     if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
         int64_t value = eType;
         (void)channel->SetParams(kContentTypePreferredParam, value, nullptr, 0);
@@ -207,7 +207,8 @@ void CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig(const zeqStore:
 {
     const uint64_t value = event.value.ToUint64();
     _UpdateZeqContentTypePreferred(value != 0 ? ZeqContentType_Video : ZeqContentType_Unknown);
-    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " << value);
+    ZEQ_SHARE_MILESTONE(
+        ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::OnPresenterOverlayStateConfig, value = " << value);
 }
 
 } // namespace zeq

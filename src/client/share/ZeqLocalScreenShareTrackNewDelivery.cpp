@@ -105,8 +105,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_DeliverImage(kodo::IVyrVideoSample* sam
             m_uSourceResolution.store(key);
             uint32_t resolution = key;
             int64_t none = 0;
-            if (channel->SetParams(kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO, none, &resolution, sizeof resolution) ==
-                0) {
+            if (channel->SetParams(kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO, none, &resolution, sizeof resolution) == 0) {
                 _UpdateMaxFrameSizeFpsToCapture(false, true);
                 ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::VYR_SOURCE_CAPTURER_SOURCE_INFO w="
                                                    << keyWidth << ",h=" << keyHeight << ",resolution="
@@ -134,7 +133,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_DeliverImage(kodo::IVyrVideoSample* sam
 
 // Never cuts: the picture is only centred in a larger frame.
 kodo::IVyrVideoSample* CZeqLocalScreenShareTrackNew::CropIVyrVideoSample2Landscape(kodo::IVyrVideoSample* sample,
-                                                                                    int32_t width, int32_t height)
+                                                                                   int32_t width, int32_t height)
 {
     if (!sample || width < 1 || height < 1)
         return nullptr;

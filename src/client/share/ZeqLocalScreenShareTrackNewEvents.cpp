@@ -22,7 +22,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SendEvent(ZeqTrackEvent event, void* pVa
         // only a record of the right size is read.
         if (pValue && uSize == sizeof(ZeqTrackUpLinkStat)) {
             uint32_t evaluated = 0;
-            std::memcpy(&evaluated, static_cast<const uint8_t*>(pValue) + offsetof(ZeqTrackUpLinkStat, dwEvaluateBandwidth),
+            std::memcpy(&evaluated,
+                        static_cast<const uint8_t*>(pValue) + offsetof(ZeqTrackUpLinkStat, dwEvaluateBandwidth),
                         sizeof evaluated);
             m_uUplinkStatValue.store(evaluated, std::memory_order_relaxed);
         }

@@ -22,8 +22,8 @@ constexpr uint32_t kErrorCaptureSizeTooSmall = 0x46034109u;
 // A camera's 64-bit side as the 32-bit height option takes it.
 int32_t SideOf(int64_t side)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(side, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(side, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -41,9 +41,10 @@ int32_t CZeqLocalScreenShareTrackNew::OnSourceParameterChanged(unsigned long cha
     switch (kind) {
     case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE:
         (void)SendLayer::OnSourceParameterChanged(channel, kind, value);
-        ZEQ_SHARE_LINE(ZEQ_TRACE_INFO,
-                       "CZeqLocalScreenShareTrackNew::OnSourceParameterChanged VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE value="
-                           << value);
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_INFO,
+            "CZeqLocalScreenShareTrackNew::OnSourceParameterChanged VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE value="
+                << value);
         return ZEQ_S_OK;
     case kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS:
         (void)SendLayer::OnSourceParameterChanged(channel, kind, value);
@@ -79,9 +80,8 @@ void CZeqLocalScreenShareTrackNew::OnEncodeDimensionsChanged(int32_t width, int3
 int32_t CZeqLocalScreenShareTrackNew::OnCaptureParameterChanged(kodo::VyrCameraCapability capability)
 {
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::OnCaptureParameterChanged, eVideoType="
-                                       << capability.eVideoType << ",iWidth=" << capability.iWidth
-                                       << ",iHeight=" << capability.iHeight
-                                       << ",fMinFrameRate=" << capability.fMinFrameRate
+                                       << capability.eVideoType << ",iWidth=" << capability.iWidth << ",iHeight="
+                                       << capability.iHeight << ",fMinFrameRate=" << capability.fMinFrameRate
                                        << ",fMaxFrameRate=" << capability.fMaxFrameRate);
     if (capability.iHeight == 0)
         return ZEQ_S_OK;
@@ -118,10 +118,7 @@ int32_t CZeqLocalScreenShareTrackNew::OnNotifyAV1RGBEncoding(bool bRGBEncoding)
     return ZEQ_S_OK;
 }
 
-int32_t CZeqLocalScreenShareTrackNew::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long)
-{
-    return ZEQ_S_OK;
-}
+int32_t CZeqLocalScreenShareTrackNew::OnNotifyVideoEncoderBitrateInfo(unsigned long, unsigned long) { return ZEQ_S_OK; }
 
 int32_t CZeqLocalScreenShareTrackNew::OnNotifyIDRInfo(unsigned long, unsigned long, int) { return ZEQ_S_OK; }
 

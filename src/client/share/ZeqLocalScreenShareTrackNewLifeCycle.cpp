@@ -40,8 +40,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::Init(uint32_t callId)
     const ZEQRESULT created = _CreateScreenCapturer();
     if (created != ZEQ_S_OK) {
         m_eState = ZeqTrackState_Error;
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Init, create screen capturer fail, result = "
-                             << created << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqLocalScreenShareTrackNew::Init, create screen capturer fail, result = " << created << self(this));
         return created;
     }
     if (!m_pObserverManager) {
@@ -125,8 +125,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
         }
     }
     (void)AttachAllRenders();
-    (void)OnCaptureEvent(SelfNotifier(), kCaptureEventContentType, static_cast<int32_t>(m_eZeqContentType.load()),
-                         nullptr);
+    (void)OnCaptureEvent(
+        SelfNotifier(), kCaptureEventContentType, static_cast<int32_t>(m_eZeqContentType.load()), nullptr);
     return ZEQ_S_OK;
 }
 

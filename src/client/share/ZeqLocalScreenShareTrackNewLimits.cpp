@@ -23,7 +23,6 @@ constexpr const char* kMaxHeightOption =
     "CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption_MaxScreenCaptureDownSampleMaxHeight)";
 constexpr int32_t kDetectionMiddleState = 1;
 
-
 // A parameter whose data is `size` bytes of `data`, value 0; the result is
 // not used.
 void SetParamData(kodo::IVyrVideoSourceChannel* channel, int32_t param, const void* data, uint32_t size)
@@ -48,9 +47,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetDownSampleHeight(ZeqTrackOption optio
     }
     int32_t height = 0;
     std::memcpy(&height, pValue, sizeof height);
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, where << (minimum ? ", nSourceDownSampleMinHeight = "
-                                                     : ", nSourceDownSampleMaxHeight = ")
-                                         << height);
+    ZEQ_SHARE_LINE(
+        ZEQ_TRACE_INFO,
+        where << (minimum ? ", nSourceDownSampleMinHeight = " : ", nSourceDownSampleMaxHeight = ") << height);
     (minimum ? m_nSourceDownSampleMinHeight : m_nSourceDownSampleMaxHeight).store(height, std::memory_order_relaxed);
     if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && height > 0)
         SetParamData(channel, minimum ? kodo::VYR_DOWNSAMPLE_MIN_HEIGHT : kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, &height,
@@ -114,8 +113,8 @@ void CZeqLocalScreenShareTrackNew::ApplyNormalLimits(bool bSize, bool bFps)
     const int32_t sourceHeight = m_nSourceHeight.load();
     if (sourceHeight <= 0 || sourceWidth <= 0) {
         ZEQ_TRACE_WARNING_LINE("_UpdateMaxFrameSizeFpsToCapture m_nSourceHeight="
-                               << sourceHeight << ",m_nSourceWidth=" << sourceWidth
-                               << ",m_nFPSMax=" << m_nFPSMax.load() << ",[ScreenShare]");
+                               << sourceHeight << ",m_nSourceWidth=" << sourceWidth << ",m_nFPSMax=" << m_nFPSMax.load()
+                               << ",[ScreenShare]");
         return;
     }
     _tagShareSourceInfoQuery query{GetSourceType(), 0, 0, 0.0f};
@@ -136,11 +135,12 @@ void CZeqLocalScreenShareTrackNew::ApplyNormalLimits(bool bSize, bool bFps)
     if (!_isScreenCapturer() || !engine)
         return;
     if (bSize && !_IsDisableCaptureDownsample()) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_DETAIL,
-                       "CZeqLocalScreenShareTrackNew::_UpdateMaxFrameSizeFpsToCapture CaptureSize>>EncodeControl Require"
-                           << ",w=" << query.width << ",h=" << query.height);
-        (void)engine->SetCaptureMaxFrameSize(static_cast<uint32_t>(m_nCaptureRequireW.load()),
-                                             static_cast<uint32_t>(m_nCaptureRequireH.load()));
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_DETAIL,
+            "CZeqLocalScreenShareTrackNew::_UpdateMaxFrameSizeFpsToCapture CaptureSize>>EncodeControl Require"
+                << ",w=" << query.width << ",h=" << query.height);
+        (void)engine->SetCaptureMaxFrameSize(
+            static_cast<uint32_t>(m_nCaptureRequireW.load()), static_cast<uint32_t>(m_nCaptureRequireH.load()));
     }
     if (!bFps)
         return;
@@ -164,8 +164,8 @@ bool CZeqLocalScreenShareTrackNew::_IsDisableCaptureDownsample()
 int32_t CZeqLocalScreenShareTrackNew::_UpdateSetCaptureFps(int32_t fps)
 {
     const int32_t cap = m_nNormalShareCaptureMaxFps.load();
-    if (m_bEnableAutoContentTypeDetect.load() && fps > 0 && cap > 0 && m_eZeqContentType.load() == ZeqContentType_Text &&
-        m_shareAutoDetectionState.load() != kDetectionMiddleState)
+    if (m_bEnableAutoContentTypeDetect.load() && fps > 0 && cap > 0 &&
+        m_eZeqContentType.load() == ZeqContentType_Text && m_shareAutoDetectionState.load() != kDetectionMiddleState)
         return std::min(fps, cap);
     return fps;
 }

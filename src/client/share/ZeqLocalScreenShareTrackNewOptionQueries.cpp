@@ -150,8 +150,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetMultiStreamSubscribe(void* pValue, ui
         return SendLayer::GetOption(ZeqTrackOption_VideoMultiStreamSubscribe, pValue, uSize);
     constexpr const char* kName = "ZeqTrackOption_VideoMultiStreamSubscribe";
     if (uSize != sizeof(_tagVideoSubscribeMultiStream)) {
-        ZEQ_TRACE_ERROR_LINE(Prefix(kName) << ", Invalid argument, uSize = " << sizeof(_tagVideoSubscribeMultiStream)
-                                           << self(this));
+        ZEQ_TRACE_ERROR_LINE(Prefix(kName)
+                             << ", Invalid argument, uSize = " << sizeof(_tagVideoSubscribeMultiStream) << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!pValue) {
@@ -166,8 +166,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetMultiStreamSubscribe(void* pValue, ui
     answer.uNumbStreams = 1;
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName) << ", uNumStreams=1");
     if (stEncCapability.nNumVids > kZeqMaxCapabilityVids)
-        ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, Prefix(kName) << ", nNumVids=" << stEncCapability.nNumVids
-                                                        << " is more than " << kZeqMaxCapabilityVids);
+        ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, Prefix(kName) << ", nNumVids=" << stEncCapability.nNumVids << " is more than "
+                                                        << kZeqMaxCapabilityVids);
     _tagVideoEncoderCapability& entry = answer.stStreams[0];
     CopyCapability(entry, stEncCapability, true);
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName) << ", MaxMBPS=" << entry.MaxMBPS << ", MaxFS=" << entry.MaxFS

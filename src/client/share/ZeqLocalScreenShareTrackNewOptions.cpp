@@ -36,9 +36,7 @@ using share_values::ValueOf;
 
 [[nodiscard]] std::string Prefix(const char* name) { return OptionPrefix(name); }
 
-
 [[nodiscard]] bool FlagOf(const void* pValue) { return *static_cast<const uint8_t*>(pValue) != 0; }
-
 
 } // namespace
 
@@ -123,10 +121,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetEncodeConfiguration(void* pValue, uin
     if (!ShareOptionValid(kName, pValue, uSize, sizeof(_tagVideoEncodeConfiguration)))
         return ZEQ_E_INVALIDARG;
     const auto config = ValueOf<_tagVideoEncodeConfiguration>(pValue);
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName) << ", video encode configuration changed to: maxWidth="
-                                                 << config.iMaxWidth << ",maxHeight=" << config.iMaxHeight
-                                                 << ",maxFPS=" << config.iMaxFrameRate
-                                                 << ",spacialLayer=" << config.iMaxSpacialLayer);
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName)
+                                       << ", video encode configuration changed to: maxWidth=" << config.iMaxWidth
+                                       << ",maxHeight=" << config.iMaxHeight << ",maxFPS=" << config.iMaxFrameRate
+                                       << ",spacialLayer=" << config.iMaxSpacialLayer);
     kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
     if (!channel)
         return MissingChannel(kName);
@@ -194,17 +192,15 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
     for (uint32_t i = 0; i < copied; ++i) {
         sMulStr.stStreams[i] = SubscribedStreamOf(pStreams->stStreams[i]);
         const _tagVideoEncoderCapability& to = sMulStr.stStreams[i];
-        ZEQ_TRACE_INFO_LINE(kWhere << " Index = " << i << ", MaxBitRate = " << to.MaxBitRate << ", MaxFPS = "
-                                   << to.MaxFPS << ", MaxFS = " << to.MaxFS << ", MaxMBPS = " << to.MaxMBPS
-                                   << ", MaxDPB = " << to.MaxDPB << ", MaxNalUnitSize = " << to.MaxNalUnitSize
-                                   << ", ProfileLevelID = " << to.ProfileLevelID
-                                   << ", bMAvatar = " << int{to.bMAvatar} << ", nNumVids = " << to.nNumVids
-                                   << ", MaxWidth = " << to.uMaxWidth << ", MaxHeight = " << to.uMaxHeight
-                                   << ", MaxNumRef = " << int{to.uMaxNumRef} << ", uTier = " << int{to.uTier}
-                                   << ", uProfile = " << to.uProfile << ", uLevel = " << int{to.uLevel}
-                                   << ", maxHSize = " << to.maxHSize << ", maxVSize = " << to.maxVSize
-                                   << ", maxPicSize = " << to.maxPicSize
-                                   << ", maxDecodeRate = " << to.maxDecodeRate << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            kWhere << " Index = " << i << ", MaxBitRate = " << to.MaxBitRate << ", MaxFPS = " << to.MaxFPS
+                   << ", MaxFS = " << to.MaxFS << ", MaxMBPS = " << to.MaxMBPS << ", MaxDPB = " << to.MaxDPB
+                   << ", MaxNalUnitSize = " << to.MaxNalUnitSize << ", ProfileLevelID = " << to.ProfileLevelID
+                   << ", bMAvatar = " << int{to.bMAvatar} << ", nNumVids = " << to.nNumVids << ", MaxWidth = "
+                   << to.uMaxWidth << ", MaxHeight = " << to.uMaxHeight << ", MaxNumRef = " << int{to.uMaxNumRef}
+                   << ", uTier = " << int{to.uTier} << ", uProfile = " << to.uProfile << ", uLevel = " << int{to.uLevel}
+                   << ", maxHSize = " << to.maxHSize << ", maxVSize = " << to.maxVSize
+                   << ", maxPicSize = " << to.maxPicSize << ", maxDecodeRate = " << to.maxDecodeRate << self(this));
     }
     int64_t value = 0;
     const int32_t ret = channel->SetParams(kodo::VYR_SUBSCRIBE_MULTI_STREAM, value, &sMulStr, sizeof sMulStr);
@@ -263,8 +259,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1Switch(ZeqTrackOption option, void
         int32_t param;
         const char* failureText;
     };
-    static const Switch kEnable = {"ZeqTrackOption_EnableAV1", "EnableAV1", kodo::VYR_VIDEO_ENABLE_AV1,
-                                   ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return "};
+    static const Switch kEnable = {
+        "ZeqTrackOption_EnableAV1", "EnableAV1", kodo::VYR_VIDEO_ENABLE_AV1,
+        ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return "};
     static const Switch kDisable = {
         "ZeqTrackOption_DisableAV1Encode", "m_bDisableAV1Encode", kodo::VYR_VIDEO_DISABLE_AV1_ENCODE,
         ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_DISABLE_AV1_ENCODE, ulValue, NULL, 0) return "};
@@ -275,8 +272,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1Switch(ZeqTrackOption option, void
     static const Switch kRGB = {
         "ZeqTrackOption_EnableAV1RGBEncoding", "EnableAV1RGBEncoding", kodo::VYR_VIDEO_ENABLE_AV1_RGB_ENCODING,
         ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1_RGB_ENCODING, ulValue, NULL, 0) return "};
-    const Switch& s = option == ZeqTrackOption_EnableAV1            ? kEnable
-                      : option == ZeqTrackOption_DisableAV1Encode   ? kDisable
+    const Switch& s = option == ZeqTrackOption_EnableAV1              ? kEnable
+                      : option == ZeqTrackOption_DisableAV1Encode     ? kDisable
                       : option == ZeqTrackOption_EnableAV1RGBEncoding ? kRGB
                                                                       : kDisableNormal;
     if (!ShareOptionValid(s.name, pValue, uSize, 1))
@@ -427,8 +424,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetContentDetection(ZeqTrackOption optio
         "ZeqTrackOption_UsingAIOCR", "m_bUsingAIOCR", kodo::VYR_VIDEO_OCR_BY_AI,
         ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_OCR_BY_AI, lUsingAIOCR, NULL, 0) return "};
     const Detection& d = option == ZeqTrackOption_EnableAutoContentTypeDetect ? kAuto
-                         : option == ZeqTrackOption_UsingAIContentDetect       ? kAI
-                                                                                : kOCR;
+                         : option == ZeqTrackOption_UsingAIContentDetect      ? kAI
+                                                                              : kOCR;
     if (!ShareOptionValid(d.name, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const bool flag = FlagOf(pValue);

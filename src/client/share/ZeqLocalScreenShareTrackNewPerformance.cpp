@@ -33,7 +33,7 @@ constexpr int32_t kVideoFpsTop = 30;
 uint32_t Saturated(uint64_t value)
 {
     return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                         : static_cast<uint32_t>(value);
+                                                        : static_cast<uint32_t>(value);
 }
 
 // The 16 x 16 macroblocks of the picture's 16:9 frame (for a picture wider
@@ -136,9 +136,8 @@ bool CZeqLocalScreenShareTrackNew::_NewShareDpcAllowed(const char* who, uint64_t
     const int32_t state = m_shareAutoDetectionState.load();
     if (elapsed < kDpcSettleMs || state == kDetectionMiddleState) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::"
-                                           << who << " not now, m_shareAutoDetectionState = " << state
-                                           << ", elapsed = " << elapsed
-                                           << ", m_contentChangePoint = " << m_contentChangePoint.load());
+                                           << who << " not now, m_shareAutoDetectionState = " << state << ", elapsed = "
+                                           << elapsed << ", m_contentChangePoint = " << m_contentChangePoint.load());
         return false;
     }
     if (!_isScreenCapturer() || !m_pScreenCapturer) {
@@ -168,7 +167,8 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint6
     if (!_NewShareDpcAllowed("OnNewShareDpcStatus", timePoint - m_contentChangePoint.load()))
         return ZEQ_S_FALSE;
     if (status == 0) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus status = 0");
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_WARNING, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus status = 0");
         return ZEQ_S_FALSE;
     }
     IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
@@ -180,12 +180,13 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint6
     const bool down = (status & kStatusCpuBusy) != 0 || ((status & kStatusLoadBusy) != 0 && loadBusy);
     const bool up = !down && (status & kStatusRoom) != 0 && (!loadBusy || (status & kStatusRoomDespiteLoad) != 0);
     if (!down && !up) {
-        ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus no step, status = "
-                                           << status << ", load = " << static_cast<int>(loadBusy));
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus no step, status = "
+                                << status << ", load = " << static_cast<int>(loadBusy));
         return ZEQ_S_FALSE;
     }
-    const auto fpsFromCapture = static_cast<int32_t>(std::min<uint32_t>(
-        engine->GetCaptureFps(), static_cast<uint32_t>(std::numeric_limits<int32_t>::max())));
+    const auto fpsFromCapture = static_cast<int32_t>(
+        std::min<uint32_t>(engine->GetCaptureFps(), static_cast<uint32_t>(std::numeric_limits<int32_t>::max())));
     const int32_t fpsFromStat = FpsFromStat(stats.fCaptureFps);
     switch (m_eZeqContentType.load()) {
     case ZeqContentType_Video:
@@ -193,8 +194,9 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint6
     case ZeqContentType_Text:
         return _NewShareDpcTextStep(status, up, fpsFromCapture, fpsFromStat);
     default:
-        ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus content type = "
-                                           << static_cast<int32_t>(m_eZeqContentType.load()));
+        ZEQ_SHARE_LINE(
+            ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus content type = "
+                                << static_cast<int32_t>(m_eZeqContentType.load()));
         return ZEQ_S_FALSE;
     }
 }
@@ -213,8 +215,10 @@ int32_t CZeqLocalScreenShareTrackNew::_NewShareDpcVideoStep(uint32_t status, boo
     (void)_SetNewShareDpcContextForVideo(rate, up, level, newFps);
     if (!up && m_bEnableAV1.load() && !m_bDisableAV1Encode) {
         if (_DisableAV1ForDpc()) {
-            ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus motion disable AV1 OK, cpu busy = "
-                                               << (status & kStatusCpuBusy));
+            ZEQ_SHARE_LINE(
+                ZEQ_TRACE_INFO,
+                "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus motion disable AV1 OK, cpu busy = "
+                    << (status & kStatusCpuBusy));
             if ((status & kStatusCpuBusy) != 0) {
                 m_newShareDpcDownActionCnt.fetch_add(1);
                 return ZEQ_S_OK;
@@ -256,8 +260,8 @@ int32_t CZeqLocalScreenShareTrackNew::_NewShareDpcTextStep(uint32_t status, bool
 
 // ---- the tables ----
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForVideo(uint32_t ttlMbs, bool bIsUpGrade,
-                                                                        int32_t& level, int32_t& fps)
+ZEQRESULT CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForVideo(uint32_t ttlMbs, bool bIsUpGrade, int32_t& level,
+                                                                       int32_t& fps)
 {
     if (ttlMbs == 0) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "_SetNewShareDpcContextForVideo ttlMbs 0 !!!");
@@ -267,9 +271,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForVideo(uint32_t 
     const bool enable1080P = m_bEnable1080P.load();
     level = enable1080P ? row.level1080P : row.level;
     fps = enable1080P ? row.fps1080P : row.fps;
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForVideo ttlMbs = "
-                                       << ttlMbs << ", bIsUpGrade = " << static_cast<int>(bIsUpGrade)
-                                       << ", level = " << level << ", fps = " << fps);
+    ZEQ_SHARE_LINE(
+        ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForVideo ttlMbs = "
+                            << ttlMbs << ", bIsUpGrade = " << static_cast<int>(bIsUpGrade) << ", level = " << level
+                            << ", fps = " << fps);
     return ZEQ_S_OK;
 }
 
@@ -361,10 +366,10 @@ bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp()
     default:
         break;
     }
-    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "[dynperformace] CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp fpsFromCapture = "
-                                       << fpsFromCapture << ", fpsSpc = " << fpsSpc << ", content type = "
-                                       << static_cast<int32_t>(m_eZeqContentType.load())
-                                       << ", canUp = " << static_cast<int>(canUp));
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO,
+                   "[dynperformace] CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp fpsFromCapture = "
+                       << fpsFromCapture << ", fpsSpc = " << fpsSpc << ", content type = "
+                       << static_cast<int32_t>(m_eZeqContentType.load()) << ", canUp = " << static_cast<int>(canUp));
     return canUp;
 }
 

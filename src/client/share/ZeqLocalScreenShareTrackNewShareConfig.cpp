@@ -67,8 +67,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_HandleZeqShareTrackOptionData(ZeqShareT
     case SHARE_CONFIG_SET_NORMAL_SHARE_CAPTURE_MAX_FPS: {
         const auto fps = static_cast<int32_t>(Word32Of(data.pValue));
         m_nNormalShareCaptureMaxFps.store(fps);
-        ZEQ_TRACE_INFO_LINE("CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_NORMAL_SHARE_CAPTURE_MAX_FPS,value="
-                            << fps << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_NORMAL_SHARE_CAPTURE_MAX_FPS,value=" << fps << self(this));
         _UpdateMaxFrameSizeFpsToCapture(true, true);
         return ZEQ_S_OK;
     }
@@ -117,8 +117,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ApplyMaxSharingVideoQuality(uint32_t qua
         quality = kLargestSharingQuality;
     }
     m_uMaxSharingVideoQuality = quality;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_MAX_SHARING_VIDEO_QUALITY,value=" << quality
-                                                                                                      << self(this));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_MAX_SHARING_VIDEO_QUALITY,value=" << quality << self(this));
     if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer) {
         const ShareMaxCaptureSize& size = ShareMaxCaptureSizeOf(quality);
         (void)engine->SetCaptureMaxFrameSize(size.width, size.height);

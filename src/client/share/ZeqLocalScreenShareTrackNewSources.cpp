@@ -20,7 +20,7 @@ constexpr int kCameraNameRoom = 512;
 std::string CameraIdInBuffer(const char* buffer, int answered)
 {
     const size_t bound = answered >= 0 && answered <= kCameraNameRoom ? static_cast<size_t>(answered)
-                                                                       : static_cast<size_t>(kCameraNameRoom);
+                                                                      : static_cast<size_t>(kCameraNameRoom);
     const void* end = std::memchr(buffer, '\0', bound);
     const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : bound;
     return std::string(buffer, length);

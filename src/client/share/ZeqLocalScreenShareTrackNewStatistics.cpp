@@ -108,7 +108,8 @@ void CZeqLocalScreenShareTrackNew::FillContentDetection(_tagScreenShareStatistic
     statistics.uDetectionMethod = static_cast<uint8_t>(snapshot);
     corekit::ConfigData value;
     uint32_t length = 0;
-    const int32_t ret = GetDynamicConfig(kSlideDetectionKey, value, kSlideDetectionGroup, corekit::ConfigData(""), &length);
+    const int32_t ret =
+        GetDynamicConfig(kSlideDetectionKey, value, kSlideDetectionGroup, corekit::ConfigData(""), &length);
     const std::string bytes = value.ToString();
     if (ret == 0 && length == sizeof statistics.aSlideContentDetection &&
         bytes.size() == sizeof statistics.aSlideContentDetection)

@@ -32,9 +32,7 @@ using share_values::ValueOf;
 
 [[nodiscard]] std::string Prefix(const char* name) { return share_values::OptionPrefix(name); }
 
-
 [[nodiscard]] bool Failed(ZEQRESULT result) { return (static_cast<uint32_t>(result) & 0xF000u) != 0; }
-
 
 // Adds `value` once; removes it where it is.
 template <class V>
@@ -108,7 +106,6 @@ bool CZeqLocalScreenShareTrackNew::SetCaptureOption(ZeqTrackOption option, void*
         return false;
     }
 }
-
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturePause(void* pValue, uint32_t uSize)
 {
@@ -235,7 +232,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
     struct Flag {
         ZeqTrackOption option;
         const char* lineName;
-        const char* text;  // the line after the prefix, before the value
+        const char* text; // the line after the prefix, before the value
         bool milestone;
     };
     static const Flag kFlags[] = {
@@ -245,15 +242,15 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
         {ZeqTrackOption_EnableSceenShareWindowBaseContent, "ZeqTrackOption_EnableSceenShareWindowBaseContent",
          ", nValue=", true},
         {ZeqTrackOption_DisableSystemAnimation, "DisableSystemAnimation", ", nValue = ", false},
-        {ZeqTrackOption_EnableSceenShareExcludeMenuBar, "ZeqTrackOption_EnableSceenShareExcludeMenuBar", ", nValue = ",
-         false},
+        {ZeqTrackOption_EnableSceenShareExcludeMenuBar, "ZeqTrackOption_EnableSceenShareExcludeMenuBar",
+         ", nValue = ", false},
         {ZeqTrackOption_EnableCatchMagAPIException, "ZeqTrackOption_EnableCatchMagAPIException", ", nValue = ", false},
         {ZeqTrackOption_EnableChangeAeroMode, "ZeqTrackOption_EnableChangeAeroMode", ", nValue = ", false},
         {ZeqTrackOption_ListenOnMacContentSharingPicker, "ZeqTrackOption_ListenOnMacContentSharingPicker",
          ", bListen=", true},
     };
-    const Flag* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                                    [option](const Flag& f) { return f.option == option; });
+    const Flag* flag =
+        std::find_if(std::begin(kFlags), std::end(kFlags), [option](const Flag& f) { return f.option == option; });
     if (!ShareOptionValid(flag->lineName, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const bool value = *static_cast<const uint8_t*>(pValue) != 0;
@@ -319,8 +316,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option,
          ", nValue = "},
         {ZeqTrackOption_SetShareContentType, "SetShareContentType", ", eZeqContentType = "},
     };
-    const Number* number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
-                                        [option](const Number& n) { return n.option == option; });
+    const Number* number = std::find_if(
+        std::begin(kNumbers), std::end(kNumbers), [option](const Number& n) { return n.option == option; });
     if (!ShareOptionValid(number->lineName, pValue, uSize, 4))
         return ZEQ_E_INVALIDARG;
     const auto value = ValueOf<int32_t>(pValue);
@@ -388,8 +385,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetSharedPortion(void* pValue, uint32_t 
     if (!ShareOptionValid("SelectSharedPortion", pValue, uSize, sizeof(_tagRect)))
         return ZEQ_E_INVALIDARG;
     const auto rect = ValueOf<_tagRect>(pValue);
-    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", point=" << rect.x << "," << rect.y << ",size="
-                                                      << rect.width << "," << rect.height);
+    ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", point=" << rect.x << "," << rect.y << ",size=" << rect.width
+                                                      << "," << rect.height);
     if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
         (void)engine->SelectSharedPortion(rect);
     return ZEQ_S_OK;
@@ -412,10 +409,11 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uS
     bool engineStep = true;
     IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     if (engine && m_eState == ZeqTrackState_Live) {
-        engineStep = !Failed(ZEQRESULT2ZEQRESULT(engine->ShareEngineConfigOption(data.eOption, data.pValue, data.uSize)));
+        engineStep =
+            !Failed(ZEQRESULT2ZEQRESULT(engine->ShareEngineConfigOption(data.eOption, data.pValue, data.uSize)));
     } else if ((id & kShareOptionNotKept) == 0) {
-        PendingShareEngineConfig entry{data.eOption, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[data.uSize + 1]()),
-                                       data.uSize};
+        PendingShareEngineConfig entry{
+            data.eOption, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[data.uSize + 1]()), data.uSize};
         if (entry.pValue) {
             std::memcpy(entry.pValue.get(), data.pValue, data.uSize);
             m_vecPendingShareEngineConfig.push_back(std::move(entry));

@@ -163,17 +163,17 @@ ZEQRESULT CZeqMediaSyncBox::AddTrack(IZeqMediaTrack* pTrack)
         (void)pMember->SetSyncSource(true);
         ResetControllerTime();
         ZEQ_TRACE_INFO_LINE("CZeqMediaSyncBox::AddTrack, set first track to source, handle = " << pMember
-                                                                                              << zeq::self(this));
+                                                                                               << zeq::self(this));
     } else if (priority >= ReadPriority(pKing)) {
         (void)pMember->SetSyncSource(false);
         ZEQ_TRACE_INFO_LINE("CZeqMediaSyncBox::AddTrack, set track to non-source, handle = " << pMember
-                                                                                            << zeq::self(this));
+                                                                                             << zeq::self(this));
     } else {
         (void)pKing->SetSyncSource(false);
         (void)pMember->SetSyncSource(true);
         ResetControllerTime();
         ZEQ_TRACE_INFO_LINE("CZeqMediaSyncBox::AddTrack, switch source from " << pKing << " to " << pMember
-                                                                             << zeq::self(this));
+                                                                              << zeq::self(this));
     }
     (void)pMember->SetSyncController(m_monoSyncController);
 
@@ -201,7 +201,7 @@ ZEQRESULT CZeqMediaSyncBox::RemoveTrack(IZeqMediaTrack* pTrack)
     }
     if (std::find(list->begin(), list->end(), pQueried) == list->end()) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSyncBox::RemoveTrack, sync object NOT exist, handle = " << pTrack
-                                                                                              << zeq::self(this));
+                                                                                               << zeq::self(this));
         pQueried->Release();
         return ZEQ_E_FAIL;
     }
@@ -225,7 +225,7 @@ ZEQRESULT CZeqMediaSyncBox::RemoveTrack(IZeqMediaTrack* pTrack)
             (void)pNewKing->SetSyncSource(true);
             ResetControllerTime();
             ZEQ_TRACE_INFO_LINE("CZeqMediaSyncBox::RemoveTrack, set track to source, handle = " << pNewKing
-                                                                                               << zeq::self(this));
+                                                                                                << zeq::self(this));
         }
     }
     return ZEQ_S_OK;
@@ -254,7 +254,8 @@ ZEQRESULT CreateZeqMediaSyncBox(IZeqMediaSyncBox** ppBox)
     }
     pBox->AddRef();
     if (!pBox->HasController()) {
-        ZEQ_TRACE_ERROR_LINE("zeq::CreateZeqMediaSyncBox, no sync controller" << zeq::kv("box", static_cast<const void*>(pBox)));
+        ZEQ_TRACE_ERROR_LINE("zeq::CreateZeqMediaSyncBox, no sync controller"
+                             << zeq::kv("box", static_cast<const void*>(pBox)));
         pBox->Release();
         return ZEQ_E_OUTOFMEMORY;
     }

@@ -195,9 +195,9 @@ ZEQRESULT CZeqMediaSyncController::SetCommonTimestamp(uint32_t uTimestamp)
         ++m_uLongUpdateIntervalNumber;
         ZEQ_TRACE_WARNING_LINE(
             "CZeqMediaSyncController::SetCommonTimestamp, Update common timestamp after a long time, uTimestamp = "
-            << uTimestamp << ", uUpdateInterval = " << uUpdateInterval << ", m_uMaxUpdateInterval = "
-            << m_uMaxUpdateInterval << ", m_uLongUpdateIntervalNumber = " << m_uLongUpdateIntervalNumber
-            << zeq::self(this));
+            << uTimestamp << ", uUpdateInterval = " << uUpdateInterval
+            << ", m_uMaxUpdateInterval = " << m_uMaxUpdateInterval
+            << ", m_uLongUpdateIntervalNumber = " << m_uLongUpdateIntervalNumber << zeq::self(this));
     }
 
     // The old common time carried forward by the local clock.
@@ -261,8 +261,8 @@ ZEQRESULT CZeqMediaSyncController::DecidePlay(uint32_t uTimestamp, ZeqSyncPlayMo
     if (m_bUpdateFlag && elapsed >= kStaleCommonTimeMs)
         m_bUpdateFlag = false;
 
-    eMode = m_bUpdateFlag ? DecideWithCommonTime(now, elapsed, uTimestamp)
-                          : DecideWithoutCommonTime(elapsed, uTimestamp);
+    eMode =
+        m_bUpdateFlag ? DecideWithCommonTime(now, elapsed, uTimestamp) : DecideWithoutCommonTime(elapsed, uTimestamp);
 
     m_eLastDecidedMode = eMode;
     m_bLastDecidedUpdateFlag = m_bUpdateFlag;
@@ -380,21 +380,20 @@ void CZeqMediaSyncController::ReportEveryTenSeconds(uint32_t now)
     const LeadLagWindow& w = m_leadLag;
     const uint32_t lateAvg = w.uLateCount ? w.uLateSum / w.uLateCount : 0;
     const uint32_t earlyAvg = w.uEarlyCount ? w.uEarlySum / w.uEarlyCount : 0;
-    ZEQ_TRACE_INFO_LINE(
-        "CZeqMediaSyncController::DecidePlay() stat every 10s"
-        << ", videoLateIntervalAvg:" << lateAvg << ", maxVideoLate:" << w.uMaxLate << ", videoLateCount:"
-        << w.uLateCount << ", videoEarlyIntervalAvg:" << earlyAvg << ", maxVideoEarly:" << w.uMaxEarly
-        << ", videoEarlyCount:" << w.uEarlyCount
-        << ", syncRatio:" << ShareOf(interval[ZeqSyncPlayMode_SyncPlay], total)
-        << ", dropRatio:" << ShareOf(interval[ZeqSyncPlayMode_Drop], total)
-        << ", bufferRatio:" << ShareOf(interval[ZeqSyncPlayMode_Buffer], total)
-        << ", aheadPlayRatio:" << ShareOf(interval[ZeqSyncPlayMode_AheadPlay], total)
-        << ", noSyncPlayRatio:" << ShareOf(interval[ZeqSyncPlayMode_NoSyncPlay], total)
-        << ", totalDecidedCount:" << total << ", dropCount:" << interval[ZeqSyncPlayMode_Drop]
-        << ", syncPlayCount:" << interval[ZeqSyncPlayMode_SyncPlay]
-        << ", bufferCount:" << interval[ZeqSyncPlayMode_Buffer]
-        << ", aheadPlayCount:" << interval[ZeqSyncPlayMode_AheadPlay]
-        << ", noSyncPlayCount:" << interval[ZeqSyncPlayMode_NoSyncPlay] << zeq::self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSyncController::DecidePlay() stat every 10s"
+                        << ", videoLateIntervalAvg:" << lateAvg << ", maxVideoLate:" << w.uMaxLate
+                        << ", videoLateCount:" << w.uLateCount << ", videoEarlyIntervalAvg:" << earlyAvg
+                        << ", maxVideoEarly:" << w.uMaxEarly << ", videoEarlyCount:" << w.uEarlyCount
+                        << ", syncRatio:" << ShareOf(interval[ZeqSyncPlayMode_SyncPlay], total)
+                        << ", dropRatio:" << ShareOf(interval[ZeqSyncPlayMode_Drop], total)
+                        << ", bufferRatio:" << ShareOf(interval[ZeqSyncPlayMode_Buffer], total)
+                        << ", aheadPlayRatio:" << ShareOf(interval[ZeqSyncPlayMode_AheadPlay], total)
+                        << ", noSyncPlayRatio:" << ShareOf(interval[ZeqSyncPlayMode_NoSyncPlay], total)
+                        << ", totalDecidedCount:" << total << ", dropCount:" << interval[ZeqSyncPlayMode_Drop]
+                        << ", syncPlayCount:" << interval[ZeqSyncPlayMode_SyncPlay]
+                        << ", bufferCount:" << interval[ZeqSyncPlayMode_Buffer]
+                        << ", aheadPlayCount:" << interval[ZeqSyncPlayMode_AheadPlay]
+                        << ", noSyncPlayCount:" << interval[ZeqSyncPlayMode_NoSyncPlay] << zeq::self(this));
     m_leadLag = LeadLagWindow{};
     m_uLastReportTime = now;
 }
@@ -470,8 +469,8 @@ ZEQRESULT CZeqMediaSyncController::GetStatistics(_tagSyncStatistics& stats)
 ZEQRESULT CZeqMediaSyncController::SetRenderJitterTime(uint32_t uVideoNtpTimeStamp, uint32_t uRenderJitterTime)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSyncController::SetRenderJitterTime"
-                          << ", uVideoNtpTimeStamp = " << uVideoNtpTimeStamp << ", uRenderJitterTime = "
-                          << uRenderJitterTime << zeq::self(this));
+                          << ", uVideoNtpTimeStamp = " << uVideoNtpTimeStamp
+                          << ", uRenderJitterTime = " << uRenderJitterTime << zeq::self(this));
     CRkMutexGuard guard(m_mutex);
     m_uRenderJitterTime = RoundToUint32(m_renderJitterAverage.Step(static_cast<float>(uRenderJitterTime)));
     return ZEQ_S_OK;
@@ -487,7 +486,7 @@ ZEQRESULT CZeqMediaSyncController::ResetTempStatistics()
 ZEQRESULT CZeqMediaSyncController::SetSyncSourceStatus(bool bSyncSource)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSyncController::SetSyncSourceStatus, bSyncSource = " << bSyncSource
-                                                                                          << zeq::self(this));
+                                                                                         << zeq::self(this));
     CRkMutexGuard guard(m_mutex);
     m_bSyncSource = bSyncSource;
     return ZEQ_S_OK;
@@ -505,7 +504,7 @@ ZEQRESULT CZeqMediaSyncController::SetNtpTimeRecoveredStatus(bool bRecovered, bo
 ZEQRESULT CZeqMediaSyncController::UpdateAvSyncVideoShrunk(bool bVideoShrunk)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSyncController::UpdateAvSyncVideoShrunk, bVideoShrunk = " << bVideoShrunk
-                                                                                               << zeq::self(this));
+                                                                                              << zeq::self(this));
     CRkMutexGuard guard(m_mutex);
     m_bVideoShrunk = bVideoShrunk;
     return ZEQ_S_OK;

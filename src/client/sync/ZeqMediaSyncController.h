@@ -85,9 +85,9 @@ private:
         uint32_t uOutOfSyncCount = 0;
         uint32_t uMaxVideoLate = 0;
         uint32_t uMaxVideoEarly = 0;
-        uint32_t uMaxDropLate = 0;       // never above 60000
+        uint32_t uMaxDropLate = 0; // never above 60000
         uint32_t uMaxBufferEarly = 0;
-        uint32_t uMaxAheadEarly = 0;     // never above 60001
+        uint32_t uMaxAheadEarly = 0; // never above 60001
         uint32_t uSyncSourceTime = 0;
         uint32_t uNtpRecoveredTime = 0;
         uint32_t uShrunkDropLateTotal = 0;

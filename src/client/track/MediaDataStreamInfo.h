@@ -9,16 +9,16 @@
 namespace zeq {
 
 enum MediaDataPlayingStatus : int32_t {
-    MediaDataPlayingStatus_None = 0,     // a fresh record, before admission
-    MediaDataPlayingStatus_Playing = 1,  // mixed in every processing call of its location
-    MediaDataPlayingStatus_Waiting = 2,  // queued, not mixed
+    MediaDataPlayingStatus_None = 0,    // a fresh record, before admission
+    MediaDataPlayingStatus_Playing = 1, // mixed in every processing call of its location
+    MediaDataPlayingStatus_Waiting = 2, // queued, not mixed
 };
 
 // How a clip meets the other clips of its destination.
 enum InputMediaDataMode : int32_t {
-    InputMediaDataMode_Replace = 0,  // plays at once and replaces the processed audio
-    InputMediaDataMode_Waiting = 1,  // queued behind the other Replace and Waiting clips
-    InputMediaDataMode_Mix = 2,      // plays at once, added to whatever plays
+    InputMediaDataMode_Replace = 0, // plays at once and replaces the processed audio
+    InputMediaDataMode_Waiting = 1, // queued behind the other Replace and Waiting clips
+    InputMediaDataMode_Mix = 2,     // plays at once, added to whatever plays
 };
 
 // Where a clip goes: 0 the microphone's processing location (2), 1 the
@@ -49,10 +49,10 @@ struct MediaDataStreamInfo {
     // another rate, so that the audio callback does not allocate.
     std::unique_ptr<CtavResample> resampler;
     bool resamplerReady = false;
-    std::vector<float> inputStaging;   // 10 ms of the clip, mono
-    std::vector<float> outputStaging;  // 100 ms at the block rate, mono
-    uint32_t outputCount = 0;          // samples ready in outputStaging
-    uint32_t inputCount = 0;           // samples held in inputStaging
+    std::vector<float> inputStaging;  // 10 ms of the clip, mono
+    std::vector<float> outputStaging; // 100 ms at the block rate, mono
+    uint32_t outputCount = 0;         // samples ready in outputStaging
+    uint32_t inputCount = 0;          // samples held in inputStaging
 };
 
 } // namespace zeq

@@ -48,8 +48,7 @@ template <class WrapperOf>
         return ZEQ_E_INVALIDARG;
     }
     if (config && config->mixType != place.mixType) {
-        ZEQ_TRACE_ERROR_LINE(place.track << "::InputMediaDataEx - Invalid mixType: " << config->mixType
-                                         << self(owner));
+        ZEQ_TRACE_ERROR_LINE(place.track << "::InputMediaDataEx - Invalid mixType: " << config->mixType << self(owner));
         return ZEQ_E_INVALIDARG;
     }
     if (!manager) {
@@ -66,8 +65,9 @@ template <class WrapperOf>
         } else {
             const int32_t result = engine->AddAudioDataExternalProcessing(wrapper, place.location);
             if (result != 0) {
-                ZEQ_TRACE_WARNING_LINE(place.track << "::InputMediaDataEx - Failed to register manager to audio engine: "
-                                                   << result << self(owner));
+                ZEQ_TRACE_WARNING_LINE(place.track
+                                       << "::InputMediaDataEx - Failed to register manager to audio engine: " << result
+                                       << self(owner));
                 manager->RegisteredFlag().store(false);
             }
         }

@@ -66,7 +66,7 @@ protected:
     CZeqAudioDataExternalTransport* AddExternalAudioDataRender(IZeqExternalRenderer* renderer, uint32_t type)
     {
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender begin,eType = " << type
-                                                                                                  << self(this));
+                                                                                                   << self(this));
         if (!renderer) {
             ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender Render=NULL" << self(this));
             return nullptr;
@@ -269,8 +269,9 @@ protected:
             return ZEQ_E_FAIL;
         }
         const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, location));
-        ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = "
-                                        << result << self(this));
+        ZEQ_TRACE_INFO_LINE(
+            place.track << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = " << result
+                        << self(this));
         return result;
     }
 
@@ -291,16 +292,15 @@ protected:
         }
         const int32_t location = processing->GetProcessingLocation();
         if (!place.Accepts(location)) {
-            ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing(), location is not support:"
-                                            << location << self(this));
+            ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing(), location is not support:" << location
+                                            << self(this));
             return ZEQ_E_FAIL;
         }
         ZEQRESULT result = ZEQ_E_FAIL;
         CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(processing);
         if (!wrapper) {
-            ZEQ_TRACE_WARNING_LINE(place.track
-                                   << "::RemoveMediaExternalProcessing(), can't find external data processing"
-                                   << self(this));
+            ZEQ_TRACE_WARNING_LINE(
+                place.track << "::RemoveMediaExternalProcessing(), can't find external data processing" << self(this));
         } else {
             result = static_cast<ZEQRESULT>(engine->RemoveAudioDataExternalProcessing(wrapper, location));
             (void)DeleteMediaExternalProcessing(processing);
@@ -363,15 +363,15 @@ private:
     // The first entry that wraps the object; the caller holds the list mutex.
     typename TransportList::iterator FindTransport(IZeqExternalRenderer* renderer)
     {
-        return std::find_if(m_listExternalTransports.begin(), m_listExternalTransports.end(),
-                            [renderer](CZeqAudioDataExternalTransport* t) { return t->GetExternalRenderer() == renderer; });
+        return std::find_if(
+            m_listExternalTransports.begin(), m_listExternalTransports.end(),
+            [renderer](CZeqAudioDataExternalTransport* t) { return t->GetExternalRenderer() == renderer; });
     }
     typename ProcessingList::iterator FindProcessing(IZeqMediaExternalProcessing* processing)
     {
-        return std::find_if(m_listExternalProcessing.begin(), m_listExternalProcessing.end(),
-                            [processing](CZeqMediaExternalProcessing* w) {
-                                return w->GetMediaExternalProcessing() == processing;
-                            });
+        return std::find_if(
+            m_listExternalProcessing.begin(), m_listExternalProcessing.end(),
+            [processing](CZeqMediaExternalProcessing* w) { return w->GetMediaExternalProcessing() == processing; });
     }
 
     template <class L>

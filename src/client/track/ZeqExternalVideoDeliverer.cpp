@@ -145,8 +145,8 @@ int32_t CZeqExternalVideoDeliverer::QueryInterface(const kodo::VyrInterfaceId& i
 int32_t CZeqExternalVideoDeliverer::DeliverImage(kodo::IVyrVideoSample* pSample)
 {
     if (!pSample) {
-        ZEQ_TRACE_ERROR_LINE("CZeqExternalVideoDeliverer::DeliverImage" << ", Invalid argument, pSample = NULL"
-                                                                        << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqExternalVideoDeliverer::DeliverImage"
+                             << ", Invalid argument, pSample = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     CRkMutexGuard guard(m_mutexRender);

@@ -26,10 +26,14 @@ constexpr float kShortScale = 32768.0f;
 int32_t LocationOfDestination(int32_t mixType)
 {
     switch (mixType) {
-    case 0: return 2;
-    case 1: return 5;
-    case 2: return 3;
-    default: return -1;
+    case 0:
+        return 2;
+    case 1:
+        return 5;
+    case 2:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -67,8 +71,8 @@ CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager(ZeqMediaExternalProce
     : m_eMixLocation(location)
 {
     m_eLocation = location;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created with location: "
-                        << location << self(this));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created with location: " << location << self(this));
 }
 
 CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager() : m_eMixLocation(0)
@@ -134,9 +138,8 @@ ZEQRESULT CZeqMediaDataPlaybackManager::CheckClipFormat(ZeqMediaFormatType type,
     if (raw->iSampleRate == 0 || (raw->iChannels != 1 && raw->iChannels != 2) ||
         (raw->iBitsPerSample != 16 && raw->iBitsPerSample != 32)) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream:Invalid audio format - sampleRate:"
-                               << raw->iSampleRate << " channels:" << raw->iChannels
-                               << " bitsPerSample:" << raw->iBitsPerSample
-                               << " (supported: 1-2 channels, 16/32 bits)" << self(this));
+                               << raw->iSampleRate << " channels:" << raw->iChannels << " bitsPerSample:"
+                               << raw->iBitsPerSample << " (supported: 1-2 channels, 16/32 bits)" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const unsigned bytesPerFrame = static_cast<unsigned>(raw->iBitsPerSample / 8 * raw->iChannels);
@@ -175,8 +178,8 @@ ZEQRESULT CZeqMediaDataPlaybackManager::ResolveConfig(const _tagInputMediaDataCo
     // A clip of another location would be stored and never played.
     if (location != m_eMixLocation.load()) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Destination never mixed here - mixType:"
-                             << resolved.mixType << " mixLocation:" << location
-                             << " location:" << m_eMixLocation.load() << self(this));
+                             << resolved.mixType << " mixLocation:" << location << " location:" << m_eMixLocation.load()
+                             << self(this));
         return ZEQ_E_INVALIDARG;
     }
     stream.remainingPlays = resolved.loopCount;
@@ -215,8 +218,7 @@ void CZeqMediaDataPlaybackManager::AdmitStatus(MediaDataStreamInfo& stream)
         const bool bWait = HasActiveNonMixStream(stream.mixType, stream.location, StreamPtr());
         stream.status = bWait ? MediaDataPlayingStatus_Waiting : MediaDataPlayingStatus_Playing;
         ZEQ_TRACE_INFO_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Waiting mode - status:"
-                            << (bWait ? "Waiting" : "Playing") << " (mixType:" << stream.mixType << ")"
-                            << self(this));
+                            << (bWait ? "Waiting" : "Playing") << " (mixType:" << stream.mixType << ")" << self(this));
         break;
     }
     default:
@@ -232,10 +234,9 @@ void CZeqMediaDataPlaybackManager::TraceAdded(const MediaDataStreamInfo& stream,
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream: Added - handle:"
                         << stream.handle << " sampleRate:" << stream.sampleRate << " channels:" << stream.channels
-                        << " bitsPerSample:" << stream.bitsPerSample << " dataSize:" << length
-                        << " loopCount:" << stream.loopCount << " mixType:" << stream.mixType
-                        << " mixLocation:" << stream.location << " playbackMode:" << stream.inputDataMode
-                        << " status:" << stream.status << self(this));
+                        << " bitsPerSample:" << stream.bitsPerSample << " dataSize:" << length << " loopCount:"
+                        << stream.loopCount << " mixType:" << stream.mixType << " mixLocation:" << stream.location
+                        << " playbackMode:" << stream.inputDataMode << " status:" << stream.status << self(this));
 }
 
 ZEQRESULT CZeqMediaDataPlaybackManager::OutOfMemory(const std::exception& e)
@@ -453,8 +454,8 @@ ZEQRESULT CZeqMediaDataPlaybackManager::MixAudioStreams(uint8_t* data, uint32_t 
     const int32_t channelCount = format->iChannels;
     if (channelCount != 1 && channelCount != 2) {
         ZEQ_TRACE_WARNING_LINE(
-            "CZeqMediaDataPlaybackManager::MixAudioStreams: Only support 1 or 2 output channels, got "
-            << channelCount << self(this));
+            "CZeqMediaDataPlaybackManager::MixAudioStreams: Only support 1 or 2 output channels, got " << channelCount
+                                                                                                       << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const uint32_t channels = static_cast<uint32_t>(channelCount);
@@ -484,9 +485,8 @@ ZEQRESULT CZeqMediaDataPlaybackManager::MixAudioStreams(uint8_t* data, uint32_t 
             // Admission makes a buffer for every clip; the block does not
             // allocate, it mixes the clips it has buffers for.
             ZEQ_TRACE_WARNING_LINE("CZeqMediaDataPlaybackManager::MixAudioStreams: activeStreamCount("
-                                   << active << ") > m_maxMixStreams(" << m_maxMixStreams
-                                   << "), mixing the first " << m_maxMixStreams << " (should not happen)"
-                                   << self(this));
+                                   << active << ") > m_maxMixStreams(" << m_maxMixStreams << "), mixing the first "
+                                   << m_maxMixStreams << " (should not happen)" << self(this));
         }
         ReconfigureMixerIfNeeded(rate, frames, channels);
         const uint32_t blockSamples = frames * channels;
@@ -618,8 +618,8 @@ uint32_t CZeqMediaDataPlaybackManager::ReadFrames(const StreamPtr& stream, float
         if (n < bytesPerFrame)
             break;
         const uint32_t count = n / bytesPerFrame;
-        ConvertPCMToFloat(stream, stream->data.data() + stream->readPosition, out + written * outChannels, count,
-                          outChannels);
+        ConvertPCMToFloat(
+            stream, stream->data.data() + stream->readPosition, out + written * outChannels, count, outChannels);
         stream->readPosition += count * bytesPerFrame;
         written += count;
     }
@@ -731,8 +731,8 @@ uint32_t CZeqMediaDataPlaybackManager::DoResample(const StreamPtr& stream, float
             stream->inputCount += fetched;
         }
         unsigned left = stream->inputCount;
-        const int produced = stream->resampler->resample2(in.data(), &left, staged.data(),
-                                                           static_cast<unsigned>(staged.size()), kResampleQuality);
+        const int produced = stream->resampler->resample2(
+            in.data(), &left, staged.data(), static_cast<unsigned>(staged.size()), kResampleQuality);
         stream->outputCount = produced > 0 ? static_cast<uint32_t>(produced) : 0;
         if (left > 0 && left < stream->inputCount)
             std::copy(in.begin() + (stream->inputCount - left), in.begin() + stream->inputCount, in.begin());

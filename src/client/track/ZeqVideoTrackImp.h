@@ -142,8 +142,8 @@ public:
                               << this->m_uLabel << ", pExternalRender=" << static_cast<const void*>(pExternalRender)
                               << self(this));
         if (!pExternalRender) {
-            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::AddExternalRenderer" << ", Invalid argument, pExternalRender = NULL"
-                                                                       << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::AddExternalRenderer"
+                                 << ", Invalid argument, pExternalRender = NULL" << self(this));
             return ZEQ_E_INVALIDARG;
         }
         if (Media::AddExternalRenderer(pExternalRender, pFormat) == ZEQ_S_OK) {
@@ -263,7 +263,7 @@ public:
         if (appended != ZEQ_S_OK) {
             renderer->Release();
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::AddRenderWindow, appendVideoRender fail, error = " << appended
-                                                                                                    << self(this));
+                                                                                                     << self(this));
             return appended;
         }
         m_mapWindowRenders[window] = renderer;
@@ -296,11 +296,11 @@ public:
         renderer->Release();
         if (removed != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveRenderWindow, removeVideoRender fail, error = " << removed
-                                                                                                       << self(this));
+                                                                                                        << self(this));
             return removed;
         }
-        ZEQ_TRACE_INFO_LINE("CZeqVideoTrack::RemoveRenderWindow OK, Label=" << this->m_uLabel << ",pWindow="
-                                                                            << window << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqVideoTrack::RemoveRenderWindow OK, Label=" << this->m_uLabel << ",pWindow=" << window
+                                                                            << self(this));
         return ZEQ_S_OK;
     }
     ZEQRESULT SetWindowRenderMinInterval(void* window, uint32_t interval) override
@@ -332,13 +332,13 @@ public:
     ZEQRESULT SetRenderWindowInfo(IZeqExternalRenderer* pExternalRender, _tagRenderWindowInfo* pInfo) override
     {
         if (!pExternalRender) {
-            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::SetRenderWindowInfo" << ", Invalid argument, pExternalRender = NULL"
-                                                                       << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::SetRenderWindowInfo"
+                                 << ", Invalid argument, pExternalRender = NULL" << self(this));
             return ZEQ_E_INVALIDARG;
         }
         if (!pInfo) {
-            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::SetRenderWindowInfo" << ", Invalid argument, para = NULL"
-                                                                       << self(this));
+            ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::SetRenderWindowInfo"
+                                 << ", Invalid argument, para = NULL" << self(this));
             return ZEQ_E_INVALIDARG;
         }
         const _tagRenderWindowInfo info = *pInfo;
@@ -365,8 +365,8 @@ public:
         if (width == info.uWidth && height == info.uHeight)
             return ZEQ_S_OK;
         (void)sink->SetRenderSize(info.uWidth, info.uHeight);
-        (void)OnExternalRenderSizeChanged(0, 0, static_cast<int>(info.uWidth), static_cast<int>(info.uHeight),
-                                          pExternalRender);
+        (void)OnExternalRenderSizeChanged(
+            0, 0, static_cast<int>(info.uWidth), static_cast<int>(info.uHeight), pExternalRender);
         return ZEQ_S_OK;
     }
 
@@ -407,9 +407,8 @@ public:
         IZeqMediaTrack* track = this->PrimaryPart();
         const uint32_t label = this->m_uLabel;
         const ZEQRESULT result = this->template NotifyObservers<IZeqVideoRenderObserver>(
-            "CZeqVideoTrack::RequestDC", [track, label](IZeqVideoRenderObserver* observer) {
-                (void)observer->OnRequestDC(track, label);
-            });
+            "CZeqVideoTrack::RequestDC",
+            [track, label](IZeqVideoRenderObserver* observer) { (void)observer->OnRequestDC(track, label); });
         ZEQ_TRACE_DETAIL_LINE("CZeqVideoTrack::RequestDC, end, result = " << result << self(this));
         return result;
     }
@@ -499,8 +498,8 @@ private:
     template <class Map, class F>
     static void ForEachEntry(Map& map, F&& fn)
     {
-        const std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> snapshot(map.begin(),
-                                                                                                map.end());
+        const std::vector<std::pair<typename Map::key_type, typename Map::mapped_type>> snapshot(
+            map.begin(), map.end());
         for (const auto& entry : snapshot) {
             auto it = map.find(entry.first);
             if (!entry.second || it == map.end() || it->second != entry.second)
@@ -549,16 +548,16 @@ private:
                 (void)(attach ? appendVideoRender(m_WindowlessRender) : removeVideoRender(m_WindowlessRender));
         }
         CRkMutexGuard guard(m_mutexExternalRenders);
-        ForEachEntry(m_mapExternalRenders, [this, attach](IZeqExternalRenderer* render,
-                                                          kodo::IVyrVideoDeliverer* deliverer) {
-            deliverer->AddRef();
-            const int32_t type = render ? render->GetExternalRenderType() : 0;
-            // The renderer may have left while it was asked for its type.
-            auto it = m_mapExternalRenders.find(render);
-            if (it != m_mapExternalRenders.end() && it->second == deliverer)
-                (void)(attach ? AttachDeliverer(deliverer, type) : DetachDeliverer(deliverer, type));
-            deliverer->Release();
-        });
+        ForEachEntry(
+            m_mapExternalRenders, [this, attach](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
+                deliverer->AddRef();
+                const int32_t type = render ? render->GetExternalRenderType() : 0;
+                // The renderer may have left while it was asked for its type.
+                auto it = m_mapExternalRenders.find(render);
+                if (it != m_mapExternalRenders.end() && it->second == deliverer)
+                    (void)(attach ? AttachDeliverer(deliverer, type) : DetachDeliverer(deliverer, type));
+                deliverer->Release();
+            });
     }
 
     // Registers `sink` where the renderer takes it, when it has that view.
@@ -801,8 +800,8 @@ private:
                 continue;
             }
             bool found = false;
-            res = WithWinProfile(entry.second, found,
-                                 [](kodo::IVyrVideoRendererWinProfile* p) { return p->OnDisplayChanged(); });
+            res = WithWinProfile(
+                entry.second, found, [](kodo::IVyrVideoRendererWinProfile* p) { return p->OnDisplayChanged(); });
             if (!found)
                 ZEQ_TRACE_WARNING_LINE(kWhere << " fail. Query VYRIID_IVyrVideoRendererWinProfile fail, pWindow = "
                                               << entry.first << self(this));

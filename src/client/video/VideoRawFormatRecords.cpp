@@ -45,8 +45,7 @@ bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLen
         return true; // the allocation refuses the side itself
     const uint64_t bound = 2ull * uLength / static_cast<uint64_t>(frame.iHeight);
     auto fits = [bound](int64_t stride) { return stride <= 0 || static_cast<uint64_t>(stride) <= bound; };
-    return fits(frame.iStride) &&
-           std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
+    return fits(frame.iStride) && std::all_of(std::begin(frame.iPlaneStrides), std::end(frame.iPlaneStrides), fits);
 }
 
 bool PictureFitsData(int64_t width, int64_t height, uint32_t uLength)

@@ -111,7 +111,8 @@ CCaptureInstance* CZeqCameraAssistant::AttachCaptureInstance(kodo::IVyrVideoCapE
     CZeqObjectRef<CCaptureInstance> instance(made);
     instance->SetOwner(pOwner);
     instance->SetDevice(pDevice);
-    VyrDeviceRef pVyrCapDev = VyrDeviceRef::Adopt(searchForVyrCaptureDevice(static_cast<kodo::VyrCameraDeviceType>(0), pDevice));
+    VyrDeviceRef pVyrCapDev =
+        VyrDeviceRef::Adopt(searchForVyrCaptureDevice(static_cast<kodo::VyrCameraDeviceType>(0), pDevice));
     if (!pVyrCapDev)
         pVyrCapDev = VyrDeviceRef::Adopt(searchForVyrCaptureDevice(static_cast<kodo::VyrCameraDeviceType>(2), pDevice));
     if (!RK_VERIFY(pVyrCapDev.Get() != nullptr))
@@ -144,7 +145,7 @@ CCaptureInstance* CZeqCameraAssistant::AttachCaptureInstance(kodo::IVyrVideoCapE
 }
 
 kodo::IVyrVideoCapDevice* CZeqCameraAssistant::searchForVyrCaptureDevice(kodo::VyrCameraDeviceType type,
-                                                                          IZeqMediaDevice* pDevice)
+                                                                         IZeqMediaDevice* pDevice)
 {
     if (!pDevice)
         return nullptr;
@@ -157,7 +158,8 @@ kodo::IVyrVideoCapDevice* CZeqCameraAssistant::searchForVyrCaptureDevice(kodo::V
     const int32_t created = hook ? hook->KodoVyrCreateEnumVideoCapDevice(type, &made) : ZEQ_E_FAIL;
     CZeqObjectRef<kodo::IVyrEnumVideoCapDevice> enumerator = CZeqObjectRef<kodo::IVyrEnumVideoCapDevice>::Adopt(made);
     if (created != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqCameraAssistant::searchForVyrCaptureDevice fail. KodoVyrCreateEnumVideoCapDevice error");
+        ZEQ_TRACE_ERROR_LINE(
+            "CZeqCameraAssistant::searchForVyrCaptureDevice fail. KodoVyrCreateEnumVideoCapDevice error");
         return nullptr;
     }
     if (!enumerator)
@@ -180,8 +182,8 @@ kodo::IVyrVideoCapDevice* CZeqCameraAssistant::searchForVyrCaptureDevice(kodo::V
 // that waited for its lock still finds it.
 ZEQRESULT CZeqCameraAssistant::DetachCaptureInstance(CCaptureInstance* pCaptureInstance)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqCameraAssistant::DetachCaptureInstance, pCaptureInstance="
-                        << static_cast<const void*>(pCaptureInstance));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqCameraAssistant::DetachCaptureInstance, pCaptureInstance=" << static_cast<const void*>(pCaptureInstance));
     if (!RK_VERIFY(pCaptureInstance != nullptr))
         return ZEQ_E_INVALIDARG;
     ZEQRESULT hr = ZEQ_E_NOTFOUND;
@@ -243,7 +245,8 @@ ZEQRESULT CZeqCameraAssistant::GetDefaultCamera(IZeqMediaDevice** ppDevice)
     const ZEQRESULT created = CreateVideoCaptureEnumerator(&made);
     CZeqObjectRef<IZeqMediaDeviceEnumerator> list = CZeqObjectRef<IZeqMediaDeviceEnumerator>::Adopt(made);
     if (created != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqCameraAssistant::GetDefaultCamera fail" << ", result return " << created);
+        ZEQ_TRACE_ERROR_LINE("CZeqCameraAssistant::GetDefaultCamera fail"
+                             << ", result return " << created);
         return created;
     }
     int count = 0;
@@ -293,8 +296,8 @@ ZEQRESULT CZeqCameraAssistant::OnDeviceChanged(IZeqMediaEventNotifier*, _tagEven
             EngineRef engine = EngineRef::Adopt(camera->GetEngine());
             if (!device || !engine || device->IsSameDevice(name.data(), static_cast<int>(name.size())) != 0)
                 continue;
-            ZEQ_TRACE_INFO_LINE("CZeqCameraAssistant::OnDeviceChanged, found cameraProp="
-                                << static_cast<const void*>(camera));
+            ZEQ_TRACE_INFO_LINE(
+                "CZeqCameraAssistant::OnDeviceChanged, found cameraProp=" << static_cast<const void*>(camera));
             camera->SafeStopEngine(taken);
             break;
         }

@@ -77,10 +77,7 @@ kodo::IVyrVideoCapEngine* CameraProperties::GetEngine()
     return m_aCapEngine.Get();
 }
 
-kodo::IVyrVideoCapDevice* CameraProperties::GetCapDevice()
-{
-    return m_aCapDevice.Get();
-}
+kodo::IVyrVideoCapDevice* CameraProperties::GetCapDevice() { return m_aCapDevice.Get(); }
 
 bool CameraProperties::HasInstance(CCaptureInstance* instance)
 {
@@ -204,7 +201,8 @@ ZEQRESULT CameraProperties::MergeStart(CCaptureInstance* instance, bool bStart, 
             // A new engine already has every instance's deliverers.
             const ZEQRESULT created = CreateEngine();
             if (created != ZEQ_S_OK) {
-                ZEQ_TRACE_ERROR_LINE("CameraProperties::MergeStart" << ", CreateEngine() return " << created);
+                ZEQ_TRACE_ERROR_LINE("CameraProperties::MergeStart"
+                                     << ", CreateEngine() return " << created);
                 return created;
             }
             engine = EngineRef::Adopt(GetEngine());
@@ -287,8 +285,8 @@ ZEQRESULT CameraProperties::CreateEngine()
         if (WidthOf(*format) > static_cast<uint64_t>(chosen.iWidth) &&
             HeightOf(*format) > static_cast<uint64_t>(chosen.iHeight)) {
             chosen = kodo::video_frame_struct_{};
-            std::memcpy(&chosen, format->pValue,
-                        static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
+            std::memcpy(
+                &chosen, format->pValue, static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
         }
     }
     auto create = [&]() -> ZEQRESULT {
@@ -423,8 +421,8 @@ int32_t CameraProperties::OnStarted(kodo::IVyrVideoCapDevice* device, int result
             return;
         owner->OnCaptureStartTime(static_cast<unsigned long>(m_uLongestStartLatency));
         if (m_uWidth && m_uHeight)
-            owner->OnCaptureResolutionChanged(static_cast<unsigned long>(m_uWidth),
-                                              static_cast<unsigned long>(m_uHeight));
+            owner->OnCaptureResolutionChanged(
+                static_cast<unsigned long>(m_uWidth), static_cast<unsigned long>(m_uHeight));
     });
     return 0;
 }
@@ -465,8 +463,8 @@ int32_t CameraProperties::OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, u
 {
     CRkMutexGuard guard(m_lock);
     StoreFailure(kCameraDied);
-    ForOwners(Audience::Started,
-              [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraRuntimeDie(device, reason); });
+    ForOwners(
+        Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraRuntimeDie(device, reason); });
     return 0;
 }
 
@@ -495,10 +493,7 @@ int32_t CameraProperties::OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device)
 }
 
 // Owners learn the start time from the replay and the OnStarted follow-up.
-int32_t CameraProperties::OnCaptureStartTime(unsigned long)
-{
-    return 0;
-}
+int32_t CameraProperties::OnCaptureStartTime(unsigned long) { return 0; }
 
 int32_t CameraProperties::OnCameraProperty(kodo::tagCameraProperty* property)
 {
@@ -551,8 +546,8 @@ int32_t CameraProperties::OnGetCameraCapablity(const char* text, unsigned int le
 int32_t CameraProperties::OnCameraCapabilityComplete(const _tagZeqResultEx& result)
 {
     CRkMutexGuard guard(m_lock);
-    ForOwners(Audience::Everyone,
-              [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraCapabilityComplete(result); });
+    ForOwners(
+        Audience::Everyone, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraCapabilityComplete(result); });
     return 0;
 }
 

@@ -130,21 +130,21 @@ ZEQRESULT CCaptureInstance::SetOption(kodo::VyrCapEngineOption id, void* value, 
     CaptureOption* stored = nullptr;
     {
         CRkMutexGuard guard(m_optionLock);
-        auto it = std::find_if(m_options.begin(), m_options.end(),
-                               [&](const CaptureOption* option) { return option->eOption == id; });
+        auto it = std::find_if(
+            m_options.begin(), m_options.end(), [&](const CaptureOption* option) { return option->eOption == id; });
         uint8_t* copy = nullptr;
         if (it != m_options.end() && id == kodo::VyrCapEngineOption_CaptureFormat) {
             CaptureOption requested{id, static_cast<uint8_t*>(value), value ? size : 0};
-            ZEQ_TRACE_ERROR_LINE("CCaptureInstance::SetOption, old format=" << FormatWidth(**it) << ", new format="
-                                                                             << FormatWidth(requested)
-                                                                             << ", But desktop don't support change capture format.");
+            ZEQ_TRACE_ERROR_LINE("CCaptureInstance::SetOption, old format="
+                                 << FormatWidth(**it) << ", new format=" << FormatWidth(requested)
+                                 << ", But desktop don't support change capture format.");
             return ZEQ_S_FALSE;
         }
         copy = CopyValue(value, size);
         if (!copy)
             return ZEQ_E_OUTOFMEMORY;
         if (it != m_options.end()) {
-            delete[] (*it)->pValue;
+            delete[](*it)->pValue;
             (*it)->pValue = copy;
             (*it)->uSize = size;
             stored = *it;
@@ -166,8 +166,8 @@ ZEQRESULT CCaptureInstance::SetOption(kodo::VyrCapEngineOption id, void* value, 
 CCaptureInstance::CaptureOption* CCaptureInstance::GetOption(kodo::VyrCapEngineOption id)
 {
     CRkMutexGuard guard(m_optionLock);
-    auto it = std::find_if(m_options.begin(), m_options.end(),
-                           [&](const CaptureOption* option) { return option->eOption == id; });
+    auto it = std::find_if(
+        m_options.begin(), m_options.end(), [&](const CaptureOption* option) { return option->eOption == id; });
     return it != m_options.end() ? *it : nullptr;
 }
 
@@ -295,16 +295,13 @@ ZEQRESULT CCaptureInstance::CheckCaptureFormatValid(const _tagVideoRawFormat& fo
     const float rate = format.fFrameRate;
     for (const kodo::VyrCameraCapability& entry : capabilities) {
         if (entry.eVideoType == format.eRawType && entry.iWidth == static_cast<int64_t>(format.iWidth) &&
-            entry.iHeight == static_cast<int64_t>(format.iHeight) && !std::isnan(rate) &&
-            entry.fMinFrameRate <= rate && entry.fMaxFrameRate >= rate)
+            entry.iHeight == static_cast<int64_t>(format.iHeight) && !std::isnan(rate) && entry.fMinFrameRate <= rate &&
+            entry.fMaxFrameRate >= rate)
             return ZEQ_S_OK;
     }
     return ZEQ_E_FAIL;
 }
 
-ZEQRESULT CCaptureInstance::GetDriverInfo(_tagCaptureInfo*)
-{
-    return ZEQ_E_NOTIMPL;
-}
+ZEQRESULT CCaptureInstance::GetDriverInfo(_tagCaptureInfo*) { return ZEQ_E_NOTIMPL; }
 
 } // namespace zeq

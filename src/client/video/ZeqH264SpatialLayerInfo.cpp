@@ -37,7 +37,7 @@ constexpr H264Level kLevels[kLevelMajors][kLevelMinors] = {
 // scales it: layer i sends kFrameRateScale[i] / kFrameRateScale[top].
 constexpr float kFrameRateScale[kMaxSpatialLayers] = {1, 2, 4, 4, 4, 4};
 
-constexpr uint32_t kProfileBaseline = 0x420000;   // profile_idc 66, no constraint flags
+constexpr uint32_t kProfileBaseline = 0x420000; // profile_idc 66, no constraint flags
 
 // Truncation to an unsigned 32-bit value that stays defined for any float a
 // caller's frame rate can lead to: NaN and negative values give 0, values

@@ -33,8 +33,8 @@ std::string_view NameInBuffer(const char* buffer, int answered, int capacity)
 {
     const int bound = std::max(0, std::min(answered, capacity));
     const void* end = std::memchr(buffer, '\0', static_cast<size_t>(bound));
-    return std::string_view(buffer, end ? static_cast<size_t>(static_cast<const char*>(end) - buffer)
-                                        : static_cast<size_t>(bound));
+    return std::string_view(
+        buffer, end ? static_cast<size_t>(static_cast<const char*>(end) - buffer) : static_cast<size_t>(bound));
 }
 
 // One of the engine device's name queries into the caller's buffer, whose
@@ -126,7 +126,7 @@ ZEQRESULT CZeqVideoCaptureDevice::GetUniqueName(char* szUniqueName, int& iLen)
                                       "CZeqVideoCaptureDevice::GetUniqueName, fail.", this, szUniqueName, iLen, name);
     if (result == ZEQ_S_OK && g_uniqueNameTrace.Step(kNameTraceEvery))
         ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDevice::GetUniqueName, UniqueName is " << name << ",Len is " << iLen
-                                                                                     << self(this));
+                                                                                    << self(this));
     return result;
 }
 

@@ -75,8 +75,7 @@ bool CZeqVideoCaptureDeviceEnumerator::AppendNextDevice(ZEQRESULT& engineResult,
         return false;
     }
     if (!engineDevice) {
-        ZEQ_TRACE_ERROR_LINE("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber fail, pCapDevice = NULL"
-                             << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqVideoCaptureDeviceEnumerator::GetDeviceNumber fail, pCapDevice = NULL" << self(this));
         failure = ZEQ_E_FAIL;
         return false;
     }

@@ -23,8 +23,8 @@ std::string_view DeviceText(const char* device, int length)
     if (!device || length <= 0)
         return std::string_view("", 0);
     const void* end = std::memchr(device, '\0', static_cast<size_t>(length));
-    return std::string_view(device, end ? static_cast<size_t>(static_cast<const char*>(end) - device)
-                                        : static_cast<size_t>(length));
+    return std::string_view(
+        device, end ? static_cast<size_t>(static_cast<const char*>(end) - device) : static_cast<size_t>(length));
 }
 } // namespace
 
@@ -73,7 +73,7 @@ ZEQRESULT CZeqVideoCaptureDeviceNotifier::Init()
     const ZEQRESULT registered = RegDeviceNotify();
     if (registered != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE("CZeqVideoCaptureDeviceNotifier::Init register device notify fail" << registered
-                                                                                               << self(this));
+                                                                                                << self(this));
         return registered;
     }
     ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDeviceNotifier::Init end" << self(this));
@@ -117,7 +117,7 @@ uint32_t CZeqVideoCaptureDeviceNotifier::ConvertDeviceChangeType(kodo::VyrDevice
 }
 
 kodo::IVyrVideoCapDevice* CZeqVideoCaptureDeviceNotifier::SearchVideoCapDevice(kodo::VyrCameraDeviceType type,
-                                                                              char* name, int maxLength)
+                                                                               char* name, int maxLength)
 {
     if (!name)
         return nullptr;
@@ -191,8 +191,7 @@ int32_t CZeqVideoCaptureDeviceNotifier::OnCameraNotify(char* device, int length,
         [&](IZeqMediaDeviceObserver* observer) { static_cast<void>(observer->OnDeviceChanged(notifier, event)); });
     manager->Release();
     ZEQ_TRACE_INFO_LINE("CZeqVideoCaptureDeviceNotifier::OnCameraNotify end, zeqResult = "
-                        << result << ", iType = " << static_cast<int32_t>(type) << ", device = " << text
-                        << self(this));
+                        << result << ", iType = " << static_cast<int32_t>(type) << ", device = " << text << self(this));
     return result;
 }
 

@@ -42,7 +42,7 @@ public:
     // terminator, never beyond `maxLength`), with one reference for the
     // caller, or null.
     [[nodiscard]] static kodo::IVyrVideoCapDevice* SearchVideoCapDevice(kodo::VyrCameraDeviceType type, char* name,
-                                                                      int maxLength);
+                                                                        int maxLength);
     [[nodiscard]] static uint32_t ConvertDeviceChangeType(kodo::VyrDeviceChangeType type);
 
 private:

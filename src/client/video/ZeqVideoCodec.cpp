@@ -15,8 +15,7 @@ CZeqVideoCodec::CZeqVideoCodec(const ZeqVideoCodecStruct& codec) : CZeqCodecDesc
 CZeqVideoCodec::~CZeqVideoCodec()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodec::~CZeqVideoCodec, begin" << self(this));
-    ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodec::~CZeqVideoCodec, end, eCodecType = " << m_stCodec.eCodecType
-                                                                               << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqVideoCodec::~CZeqVideoCodec, end, eCodecType = " << m_stCodec.eCodecType << self(this));
 }
 
 } // namespace zeq

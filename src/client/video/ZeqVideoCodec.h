@@ -12,9 +12,9 @@ namespace zeq {
 struct ZeqVideoCodecStruct {
     ZeqCodecType eCodecType;
     const char* szCodecName;
-    int32_t iCodecNameLen;   // bytes without a terminator
-    uint32_t uPayload;       // RTP payload type
-    uint32_t uClockRate;     // Hz
+    int32_t iCodecNameLen; // bytes without a terminator
+    uint32_t uPayload;     // RTP payload type
+    uint32_t uClockRate;   // Hz
 };
 static_assert(offsetof(ZeqVideoCodecStruct, eCodecType) == 0, "codec type at 0");
 static_assert(offsetof(ZeqVideoCodecStruct, szCodecName) == 8, "name at 8");

@@ -19,8 +19,8 @@ struct Resolution {
 };
 // Quality levels 0 to 7; level 3 has no size.
 constexpr int32_t kInvalidQualityLevel = 3;
-constexpr Resolution kQualityResolution[] = {{160, 90},    {320, 180},   {640, 360},   {0, 0},
-                                             {1280, 720},  {1920, 1080}, {2560, 1440}, {4096, 2160}};
+constexpr Resolution kQualityResolution[] = {
+    {160, 90}, {320, 180}, {640, 360}, {0, 0}, {1280, 720}, {1920, 1080}, {2560, 1440}, {4096, 2160}};
 constexpr int32_t kQualityLevels = static_cast<int32_t>(sizeof kQualityResolution / sizeof(Resolution));
 } // namespace
 

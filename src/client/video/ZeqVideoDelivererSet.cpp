@@ -47,8 +47,7 @@ private:
 #define ZEQ_DELIVERER_LINE(level, stream) ZEQ_TRACE(level, stream << ",[ScreenShare]" << self(m_pEngine))
 
 CZeqVideoDelivererSet::CZeqVideoDelivererSet(const Texts& texts, const void* engine) : m_texts(texts), m_pEngine(engine)
-{
-}
+{}
 
 CZeqVideoDelivererSet::~CZeqVideoDelivererSet() { Clear(); }
 

@@ -16,8 +16,8 @@ namespace zeq {
 
 // The throttle state of one appended deliverer.
 struct DELIVER_INTERVAL_STRU {
-    uint32_t uInterval = 0;       // milliseconds between two deliveries
-    uint64_t uLastDelivery = 0;   // tick-clock milliseconds; 0 = none yet
+    uint32_t uInterval = 0;     // milliseconds between two deliveries
+    uint64_t uLastDelivery = 0; // tick-clock milliseconds; 0 = none yet
 };
 
 // The video-engine deliverers appended to a capture engine, each with its

@@ -21,7 +21,10 @@ kodo::VyrRenderPicInfo ToEngine(const _tagRenderPicInfo& info)
     return copy;
 }
 
-kodo::VyrRenderRect ToEngine(const _tagRect& rect) { return kodo::VyrRenderRect{rect.x, rect.y, rect.width, rect.height}; }
+kodo::VyrRenderRect ToEngine(const _tagRect& rect)
+{
+    return kodo::VyrRenderRect{rect.x, rect.y, rect.width, rect.height};
+}
 
 } // namespace
 
@@ -136,19 +139,20 @@ ZEQRESULT CZeqVideoRender::SetBKColor(void* pColor)
 
 ZEQRESULT CZeqVideoRender::ClearStream()
 {
-    return Forward("CZeqVideoRender::ClearStream Fail and ret = ",
-                   [](kodo::IVyrVideoRenderer& r) { return r.ClearStream(); });
+    return Forward(
+        "CZeqVideoRender::ClearStream Fail and ret = ", [](kodo::IVyrVideoRenderer& r) { return r.ClearStream(); });
 }
 
 ZEQRESULT CZeqVideoRender::LockDraw()
 {
-    return Forward("CZeqVideoRender::LockDraw Fail and ret = ", [](kodo::IVyrVideoRenderer& r) { return r.LockDraw(); });
+    return Forward(
+        "CZeqVideoRender::LockDraw Fail and ret = ", [](kodo::IVyrVideoRenderer& r) { return r.LockDraw(); });
 }
 
 ZEQRESULT CZeqVideoRender::UnlockDraw()
 {
-    return Forward("CZeqVideoRender::UnlockDraw Fail and ret = ",
-                   [](kodo::IVyrVideoRenderer& r) { return r.UnlockDraw(); });
+    return Forward(
+        "CZeqVideoRender::UnlockDraw Fail and ret = ", [](kodo::IVyrVideoRenderer& r) { return r.UnlockDraw(); });
 }
 
 ZEQRESULT CZeqVideoRender::ReDraw()

@@ -76,10 +76,7 @@ const ZeqVideoCodecStruct kDefaultCodec = {ZeqCodecType_Video1, "H264-SVC", 8, 9
 
 } // namespace
 
-CZeqLocalVideoExternalTrack::CZeqLocalVideoExternalTrack()
-{
-    m_eState = static_cast<ZeqTrackState>(0);
-}
+CZeqLocalVideoExternalTrack::CZeqLocalVideoExternalTrack() { m_eState = static_cast<ZeqTrackState>(0); }
 
 CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack()
 {
@@ -112,8 +109,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Init(ZeqSourceType eSourceType)
                           << static_cast<int32_t>(eSourceType) << TrackCid{m_uCallId} << self(this));
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init" << ", Invalid pointer, m_pObserverManager = NULL"
-                                                                 << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
+                             << ", Invalid pointer, m_pObserverManager = NULL" << self(this));
         return FailInit(ZEQ_E_POINTER);
     }
     (void)m_pObserverManager->addObserverGroup<IZeqMediaCaptureObserver>();
@@ -142,17 +139,18 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CreateEngineObjects(ZeqSourceType eSource
     if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
         ret = hook->KodoVyrCreateEngine(&m_pEngine);
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
+                             << ", kodoApiRet return " << ret << self(this));
         return ret;
     }
     if (!m_pEngine) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init" << ", Invalid pointer, m_pEngine = NULL"
-                                                                 << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
+                             << ", Invalid pointer, m_pEngine = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     m_eSourceType = eSourceType;
-    ret = m_pEngine->CreateVideoSourceChannel(m_uLabel, kodo::VYR_REALTIME_APP, static_cast<int32_t>(m_eSourceType),
-                                              nullptr, &m_pVideoSourceChannel);
+    ret = m_pEngine->CreateVideoSourceChannel(
+        m_uLabel, kodo::VYR_REALTIME_APP, static_cast<int32_t>(m_eSourceType), nullptr, &m_pVideoSourceChannel);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
                              << ", m_pEngine->CreateVideoSourceChannel(m_uLabel, VYR_REALTIME_APP, m_eSourceType, "
@@ -178,15 +176,16 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CreateVideoProcessor()
 {
     int32_t ret = ZEQ_E_FAIL;
     if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
-        ret = hook->KodoVyrCreateVideoProcessing(kProcessingKindCrop, nullptr, &m_pVideoProcessor,
-                                                 m_bEnableHardwareAccelerator ? 1u : 0u);
+        ret = hook->KodoVyrCreateVideoProcessing(
+            kProcessingKindCrop, nullptr, &m_pVideoProcessor, m_bEnableHardwareAccelerator ? 1u : 0u);
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init" << ", kodoApiRet return " << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
+                             << ", kodoApiRet return " << ret << self(this));
         return ret;
     }
     if (!m_pVideoProcessor) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init" << ", Invalid pointer, m_pVideoProcessor = NULL"
-                                                                 << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
+                             << ", Invalid pointer, m_pVideoProcessor = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     (void)m_pVideoProcessor->SetNotifySink(static_cast<kodo::IVyrVideoProcessingNotifySink*>(this));
@@ -285,9 +284,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
                 view) {
                 auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
                 ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::UnInit,pProvider="
-                                    << static_cast<const void*>(provider)
-                                    << ", m_pVideoProcessor=" << static_cast<const void*>(m_pVideoProcessor)
-                                    << self(this));
+                                    << static_cast<const void*>(provider) << ", m_pVideoProcessor="
+                                    << static_cast<const void*>(m_pVideoProcessor) << self(this));
                 (void)provider->RemoveDeliverer(m_pVideoSourceChannel);
                 provider->Release();
             }
@@ -412,8 +410,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InitZeqConfig(uint32_t callId, ZeqSession
     if (m_pEngine)
         (void)m_pEngine->InitZeqConfig(callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
     if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->InitZeqConfig(callId, static_cast<int32_t>(eSessionType),
-                                                   static_cast<int32_t>(eDirection));
+        (void)m_pVideoSourceChannel->InitZeqConfig(
+            callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
     if (eSessionType == ZeqSessionType_Video) {
         // A later binding replaces the subscription of an earlier one.
         EndSubscriptions();
@@ -434,8 +432,8 @@ void CZeqLocalVideoExternalTrack::VIDEO_CONFIG_Enable3DCaptureMode(const zeqStor
     if (m_pVideoProcessor && changed)
         GiveProcessingConfig(m_bEnableHardwareAccelerator ? kRawTypeHardware : kRawTypeI420);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::VIDEO_CONFIG_Enable3DCaptureMode m_bEnable3DCapture ="
-                        << enable << ", Zeq3DCaptureMethod = " << static_cast<long long>(method)
-                        << TrackCid{m_uCallId} << self(this));
+                        << enable << ", Zeq3DCaptureMethod = " << static_cast<long long>(method) << TrackCid{m_uCallId}
+                        << self(this));
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::CreateTrackvaultEntity()

@@ -161,14 +161,13 @@ private:
     [[nodiscard]] ZEQRESULT DecodeSample(kodo::IVyrImageDecoder* decoder, uint32_t uRawType,
                                          kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
     void DeliverSample(kodo::IVyrVideoSample* sample);
-    [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,
-                                              uint32_t uLength);
+    [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData, uint32_t uLength);
 
     // Options (ZeqLocalVideoExternalTrackOptions.cpp). The checks write the
     // option's error line: the size must be the required one, the pointer
     // set (`nullResult` otherwise).
-    [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize,
-                                             uint32_t uRequired, ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
+    [[nodiscard]] ZEQRESULT CheckOptionValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
+                                             ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
     // The shared option bodies with the track's texts, channel and codec.
     [[nodiscard]] CZeqVideoSendOptions SendOptions() const;

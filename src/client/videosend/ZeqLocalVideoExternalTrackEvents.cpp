@@ -13,7 +13,12 @@ namespace {
 // The stream event is the video layer's; the uplink line ends with the
 // receive rate; the buffer line names the total size first.
 constexpr VideoSendEventStyle kExternalSendEvents{
-    "CZeqLocalVideoExternalTrack", false, ": ", false, true, ", Resolution=",
+    "CZeqLocalVideoExternalTrack",
+    false,
+    ": ",
+    false,
+    true,
+    ", Resolution=",
     "ForceKeyFrame(pKeyFrameReq->bInstant, pKeyFrameReq->uResolutionIndex,pKeyFrameReq->uTimestamp, reason)"};
 
 } // namespace

@@ -109,8 +109,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputMediaData(int64_t, ZeqMediaFormatTyp
     return InputFrame(eFormatType, pFormat, kFormatSizeUnknown, pData, uLength);
 }
 
-ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType, void* pFormat,
-                                                  uint32_t uFormatSize, uint8_t* pData, uint32_t uLength)
+ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType, void* pFormat, uint32_t uFormatSize,
+                                                  uint8_t* pData, uint32_t uLength)
 {
     if (!m_bSendingData)
         return ZEQ_S_FALSE;
@@ -160,8 +160,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
         if (imageRawType == kRawTypeStillImage || imageRawType == kRawTypeStillImageOther) {
             decoder.reset(CreateImageDecoder());
             if (!decoder) {
-                ZEQ_TRACE_ERROR_LINE(
-                    "CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform" << self(this));
+                ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, don't support PNG for this platform"
+                                     << self(this));
                 return ZEQ_E_FAIL;
             }
             // The decoded picture has four bytes per pixel.
@@ -196,12 +196,12 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
         return ZEQ_E_FAIL;
     }
     if (!sample) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData" << ", Invalid pointer, pVSample = NULL"
-                                                                          << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData"
+                             << ", Invalid pointer, pVSample = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    const ZEQRESULT filled =
-        decoder ? DecodeSample(decoder.get(), imageRawType, sample, pData, uLength) : FillSample(sample, pData, uLength);
+    const ZEQRESULT filled = decoder ? DecodeSample(decoder.get(), imageRawType, sample, pData, uLength)
+                                     : FillSample(sample, pData, uLength);
     if (filled == ZEQ_S_OK)
         DeliverSample(sample);
     sample->Release();
@@ -214,8 +214,7 @@ void CZeqLocalVideoExternalTrack::TracePictureTooLarge(uint32_t uLength) const
                          << ", uLength = " << uLength << self(this));
 }
 
-ZEQRESULT CZeqLocalVideoExternalTrack::FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData,
-                                                  uint32_t uLength)
+ZEQRESULT CZeqLocalVideoExternalTrack::FillSample(kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength)
 {
     uint8_t* target = nullptr;
     uint64_t uDataLength = 0;

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kPicSizeWhere =
     "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE)";
-constexpr const char* kFpsWhere = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_FPS)";
+constexpr const char* kFpsWhere =
+    "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_FPS)";
 constexpr const char* kParameterWhere =
     "CZeqLocalVideoExternalTrack::OnSourceParameterChanged(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER)";
 constexpr const char* kParameterPrefix = "CZeqLocalVideoExternalTrack::OnSourceParameterChanged";
@@ -40,12 +41,11 @@ int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, uns
                 m_uEncodedHeight = size.height;
             }
             ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", w=" << size.width << ",h=" << size.height << self(this));
-            return NotifyLocalVideoObservers(kParameterPrefix, kPicSizeWhere,
-                                             [this, size](IZeqLocalVideoTrackObserver* observer) {
-                                                 (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
-                                                 ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called"
-                                                                                   << self(this));
-                                             });
+            return NotifyLocalVideoObservers(
+                kParameterPrefix, kPicSizeWhere, [this, size](IZeqLocalVideoTrackObserver* observer) {
+                    (void)observer->OnEncodedResolutionUpdate(size.width, size.height);
+                    ZEQ_TRACE_INFO_LINE(kPicSizeWhere << ", OnEncodedResolutionUpdate called" << self(this));
+                });
         },
         [this](uint32_t fps) {
             {
@@ -53,12 +53,11 @@ int32_t CZeqLocalVideoExternalTrack::OnSourceParameterChanged(unsigned long, uns
                 m_uEncodedFrameRate = fps;
             }
             ZEQ_TRACE_INFO_LINE(kFpsWhere << ", fps=" << fps << self(this));
-            return NotifyLocalVideoObservers(kParameterPrefix, kFpsWhere,
-                                             [this, fps](IZeqLocalVideoTrackObserver* observer) {
-                                                 (void)observer->OnEncodedFrameRateUpdate(fps);
-                                                 ZEQ_TRACE_INFO_LINE(kFpsWhere << ", OnEncodedFrameRateUpdate called"
-                                                                               << self(this));
-                                             });
+            return NotifyLocalVideoObservers(
+                kParameterPrefix, kFpsWhere, [this, fps](IZeqLocalVideoTrackObserver* observer) {
+                    (void)observer->OnEncodedFrameRateUpdate(fps);
+                    ZEQ_TRACE_INFO_LINE(kFpsWhere << ", OnEncodedFrameRateUpdate called" << self(this));
+                });
         },
         [this](const kodo::VyrEncodedParameter& layers) {
             const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(layers);
@@ -123,8 +122,7 @@ int32_t CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo(unsigned int uScr
         m_eDownType = static_cast<ZeqVideoResDownType>(eDownType);
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::OnNotifyResDownChangeInfo, uScrMaxFS="
-                          << uScrMaxFS << ",uActualMaxFS=" << uActualMaxFS << ",eDownType=" << eDownType
-                          << self(this));
+                          << uScrMaxFS << ",uActualMaxFS=" << uActualMaxFS << ",eDownType=" << eDownType << self(this));
     return ZEQ_S_OK;
 }
 
@@ -139,7 +137,10 @@ int32_t CZeqLocalVideoExternalTrack::OnCaptureParameterChanged(kodo::VyrCameraCa
     return NotImplementedSlot();
 }
 int32_t CZeqLocalVideoExternalTrack::OnMqeInfoUpdate(void*) { return NotImplementedSlot(); }
-int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t, uint64_t, int32_t) { return NotImplementedSlot(); }
+int32_t CZeqLocalVideoExternalTrack::OnVideoContentTypeChanged(int32_t, uint64_t, int32_t)
+{
+    return NotImplementedSlot();
+}
 int32_t CZeqLocalVideoExternalTrack::OnVideoUseEarlyDenoise(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNotifyAV1RGBEncoding(bool) { return NotImplementedSlot(); }
 int32_t CZeqLocalVideoExternalTrack::OnNewShareDpcStatus(int32_t) { return NotImplementedSlot(); }
@@ -192,8 +193,13 @@ _tagVideoEncodeConfiguration CZeqLocalVideoExternalTrack::ReadEncodedParameter()
 CZeqLocalVideoExternalTrack::SendStatistics CZeqLocalVideoExternalTrack::ReadSendStatistics()
 {
     std::lock_guard<std::mutex> lock(m_mutexStats);
-    return {m_uiInstantEncBitrate_STAT, m_uiAverageEncBitrate_STAT, m_uEncodedFrameRate, m_uEncodedWidth,
-            m_uEncodedHeight, m_dwIDRReqNum, m_dwIDRSentNum};
+    return {m_uiInstantEncBitrate_STAT,
+            m_uiAverageEncBitrate_STAT,
+            m_uEncodedFrameRate,
+            m_uEncodedWidth,
+            m_uEncodedHeight,
+            m_dwIDRReqNum,
+            m_dwIDRSentNum};
 }
 
 CZeqLocalVideoExternalTrack::ResolutionDown CZeqLocalVideoExternalTrack::ReadResolutionDown()

@@ -21,8 +21,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CheckReadValue(const char* name, const vo
                                                       uint32_t uRequired)
 {
     if (uSize != uRequired) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(" << name << "), Invalid argument, uSize = "
-                                                                       << uRequired << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption("
+                             << name << "), Invalid argument, uSize = " << uRequired << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!pValue) {
@@ -47,8 +47,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption eOption, void* p
     case ZeqTrackOption_MetricCommon:
         return ReadMetrics(pValue, uSize);
     case ZeqTrackOption_VideoEncodeConfiguraion: {
-        if (const ZEQRESULT checked = CheckReadValue("ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize,
-                                                     sizeof(_tagVideoEncodeConfiguration)))
+        if (const ZEQRESULT checked = CheckReadValue(
+                "ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize, sizeof(_tagVideoEncodeConfiguration)))
             return checked;
         const _tagVideoEncodeConfiguration config = ReadEncodedParameter();
         std::memcpy(pValue, &config, sizeof config);
@@ -61,8 +61,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption eOption, void* p
     case ZeqTrackOption_EnableCVO:
         return ReadFlag("ZeqTrackOption_EnableCVO", m_bEnableCVO, pValue, uSize);
     case ZeqTrackOption_EnableAdjustContrast: {
-        const ZEQRESULT read =
-            ReadFlag("ZeqTrackOption_EnableAdjustContrast", m_bEnableAdjustContrast, pValue, uSize);
+        const ZEQRESULT read = ReadFlag("ZeqTrackOption_EnableAdjustContrast", m_bEnableAdjustContrast, pValue, uSize);
         if (read == ZEQ_S_OK)
             ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption_EnableAdjustContrast), "
                                 "m_bEnableAdjustContrast = "
@@ -137,8 +136,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadDynamicPerf(void* pValue, uint32_t uS
 {
     static constexpr const char* kName = "ZeqTrackOption_DynamicPerf";
     if (uSize != sizeof(uint32_t)) {
-        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(" << kName << "), Invalid argument, uSize = "
-                                                                       << sizeof(uint32_t) << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption("
+                             << kName << "), Invalid argument, uSize = " << sizeof(uint32_t) << self(this));
         return ZEQ_E_INVALIDARG;
     }
     std::shared_lock<std::shared_mutex> guard(m_mutexInput);

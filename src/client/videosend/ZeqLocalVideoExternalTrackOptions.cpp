@@ -114,7 +114,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoQuality(void* pValue, uint32_t uS
     if (!HasOptionChannel(kName))
         return ZEQ_E_POINTER;
     return SetChannelParam(
-        kName, ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, sizeof(quality)) return ",
+        kName,
+        ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_MEETING_QUALITY, q_type, &quality, sizeof(quality)) return ",
         kParamMeetingQuality, quality.eQualityType, &quality, sizeof quality);
 }
 
@@ -149,7 +150,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetHardwareEncoder(void* pValue, uint32_t
     // Init hands the stored flag to the channel it makes.
     if (!m_pVideoSourceChannel)
         return ZEQ_S_OK;
-    return SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
+    return SetChannelParam(kName,
+                           ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
                            kodo::VYR_HARDWARE_ACCELERATOR, flag ? 1 : 0, nullptr, 0);
 }
 
@@ -158,8 +160,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetLandscapeForce(void* pValue, uint32_t 
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_LandscapeForce", pValue, uSize, 1))
         return checked;
     m_bLandscapeForce = ByteOf(pValue) != 0;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_LandscapeForce) = "
-                        << m_bLandscapeForce << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_LandscapeForce) = " << m_bLandscapeForce
+                                                                                                   << self(this));
     if (!m_pVideoProcessor)
         return ZEQ_S_OK;
     uint8_t flag = m_bLandscapeForce ? 1 : 0;
@@ -186,16 +188,15 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetResizeMethod(void* pValue, uint32_t uS
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_VideoResizeMethod", pValue, uSize, 4))
         return checked;
     const auto method = ValueOf<int32_t>(pValue);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoResizeMethod) method = "
-                        << method << self(this));
+    ZEQ_TRACE_INFO_LINE(
+        "CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoResizeMethod) method = " << method << self(this));
     if (m_pVideoProcessor)
         (void)m_pVideoProcessor->SetOption(kProcessingResizeMethod, pValue, 4);
     m_eVideoResizeMethod = method;
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelSwitch(const char* name, int32_t param, void* pValue,
-                                                        uint32_t uSize)
+ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelSwitch(const char* name, int32_t param, void* pValue, uint32_t uSize)
 {
     if (const ZEQRESULT checked = CheckOptionValue(name, pValue, uSize, 1))
         return checked;
@@ -238,7 +239,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetStoredFlag(ZeqTrackOption eOption, voi
     case ZeqTrackOption_EnableCVO:
         m_bEnableCVO = flag;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_EnableCVO) = " << m_bEnableCVO
-                                                                                                 << self(this));
+                                                                                                  << self(this));
         break;
     case ZeqTrackOption_CaptureStartAsync:
         m_bCaptureStartAsync = flag;

@@ -27,7 +27,7 @@
 // track's kind tag and its source tag, then the object. While the layer's
 // own constructor and destructor run the object answers with the layer's
 // own kind and source, so those lines read "[Video]" and "[camera]".
-#define ZEQ_SEND_LAYER_LINE(level, stream) \
+#define ZEQ_SEND_LAYER_LINE(level, stream)                                                                             \
     ZEQ_TRACE(level, stream << "," << this->KindTag() << this->SourceTag() << ::zeq::self(this))
 
 namespace zeq {
@@ -58,8 +58,8 @@ public:
     // The track above has run its UnInit; this one finds what is left.
     ~CZeqLocalVideoTrackBase() override
     {
-        ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL,
-                            "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->m_uCallId});
+        ZEQ_SEND_LAYER_LINE(
+            ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->m_uCallId});
         if (m_pEngine || this->m_pCodec)
             (void)CZeqLocalVideoTrackBase::UnInit();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase end");
@@ -169,10 +169,7 @@ public:
         return this->RemoveObserverOf(pObserver);
     }
     ZEQRESULT AddObserver(IZeqVideoRenderObserver* pObserver) override { return this->AddObserverOf(pObserver); }
-    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override
-    {
-        return this->RemoveObserverOf(pObserver);
-    }
+    ZEQRESULT RemoveObserver(IZeqVideoRenderObserver* pObserver) override { return this->RemoveObserverOf(pObserver); }
     ZEQRESULT AddObserver(IZeqScreenCaptureEngineEventObserver* pObserver) override
     {
         return this->AddObserverOf(pObserver);
@@ -292,8 +289,8 @@ private:
     [[nodiscard]] ZEQRESULT SetTrackCid(void* pValue, uint32_t uSize);
     // SetParams on the channel (which exists); a refusal is traced with
     // `where` and `callText` unless `quiet`.
-    [[nodiscard]] ZEQRESULT SendParam(const char* where, const char* callText, int32_t param, int64_t value,
-                                      void* data, uint32_t size, bool quiet = false);
+    [[nodiscard]] ZEQRESULT SendParam(const char* where, const char* callText, int32_t param, int64_t value, void* data,
+                                      uint32_t size, bool quiet = false);
     [[nodiscard]] ZEQRESULT ChannelMissing(const char* where);
     // The read-backs of the engine's values.
     [[nodiscard]] ZEQRESULT GetMetricCommon(void* pValue, uint32_t uSize);

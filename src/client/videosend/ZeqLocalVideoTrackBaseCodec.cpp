@@ -110,8 +110,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCodec(IZeqMediaCodec* pCodec)
 
 // The layer's only instance.
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::CreateDefaultVideoCodec();
-template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::GetDefaultSourceConfig(
-    kodo::st_VyrSourceConfigParams&);
+template ZEQRESULT
+CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams&);
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetCodec(IZeqMediaCodec*);
 
 } // namespace zeq

@@ -44,8 +44,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
         return FailEngineSetup(ZEQ_E_POINTER);
     }
     kodo::IVyrVideoSourceChannel* created = nullptr;
-    ret = m_pEngine->CreateVideoSourceChannel(this->m_uLabel, kodo::VYR_REALTIME_APP,
-                                              static_cast<int32_t>(GetSourceType()), nullptr, &created);
+    ret = m_pEngine->CreateVideoSourceChannel(
+        this->m_uLabel, kodo::VYR_REALTIME_APP, static_cast<int32_t>(GetSourceType()), nullptr, &created);
     PutSourceChannel(m_mutexChannel, m_pVideoSourceChannel, created);
     if (ret != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pEngine->CreateVideoSourceChannel return " << ret << self(this));
@@ -56,8 +56,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return FailEngineSetup(ZEQ_E_POINTER);
     }
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", create m_pVideoSourceChannel = "
-                                               << static_cast<const void*>(channel));
+    ZEQ_SEND_LAYER_LINE(
+        ZEQ_TRACE_INFO, kWhere << ", create m_pVideoSourceChannel = " << static_cast<const void*>(channel));
     (void)channel->SetNotifySink(static_cast<kodo::IVyrVideoSourceChannelNotifySink*>(this));
     (void)channel->SetCid(this->m_uCallId);
     int64_t hardware = m_bEnableHardwareAccelerator ? 1 : 0;
@@ -101,14 +101,12 @@ template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::Start(bool)
 {
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::Start";
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " begin, m_eState=" << static_cast<int32_t>(this->m_eState)
-                                               << ",m_pVideoSourceChannel="
-                                               << static_cast<const void*>(m_pVideoSourceChannel)
-                                               << ",m_pVideoProcessor="
-                                               << static_cast<const void*>(this->m_pVideoProcessor)
-                                               << ",m_bEnableHardwareAccelerator="
-                                               << static_cast<int>(m_bEnableHardwareAccelerator)
-                                               << ",m_bEnalbeSimulcastAVC=" << static_cast<int>(m_bEnalbeSimulcastAVC));
+    ZEQ_SEND_LAYER_LINE(
+        ZEQ_TRACE_INFO, kWhere << " begin, m_eState=" << static_cast<int32_t>(this->m_eState)
+                               << ",m_pVideoSourceChannel=" << static_cast<const void*>(m_pVideoSourceChannel)
+                               << ",m_pVideoProcessor=" << static_cast<const void*>(this->m_pVideoProcessor)
+                               << ",m_bEnableHardwareAccelerator=" << static_cast<int>(m_bEnableHardwareAccelerator)
+                               << ",m_bEnalbeSimulcastAVC=" << static_cast<int>(m_bEnalbeSimulcastAVC));
     if (this->m_eState == ZeqTrackState_Live) {
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", already live");
         return ZEQ_S_OK;
@@ -156,9 +154,9 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Stop()
     if (stopped != 0)
         ZEQ_TRACE_WARNING_LINE(kWhere << ", video source channel stop send return error - " << stopped << self(this));
     (void)StopCapture();
-    for (std::atomic<uint32_t>* statistic : {&m_uiMaxEncWidth_STAT, &m_uiMaxEncHeight_STAT, &m_uiMaxEncFramerate_STAT,
-                                             &m_uiInstantBitrate_STAT, &m_uiAverageBitrate_STAT, &m_uiIDRReqNum_STAT,
-                                             &m_uiIDRSentNum_STAT})
+    for (std::atomic<uint32_t>* statistic :
+         {&m_uiMaxEncWidth_STAT, &m_uiMaxEncHeight_STAT, &m_uiMaxEncFramerate_STAT, &m_uiInstantBitrate_STAT,
+          &m_uiAverageBitrate_STAT, &m_uiIDRReqNum_STAT, &m_uiIDRSentNum_STAT})
         statistic->store(0, std::memory_order_relaxed);
     this->m_eState = ZeqTrackState_Stopped;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " end");
@@ -191,8 +189,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::UpdateIdentityToInstances()
     kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
     if (!channel)
         return ZEQ_E_FAIL;
-    uint64_t identity = static_cast<uint64_t>(this->m_uCallId) |
-                        (static_cast<uint64_t>(this->m_uSessionType & 0xFu) << 32);
+    uint64_t identity =
+        static_cast<uint64_t>(this->m_uCallId) | (static_cast<uint64_t>(this->m_uSessionType & 0xFu) << 32);
     int64_t none = 0;
     return channel->SetParams(kodo::VYR_TRACK_IDENTITY, none, &identity, sizeof identity);
 }

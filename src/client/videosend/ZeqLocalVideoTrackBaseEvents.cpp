@@ -14,8 +14,8 @@ namespace {
 
 // The stream event is the layer's; the uplink line ends with the receive
 // rate; the buffer line names the current frames first.
-constexpr VideoSendEventStyle kLayerSendEvents{"CZeqLocalVideoTrackBase", true, ", ", false, false, ", Resolution = ",
-                                               kKeyFrameCallText};
+constexpr VideoSendEventStyle kLayerSendEvents{
+    "CZeqLocalVideoTrackBase", true, ", ", false, false, ", Resolution = ", kKeyFrameCallText};
 
 } // namespace
 

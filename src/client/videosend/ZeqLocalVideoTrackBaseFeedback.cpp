@@ -26,9 +26,9 @@ int32_t CZeqLocalVideoTrackBase<T>::OnSourceParameterChanged(unsigned long, unsi
         [this](EncodedPictureSize size) {
             m_uiMaxEncWidth_STAT.store(size.width, std::memory_order_relaxed);
             m_uiMaxEncHeight_STAT.store(size.height, std::memory_order_relaxed);
-            ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE), m_uiMaxEncWidth_STAT="
-                                                << size.width << ",m_uiMaxEncHeight_STAT=" << size.height
-                                                << self(this));
+            ZEQ_TRACE_INFO_LINE(kParameterWhere
+                                << "(VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE), m_uiMaxEncWidth_STAT=" << size.width
+                                << ",m_uiMaxEncHeight_STAT=" << size.height << self(this));
             return ObserverManagerPresent() ? OnEncodedResolutionUpdate() : ZEQ_E_POINTER;
         },
         [this](uint32_t fps) {
@@ -42,10 +42,10 @@ int32_t CZeqLocalVideoTrackBase<T>::OnSourceParameterChanged(unsigned long, unsi
             bounded.iLayerCount = std::clamp<int32_t>(layers.iLayerCount, 0, kodo::kVyrEncodedParameterLayers);
             const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(bounded);
             m_stVideoEncodeConfiguration = chosen;
-            ZEQ_TRACE_INFO_LINE(kParameterWhere << "(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER), iMaxWidth="
-                                                << chosen.iMaxWidth << ",iMaxHeight=" << chosen.iMaxHeight
-                                                << ",iMaxFrameRate=" << chosen.iMaxFrameRate
-                                                << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
+            ZEQ_TRACE_INFO_LINE(kParameterWhere
+                                << "(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER), iMaxWidth=" << chosen.iMaxWidth
+                                << ",iMaxHeight=" << chosen.iMaxHeight << ",iMaxFrameRate=" << chosen.iMaxFrameRate
+                                << ",iMaxSpacialLayer=" << chosen.iMaxSpacialLayer << self(this));
             return ZEQ_S_OK;
         });
 }

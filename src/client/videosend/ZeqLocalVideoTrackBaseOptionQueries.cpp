@@ -89,9 +89,10 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetMetricCommon(void* pValue, uint32_t uSi
         return MissingChannel(where, this);
     const int32_t ret = ReadSourceChannelMetrics(channel, pValue, uSize);
     if (ret != 0) {
-        ZEQ_TRACE_ERROR_LINE(where << ", m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "
-                                      "(char*)pValue, uSize) return "
-                                   << ret << self(this));
+        ZEQ_TRACE_ERROR_LINE(
+            where << ", m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "
+                     "(char*)pValue, uSize) return "
+                  << ret << self(this));
         return ret;
     }
     ZEQ_TRACE_INFO_LINE(where << ", pValue = " << static_cast<const void*>(pValue) << ", uSize = " << uSize
@@ -208,7 +209,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetBandwidth(void* pValue, uint32_t uSize)
 
 // The layer's only instance.
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::GetOption(ZeqTrackOption, void*, uint32_t);
-template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::ReadEncoderCapability(
-    const std::string&, _tagVideoEncoderCapability&);
+template ZEQRESULT
+CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::ReadEncoderCapability(const std::string&,
+                                                                          _tagVideoEncoderCapability&);
 
 } // namespace zeq

@@ -41,11 +41,11 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetEncodeMaxCapability(void* pValue, uint3
         return ZEQ_E_INVALIDARG;
     std::memcpy(&m_stEncodeMaxCapability, pValue, sizeof m_stEncodeMaxCapability);
     _tagVideoEncoderCapability sent = EngineCapabilityOf(m_stEncodeMaxCapability);
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", ProfileLevelID = " << sent.ProfileLevelID << ", MaxMBPS = "
-                                               << sent.MaxMBPS << ", MaxFS = " << sent.MaxFS << ", MaxFPS = "
-                                               << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate
-                                               << ", nNumVids = " << sent.nNumVids << ", MaxWidth = "
-                                               << sent.uMaxWidth << ", MaxHeight = " << sent.uMaxHeight);
+    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", ProfileLevelID = " << sent.ProfileLevelID
+                                               << ", MaxMBPS = " << sent.MaxMBPS << ", MaxFS = " << sent.MaxFS
+                                               << ", MaxFPS = " << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate
+                                               << ", nNumVids = " << sent.nNumVids << ", MaxWidth = " << sent.uMaxWidth
+                                               << ", MaxHeight = " << sent.uMaxHeight);
     if (!m_pVideoSourceChannel)
         return ChannelMissing(kWhere);
     return SendParam(kWhere, "SetParams(VYR_MAX_ENCODER_CAPABILITY, 0, &sEncCap, sizeof(sEncCap))",
@@ -102,7 +102,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCVO(void* pValue, uint32_t uSize)
 
 // The layer's only instance; the dispatch calls these from another file.
 template bool CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::OptionValueValid(const char*, const void*, uint32_t,
-                                                                                  uint32_t);
+                                                                                   uint32_t);
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetEncodeMaxCapability(void*, uint32_t);
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetHardwareEncoder(void*, uint32_t);
 template ZEQRESULT CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>::SetLandscapeForce(void*, uint32_t);

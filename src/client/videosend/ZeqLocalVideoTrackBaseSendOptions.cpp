@@ -110,8 +110,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::ChannelMissing(const char* where)
 }
 
 template <class T>
-ZEQRESULT CZeqLocalVideoTrackBase<T>::SendParam(const char* where, const char* callText, int32_t param,
-                                                int64_t value, void* data, uint32_t size, bool quiet)
+ZEQRESULT CZeqLocalVideoTrackBase<T>::SendParam(const char* where, const char* callText, int32_t param, int64_t value,
+                                                void* data, uint32_t size, bool quiet)
 {
     const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
     if (ret != 0 && !quiet)
@@ -145,8 +145,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetVideoQuality(void* pValue, uint32_t uSi
 template <class T>
 CZeqVideoSendOptions CZeqLocalVideoTrackBase<T>::SendOptions()
 {
-    return CZeqVideoSendOptions(kLayerSendOptions, this, m_pVideoSourceChannel, this->m_pCodec,
-                                {KindTag(), SourceTag()});
+    return CZeqVideoSendOptions(
+        kLayerSendOptions, this, m_pVideoSourceChannel, this->m_pCodec, {KindTag(), SourceTag()});
 }
 
 template <class T>
@@ -171,7 +171,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetSimulcastAVC(void* pValue, uint32_t uSi
     if (!OptionValueValid(where.c_str(), pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     m_bEnalbeSimulcastAVC = ByteOf(pValue) != 0;
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", m_bEnalbeSimulcastAVC = " << static_cast<int>(m_bEnalbeSimulcastAVC));
+    ZEQ_SEND_LAYER_LINE(
+        ZEQ_TRACE_INFO, where << ", m_bEnalbeSimulcastAVC = " << static_cast<int>(m_bEnalbeSimulcastAVC));
     if (!m_pVideoSourceChannel) {
         ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
@@ -189,16 +190,16 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetLayerSwitch(ZeqTrackOption option, void
     if (!OptionValueValid(where.c_str(), pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const uint8_t flag = ByteOf(pValue);
-    ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << (is1080P ? ", bEnable1080P = " : ", bDisable90P = ")
-                                              << static_cast<int>(flag));
+    ZEQ_SEND_LAYER_LINE(
+        ZEQ_TRACE_INFO, where << (is1080P ? ", bEnable1080P = " : ", bDisable90P = ") << static_cast<int>(flag));
     if (!m_pVideoSourceChannel)
         return ZEQ_S_OK;
     if (is1080P) {
         m_bEnable1080P.exchange(flag != 0);
         return SendParam(where.c_str(), "", kParamEnable1080P, flag, nullptr, kSwitchSize, true);
     }
-    return SendParam(where.c_str(), "SetParams(VYR_DISABLE_90P, bDisable90P, NULL, 8)", kParamDisable90P, flag,
-                     nullptr, kSwitchSize);
+    return SendParam(where.c_str(), "SetParams(VYR_DISABLE_90P, bDisable90P, NULL, 8)", kParamDisable90P, flag, nullptr,
+                     kSwitchSize);
 }
 
 template <class T>

@@ -18,8 +18,7 @@ ZEQRESULT CheckVideoOptionValue(const char* owner, const char* name, const void*
         return ZEQ_E_INVALIDARG;
     }
     if (!pValue) {
-        ZEQ_TRACE_ERROR_LINE(owner << "::SetOption("
-                                   << name
+        ZEQ_TRACE_ERROR_LINE(owner << "::SetOption(" << name
                                    << (nullResult == ZEQ_E_POINTER ? "), Invalid pointer, pValue = NULL"
                                                                    : "), Invalid argument, pValue = NULL")
                                    << self(object));

@@ -58,8 +58,8 @@ namespace zeq {
     request.bInstant = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bInstant)] != 0;
     request.bFir = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bFir)] != 0;
     request.bMandatory = bytes[offsetof(ZeqTrackForceKeyFrameInfo, bMandatory)] != 0;
-    std::memcpy(&request.uTimestamp, bytes + offsetof(ZeqTrackForceKeyFrameInfo, uTimestamp),
-                sizeof request.uTimestamp);
+    std::memcpy(
+        &request.uTimestamp, bytes + offsetof(ZeqTrackForceKeyFrameInfo, uTimestamp), sizeof request.uTimestamp);
     std::memcpy(&request.uResolutionIndex, bytes + offsetof(ZeqTrackForceKeyFrameInfo, uResolutionIndex),
                 sizeof request.uResolutionIndex);
     std::memcpy(&request.reason, bytes + offsetof(ZeqTrackForceKeyFrameInfo, reason), sizeof request.reason);
@@ -153,8 +153,7 @@ public:
     CZeqVideoSendEvents(const void* object, const VideoSendEventStyle& style, SendLineTags tags,
                         VideoSendChannel channel, MaxBandwidth maxBandwidth)
         : m_object(object), m_style(style), m_tags(tags), m_channel(channel), m_maxBandwidth(maxBandwidth)
-    {
-    }
+    {}
 
     // The event's result; nothing for an event the track leaves to the
     // video layer.
@@ -305,8 +304,8 @@ private:
                                   << (request.uResolutionIndex & 0xFFFFu) << ", ts = " << request.uTimestamp
                                   << ", reason=" << request.reason << m_tags << self(m_object));
         return CallChannel(where, m_style.keyFrameCall, [&](kodo::IVyrVideoSourceChannel* channel) {
-            return channel->ForceKeyFrame(request.bInstant, request.uResolutionIndex, request.uTimestamp,
-                                          request.reason);
+            return channel->ForceKeyFrame(
+                request.bInstant, request.uResolutionIndex, request.uTimestamp, request.reason);
         });
     }
 
@@ -319,8 +318,8 @@ private:
         if (!ReadRecord(Where(kEvent, ""), Where(kEvent, ", pValue"), pValue, uSize, info))
             return ZEQ_E_INVALIDARG;
         if (!info.vidArray) {
-            ZEQ_TRACE_ERROR_LINE(Where(kEvent, ", vidArray") << ", Invalid argument, pStreamInfo->vidArray = NULL"
-                                                             << self(m_object));
+            ZEQ_TRACE_ERROR_LINE(Where(kEvent, ", vidArray")
+                                 << ", Invalid argument, pStreamInfo->vidArray = NULL" << self(m_object));
             return ZEQ_E_INVALIDARG;
         }
         uint8_t vids[255] = {};

@@ -49,8 +49,7 @@ CZeqVideoSendOptions::CZeqVideoSendOptions(const VideoSendOptionStyle& style, co
                                            kodo::IVyrVideoSourceChannel* channel, IZeqMediaCodec* codec,
                                            SendLineTags tags)
     : m_style(style), m_object(object), m_pChannel(channel), m_pCodec(codec), m_tags(tags)
-{
-}
+{}
 
 ZEQRESULT CZeqVideoSendOptions::CheckValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,
                                            ZEQRESULT nullResult) const
@@ -250,8 +249,7 @@ ZEQRESULT CZeqVideoSendOptions::SetEntropyMode(void* pValue, uint32_t uSize) con
     if (const ZEQRESULT checked = CheckValue(kCabacName, pValue, uSize, 1))
         return checked;
     const uint8_t cabac = *static_cast<const uint8_t*>(pValue);
-    return SendValue(kCabacName, m_style.cabacText, cabac, m_style.cabacCallText, kParamEntropyMode, cabac, nullptr,
-                     0);
+    return SendValue(kCabacName, m_style.cabacText, cabac, m_style.cabacCallText, kParamEntropyMode, cabac, nullptr, 0);
 }
 
 ZEQRESULT CZeqVideoSendOptions::SetIdrPeriod(void* pValue, uint32_t uSize) const

@@ -54,15 +54,13 @@ ZEQRESULT NotifyStreamBandwidthOf(CZeqObserverManager* manager, const char* wher
                                   unsigned int count, const kodo::tagStreamInfo* streams, bool withReserved)
 {
     ZEQ_TRACE_INFO_LINE(where << ", uNumStreams = " << count << self(object));
-    return NotifyLocalVideoObserversOf(manager, where, where, object,
-                                       [=](IZeqLocalVideoTrackObserver* observer) {
-                                           ZeqStreamBandwidthInfo info;
-                                           FillStreamBandwidthInfo(info, label, count, streams, withReserved);
-                                           (void)observer->OnStreamBandwidthUpdate(&info);
-                                           ZEQ_TRACE_INFO_LINE(where << ", OnStreamBandwidthUpdate called, pLocalObs = "
-                                                                     << static_cast<const void*>(observer)
-                                                                     << self(object));
-                                       });
+    return NotifyLocalVideoObserversOf(manager, where, where, object, [=](IZeqLocalVideoTrackObserver* observer) {
+        ZeqStreamBandwidthInfo info;
+        FillStreamBandwidthInfo(info, label, count, streams, withReserved);
+        (void)observer->OnStreamBandwidthUpdate(&info);
+        ZEQ_TRACE_INFO_LINE(where << ", OnStreamBandwidthUpdate called, pLocalObs = "
+                                  << static_cast<const void*>(observer) << self(object));
+    });
 }
 
 } // namespace zeq

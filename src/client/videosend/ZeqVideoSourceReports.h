@@ -37,8 +37,8 @@ void FillStreamBandwidthInfo(ZeqStreamBandwidthInfo& info, uint32_t label, unsig
 // pointer, m_pObserverManager = NULL" and ZEQ_E_POINTER; no group is
 // nobody to tell (ZEQ_S_OK).
 template <class F>
-[[nodiscard]] ZEQRESULT NotifyLocalVideoObserversOf(CZeqObserverManager* manager, const char* prefix,
-                                                    const char* where, const void* object, F&& fn)
+[[nodiscard]] ZEQRESULT NotifyLocalVideoObserversOf(CZeqObserverManager* manager, const char* prefix, const char* where,
+                                                    const void* object, F&& fn)
 {
     if (!manager) {
         ZEQ_TRACE_ERROR_LINE(prefix << ", Invalid pointer, m_pObserverManager = NULL" << self(object));
@@ -55,8 +55,7 @@ template <class F>
 // pointer, p = NULL" and 0x46004006.
 template <class OnSize, class OnFps, class OnLayers>
 [[nodiscard]] int32_t DispatchSourceParameter(const void* object, const char* parameterWhere, unsigned long kind,
-                                              unsigned long value, OnSize&& onSize, OnFps&& onFps,
-                                              OnLayers&& onLayers)
+                                              unsigned long value, OnSize&& onSize, OnFps&& onFps, OnLayers&& onLayers)
 {
     switch (kind) {
     case kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE:

@@ -54,9 +54,9 @@ TEST_F(TaskThreadThreads, EventsRunInOrderOnANamedThreadOfTheirOwn)
     std::thread::id ranOn;
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(queue->PostEvent(MakeEvent([&, i] {
-                      std::lock_guard<std::mutex> lock(mutex);
-                      seen.push_back(std::to_string(i) + "@" + zeqtest::CurrentThreadName());
-                  }),
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       seen.push_back(std::to_string(i) + "@" + zeqtest::CurrentThreadName());
+                                   }),
                                    128, 0),
                   0);
     // SendEvent returns once its event ran, behind those posted before it.
@@ -72,9 +72,9 @@ TEST_F(TaskThreadThreads, SendEventOnItsOwnThreadRunsAtOnce)
     corekit::IRkEventQueue* queue = thread->GetEventQueue();
     std::atomic<int> inner{0};
     ASSERT_EQ(queue->SendEvent(MakeEvent([&] {
-                  EXPECT_EQ(queue->SendEvent(MakeEvent([&] { inner = 1; }), 0), 0);
-                  EXPECT_EQ(inner.load(), 1);
-              }),
+                                   EXPECT_EQ(queue->SendEvent(MakeEvent([&] { inner = 1; }), 0), 0);
+                                   EXPECT_EQ(inner.load(), 1);
+                               }),
                                0),
               0);
 }
@@ -88,10 +88,10 @@ TEST_F(TaskThreadThreads, StopDisposesOfWhatIsQueuedUnrun)
     std::atomic<int> ran{0};
     std::atomic<int> disposed{0};
     ASSERT_EQ(queue->PostEvent(MakeEvent([&] {
-                  started = true;
-                  while (!release)
-                      std::this_thread::yield();
-              }),
+                                   started = true;
+                                   while (!release)
+                                       std::this_thread::yield();
+                               }),
                                128, 0),
               0);
     ASSERT_TRUE(zeqtest::Eventually([&] { return started.load(); }));
@@ -118,9 +118,9 @@ TEST_F(TaskThreadThreads, TimersFireOnTheThreadThatScheduledThemUntilCancelled)
             ++wrongThread;
     });
     corekit::CRkTimerWrapperID timer;
-    ASSERT_EQ(queue->SendEvent(MakeEvent([&] { EXPECT_EQ(timer.Schedule(&sink, corekit::CRkTimeValue(0, 1000), 0), 0); }),
-                               0),
-              0);
+    ASSERT_EQ(
+        queue->SendEvent(MakeEvent([&] { EXPECT_EQ(timer.Schedule(&sink, corekit::CRkTimeValue(0, 1000), 0), 0); }), 0),
+        0);
     ASSERT_TRUE(zeqtest::Eventually([&] { return sink.ticks.load() >= 3; }));
     ASSERT_EQ(queue->SendEvent(MakeEvent([&] { EXPECT_EQ(timer.Cancel(false), 0); }), 0), 0);
     const int ticks = sink.ticks.load();
@@ -172,9 +172,9 @@ TEST_F(StandInTaskThread, ManualModeRunsEventsAndDueTicksOnTheTestThread)
     corekit::CRkTimerWrapperID timer;
     // A SendEvent from the test runs at once, on the test's thread, as the
     // thread's own work: its timer belongs to the task thread.
-    ASSERT_EQ(thread->SendEvent(MakeEvent([&] { EXPECT_EQ(timer.Schedule(&sink, corekit::CRkTimeValue(0, 33000)), 0); }),
-                                0),
-              0);
+    ASSERT_EQ(
+        thread->SendEvent(MakeEvent([&] { EXPECT_EQ(timer.Schedule(&sink, corekit::CRkTimeValue(0, 33000)), 0); }), 0),
+        0);
     EXPECT_EQ(corekit::testing::RunTaskThreadQueue("manual-task"), 0);
     corekit::testing::SetMockTime(1'033'000);
     EXPECT_EQ(corekit::testing::RunTaskThreadQueue("manual-task"), 1);

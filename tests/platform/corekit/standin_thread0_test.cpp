@@ -25,8 +25,7 @@ class LoggingEvent final : public corekit::IRkEvent {
 public:
     LoggingEvent(std::vector<int>* log, int number, std::atomic<int>* destroyed, std::mutex* mutex = nullptr)
         : m_log(log), m_number(number), m_destroyed(destroyed), m_mutex(mutex)
-    {
-    }
+    {}
     ~LoggingEvent() override { m_destroyed->fetch_add(1); }
     int OnEventFire() override
     {
@@ -164,7 +163,7 @@ TEST(StandInThread0Threads, EventsWaitingInManualModeRunOnceTheWorkerStarts)
         ASSERT_EQ(Queue0()->PostEvent(new LoggingEvent(&log, i, &destroyed, &mutex)), 0);
     corekit::testing::SetThread0Mode(Thread0Mode::Worker);
     corekit::testing::WaitThread0Idle();
-    corekit::testing::SetThread0Mode(Thread0Mode::Manual);  // joins the worker
+    corekit::testing::SetThread0Mode(Thread0Mode::Manual); // joins the worker
     EXPECT_EQ(destroyed.load(), 3);
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(log, (std::vector<int>{0, 1, 2}));
@@ -232,8 +231,8 @@ TEST(StandInAudioSinks, DeviceSinksAreHeldOnlyWhileTheyAreCalled)
         EXPECT_EQ(tavaudioengine::testing::RaiseDefaultDeviceChange(TAVAE_DEFAULT_CAPTURE), 0);
         const auto calls = journal.Calls();
         EXPECT_NE(std::find(calls.begin(), calls.end(), "ITAVDeviceEnumerator::RegisterNotification"), calls.end());
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "ITAVDeviceEnumerator::UnregisterNotification(1)"),
-                  calls.end());
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "ITAVDeviceEnumerator::UnregisterNotification(1)"), calls.end());
         EXPECT_EQ(enumerator->RegisterNotification(&sink), 0);
     }
     EXPECT_EQ(tavaudioengine::testing::DeviceSinkCount(), 0) << "a destroyed enumerator forgets its sinks";
@@ -255,14 +254,13 @@ TEST(StandInAudioSinks, EngineSinksBelongToTheirEngine)
               tavaudioengine::testing::kNoEngineSink);
     EXPECT_EQ(tavaudioengine::testing::RaiseAudioEngineEvent(engine.engine(), TAVAE_EVENT_NOTICE, &flag, 1), 1);
     unsigned size = 0;
-    EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(engine.engine(), TAVAE_EVENT_GETAUDIOCONFIGDATA,
-                                                               nullptr, size, 0),
+    EXPECT_EQ(tavaudioengine::testing::RaiseAudioConfigRequest(
+                  engine.engine(), TAVAE_EVENT_GETAUDIOCONFIGDATA, nullptr, size, 0),
               2);
     EXPECT_EQ(tavaudioengine::testing::RaiseEngineError(engine.engine(), 1, "m", 0, nullptr, -1, 0), 1);
     EXPECT_EQ(tavaudioengine::testing::RaiseDeviceErrNotification(engine.engine(), nullptr, 1, 1, 1, 0), 1);
-    EXPECT_EQ(tavaudioengine::testing::RaiseDeviceStatus(engine.engine(), nullptr, zeq::ZeqMediaEngineEventType(1), 0,
-                                                         0),
-              1);
+    EXPECT_EQ(
+        tavaudioengine::testing::RaiseDeviceStatus(engine.engine(), nullptr, zeq::ZeqMediaEngineEventType(1), 0, 0), 1);
     EXPECT_EQ(sink.calls, 5);
     EXPECT_EQ(sink.holds, 0);
     EXPECT_EQ(tavaudioengine::testing::EngineSinkCount(engine.engine()), 1);

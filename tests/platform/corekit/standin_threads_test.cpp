@@ -97,10 +97,10 @@ TEST_F(StandInSharedThreads, SendOnTheQueuesOwnThreadRunsAtOnce)
     std::vector<int> log;
     int sent = -1;
     ASSERT_EQ(queue->PostEvent(MakeEvent([&] {
-                  log.push_back(1);
-                  EXPECT_EQ(queue->PostEvent(MakeEvent([&] { log.push_back(3); })), 0);
-                  sent = queue->SendEvent(MakeEvent([&] { log.push_back(2); }));
-              })),
+        log.push_back(1);
+        EXPECT_EQ(queue->PostEvent(MakeEvent([&] { log.push_back(3); })), 0);
+        sent = queue->SendEvent(MakeEvent([&] { log.push_back(2); }));
+    })),
               0);
     EXPECT_EQ(corekit::testing::RunSingletonThreadQueue(kTestThreadName), 2) << "the sent event was not queued";
     EXPECT_EQ(sent, 0);
@@ -205,10 +205,10 @@ TEST_F(StandInSharedThreadsThreads, LastReleaseDrainsTheQueueAndJoinsTheThread)
     std::atomic<bool> gate{false};
     std::atomic<int> ran{0};
     ASSERT_EQ(queue->PostEvent(MakeEvent([&] {
-                  while (!gate.load())
-                      std::this_thread::yield();
-                  ++ran;
-              })),
+        while (!gate.load())
+            std::this_thread::yield();
+        ++ran;
+    })),
               0);
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(queue->PostEvent(MakeEvent([&] { ++ran; })), 0);

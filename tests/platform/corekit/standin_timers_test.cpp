@@ -20,7 +20,7 @@ using zeqtest::FnTimerSink;
 using zeqtest::kTestThreadName;
 using zeqtest::MakeEvent;
 
-constexpr unsigned long long kStart = 5'000'000;  // test clock, microseconds
+constexpr unsigned long long kStart = 5'000'000; // test clock, microseconds
 
 struct TimeValueCase {
     const char* name;
@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TimeValueCase{"Zero", CRkTimeValue(), 0, 0, 0, 0},
                       TimeValueCase{"OneSecondAsDouble", CRkTimeValue(1.0), 1, 0, 1000000, 1000},
                       TimeValueCase{"MillisecondsAsMicroseconds", CRkTimeValue(0, 40 * 1000), 0, 40000, 40000, 40},
-                      TimeValueCase{"MicrosecondsCarryIntoSeconds", CRkTimeValue(1, 2500000), 3, 500000, 3500000,
-                                    3500},
+                      TimeValueCase{"MicrosecondsCarryIntoSeconds", CRkTimeValue(1, 2500000), 3, 500000, 3500000, 3500},
                       TimeValueCase{"FractionRounded", CRkTimeValue(0.0000015), 0, 2, 2, 0},
                       TimeValueCase{"ThreeSeconds", CRkTimeValue(3, 0), 3, 0, 3000000, 3000}),
     CaseName<TimeValueCase>);
@@ -170,7 +169,8 @@ TEST_F(StandInTimers, CancelInsideTheTickStopsTheNextOnesAndATickMayReschedule)
     EXPECT_EQ(Run(), 0);
 
     FnTimerSink slower;
-    FnTimerSink switching([&](CRkTimerWrapperID* fired) { EXPECT_EQ(fired->Schedule(&slower, CRkTimeValue(2, 0), 0), 0); });
+    FnTimerSink switching(
+        [&](CRkTimerWrapperID* fired) { EXPECT_EQ(fired->Schedule(&slower, CRkTimeValue(2, 0), 0), 0); });
     ASSERT_EQ(OnTestThread([&] { return timer.Schedule(&switching, CRkTimeValue(1.0), 0); }), 0);
     At(3000000);
     EXPECT_EQ(Run(), 1);
@@ -212,9 +212,8 @@ TEST_P(StandInTimerRefusals, LeaveTheTimerUnscheduled)
     const RefusedSchedule& c = GetParam();
     FnTimerSink sink;
     CRkTimerWrapperID timer;
-    EXPECT_EQ(OnTestThread([&] {
-                  return timer.Schedule(c.nullSink ? nullptr : &sink, CRkTimeValue(0, c.intervalUs), c.count);
-              }),
+    EXPECT_EQ(OnTestThread(
+                  [&] { return timer.Schedule(c.nullSink ? nullptr : &sink, CRkTimeValue(0, c.intervalUs), c.count); }),
               -1);
     EXPECT_FALSE(timer.IsScheduled());
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
@@ -383,7 +382,7 @@ TEST_F(StandInTimersThreads, TicksRunOnTheThreadThatScheduledThem)
                   return timer.Schedule(&sink, CRkTimeValue(1.0), 0);
               }),
               0);
-    corekit::testing::SetMockTime(kStart + 1000000);  // wakes the worker
+    corekit::testing::SetMockTime(kStart + 1000000); // wakes the worker
     WaitFor(sink.ticks, 1);
     EXPECT_EQ(tickThread.load(), eventThread);
     EXPECT_NE(eventThread, std::this_thread::get_id());
@@ -427,7 +426,7 @@ TEST_F(StandInTimersThreads, CancelWaitsForATickRunningOnAnotherThread)
         tickDoneAtReturn = tickDone.load();
         cancelled = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // lets the canceller reach its wait
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // lets the canceller reach its wait
     EXPECT_FALSE(cancelled.load()) << "Cancel is still waiting for the tick";
     release = true;
     canceller.join();
@@ -494,8 +493,8 @@ TEST_F(StandInTimersThreads, SchedulingAndCancellingFromAnotherThreadWhileTicksR
     });
     for (int round = 0; round < 50; ++round) {
         for (int i = 0; i < kTimers; ++i) {
-            ASSERT_EQ(OnTestThread([&, i] { return timers[i]->Schedule(sinks[i].get(), CRkTimeValue(0, 1000), 0); }),
-                      0);
+            ASSERT_EQ(
+                OnTestThread([&, i] { return timers[i]->Schedule(sinks[i].get(), CRkTimeValue(0, 1000), 0); }), 0);
         }
         for (int i = 0; i < kTimers; ++i)
             EXPECT_EQ(timers[i]->Cancel(false), 0) << "cancelled from the test's thread";
@@ -515,12 +514,12 @@ TEST_F(StandInTimersThreads, ThreadGivenBackFromItsOwnEventStopsWithoutWaitingFo
     m_thread = nullptr;
     std::atomic<int> ran{0};
     ASSERT_EQ(extra->GetEventQueue()->PostEvent(MakeEvent([&] {
-                  EXPECT_EQ(extra->GetEventQueue()->PostEvent(MakeEvent([&] { ++ran; })), 0);
-                  EXPECT_EQ(GiveBack(extra), 0) << "the last user gives the thread back from the thread itself";
-                  ++ran;
-              })),
+        EXPECT_EQ(extra->GetEventQueue()->PostEvent(MakeEvent([&] { ++ran; })), 0);
+        EXPECT_EQ(GiveBack(extra), 0) << "the last user gives the thread back from the thread itself";
+        ++ran;
+    })),
               0);
-    WaitFor(ran, 2);  // what was queued still ran
+    WaitFor(ran, 2); // what was queued still ran
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kTestThreadName), 0);
     m_thread = TakeThread();
     EXPECT_EQ(m_thread, extra);

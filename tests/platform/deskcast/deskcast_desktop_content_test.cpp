@@ -33,8 +33,8 @@ protected:
         m_capture = zeqtest::DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
         m_content =
             zeqtest::DeskcastControl<deskcast::testing::SetDesktopContentFn>("DeskcastTesting_SetDesktopContent");
-        m_statistics = zeqtest::DeskcastControl<deskcast::testing::SetCaptureStatisticsFn>(
-            "DeskcastTesting_SetCaptureStatistics");
+        m_statistics =
+            zeqtest::DeskcastControl<deskcast::testing::SetCaptureStatisticsFn>("DeskcastTesting_SetCaptureStatistics");
         m_reset = zeqtest::DeskcastControl<deskcast::testing::ResetSceneFn>("DeskcastTesting_ResetScene");
         ASSERT_NE(m_manual, nullptr);
         ASSERT_NE(m_capture, nullptr);
@@ -152,8 +152,8 @@ TEST_F(DeskcastDesktopContent, TheDefaultPictureIsAsItWas)
 {
     // The fingerprints of the first three frames of each target as the
     // desktop drew them before it had other pictures.
-    const uint64_t before[] = {122823048662754140ull, 18438032141992782552ull, 5535649854373508060ull,
-                               15420655490401528794ull};
+    const uint64_t before[] = {
+        122823048662754140ull, 18438032141992782552ull, 5535649854373508060ull, 15420655490401528794ull};
     // Unchanged after the other pictures were shown, and after a reset.
     const std::function<void()> ways[] = {
         [] {},

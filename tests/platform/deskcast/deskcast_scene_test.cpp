@@ -83,7 +83,7 @@ TEST_F(DeskcastScene, DesktopsAreTheDisplaysAndApplicationsTheProcesses)
 
 TEST_F(DeskcastScene, WindowsOpenMoveResizeRetitleAndCloseInTheScene)
 {
-    ASSERT_EQ(CZeqDkModule::SetContentSharingPickerSink(nullptr), 0);  // loads the framework
+    ASSERT_EQ(CZeqDkModule::SetContentSharingPickerSink(nullptr), 0); // loads the framework
     auto open = DeskcastControl<deskcast::testing::OpenWindowFn>("DeskcastTesting_OpenWindow");
     auto move = DeskcastControl<deskcast::testing::MoveWindowFn>("DeskcastTesting_MoveWindow");
     auto resize = DeskcastControl<deskcast::testing::ResizeWindowFn>("DeskcastTesting_ResizeWindow");
@@ -115,7 +115,8 @@ TEST_F(DeskcastScene, CapturersAreMadeForShareTypesOneToFourAndHoldTheirSources)
     EXPECT_EQ(CZeqDkModule::CreateShareCaptureEngine(static_cast<zeq::ZeqShareType>(0)), nullptr);
     EXPECT_EQ(CZeqDkModule::CreateShareCaptureEngine(static_cast<zeq::ZeqShareType>(5)), nullptr);
     for (int32_t type = 1; type <= 4; ++type) {
-        zeq::IShareCaptureEngine* capturer = CZeqDkModule::CreateShareCaptureEngine(static_cast<zeq::ZeqShareType>(type));
+        zeq::IShareCaptureEngine* capturer =
+            CZeqDkModule::CreateShareCaptureEngine(static_cast<zeq::ZeqShareType>(type));
         ASSERT_NE(capturer, nullptr);
         EXPECT_EQ(capturer->GetShareType(), type);
         EXPECT_EQ(capturer->GetStatus(), zeq::SHARE_CAPTURE_ENGINE_STATUS_STOPPED);
@@ -124,7 +125,8 @@ TEST_F(DeskcastScene, CapturersAreMadeForShareTypesOneToFourAndHoldTheirSources)
     }
 
     zeq::IShareCaptureEngine* capturer = CZeqDkModule::CreateShareCaptureEngine(zeq::ZeqShareTypeApplication);
-    zeq::IShareSourceEnumerator* enumerator = CZeqDkModule::CreateShareSourceEnumerator(zeq::ShareSourceTypeApplication, false);
+    zeq::IShareSourceEnumerator* enumerator =
+        CZeqDkModule::CreateShareSourceEnumerator(zeq::ShareSourceTypeApplication, false);
     ASSERT_EQ(enumerator->Update(), 0);
     zeq::IShareSource* browser = nullptr;
     ASSERT_EQ(enumerator->GetSource(1, &browser), 0);

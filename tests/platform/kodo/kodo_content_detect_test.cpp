@@ -27,7 +27,7 @@
 namespace {
 
 constexpr uint32_t kWidth = 64;
-constexpr uint32_t kHeight = 48;  // 4 x 3 blocks
+constexpr uint32_t kHeight = 48; // 4 x 3 blocks
 constexpr int32_t kDetectionStatus = 0x10016;
 
 // A luma plane of `kWidth` x `kHeight`: a fixed pattern ("still"), with
@@ -55,7 +55,7 @@ TEST(KodoContentDetector, BlocksChangeBeyondTheTolerance)
     struct Row {
         const char* name;
         uint32_t width, height;
-        int delta;                  // added to one pixel at (x, y)
+        int delta; // added to one pixel at (x, y)
         uint32_t x, y;
         uint32_t changed, total;
     };
@@ -99,7 +99,7 @@ TEST(KodoContentDetector, DecisionsAsTheyAreReported)
     struct Row {
         const char* name;
         uint32_t pictures;
-        std::function<bool(uint32_t)> moving;  // per picture index
+        std::function<bool(uint32_t)> moving; // per picture index
         std::vector<std::pair<uint32_t, int32_t>> reports;
     };
     const Row rows[] = {
@@ -374,7 +374,7 @@ TEST_F(KodoContentDetectChannelThreads, StillThenMovingReportsTextThenVideoOnThe
 TEST_F(KodoContentDetectChannelThreads, QualityInfoComesOncePerSecondOfMedia)
 {
     ASSERT_EQ(Set(kodo::VYR_VIDEO_CONTENT_DETECT, 1), kodo::VYR_OK);
-    FeedRun(50, false, 0);  // 0 to 4900 ms
+    FeedRun(50, false, 0); // 0 to 4900 ms
     ASSERT_TRUE(zeqtest::Eventually([&] { return sink.MqeThreads().size() == 4; }));
     Drain();
     EXPECT_EQ(sink.MqeThreads().size(), 4u) << "at 1000, 2000, 3000 and 4000 ms";
@@ -387,7 +387,7 @@ TEST_F(KodoContentDetectChannelThreads, TheLoadIsReportedAtMostOncePerFiveSecond
 {
     struct Row {
         const char* name;
-        int64_t encodeMicros;  // per picture at 10 frames/s: 100 ms each
+        int64_t encodeMicros; // per picture at 10 frames/s: 100 ms each
         std::vector<int32_t> statuses;
     };
     // Windows of 2 s close at 2, 4, 6 ... s; the first report is due 5 s
@@ -401,7 +401,7 @@ TEST_F(KodoContentDetectChannelThreads, TheLoadIsReportedAtMostOncePerFiveSecond
         SCOPED_TRACE(row.name);
         Open(3);
         kodo::testing::FixSourceEncodeTime(row.encodeMicros);
-        FeedRun(200, false, 0);  // 20 s of media
+        FeedRun(200, false, 0); // 20 s of media
         Drain();
         std::vector<int32_t> statuses;
         for (const auto& [status, thread] : sink.DpcReports()) {
@@ -473,7 +473,7 @@ TEST_F(KodoContentDetectChannelThreads, TheSourceTypeSwitchesTheCodingModeFromTh
 {
     struct Row {
         const char* name;
-        int32_t sourceType;     // VYR_SOURCE_TYPE given before the picture; 0 for none
+        int32_t sourceType; // VYR_SOURCE_TYPE given before the picture; 0 for none
         bool screenContent;
     };
     const Row rows[] = {

@@ -321,10 +321,8 @@ TEST_F(KodoShareEncode, ScreenPicturesFitTheHighestLayer)
         uint32_t encodedWidth, encodedHeight;
     };
     const Row rows[] = {
-        {"larger, same shape", 640, 360, 320, 180},
-        {"larger, taller", 400, 300, 240, 180},
-        {"larger, wider", 640, 180, 320, 90},
-        {"smaller stays", 160, 90, 160, 90},
+        {"larger, same shape", 640, 360, 320, 180},   {"larger, taller", 400, 300, 240, 180},
+        {"larger, wider", 640, 180, 320, 90},         {"smaller stays", 160, 90, 160, 90},
         {"odd result made even", 330, 200, 296, 180},
     };
     Open(kScreenSource);
@@ -425,8 +423,7 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
     Configure(config);
     Source answer{};
     int64_t value = 0;
-    EXPECT_EQ(channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer),
-              kodo::VYR_E_FAIL)
+    EXPECT_EQ(channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer), kodo::VYR_E_FAIL)
         << "no source yet";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -439,11 +436,10 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
         }
         Source source = row.source;
         int64_t none = 0;
-        ASSERT_EQ(channel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source),
-                  kodo::VYR_OK);
+        ASSERT_EQ(channel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source), kodo::VYR_OK);
         answer = Source{};
-        ASSERT_EQ(channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer),
-                  kodo::VYR_OK);
+        ASSERT_EQ(
+            channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer), kodo::VYR_OK);
         EXPECT_EQ(answer.sourceType, 3u);
         EXPECT_EQ(answer.width, row.width);
         EXPECT_EQ(answer.height, row.height);
@@ -452,9 +448,8 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
     EXPECT_EQ(channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer - 1),
               kodo::VYR_E_OUTOFMEMORY);
     // The other share parameters are kept and read back.
-    const int32_t kept[] = {kodo::VYR_LANDSCAPE_FORCE, kodo::VYR_DOWNSAMPLE_MIN_HEIGHT,
-                            kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, kodo::VYR_CAPTURE_MAX_FS,
-                            kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO};
+    const int32_t kept[] = {kodo::VYR_LANDSCAPE_FORCE, kodo::VYR_DOWNSAMPLE_MIN_HEIGHT, kodo::VYR_DOWNSAMPLE_MAX_HEIGHT,
+                            kodo::VYR_CAPTURE_MAX_FS, kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO};
     for (int32_t param : kept) {
         SCOPED_TRACE(param);
         uint32_t given = 0x05000300u + static_cast<uint32_t>(param & 0xFF);
@@ -563,8 +558,9 @@ TEST_F(KodoShareEncode, AShareChannelReportsAsTheCamerasDoes)
     const auto idr = sink.Of(ReportSink::kIdr);
     ASSERT_FALSE(idr.empty());
     EXPECT_GE(idr.back().value, 1ul) << "the key frame asked for went out";
-    for (unsigned long kind : {kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS,
-                               kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, ReportSink::kEncoderBitrate, ReportSink::kIdr})
+    for (unsigned long kind :
+         {kodo::VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, kodo::VYR_SOURCE_CHANNEL_ENCODED_FPS,
+          kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, ReportSink::kEncoderBitrate, ReportSink::kIdr})
         for (const ReportSink::Report& r : sink.Of(kind))
             EXPECT_EQ(r.thread, notifying) << kind;
     ASSERT_EQ(channel->SetNotifySink(nullptr), kodo::VYR_OK);

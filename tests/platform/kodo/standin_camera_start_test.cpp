@@ -68,10 +68,8 @@ TEST_F(StandInCameraStart, TheChannelPrefersTheLargestCapabilityItsTopLayerHolds
     ASSERT_EQ(KodoVyrCreateEngine(&engine), kodo::VYR_OK);
     kodo::IVyrVideoSourceChannel* channel = nullptr;
     ASSERT_EQ(engine->CreateVideoSourceChannel(1, 0, 1, nullptr, &channel), kodo::VYR_OK);
-    std::vector<kodo::VyrCameraCapability> list = {{1, {}, 640, 360, 5, 30},
-                                                   {1, {}, 1920, 1080, 5, 30},
-                                                   {1, {}, 1280, 720, 5, 30},
-                                                   {1, {}, 1280, 720, 5, 60}};
+    std::vector<kodo::VyrCameraCapability> list = {
+        {1, {}, 640, 360, 5, 30}, {1, {}, 1920, 1080, 5, 30}, {1, {}, 1280, 720, 5, 30}, {1, {}, 1280, 720, 5, 60}};
     kodo::VyrCameraCapability out{};
     EXPECT_EQ(channel->SetCaptureCameraCapability(0, list.data()), kodo::VYR_E_INVALIDARG);
     EXPECT_EQ(channel->SetCaptureCameraCapability(4, nullptr), kodo::VYR_E_INVALIDARG);

@@ -22,8 +22,8 @@ TEST(VeloGlobalOptions, EachOptionKeepsItsSizeRule)
         uint32_t size;
         int32_t result;
     };
-    const Row rows[] = {{0, 4, 0},  {0, 8, -1}, {2, 1, 0},   {2, 300, 0}, {2, 0, -1}, {5, 4, -1},
-                        {8, 8, 0},  {8, 4, -1}, {11, 1, 0},  {13, 16, 0}, {14, 2, 0}, {14, 4, -1}};
+    const Row rows[] = {{0, 4, 0}, {0, 8, -1}, {2, 1, 0},  {2, 300, 0}, {2, 0, -1}, {5, 4, -1},
+                        {8, 8, 0}, {8, 4, -1}, {11, 1, 0}, {13, 16, 0}, {14, 2, 0}, {14, 4, -1}};
     uint8_t value[300] = {};
     for (const Row& row : rows)
         EXPECT_EQ(velo::VELOSetOption(row.option, value, row.size), row.result) << row.option << "/" << row.size;
@@ -41,7 +41,7 @@ TEST(VeloGlobalOptions, ValuesReadBackAndUnsetOnesReadZero)
     ASSERT_EQ(velo::VELOSetOption(2, text, 3), 0);
     uint8_t small[2];
     size = 2;
-    EXPECT_EQ(velo::VELOGetOption(2, small, &size), -1);  // no room
+    EXPECT_EQ(velo::VELOGetOption(2, small, &size), -1); // no room
     uint8_t room[8] = {};
     size = 8;
     ASSERT_EQ(velo::VELOGetOption(2, room, &size), 0);
@@ -59,7 +59,7 @@ TEST(KodoSampleStandIn, PackedPicturesConvertRowByRow)
     format.eRawType = 11;
     format.iWidth = 3;
     format.iHeight = 2;
-    format.iStride = 16;  // padded rows
+    format.iStride = 16; // padded rows
     kodo::IVyrVideoSample* sample = nullptr;
     ASSERT_EQ(allocator->GetVideoSampleWithStride(format, &sample, 0), kodo::VYR_OK);
     uint8_t* data = nullptr;
@@ -77,7 +77,7 @@ TEST(KodoSampleStandIn, PackedPicturesConvertRowByRow)
     ASSERT_EQ(sample->ConvertTo(11, out.data(), &size), kodo::VYR_OK);
     EXPECT_EQ(size, 24u);
     EXPECT_EQ(out[11], 11);
-    EXPECT_EQ(out[12], 16);  // second row starts at the stride
+    EXPECT_EQ(out[12], 16); // second row starts at the stride
     EXPECT_EQ(sample->ConvertTo(12, out.data(), &size), kodo::VYR_E_NOTIMPL);
     EXPECT_FALSE(sample->HasMask());
     EXPECT_EQ(sample->ResampleMask(out.data(), 2, 2), kodo::VYR_E_NOTIMPL);

@@ -84,18 +84,17 @@ TEST_P(ListenChannelExtraPacket, IsSkippedAndEveryPictureStillDecodes)
     EXPECT_EQ(track->RemoveExternalRenderer(&pictures), ZEQ_S_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ListenChannelExtraPacket,
-    ::testing::Values(ExtraPacket{"StapB", {25, 0, 1, 0, 2, 0x61, 0}, 1},
-                      ExtraPacket{"Mtap16", {26, 0, 1, 0, 2, 0x61, 0}, 1},
-                      ExtraPacket{"Mtap24", {27, 0, 1, 0, 2, 0x61, 0}, 1},
-                      ExtraPacket{"FuB", {29, 0x81, 0, 1, 0xAA}, 1},
-                      ExtraPacket{"Undefined", {30, 1, 2}, 1},
-                      // An SVC prefix unit and an enhancement slice: left
-                      // out of the base layer.
-                      ExtraPacket{"SvcPrefix", {14, 0x80, 0, 0, 0}, 0},
-                      ExtraPacket{"SvcSlice", {0x74, 0x80, 0, 0, 0x88, 0x84}, 0}),
-    [](const ::testing::TestParamInfo<ExtraPacket>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Types, ListenChannelExtraPacket,
+                         ::testing::Values(ExtraPacket{"StapB", {25, 0, 1, 0, 2, 0x61, 0}, 1},
+                                           ExtraPacket{"Mtap16", {26, 0, 1, 0, 2, 0x61, 0}, 1},
+                                           ExtraPacket{"Mtap24", {27, 0, 1, 0, 2, 0x61, 0}, 1},
+                                           ExtraPacket{"FuB", {29, 0x81, 0, 1, 0xAA}, 1},
+                                           ExtraPacket{"Undefined", {30, 1, 2}, 1},
+                                           // An SVC prefix unit and an enhancement slice: left
+                                           // out of the base layer.
+                                           ExtraPacket{"SvcPrefix", {14, 0x80, 0, 0, 0}, 0},
+                                           ExtraPacket{"SvcSlice", {0x74, 0x80, 0, 0, 0x88, 0x84}, 0}),
+                         [](const ::testing::TestParamInfo<ExtraPacket>& info) { return info.param.name; });
 
 // Holds the first picture until released, so that the decode thread stands
 // while packets arrive.
@@ -145,14 +144,12 @@ TEST_F(ListenChannelStandIn, FullDecodeQueueDropsTheOldestAccessUnits)
     size_t i = 0;
     for (; i < stream.packets.size() && stream.packets[i].frame == 0; ++i) {
         std::vector<uint8_t> bytes = stream.packets[i].rtp;
-        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                  ZEQ_S_OK);
+        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
     }
     renderer.WaitHolding();
     for (; i < stream.packets.size(); ++i) {
         std::vector<uint8_t> bytes = stream.packets[i].rtp;
-        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false),
-                  ZEQ_S_OK);
+        ASSERT_EQ(session->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false), ZEQ_S_OK);
     }
     renderer.Release();
     kodo::testing::WaitForListenChannels();

@@ -175,13 +175,9 @@ bool Inside(int64_t x, int64_t y)
 {
     return std::abs(x + 0.5 - kWidth / 2.0) < 0.15 * kWidth && std::abs(y + 0.5 - kHeight / 2.0) < 0.2 * kHeight;
 }
-bool Corner(int64_t x, int64_t y)
-{
-    return (x < 8 || x >= kWidth - 8) && (y < 8 || y >= kHeight - 8);
-}
+bool Corner(int64_t x, int64_t y) { return (x < 8 || x >= kWidth - 8) && (y < 8 || y >= kHeight - 8); }
 
-class StandInPortraitPictureTable : public StandInPortraitFilterTest, public ::testing::WithParamInterface<uint32_t> {
-};
+class StandInPortraitPictureTable : public StandInPortraitFilterTest, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(StandInPortraitPictureTable, BlurChangesTheOutsideOfThePersonOnly)
 {
@@ -235,7 +231,7 @@ TEST_P(StandInPortraitPictureTable, ReplacementFillsTheOutsideFromTheScaledBackg
         background = {0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0, 255};
         format.iStride = 8;
     } else {
-        background = {81, 41, 81, 41, 90, 240};  // Y Y / Y Y, U, V
+        background = {81, 41, 81, 41, 90, 240}; // Y Y / Y Y, U, V
         format.iStride = 2;
     }
     ASSERT_EQ(filter->SetBackground(background.data(), background.size(), 0, format), kodo::VYR_OK);
@@ -368,7 +364,7 @@ TEST_F(StandInPortraitFilterTest, AnswersTheModelVersionAndItsConfiguration)
 
     uint8_t config[32] = {};
     ASSERT_EQ(filter->GetParam(kodo::kVyrPortraitParamConfig, config, 32), kodo::VYR_OK);
-    EXPECT_EQ(config[8], 0);  // made on the system's machine-learning framework
+    EXPECT_EQ(config[8], 0); // made on the system's machine-learning framework
     EXPECT_EQ(config[1], 0);
     EXPECT_EQ(filter->GetParam(kodo::kVyrPortraitParamConfig, config, 31), kodo::VYR_E_INVALIDARG);
 
@@ -427,8 +423,8 @@ TEST_F(StandInPortraitFilterTest, CreationsFailAsTheControlSays)
     for (FilterKind kind : {FilterKind::Portrait, FilterKind::PortraitCoreML}) {
         kodo::testing::FailNextFilterCreations(kind, 1);
         kodo::IVyrPortraitFilter* made = filter;
-        const auto create = kind == FilterKind::Portrait ? &KodoVyrCreatePortraitFilter
-                                                         : &KodoVyrCreatePortraitFilterCoreML;
+        const auto create =
+            kind == FilterKind::Portrait ? &KodoVyrCreatePortraitFilter : &KodoVyrCreatePortraitFilterCoreML;
         EXPECT_EQ(create(&made, 0), kodo::VYR_E_FAIL);
         EXPECT_EQ(made, nullptr);
         ASSERT_EQ(create(&made, 0), kodo::VYR_OK);

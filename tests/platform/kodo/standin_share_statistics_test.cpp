@@ -37,8 +37,8 @@ TEST_F(StandInShareStatistics, TheShareEntityHandsOutItsStreamsOnly)
     zeqStore::ITrackvaultEntity* video = nullptr;
     ASSERT_EQ(zeqStore::createTrackvaultEntity(zeqStore::kEntityShare, 5, &share), 0);
     ASSERT_EQ(zeqStore::createTrackvaultEntity(zeqStore::kEntityVideo, 5, &video), 0);
-    EXPECT_EQ(zeqStore::testing::LiveEntitiesOf(zeqStore::kEntityShare, 5),
-              std::vector<zeqStore::ITrackvaultEntity*>{share});
+    EXPECT_EQ(
+        zeqStore::testing::LiveEntitiesOf(zeqStore::kEntityShare, 5), std::vector<zeqStore::ITrackvaultEntity*>{share});
     EXPECT_TRUE(zeqStore::testing::LiveEntitiesOf(zeqStore::kEntityShare, 6).empty());
 
     auto s = std::make_unique<zeq::_tagScreenShareStatistics>();
@@ -127,8 +127,8 @@ TEST_F(StandInShareStatistics, TheSourceChannelsFigures)
     auto* metrics = static_cast<kodo::IVyrVideoMetricsGetter*>(view);
     const std::string line = "frames encoded=0,dropped=0,key=0,bytes=0,size=0x0,fps=0,bitrate=0";
     std::vector<char> text(line.size() + 1, static_cast<char>(kPattern));
-    EXPECT_EQ(metrics->GetMetrics(kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, text.data(),
-                                  static_cast<uint32_t>(text.size())),
+    EXPECT_EQ(metrics->GetMetrics(
+                  kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, text.data(), static_cast<uint32_t>(text.size())),
               kodo::VYR_OK);
     EXPECT_EQ(std::string(text.data()), line);
     std::vector<char> tight(line.size(), static_cast<char>(kPattern));

@@ -77,17 +77,17 @@ TEST_F(StandInSourceHooks, EveryEncodedFrameReachesTheHooks)
     kodo::IVyrVideoProvider* provider = ProviderOf(channel);
     ASSERT_NE(provider, nullptr);
     RecordingHook hook;
-    RecordingHook silent;   // no transport view: it is kept, and told nothing
+    RecordingHook silent; // no transport view: it is kept, and told nothing
     silent.withTransport = false;
-    RecordingHook behind;   // a picture deliverer behind the channel
+    RecordingHook behind; // a picture deliverer behind the channel
     ASSERT_EQ(provider->AddRTPDataHook(&hook), kodo::VYR_OK);
     EXPECT_EQ(provider->AddRTPDataHook(&hook), kodo::VYR_S_ALREADY);
     ASSERT_EQ(provider->AddRTPDataHook(&silent), kodo::VYR_OK);
     ASSERT_EQ(provider->AppendDeliverer(&behind), kodo::VYR_OK);
     EXPECT_EQ(provider->AddRTPDataHook(nullptr), kodo::VYR_E_INVALIDARG);
     EXPECT_EQ(kodo::testing::SourceRTPDataHooks(channel),
-              (std::vector<const void*>{static_cast<kodo::IVyrVideoDeliverer*>(&hook),
-                                        static_cast<kodo::IVyrVideoDeliverer*>(&silent)}));
+              (std::vector<const void*>{
+                  static_cast<kodo::IVyrVideoDeliverer*>(&hook), static_cast<kodo::IVyrVideoDeliverer*>(&silent)}));
     EXPECT_EQ(hook.References(), 2u);
 
     for (uint32_t n = 0; n < 3; ++n) {

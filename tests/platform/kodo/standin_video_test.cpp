@@ -224,7 +224,7 @@ TEST(StandInProcessing, KeepsTheAdaptiveAspectRatioFlag)
     ASSERT_EQ(processing->GetOption(kodo::kVyrProcessingOptionAdaptiveAspectRatio, &flag, 1), kodo::VYR_OK);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(processing->SetOption(kodo::kVyrProcessingOptionAdaptiveAspectRatio, &flag, 4), kodo::VYR_E_INVALIDARG);
-    EXPECT_EQ(processing->SetOption(9, &flag, 1), kodo::VYR_OK);   // kept, not refused
+    EXPECT_EQ(processing->SetOption(9, &flag, 1), kodo::VYR_OK); // kept, not refused
     EXPECT_EQ(processing->Release(), 0u);
     EXPECT_EQ(kodo::testing::LiveVideoProcessings(), 0);
 }

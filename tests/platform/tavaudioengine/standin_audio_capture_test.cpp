@@ -26,15 +26,9 @@ struct G711Case {
 TEST(StandInG711, SamplesRoundTripThroughBothLaws)
 {
     const std::vector<G711Case> cases = {
-        {0, 0xFF, 0, 0xD5, 8},
-        {-1, 0x7F, 0, 0x55, -8},
-        {100, 0xF2, 104, 0xD3, 104},
-        {-100, 0x73, -96, 0x53, -104},
-        {1000, 0xCE, 988, 0xFA, 1008},
-        {-1000, 0x4E, -988, 0x7A, -1008},
-        {8192, 0x9F, 8316, 0xB5, 8448},
-        {32767, 0x80, 32124, 0xAA, 32256},
-        {-32768, 0x00, -32124, 0x2A, -32256},
+        {0, 0xFF, 0, 0xD5, 8},          {-1, 0x7F, 0, 0x55, -8},           {100, 0xF2, 104, 0xD3, 104},
+        {-100, 0x73, -96, 0x53, -104},  {1000, 0xCE, 988, 0xFA, 1008},     {-1000, 0x4E, -988, 0x7A, -1008},
+        {8192, 0x9F, 8316, 0xB5, 8448}, {32767, 0x80, 32124, 0xAA, 32256}, {-32768, 0x00, -32124, 0x2A, -32256},
     };
     for (const G711Case& c : cases) {
         SCOPED_TRACE(c.sample);
@@ -50,7 +44,7 @@ TEST(StandInG711, EveryCodeDecodesToAValueThatEncodesBackToIt)
     for (int code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         const auto u = static_cast<uint8_t>(code);
-        if (u != 0x7F) {  // u-law's negative zero encodes as positive zero
+        if (u != 0x7F) { // u-law's negative zero encodes as positive zero
             EXPECT_EQ(G711EncodeULaw(G711DecodeULaw(u)), u);
         }
         EXPECT_EQ(G711EncodeALaw(G711DecodeALaw(u)), u);
@@ -85,8 +79,9 @@ protected:
         std::vector<int16_t> pcm;
         zeqtest::OpusFrames opus;
         for (const SentPacket& p : packets) {
-            const auto frame = payloadType == TAVAE_OPUS ? opus.Decode(p.payload)
-                                                         : zeqtest::DecodeG711(p.payload, payloadType == TAVAE_G711_ALAW);
+            const auto frame = payloadType == TAVAE_OPUS
+                                   ? opus.Decode(p.payload)
+                                   : zeqtest::DecodeG711(p.payload, payloadType == TAVAE_G711_ALAW);
             EXPECT_FALSE(frame.empty());
             pcm.insert(pcm.end(), frame.begin(), frame.end());
         }
@@ -98,7 +93,7 @@ struct PacingCase {
     int32_t engineRate;
     int32_t payloadType;
     uint32_t rtpStep;
-    uint32_t payloadBytes;  // 0: any
+    uint32_t payloadBytes; // 0: any
     uint8_t rtpPayloadType;
 };
 
@@ -153,8 +148,7 @@ struct ToneCase {
 
 TEST_F(StandInAudioCapture, EncodedFramesDecodeToTheCaptureTone)
 {
-    const std::vector<ToneCase> cases = {
-        {TAVAE_G711_ULAW, 8000}, {TAVAE_G711_ALAW, 8000}, {TAVAE_OPUS, 48000}};
+    const std::vector<ToneCase> cases = {{TAVAE_G711_ULAW, 8000}, {TAVAE_G711_ALAW, 8000}, {TAVAE_OPUS, 48000}};
     for (const ToneCase& c : cases) {
         SCOPED_TRACE(c.payloadType);
         transport.packets.clear();
@@ -435,7 +429,7 @@ TEST(StandInWav, MalformedImagesAreRefused)
              Put32(b, 16, 40);
              std::vector<uint8_t> ext(24, 0);
              ext[0] = 22;
-             ext[8] = 3;  // float subformat
+             ext[8] = 3; // float subformat
              b.insert(b.begin() + 36, ext.begin(), ext.end());
          }},
         {"huge format chunk", [](std::vector<uint8_t>& b) { Put32(b, 16, 0xFFFFFFF0u); }},
@@ -465,14 +459,15 @@ TEST(StandInWav, OddChunksAndCutDataAreRead)
     ASSERT_EQ(tavaudioengine::ParseWav(bytes.data(), bytes.size(), out), 0);
     EXPECT_EQ(out.samples, audio.samples);
 
-    bytes.resize(bytes.size() - 11);  // the data chunk promises more than there is
+    bytes.resize(bytes.size() - 11); // the data chunk promises more than there is
     ASSERT_EQ(tavaudioengine::ParseWav(bytes.data(), bytes.size(), out), 0);
     EXPECT_EQ(out.samples.size(), audio.samples.size() - 6) << "whole samples only";
 
     auto ext = Image(audio);
     Put16(ext, 20, 0xFFFE);
     Put32(ext, 16, 40);
-    std::vector<uint8_t> tail = {22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    std::vector<uint8_t> tail = {
+        22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     ext.insert(ext.begin() + 36, tail.begin(), tail.end());
     ASSERT_EQ(tavaudioengine::ParseWav(ext.data(), ext.size(), out), 0) << "extensible PCM";
     EXPECT_EQ(out.samples, audio.samples);

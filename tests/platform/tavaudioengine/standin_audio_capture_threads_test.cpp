@@ -124,7 +124,7 @@ public:
             if (++calls == 3)
                 last = std::move(held);
         }
-        last.reset();  // the engine ends here, on its capture thread
+        last.reset(); // the engine ends here, on its capture thread
         return 0;
     }
     std::mutex holdMutex;

@@ -10,7 +10,10 @@ namespace {
 
 using tavaudioengine::testing::DeviceCall;
 
-std::string CoreId(const TavAEdeviceID& record) { return std::string(zeq::CZeqAudioDevice::RecordText(record.sCoreID)); }
+std::string CoreId(const TavAEdeviceID& record)
+{
+    return std::string(zeq::CZeqAudioDevice::RecordText(record.sCoreID));
+}
 std::string FriendlyName(const TavAEdeviceID& record)
 {
     return std::string(zeq::CZeqAudioDevice::RecordText(record.sFriendlyName));
@@ -49,8 +52,7 @@ TEST(AudioEngineDevices, SelectionFallsBackToTheDefaultWhenTheDeviceGoes)
     EXPECT_EQ(e->SetPlayDevice(nullptr), -1);
     EXPECT_EQ(e->SetCaptureDevice(&playback[2]), kTavAEDeviceWrongFlow);
 
-    tavaudioengine::testing::SetDevices(tavaudioengine::testing::AnnouncedCaptureDevices(),
-                                        {playback[0], playback[1]});
+    tavaudioengine::testing::SetDevices(tavaudioengine::testing::AnnouncedCaptureDevices(), {playback[0], playback[1]});
     EXPECT_EQ(e->SetPlayDevice(&playback[2]), kTavAEDeviceNotFound);
     ASSERT_EQ(e->GetPlayDevice(&current), 0);
     EXPECT_EQ(CoreId(current), CoreId(playback[2])) << "kept until the engine is told";

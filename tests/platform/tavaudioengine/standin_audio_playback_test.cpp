@@ -151,7 +151,7 @@ TEST_F(StandInAudioPlayback, ComfortNoisePlaysSilenceWithoutConcealment)
     packets.push_back(cn);
     std::vector<TestPacket> after = TonePackets(TAVAE_G711_ULAW, 10, 3);
     for (TestPacket& p : after)
-        p.sequence = static_cast<uint16_t>(p.sequence - 6);  // sequence 4 on, the timestamps 140 ms later
+        p.sequence = static_cast<uint16_t>(p.sequence - 6); // sequence 4 on, the timestamps 140 ms later
     PushAll(ch, packets);
     PushAll(ch, after);
     const std::vector<int16_t> played = Play(260);
@@ -208,7 +208,7 @@ TEST_F(StandInAudioPlayback, PacketsTheChannelCannotTakeAreRefused)
     const std::vector<uint8_t> g711(160, 0xFF);
     struct Case {
         const char* name;
-        std::function<int32_t(int32_t ch)> run;  // answers the push that is refused
+        std::function<int32_t(int32_t ch)> run; // answers the push that is refused
         uint32_t taken;
     };
     const std::vector<Case> cases = {
@@ -250,7 +250,7 @@ TEST_F(StandInAudioPlayback, PacketsTheChannelCannotTakeAreRefused)
          2},
         {"one more than the buffer holds",
          [&](int32_t ch) {
-             const std::vector<uint8_t> shortFrame(40, 0xFF);  // 5 ms
+             const std::vector<uint8_t> shortFrame(40, 0xFF); // 5 ms
              for (uint16_t k = 0; k < tt::kPlayBufferSlots; ++k)
                  EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, shortFrame, k, k * 40u)), 0) << k;
              return Push(ch, Frame(TAVAE_G711_ULAW, shortFrame, 64, 64 * 40u));
@@ -338,8 +338,8 @@ TEST_F(StandInAudioPlayback, ChannelsAreMixedAtTheirVolumesAndLimited)
     MakeEngine(8000);
     const int32_t a = engine->CreatePlaybackChannel();
     const int32_t b = engine->CreatePlaybackChannel();
-    const int16_t va = G711DecodeULaw(0xCE);  // 988
-    const int16_t vb = G711DecodeULaw(0x9F);  // 8316
+    const int16_t va = G711DecodeULaw(0xCE); // 988
+    const int16_t vb = G711DecodeULaw(0x9F); // 8316
     struct Case {
         const char* name;
         uint8_t codeA;
@@ -479,8 +479,7 @@ TEST_F(StandInAudioPlayback, TheSyncActionMovesTheDelayWithinTheBufferTimes)
         int32_t offset;
     };
     const std::vector<Case> cases = {
-        {3, 1, 30, 70, 30},    {3, 2, -10, 30, -10}, {3, 1, 1000, 400, 1000},
-        {2, 0, -500, 20, -500}, {0, 1, 30, 40, 0},
+        {3, 1, 30, 70, 30}, {3, 2, -10, 30, -10}, {3, 1, 1000, 400, 1000}, {2, 0, -500, 20, -500}, {0, 1, 30, 40, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -833,7 +832,7 @@ TEST_F(StandInAudioPlayback, TheMetricsSinkKeepsTheTracksBitRateRecords)
 {
     auto sink = CTavAudioMetricsDataSinkInterface::GetAudioMetricsDataSinkInterfaceV11(engine);
     ASSERT_TRUE(sink);
-    const uint32_t record[4] = {2, 0, 0, 32000};  // kind, two zeros, value
+    const uint32_t record[4] = {2, 0, 0, 32000}; // kind, two zeros, value
     uint32_t size = sizeof(record);
     ASSERT_EQ(sink->PushMetricsData(15, record, &size), 0);
     const std::vector<tt::PushedMetric> pushed = tt::PushedMetrics(engine.get());

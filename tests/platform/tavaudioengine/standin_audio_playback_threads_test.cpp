@@ -126,7 +126,7 @@ TEST_F(StandInAudioPlaybackThreads, AnEngineGoesWhileItsDevicePlays)
         PushAll(ch, zeqtest::TonePackets(TAVAE_OPUS, 0, 10));
         ASSERT_TRUE(Eventually([&] { return ChannelState(ch).uBlocksPlayed > 0; }));
         std::weak_ptr<ITavAudioEngine> weak = engine;
-        MakeEngine(48000);  // the old engine and its playing device go
+        MakeEngine(48000); // the old engine and its playing device go
         EXPECT_TRUE(weak.expired());
     }
 }

@@ -96,7 +96,8 @@ TEST_F(StandInAudioSend, EveryCallIsJournaledWithItsValues)
         {[&](ITavAudioEngine& e, int32_t) { return e.GetAudioStatus(&level, 4, 0); }, "GetAudioStatus(4,0)", 0},
         {[&](ITavAudioEngine& e, int32_t) { return e.GetAdaptiveAudioBandwidthConfig(config); },
          "GetAdaptiveAudioBandwidthConfig", -1},
-        {[&](ITavAudioEngine& e, int32_t) { return e.SetAllocatedBandwidth(32000); }, "SetAllocatedBandwidth(32000)", 0},
+        {[&](ITavAudioEngine& e, int32_t) { return e.SetAllocatedBandwidth(32000); }, "SetAllocatedBandwidth(32000)",
+         0},
         {[&](ITavAudioEngine& e, int32_t) { return e.InitCallConfig(kCallId, 0, 1); }, "InitCallConfig(4711,0,1)", 0},
         {[&](ITavAudioEngine& e, int32_t) { return e.SetQuenAEC(true); }, "SetQuenAEC(1)", 0},
         {[&](ITavAudioEngine& e, int32_t c) { return e.SetDREDEncPerf(c, true); }, "SetDREDEncPerf(1,1)", 0},
@@ -134,12 +135,10 @@ TEST_F(StandInAudioSend, ANamedCallCanBeMadeToAnswerACode)
     tt::FailNextEngineCall("GetCaptureVoiceDBLevel", 7);
     EXPECT_EQ(engine->GetCaptureVoiceDBLevel(level), 7);
     EXPECT_EQ(level, 5.0f) << "out-values stay as the caller set them";
-    EXPECT_EQ(journal.Calls(), (Strings{"ITavAudioEngine::CreateRecordChannel(0)",
-                                        "ITavAudioEngine::RegisterAudioTransport(1)",
-                                        "ITavAudioEngine::RegisterAudioTransport(1)",
-                                        "ITavAudioEngine::CreateRecordChannel(0)",
-                                        "ITavAudioEngine::CreateRecordChannel(0)",
-                                        "ITavAudioEngine::GetCaptureVoiceDBLevel"}));
+    EXPECT_EQ(journal.Calls(),
+              (Strings{"ITavAudioEngine::CreateRecordChannel(0)", "ITavAudioEngine::RegisterAudioTransport(1)",
+                       "ITavAudioEngine::RegisterAudioTransport(1)", "ITavAudioEngine::CreateRecordChannel(0)",
+                       "ITavAudioEngine::CreateRecordChannel(0)", "ITavAudioEngine::GetCaptureVoiceDBLevel"}));
     tt::FailNextEngineCall("SetQuenAEC", 3);
     tt::ClearEngineCallFailures();
     EXPECT_EQ(engine->SetQuenAEC(true), 0);

@@ -162,14 +162,13 @@ TEST_F(StandInAudioTaps, BlocksPassTheTapsAndLocationsInOrder)
     log.entries.clear();
     ASSERT_EQ(wrapper->StartPlayback(), 0);
     (void)tt::AdvanceAudio(10);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"tap 7", "processing 4", "processing 5", "tap 3",
-                                                     "processing 6", "tap 6"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"tap 7", "processing 4", "processing 5", "tap 3", "processing 6", "tap 6"}));
     for (int32_t tap = 1; tap <= 7; ++tap)
         EXPECT_EQ(engine->RemoveAudioLocalDataTransport(taps[static_cast<size_t>(tap - 1)].get(), tap), 0);
     for (int32_t location = 1; location <= 6; ++location)
-        EXPECT_EQ(engine->RemoveAudioDataExternalProcessing(locations[static_cast<size_t>(location - 1)].get(),
-                                                            location),
-                  0);
+        EXPECT_EQ(
+            engine->RemoveAudioDataExternalProcessing(locations[static_cast<size_t>(location - 1)].get(), location), 0);
     log.entries.clear();
     (void)tt::AdvanceAudio(10);
     EXPECT_TRUE(log.entries.empty());
@@ -185,8 +184,11 @@ TEST_F(StandInAudioTaps, RegistrationRules)
         int32_t location;
         int32_t transportAnswer;
         int32_t processingAnswer;
-    } cases[] = {{"below", 0, -1, -1}, {"first", 1, 0, 0}, {"last processing", 6, 0, 0},
-                 {"last tap", 7, 0, -1}, {"beyond", 8, -1, -1}};
+    } cases[] = {{"below", 0, -1, -1},
+                 {"first", 1, 0, 0},
+                 {"last processing", 6, 0, 0},
+                 {"last tap", 7, 0, -1},
+                 {"beyond", 8, -1, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(engine->AddAudioLocalDataTransport(&transport, c.location), c.transportAnswer);
@@ -268,8 +270,7 @@ TEST_F(StandInAudioTaps, APlatformReadsThePlaybackInItsFormatWhileTheDeviceRests
     EXPECT_NEAR(mono[100], 1000, 2);
     platform.format.wBitsPerSample = 8;
     ASSERT_EQ(engine->SetPlaybackDataPlatform(&platform), 0);
-    EXPECT_EQ(platform.sink->ReadPlaybackData(reinterpret_cast<uint8_t*>(mono.data()), 320, 1), 0)
-        << "16-bit only";
+    EXPECT_EQ(platform.sink->ReadPlaybackData(reinterpret_cast<uint8_t*>(mono.data()), 320, 1), 0) << "16-bit only";
     EXPECT_EQ(platform.sink->ReadPlaybackData(nullptr, 320, 1), 0);
 
     platform.calls.clear();

@@ -127,7 +127,7 @@ TEST_F(StandInPlaybackMeasures, FrameSNREnergyAndLevels)
     EXPECT_GE(snr, 0.0);
     EXPECT_LT(snr, 3.0) << "a steady tone: its frames are alike";
     ASSERT_EQ(engine->GetPlaybackEnergy(channel, &energy), 0);
-    const double toneEnergy = std::pow(0.25 * 32767.0, 2) / 2.0;  // mean square of the tone
+    const double toneEnergy = std::pow(0.25 * 32767.0, 2) / 2.0; // mean square of the tone
     EXPECT_NEAR(static_cast<double>(energy), toneEnergy, toneEnergy * 0.1);
     const double toneDb = 20.0 * std::log10(0.25 / std::sqrt(2.0));
     ASSERT_EQ(engine->GetPlaybackVoiceDBLevel(&level, channel), 0);

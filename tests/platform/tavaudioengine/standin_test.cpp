@@ -63,8 +63,8 @@ TEST(ConfigStore, TogglesAndSubscriptionsEndWithTheirHelper)
         zeqStore::ZeqConfigHelper helper(3);
         EXPECT_FALSE(helper.HaveFeatureToggle(308));
         EXPECT_FALSE(helper.GetFeatureToggle(308).IsValid());
-        ASSERT_GT(helper.SubscribeFeatureToggle(308, [&](const zeqStore::ZeqConfigEvent& e) { seen.push_back(e.value.ToBool()); },
-                                                nullptr, true),
+        ASSERT_GT(helper.SubscribeFeatureToggle(
+                      308, [&](const zeqStore::ZeqConfigEvent& e) { seen.push_back(e.value.ToBool()); }, nullptr, true),
                   0);
         EXPECT_TRUE(seen.empty()) << "no value yet to tell at once";
         zeqStore::testing::SetFeatureToggle(308, ConfigData(false));
@@ -74,8 +74,9 @@ TEST(ConfigStore, TogglesAndSubscriptionsEndWithTheirHelper)
         EXPECT_EQ(zeqStore::testing::SubscriptionCount(), 1);
 
         int keyCalls = 0;
-        helper.SubscribeConfig("QuenAEC", [&](const zeqStore::ZeqConfigEvent& e) { keyCalls += e.value ? 1 : 100; },
-                               zeqStore::kAnyGroup, nullptr, true);
+        helper.SubscribeConfig(
+            "QuenAEC", [&](const zeqStore::ZeqConfigEvent& e) { keyCalls += e.value ? 1 : 100; }, zeqStore::kAnyGroup,
+            nullptr, true);
         zeqStore::testing::SetConfigValue(3, 0, "QuenAEC", ConfigData(true));
         zeqStore::testing::SetConfigValue(4, 0, "QuenAEC", ConfigData(true));
         EXPECT_EQ(keyCalls, 1) << "only the helper's own call is told";
@@ -86,8 +87,8 @@ TEST(ConfigStore, TogglesAndSubscriptionsEndWithTheirHelper)
     EXPECT_EQ(seen.size(), 2u);
 
     zeqStore::ZeqConfigHelper late(3);
-    late.SubscribeFeatureToggle(308, [&](const zeqStore::ZeqConfigEvent& e) { seen.push_back(e.value.ToBool()); },
-                                nullptr, true);
+    late.SubscribeFeatureToggle(
+        308, [&](const zeqStore::ZeqConfigEvent& e) { seen.push_back(e.value.ToBool()); }, nullptr, true);
     EXPECT_EQ(seen.size(), 3u) << "an existing value is told at once";
 }
 
@@ -123,7 +124,7 @@ TEST(VideoSampleAllocator, SamplesFitTheirFormatAndAlignment)
     EXPECT_EQ(length, uint64_t{7744} * 1080);
     ASSERT_EQ(sample->GetStride(&stride), kodo::VYR_OK);
     EXPECT_EQ(stride, 7744u);
-    data[length - 1] = 0xAB;   // the whole length is ours to write
+    data[length - 1] = 0xAB; // the whole length is ours to write
 
     kodo::video_frame_struct_ shortFormat{};
     ASSERT_EQ(sample->GetFormat(&shortFormat), kodo::VYR_OK);
@@ -163,7 +164,8 @@ TEST(VideoSampleAllocator, RefusesWhatItCannotHold)
         int64_t width;
         int64_t height;
     };
-    for (Row row : {Row{11, 101, 10}, Row{11, 10, 101}, Row{11, 0, 10}, Row{11, -4, 10}, Row{0, 10, 10}, Row{19, 10, 10}}) {
+    for (Row row :
+         {Row{11, 101, 10}, Row{11, 10, 101}, Row{11, 0, 10}, Row{11, -4, 10}, Row{0, 10, 10}, Row{19, 10, 10}}) {
         kodo::video_frame_stride_struct_ format{};
         format.eRawType = row.type;
         format.iWidth = row.width;
@@ -212,13 +214,19 @@ TEST(FuncTracer, WritesOnlyWhenEnabledAndWanted)
     zeqtest::ProcessDefaultsGuard restoreDefaults;
     corekit::testing::TraceCapture capture;
     corekit::set_external_trace_mask(2);
-    { corekit::CRkRidoFuncTracer tracer(false, "COREKIT", "Off", ""); }
+    {
+        corekit::CRkRidoFuncTracer tracer(false, "COREKIT", "Off", "");
+    }
     EXPECT_TRUE(capture.Lines().empty());
     corekit::set_external_trace_mask(1);
-    { corekit::CRkRidoFuncTracer tracer(true, "COREKIT", "Quiet", ""); }
+    {
+        corekit::CRkRidoFuncTracer tracer(true, "COREKIT", "Quiet", "");
+    }
     EXPECT_TRUE(capture.Lines().empty());
     corekit::set_external_trace_mask(2);
-    { corekit::CRkRidoFuncTracer tracer(true, "COREKIT", "On", ", a=1"); }
+    {
+        corekit::CRkRidoFuncTracer tracer(true, "COREKIT", "On", ", a=1");
+    }
     auto lines = capture.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "Enter: On, a=1");
@@ -230,10 +238,14 @@ TEST(LibraryLoader, LoadsLooksUpAndFrees)
 {
     zeqtest::ProcessDefaultsGuard restoreDefaults;
     char directory[2048] = {};
-    ASSERT_EQ(corekit::zeq_get_module_path(reinterpret_cast<const void*>(&corekit::testing::FreedLibraryCount), directory, sizeof directory), 0);
+    ASSERT_EQ(corekit::zeq_get_module_path(
+                  reinterpret_cast<const void*>(&corekit::testing::FreedLibraryCount), directory, sizeof directory),
+              0);
     EXPECT_NE(std::string(directory).find('/'), std::string::npos);
     char tiny[2] = {};
-    EXPECT_EQ(corekit::zeq_get_module_path(reinterpret_cast<const void*>(&corekit::testing::FreedLibraryCount), tiny, sizeof tiny), -1);
+    EXPECT_EQ(corekit::zeq_get_module_path(
+                  reinterpret_cast<const void*>(&corekit::testing::FreedLibraryCount), tiny, sizeof tiny),
+              -1);
 
     const std::string framework = std::string(directory) + "/deskcast.framework";
     corekit::_ZEQ_HMODULE module = corekit::zeq_load_library_s(framework.c_str(), 0, true);
@@ -245,7 +257,7 @@ TEST(LibraryLoader, LoadsLooksUpAndFrees)
     corekit::testing::ClearModuleControls();
     corekit::zeq_free_library_s(module);
     EXPECT_EQ(module.hModule, nullptr);
-    corekit::zeq_free_library_s(module);   // a freed record is left alone
+    corekit::zeq_free_library_s(module); // a freed record is left alone
 
     EXPECT_EQ(corekit::zeq_load_library_s("/nonexistent/lib.so", 0, true).hModule, nullptr);
     EXPECT_EQ(corekit::zeq_load_library_s(nullptr, 0, true).hModule, nullptr);

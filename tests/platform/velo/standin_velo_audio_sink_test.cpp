@@ -177,8 +177,7 @@ TEST_F(StandInVeloAudioSink, ReceivedRtpPlaysThroughAPlaybackChannel)
 
     // A packet the stack hands again is refused, and the sink marks it.
     std::vector<uint8_t> again = transport.rtp.front();
-    ASSERT_EQ(receiver->ReceiveRTPPacket(in.get(), again.data(), static_cast<uint32_t>(again.size()), false),
-              ZEQ_S_OK);
+    ASSERT_EQ(receiver->ReceiveRTPPacket(in.get(), again.data(), static_cast<uint32_t>(again.size()), false), ZEQ_S_OK);
     EXPECT_EQ(sink.results.back(), kTavAEPacketRefused);
     EXPECT_EQ(sink.queries.load(), 0) << "the stand-in sends no reports, so it never asks";
     ASSERT_EQ(zeqtest::HeldChannel(*in)->SetMediaDataRecvSink(nullptr), 0);
@@ -195,7 +194,7 @@ TEST_F(StandInVeloAudioSink, TheReportRecordsTakeTheChannelsFigures)
     ASSERT_EQ(engine->TickPlayChannel(ch), 0);
 
     velo::RTCPVoIPMetric voip{};
-    voip.uLossRate = 9;  // the stack's own figures stay
+    voip.uLossRate = 9; // the stack's own figures stay
     ASSERT_EQ(sink.GetVoipMetrics(voip), 0);
     EXPECT_EQ(voip.uLossRate, 9);
     EXPECT_EQ(voip.uSignalLevel, kTavAEMetricUnavailable);

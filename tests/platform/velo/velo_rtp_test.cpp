@@ -81,12 +81,32 @@ TEST(RtpWire, MalformedPacketsAreRefusedWithTheirCause)
         {"version 1", with([](auto& b) { b[0] = 0x40; }), velo::RtpParseError::BadVersion},
         {"version 3", with([](auto& b) { b[0] = 0xC0; }), velo::RtpParseError::BadVersion},
         {"CSRC list past the end", with([](auto& b) { b[0] = 0x82; }), velo::RtpParseError::TooShort},
-        {"extension header cut", with([](auto& b) { b[0] = 0x90; b.resize(14); }), velo::RtpParseError::BadExtension},
-        {"extension too long", with([](auto& b) { b[0] = 0x90; b[14] = 0; b[15] = 2; }),
+        {"extension header cut", with([](auto& b) {
+             b[0] = 0x90;
+             b.resize(14);
+         }),
          velo::RtpParseError::BadExtension},
-        {"padding of 0", with([](auto& b) { b[0] = 0xA0; b.back() = 0; }), velo::RtpParseError::BadPadding},
-        {"padding past the payload", with([](auto& b) { b[0] = 0xA0; b.back() = 5; }), velo::RtpParseError::BadPadding},
-        {"padding without bytes", with([](auto& b) { b[0] = 0xA0; b.resize(12); }), velo::RtpParseError::BadPadding},
+        {"extension too long", with([](auto& b) {
+             b[0] = 0x90;
+             b[14] = 0;
+             b[15] = 2;
+         }),
+         velo::RtpParseError::BadExtension},
+        {"padding of 0", with([](auto& b) {
+             b[0] = 0xA0;
+             b.back() = 0;
+         }),
+         velo::RtpParseError::BadPadding},
+        {"padding past the payload", with([](auto& b) {
+             b[0] = 0xA0;
+             b.back() = 5;
+         }),
+         velo::RtpParseError::BadPadding},
+        {"padding without bytes", with([](auto& b) {
+             b[0] = 0xA0;
+             b.resize(12);
+         }),
+         velo::RtpParseError::BadPadding},
     };
     for (const Case& c : cases) {
         velo::RtpPacketView view{};
@@ -266,12 +286,11 @@ TEST_F(StandInFixture, TelephoneEventsFollowTheEventPacketRules)
     ASSERT_EQ(channel->SendDTMF(5, 150, 10), 0);
     ASSERT_EQ(transport.rtp.size(), 4u);
     velo::RtpPacketView first{};
-    ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[0].data(), transport.rtp[0].size(), first),
-              velo::RtpParseError::None);
+    ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[0].data(), transport.rtp[0].size(), first), velo::RtpParseError::None);
     for (size_t i = 0; i < 4; ++i) {
         velo::RtpPacketView view{};
-        ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view),
-                  velo::RtpParseError::None);
+        ASSERT_EQ(
+            velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view), velo::RtpParseError::None);
         ASSERT_EQ(view.uPayloadBytes, 4u);
         const auto* event = reinterpret_cast<const velo::wire::TelephoneEvent*>(view.pPayload);
         EXPECT_EQ(view.uPayloadType, 101);
@@ -429,7 +448,6 @@ TEST_F(SessionThreads, ReceiveWhileTheSinkAndTheDiscardFlagChange)
     EXPECT_EQ(counters.delivered + counters.dropped, counters.received);
     EXPECT_EQ(counters.delivered, sink.received.size());
 }
-
 
 // The receive side reads a payload type's codec and clock without the
 // map's lock: while the map of one payload type flips between two codecs,

@@ -52,8 +52,8 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
     ASSERT_EQ(s->TurnOnRTPHeaderExtensions(&vid, 1), ZEQ_S_OK);
     size_t bytes = 0;
     for (uint16_t sequence : {10, 11, 14, 12, 14}) {
-        auto packet = BuildRtpPacket(0xFEED, {0x10, sequence}, {{3, {1, 2, uint8_t(sequence)}}}, {9, 9}, false,
-                                     sequence);
+        auto packet =
+            BuildRtpPacket(0xFEED, {0x10, sequence}, {{3, {1, 2, uint8_t(sequence)}}}, {9, 9}, false, sequence);
         bytes += packet.size();
         ASSERT_EQ(Receive(s, in, packet), ZEQ_S_OK) << sequence;
     }
@@ -249,9 +249,9 @@ TEST_F(StandInServices, SimulcastSubscriptionsAreKeptWithinTheChannelLimit)
 {
     CZeqMediaSession* s = Make();
     zeq::IZeqSimulcastRequester* requester = s;
-    ASSERT_EQ(requester->RegisterPolicyId(4, static_cast<zeq::ZeqSCRRequestPolicyType>(10), 1,
-                                          zeq::eStreamDirection_Receive),
-              ZEQ_S_OK);
+    ASSERT_EQ(
+        requester->RegisterPolicyId(4, static_cast<zeq::ZeqSCRRequestPolicyType>(10), 1, zeq::eStreamDirection_Receive),
+        ZEQ_S_OK);
     EXPECT_EQ(Setting(s, "RegisterPolicyId.4"), 0u);
     EXPECT_EQ(requester->SendRequest(), ZEQ_E_FAIL) << "nothing to request yet";
     ASSERT_EQ(requester->SetMaxSubsessionChannels(2, zeq::eStreamDirection_Receive), ZEQ_S_OK);
@@ -322,8 +322,8 @@ TEST(SdesReader, ChunksThatEndPastThePacketStopTheReading)
     reinterpret_cast<velo::wire::RtcpHeader*>(rtcp.data())->Set(2, 202, rtcp.size());
     rtcp[0] |= 0x20;
     velo::wire::Store32(&rtcp[4], 0x55);
-    rtcp[8] = 0;     // end of the first chunk's items
-    rtcp[11] = 3;    // three bytes of padding
+    rtcp[8] = 0;  // end of the first chunk's items
+    rtcp[11] = 3; // three bytes of padding
     EXPECT_TRUE(velo::ReadSdesCNames(rtcp.data(), rtcp.size()).empty());
 
     // A CNAME whose length runs past the packet is not read either.

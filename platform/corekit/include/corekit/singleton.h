@@ -56,8 +56,8 @@ public:
     ~CRkSingletonT() override
     {
         char text[96];
-        std::snprintf(text, sizeof(text), "CRkSingletonT::~CRkSingletonT() instance = %p",
-                      static_cast<void*>(&m_Instance));
+        std::snprintf(
+            text, sizeof(text), "CRkSingletonT::~CRkSingletonT() instance = %p", static_cast<void*>(&m_Instance));
         rido_trace_write(2, "COREKIT", text);
         m_psInstance.store(nullptr, std::memory_order_release);
     }

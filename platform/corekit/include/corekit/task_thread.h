@@ -46,7 +46,7 @@ private:
 
     const std::string m_name;
     detail::CRkThreadQueue* const m_queue;
-    bool m_bJoined = false;  // the worker was joined (the queue can serve again)
+    bool m_bJoined = false; // the worker was joined (the queue can serve again)
 };
 
 // A new task thread named `name` into `*thread`: 0. -1 (and `*thread` null)

@@ -71,14 +71,13 @@ int FreedLibraryCount();
 // Number of RkRidoInit calls not yet matched by RkRidoCleanup.
 int RidoInitDepth();
 
-
 // Thread 0 (corekit/thread.h). By default it is a real thread, started on
 // the first GetThread(0), that runs posted events in posting order.
 enum class Thread0Mode {
-    Worker,   // a real thread runs the events (the default)
-    Manual,   // events wait until RunThread0Queue runs them on the caller's thread
-    Absent,   // GetThread(0) answers null
-    NoQueue,  // thread 0 exists but has no event queue
+    Worker,  // a real thread runs the events (the default)
+    Manual,  // events wait until RunThread0Queue runs them on the caller's thread
+    Absent,  // GetThread(0) answers null
+    NoQueue, // thread 0 exists but has no event queue
 };
 // Leaving Worker lets the worker run what is queued and joins it first.
 // Events queued in Manual mode wait for the next RunThread0Queue or for a

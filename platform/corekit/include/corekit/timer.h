@@ -42,8 +42,7 @@ public:
     int Schedule(CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval, int count = 0);
     // As Schedule, firing on `thread` (a thread of GetThread); -1 also for a
     // null thread.
-    int ScheduleInThread(IRkThread* thread, CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval,
-                         int count = 0);
+    int ScheduleInThread(IRkThread* thread, CRkTimerWrapperIDSink* sink, const CRkTimeValue& interval, int count = 0);
 
     // Stops the timer: once this returns no tick runs any more. A tick that
     // runs on another thread is waited for; called from inside its own tick

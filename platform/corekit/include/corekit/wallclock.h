@@ -4,8 +4,8 @@ namespace corekit {
 
 // A reading of the system wall clock, split the way the system reports it.
 struct wall_clock_time {
-    long long seconds;       // since the epoch
-    long long microseconds;  // 0 to 999999
+    long long seconds;      // since the epoch
+    long long microseconds; // 0 to 999999
 };
 
 // Reads the system wall clock. While the test clock is set (set_mock_time, in

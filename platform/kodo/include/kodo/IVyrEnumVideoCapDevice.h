@@ -39,7 +39,6 @@ protected:
 
 // Calls its sink while it lives. The last Release returns only when no
 // callback runs any more (unless it is made from inside the callback).
-class IVyrVideoCapDeviceNotifier : public IVyrUnknown {
-};
+class IVyrVideoCapDeviceNotifier : public IVyrUnknown {};
 
 } // namespace kodo

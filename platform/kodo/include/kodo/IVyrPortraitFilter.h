@@ -17,9 +17,9 @@ public:
 };
 
 // Parameter ids of the portrait filter.
-constexpr int32_t kVyrPortraitParamConfig = 15;        // 32-byte configuration (selector at byte 8)
-constexpr int32_t kVyrPortraitParamModelVersion = 21;  // read: the model's version text
-constexpr int32_t kVyrPortraitParamMode = 26;          // 32-bit: 0 blur, 1 and 2 replacement, 3 none
+constexpr int32_t kVyrPortraitParamConfig = 15;       // 32-byte configuration (selector at byte 8)
+constexpr int32_t kVyrPortraitParamModelVersion = 21; // read: the model's version text
+constexpr int32_t kVyrPortraitParamMode = 26;         // 32-bit: 0 blur, 1 and 2 replacement, 3 none
 
 // Picture modes of the portrait filter.
 constexpr int32_t kVyrPortraitModeBlur = 0;

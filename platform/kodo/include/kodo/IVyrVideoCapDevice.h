@@ -20,7 +20,7 @@ enum VyrCameraDeviceType : int32_t {
 
 // One picture format a camera can deliver.
 struct VyrCameraCapability {
-    int32_t eVideoType;     // the picture's raw type (1 I420)
+    int32_t eVideoType; // the picture's raw type (1 I420)
     uint8_t aReserved[4];
     int64_t iWidth;
     int64_t iHeight;

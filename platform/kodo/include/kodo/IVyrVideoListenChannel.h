@@ -59,14 +59,14 @@ constexpr int32_t VYR_ENABLE_SUPERRES_1PT5 = 72;
 // Listen-channel options of SetOption and GetOption, with the value each
 // points at.
 enum ListenChannelOption : int32_t {
-    ListenChannelOption_DecodeQueueDepth = 1,    // GetOption: uint32 access units queued
-    ListenChannelOption_RecvBufferSize = 2,      // uint32 access units the decode queue holds
-    ListenChannelOption_MinRecvBufferTime = 3,   // uint64 ms an access unit waits (own thread)
-    ListenChannelOption_EnableFaceDetect = 4,    // one-byte flag
+    ListenChannelOption_DecodeQueueDepth = 1,        // GetOption: uint32 access units queued
+    ListenChannelOption_RecvBufferSize = 2,          // uint32 access units the decode queue holds
+    ListenChannelOption_MinRecvBufferTime = 3,       // uint64 ms an access unit waits (own thread)
+    ListenChannelOption_EnableFaceDetect = 4,        // one-byte flag
     ListenChannelOption_ConcealmentMetricStatus = 5, // uint32
-    ListenChannelOption_RequestIDR = 6,          // one-byte flag
-    ListenChannelOption_ExternalDecoder = 8,     // one-byte flag
-    ListenChannelOption_HardwareDecoder = 9,     // int32
+    ListenChannelOption_RequestIDR = 6,              // one-byte flag
+    ListenChannelOption_ExternalDecoder = 8,         // one-byte flag
+    ListenChannelOption_HardwareDecoder = 9,         // int32
 };
 
 // Thread modes of CreateVideoListenChannel: 1 decodes on a thread of the
@@ -102,8 +102,7 @@ public:
 // the receiving side is told of it.
 class IVyrRenderNotifySink {
 public:
-    virtual int32_t OnExternalRenderSizeChanged(int32_t x, int32_t y, int32_t width, int32_t height,
-                                                void* render) = 0;
+    virtual int32_t OnExternalRenderSizeChanged(int32_t x, int32_t y, int32_t width, int32_t height, void* render) = 0;
 
 protected:
     virtual ~IVyrRenderNotifySink() = default;
@@ -144,6 +143,5 @@ public:
     // IVyrVideoListenChannelNotifySink::OnOcrOutput.
     virtual int32_t RequestOcr(IVyrVideoSample* sample, int32_t flags) = 0;
 };
-
 
 } // namespace kodo

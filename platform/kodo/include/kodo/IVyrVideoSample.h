@@ -13,9 +13,9 @@ struct video_frame_struct_ {
     int64_t iWidth;
     int64_t iHeight;
     float fFrameRate;
-    uint64_t uTimestamp;   // milliseconds
+    uint64_t uTimestamp; // milliseconds
     uint32_t uReserved;
-    uint8_t uFrameTag;     // the encoder's mark of an encoded frame; 0 for pictures
+    uint8_t uFrameTag; // the encoder's mark of an encoded frame; 0 for pictures
     uint8_t aPadding[3];
 };
 static_assert(sizeof(video_frame_struct_) == 48, "short frame record is 48 bytes");
@@ -35,7 +35,7 @@ struct video_frame_stride_struct_ {
     uint64_t uTimestamp;
     uint32_t uReserved;
     int64_t iPlaneFirst;
-    int64_t iStride;          // row stride of a packed layout
+    int64_t iStride; // row stride of a packed layout
     uint8_t bPlaneFlag;
     uint32_t uPlaneValue;
     int64_t iPlaneValues[4];

@@ -17,21 +17,21 @@ namespace kodo {
 constexpr int32_t VYR_REALTIME_APP = 0;
 
 // Source-channel parameters of SetParams and GetParams.
-constexpr int32_t VYR_SOURCE_RESOLUTION = 7;          // record VyrSourceResolution, value 0
-constexpr int32_t VYR_EXTERNAL_CODEC_TYPE = 15;       // the library's codec type
-constexpr int32_t VYR_ENGINE_CODEC_TYPE = 27;         // the engine's codec number
-constexpr int32_t VYR_HARDWARE_ACCELERATOR = 30;      // hardware encoding wanted
-constexpr int32_t VYR_SOURCE_IDENTITY = 54;           // call id bits 0-31, identity field bits 32-35
+constexpr int32_t VYR_SOURCE_RESOLUTION = 7;     // record VyrSourceResolution, value 0
+constexpr int32_t VYR_EXTERNAL_CODEC_TYPE = 15;  // the library's codec type
+constexpr int32_t VYR_ENGINE_CODEC_TYPE = 27;    // the engine's codec number
+constexpr int32_t VYR_HARDWARE_ACCELERATOR = 30; // hardware encoding wanted
+constexpr int32_t VYR_SOURCE_IDENTITY = 54;      // call id bits 0-31, identity field bits 32-35
 
 // One spatial layer of the encoder configuration.
 struct st_VyrSourceLayerConfig {
-    uint32_t uEnabled;        // non-zero: the layer is encoded
-    uint32_t uCodecType;      // the engine's codec number
+    uint32_t uEnabled;   // non-zero: the layer is encoded
+    uint32_t uCodecType; // the engine's codec number
     uint64_t uWidth;
     uint64_t uHeight;
     float fMaxFrameRate;
     uint8_t aReserved1[44];
-    uint64_t uBitrate;        // bits per second
+    uint64_t uBitrate; // bits per second
     uint8_t aReserved2[144];
 };
 static_assert(sizeof(st_VyrSourceLayerConfig) == 224, "layer entries are 224 bytes");
@@ -46,7 +46,7 @@ constexpr int kVyrSourceConfigLayers = 8;
 // The encoder configuration of a source channel.
 struct st_VyrSourceConfigParams {
     uint8_t aReserved0[40];
-    uint32_t uMode;           // the layering mode; 0 for plain layers
+    uint32_t uMode; // the layering mode; 0 for plain layers
     uint8_t aReserved0b[4];
     uint64_t uNumLayers;
     uint8_t aReserved1[8];

@@ -7,7 +7,7 @@
 namespace kodo {
 
 // Source-channel parameter kinds of OnSourceParameterChanged.
-constexpr unsigned long VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE = 1;  // width bits 0-15, height bits 16-31
+constexpr unsigned long VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE = 1; // width bits 0-15, height bits 16-31
 constexpr unsigned long VYR_SOURCE_CHANNEL_ENCODED_FPS = 2;
 constexpr unsigned long VYR_SOURCE_CHANNEL_ENCODED_PARAMETER = 8; // the value is a VyrEncodedParameter*
 
@@ -73,8 +73,7 @@ public:
     // `detail` is what the error is about (for a capture size too small, the size).
     virtual int32_t OnVideoSourceChannelError(uint32_t error, uint32_t detail) = 0;
     virtual int32_t OnNotifyStreamBandwidthChanged(unsigned int uNumStreams, tagStreamInfo* streams) = 0;
-    virtual int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS,
-                                              int32_t eDownType) = 0;
+    virtual int32_t OnNotifyResDownChangeInfo(unsigned int uScrMaxFS, unsigned int uActualMaxFS, int32_t eDownType) = 0;
 };
 
 } // namespace kodo

@@ -12,9 +12,9 @@ struct VyrUpLinkStat {
     uint64_t delay;
     uint64_t jitter;
     uint64_t recv_rate;
-    uint64_t dwEvaluateBandwidth;   // bits per second
+    uint64_t dwEvaluateBandwidth; // bits per second
     uint64_t nCongestStatus;
-    uint32_t dwUplinkMaxBandwidth;  // 0: no ceiling
+    uint32_t dwUplinkMaxBandwidth; // 0: no ceiling
     uint32_t uReserved;
 };
 static_assert(sizeof(VyrUpLinkStat) == 56, "uplink reports are 56 bytes");

@@ -11,54 +11,54 @@ namespace kodo {
 // read. The fields named aOther / uOther are the engine's, which this
 // stand-in does not measure.
 struct VyrListenChannelStatistics {
-    uint64_t uBytesReceived;        // 0x00 payload bytes received
-    double dRecvBitRate;            // 0x08 bits per second over the last second
-    float fDecodeFrameRate;         // 0x10 pictures decoded per second over the last second
-    uint32_t uDecodeWidth;          // 0x14 size of the last decoded picture
-    uint32_t uDecodeHeight;         // 0x18
-    float frame_drop_ratio;         // 0x1c percentage of the decoded pictures dropped
-    uint32_t uAccessUnits;          // 0x20 access units received
-    uint32_t uPicturesDecoded;      // 0x24
-    uint32_t uPicturesDelivered;    // 0x28
-    uint32_t uReserved2c;           // 0x2c
-    uint32_t uAvgEcRatio;           // 0x30 concealment percentage; no concealment here, 0
-    uint32_t uPacketsReceived;      // 0x34
-    uint32_t uPacketsLost;          // 0x38 sequence numbers skipped
-    uint8_t uOther3c;               // 0x3c
-    uint8_t uOther3d;               // 0x3d
-    uint8_t aReserved3e[2];         // 0x3e
-    uint32_t uKeyFramesReceived;    // 0x40
-    uint32_t uKeyFrameRequests;     // 0x44 key-frame requests reported to the notify sink
-    uint8_t aOther48[32];           // 0x48
-    uint32_t uOther68;              // 0x68
-    uint8_t uOther6c;               // 0x6c
-    uint8_t aReserved6d[3];         // 0x6d
-    uint32_t uOther70;              // 0x70
-    uint8_t aOther74[8];            // 0x74
-    uint32_t uDecDepthBufferX100;   // 0x7c decode queue fill, 100 = at its bound
-    uint8_t aOther80[16];           // 0x80
-    uint64_t uOther90;              // 0x90
-    uint32_t uOther98;              // 0x98
-    uint32_t uOther9c;              // 0x9c
-    uint64_t uOtherA0;              // 0xa0
-    uint32_t uOtherA8;              // 0xa8
-    uint8_t uOtherAc;               // 0xac
-    uint8_t aReservedAd[3];         // 0xad
-    uint8_t aOtherB0[16];           // 0xb0
-    uint64_t uOtherC0;              // 0xc0
-    uint8_t uOtherC8;               // 0xc8
-    uint8_t aReservedC9[3];         // 0xc9
-    uint32_t uOtherCc;              // 0xcc
-    double dOtherD0;                // 0xd0
-    uint8_t aOtherD8[16];           // 0xd8
-    uint64_t uOtherE8;              // 0xe8
-    uint64_t uOtherF0;              // 0xf0
-    uint32_t uOtherF8;              // 0xf8
-    uint32_t uReservedFc;           // 0xfc
-    uint32_t uOther100;             // 0x100
-    uint32_t uOther104;             // 0x104
-    uint16_t uOther108;             // 0x108
-    uint8_t aReserved10a[6];        // 0x10a
+    uint64_t uBytesReceived;      // 0x00 payload bytes received
+    double dRecvBitRate;          // 0x08 bits per second over the last second
+    float fDecodeFrameRate;       // 0x10 pictures decoded per second over the last second
+    uint32_t uDecodeWidth;        // 0x14 size of the last decoded picture
+    uint32_t uDecodeHeight;       // 0x18
+    float frame_drop_ratio;       // 0x1c percentage of the decoded pictures dropped
+    uint32_t uAccessUnits;        // 0x20 access units received
+    uint32_t uPicturesDecoded;    // 0x24
+    uint32_t uPicturesDelivered;  // 0x28
+    uint32_t uReserved2c;         // 0x2c
+    uint32_t uAvgEcRatio;         // 0x30 concealment percentage; no concealment here, 0
+    uint32_t uPacketsReceived;    // 0x34
+    uint32_t uPacketsLost;        // 0x38 sequence numbers skipped
+    uint8_t uOther3c;             // 0x3c
+    uint8_t uOther3d;             // 0x3d
+    uint8_t aReserved3e[2];       // 0x3e
+    uint32_t uKeyFramesReceived;  // 0x40
+    uint32_t uKeyFrameRequests;   // 0x44 key-frame requests reported to the notify sink
+    uint8_t aOther48[32];         // 0x48
+    uint32_t uOther68;            // 0x68
+    uint8_t uOther6c;             // 0x6c
+    uint8_t aReserved6d[3];       // 0x6d
+    uint32_t uOther70;            // 0x70
+    uint8_t aOther74[8];          // 0x74
+    uint32_t uDecDepthBufferX100; // 0x7c decode queue fill, 100 = at its bound
+    uint8_t aOther80[16];         // 0x80
+    uint64_t uOther90;            // 0x90
+    uint32_t uOther98;            // 0x98
+    uint32_t uOther9c;            // 0x9c
+    uint64_t uOtherA0;            // 0xa0
+    uint32_t uOtherA8;            // 0xa8
+    uint8_t uOtherAc;             // 0xac
+    uint8_t aReservedAd[3];       // 0xad
+    uint8_t aOtherB0[16];         // 0xb0
+    uint64_t uOtherC0;            // 0xc0
+    uint8_t uOtherC8;             // 0xc8
+    uint8_t aReservedC9[3];       // 0xc9
+    uint32_t uOtherCc;            // 0xcc
+    double dOtherD0;              // 0xd0
+    uint8_t aOtherD8[16];         // 0xd8
+    uint64_t uOtherE8;            // 0xe8
+    uint64_t uOtherF0;            // 0xf0
+    uint32_t uOtherF8;            // 0xf8
+    uint32_t uReservedFc;         // 0xfc
+    uint32_t uOther100;           // 0x100
+    uint32_t uOther104;           // 0x104
+    uint16_t uOther108;           // 0x108
+    uint8_t aReserved10a[6];      // 0x10a
 };
 static_assert(sizeof(VyrListenChannelStatistics) == 272, "listen statistics are 272 bytes");
 static_assert(offsetof(VyrListenChannelStatistics, uBytesReceived) == 0x00, "bytes at 0x00");

@@ -13,10 +13,7 @@ struct VyrInterfaceId {
 };
 static_assert(sizeof(VyrInterfaceId) == 16, "interface ids are 16 bytes");
 
-inline bool operator==(const VyrInterfaceId& a, const VyrInterfaceId& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
+inline bool operator==(const VyrInterfaceId& a, const VyrInterfaceId& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 inline bool operator!=(const VyrInterfaceId& a, const VyrInterfaceId& b) { return !(a == b); }
 
 } // namespace kodo

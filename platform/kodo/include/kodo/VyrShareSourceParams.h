@@ -11,10 +11,10 @@ namespace kodo {
 // encode control requires of the capture.
 constexpr int32_t VYR_ENCODE_CONTROL_SOURCE_INFO = VYR_SOURCE_RESOLUTION;
 constexpr int32_t VYR_LANDSCAPE_FORCE = 29;            // 1-byte flag as data
-constexpr int32_t VYR_DOWNSAMPLE_MIN_HEIGHT = 0x10001;  // int32 as data
-constexpr int32_t VYR_DOWNSAMPLE_MAX_HEIGHT = 0x10002;  // int32 as data
-constexpr int32_t VYR_CAPTURE_MAX_FS = 0x10007;         // int32 macroblocks as data
-constexpr int32_t VYR_SHARE_SPC_FPS = 0x10012;          // int32 frame-rate limit read back; 0 none
+constexpr int32_t VYR_DOWNSAMPLE_MIN_HEIGHT = 0x10001; // int32 as data
+constexpr int32_t VYR_DOWNSAMPLE_MAX_HEIGHT = 0x10002; // int32 as data
+constexpr int32_t VYR_CAPTURE_MAX_FS = 0x10007;        // int32 macroblocks as data
+constexpr int32_t VYR_SHARE_SPC_FPS = 0x10012;         // int32 frame-rate limit read back; 0 none
 // The captured resolution, uint32 width << 16 | height as data.
 constexpr int32_t VYR_SOURCE_CAPTURER_SOURCE_INFO = 0x10020;
 

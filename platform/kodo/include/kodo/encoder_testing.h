@@ -9,11 +9,11 @@ namespace testing {
 
 // Process-wide counts of what the source channels did with pictures.
 struct EncoderCounts {
-    uint64_t delivered = 0;   // pictures handed to DeliverImage
-    uint64_t counted = 0;     // taken in count-only mode, not encoded
-    uint64_t encoded = 0;     // frames the encoder produced and the RTP channel was given
-    uint64_t dropped = 0;     // not sending, no RTP channel, unknown raw type, no encoder for the codec
-    uint64_t keyFrames = 0;   // IDR frames among the encoded ones
+    uint64_t delivered = 0;    // pictures handed to DeliverImage
+    uint64_t counted = 0;      // taken in count-only mode, not encoded
+    uint64_t encoded = 0;      // frames the encoder produced and the RTP channel was given
+    uint64_t dropped = 0;      // not sending, no RTP channel, unknown raw type, no encoder for the codec
+    uint64_t keyFrames = 0;    // IDR frames among the encoded ones
     uint64_t sendFailures = 0; // frames the RTP channel refused
     // Screen pictures that came sooner than the frame interval after the
     // last encoded one (by their timestamps); also among `dropped`.

@@ -9,9 +9,9 @@ namespace testing {
 
 // What a live gesture filter was given.
 struct GestureFilterReport {
-    const void* filter = nullptr;  // the IVyrGestureFilter
+    const void* filter = nullptr; // the IVyrGestureFilter
     bool hasSink = false;
-    uint64_t pictures = 0;         // delivered to it
+    uint64_t pictures = 0; // delivered to it
 };
 // In the order the filters were made.
 std::vector<GestureFilterReport> GestureFilters();

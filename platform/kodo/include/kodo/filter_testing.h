@@ -12,9 +12,9 @@ namespace kodo {
 namespace testing {
 
 enum class FilterKind {
-    Gesture,         // KodoVyrCreateGestureFilter
-    Portrait,        // KodoVyrCreatePortraitFilter
-    PortraitCoreML,  // KodoVyrCreatePortraitFilterCoreML
+    Gesture,        // KodoVyrCreateGestureFilter
+    Portrait,       // KodoVyrCreatePortraitFilter
+    PortraitCoreML, // KodoVyrCreatePortraitFilterCoreML
 };
 
 // The next `count` creations of that kind answer VYR_E_FAIL and hand out
@@ -28,20 +28,20 @@ struct FilterParamCall {
     int32_t id = 0;
     bool nullBuffer = false;
     int32_t size = 0;
-    std::vector<uint8_t> bytes;  // what was read (nothing for a refused call)
+    std::vector<uint8_t> bytes; // what was read (nothing for a refused call)
     int32_t result = 0;
 };
 
 // What a live portrait filter was given.
 struct PortraitFilterReport {
-    const void* filter = nullptr;          // the IVyrPortraitFilter
+    const void* filter = nullptr; // the IVyrPortraitFilter
     FilterKind kind = FilterKind::PortraitCoreML;
-    uint32_t createValue = 0;              // the creation's 32-bit value
-    std::vector<FilterParamCall> params;   // every SetParam, in order
+    uint32_t createValue = 0;            // the creation's 32-bit value
+    std::vector<FilterParamCall> params; // every SetParam, in order
     int32_t mode = 3;
     int backgroundCalls = 0;
-    bool backgroundNullData = true;        // of the last SetBackground
-    std::vector<uint8_t> background;       // its data as copied
+    bool backgroundNullData = true;  // of the last SetBackground
+    std::vector<uint8_t> background; // its data as copied
     uint64_t backgroundLength = 0;
     uint32_t strategy = 0;
     video_frame_stride_struct_ backgroundFormat{};
@@ -52,9 +52,9 @@ struct PortraitFilterReport {
     float gamma = 1.0f;
     bool hasSink = false;
     int shutdowns = 0;
-    uint64_t pictures = 0;                 // delivered to it
-    int prepareCalls = 0;                  // Prepare
-    bool hasFilterSink = false;            // SetFilterSink gave a sink
+    uint64_t pictures = 0;      // delivered to it
+    int prepareCalls = 0;       // Prepare
+    bool hasFilterSink = false; // SetFilterSink gave a sink
 };
 // In the order the filters were made.
 std::vector<PortraitFilterReport> PortraitFilters();

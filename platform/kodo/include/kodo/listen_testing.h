@@ -24,22 +24,22 @@ struct ListenParam {
 
 // A live listen channel as it stands.
 struct ListenChannelReport {
-    const void* channel = nullptr;      // the IVyrVideoListenChannel
-    const void* engine = nullptr;       // the IVyrEngine that made it
+    const void* channel = nullptr; // the IVyrVideoListenChannel
+    const void* engine = nullptr;  // the IVyrEngine that made it
     int32_t handle = 0;
-    int32_t codec = 0;                  // engine codec number
+    int32_t codec = 0; // engine codec number
     int32_t threadMode = 0;
     int32_t rawType = 0;
     int32_t appType = 0;
-    bool ownAllocator = false;          // made with a null allocator
+    bool ownAllocator = false; // made with a null allocator
     uint32_t label = 0;
     int labelSets = 0;
-    uint64_t identity = 0;              // parameter 54's data
+    uint64_t identity = 0; // parameter 54's data
     int identitySets = 0;
     bool started = false;
     int starts = 0;
     int stops = 0;
-    const void* rtpChannel = nullptr;   // the velo::IRTPChannel it listens to
+    const void* rtpChannel = nullptr; // the velo::IRTPChannel it listens to
     const void* notifySink = nullptr;
     const void* syncController = nullptr;
     uint32_t configCallId = 0;
@@ -49,10 +49,10 @@ struct ListenChannelReport {
     std::map<int32_t, ListenParam> params;
     std::map<int32_t, int64_t> options; // the 32-bit value an option pointed at
     uint64_t packetsReceived = 0;
-    uint64_t packetsDropped = 0;        // outside Start/Stop
+    uint64_t packetsDropped = 0; // outside Start/Stop
     uint64_t packetsUnsupported = 0;
-    uint64_t unitsDropped = 0;          // gaps, broken packets, waiting for an IDR
-    uint64_t unitsOverflowed = 0;       // dropped from a full decode queue
+    uint64_t unitsDropped = 0;    // gaps, broken packets, waiting for an IDR
+    uint64_t unitsOverflowed = 0; // dropped from a full decode queue
     uint64_t accessUnits = 0;
     uint64_t picturesDecoded = 0;
     uint32_t lastWidth = 0;
@@ -60,41 +60,41 @@ struct ListenChannelReport {
     std::vector<const void*> renderers; // in the order they were added
     std::vector<const void*> transports;
     std::map<const void*, uint32_t> minIntervals;
-    int renderSizeChanges = 0;          // through IVyrRenderNotifySink
+    int renderSizeChanges = 0; // through IVyrRenderNotifySink
     int32_t renderWidth = 0;
     int32_t renderHeight = 0;
     const void* renderSizeOf = nullptr;
     // Play decisions and reports.
     std::map<int32_t, uint64_t> syncAnswers; // DecidePlay answer -> times
     uint64_t picturesDelivered = 0;
-    uint64_t picturesDropped = 0;        // by the sync answer, or a held one replaced
-    uint64_t picturesHeld = 0;           // answers 2
-    bool holding = false;                // a held picture waits
-    uint64_t audioWaitAsked = 0;         // IsAudioWaitVideoSyncEnabled per picture
+    uint64_t picturesDropped = 0; // by the sync answer, or a held one replaced
+    uint64_t picturesHeld = 0;    // answers 2
+    bool holding = false;         // a held picture waits
+    uint64_t audioWaitAsked = 0;  // IsAudioWaitVideoSyncEnabled per picture
     uint64_t audioWaitTrue = 0;
-    uint32_t lastJitterMs = 0;           // the last SetRenderJitterTime
+    uint32_t lastJitterMs = 0; // the last SetRenderJitterTime
     uint64_t jitterReports = 0;
-    std::vector<uint32_t> bufferCounts;  // SetReceivingBufferFrameCount, in order
-    std::vector<bool> ntpKnownReports;   // SetNtpTimeRecoveredStatus, in order
+    std::vector<uint32_t> bufferCounts; // SetReceivingBufferFrameCount, in order
+    std::vector<bool> ntpKnownReports;  // SetNtpTimeRecoveredStatus, in order
     uint64_t keyFrameLostReports = 0;
-    bool lastMsync = false;              // as the sink left it
-    uint64_t keyFrameTimeoutAtMs = 0;    // 0: no time-out pending
+    bool lastMsync = false;           // as the sink left it
+    uint64_t keyFrameTimeoutAtMs = 0; // 0: no time-out pending
     uint64_t blockThresholdMs = 0;
     bool renderBlocked = false;
     uint64_t renderIndications = 0;
-    uint32_t decodeSizeReported = 0;     // width | height << 16, 0 before any
+    uint32_t decodeSizeReported = 0; // width | height << 16, 0 before any
     uint32_t renderSizeReported = 0;
     // Options, queries and the listen switch.
     uint64_t bytesReceived = 0;
     bool listenEnabled = true;
     int listenEnableSets = 0;
-    uint64_t packetsDisabled = 0;        // dropped while listening is off
+    uint64_t packetsDisabled = 0; // dropped while listening is off
     bool smoothPlay = false;
     int smoothPlaySets = 0;
     uint64_t keyFramesReceived = 0;
     uint64_t lastKeyFrameMs = 0;
-    uint64_t idrRequests = 0;            // option 6 with a true flag
-    uint32_t identityCallId = 0;         // the channel's ZEQIdentity call id
+    uint64_t idrRequests = 0;    // option 6 with a true flag
+    uint32_t identityCallId = 0; // the channel's ZEQIdentity call id
 };
 
 // Runs `call` with the channel's notify sink and sync view (null when none
@@ -147,11 +147,11 @@ struct TestStreamOptions {
     uint32_t height = 96;
     float frameRate = 15.0f;
     uint32_t frames = 10;
-    uint32_t maxPayload = 1200;     // bytes of RTP payload at most
-    uint32_t idrPeriod = 0;         // frames between IDR pictures; 0 only the first
+    uint32_t maxPayload = 1200; // bytes of RTP payload at most
+    uint32_t idrPeriod = 0;     // frames between IDR pictures; 0 only the first
     uint32_t bitrate = 400000;
-    uint32_t sliceBytes = 0;        // slices of at most this size; 0 one slice per picture
-    bool stapA = true;              // SPS and PPS travel in one STAP-A
+    uint32_t sliceBytes = 0; // slices of at most this size; 0 one slice per picture
+    bool stapA = true;       // SPS and PPS travel in one STAP-A
     uint8_t payloadType = 97;
     uint16_t firstSequence = 1000;
     uint32_t firstTimestamp = 90000;
@@ -159,13 +159,13 @@ struct TestStreamOptions {
 };
 
 struct TestPacket {
-    std::vector<uint8_t> payload;   // RFC 6184 payload
-    std::vector<uint8_t> rtp;       // the whole RTP packet
+    std::vector<uint8_t> payload; // RFC 6184 payload
+    std::vector<uint8_t> rtp;     // the whole RTP packet
     uint16_t sequence = 0;
     uint32_t timestamp = 0;
     bool marker = false;
-    uint32_t frame = 0;             // the picture it belongs to
-    uint8_t packetType = 0;         // 1-23 single, 24 STAP-A, 28 FU-A
+    uint32_t frame = 0;     // the picture it belongs to
+    uint8_t packetType = 0; // 1-23 single, 24 STAP-A, 28 FU-A
 };
 
 struct TestStream {

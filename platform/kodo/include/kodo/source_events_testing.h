@@ -26,12 +26,12 @@ struct SourceEventReport {
     uint32_t uResolutionIndex = 0;
     uint32_t uTimestamp = 0;
     int32_t reason = 0;
-    bool keyFramePending = false;   // the next encoded picture is to be an IDR
+    bool keyFramePending = false; // the next encoded picture is to be an IDR
     uint32_t idrRequests = 0;
     // UpdateUpLinkStat
     VyrUpLinkStat upLink{};
     int32_t upLinkReserved = 0;
-    uint64_t targetBitrate = 0;     // 0 until a report lowers the configured sum
+    uint64_t targetBitrate = 0; // 0 until a report lowers the configured sum
     // UpdateStreamInfo: the record with its VIDs copied out
     tagStreamInfo streamInfo{};
     std::vector<uint8_t> vids;

@@ -31,21 +31,21 @@ struct RendererReport {
     const void* renderer = nullptr; // the IVyrVideoRenderer the engine handed out
     const void* window = nullptr;   // its window; null for a window-less renderer
     bool windowLess = false;
-    uint64_t frames = 0;            // pictures since the last ClearStream
+    uint64_t frames = 0; // pictures since the last ClearStream
     uint64_t framesTotal = 0;
-    uint32_t lastRawType = 0;       // the picture it keeps, 0 when none
+    uint32_t lastRawType = 0; // the picture it keeps, 0 when none
     int64_t lastWidth = 0;
     int64_t lastHeight = 0;
     int32_t aspectMode = 0;
     bool mirror = false;
     int clears = 0;
-    int effectClears = 0;           // the effect view's ClearAllEffects
-    int mirrorEffectSets = 0;       // its effect 2 (which sets `mirror`)
+    int effectClears = 0;     // the effect view's ClearAllEffects
+    int mirrorEffectSets = 0; // its effect 2 (which sets `mirror`)
     int redraws = 0;
     int displayChanges = 0;
     int positionChanges = 0;
-    bool hasSink = false;           // window-less: a sink is registered
-    int dcRenders = 0;              // window-less: draws into a device context
+    bool hasSink = false; // window-less: a sink is registered
+    int dcRenders = 0;    // window-less: draws into a device context
     const void* lastDC = nullptr;
     VyrRect lastRect{};
     bool lastFlag = false;
@@ -64,17 +64,17 @@ void FailNextRendererCreations(int count, int32_t code);
 
 // One camera of the machine as the engine lists it.
 struct CameraSpec {
-    std::string uniqueName;               // unique and not empty
+    std::string uniqueName; // unique and not empty
     std::string friendlyName;
     std::vector<VyrCameraCapability> capabilities;
     VyrCameraDeviceType cameraType = VyrCameraDeviceType_Unknown;
-    int32_t position = 0;                 // the position view's value
-    int32_t type = 0;                     // the type view's value
+    int32_t position = 0; // the position view's value
+    int32_t type = 0;     // the type view's value
     bool suspended = false;
-    bool propertyDialog = false;          // CanShowProperties and ShowProperties succeed
-    bool isVirtual = false;               // listed only while virtual cameras are enabled
-    int32_t selector = 0;                 // the enumerator selector that lists it: 0 or 2
-    uint32_t capsTime = 0;                // GetCapsTime
+    bool propertyDialog = false; // CanShowProperties and ShowProperties succeed
+    bool isVirtual = false;      // listed only while virtual cameras are enabled
+    int32_t selector = 0;        // the enumerator selector that lists it: 0 or 2
+    uint32_t capsTime = 0;       // GetCapsTime
     // Which engine views the camera answers.
     bool positionView = true;
     bool typeView = true;
@@ -146,15 +146,15 @@ std::string PointerText(const void* p);
 
 // A live capture engine as it stands.
 struct CaptureEngineReport {
-    const void* engine = nullptr;       // the IVyrVideoCapEngine
+    const void* engine = nullptr; // the IVyrVideoCapEngine
     std::string cameraName;
-    video_frame_struct_ format{};       // what a start captures
+    video_frame_struct_ format{}; // what a start captures
     bool capturing = false;
     bool hasSink = false;
     uint64_t framesDelivered = 0;
     std::vector<const void*> deliverers;
     std::map<int32_t, std::vector<uint8_t>> options;
-    uint32_t cid = 0;                   // what SetCid gave last
+    uint32_t cid = 0; // what SetCid gave last
     int cidSets = 0;
 };
 // In the order the engines were made.
@@ -186,20 +186,19 @@ void SetManualPacing(const void* engine, bool manual);
 uint64_t StepFrames(const void* engine, int count);
 
 enum class EngineCallback {
-    RuntimeDie,      // `value` is the reason
+    RuntimeDie, // `value` is the reason
     GLRenderError,
     NoAuth,
     ErrorEvicted,
     HWEncoderError,
     Resume,
-    Property,        // a property with id and value `value`
+    Property, // a property with id and value `value`
     SetCapability,
-    GetCapability,   // `value` is the third argument
+    GetCapability, // `value` is the third argument
 };
 // Raises the callback on the thread of a running engine (the first live one
 // when null) and returns once it ran; false when there is no running engine.
 bool RaiseEngineCallback(const void* engine, EngineCallback callback, int64_t value = 0);
-
 
 // ---- video engines and source channels ----
 
@@ -218,8 +217,8 @@ struct SourceParam {
 };
 // A live source channel as it stands.
 struct SourceChannelReport {
-    const void* channel = nullptr;     // the IVyrVideoSourceChannel
-    const void* engine = nullptr;      // the IVyrEngine that made it
+    const void* channel = nullptr; // the IVyrVideoSourceChannel
+    const void* engine = nullptr;  // the IVyrEngine that made it
     int32_t id = 0;
     uint32_t label = 0;
     int32_t appType = 0;
@@ -237,8 +236,8 @@ struct SourceChannelReport {
     bool sending = false;
     int startSends = 0;
     int stopSends = 0;
-    const void* rtpChannel = nullptr;  // the velo::IRTPChannel it holds
-    std::vector<VyrCameraCapability> capabilities;  // SetCaptureCameraCapability's list
+    const void* rtpChannel = nullptr;              // the velo::IRTPChannel it holds
+    std::vector<VyrCameraCapability> capabilities; // SetCaptureCameraCapability's list
 };
 // In the order the channels were made.
 std::vector<SourceChannelReport> SourceChannels();
@@ -255,21 +254,21 @@ std::vector<EngineReport> VideoEngines();
 
 // A notification to raise through a channel's sink.
 enum class SourceNotify {
-    ParameterChanged,       // OnSourceParameterChanged(0, a, b); kind 8 passes `encoded` (or null with `nullPointer`)
-    SourceBitrate,          // OnNotifySourceBitrateInfo(a, b, c)
-    EncoderBitrate,         // OnNotifyVideoEncoderBitrateInfo(a, b)
-    IDRInfo,                // OnNotifyIDRInfo(a, b, c)
-    StreamBandwidth,        // OnNotifyStreamBandwidthChanged(count, streams)
-    ResDown,                // OnNotifyResDownChangeInfo(a, b, c)
-    StateChanged,           // the other slots, with a and b as far as they take values
+    ParameterChanged, // OnSourceParameterChanged(0, a, b); kind 8 passes `encoded` (or null with `nullPointer`)
+    SourceBitrate,    // OnNotifySourceBitrateInfo(a, b, c)
+    EncoderBitrate,   // OnNotifyVideoEncoderBitrateInfo(a, b)
+    IDRInfo,          // OnNotifyIDRInfo(a, b, c)
+    StreamBandwidth,  // OnNotifyStreamBandwidthChanged(count, streams)
+    ResDown,          // OnNotifyResDownChangeInfo(a, b, c)
+    StateChanged,     // the other slots, with a and b as far as they take values
     CaptureInfo,
-    CaptureParameterChanged,  // OnCaptureParameterChanged(capability)
+    CaptureParameterChanged, // OnCaptureParameterChanged(capability)
     MqeInfo,
-    ContentType,            // OnVideoContentTypeChanged(a, b, c)
+    ContentType, // OnVideoContentTypeChanged(a, b, c)
     EarlyDenoise,
     AV1RGBEncoding,
     ShareDpcStatus,
-    ChannelError,           // OnVideoSourceChannelError(a, b)
+    ChannelError, // OnVideoSourceChannelError(a, b)
 };
 struct SourceNotification {
     SourceNotify what = SourceNotify::ParameterChanged;

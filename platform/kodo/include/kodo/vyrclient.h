@@ -19,8 +19,8 @@ int32_t KodoVyrGetORVIKDirPath(char* buffer, uint32_t length);
 int32_t KodoVyrInit(uint32_t reserved);
 int32_t KodoVyrUninit();
 int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine);
-int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format,
-                                    void* reserved, kodo::IVyrVideoCapEngine** engine);
+int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice* device, kodo::video_frame_struct_* format, void* reserved,
+                                    kodo::IVyrVideoCapEngine** engine);
 int32_t KodoVyrCreateEnumVideoCapDevice(int32_t kind, kodo::IVyrEnumVideoCapDevice** enumerator);
 int32_t KodoVyrSetEnableVirtualCamera(int32_t enable);
 int32_t KodoVyrCreateVideoRenderer(void* window, kodo::IVyrVideoRenderer** renderer);

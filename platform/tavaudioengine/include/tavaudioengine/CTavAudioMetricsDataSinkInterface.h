@@ -14,6 +14,6 @@ public:
 
     // The metrics sink of an engine made by this framework; empty for any
     // other engine or none.
-    static std::shared_ptr<CTavAudioMetricsDataSinkInterface> GetAudioMetricsDataSinkInterfaceV11(
-        std::shared_ptr<ITavAudioEngine> engine);
+    static std::shared_ptr<CTavAudioMetricsDataSinkInterface>
+    GetAudioMetricsDataSinkInterfaceV11(std::shared_ptr<ITavAudioEngine> engine);
 };

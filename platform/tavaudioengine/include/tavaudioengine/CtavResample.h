@@ -31,5 +31,5 @@ private:
     // relative to the first sample of the next block; -out rate .. 0 means
     // between the last consumed sample and that first one.
     int64_t m_position = 0;
-    float m_previous = 0.0f;  // the last consumed input sample
+    float m_previous = 0.0f; // the last consumed input sample
 };

@@ -30,8 +30,7 @@ public:
     // The volume control of a device (found by flow and core id) into
     // *control; `flag` 1 makes it when the engine has none yet. -1 and null
     // for a device without one.
-    virtual int32_t GetVolumeControl(const TavAEdeviceID& /*device*/, ITAVVolumeControl** control,
-                                     int32_t /*flag*/)
+    virtual int32_t GetVolumeControl(const TavAEdeviceID& /*device*/, ITAVVolumeControl** control, int32_t /*flag*/)
     {
         if (control)
             *control = nullptr;

@@ -7,8 +7,8 @@
 enum TavAEDeviceChangeType : int32_t {
     TAVAE_DEVICE_PLUGIN = 0,
     TAVAE_DEVICE_PLUGOUT = 1,
-    TAVAE_DEVICE_SERVICERESTART = 2,     // the system's audio service started again
-    TAVAE_DEVICE_DATASRCCHANGED = 3,     // a device's data source changed
+    TAVAE_DEVICE_SERVICERESTART = 2, // the system's audio service started again
+    TAVAE_DEVICE_DATASRCCHANGED = 3, // a device's data source changed
 };
 
 // Whose default changed: the default capture or playback device, or the

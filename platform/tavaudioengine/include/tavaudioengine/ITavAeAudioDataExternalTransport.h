@@ -9,6 +9,5 @@
 // engine.
 class ITavAeAudioDataExternalTransport : public DeviceHandler {
 public:
-    virtual int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
-                             uint32_t timestamp) = 0;
+    virtual int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format, uint32_t timestamp) = 0;
 };

@@ -9,6 +9,6 @@
 // `contextValue` are the engine's own.
 class ITavAeMediaExternalProcessing : public DeviceHandler {
 public:
-    virtual int32_t OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format,
-                                      const void* context, uint32_t contextValue) = 0;
+    virtual int32_t OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format, const void* context,
+                                      uint32_t contextValue) = 0;
 };

@@ -26,9 +26,9 @@ class ITavAeAudioCapturePlatform;
 class ITAVVolumeControl;
 
 // Results of a device selection besides 0 and -1.
-constexpr int32_t kTavAEDeviceNotFound = 0x46014162;    // not in the system's device list
-constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;   // a capture device for playback or the reverse
-constexpr int32_t kTavAEDeviceOpenFailed = 0x46014167;  // the device would not open
+constexpr int32_t kTavAEDeviceNotFound = 0x46014162;   // not in the system's device list
+constexpr int32_t kTavAEDeviceWrongFlow = 0x46014163;  // a capture device for playback or the reverse
+constexpr int32_t kTavAEDeviceOpenFailed = 0x46014167; // the device would not open
 // A playback channel that cannot take a received packet.
 constexpr int32_t kTavAEPacketRefused = -100;
 // A playback channel that has had no packet yet has no statistics.
@@ -218,8 +218,7 @@ public:
     virtual int32_t SetDREDEncPerf(int32_t /*channelId*/, bool /*enable*/) { return -1; }
     // Take back a transport or processing object from a point of the
     // pipeline; -1 when it is not there.
-    virtual int32_t RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/,
-                                                  int32_t /*location*/)
+    virtual int32_t RemoveAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/, int32_t /*location*/)
     {
         return -1;
     }
@@ -272,8 +271,7 @@ public:
     // times (the direction is not needed for that: `value` carries the
     // sign). A playing channel fills a longer delay with silence in front
     // of the next audio and skips audio for a shorter one.
-    virtual int32_t SetAvSyncAction(int32_t /*channelId*/, int8_t /*action*/, int8_t /*direction*/,
-                                    int32_t /*value*/)
+    virtual int32_t SetAvSyncAction(int32_t /*channelId*/, int8_t /*action*/, int8_t /*direction*/, int32_t /*value*/)
     {
         return -1;
     }
@@ -427,13 +425,11 @@ public:
     // place outside those, the same object twice at one place (Add) or one
     // that is not there (Remove). Once a removal returns the engine no
     // longer calls the object.
-    virtual int32_t AddAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/,
-                                               int32_t /*location*/)
+    virtual int32_t AddAudioLocalDataTransport(ITavAeAudioDataExternalTransport* /*transport*/, int32_t /*location*/)
     {
         return -1;
     }
-    virtual int32_t AddAudioDataExternalProcessing(ITavAeMediaExternalProcessing* /*processing*/,
-                                                   int32_t /*location*/)
+    virtual int32_t AddAudioDataExternalProcessing(ITavAeMediaExternalProcessing* /*processing*/, int32_t /*location*/)
     {
         return -1;
     }
@@ -519,7 +515,10 @@ public:
     virtual int32_t SetCaptureDeviceFlag(bool /*flag*/) { return -1; }
     virtual int32_t SetPlaybackDeviceFlag(bool /*flag*/) { return -1; }
     virtual int32_t OpenDevice(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/,
-                               DeviceHandler* /*handler*/) { return -1; }
+                               DeviceHandler* /*handler*/)
+    {
+        return -1;
+    }
     virtual int32_t CloseDevice(const TavAEdeviceID& /*device*/, DeviceHandler* /*handler*/) { return -1; }
     virtual int32_t SetDeviceFormat(const TavAEdeviceID& /*device*/, const TavWaveFormat& /*format*/) { return -1; }
     // The format a capture platform now delivers in, and the capture mode
@@ -591,6 +590,6 @@ public:
     virtual bool GetSharingECStatus() { return false; }
     virtual int32_t SetAudioSharingTransportMode(int32_t /*mode*/) { return -1; }
 
-    static std::shared_ptr<AudioChannelManagerInterface> GetChannelManagerInterfaceV11(
-        std::shared_ptr<ITavAudioEngine> engine);
+    static std::shared_ptr<AudioChannelManagerInterface>
+    GetChannelManagerInterfaceV11(std::shared_ptr<ITavAudioEngine> engine);
 };

@@ -7,7 +7,7 @@
 // The audio engine's own events.
 enum TAVAEEventType : int32_t {
     TAVAE_EVENT_NOTICE = 1,
-    TAVAE_EVENT_GETAUDIOCONFIGDATA = 2,          // a request for configuration data
+    TAVAE_EVENT_GETAUDIOCONFIGDATA = 2, // a request for configuration data
     TAVAE_EVENT_UPDATEHEXELSTATUS = 3,
     TAVAE_EVENT_NOTIFYHEXELSETFAILED = 4,
     TAVAE_EVENT_NOTIFYPLAYBACKFIRSTSPEECH = 5,

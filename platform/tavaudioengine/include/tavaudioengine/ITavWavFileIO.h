@@ -7,18 +7,18 @@
 // it (a data size larger than the rest of the file is cut to what is
 // there), whatever other chunks the file has.
 struct TavWavHeader {
-    char szRiff[4];           // "RIFF"
-    uint32_t uRiffSize;       // the bytes after this field
-    char szWave[4];           // "WAVE"
-    char szFmt[4];            // "fmt "
-    uint32_t uFmtSize;        // 16
-    int16_t wFormatTag;       // 1: PCM
+    char szRiff[4];     // "RIFF"
+    uint32_t uRiffSize; // the bytes after this field
+    char szWave[4];     // "WAVE"
+    char szFmt[4];      // "fmt "
+    uint32_t uFmtSize;  // 16
+    int16_t wFormatTag; // 1: PCM
     int16_t nChannels;
     int32_t nSamplesPerSec;
     int32_t nAvgBytesPerSec;
     int16_t nBlockAlign;
     int16_t wBitsPerSample;
-    char szData[4];           // "data"
+    char szData[4]; // "data"
     uint32_t uDataSize;
 };
 static_assert(sizeof(TavWavHeader) == 44, "WAV headers are 44 bytes");
@@ -72,4 +72,3 @@ public:
 // null out pointer; -1 with `*out` left null when the test control says so
 // (tavaudioengine/testing.h).
 int32_t CreateWavFileIOInst(ITavWavFileIO** out);
-

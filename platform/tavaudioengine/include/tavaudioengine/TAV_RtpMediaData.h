@@ -35,27 +35,27 @@ static_assert(sizeof(TavAERtpEngineData) == 16, "the engine's packet data is 16 
 // The engine's description of one encoded packet, handed to the channel's
 // transport (ITavAeTransport::SendPacket) and valid during that call only.
 struct TAV_RtpMediaData {
-    int32_t iChannelId;          // 0   the channel that encoded the packet
-    uint32_t uPacketTimeMs;      // 4   capture time of the first sample, clock ms
-    uint32_t uRtpTimestamp;      // 8   samples at the codec's RTP clock
-    uint8_t bTalkSpurtStart;     // 12  1 on the first packet after capture started
+    int32_t iChannelId;      // 0   the channel that encoded the packet
+    uint32_t uPacketTimeMs;  // 4   capture time of the first sample, clock ms
+    uint32_t uRtpTimestamp;  // 8   samples at the codec's RTP clock
+    uint8_t bTalkSpurtStart; // 12  1 on the first packet after capture started
     uint8_t uReserved13[3];
-    uint32_t uPayloadLength;     // 16  payload bytes
+    uint32_t uPayloadLength; // 16  payload bytes
     uint8_t uReserved20[4];
-    const uint8_t* pPayload;     // 24  the encoded frame
-    uint32_t uFrameSamples;      // 32  samples of the frame at the RTP clock
-    uint8_t ePayloadType;        // 36  TAVAE_AUDIO_PAYLOAD_TYPE of the codec
+    const uint8_t* pPayload; // 24  the encoded frame
+    uint32_t uFrameSamples;  // 32  samples of the frame at the RTP clock
+    uint8_t ePayloadType;    // 36  TAVAE_AUDIO_PAYLOAD_TYPE of the codec
     uint8_t uReserved37[3];
-    uint32_t uEncodeRate;        // 40  sample rate the encoder ran at
+    uint32_t uEncodeRate; // 40  sample rate the encoder ran at
     uint8_t uReserved44[12];
-    uint32_t uSsrc;              // 56  the channel's synchronisation source
+    uint32_t uSsrc; // 56  the channel's synchronisation source
     uint8_t uReserved60[25];
-    uint8_t bVoiceActive;        // 85  1 when the frame holds more than silence
-    uint8_t uRtpPayloadType;     // 86  the RTP payload type the engine proposes
+    uint8_t bVoiceActive;    // 85  1 when the frame holds more than silence
+    uint8_t uRtpPayloadType; // 86  the RTP payload type the engine proposes
     uint8_t uReserved87;
-    TavAERtpEngineData engine;   // 88  capture time in microseconds and more
+    TavAERtpEngineData engine; // 88  capture time in microseconds and more
     uint8_t uReserved104[21];
-    uint8_t uAudioLevel;         // 125 level of the frame, 0 to 127 dB below full scale
+    uint8_t uAudioLevel; // 125 level of the frame, 0 to 127 dB below full scale
     uint8_t uReserved126[2];
 };
 static_assert(sizeof(TAV_RtpMediaData) == 128, "the packet description is 128 bytes");

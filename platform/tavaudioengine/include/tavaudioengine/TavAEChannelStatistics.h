@@ -8,14 +8,14 @@
 // payload bytes taken into its buffer, the seconds and 10 ms blocks it
 // played, and whether its stream carries in-band FEC.
 struct TavAEChannelStatistics {
-    uint8_t bSending;            // 0   1 while the channel captures and encodes (plays)
-    uint8_t bInBandFEC;          // 1   playback: the stream carries in-band FEC
+    uint8_t bSending;   // 0   1 while the channel captures and encodes (plays)
+    uint8_t bInBandFEC; // 1   playback: the stream carries in-band FEC
     uint8_t uReserved2[2];
-    uint32_t uPacketsSent;       // 4   packets handed to the transport
-    int32_t iPayloadType;        // 8   TAVAE_AUDIO_PAYLOAD_TYPE of the send codec, -1 none
-    uint32_t uBytesSent;         // 12  payload bytes handed to the transport
-    double dSecondsSent;         // 16  audio handed to the transport, in seconds
-    uint32_t uBlocksCaptured;    // 24  10 ms blocks the channel took from the device
+    uint32_t uPacketsSent;    // 4   packets handed to the transport
+    int32_t iPayloadType;     // 8   TAVAE_AUDIO_PAYLOAD_TYPE of the send codec, -1 none
+    uint32_t uBytesSent;      // 12  payload bytes handed to the transport
+    double dSecondsSent;      // 16  audio handed to the transport, in seconds
+    uint32_t uBlocksCaptured; // 24  10 ms blocks the channel took from the device
     uint8_t uReserved28[4];
 };
 static_assert(sizeof(TavAEChannelStatistics) == 32, "channel statistics are 32 bytes");

@@ -25,16 +25,16 @@ static_assert(sizeof(TavAEName) == 24, "engine names are 24 bytes");
 
 // The audio engine's description of one codec.
 struct TavAECodecInst {
-    int32_t pltype;        // RTP payload type, also the engine's codec number
-    TavAEName plname;      // the engine's name for the codec
-    const char* rtpName;   // the RTP encoding name
+    int32_t pltype;      // RTP payload type, also the engine's codec number
+    TavAEName plname;    // the engine's name for the codec
+    const char* rtpName; // the RTP encoding name
     int32_t rtpNameLen;
-    int32_t plfreq;        // clock rate in Hz
-    int32_t pacsize;       // samples per frame
+    int32_t plfreq;  // clock rate in Hz
+    int32_t pacsize; // samples per frame
     int32_t channels;
-    int32_t rate;          // bits per second
+    int32_t rate; // bits per second
     uint8_t version;
-    int32_t index;         // position in its list
+    int32_t index; // position in its list
 };
 static_assert(sizeof(TavAECodecInst) == 72, "codec records are 72 bytes");
 static_assert(offsetof(TavAECodecInst, plname) == 8, "engine name at 8");

@@ -26,7 +26,7 @@ struct TavAEAudioStreamEntry {
 struct TavAEAudioStreamInfo {
     static constexpr uint32_t kMaxEntries = 10;
     TavAEAudioStreamEntry summary;
-    uint32_t uEntryCount = 0;  // may claim more entries than the record holds
+    uint32_t uEntryCount = 0; // may claim more entries than the record holds
     TavAEAudioStreamEntry entries[kMaxEntries];
     uint8_t aBlock1104[64] = {};
     double dValue1168 = 0;

@@ -6,12 +6,12 @@
 // engine fills it; each text is zero-terminated within its field and its
 // length field counts the characters in front of the terminator.
 struct TavAEdeviceID {
-    int32_t flow = 0;                    // 0 capture, 1 playback (any other value: playback)
-    int32_t dwWaveID = 0;                // the engine's device number
-    int32_t transType = 0;               // transport (5 is USB)
+    int32_t flow = 0;      // 0 capture, 1 playback (any other value: playback)
+    int32_t dwWaveID = 0;  // the engine's device number
+    int32_t transType = 0; // transport (5 is USB)
     char sFriendlyName[1024] = {};
     uint32_t uFriendlyNameLen = 0;
-    char sCoreID[1024] = {};             // the device's unique name
+    char sCoreID[1024] = {}; // the device's unique name
     uint32_t uCoreIDLen = 0;
     char sGUID[1024] = {};
     uint32_t uGUIDLen = 0;
@@ -21,10 +21,10 @@ struct TavAEdeviceID {
     uint32_t uShortNameLen = 0;
     char sUSBSerialNumber[256] = {};
     uint32_t uUSBSerialNumberLen = 0;
-    int32_t eBluetoothMode = -1;         // -1 not a Bluetooth device
+    int32_t eBluetoothMode = -1; // -1 not a Bluetooth device
     char sBluetoothAdapterID[256] = {};
     uint32_t uBluetoothAdapterIDLen = 0;
-    int32_t iDeviceKind = -1;            // 10: a device whose transport is not told
+    int32_t iDeviceKind = -1; // 10: a device whose transport is not told
     uint32_t dwDefaultSampleRate = 44100;
 };
 static_assert(sizeof(TavAEdeviceID) == 5684, "device records are 5,684 bytes");

@@ -4,15 +4,15 @@
 
 // The audio engine's description of a block of PCM audio.
 struct TavWaveFormat {
-    uint32_t cbSize;           // 28, the size of the record
-    uint16_t wFormatTag;       // 1: linear PCM
+    uint32_t cbSize;     // 28, the size of the record
+    uint16_t wFormatTag; // 1: linear PCM
     uint16_t nChannels;
     uint32_t nSamplesPerSec;
     uint32_t nAvgBytesPerSec;
     uint16_t nBlockAlign;
     uint16_t wBitsPerSample;
-    uint32_t CSI;              // capture source identifier of the stream
-    uint8_t bFlag;             // the engine's own; carried unchanged
+    uint32_t CSI;  // capture source identifier of the stream
+    uint8_t bFlag; // the engine's own; carried unchanged
     uint8_t reserved[3];
 };
 static_assert(sizeof(TavWaveFormat) == 28, "wave formats are 28 bytes");

@@ -36,9 +36,9 @@ int32_t WriteWavFile(const std::string& path, const WavAudio& audio);
 // The signal every capture device records, process-wide. Devices deliver it
 // mono at their engine's sample rate.
 enum class CaptureSignalKind {
-    Tone,     // a sine (the default: 440 Hz, amplitude 0.25 of full scale)
-    WavFile,  // a WAV file, mixed to mono, resampled and looped
-    Pushed,   // PCM the program pushes; silence while none is queued
+    Tone,    // a sine (the default: 440 Hz, amplitude 0.25 of full scale)
+    WavFile, // a WAV file, mixed to mono, resampled and looped
+    Pushed,  // PCM the program pushes; silence while none is queued
     Silence,
 };
 constexpr double kDefaultCaptureToneHz = 440.0;

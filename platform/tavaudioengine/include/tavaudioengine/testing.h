@@ -99,7 +99,6 @@ void SetCodecRecords(const std::vector<TavAECodecInst>& records);
 void SetCodecCount(int32_t count);
 void ResetCodecRecords();
 
-
 // What CTavAudioEngineWrapperManager::EnableGatherAudioDriverInfo set last
 // (false at start).
 bool GatherAudioDriverInfoEnabled();
@@ -172,26 +171,26 @@ int AdvanceAudio(uint32_t milliseconds);
 // a record channel, as an engine does when told to; the call does not
 // overlap the channel's packets. The transport's answer, or -1 without
 // stand-in engine, channel or transport.
-int32_t SendDTMFThroughChannel(ITavAudioEngine* engine, int32_t channelId, zeq::ZeqDTMFEvent event,
-                               int16_t volume, int16_t durationMs);
+int32_t SendDTMFThroughChannel(ITavAudioEngine* engine, int32_t channelId, zeq::ZeqDTMFEvent event, int16_t volume,
+                               int16_t durationMs);
 
 // What a record channel of an engine knows.
 struct RecordChannelState {
     bool bCapturing = false;
     ITavAeTransport* transport = nullptr;
-    int32_t iSendPayloadType = -1;     // the codec it encodes with
-    int32_t iPendingPayloadType = -1;  // a delayed switch waiting for ApplySendCodec
+    int32_t iSendPayloadType = -1;    // the codec it encodes with
+    int32_t iPendingPayloadType = -1; // a delayed switch waiting for ApplySendCodec
     uint32_t uDropMs = 0;
     bool bDropEnabled = false;
     uint64_t uIdentity = 0;
     bool bDREDEncPerf = false;
-    uint32_t uBitRate = 0;             // the encoder's bit rate (Opus), bits per second
+    uint32_t uBitRate = 0; // the encoder's bit rate (Opus), bits per second
     uint32_t uPacketsSent = 0;
     uint32_t uBytesSent = 0;
-    bool bVBR = true;                  // the encoder's behaviour it was told
+    bool bVBR = true; // the encoder's behaviour it was told
     bool bFEC = false;
-    bool bVAD = false;                 // silent frames are left out
-    uint32_t uEncodedBandwidthRate = 0;  // 0: the codec's own bandwidth
+    bool bVAD = false;                  // silent frames are left out
+    uint32_t uEncodedBandwidthRate = 0; // 0: the codec's own bandwidth
 };
 // False for a channel the engine does not have or an engine of another
 // framework.
@@ -201,13 +200,13 @@ int RecordChannelCount(ITavAudioEngine* engine);
 // What an engine keeps of its call's send side.
 struct EngineSendState {
     uint32_t uTrackLabel = 0;
-    uint32_t uAllocatedBandwidth = 0;  // 0 until set
+    uint32_t uAllocatedBandwidth = 0; // 0 until set
     bool bQuenAEC = false;
     bool bCallConfigured = false;
     uint32_t uCallId = 0;
     int32_t iSessionType = 0;
     int32_t iDirection = 0;
-    bool bCaptureRunning = false;      // the capture device records
+    bool bCaptureRunning = false; // the capture device records
 };
 bool GetEngineSendState(ITavAudioEngine* engine, EngineSendState& out);
 
@@ -267,22 +266,22 @@ using detail::kSevereConcealmentMsPerSecond;
 
 // What a playback channel of an engine knows.
 struct PlaybackChannelState {
-    int32_t iBufferMinMs = -1;     // as set; -1 the default
+    int32_t iBufferMinMs = -1; // as set; -1 the default
     int32_t iBufferMaxMs = -1;
-    uint32_t uTargetDelayMs = 0;   // the delay it aims at, sync offset included
-    int32_t iSyncOffsetMs = 0;     // from SetAvSyncAction
+    uint32_t uTargetDelayMs = 0; // the delay it aims at, sync offset included
+    int32_t iSyncOffsetMs = 0;   // from SetAvSyncAction
     uint32_t uVolume = 65535;
     uint64_t uIdentity = 0;
-    int32_t iPayloadType = -1;     // of the last packet taken
+    int32_t iPayloadType = -1; // of the last packet taken
     uint32_t uSsrc = 0;
-    uint32_t uCsi = 0;             // of the last packet taken
-    bool bPlaying = false;         // buffering is done and audio plays out
-    bool bHeard = true;            // passes the CSI filters
-    uint32_t uBuffered = 0;        // packets waiting in the buffer
+    uint32_t uCsi = 0;      // of the last packet taken
+    bool bPlaying = false;  // buffering is done and audio plays out
+    bool bHeard = true;     // passes the CSI filters
+    uint32_t uBuffered = 0; // packets waiting in the buffer
     uint32_t uPacketsTaken = 0;
     uint32_t uPacketsRefused = 0;
     uint32_t uPacketsPlayed = 0;
-    uint32_t uBlocksPlayed = 0;    // 10 ms blocks the device took
+    uint32_t uBlocksPlayed = 0; // 10 ms blocks the device took
 };
 // False for a channel the engine does not have or an engine of another
 // framework.
@@ -291,12 +290,12 @@ int PlaybackChannelCount(ITavAudioEngine* engine);
 
 // What an engine keeps of its playback as a whole.
 struct EnginePlaybackState {
-    bool bDeviceRunning = false;   // the playback device plays
+    bool bDeviceRunning = false; // the playback device plays
     bool bPaused = false;
-    bool bCsiFilter = false;       // a playback CSI filter is set
+    bool bCsiFilter = false; // a playback CSI filter is set
     std::vector<uint32_t> csiFilter;
-    std::vector<uint32_t> streamFilterSsrcs;  // streams with a CSI list of their own
-    uint32_t uBlocksPlayed = 0;    // 10 ms blocks since the engine was made
+    std::vector<uint32_t> streamFilterSsrcs; // streams with a CSI list of their own
+    uint32_t uBlocksPlayed = 0;              // 10 ms blocks since the engine was made
 };
 bool GetEnginePlaybackState(ITavAudioEngine* engine, EnginePlaybackState& out);
 
@@ -343,8 +342,8 @@ struct OpenedDevice {
     bool bInitialised = false;
     bool bOpen = false;
     bool bExclusive = false;
-    TavWaveFormat format{};            // the last format of InitDevice or SetDeviceFormat
-    DeviceHandler* handler = nullptr;  // while open
+    TavWaveFormat format{};           // the last format of InitDevice or SetDeviceFormat
+    DeviceHandler* handler = nullptr; // while open
 };
 // False for a device the manager never saw or a manager of another engine.
 bool FindOpenedDevice(DeviceManagerInterface& manager, const TavAEdeviceID& device, OpenedDevice& out);
@@ -356,8 +355,8 @@ bool DeviceFlag(DeviceManagerInterface& manager, int32_t flow);
 int PullPlayback(DeviceManagerInterface& manager, const TavAEdeviceID& device, std::vector<uint8_t>& block);
 // One captured block handed to the sink of an open capture device; -1 when
 // the device is not open with a sink.
-int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data,
-                    uint32_t length, uint32_t timestamp);
+int32_t PushCapture(DeviceManagerInterface& manager, const TavAEdeviceID& device, const uint8_t* data, uint32_t length,
+                    uint32_t timestamp);
 // A device opened with a handler runs as the call's devices do (paced by
 // SetAudioPacing, stepped by AdvanceAudio under manual pacing): a capture
 // device hands the capture signal to its sink's SendData every 10 ms in the
@@ -441,8 +440,8 @@ struct SharingTimeDiffs {
     uint32_t uAsked = 0;
     uint32_t uLastTimestamp = 0;
     int32_t iLastAnswer = 0;
-    int32_t iLastDiff = 0;                // as the sender left it (0 when it wrote none)
-    std::map<int32_t, uint32_t> answers;  // how often each answer came
+    int32_t iLastDiff = 0;               // as the sender left it (0 when it wrote none)
+    std::map<int32_t, uint32_t> answers; // how often each answer came
 };
 // All zero for an engine of another framework.
 SharingTimeDiffs SharingTimeDiffsOf(ITavAudioEngine* engine);

@@ -53,8 +53,8 @@ public:
                               uint32_t group) const;
     // Stores a value for this call; subscribers of the key are told when
     // `notify` is set. 0 on success, -1 for an empty key or an invalid value.
-    int32_t SetZeqConfig(int32_t sessionType, const std::string& key, const corekit::ConfigData& value,
-                         bool persist, bool notify);
+    int32_t SetZeqConfig(int32_t sessionType, const std::string& key, const corekit::ConfigData& value, bool persist,
+                         bool notify);
 
     // A value that may change during the call: 0, the stored value and its
     // length in bytes (a text's bytes, 1 for a flag, 8 for a number) when

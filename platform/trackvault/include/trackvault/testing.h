@@ -34,11 +34,11 @@ struct EntityRecord {
     int captureErrorUpdates = 0;
     uint32_t sharingStatistic = 0;
     int sharingStatisticUpdates = 0;
-    std::map<int32_t, uint32_t> recvBitrate;     // by channel
+    std::map<int32_t, uint32_t> recvBitrate; // by channel
     int recvBitrateUpdates = 0;
-    std::map<int32_t, zeq::_tagSyncStatistics> syncStatistics;  // by channel
+    std::map<int32_t, zeq::_tagSyncStatistics> syncStatistics; // by channel
     int syncStatisticsUpdates = 0;
-    std::vector<bool> statisticsResets;   // the reset flag of each GetStatistics
+    std::vector<bool> statisticsResets; // the reset flag of each GetStatistics
     // The share streams reported to the entity, each as given (the entity
     // hands out at most 240 bytes of each, zero-filled behind).
     std::vector<std::vector<uint8_t>> shareStreams;
@@ -48,7 +48,7 @@ struct EntityRecord {
 struct EntityRelease {
     int32_t kind;
     uint32_t callId;
-    ITrackvaultEntity* entity;  // for comparison only; it is gone
+    ITrackvaultEntity* entity; // for comparison only; it is gone
 };
 
 // The live entities, in the order they were made.

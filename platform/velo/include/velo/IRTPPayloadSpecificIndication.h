@@ -15,8 +15,7 @@ public:
     // Asks the sender of `ssrc` for a key picture: a picture loss indication,
     // or a full intra request when `bFir`. `sent` tells whether the request
     // left through the transport. 0 on success.
-    virtual int32_t IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir,
-                                        bool& sent) = 0;
+    virtual int32_t IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& sent) = 0;
     // The request of `sourceId` went unanswered.
     virtual int32_t IndicatePictureLossTimeout(uint32_t sourceId) = 0;
 

@@ -31,8 +31,8 @@ constexpr uint8_t kRtpVersion = 2;
 
 // The fixed 12 bytes that start every RTP packet.
 struct RtpHeader {
-    uint8_t vpxcc;        // version (2 bits), padding, extension, CSRC count (4 bits)
-    uint8_t mpt;          // marker, payload type (7 bits)
+    uint8_t vpxcc; // version (2 bits), padding, extension, CSRC count (4 bits)
+    uint8_t mpt;   // marker, payload type (7 bits)
     uint8_t sequence[2];
     uint8_t timestamp[4];
     uint8_t ssrc[4];
@@ -74,7 +74,7 @@ static_assert(sizeof(RtpExtensionHeader) == 4, "the extension header is 4 bytes"
 // The common header of every packet of an RTCP compound; `length` is the
 // packet's size in 32-bit words minus one.
 struct RtcpHeader {
-    uint8_t vpc;          // version (2 bits), padding, count (5 bits)
+    uint8_t vpc; // version (2 bits), padding, count (5 bits)
     uint8_t packetType;
     uint8_t length[2];
 
@@ -103,7 +103,7 @@ constexpr uint8_t kRtcpReceiverReport = 201;
 // The payload of one telephone-event packet.
 struct TelephoneEvent {
     uint8_t event;
-    uint8_t flags;        // end bit, reserved bit, volume (6 bits)
+    uint8_t flags; // end bit, reserved bit, volume (6 bits)
     uint8_t duration[2];
 
     uint8_t Event() const { return event; }

@@ -12,10 +12,10 @@ namespace velo {
 // Why a received packet was refused.
 enum class RtpParseError : int32_t {
     None = 0,
-    TooShort,        // fewer bytes than the fixed header and its CSRC list
-    BadVersion,      // version other than 2
-    BadExtension,    // the extension block runs past the packet
-    BadPadding,      // padding count of 0 or larger than what follows the headers
+    TooShort,     // fewer bytes than the fixed header and its CSRC list
+    BadVersion,   // version other than 2
+    BadExtension, // the extension block runs past the packet
+    BadPadding,   // padding count of 0 or larger than what follows the headers
 };
 
 // One parsed RTP packet. Every pointer points into the parsed bytes.
@@ -26,13 +26,13 @@ struct RtpPacketView {
     uint32_t uTimestamp;
     uint32_t uSsrc;
     uint8_t uCsrcCount;
-    const uint8_t* pCsrcs;          // uCsrcCount entries of 4 bytes, network order
+    const uint8_t* pCsrcs; // uCsrcCount entries of 4 bytes, network order
     bool bExtension;
     uint16_t uExtensionProfile;
-    const uint8_t* pExtension;      // the extension's data words
+    const uint8_t* pExtension; // the extension's data words
     size_t uExtensionBytes;
     const uint8_t* pPayload;
-    size_t uPayloadBytes;           // without the padding
+    size_t uPayloadBytes; // without the padding
     uint8_t uPaddingBytes;
 
     uint32_t Csrc(size_t index) const { return wire::Load32(pCsrcs + 4 * index); }
@@ -116,7 +116,7 @@ bool ForEachExtensionElement(const RtpPacketView& view, F&& element)
     size_t pos = 0;
     while (pos < size) {
         const uint8_t first = p[pos];
-        if (first == 0) {           // padding between elements
+        if (first == 0) { // padding between elements
             ++pos;
             continue;
         }
@@ -124,7 +124,7 @@ bool ForEachExtensionElement(const RtpPacketView& view, F&& element)
         size_t length = 0;
         if (oneByte) {
             id = first >> 4;
-            if (id == 15)           // the rest of the block is not to be read
+            if (id == 15) // the rest of the block is not to be read
                 return true;
             length = static_cast<size_t>(first & 0x0F) + 1;
             pos += 1;

@@ -17,11 +17,11 @@ struct SubsessionChannelRequest;
 // What the stack measured of the network the session sends into.
 struct NetworkStatus {
     uint32_t uCongestionStatus;
-    uint32_t uEvaluatedBandwidth;   // bytes per second
+    uint32_t uEvaluatedBandwidth; // bytes per second
     uint32_t uReserved8;
     uint32_t uJitter;
     uint32_t uDelay;
-    float fLossRatio;               // a fraction
+    float fLossRatio; // a fraction
 };
 static_assert(sizeof(NetworkStatus) == 24, "network status is 24 bytes");
 static_assert(offsetof(NetworkStatus, uJitter) == 12, "jitter at 12");
@@ -85,8 +85,8 @@ public:
 class ISendingFilterSink {
 public:
     virtual ~ISendingFilterSink() = default;
-    virtual void OnSendingFiltered(const StreamIdInfo_& info, FilterResult result, uint32_t totalLen,
-                                   uint8_t* infoData, uint32_t infoDataLen) = 0;
+    virtual void OnSendingFiltered(const StreamIdInfo_& info, FilterResult result, uint32_t totalLen, uint8_t* infoData,
+                                   uint32_t infoDataLen) = 0;
     virtual void OnSendingStatusChanged(const StreamIdInfo_& info, uint32_t usedBufferSize,
                                         uint32_t currentBufferFrames, uint32_t totalBufferSize) = 0;
 };

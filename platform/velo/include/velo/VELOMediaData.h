@@ -8,40 +8,40 @@ namespace velo {
 // IRTPChannel::SendMediaData and what a receive sink gets for every packet.
 // The same layout serves both ways; fields a side does not use stay 0.
 struct VELOMediaData {
-    uint32_t uMediaType;          // 0x00 media kind: 1 audio, 2 video, 4 gamestate
-    uint32_t uTimestampMs;        // 0x04 media time in milliseconds
-    uint32_t uRTPTimestamp;       // 0x08 RTP timestamp of the packet
-    uint8_t bNtpTimeKnown;        // 0x0C the sender's NTP time is known
+    uint32_t uMediaType;    // 0x00 media kind: 1 audio, 2 video, 4 gamestate
+    uint32_t uTimestampMs;  // 0x04 media time in milliseconds
+    uint32_t uRTPTimestamp; // 0x08 RTP timestamp of the packet
+    uint8_t bNtpTimeKnown;  // 0x0C the sender's NTP time is known
     uint8_t uReserved0D[3];
-    uint32_t uCodecType;          // 0x10 zeq codec type of the payload
-    uint8_t uFlag14;              // 0x14 carried unchanged
+    uint32_t uCodecType; // 0x10 zeq codec type of the payload
+    uint8_t uFlag14;     // 0x14 carried unchanged
     uint8_t uReserved15[3];
-    uint32_t uPayloadLength;      // 0x18 payload bytes
+    uint32_t uPayloadLength; // 0x18 payload bytes
     uint8_t uReserved1C[4];
-    uint8_t* pPayload;            // 0x20 the payload, valid during the call
-    void* pHeldObject;            // 0x28 a reference-counted object the record holds (none in the stack)
-    uint32_t uSSRC;               // 0x30 received: the sender's SSRC
-    uint8_t bHasCSI;              // 0x34 a CSI list is present
+    uint8_t* pPayload; // 0x20 the payload, valid during the call
+    void* pHeldObject; // 0x28 a reference-counted object the record holds (none in the stack)
+    uint32_t uSSRC;    // 0x30 received: the sender's SSRC
+    uint8_t bHasCSI;   // 0x34 a CSI list is present
     uint8_t uReserved35[3];
-    uint32_t* pCSI;               // 0x38 the CSI list (host order), valid during the call
-    uint8_t uVIDCount;            // 0x40
+    uint32_t* pCSI;    // 0x38 the CSI list (host order), valid during the call
+    uint8_t uVIDCount; // 0x40
     uint8_t uReserved41[7];
-    uint8_t* pVIDs;               // 0x48
-    uint32_t uReserved50;         // 0x50
+    uint8_t* pVIDs;       // 0x48
+    uint32_t uReserved50; // 0x50
     uint8_t uReserved54[4];
     uint8_t aCarriedFromSender[16]; // 0x58 received: the bytes the sender's record had at 0x7C
-    uint16_t uSequence;           // 0x68 RTP sequence number (written back on send)
+    uint16_t uSequence;             // 0x68 RTP sequence number (written back on send)
     uint8_t uReserved6A[2];
-    uint32_t uReceiveTimeMs;      // 0x6C received: arrival time in milliseconds
-    uint8_t bRefused;             // 0x70 set by the receiver: the engine refused the packet
-    uint8_t uFlag71;              // 0x71
-    uint8_t uFlag72;              // 0x72
-    uint8_t uFlag73;              // 0x73
-    uint8_t uMarkerPayloadType;   // 0x74 bit 7 marker, bits 0-6 RTP payload type
-    uint8_t uEngineFlag;          // 0x75 handed to the engine with the packet (1 on receipt)
-    uint8_t uFlag76;              // 0x76
+    uint32_t uReceiveTimeMs;    // 0x6C received: arrival time in milliseconds
+    uint8_t bRefused;           // 0x70 set by the receiver: the engine refused the packet
+    uint8_t uFlag71;            // 0x71
+    uint8_t uFlag72;            // 0x72
+    uint8_t uFlag73;            // 0x73
+    uint8_t uMarkerPayloadType; // 0x74 bit 7 marker, bits 0-6 RTP payload type
+    uint8_t uEngineFlag;        // 0x75 handed to the engine with the packet (1 on receipt)
+    uint8_t uFlag76;            // 0x76
     uint8_t uReserved77;
-    int32_t iAudioCsi;            // 0x78
+    int32_t iAudioCsi;              // 0x78
     uint8_t aCarriedToReceiver[16]; // 0x7C sent: carried in a header element when not all 0
     uint8_t uReserved8C[4];
 
@@ -99,7 +99,6 @@ public:
 
 // The sink of a gamestate track: the records of its channel carry the
 // application's payloads unchanged (media kind 4, codec type 256).
-class IMediaDataRecvGamestateSink : public IMediaDataRecvSink {
-};
+class IMediaDataRecvGamestateSink : public IMediaDataRecvSink {};
 
 } // namespace velo

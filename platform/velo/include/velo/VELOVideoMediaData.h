@@ -13,29 +13,29 @@ namespace velo {
 // where the audio view keeps its receive fields, so the stack writes nothing
 // back into a video record.
 struct VELOVideoMediaData {
-    uint32_t uMediaType;          // 0x00 2
-    uint32_t uTimestampMs;        // 0x04 media time in milliseconds
-    uint32_t uRTPTimestamp;       // 0x08 90 kHz timestamp of every packet of the frame
+    uint32_t uMediaType;    // 0x00 2
+    uint32_t uTimestampMs;  // 0x04 media time in milliseconds
+    uint32_t uRTPTimestamp; // 0x08 90 kHz timestamp of every packet of the frame
     uint8_t uReserved0C[4];
-    uint32_t uCodecType;          // 0x10 zeq codec type (100 H.264)
-    uint8_t bKeyFrame;            // 0x14
+    uint32_t uCodecType; // 0x10 zeq codec type (100 H.264)
+    uint8_t bKeyFrame;   // 0x14
     uint8_t uReserved15[3];
-    uint32_t uPayloadLength;      // 0x18 bytes of the frame
+    uint32_t uPayloadLength; // 0x18 bytes of the frame
     uint8_t uReserved1C[4];
-    uint8_t* pPayload;            // 0x20 the frame (Annex B for H.264), valid during the call
+    uint8_t* pPayload; // 0x20 the frame (Annex B for H.264), valid during the call
     uint8_t uReserved28[64];
-    uint32_t uWidth;              // 0x68
-    uint32_t uHeight;             // 0x6C
-    uint8_t uFlag70;              // 0x70 carried unchanged
+    uint32_t uWidth;  // 0x68
+    uint32_t uHeight; // 0x6C
+    uint8_t uFlag70;  // 0x70 carried unchanged
     uint8_t uReserved71[3];
-    uint32_t uPackedSize;         // 0x74 larger side in bits 16-31, smaller in bits 0-15
-    uint32_t uValue78;            // 0x78 carried unchanged
+    uint32_t uPackedSize; // 0x74 larger side in bits 16-31, smaller in bits 0-15
+    uint32_t uValue78;    // 0x78 carried unchanged
     uint8_t uReserved7C;
-    uint8_t uFlag7D;              // 0x7D carried unchanged
-    uint8_t uFlag7E;              // 0x7E carried unchanged
+    uint8_t uFlag7D; // 0x7D carried unchanged
+    uint8_t uFlag7E; // 0x7E carried unchanged
     uint8_t uReserved7F[6];
-    uint8_t uValue85[4];          // 0x85 carried unchanged (unaligned, host order)
-    uint8_t uFlag89;              // 0x89 carried unchanged
+    uint8_t uValue85[4]; // 0x85 carried unchanged (unaligned, host order)
+    uint8_t uFlag89;     // 0x89 carried unchanged
     uint8_t uReserved8A[6];
 
     uint32_t Value85() const

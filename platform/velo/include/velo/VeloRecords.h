@@ -12,22 +12,22 @@ class IMediaSessionFilter;
 // QoS parameters; the session keeps one for its whole life and hands it by
 // pointer to StartQoS.
 struct VELOQoSParams {
-    IMediaSessionFilter* pFilter;   // 0
-    uint64_t uReserved08;           // 8
-    uint8_t uPrimaryPriority;       // 16
-    uint32_t uReserved14;           // 20
-    uint32_t uReserved18;           // 24
-    const char* pLabel;             // 32, not zero-terminated unless the length counts it
-    uint32_t uLabelLength;          // 40
-    uint8_t bNotAudio;              // 44
-    uint64_t uReserved30;           // 48
-    uint32_t uReserved38;           // 56
-    uint32_t uQosMode;              // 60: 1, 2 or 3
-    uint8_t uParamA;                // 64
-    uint8_t uParamB;                // 65
-    uint32_t uRTPSessionType;       // 68
-    uint32_t uCallId;               // 72
-    uint8_t uParamC;                // 76
+    IMediaSessionFilter* pFilter; // 0
+    uint64_t uReserved08;         // 8
+    uint8_t uPrimaryPriority;     // 16
+    uint32_t uReserved14;         // 20
+    uint32_t uReserved18;         // 24
+    const char* pLabel;           // 32, not zero-terminated unless the length counts it
+    uint32_t uLabelLength;        // 40
+    uint8_t bNotAudio;            // 44
+    uint64_t uReserved30;         // 48
+    uint32_t uReserved38;         // 56
+    uint32_t uQosMode;            // 60: 1, 2 or 3
+    uint8_t uParamA;              // 64
+    uint8_t uParamB;              // 65
+    uint32_t uRTPSessionType;     // 68
+    uint32_t uCallId;             // 72
+    uint8_t uParamC;              // 76
 };
 static_assert(sizeof(VELOQoSParams) == 80, "QoS parameters are 80 bytes");
 static_assert(offsetof(VELOQoSParams, uPrimaryPriority) == 16, "priority at 16");
@@ -43,15 +43,15 @@ static_assert(offsetof(VELOQoSParams, uParamC) == 76, "parameter C at 76");
 
 // FEC settings of one direction.
 struct VELOFecRecord {
-    uint8_t uFirst;                 // 0
-    uint8_t uPayloadType;           // 1
-    uint32_t uFecType;              // 4
-    uint8_t uByte8;                 // 8
-    uint8_t uByte9;                 // 9
-    uint8_t uByte10;                // 10
-    uint32_t uValue12;              // 12
-    uint32_t uValue16;              // 16
-    std::vector<uint32_t> values;   // 24
+    uint8_t uFirst;               // 0
+    uint8_t uPayloadType;         // 1
+    uint32_t uFecType;            // 4
+    uint8_t uByte8;               // 8
+    uint8_t uByte9;               // 9
+    uint8_t uByte10;              // 10
+    uint32_t uValue12;            // 12
+    uint32_t uValue16;            // 16
+    std::vector<uint32_t> values; // 24
 };
 
 // A copy of the application's EKT settings.
@@ -66,15 +66,15 @@ static_assert(offsetof(VELOEKTRecord, uValue20) == 20, "EKT 16-bit value at 20")
 
 // SRTP settings of one direction. The key bytes stay with the application.
 struct VELOSecurityRecord {
-    uint32_t eCryptoSuiteType;      // 0
-    const uint8_t* pKeySalt;        // 8
-    uint32_t uKeySaltLength;        // 16
-    uint32_t eRTPSecurityService;   // 20
-    uint32_t eRTCPSecurityService;  // 24
-    uint32_t eFECOrder;             // 28
-    const VELOEKTRecord* pEKT;      // 32
-    uint8_t bOnlyCryptRTP;          // 40
-    uint32_t uValue44;              // 44
+    uint32_t eCryptoSuiteType;     // 0
+    const uint8_t* pKeySalt;       // 8
+    uint32_t uKeySaltLength;       // 16
+    uint32_t eRTPSecurityService;  // 20
+    uint32_t eRTCPSecurityService; // 24
+    uint32_t eFECOrder;            // 28
+    const VELOEKTRecord* pEKT;     // 32
+    uint8_t bOnlyCryptRTP;         // 40
+    uint32_t uValue44;             // 44
 };
 static_assert(sizeof(VELOSecurityRecord) == 48, "security record is 48 bytes");
 static_assert(offsetof(VELOSecurityRecord, pEKT) == 32, "EKT pointer at 32");
@@ -82,10 +82,10 @@ static_assert(offsetof(VELOSecurityRecord, bOnlyCryptRTP) == 40, "RTP-only flag 
 static_assert(offsetof(VELOSecurityRecord, uValue44) == 44, "passed value at 44");
 
 struct VELORtxInfo {
-    uint8_t uVersion;               // 0
-    uint8_t uPayloadType;           // 1
-    uint32_t uSrtpRTXOrder;         // 4
-    uint32_t uMaxBufTimeInMs;       // 8
+    uint8_t uVersion;         // 0
+    uint8_t uPayloadType;     // 1
+    uint32_t uSrtpRTXOrder;   // 4
+    uint32_t uMaxBufTimeInMs; // 8
 };
 static_assert(sizeof(VELORtxInfo) == 12, "RTX record is 12 bytes");
 
@@ -118,7 +118,7 @@ struct VELOStreamBandwidth {
         uint32_t uTrackLabel;
         uint32_t uBandwidth;
     };
-    uint32_t uStreamCount;          // entries used, at most 24
+    uint32_t uStreamCount; // entries used, at most 24
     Entry entries[24];
     uint32_t uReserved;
 };

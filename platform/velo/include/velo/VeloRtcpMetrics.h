@@ -12,27 +12,27 @@ namespace velo {
 
 // The VoIP metrics report block of RFC 3611 from its loss rate on.
 struct RTCPVoIPMetric {
-    uint8_t uLossRate;               // 0x00
-    uint8_t uDiscardRate;            // 0x01
-    uint8_t uBurstDensity;           // 0x02
-    uint8_t uGapDensity;             // 0x03
-    uint16_t uBurstDuration;         // 0x04
-    uint16_t uGapDuration;           // 0x06
-    uint16_t uRoundTripDelay;        // 0x08
-    uint16_t uEndSystemDelay;        // 0x0A
-    uint8_t uSignalLevel;            // 0x0C
-    uint8_t uNoiseLevel;             // 0x0D
-    uint8_t uRERL;                   // 0x0E residual echo return loss
-    uint8_t uGmin;                   // 0x0F
-    uint8_t uRFactor;                // 0x10
-    uint8_t uExtRFactor;             // 0x11
-    uint8_t uMosLq;                  // 0x12
-    uint8_t uMosCq;                  // 0x13
-    uint8_t uRxConfig;               // 0x14 receiver configuration
-    uint8_t uReserved15;             // 0x15
-    uint16_t uJbNominal;             // 0x16 jitter buffer nominal delay, ms
-    uint16_t uJbMaximum;             // 0x18 jitter buffer maximum delay, ms
-    uint16_t uJbAbsMaximum;          // 0x1A jitter buffer absolute maximum delay, ms
+    uint8_t uLossRate;        // 0x00
+    uint8_t uDiscardRate;     // 0x01
+    uint8_t uBurstDensity;    // 0x02
+    uint8_t uGapDensity;      // 0x03
+    uint16_t uBurstDuration;  // 0x04
+    uint16_t uGapDuration;    // 0x06
+    uint16_t uRoundTripDelay; // 0x08
+    uint16_t uEndSystemDelay; // 0x0A
+    uint8_t uSignalLevel;     // 0x0C
+    uint8_t uNoiseLevel;      // 0x0D
+    uint8_t uRERL;            // 0x0E residual echo return loss
+    uint8_t uGmin;            // 0x0F
+    uint8_t uRFactor;         // 0x10
+    uint8_t uExtRFactor;      // 0x11
+    uint8_t uMosLq;           // 0x12
+    uint8_t uMosCq;           // 0x13
+    uint8_t uRxConfig;        // 0x14 receiver configuration
+    uint8_t uReserved15;      // 0x15
+    uint16_t uJbNominal;      // 0x16 jitter buffer nominal delay, ms
+    uint16_t uJbMaximum;      // 0x18 jitter buffer maximum delay, ms
+    uint16_t uJbAbsMaximum;   // 0x1A jitter buffer absolute maximum delay, ms
 };
 static_assert(sizeof(RTCPVoIPMetric) == 28, "the VoIP metrics record is 28 bytes");
 static_assert(offsetof(RTCPVoIPMetric, uSignalLevel) == 0x0C, "signal level at 0x0C");
@@ -66,12 +66,12 @@ static_assert(offsetof(RTCPLossConcealmentMetric, uHeader) == 0x14, "header byte
 
 // The concealed seconds metrics block of RFC 7294.
 struct RTCPConcealedSecondsMetric {
-    uint32_t uUnimpairedSeconds;         // 0x00
-    uint32_t uConcealedSeconds;          // 0x04
-    uint16_t uSeverelyConcealedSeconds;  // 0x08
-    uint8_t uReserved0A;                 // 0x0A
-    uint8_t uScsThreshold;               // 0x0B ms of concealment per second
-    uint8_t uHeader;                     // 0x0C interval and concealment-method bits
+    uint32_t uUnimpairedSeconds;        // 0x00
+    uint32_t uConcealedSeconds;         // 0x04
+    uint16_t uSeverelyConcealedSeconds; // 0x08
+    uint8_t uReserved0A;                // 0x0A
+    uint8_t uScsThreshold;              // 0x0B ms of concealment per second
+    uint8_t uHeader;                    // 0x0C interval and concealment-method bits
     uint8_t uReserved0D[3];
 };
 static_assert(sizeof(RTCPConcealedSecondsMetric) == 16, "the concealed seconds record is 16 bytes");

@@ -20,7 +20,7 @@ struct SubsessionPolicy1Info {
     uint8_t aP3[8];
     uint8_t uP4;
     uint32_t uP5;
-    uint8_t uListCount;               // at most 8
+    uint8_t uListCount; // at most 8
     uint8_t aList[8];
 };
 struct SubsessionPolicy2Info {
@@ -31,7 +31,7 @@ struct SubsessionPolicy2Info {
     uint32_t uP5;
     uint8_t uP6;
     uint8_t uP7;
-    uint8_t uListCount;               // at most 8
+    uint8_t uListCount; // at most 8
     uint8_t aList[8];
     uint8_t uP8;
     uint8_t uP9;
@@ -64,7 +64,7 @@ struct SubsessionPayloadGroupB {
     uint32_t uValue0;
     uint32_t uValue4;
     uint32_t uValue8;
-    uint8_t uCountB1;                 // at most 4
+    uint8_t uCountB1; // at most 4
     uint16_t aB1[4];
     uint8_t aPad[2];
     uint8_t aB2[12];
@@ -77,7 +77,7 @@ struct SubsessionPayloadGroupC {
     uint16_t uValue10;
     uint32_t uValue12;
     uint8_t aBytes16[8];
-    uint8_t uCountC1;                 // at most 4
+    uint8_t uCountC1; // at most 4
     uint16_t aC1[4];
     uint8_t aPad[2];
     uint8_t aC2[12];
@@ -86,38 +86,37 @@ struct SubsessionPayloadGroupC {
 // What a subscription asks for. A fresh payload (MakeSubsessionPayload) is
 // zero but for the first bytes of B2 and C2, which are 1.
 struct SubsessionPayload {
-    uint32_t uKind;                   // 0 to 4
+    uint32_t uKind; // 0 to 4
     uint32_t uValue;
-    SubsessionPayloadGroupB groupB;   // 8
+    SubsessionPayloadGroupB groupB; // 8
     uint32_t uReserved44;
-    SubsessionPayloadGroupC groupC;   // 48
-    uint32_t uAValue;                 // 96: group A
-    uint8_t uCountA1;                 // at most 10
+    SubsessionPayloadGroupC groupC; // 48
+    uint32_t uAValue;               // 96: group A
+    uint8_t uCountA1;               // at most 10
     uint8_t aA1[10];
     uint8_t aABytes[4];
-    uint8_t uCountA2;                 // at most 10
+    uint8_t uCountA2; // at most 10
     uint8_t aA2[10];
-    uint8_t aTail[3];                 // 126
-    uint8_t uLast;                    // 129
+    uint8_t aTail[3]; // 126
+    uint8_t uLast;    // 129
 };
 static_assert(offsetof(SubsessionPayload, groupB) == 8, "group B at 8");
 static_assert(offsetof(SubsessionPayload, groupC) == 48, "group C at 48");
 static_assert(offsetof(SubsessionPayload, uCountA2) == 115, "A2 at 115");
-static_assert(offsetof(SubsessionPayload, aTail) == 126 && offsetof(SubsessionPayload, uLast) == 129,
-              "tail at 126");
+static_assert(offsetof(SubsessionPayload, aTail) == 126 && offsetof(SubsessionPayload, uLast) == 129, "tail at 126");
 
 // One request of an array subscription: the policy, every policy's block at
 // its own place, and the payload.
 struct SubsessionChannelRequest {
-    uint32_t uPolicy;                 // 0 to 8
-    SubsessionPolicy2Info policy2;    // 4
-    SubsessionPolicy1Info policy1;    // 36
-    SubsessionPolicy0Info policy0;    // 68
-    SubsessionPolicy3Info policy3;    // 80
-    SubsessionPolicy4Info policy4;    // 96
-    SubsessionPolicy5Info policy5;    // 116
+    uint32_t uPolicy;              // 0 to 8
+    SubsessionPolicy2Info policy2; // 4
+    SubsessionPolicy1Info policy1; // 36
+    SubsessionPolicy0Info policy0; // 68
+    SubsessionPolicy3Info policy3; // 80
+    SubsessionPolicy4Info policy4; // 96
+    SubsessionPolicy5Info policy5; // 116
     uint32_t uReserved132;
-    SubsessionPayload payload;        // 136
+    SubsessionPayload payload; // 136
     uint32_t uReserved268;
 };
 static_assert(sizeof(SubsessionChannelRequest) == 272, "a channel request is 272 bytes");
@@ -163,7 +162,7 @@ struct SubsessionChannelAnnounce {
     uint8_t uEntryCount;
     const SubsessionAnnounceEntry* pEntries;
     uint16_t uValue16;
-    uint8_t uSlotCount;               // at most 8
+    uint8_t uSlotCount; // at most 8
     SubsessionAnnounceSlot slots[8];
 };
 static_assert(sizeof(SubsessionAnnounceEntry) == 8, "an announced entry is 8 bytes");

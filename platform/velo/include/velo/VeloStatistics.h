@@ -11,18 +11,18 @@ namespace velo {
 // offsets in the comments); the stand-in fills the named ones.
 struct VELOSessionFigures {
     uint32_t uReserved0[4];
-    uint32_t uRecvBytes;              // 16
-    uint32_t uRecvPackets;            // 20
+    uint32_t uRecvBytes;   // 16
+    uint32_t uRecvPackets; // 20
     uint32_t uReserved24;
-    uint32_t uRecvProcessedPackets;   // 28: media handed to a sink
+    uint32_t uRecvProcessedPackets; // 28: media handed to a sink
     uint32_t uReserved32;
-    uint32_t uRecvOOOPackets;         // 36
-    uint32_t uRecvDupPackets;         // 40
-    uint32_t uRecvLostPackets;        // 44
+    uint32_t uRecvOOOPackets;  // 36
+    uint32_t uRecvDupPackets;  // 40
+    uint32_t uRecvLostPackets; // 44
     uint32_t uReserved48[41];
-    uint32_t uSendBytes;              // 212
-    uint32_t uSendPackets;            // 216
-    uint32_t uSendFailedIOPackets;    // 220
+    uint32_t uSendBytes;           // 212
+    uint32_t uSendPackets;         // 216
+    uint32_t uSendFailedIOPackets; // 220
     uint32_t uReserved224[78];
 };
 static_assert(sizeof(VELOSessionFigures) == 536, "session figures are 536 bytes");
@@ -39,7 +39,7 @@ struct VELOSessionStatistics {
 struct VELOE2ENode {
     uint16_t uTraversalDelay;
     uint16_t uTransmitDelay;
-    uint32_t uNodeType;               // named by IRTPSessionClient::GetRTPNodeTypeName
+    uint32_t uNodeType; // named by IRTPSessionClient::GetRTPNodeTypeName
     uint32_t uReserved8;
     uint8_t aNodeData[6];
     uint8_t aPad[2];
@@ -77,12 +77,12 @@ struct VELOStreamStatistics {
 };
 
 struct VELOLossBurstLen {
-    uint32_t uCounts[80];             // [n]: bursts of n lost packets (the last: n or more)
+    uint32_t uCounts[80]; // [n]: bursts of n lost packets (the last: n or more)
 };
 static_assert(sizeof(VELOLossBurstLen) == 320, "loss-burst record is 320 bytes");
 
 struct VELOOutOfOrderGapLen {
-    uint32_t uCounts[240];            // [n]: packets arriving n places late (the last: n or more)
+    uint32_t uCounts[240]; // [n]: packets arriving n places late (the last: n or more)
 };
 static_assert(sizeof(VELOOutOfOrderGapLen) == 960, "out-of-order record is 960 bytes");
 
