@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <vector>
 
 namespace zeqfuzz {
 
@@ -36,6 +38,41 @@ struct Reader {
         return v;
     }
     uint8_t Take8() { return pos < size ? data[pos++] : 0; }
+    // The next `count` bytes (zeros past the end), in a block of exactly
+    // that size so that a read past it is caught.
+    std::vector<uint8_t> TakeBytes(size_t count)
+    {
+        std::vector<uint8_t> bytes(count);
+        for (uint8_t& b : bytes)
+            b = Take8();
+        return bytes;
+    }
+};
+
+// Blocks that the records of an input point at: they stay where they are
+// until the input ends, as an application's key material or texts stay
+// valid while the object that was handed them uses them.
+class Arena {
+public:
+    // `count` bytes of the input; null for none.
+    uint8_t* Bytes(Reader& in, size_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        m_blocks.push_back(in.TakeBytes(count));
+        return m_blocks.back().data();
+    }
+    // A zero-terminated text of up to `most` bytes of the input.
+    char* Text(Reader& in, size_t most)
+    {
+        std::vector<uint8_t> text = in.TakeBytes(in.Take8() % (most + 1));
+        text.push_back(0);
+        m_blocks.push_back(std::move(text));
+        return reinterpret_cast<char*>(m_blocks.back().data());
+    }
+
+private:
+    std::deque<std::vector<uint8_t>> m_blocks;
 };
 
 } // namespace zeqfuzz
