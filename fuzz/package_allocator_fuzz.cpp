@@ -139,7 +139,7 @@ private:
         uint32_t dataSize = in.U16() + 1;
         if (!slot.allocator || m_packages.size() >= kMaxPackages)
             return;
-        // Sizes whose aligned room does not fit 32 bits must be refused.
+        // Sizes whose aligned room does not fit 32 bits are out of memory.
         const bool unreachable = (mode & 6) == 6 && slot.alignment >= 2;
         if (unreachable) {
             const uint32_t size = kMax - in.Byte() % slot.alignment;
@@ -148,7 +148,7 @@ private:
         zeq::IZeqMediaPackage* package = nullptr;
         const ZEQRESULT res = slot.allocator->GetPackage(zeq::ZeqMediaFormatVideoRaw, formatSize, dataSize, &package);
         if (unreachable) {
-            Require(res == ZEQ_E_FAIL && package == nullptr);
+            Require(res == ZEQ_E_OUTOFMEMORY && package == nullptr);
             return;
         }
         Require(res == ZEQ_S_OK && package != nullptr);

@@ -11,7 +11,9 @@ class IZeqMediaPackageAllocator : public IZeqUnknown {
 public:
     // One new package with a format block of `formatSize` bytes (none for 0)
     // and a data block of `dataSize` bytes (at least 1); timestamp, data
-    // offset and data length are 0.
+    // offset and data length are 0. Either size above what a block of the
+    // allocator's alignment can describe in 32 bits (4294967295 without
+    // alignment, 4294967040 at 128) is refused with ZEQ_E_OUTOFMEMORY.
     virtual ZEQRESULT GetPackage(ZeqMediaFormatType type, uint32_t formatSize, uint32_t dataSize,
                                  IZeqMediaPackage** ppPackage) = 0;
 };

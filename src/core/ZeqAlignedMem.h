@@ -22,6 +22,16 @@ namespace zeq {
     return rounded + alignment;
 }
 
+// The largest request whose room (WantedBytes) fits 32 bits at `alignment`:
+// no block can be described for anything larger.
+[[nodiscard]] inline uint32_t LargestRequest(uint32_t alignment)
+{
+    constexpr uint32_t kMax = 0xFFFFFFFFu;
+    if (alignment < 2)
+        return kMax;
+    return (kMax - alignment) / alignment * alignment;
+}
+
 // `address` rounded up to a multiple of `alignment` the same way.
 [[nodiscard]] void* CorrectAlignedMemPointer(void* address, uint32_t alignment);
 

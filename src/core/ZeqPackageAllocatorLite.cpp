@@ -90,6 +90,14 @@ ZEQRESULT CZeqPackageAllocatorLite::GetPackage(ZeqMediaFormatType type, uint32_t
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    // No block can hold more; refused here, a request would first take a
+    // pooled block that fits nothing and drop it.
+    if (dataSize > GetMaxPackageSize() || formatSize > GetMaxPackageSize()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, size too large"
+                             << kv("dataSize", dataSize) << kv("formatSize", formatSize)
+                             << kv("maxSize", GetMaxPackageSize()) << self(this));
+        return ZEQ_E_OUTOFMEMORY;
+    }
     CRkMutexGuard guard(m_mutex);
     if (!guard.IsLocked()) {
         ZEQ_TRACE_ERROR_LINE("CZeqPackageAllocatorLite::GetPackage, lock fail" << self(this));

@@ -53,6 +53,9 @@ public:
     virtual void Report(_packagesGraph& graph);
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
+    // The largest data or format size GetPackage serves; larger ones are
+    // refused with ZEQ_E_OUTOFMEMORY before the pool is touched.
+    [[nodiscard]] uint32_t GetMaxPackageSize() const { return LargestRequest(m_uAlignment); }
 
 private:
     using MemList = CZeqFreeMemList;

@@ -388,45 +388,49 @@ TEST_F(PackageAllocatorTest, RequestsWithoutDataOrOutPointerAreRefused)
     EXPECT_EQ(Lite(allocator)->ReleasePackage(nullptr), ZEQ_E_INVALIDARG);
 }
 
-// A size whose aligned room does not fit 32 bits cannot be had; the block
-// taken for it from the free list is dropped, the rest stays.
-TEST(PackageAllocatorAligned, UnreachableSizesFailAndAreTraced)
+// The largest size a block of each alignment can describe in 32 bits is
+// the bound; a larger data or format size is out of memory, refused before
+// the pool is touched, so that the free block it would have taken stays.
+TEST(PackageAllocatorAligned, SizesAboveTheLargestBlockAreOutOfMemory)
 {
     zeqtest::ProcessDefaultsGuard restoreDefaults;
-    IZeqMediaPackageAllocator* allocator = CreateAllocator(32);
-    std::vector<IZeqMediaPackage*> held;
-    for (uint32_t size : {40u, 50u}) {
+    struct Row {
+        uint32_t alignment;
+        uint32_t bound;
+    };
+    for (const Row row : {Row{0, kMax}, Row{1, kMax}, Row{32, 0xFFFFFFC0u}, Row{100, 4294967100u},
+                          Row{128, 0xFFFFFF00u}}) {
+        SCOPED_TRACE(row.alignment);
+        IZeqMediaPackageAllocator* allocator = CreateAllocator(row.alignment);
+        ASSERT_NE(allocator, nullptr);
+        EXPECT_EQ(Lite(allocator)->GetMaxPackageSize(), row.bound);
+        EXPECT_LE(zeq::WantedBytes(row.bound, row.alignment), uint64_t{kMax});
         IZeqMediaPackage* package = nullptr;
-        ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, size, &package), ZEQ_S_OK);
-        held.push_back(package);
-    }
-    for (IZeqMediaPackage* package : held)
+        ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, 40, &package), ZEQ_S_OK);
         package->Release();
-    const zeq::_packagesGraph before = Graph(allocator);
-    ASSERT_EQ(before.uFreeCount, 2u);
-
-    corekit::testing::TraceCapture capture;
-    const std::string self = SelfSuffix(Lite(allocator));
-    IZeqMediaPackage* package = reinterpret_cast<IZeqMediaPackage*>(1);
-    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax - 3, &package), ZEQ_E_FAIL);
-    EXPECT_TRUE(
-        capture.Has(std::string("CZeqPackageAllocatorLite::generateDataMem, allocate fail, size=4294967292") + self));
-    const zeq::_packagesGraph after = Graph(allocator);
-    EXPECT_EQ(after.uFreeCount, 1u);
-    EXPECT_EQ(after.uAllocatedCount, 2u);
-    EXPECT_EQ(after.uFreeBytes, 96u); // the other block stayed
-    EXPECT_EQ(after.uAllocatedBytes, 96u);
-
-    capture.Clear();
-    EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, kMax, 10, &package), ZEQ_E_FAIL);
-    EXPECT_TRUE(
-        capture.Has(std::string("CZeqPackageAllocatorLite::generateFormatMem, allocate fail, size=4294967295") + self));
-    EXPECT_EQ(Graph(allocator).uFreeCount, 1u);
-
-    // The pool still serves ordinary requests.
-    ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, 40, &package), ZEQ_S_OK);
-    package->Release();
-    allocator->Release();
+        if (row.bound < kMax) {
+            EXPECT_GT(zeq::WantedBytes(row.bound + 1, row.alignment), uint64_t{kMax});
+            corekit::testing::TraceCapture capture;
+            IZeqMediaPackage* none = nullptr;
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, row.bound + 1, &none),
+                      ZEQ_E_OUTOFMEMORY);
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, row.bound + 1, 10, &none),
+                      ZEQ_E_OUTOFMEMORY);
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax, &none), ZEQ_E_OUTOFMEMORY);
+            EXPECT_EQ(none, nullptr);
+            EXPECT_TRUE(capture.Has("CZeqPackageAllocatorLite::GetPackage, size too large, dataSize=" +
+                                    std::to_string(row.bound + 1) + ", formatSize=0, maxSize=" +
+                                    std::to_string(row.bound) + SelfSuffix(Lite(allocator))));
+        }
+        // The pooled blocks stayed and serve the next request.
+        const zeq::_packagesGraph graph = Graph(allocator);
+        EXPECT_EQ(graph.uFreeCount, 1u);
+        EXPECT_EQ(graph.uAllocatedCount, 1u);
+        ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, 40, &package), ZEQ_S_OK);
+        EXPECT_EQ(Graph(allocator).uFreeCount, 0u);
+        package->Release();
+        EXPECT_EQ(allocator->Release(), 0u);
+    }
 }
 
 TEST_F(PackageAllocatorTest, FailedLockRefusesTheRequest)
