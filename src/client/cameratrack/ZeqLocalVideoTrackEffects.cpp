@@ -127,8 +127,8 @@ ZeqVideoEffectType TypeOf(IZeqVideoEffect* effect, const char* where, const void
 {
     ZeqVideoEffectType type = static_cast<ZeqVideoEffectType>(0);
     (void)effect->GetEffectType(type);
-    ZEQ_TRACE_DETAIL_LINE(where << ", type = " << static_cast<int32_t>(type)
-                                << ", pEffect = " << static_cast<const void*>(effect) << self(track));
+    ZEQ_TRACE_INFO_LINE(where << ", type = " << static_cast<int32_t>(type)
+                              << ", pEffect = " << static_cast<const void*>(effect) << self(track));
     return type;
 }
 
@@ -334,8 +334,7 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
     if (!pEffect)
         return RefuseNullEffect("CZeqLocalVideoTrack::AddGestureFilter", this);
     if (m_bGestureFilterAdded) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!"
-                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!" << self(this));
         return ZEQ_S_FALSE;
     }
     auto* gesture = dynamic_cast<CZeqVideoGestureEffect*>(pEffect);
@@ -361,8 +360,8 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
 ZEQRESULT CZeqLocalVideoTrack::RemoveGestureFilter(IZeqVideoEffect*)
 {
     if (!m_bGestureFilterAdded) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
-                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
+                            << self(this));
         return ZEQ_S_FALSE;
     }
     m_bGestureFilterAdded = false;
@@ -406,10 +405,10 @@ ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void* render)
         return ZEQ_S_OK;
     if (m_pVideoProcessor) {
         if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
-            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::appendVideoRender, render = "
-                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
-                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
-                                  << self(this));
+            ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::appendVideoRender, render = "
+                                << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                << self(this));
             (void)provider->AppendDeliverer(deliverer);
         }
         MirrorDeliverer(deliverer);
@@ -428,10 +427,10 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (m_pVideoProcessor) {
         if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
-            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::removeVideoRender, render = "
-                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
-                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
-                                  << self(this));
+            ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::removeVideoRender, render = "
+                                << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                << self(this));
             (void)provider->RemoveDeliverer(deliverer);
         }
         ClearDelivererEffects(deliverer);
@@ -450,17 +449,17 @@ ZEQRESULT CZeqLocalVideoTrack::ClearRenderEffect(kodo::IVyrVideoRenderer* render
 
 void CZeqLocalVideoTrack::ClearDelivererEffects(kodo::IVyrVideoDeliverer* deliverer)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::ClearRenderEffect, render = "
-                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
-                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::ClearRenderEffect, render = "
+                        << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                        << m_bEnableSelfPreviewHorizontalMirror << self(this));
     ClearEffectsOf(deliverer);
 }
 
 void CZeqLocalVideoTrack::MirrorDeliverer(kodo::IVyrVideoDeliverer* deliverer)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::SetPreviewHorizontalMirror, render = "
-                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
-                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetPreviewHorizontalMirror, render = "
+                        << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                        << m_bEnableSelfPreviewHorizontalMirror << self(this));
     if (deliverer) {
         MirrorOf(deliverer, m_bEnableSelfPreviewHorizontalMirror);
         return;

@@ -296,8 +296,8 @@ ZEQRESULT CameraProperties::CreateEngine()
         if (WidthOf(*format) > static_cast<uint64_t>(chosen.iWidth) &&
             HeightOf(*format) > static_cast<uint64_t>(chosen.iHeight)) {
             chosen = kodo::video_frame_struct_{};
-            std::memcpy(&chosen, format->value.data(),
-                        static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
+            std::memcpy(
+                &chosen, format->value.data(), static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
         }
     }
     auto create = [&]() -> ZEQRESULT {

@@ -130,7 +130,7 @@ ZEQRESULT CCaptureInstance::TakePhoto()
 }
 
 std::optional<CCaptureInstance::CaptureOption> CCaptureInstance::StoreOption(kodo::VyrCapEngineOption id,
-                                                                            const void* value, size_t size)
+                                                                             const void* value, size_t size)
 {
     std::vector<uint8_t> copy;
     if (!CopyValue(value, size, copy))
