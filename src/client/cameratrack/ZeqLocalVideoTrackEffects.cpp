@@ -111,6 +111,7 @@ public:
             m_pInstance->Release();
     }
     CCaptureInstance* operator->() const { return m_pInstance; }
+    CCaptureInstance& operator*() const { return *m_pInstance; }
     explicit operator bool() const { return m_pInstance != nullptr; }
 
 private:
@@ -343,14 +344,20 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
     m_bGestureFilterAdded = true;
     m_pGestureFilter = gesture->GetFitler();
     if (m_pGestureFilter) {
-        if (CInstanceRef instance{QueryCaptureInstance()}) {
-            (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
-            if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
-                (void)instance->AppendVideoDeliverer(deliverer.get());
-        }
+        if (CInstanceRef instance{QueryCaptureInstance()})
+            HangGestureFilter(*instance);
     }
     SetProcessingParam5();
     return ZEQ_S_OK;
+}
+
+// The filter reports its gestures to the track from the camera's pictures,
+// whether it is hung there now or by the next camera start.
+void CZeqLocalVideoTrack::HangGestureFilter(CCaptureInstance& instance)
+{
+    (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
+    if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
+        (void)instance.AppendVideoDeliverer(deliverer.get());
 }
 
 // Whatever effect is passed, an added filter is taken out of the camera's
