@@ -664,6 +664,34 @@ TEST_F(CameraAssistant, UnplugStopsTheEngineAndKeepsCameraAndInstances)
     EXPECT_TRUE(ia->IsStarted());
 }
 
+// A removal whose length counts the terminator or runs past the name stops
+// the camera by the name up to its terminator; a negative length names no
+// camera and stops nothing.
+TEST_F(CameraAssistant, ARemovalNoticeIsReadUpToTheNamesTerminator)
+{
+    struct Case {
+        const char* name;
+        int32_t length;
+        bool stops;
+    };
+    const std::string named("kodo-camera-0\0", 14);
+    const Case cases[] = {
+        {"the terminator counted", 14, true},
+        {"64 past the name", 13 + 64, true},
+        {"negative", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+        ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+        kodo::testing::RaiseCameraNotify(named, c.length, 1);
+        kodo::testing::WaitForCameraNotifications();
+        EXPECT_EQ(kodo::testing::CaptureEngines().back().capturing, !c.stops);
+        ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(Detach(ia), ZEQ_S_OK);
+    }
+}
+
 TEST_F(CameraAssistant, SingletonHolderLineAndNoMutex)
 {
     corekit::testing::TraceCapture trace;
