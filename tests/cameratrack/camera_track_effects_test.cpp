@@ -157,6 +157,64 @@ TEST_F(CameraTrackEffects, MirrorWithoutARendererReachesTheExternalRenderersOnly
         renderer->Release();
 }
 
+// A renderer's deliverer with the effect view, which journals the mirror
+// it is given.
+class MirrorJournalDeliverer : public zeqtest::RecordingDeliverer, public kodo::IVyrVideoRendererEffect {
+public:
+    uint32_t AddRef() override { return RecordingDeliverer::AddRef(); }
+    uint32_t Release() override { return RecordingDeliverer::Release(); }
+    int32_t QueryInterface(const kodo::VyrInterfaceId& iid, void** out) override
+    {
+        if (!(iid == kodo::VYRIID_IVyrVideoRendererEffect))
+            return RecordingDeliverer::QueryInterface(iid, out);
+        AddRef();
+        *out = static_cast<kodo::IVyrVideoRendererEffect*>(this);
+        return kodo::VYR_OK;
+    }
+    int32_t ClearAllEffects() override { return kodo::VYR_OK; }
+    int32_t SetEffect(int32_t effect, const void*) override
+    {
+        corekit::testing::RecordCall("mirror(" + std::to_string(effect) + ")");
+        return kodo::VYR_OK;
+    }
+};
+
+// With the camera already running for another owner, each setting reaches
+// the engine as it is made: the preview mirror follows option 9 and the
+// channel's CVO parameter, and precedes option 3; attaching the renderer
+// mirrors it once more.
+TEST_F(CameraTrackEffects, ACameraStartMirrorsThePreviewAfterTheCaptureOptions)
+{
+    zeqtest::RecordingOwner other;
+    zeq::CCaptureInstance* running = zeq::CZeqCameraAssistant::Instance()->AttachCaptureInstance(&other, device);
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running->Start(true), ZEQ_S_OK);
+    TestCameraTrack* track = MakeCamera();
+    MirrorJournalDeliverer mirror;
+    DelivererRenderer external(&mirror);
+    ASSERT_EQ(track->AddExternalRenderer(&external, nullptr), ZEQ_S_OK);
+    corekit::testing::CallJournal journal;
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    std::vector<std::string> order;
+    for (const std::string& call : journal.Calls()) {
+        for (const char* step :
+             {"kodo::IVyrVideoCapEngine::SetOption(5,", "kodo::IVyrVideoCapEngine::SetOption(2,",
+              "kodo::IVyrVideoCapEngine::SetOption(9,", "kodo::IVyrVideoSourceChannel::SetParams(31,", "mirror(2)",
+              "kodo::IVyrVideoCapEngine::SetOption(3,"}) {
+            if (call.rfind(step, 0) == 0)
+                order.push_back(step);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "kodo::IVyrVideoCapEngine::SetOption(5,", "kodo::IVyrVideoCapEngine::SetOption(2,",
+                         "kodo::IVyrVideoCapEngine::SetOption(9,", "kodo::IVyrVideoSourceChannel::SetParams(31,",
+                         "mirror(2)", "kodo::IVyrVideoCapEngine::SetOption(3,", "mirror(2)"}));
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    ASSERT_EQ(track->RemoveExternalRenderer(&external), ZEQ_S_OK);
+    ASSERT_EQ(running->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(zeq::CZeqCameraAssistant::Instance()->DetachCaptureInstance(running), ZEQ_S_OK);
+}
+
 // ---- the picture chain ----
 
 enum class Portrait { None, Chained, Hosted, NullFilter };

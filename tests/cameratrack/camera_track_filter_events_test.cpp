@@ -181,6 +181,21 @@ TEST_F(CameraTrackFilterEvents, EffectParameterChangeNeedsARecordOnly)
         capture.Has(ThisLine("CZeqLocalVideoTrack::OnEffectParamChange, Invalid argument, pParam = NULL", track)));
 }
 
+TEST_F(CameraTrackFilterEvents, AGestureFilterAddedBeforeTheStartReportsToTheObservers)
+{
+    TestCameraTrack* track = MakeCamera();
+    Observe(track);
+    zeq::IZeqVideoEffect* gesture = MakeEffect(8);
+    ASSERT_EQ(track->AddEffect(gesture), ZEQ_S_OK);
+    kodo::IVyrGestureFilter* filter = dynamic_cast<zeq::CZeqVideoGestureEffect*>(gesture)->GetFitler();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::RaiseGesture(filter, 4), 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"a:gesture()", "b:gesture()"}));
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    filter->Release();
+}
+
 // ---- engine parameters ----
 
 TEST_F(CameraTrackFilterEvents, DenoiseAndSceneReportsBecomeParameters)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,11 +111,11 @@ TEST_F(CameraTrackStart, EveryStartAppliesTheSettingsInOrder)
     // CVO off, BGRA off, stabilisation off, option 104 on.
     EXPECT_EQ((std::vector<int>{flag(0), flag(4), flag(5), flag(2), flag(9), flag(3), flag(104)}),
               (std::vector<int>{0, 1, 0, 0, 0, 0, 1}));
-    const zeq::CCaptureInstance::CaptureOption* stored = instance->GetOption(Option(1));
-    ASSERT_NE(stored, nullptr);
+    const std::optional<zeq::CCaptureInstance::CaptureOption> stored = instance->GetOption(Option(1));
+    ASSERT_TRUE(stored.has_value());
     ASSERT_EQ(stored->uSize, 48u);
     kodo::video_frame_struct_ format{};
-    std::memcpy(&format, stored->pValue, sizeof format);
+    std::memcpy(&format, stored->value.data(), sizeof format);
     EXPECT_EQ(format.eRawType, 1u);
     EXPECT_EQ(format.iWidth, 1280);
     EXPECT_EQ(format.iHeight, 720);

@@ -88,9 +88,9 @@ protected:
             EXPECT_TRUE(capture.Has(ThisLine(c.line, track))) << c.line;
         }
         if (c.instanceOption >= 0) {
-            const auto* kept = instance->GetOption(static_cast<kodo::VyrCapEngineOption>(c.instanceOption));
-            ASSERT_NE(kept, nullptr);
-            EXPECT_EQ(Bytes(kept->pValue, kept->pValue + kept->uSize), c.value);
+            const auto kept = instance->GetOption(static_cast<kodo::VyrCapEngineOption>(c.instanceOption));
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(Bytes(kept->value.begin(), kept->value.begin() + kept->uSize), c.value);
         }
         EXPECT_EQ(instance->StoredOptionIds().size(), c.instanceOption >= 0 ? 1u : 0u);
         const auto processor = Processor();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -625,11 +626,11 @@ TEST_F(CameraTrackOptions, Param7SwitchesTheCamerasOptionOnWhateverTheValue)
         ASSERT_NE(instance, nullptr);
         uint8_t value = 0;
         EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoProcessorParam7, &value, 1), ZEQ_S_OK);
-        const zeq::CCaptureInstance::CaptureOption* kept =
+        const std::optional<zeq::CCaptureInstance::CaptureOption> kept =
             instance->GetOption(static_cast<kodo::VyrCapEngineOption>(104));
-        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(kept.has_value());
         EXPECT_EQ(kept->uSize, 1u);
-        EXPECT_EQ(kept->pValue[0], 1);
+        EXPECT_EQ(kept->value[0], 1);
         EXPECT_FALSE(track->ReadOptionMembers().bVideoProcessorParam7);
         Drop(track);
     }

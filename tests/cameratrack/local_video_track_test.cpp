@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,7 +13,9 @@
 #include "VideoExternalTrackSupport.h"
 #include "ZeqCameraAssistant.h"
 #include "fakes/CameraOwnerFakes.h"
+#include "fakes/CameraTrackKodoHook.h"
 #include "fakes/FakeRTPChannel.h"
+#include "fakes/RecordingSourceChannel.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -271,6 +274,97 @@ TEST_F(LocalVideoTrack, SourceBitrateReportIsKeptAndLogged)
     EXPECT_EQ(bw.dwMaxSubscribeBw, 6000u);
     EXPECT_TRUE(capture.Has(ThisLine(
         "CZeqLocalVideoTrack::OnNotifySourceBitrateInfo, dwMinBw=100,dwMaxBw=5000,dwMaxSubscribeBw6000", track)));
+}
+
+// A source channel that reports its encoded layers to its sink as soon as
+// it is given its source configuration, while Init is still going on.
+class ReportingSourceChannel : public zeqtest::RecordingSourceChannel {
+public:
+    int32_t SetNotifySink(kodo::IVyrVideoSourceChannelNotifySink* s) override
+    {
+        sink = s;
+        return RecordingSourceChannel::SetNotifySink(s);
+    }
+    int32_t SetConfigParams(kodo::st_VyrSourceConfigParams* params) override
+    {
+        const int32_t result = RecordingSourceChannel::SetConfigParams(params);
+        kodo::VyrEncodedParameter encoded{};
+        encoded.iLayerCount = 2;
+        encoded.uWidth[1] = 640;
+        encoded.uHeight[1] = 360;
+        encoded.fFrameRate[1] = 15.0f;
+        if (sink)
+            (void)sink->OnSourceParameterChanged(
+                0, kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER, reinterpret_cast<unsigned long>(&encoded));
+        return result;
+    }
+    kodo::IVyrVideoSourceChannelNotifySink* sink = nullptr;
+};
+
+// A video engine whose only source channel is `channel`.
+class OneChannelEngine : public kodo::IVyrEngine {
+public:
+    explicit OneChannelEngine(kodo::IVyrVideoSourceChannel* channel) : m_channel(channel) {}
+    uint32_t AddRef() override { return ++m_refs; }
+    uint32_t Release() override
+    {
+        const uint32_t left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    // The engine owns its channels, as the stand-in's does.
+    int32_t CreateVideoSourceChannel(uint32_t, int32_t, int32_t, void*, kodo::IVyrVideoSourceChannel** channel) override
+    {
+        *channel = m_channel;
+        return 0;
+    }
+    int32_t DeleteVideoSourceChannel(int32_t) override { return 0; }
+    int32_t InitZeqConfig(uint32_t, int32_t, int32_t) override { return 0; }
+    int32_t CreateVideoListenChannel(uint32_t, int32_t, int32_t, int32_t, int32_t, kodo::IVyrVideoSampleAllocator*,
+                                     kodo::IVyrVideoListenChannel**) override
+    {
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t DeleteVideoListenChannel(int32_t) override { return kodo::VYR_E_NOTIMPL; }
+
+private:
+    ~OneChannelEngine() = default;
+    kodo::IVyrVideoSourceChannel* m_channel;
+    std::atomic<uint32_t> m_refs{1};
+};
+
+class OneChannelHook : public zeqtest::CameraTrackKodoHook {
+public:
+    explicit OneChannelHook(kodo::IVyrVideoSourceChannel* channel) : m_channel(channel) {}
+    int32_t KodoVyrCreateEngine(kodo::IVyrEngine** engine) override
+    {
+        *engine = new OneChannelEngine(m_channel);
+        return 0;
+    }
+
+private:
+    kodo::IVyrVideoSourceChannel* m_channel;
+};
+
+TEST_F(LocalVideoTrack, AnEncodedLayersReportDuringInitIsNotOverwrittenByTheDefault)
+{
+    ReportingSourceChannel channel;
+    zeq::setKodoHook(new OneChannelHook(&channel));
+    CZeqLocalVideoTrack* track = Make();
+    ASSERT_NE(channel.sink, nullptr);
+    zeq::_tagVideoEncodeConfiguration read{};
+    ASSERT_EQ(track->GetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &read, sizeof read), ZEQ_S_OK);
+    EXPECT_EQ(read.iMaxWidth, 640u);
+    EXPECT_EQ(read.iMaxHeight, 360u);
+    EXPECT_EQ(read.iMaxSpacialLayer, 2u);
+    EXPECT_EQ(read.iMaxFrameRate, 15.0f);
+    Drop(track);
 }
 
 // ---- RTP binding ----

@@ -8,13 +8,16 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProcessDefaults.h"
 #include "ZeqCameraAssistant.h"
+#include "ZeqKodoHook.h"
 #include "corekit/assertion_testing.h"
 #include "corekit/testing.h"
 #include "fakes/CameraOwnerFakes.h"
+#include "fakes/RecordingCameraEngine.h"
 #include "kodo/testing.h"
 #include "zeq/ZeqVideoDevices.h"
 
@@ -290,7 +293,7 @@ TEST_F(CameraProperties, FormatsAreMergedLargerInBothSides)
         EXPECT_EQ(kodo::testing::CaptureEngines().front().format.iWidth, 1280);
         ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
         EXPECT_EQ(SetFormat(ib, c.width, c.height), c.expected);
-        ASSERT_NE(ib->GetOption(kodo::VyrCapEngineOption_CaptureFormat), nullptr);
+        ASSERT_TRUE(ib->GetOption(kodo::VyrCapEngineOption_CaptureFormat).has_value());
         EXPECT_EQ(Detach(ia), ZEQ_S_OK);
         EXPECT_EQ(Detach(ib), ZEQ_S_OK);
     }
@@ -378,12 +381,12 @@ TEST_F(CaptureInstance, SecondCaptureFormatIsRefusedAndTheFirstStays)
                           "change capture format."));
     EXPECT_EQ(SetFormat(ia, 640, 360), ZEQ_S_FALSE);
     uint64_t width = 0;
-    std::memcpy(&width, ia->GetOption(kodo::VyrCapEngineOption_CaptureFormat)->pValue + 8, sizeof(width));
+    std::memcpy(&width, ia->GetOption(kodo::VyrCapEngineOption_CaptureFormat)->value.data() + 8, sizeof(width));
     EXPECT_EQ(width, 1280u);
     // Another option is replaced and merged again.
     ASSERT_EQ(SetBGRA(ia, 1), ZEQ_S_OK);
     ASSERT_EQ(SetBGRA(ia, 0), ZEQ_S_OK);
-    EXPECT_EQ(ia->GetOption(kodo::VyrCapEngineOption_BGRAOutput)->pValue[0], 0);
+    EXPECT_EQ(ia->GetOption(kodo::VyrCapEngineOption_BGRAOutput)->value[0], 0);
 }
 
 TEST_F(CaptureInstance, DeliverersDuplicateMissingAndBeforeStart)
@@ -405,6 +408,84 @@ TEST_F(CaptureInstance, DeliverersDuplicateMissingAndBeforeStart)
     // Stopped: the engine is still asked and its answer returned.
     EXPECT_EQ(ib->RemoveVideoDeliverer(&db), kodo::VYR_E_FAIL);
     EXPECT_EQ(db.References(), 1u);
+}
+
+// A deliverer whose first AddRef starts its owner, so that the engine is
+// made while an append is under way and has not listed the deliverer yet.
+class StartingDeliverer : public RecordingDeliverer {
+public:
+    uint32_t AddRef() override
+    {
+        if (zeq::CCaptureInstance* owner = std::exchange(starts, nullptr))
+            started = owner->Start(true);
+        return RecordingDeliverer::AddRef();
+    }
+    zeq::CCaptureInstance* starts = nullptr;
+    ZEQRESULT started = ZEQ_E_FAIL;
+};
+
+TEST_F(CaptureInstance, ADelivererAppendedWhileItsOwnerStartsReachesTheEngine)
+{
+    StartingDeliverer late;
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    late.starts = ia;
+    EXPECT_EQ(ia->AppendVideoDeliverer(&late), ZEQ_S_OK);
+    EXPECT_EQ(late.started, ZEQ_S_OK);
+    EXPECT_EQ(EngineDeliverers(), std::vector<const void*>{&late});
+    EXPECT_EQ(kodo::testing::StepFrames(Engine(), 1), 1u);
+    EXPECT_EQ(late.Frames(), 1u);
+    ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(Detach(ia), ZEQ_S_OK);
+    EXPECT_EQ(late.References(), 1u);
+}
+
+// A capture engine that, while it takes option 9, has the same owner set
+// the option again: the value it was handed must stay readable.
+class ReenteringCameraEngine : public zeqtest::RecordingCameraEngine {
+public:
+    int32_t SetOption(kodo::VyrCapEngineOption id, void* value, size_t size) override
+    {
+        if (zeq::CCaptureInstance* owner = std::exchange(reenter, nullptr)) {
+            uint8_t off = 0;
+            static_cast<void>(owner->SetOption(id, &off, sizeof off));
+        }
+        return RecordingCameraEngine::SetOption(id, value, size);
+    }
+    zeq::CCaptureInstance* reenter = nullptr;
+};
+
+// The video-engine hook of the stand-in, but for the capture engine it
+// makes: `engine`, which lives on the test's stack.
+class OneCaptureEngineHook : public zeq::CZeqKodoHook {
+public:
+    explicit OneCaptureEngineHook(kodo::IVyrVideoCapEngine* engine) : m_engine(engine) {}
+    int32_t KodoVyrCreateVideoCapEngine(kodo::IVyrVideoCapDevice*, kodo::video_frame_struct_*, void*,
+                                        kodo::IVyrVideoCapEngine** engine) override
+    {
+        m_engine->AddRef();
+        *engine = m_engine;
+        return 0;
+    }
+
+private:
+    kodo::IVyrVideoCapEngine* m_engine;
+};
+
+TEST_F(CameraProperties, TheEngineReadsAnOptionValueNoOtherSetFrees)
+{
+    ReenteringCameraEngine engine;
+    zeq::setKodoHook(new OneCaptureEngineHook(&engine));
+    zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+    ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    engine.options.clear();
+    engine.reenter = ia;
+    EXPECT_EQ(SetBGRA(ia, 1), ZEQ_S_OK);
+    EXPECT_EQ(engine.options, (std::vector<std::string>{"SetOption(9,1,0)", "SetOption(9,1,1)"}));
+    EXPECT_EQ(ia->GetOption(kodo::VyrCapEngineOption_BGRAOutput)->value[0], 0) << "the later set is stored";
+    ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(Detach(ia), ZEQ_S_OK);
+    EXPECT_EQ(engine.refs, 0u);
+    zeq::setKodoHook(nullptr);
 }
 
 TEST_F(CaptureInstance, CapabilitiesFormatChecksAndDriverInfo)
@@ -475,7 +556,7 @@ TEST_F(CaptureInstance, AnInstanceNoCameraHoldsAssertsAndRefuses)
             << c.what;
     }
     EXPECT_FALSE(lone->IsStarted());
-    EXPECT_NE(lone->GetOption(kodo::VyrCapEngineOption_BGRAOutput), nullptr) << "the value stays stored";
+    EXPECT_TRUE(lone->GetOption(kodo::VyrCapEngineOption_BGRAOutput).has_value()) << "the value stays stored";
     EXPECT_EQ(lone->GetDeviceCapsTime(), -1);
     void* out = nullptr;
     EXPECT_EQ(lone->QueryInterface(zeq::IID_IZeqUnknown, nullptr), ZEQ_E_POINTER);
@@ -581,6 +662,34 @@ TEST_F(CameraAssistant, UnplugStopsTheEngineAndKeepsCameraAndInstances)
     EXPECT_EQ(kodo::testing::StepFrames(Engine(), 1), 0u);
     EXPECT_TRUE(zeq::CZeqCameraAssistant::HasOpenCameras());
     EXPECT_TRUE(ia->IsStarted());
+}
+
+// A removal whose length counts the terminator or runs past the name stops
+// the camera by the name up to its terminator; a negative length names no
+// camera and stops nothing.
+TEST_F(CameraAssistant, ARemovalNoticeIsReadUpToTheNamesTerminator)
+{
+    struct Case {
+        const char* name;
+        int32_t length;
+        bool stops;
+    };
+    const std::string named("kodo-camera-0\0", 14);
+    const Case cases[] = {
+        {"the terminator counted", 14, true},
+        {"64 past the name", 13 + 64, true},
+        {"negative", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zeq::CCaptureInstance* ia = Attach(a, m_camera0);
+        ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+        kodo::testing::RaiseCameraNotify(named, c.length, 1);
+        kodo::testing::WaitForCameraNotifications();
+        EXPECT_EQ(kodo::testing::CaptureEngines().back().capturing, !c.stops);
+        ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(Detach(ia), ZEQ_S_OK);
+    }
 }
 
 TEST_F(CameraAssistant, SingletonHolderLineAndNoMutex)

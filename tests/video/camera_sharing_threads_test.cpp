@@ -135,4 +135,32 @@ TEST_F(CameraSharingThreads, TwoOwnersStartAndStopAtOnce)
     EXPECT_EQ(db.References(), 1u);
 }
 
+// Each owner's set replaces its stored value while the other owner's merge
+// compares against it.
+TEST_F(CameraSharingThreads, TwoOwnersSetTheSameOptionAtOnce)
+{
+    RecordingOwner a, b;
+    zeq::CCaptureInstance* ia = m_assistant->AttachCaptureInstance(&a, m_camera);
+    zeq::CCaptureInstance* ib = m_assistant->AttachCaptureInstance(&b, m_camera);
+    ASSERT_NE(ia, nullptr);
+    ASSERT_NE(ib, nullptr);
+    ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    auto toggle = [](zeq::CCaptureInstance* instance) {
+        for (int i = 0; i < 400; ++i) {
+            uint8_t on = static_cast<uint8_t>(i % 2);
+            static_cast<void>(instance->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &on, sizeof on));
+        }
+    };
+    std::thread first(toggle, ia);
+    std::thread second(toggle, ib);
+    first.join();
+    second.join();
+    EXPECT_EQ(ia->GetOption(kodo::VyrCapEngineOption_BGRAOutput)->value[0], 1);
+    EXPECT_EQ(ib->GetOption(kodo::VyrCapEngineOption_BGRAOutput)->value[0], 1);
+    ASSERT_EQ(ia->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
+    EXPECT_EQ(m_assistant->DetachCaptureInstance(ib), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+}
+
 } // namespace

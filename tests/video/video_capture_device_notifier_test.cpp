@@ -183,6 +183,23 @@ TEST_P(VideoCaptureDeviceNotifierCallback, ConvertsTheChangeAndTracesTheTextWith
 INSTANTIATE_TEST_SUITE_P(Engine, VideoCaptureDeviceNotifierCallback, ::testing::ValuesIn(kNotifyCases),
                          CaseName<NotifyCase>);
 
+// Observers are given the text's own length, whatever length the engine
+// passed with it.
+TEST_F(VideoCaptureDeviceNotifier, TheRecordCarriesTheLengthOfTheTextUpToItsTerminator)
+{
+    ASSERT_EQ(notifier->AddObserver(&first), ZEQ_S_OK);
+    char text[] = "ghost";
+    for (int length : {6, 5 + 64, -1}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(Object()->OnCameraNotify(text, length, kodo::VyrDeviceChangeType_Removal), ZEQ_S_OK);
+    }
+    const auto changes = log.Changes();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].length, 5u);
+    EXPECT_EQ(changes[1].length, 5u);
+    EXPECT_EQ(changes[2].length, 0u);
+}
+
 TEST_F(VideoCaptureDeviceNotifier, WithoutObserversOrWithoutTheGroup)
 {
     char text[] = "x";

@@ -113,8 +113,10 @@ ZEQRESULT CZeqLocalVideoTrack::Init(uint32_t callId)
     const ZEQRESULT made = CreateEngineObjects();
     if (made != ZEQ_S_OK)
         return FailInit(made);
+    // The default goes in before the channel can report, so that a report
+    // that arrives while Init goes on is not overwritten by it.
+    StoreEncodeConfiguration({1280, 720, 4, 30.0f});
     ConfigureSourceChannel();
-    m_stEncodedParameter = {1280, 720, 4, 30.0f};
     const ZEQRESULT processor = CreateVideoProcessor();
     if (processor != ZEQ_S_OK)
         return FailInit(processor);

@@ -401,6 +401,8 @@ private:
     void ChainPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void DetachGestureFilter(kodo::IVyrGestureFilter* filter);
+    // Gives the stored gesture filter its sink and hangs it on the camera.
+    void HangGestureFilter(CCaptureInstance& instance);
     void RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void SetProcessingByte(int32_t param, bool value);
     void SetProcessingParam5();

@@ -111,6 +111,7 @@ public:
             m_pInstance->Release();
     }
     CCaptureInstance* operator->() const { return m_pInstance; }
+    CCaptureInstance& operator*() const { return *m_pInstance; }
     explicit operator bool() const { return m_pInstance != nullptr; }
 
 private:
@@ -127,8 +128,8 @@ ZeqVideoEffectType TypeOf(IZeqVideoEffect* effect, const char* where, const void
 {
     ZeqVideoEffectType type = static_cast<ZeqVideoEffectType>(0);
     (void)effect->GetEffectType(type);
-    ZEQ_TRACE_DETAIL_LINE(where << ", type = " << static_cast<int32_t>(type)
-                                << ", pEffect = " << static_cast<const void*>(effect) << self(track));
+    ZEQ_TRACE_INFO_LINE(where << ", type = " << static_cast<int32_t>(type)
+                              << ", pEffect = " << static_cast<const void*>(effect) << self(track));
     return type;
 }
 
@@ -334,8 +335,7 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
     if (!pEffect)
         return RefuseNullEffect("CZeqLocalVideoTrack::AddGestureFilter", this);
     if (m_bGestureFilterAdded) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!"
-                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!" << self(this));
         return ZEQ_S_FALSE;
     }
     auto* gesture = dynamic_cast<CZeqVideoGestureEffect*>(pEffect);
@@ -344,14 +344,20 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
     m_bGestureFilterAdded = true;
     m_pGestureFilter = gesture->GetFitler();
     if (m_pGestureFilter) {
-        if (CInstanceRef instance{QueryCaptureInstance()}) {
-            (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
-            if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
-                (void)instance->AppendVideoDeliverer(deliverer.get());
-        }
+        if (CInstanceRef instance{QueryCaptureInstance()})
+            HangGestureFilter(*instance);
     }
     SetProcessingParam5();
     return ZEQ_S_OK;
+}
+
+// The filter reports its gestures to the track from the camera's pictures,
+// whether it is hung there now or by the next camera start.
+void CZeqLocalVideoTrack::HangGestureFilter(CCaptureInstance& instance)
+{
+    (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
+    if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
+        (void)instance.AppendVideoDeliverer(deliverer.get());
 }
 
 // Whatever effect is passed, an added filter is taken out of the camera's
@@ -361,8 +367,8 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
 ZEQRESULT CZeqLocalVideoTrack::RemoveGestureFilter(IZeqVideoEffect*)
 {
     if (!m_bGestureFilterAdded) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
-                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
+                            << self(this));
         return ZEQ_S_FALSE;
     }
     m_bGestureFilterAdded = false;
@@ -406,10 +412,10 @@ ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void* render)
         return ZEQ_S_OK;
     if (m_pVideoProcessor) {
         if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
-            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::appendVideoRender, render = "
-                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
-                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
-                                  << self(this));
+            ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::appendVideoRender, render = "
+                                << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                << self(this));
             (void)provider->AppendDeliverer(deliverer);
         }
         MirrorDeliverer(deliverer);
@@ -428,10 +434,10 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (m_pVideoProcessor) {
         if (ProviderView provider{m_pVideoProcessor, kodo::VYRIID_IVyrVideoProvider}) {
-            ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::removeVideoRender, render = "
-                                  << render << ", pProvider = " << static_cast<const void*>(provider.get())
-                                  << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
-                                  << self(this));
+            ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::removeVideoRender, render = "
+                                << render << ", pProvider = " << static_cast<const void*>(provider.get())
+                                << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
+                                << self(this));
             (void)provider->RemoveDeliverer(deliverer);
         }
         ClearDelivererEffects(deliverer);
@@ -450,17 +456,17 @@ ZEQRESULT CZeqLocalVideoTrack::ClearRenderEffect(kodo::IVyrVideoRenderer* render
 
 void CZeqLocalVideoTrack::ClearDelivererEffects(kodo::IVyrVideoDeliverer* deliverer)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::ClearRenderEffect, render = "
-                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
-                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::ClearRenderEffect, render = "
+                        << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                        << m_bEnableSelfPreviewHorizontalMirror << self(this));
     ClearEffectsOf(deliverer);
 }
 
 void CZeqLocalVideoTrack::MirrorDeliverer(kodo::IVyrVideoDeliverer* deliverer)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::SetPreviewHorizontalMirror, render = "
-                          << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
-                          << m_bEnableSelfPreviewHorizontalMirror << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetPreviewHorizontalMirror, render = "
+                        << static_cast<const void*>(deliverer) << ", m_bEnableSelfPreviewHorizontalMirror = "
+                        << m_bEnableSelfPreviewHorizontalMirror << self(this));
     if (deliverer) {
         MirrorOf(deliverer, m_bEnableSelfPreviewHorizontalMirror);
         return;

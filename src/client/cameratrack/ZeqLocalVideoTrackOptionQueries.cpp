@@ -94,12 +94,12 @@ ZEQRESULT QueryCapability(kodo::IVyrVideoSourceChannel* channel, void* pValue, u
         return ret;
     }
     CopyCapability(*static_cast<_tagVideoEncoderCapability*>(pValue), stEncCapability, false);
-    ZEQ_TRACE_DETAIL_LINE(Prefix(kName) << ", MaxBitRate=" << stEncCapability.MaxBitRate
-                                        << ", MaxFPS=" << stEncCapability.MaxFPS << ", MaxFS=" << stEncCapability.MaxFS
-                                        << ", MaxMBPS=" << stEncCapability.MaxMBPS
-                                        << ", MaxNalUnitSize=" << stEncCapability.MaxNalUnitSize
-                                        << ", ProfileLevelID=" << stEncCapability.ProfileLevelID
-                                        << ", MaxDPBSize=" << stEncCapability.MaxDPB << self(track));
+    ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", MaxBitRate=" << stEncCapability.MaxBitRate
+                                      << ", MaxFPS=" << stEncCapability.MaxFPS << ", MaxFS=" << stEncCapability.MaxFS
+                                      << ", MaxMBPS=" << stEncCapability.MaxMBPS
+                                      << ", MaxNalUnitSize=" << stEncCapability.MaxNalUnitSize
+                                      << ", ProfileLevelID=" << stEncCapability.ProfileLevelID
+                                      << ", MaxDPBSize=" << stEncCapability.MaxDPB << self(track));
     return ZEQ_S_OK;
 }
 
@@ -124,12 +124,12 @@ ZEQRESULT QuerySubscription(kodo::IVyrVideoSourceChannel* channel, void* pValue,
     }
     auto& out = *static_cast<_tagVideoSubscribeMultiStream*>(pValue);
     out.uNumbStreams = std::min(sMulStr.uNumbStreams, kZeqMaxSubscribedStreams);
-    ZEQ_TRACE_DETAIL_LINE(Prefix(kName) << ", uNumbStreams=" << out.uNumbStreams << self(track));
+    ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", uNumbStreams=" << out.uNumbStreams << self(track));
     for (uint32_t k = 0; k < out.uNumbStreams; ++k) {
         CopyCapability(out.stStreams[k], sMulStr.stStreams[k], true);
-        ZEQ_TRACE_DETAIL_LINE(Prefix(kName) << ", stream " << k << ": MaxFS=" << sMulStr.stStreams[k].MaxFS
-                                            << ", MaxFPS=" << sMulStr.stStreams[k].MaxFPS
-                                            << ", MaxBitRate=" << sMulStr.stStreams[k].MaxBitRate << self(track));
+        ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", stream " << k << ": MaxFS=" << sMulStr.stStreams[k].MaxFS
+                                          << ", MaxFPS=" << sMulStr.stStreams[k].MaxFPS
+                                          << ", MaxBitRate=" << sMulStr.stStreams[k].MaxBitRate << self(track));
     }
     return ZEQ_S_OK;
 }
@@ -229,8 +229,8 @@ ZEQRESULT CZeqLocalVideoTrack::QueryPortraitFilter(const char* name, int32_t par
     (void)m_pPortraitFilter->GetParam(param, pValue, static_cast<int32_t>(uSize));
     if (param == kPortraitModelVersion) {
         const auto* text = static_cast<const char*>(pValue);
-        ZEQ_TRACE_DETAIL_LINE(Prefix(name)
-                              << ", model version = " << std::string(text, strnlen(text, uSize)) << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix(name) << ", model version = " << std::string(text, strnlen(text, uSize))
+                                         << self(this));
     }
     return ZEQ_S_OK;
 }
@@ -276,20 +276,20 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
     case ZeqTrackOption_VideoBoostingMode:
         return Answer("ZeqTrackOption_VideoBoostingMode", pValue, uSize, m_uVideoBoostingMode, this);
     case ZeqTrackOption_EnableAdjustContrast:
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_EnableAdjustContrast")
-                              << ", m_bEnableAdjustContrast = " << m_bEnableAdjustContrast << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_EnableAdjustContrast")
+                            << ", m_bEnableAdjustContrast = " << m_bEnableAdjustContrast << self(this));
         return AnswerFlag("ZeqTrackOption_EnableAdjustContrast", pValue, uSize, m_bEnableAdjustContrast, this);
     case ZeqTrackOption_CameraStatus:
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_CameraStatus")
-                              << ", m_eState = " << static_cast<int32_t>(m_eState) << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CameraStatus")
+                            << ", m_eState = " << static_cast<int32_t>(m_eState) << self(this));
         return AnswerFlag("ZeqTrackOption_CameraStatus", pValue, uSize, m_eState == ZeqTrackState_Live, this);
     case ZeqTrackOption_CameraShutter:
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_CameraShutter")
-                              << ", m_lShutter = " << static_cast<long long>(m_lShutter) << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CameraShutter")
+                            << ", m_lShutter = " << static_cast<long long>(m_lShutter) << self(this));
         return Answer("ZeqTrackOption_CameraShutter", pValue, uSize, m_lShutter, this);
     case ZeqTrackOption_CameraRetried:
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_CameraRetried")
-                              << ", m_bCameraRetryAllowed = " << m_bCameraRetryAllowed << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CameraRetried")
+                            << ", m_bCameraRetryAllowed = " << m_bCameraRetryAllowed << self(this));
         return AnswerFlag("ZeqTrackOption_CameraRetried", pValue, uSize, !m_bCameraRetryAllowed, this);
     case ZeqTrackOption_CameraType: {
         ZEQRESULT refusal = ZEQ_S_OK;
@@ -300,13 +300,13 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
             (void)m_pCapDevice->GetDeviceTransType(type);
         const auto value = static_cast<int32_t>(type);
         std::memcpy(pValue, &value, sizeof value);
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_CameraType") << ", type = " << value << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CameraType") << ", type = " << value << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_CaptureFailCount: {
         const int32_t count = m_iCaptureFailCount.load();
-        ZEQ_TRACE_DETAIL_LINE(Prefix("ZeqTrackOption_CaptureFailCount")
-                              << ", m_iCaptureFailCount = " << count << self(this));
+        ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CaptureFailCount")
+                            << ", m_iCaptureFailCount = " << count << self(this));
         return Answer("ZeqTrackOption_CaptureFailCount", pValue, uSize, count, this);
     }
     case ZeqTrackOption_CaptureStartAsync:

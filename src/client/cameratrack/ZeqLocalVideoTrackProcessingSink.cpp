@@ -36,7 +36,7 @@ ZEQRESULT CZeqLocalVideoTrack::NotifyTrackObservers(const char* where, Call&& ca
         return ZEQ_E_POINTER;
     }
     (void)NotifyObservers<IZeqLocalVideoTrackObserver>(where, call);
-    ZEQ_TRACE_DETAIL_LINE(where << " end" << self(this));
+    ZEQ_TRACE_INFO_LINE(where << " end" << self(this));
     return ZEQ_S_OK;
 }
 
@@ -74,7 +74,7 @@ int32_t CZeqLocalVideoTrack::DisableDenoise(bool bDisable)
         if (m_pVideoSourceChannel)
             (void)m_pVideoSourceChannel->SetParams(kSourceParamDisableDenoise, value, nullptr, 0);
     }
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::DisableDenoise, bDisable = " << bDisable << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::DisableDenoise, bDisable = " << bDisable << self(this));
     return ZEQ_S_OK;
 }
 
@@ -89,8 +89,8 @@ int32_t CZeqLocalVideoTrack::OnTransferSceneChangeType(int32_t type)
 
 int32_t CZeqLocalVideoTrack::OnGestureDetectionResult(kodo::eGestureType type)
 {
-    ZEQ_TRACE_DETAIL_LINE(
-        "CZeqLocalVideoTrack::OnGestureDetectionResult begin, gesture = " << static_cast<int32_t>(type) << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnGestureDetectionResult begin, gesture = " << static_cast<int32_t>(type)
+                                                                                          << self(this));
     if (m_eState != ZeqTrackState_Live)
         return ZEQ_S_FALSE;
     return NotifyTrackObservers(
@@ -100,9 +100,9 @@ int32_t CZeqLocalVideoTrack::OnGestureDetectionResult(kodo::eGestureType type)
 
 int32_t CZeqLocalVideoTrack::OnBrbResult(bool bBrb)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnBrbResult begin, brb state = " << bBrb << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnBrbResult begin, brb state = " << bBrb << self(this));
     if (m_bPresenterOverlayOn) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnBrbResult skipped, [Presenter Overlay] is ON" << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnBrbResult skipped, [Presenter Overlay] is ON" << self(this));
         return ZEQ_S_FALSE;
     }
     if (m_eState != ZeqTrackState_Live)
@@ -113,17 +113,17 @@ int32_t CZeqLocalVideoTrack::OnBrbResult(bool bBrb)
 
 int32_t CZeqLocalVideoTrack::OnEffectsStatusChanged(bool bAnyEffectActive)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, bAnyEffectActive = "
-                          << bAnyEffectActive << ", m_bAnyVideoEffectActive = " << m_bAnyVideoEffectActive.load()
-                          << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, bAnyEffectActive = "
+                        << bAnyEffectActive << ", m_bAnyVideoEffectActive = " << m_bAnyVideoEffectActive.load()
+                        << self(this));
     if (m_bAnyVideoEffectActive.load() == bAnyEffectActive)
         return ZEQ_S_OK;
     (void)m_bAnyVideoEffectActive.exchange(bAnyEffectActive);
     if (!m_bPortraitEffectAdded)
         return ZEQ_S_OK;
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, SetOption ENABLE_BGRA=" << bAnyEffectActive
-                                                                                                    << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnEffectsStatusChanged, SetOption ENABLE_BGRA=" << bAnyEffectActive
+                                                                                                  << self(this));
         uint8_t value = bAnyEffectActive ? 1 : 0;
         (void)instance->SetOption(kodo::VyrCapEngineOption_BGRAOutput, &value, sizeof value);
         instance->Release();

@@ -332,11 +332,11 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kOptionTimestampAdjustment, m_bVideoFrameTimestampAdjustment);
     SetInstanceFlag(instance, kOptionUpdateCapParam, m_bEnableUpdateCapParam);
     SetInstanceFlag(instance, kOptionPreviewMirror, m_bEnableSelfPreviewHorizontalMirror);
-    (void)SetPreviewHorizontalMirror(nullptr);
     SetInstanceFlag(instance, kOptionCVO, m_bEnableCVO);
     SetInstanceFlag(
         instance, kodo::VyrCapEngineOption_BGRAOutput, m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
     SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
+    (void)SetPreviewHorizontalMirror(nullptr);
     {
         // A start on thread 0 (the restart event) and one on the
         // application's thread may meet at one instance.
@@ -387,12 +387,8 @@ void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance)
     } else if (processor) {
         (void)instance.AppendVideoDeliverer(processor);
     }
-    if (m_bGestureFilterAdded && m_pGestureFilter) {
-        if (kodo::IVyrVideoDeliverer* gesture = DelivererOf(m_pGestureFilter)) {
-            (void)instance.AppendVideoDeliverer(gesture);
-            gesture->Release();
-        }
-    }
+    if (m_bGestureFilterAdded && m_pGestureFilter)
+        HangGestureFilter(instance);
     if (IZeqMediaDevice* device = QueryCapDevice()) {
         ZeqDeviceTransType type{};
         (void)device->GetDeviceTransType(type);

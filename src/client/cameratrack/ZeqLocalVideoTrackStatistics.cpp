@@ -107,8 +107,8 @@ ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity()
 {
     const uint32_t callId = m_uCallId;
     if (m_pTrackvaultEntity && m_pTrackvaultEntity->GetCallId() == callId) {
-        ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, same CallId to create. Do nothing"
-                              << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, same CallId to create. Do nothing"
+                            << self(this));
         return ZEQ_S_FALSE;
     }
     if (zeqStore::ITrackvaultEntity* old = m_pTrackvaultEntity) {
@@ -117,8 +117,8 @@ ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity()
     }
     zeqStore::ITrackvaultEntity* entity = nullptr;
     const int32_t result = zeqStore::createTrackvaultEntity(zeqStore::kEntityVideo, callId, &entity);
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, trackvault created with callId=" << callId
-                                                                                                         << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, trackvault created with callId=" << callId
+                                                                                                       << self(this));
     if (ZEQ_MASK_FAILED(result)) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::InCreateTrackvaultEntity, create TrackvaultEntity failed!"
                              << self(this));

@@ -1,6 +1,7 @@
 #include "ZeqCameraAssistant.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -286,7 +287,9 @@ ZEQRESULT CZeqCameraAssistant::OnDeviceChanged(IZeqMediaEventNotifier*, _tagEven
 {
     if (event.uChangeType != 1)
         return ZEQ_S_OK;
-    const std::string name = event.pGUID ? std::string(event.pGUID, event.uLength) : std::string();
+    // The name ends at its terminator, never past the length given.
+    const std::string name =
+        event.pGUID ? std::string(event.pGUID, strnlen(event.pGUID, event.uLength)) : std::string();
     ZEQ_TRACE_INFO_LINE("CZeqCameraAssistant::OnDeviceChanged, device removed:" << name.c_str());
     kodo::IVyrVideoCapEngine* taken = nullptr;
     {

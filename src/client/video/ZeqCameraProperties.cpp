@@ -33,7 +33,7 @@ uint64_t Field64(const CCaptureInstance::CaptureOption& option, size_t offset)
 {
     uint64_t value = 0;
     if (option.uSize >= offset + sizeof(value))
-        std::memcpy(&value, option.pValue + offset, sizeof(value));
+        std::memcpy(&value, option.value.data() + offset, sizeof(value));
     return value;
 }
 uint64_t WidthOf(const CCaptureInstance::CaptureOption& option) { return Field64(option, 8); }
@@ -231,39 +231,49 @@ ZEQRESULT CameraProperties::MergeStart(CCaptureInstance* instance, bool bStart, 
     return engine->StopCapture();
 }
 
-ZEQRESULT CameraProperties::MergeUpdateOption(kodo::VyrCapEngineOption id, CCaptureInstance::CaptureOption* option)
+bool CameraProperties::OtherRefuses(kodo::VyrCapEngineOption id, const CCaptureInstance::CaptureOption& option,
+                                    const CCaptureInstance::CaptureOption& other)
+{
+    if (id == kodo::VyrCapEngineOption_BGRAOutput) {
+        const bool wantsOff = option.uSize == 0 || option.value[0] == 0;
+        const bool otherOn = other.uSize != 0 && other.value[0] != 0;
+        if (wantsOff && otherOn) {
+            ZEQ_TRACE_INFO_LINE("CameraProperties::MergeUpdateOption, bgra setting, disable but others want");
+            return true;
+        }
+    } else if (id == kodo::VyrCapEngineOption_CaptureFormat) {
+        if (HeightOf(other) >= HeightOf(option) || WidthOf(other) >= WidthOf(option)) {
+            ZEQ_TRACE_INFO_LINE("CameraProperties::MergeUpdateOption,fmt,other instance wants larger "
+                                "resolution, ignore the request.");
+            return true;
+        }
+    }
+    return false;
+}
+
+ZEQRESULT CameraProperties::MergeUpdateOption(kodo::VyrCapEngineOption id, const CCaptureInstance* setter,
+                                              CCaptureInstance::CaptureOption option)
 {
     EngineRef engine;
     bool capturing = false;
     {
         CRkMutexGuard guard(m_lock);
-        if (!option || !m_aCapEngine)
+        if (!m_aCapEngine)
             return ZEQ_S_OK;
         for (CCaptureInstance* instance : m_instances) {
-            CCaptureInstance::CaptureOption* other = instance->GetOption(id);
-            if (!other || other == option)
+            if (instance == setter)
                 continue;
-            if (id == kodo::VyrCapEngineOption_BGRAOutput) {
-                const bool wantsOff = option->uSize == 0 || option->pValue[0] == 0;
-                const bool otherOn = other->uSize != 0 && other->pValue[0] != 0;
-                if (wantsOff && otherOn) {
-                    ZEQ_TRACE_INFO_LINE("CameraProperties::MergeUpdateOption, bgra setting, disable but others want");
-                    return ZEQ_E_INVALIDSTATUS;
-                }
-            } else if (id == kodo::VyrCapEngineOption_CaptureFormat) {
-                if (HeightOf(*other) >= HeightOf(*option) || WidthOf(*other) >= WidthOf(*option)) {
-                    ZEQ_TRACE_INFO_LINE("CameraProperties::MergeUpdateOption,fmt,other instance wants larger "
-                                        "resolution, ignore the request.");
-                    return ZEQ_E_INVALIDSTATUS;
-                }
-            }
+            const std::optional<CCaptureInstance::CaptureOption> other = instance->GetOption(id);
+            if (other && OtherRefuses(id, option, *other))
+                return ZEQ_E_INVALIDSTATUS;
         }
         engine = EngineRef(m_aCapEngine.Get());
         capturing = m_bCapturing;
     }
     if (!engine)
         return ZEQ_E_INVALIDSTATUS;
-    const ZEQRESULT result = engine->SetOption(id, option->pValue, static_cast<size_t>(option->uSize));
+    // The engine reads the caller's copy, which no other thread replaces.
+    const ZEQRESULT result = engine->SetOption(id, option.value.data(), static_cast<size_t>(option.uSize));
     if (id == kodo::VyrCapEngineOption_CaptureFormat && result != 0 && capturing)
         ZEQ_TRACE_ERROR_LINE("CameraProperties::MergeUpdateOption, desktop don't support change capture format.");
     return result;
@@ -279,14 +289,15 @@ ZEQRESULT CameraProperties::CreateEngine()
     CRkMutexGuard guard(m_lock);
     kodo::video_frame_struct_ chosen{};
     for (CCaptureInstance* instance : m_instances) {
-        CCaptureInstance::CaptureOption* format = instance->GetOption(kodo::VyrCapEngineOption_CaptureFormat);
+        const std::optional<CCaptureInstance::CaptureOption> format =
+            instance->GetOption(kodo::VyrCapEngineOption_CaptureFormat);
         if (!format)
             continue;
         if (WidthOf(*format) > static_cast<uint64_t>(chosen.iWidth) &&
             HeightOf(*format) > static_cast<uint64_t>(chosen.iHeight)) {
             chosen = kodo::video_frame_struct_{};
             std::memcpy(
-                &chosen, format->pValue, static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
+                &chosen, format->value.data(), static_cast<size_t>(std::min<uint64_t>(format->uSize, sizeof(chosen))));
         }
     }
     auto create = [&]() -> ZEQRESULT {
@@ -329,13 +340,13 @@ void CameraProperties::ApplyStoredOptions()
     for (kodo::VyrCapEngineOption id : ids) {
         if (id == kodo::VyrCapEngineOption_CaptureFormat)
             continue;
-        CCaptureInstance::CaptureOption* last = nullptr;
+        std::optional<CCaptureInstance::CaptureOption> last;
         for (CCaptureInstance* instance : m_instances) {
-            if (CCaptureInstance::CaptureOption* option = instance->GetOption(id))
-                last = option;
+            if (std::optional<CCaptureInstance::CaptureOption> option = instance->GetOption(id))
+                last = std::move(option);
         }
         if (last)
-            static_cast<void>(m_aCapEngine->SetOption(id, last->pValue, static_cast<size_t>(last->uSize)));
+            static_cast<void>(m_aCapEngine->SetOption(id, last->value.data(), static_cast<size_t>(last->uSize)));
     }
 }
 

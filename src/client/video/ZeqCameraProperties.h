@@ -47,7 +47,10 @@ public:
     virtual ZEQRESULT UpdateCameraCapability(bool bForce);
 
     ZEQRESULT MergeStart(CCaptureInstance* instance, bool bStart, bool bSync);
-    ZEQRESULT MergeUpdateOption(kodo::VyrCapEngineOption id, CCaptureInstance::CaptureOption* option);
+    // `option` is the setter's own copy of what it stored; the other
+    // owners' records are compared as copies too.
+    ZEQRESULT MergeUpdateOption(kodo::VyrCapEngineOption id, const CCaptureInstance* setter,
+                                CCaptureInstance::CaptureOption option);
     ZEQRESULT CreateEngine();
     ZEQRESULT TakePhoto();
     ZEQRESULT RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine);
@@ -79,6 +82,9 @@ private:
     [[nodiscard]] bool OthersStarted(CCaptureInstance* instance);
     void ReplayTo(CCaptureInstance* instance);
     void ApplyStoredOptions();
+    // Whether another owner's record forbids `option`; logs the refusal.
+    [[nodiscard]] static bool OtherRefuses(kodo::VyrCapEngineOption id, const CCaptureInstance::CaptureOption& option,
+                                           const CCaptureInstance::CaptureOption& other);
 
     CZeqObjectRef<kodo::IVyrVideoCapEngine> m_aCapEngine;
     // Set at construction and kept until the camera goes.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqCameraProperties.h"
@@ -17,26 +18,34 @@ namespace zeq {
 
 namespace {
 
-uint64_t FormatWidth(const CCaptureInstance::CaptureOption& option)
+uint64_t FormatWidth(const void* value, uint64_t size)
 {
     uint64_t width = 0;
-    if (option.uSize >= 16)
-        std::memcpy(&width, option.pValue + 8, sizeof(width));
+    if (value && size >= 16)
+        std::memcpy(&width, static_cast<const uint8_t*>(value) + 8, sizeof(width));
     return width;
 }
 
-// A copy of `size` bytes followed by a zero byte; null when out of memory.
-uint8_t* CopyValue(const void* value, size_t size)
+// `size` bytes of `value` (zeros without one) followed by a zero byte.
+[[nodiscard]] bool CopyValue(const void* value, size_t size, std::vector<uint8_t>& out)
 {
-    auto* copy = new (std::nothrow) uint8_t[size + 1];
-    if (!copy)
-        return nullptr;
+    try {
+        out.assign(size + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (size && value)
-        std::memcpy(copy, value, size);
-    else if (size)
-        std::memset(copy, 0, size);
-    copy[size] = 0;
-    return copy;
+        std::memcpy(out.data(), value, size);
+    return true;
+}
+
+[[nodiscard]] std::optional<CCaptureInstance::CaptureOption> CopyOption(const CCaptureInstance::CaptureOption& option)
+{
+    try {
+        return option;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 // The one assertion every operation writes for an instance no camera holds.
@@ -54,11 +63,6 @@ CCaptureInstance::CCaptureInstance(CZeqCameraAssistant* assistant) : m_pAssistan
 
 CCaptureInstance::~CCaptureInstance()
 {
-    for (CaptureOption* option : m_options) {
-        delete[] option->pValue;
-        delete option;
-    }
-    m_options.clear();
     if (m_pDevice)
         m_pDevice->Release();
     for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
@@ -125,58 +129,69 @@ ZEQRESULT CCaptureInstance::TakePhoto()
     return camera->TakePhoto();
 }
 
+std::optional<CCaptureInstance::CaptureOption> CCaptureInstance::StoreOption(kodo::VyrCapEngineOption id,
+                                                                             const void* value, size_t size)
+{
+    std::vector<uint8_t> copy;
+    if (!CopyValue(value, size, copy))
+        return std::nullopt;
+    auto it = std::find_if(
+        m_options.begin(), m_options.end(), [&](const CaptureOption& option) { return option.eOption == id; });
+    if (it != m_options.end()) {
+        it->value.swap(copy);
+        it->uSize = size;
+        return CopyOption(*it);
+    }
+    try {
+        m_options.push_back(CaptureOption{id, std::move(copy), size});
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return CopyOption(m_options.back());
+}
+
+// The camera merges a copy: the stored value may be replaced by another
+// thread as soon as the option lock is released.
 ZEQRESULT CCaptureInstance::SetOption(kodo::VyrCapEngineOption id, void* value, size_t size)
 {
-    CaptureOption* stored = nullptr;
+    std::optional<CaptureOption> stored;
     {
         CRkMutexGuard guard(m_optionLock);
         auto it = std::find_if(
-            m_options.begin(), m_options.end(), [&](const CaptureOption* option) { return option->eOption == id; });
-        uint8_t* copy = nullptr;
+            m_options.begin(), m_options.end(), [&](const CaptureOption& option) { return option.eOption == id; });
         if (it != m_options.end() && id == kodo::VyrCapEngineOption_CaptureFormat) {
-            CaptureOption requested{id, static_cast<uint8_t*>(value), value ? size : 0};
             ZEQ_TRACE_ERROR_LINE("CCaptureInstance::SetOption, old format="
-                                 << FormatWidth(**it) << ", new format=" << FormatWidth(requested)
+                                 << FormatWidth(it->value.data(), it->uSize)
+                                 << ", new format=" << FormatWidth(value, value ? size : 0)
                                  << ", But desktop don't support change capture format.");
             return ZEQ_S_FALSE;
         }
-        copy = CopyValue(value, size);
-        if (!copy)
+        stored = StoreOption(id, value, size);
+        if (!stored)
             return ZEQ_E_OUTOFMEMORY;
-        if (it != m_options.end()) {
-            delete[](*it)->pValue;
-            (*it)->pValue = copy;
-            (*it)->uSize = size;
-            stored = *it;
-        } else {
-            stored = new (std::nothrow) CaptureOption{id, copy, size};
-            if (!stored) {
-                delete[] copy;
-                return ZEQ_E_OUTOFMEMORY;
-            }
-            m_options.push_back(stored);
-        }
     }
     CameraRef camera = CameraRef::Adopt(FindCamera());
     if (!VerifyCamera(camera.Get()))
         return ZEQ_E_INVALIDSTATUS;
-    return camera->MergeUpdateOption(id, stored);
+    return camera->MergeUpdateOption(id, this, std::move(*stored));
 }
 
-CCaptureInstance::CaptureOption* CCaptureInstance::GetOption(kodo::VyrCapEngineOption id)
+std::optional<CCaptureInstance::CaptureOption> CCaptureInstance::GetOption(kodo::VyrCapEngineOption id)
 {
     CRkMutexGuard guard(m_optionLock);
     auto it = std::find_if(
-        m_options.begin(), m_options.end(), [&](const CaptureOption* option) { return option->eOption == id; });
-    return it != m_options.end() ? *it : nullptr;
+        m_options.begin(), m_options.end(), [&](const CaptureOption& option) { return option.eOption == id; });
+    if (it == m_options.end())
+        return std::nullopt;
+    return CopyOption(*it);
 }
 
 std::vector<kodo::VyrCapEngineOption> CCaptureInstance::StoredOptionIds()
 {
     CRkMutexGuard guard(m_optionLock);
     std::vector<kodo::VyrCapEngineOption> ids;
-    for (const CaptureOption* option : m_options)
-        ids.push_back(option->eOption);
+    for (const CaptureOption& option : m_options)
+        ids.push_back(option.eOption);
     return ids;
 }
 
@@ -197,19 +212,36 @@ ZEQRESULT CCaptureInstance::AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliv
 {
     CameraRef camera = CameraRef::Adopt(FindCamera());
     EngineRef engine = EngineOf(camera.Get());
-    CRkMutexGuard guard(m_delivererLock);
-    if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end()) {
-        ZEQ_TRACE_INFO_LINE("CCaptureInstance::AppendVideoDeliverer, already exist, deliver=" << deliverer);
-        return ZEQ_E_ALREADYEXIST;
+    {
+        CRkMutexGuard guard(m_delivererLock);
+        if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end()) {
+            ZEQ_TRACE_INFO_LINE("CCaptureInstance::AppendVideoDeliverer, already exist, deliver=" << deliverer);
+            return ZEQ_E_ALREADYEXIST;
+        }
+        if (deliverer)
+            deliverer->AddRef();
+        m_deliverers.push_back(deliverer);
+        if (!VerifyCamera(camera.Get()))
+            return ZEQ_E_INVALIDSTATUS;
+        if (engine)
+            return IsStarted() ? engine->AppendVideoDeliverer(deliverer) : ZEQ_S_OK;
     }
-    if (deliverer)
-        deliverer->AddRef();
-    m_deliverers.push_back(deliverer);
-    if (!VerifyCamera(camera.Get()))
-        return ZEQ_E_INVALIDSTATUS;
-    if (engine && IsStarted())
-        return engine->AppendVideoDeliverer(deliverer);
-    return ZEQ_S_OK;
+    return HandToLaterEngine(camera.Get(), deliverer);
+}
+
+// An engine made after the first look handed out the list it found; the
+// deliverer is in the list now, so an engine made after this look gets it
+// from the list, and one made before it gets it here (again, at worst).
+ZEQRESULT CCaptureInstance::HandToLaterEngine(CameraProperties* camera, kodo::IVyrVideoDeliverer* deliverer)
+{
+    EngineRef engine = EngineOf(camera);
+    if (!engine)
+        return ZEQ_S_OK;
+    CRkMutexGuard guard(m_delivererLock);
+    const bool listed = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end();
+    if (!listed || !IsStarted())
+        return ZEQ_S_OK;
+    return engine->AppendVideoDeliverer(deliverer);
 }
 
 ZEQRESULT CCaptureInstance::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer)

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "zeq/ZeqIdentity.h"
@@ -27,7 +28,7 @@ public:
     // One stored option: a copy of the owner's value plus a zero byte.
     struct CaptureOption {
         kodo::VyrCapEngineOption eOption;
-        uint8_t* pValue;
+        std::vector<uint8_t> value; // uSize bytes and the added zero byte
         uint64_t uSize;
     };
 
@@ -46,8 +47,10 @@ public:
     ZEQRESULT TakePhoto();
 
     ZEQRESULT SetOption(kodo::VyrCapEngineOption id, void* value, size_t size);
-    // The stored record, owned by the instance; null when none.
-    CaptureOption* GetOption(kodo::VyrCapEngineOption id);
+    // A copy of the stored record, taken under the option lock: another
+    // thread may replace the value the moment the lock is released. None
+    // when the id was never set (or the copy could not be made).
+    [[nodiscard]] std::optional<CaptureOption> GetOption(kodo::VyrCapEngineOption id);
     ZEQRESULT GetOption(kodo::VyrCapEngineOption id, void* value, size_t size);
     // The ids of the stored options, in the order they were first set.
     std::vector<kodo::VyrCapEngineOption> StoredOptionIds();
@@ -79,8 +82,14 @@ private:
     // The camera holding this instance, with one reference; null when none.
     [[nodiscard]] CameraProperties* FindCamera();
     void SetStarted(bool started);
+    // Stores the value and answers a copy of the stored record for the
+    // camera to merge; none when out of memory. Under the option lock.
+    [[nodiscard]] std::optional<CaptureOption> StoreOption(kodo::VyrCapEngineOption id, const void* value, size_t size);
+    // Gives `deliverer` to an engine made after the append first looked
+    // for one; that engine may have taken the list without it.
+    [[nodiscard]] ZEQRESULT HandToLaterEngine(CameraProperties* camera, kodo::IVyrVideoDeliverer* deliverer);
 
-    std::vector<CaptureOption*> m_options;
+    std::vector<CaptureOption> m_options;
     std::vector<kodo::IVyrVideoDeliverer*> m_deliverers;
     kodo::IVyrVideoCapEngineSink* m_pOwner = nullptr;
     IZeqMediaDevice* m_pDevice = nullptr;

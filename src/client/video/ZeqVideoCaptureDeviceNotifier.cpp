@@ -179,7 +179,9 @@ int32_t CZeqVideoCaptureDeviceNotifier::OnCameraNotify(char* device, int length,
         }
         changeType = 0;
     }
-    _tagEventDataDeviceChanged event{device, static_cast<uint32_t>(length), changeType};
+    // Observers get the text's own length: the engine's may count the
+    // terminator, run past the buffer or be negative.
+    _tagEventDataDeviceChanged event{device, static_cast<uint32_t>(text.size()), changeType};
     IZeqMediaEventNotifier* notifier = static_cast<CZeqMediaEventNotifier<IZeqMediaDeviceNotifier>*>(this);
     // An observer may drop the last reference on this notifier: the manager
     // whose locks the walk holds stays until the walk is over, and nothing of

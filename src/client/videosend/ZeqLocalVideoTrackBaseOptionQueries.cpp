@@ -165,9 +165,11 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetMultiStreamSubscribe(void* pValue, uint
     }
     _tagVideoSubscribeMultiStream answer;
     std::memcpy(&answer, pValue, sizeof answer);
-    answer.uNumbStreams = held.uNumbStreams;
-    ZEQ_TRACE_INFO_LINE(where << ", uNumStreams=" << held.uNumbStreams << self(this));
+    // The record holds six entries: the count handed back is that of the
+    // entries filled, whatever the engine counts.
     const uint32_t streams = std::min(held.uNumbStreams, kZeqMaxSubscribedStreams);
+    answer.uNumbStreams = streams;
+    ZEQ_TRACE_INFO_LINE(where << ", uNumStreams=" << held.uNumbStreams << self(this));
     for (uint32_t i = 0; i < streams; ++i) {
         const _tagVideoEncoderCapability& from = held.stStreams[i];
         CopyCapability(answer.stStreams[i], from, true);
