@@ -186,18 +186,6 @@ const RefusalCase kRefusals[] = {
      {1, 0, 2},
      0,
      kAdd + ": Destination never mixed here - mixType:0 mixLocation:2 location:5"},
-    {"DefaultsOnMicrophone",
-     kMicrophone,
-     false,
-     0,
-     2,
-     16,
-     48000,
-     8,
-     false,
-     {},
-     0,
-     kAdd + ": Destination never mixed here - mixType:1 mixLocation:5 location:2"},
 };
 
 class ClipMixerRefusal : public ClipMixerTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -245,10 +233,13 @@ TEST_F(ClipMixerTest, LifeLinesAndLocation)
         capture.Has(WithThis("CZeqMediaDataPlaybackManager::CZeqMediaDataPlaybackManager created", plain.get())));
     EXPECT_EQ(plain->GetProcessingLocation(), 0);
 
-    // Clips still stored go with the mixer.
-    ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_E_INVALIDARG); // now at location 2
+    // An unconfigured clip goes where the mixer mixes now: location 2.
+    ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_S_OK);
+    EXPECT_EQ(mixer->FindStream(1)->location, kMicrophone);
     mixer->SetProcessingLocation(kRemote);
     ASSERT_EQ(AddShorts(4, 1, std::nullopt), ZEQ_S_OK);
+    EXPECT_EQ(mixer->FindStream(2)->location, kRemote);
+    // Clips still stored go with the mixer.
     std::weak_ptr<zeq::MediaDataStreamInfo> clip = mixer->FindStream(1);
     const void* address = mixer.get();
     mixer.reset();
@@ -275,6 +266,24 @@ TEST_F(ClipMixerTest, DefaultsWithoutConfiguration)
     EXPECT_EQ(clip->inputDataMode, InputMediaDataMode_Mix);
     EXPECT_EQ(clip->status, MediaDataPlayingStatus_Playing);
     EXPECT_EQ(clip->data, std::vector<uint8_t>(data, data + 5));
+}
+
+// The default destination is the one the mixer mixes: the send side for
+// the microphone's mixer, where the playback default would never be played.
+TEST_F(ClipMixerTest, AnUnconfiguredClipOnTheMicrophoneMixerGoesToTheSendSide)
+{
+    mixer = std::make_unique<CZeqMediaDataPlaybackManager>(kMicrophone);
+    const zeq::_tagAudioRawFormat format = RawFormat(48000, 2, 16);
+    const uint8_t data[4] = {1, 2, 3, 4};
+    ASSERT_EQ(mixer->AddMediaDataStream(zeq::ZeqMediaFormatAudioRaw, &format, data, 4, nullptr), ZEQ_S_OK);
+    EXPECT_TRUE(HasLine(kAdd + " with default configuration!"));
+    EXPECT_TRUE(HasLine(kAdd + ": Added - handle:1 sampleRate:48000 channels:2 bitsPerSample:16 dataSize:4 "
+                               "loopCount:1 mixType:0 mixLocation:2 playbackMode:2 status:1"));
+    auto clip = mixer->FindStream(1);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->mixType, 0);
+    EXPECT_EQ(clip->location, kMicrophone);
+    EXPECT_EQ(clip->inputDataMode, InputMediaDataMode_Mix);
 }
 
 TEST_F(ClipMixerTest, MicrophoneMixerTakesItsDestination)

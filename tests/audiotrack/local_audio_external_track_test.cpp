@@ -414,6 +414,30 @@ TEST_F(LocalAudioExternalTrackTest, SwitchCodecRestartsRecordingOnlyWhileStarted
     codec->Release();
 }
 
+// The statistics tick reads the transport: a track the engine stopped must
+// not keep ticking into its UnInit, which lets the transport go.
+TEST_F(LocalAudioExternalTrackTest, ARefusedRestartEndsTheStatisticsTimer)
+{
+    auto* codec = new TypedCodec(zeq::ZeqCodecType_PCMU);
+    codec->AddRef();
+    ASSERT_EQ(external->Start(false), ZEQ_S_OK);
+    (void)RunStatThread();
+    ASSERT_EQ(corekit::testing::ScheduledTimerCount(), 1);
+    tavaudioengine::testing::FailNextEngineCall("StartRecord", -1);
+    EXPECT_EQ(external->SwitchCodec(codec), ZEQ_S_OK);
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0) << "stopped with the recording";
+    EXPECT_EQ(external->Stop(), ZEQ_S_OK);
+    capture.Clear();
+    AdvanceClockMs(1000);
+    (void)RunStatThread();
+    EXPECT_FALSE(capture.Contains("statistics BitRate=")) << "no tick";
+    // Started again, the timer runs again.
+    ASSERT_EQ(external->Start(false), ZEQ_S_OK);
+    (void)RunStatThread();
+    EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 1);
+    codec->Release();
+}
+
 TEST_F(LocalAudioExternalTrackTest, OpenAndCloseSwitchTheTransportsSending)
 {
     auto transport = external->GetAudioDataTransport();

@@ -266,8 +266,9 @@ TEST_F(LocalAudioTrackOptions, MembersConsumedLater)
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_EnableHexel, 1), ZEQ_S_OK);
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_CodecDelaySwitch, 1), ZEQ_S_OK);
     EXPECT_TRUE(CallsStartingWith("ITavAudioEngine::").empty());
-    // Now the hexel codec is taken, and switched with a delay.
-    EXPECT_EQ(SetCodec(zeq::ZeqCodecType_HexelHP), ZEQ_S_OK);
+    // Now the hexel codec is asked for, and switched with a delay (the
+    // stand-in has no hexel encoder and refuses it).
+    EXPECT_EQ(SetCodec(zeq::ZeqCodecType_HexelHP), ZEQ_E_FAIL);
     EXPECT_EQ(
         CountCallsStartingWith("ITavAudioEngine::SetSendCodec(" + std::to_string(track->GetChannelId()) + ",105,1)"),
         1);
@@ -475,7 +476,7 @@ TEST_F(LocalAudioTrackOptions, SendingDataVidAndQVFId)
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VID, &list, 16), ZEQ_S_OK);
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VID, &list, 8), ZEQ_E_INVALIDARG);
 
-    // Before Init: no transport. The identifier waits for the channel.
+    // Before Init: no transport. Init starts the track as main audio.
     DropTrack();
     track = MakeTrack(false);
     capture.Clear();
@@ -485,12 +486,17 @@ TEST_F(LocalAudioTrackOptions, SendingDataVidAndQVFId)
     uint32_t qvf = 77;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SI_QVFID, &qvf, 4), ZEQ_S_OK);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::SetOption(ZeqTrackOption_SI_QVFID), NO transport"), 1));
-    ASSERT_EQ(track->Init(kCallId), ZEQ_S_OK);
-    ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
-    EXPECT_EQ(track->GetAudioDataTransport()->m_uQVFID.load(), 77u);
     uint32_t qvfRead = 0;
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_SI_QVFID, &qvfRead, 4), ZEQ_S_OK);
     EXPECT_EQ(qvfRead, 77u);
+    ASSERT_EQ(track->Init(kCallId), ZEQ_S_OK);
+    EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_SI_QVFID, &qvfRead, 4), ZEQ_S_OK);
+    EXPECT_EQ(qvfRead, 0u) << "cleared by Init";
+    qvf = 77;
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SI_QVFID, &qvf, 4), ZEQ_S_OK);
+    ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
+    EXPECT_EQ(track->GetAudioDataTransport()->m_uQVFID.load(), 77u);
+    EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::SetRTPChannel  SetQVFIdForSI, CSI = 77"), 2));
     qvf = 78;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SI_QVFID, &qvf, 4), ZEQ_S_OK);
     EXPECT_EQ(track->GetAudioDataTransport()->m_uQVFID.load(), 78u);

@@ -11,6 +11,7 @@
 
 #include "AudioRendererSupport.h"
 #include "AudioSignalChecks.h"
+#include "LocalAudioExternalTrackSupport.h"
 #include "LocalAudioTrackSupport.h"
 #include "fakes/FakeMediaProcessing.h"
 #include "tavaudioengine/device_io.h"
@@ -207,15 +208,17 @@ TEST_F(LocalAudioTrackRenderers, ClipsRegisterTheMixerOnceAtLocationTwo)
     EXPECT_EQ(CountCalls(At(kAddProcessing, 2)), 2) << "once failed, then once more";
     EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 2), 1u);
 
-    // Without a configuration the track lets the clip through; the mixer's
-    // default destination is the playback, which this mixer never plays.
+    // Without a configuration the clip is taken, by default for the sent
+    // audio, which this mixer mixes.
     capture.Clear();
     const ZEQRESULT unconfigured =
         track->InputMediaDataEx(5, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, nullptr);
     EXPECT_TRUE(HasLine(Line(lead + " uLength=3200 pConfig=(null,null,null)"), 2));
     EXPECT_FALSE(capture.Contains("InputMediaDataEx - Invalid"));
-    EXPECT_EQ(unconfigured, ZEQ_E_INVALIDARG);
+    EXPECT_EQ(unconfigured, ZEQ_S_OK);
     EXPECT_TRUE(capture.Contains("CZeqMediaDataPlaybackManager::AddMediaDataStream with default configuration!"));
+    EXPECT_TRUE(capture.Contains("loopCount:1 mixType:0 mixLocation:2 playbackMode:2"));
+    EXPECT_EQ(CountCalls(At(kAddProcessing, 2)), 2) << "registered once already";
 }
 
 TEST_F(LocalAudioTrackRenderers, ClipsWhileTheEngineIsGoneStillReachTheMixer)
@@ -254,6 +257,91 @@ TEST_F(LocalAudioTrackRenderers, AReleasedTrackLeavesNothingInTheEngine)
     const int blocks = sent.Blocks();
     (void)tt::AdvanceAudio(50);
     EXPECT_EQ(sent.Blocks(), blocks);
+}
+
+// Renderers at two taps, a processing object and the clip mixer, each
+// registered with the engine through the track.
+struct Attachments {
+    CollectingRenderer sent{3};
+    CollectingRenderer encoded{7};
+    FakeMediaProcessing processing;
+
+    void To(zeq::CZeqLocalAudioTrack& track)
+    {
+        ASSERT_EQ(track.AddExternalRenderer(&sent, nullptr), ZEQ_S_OK);
+        ASSERT_EQ(track.AddExternalRenderer(&encoded, nullptr), ZEQ_S_OK);
+        ASSERT_EQ(track.AddMediaExternalProcessing(AtLocation(processing, 1)), ZEQ_S_OK);
+        std::vector<uint8_t> pcm(3200, 0);
+        zeq::_tagAudioRawFormat format{1, 1, 16000, 16, 0, 0, 0, 0};
+        const zeq::_tagInputMediaDataConfig send{1, 0, 2};
+        ASSERT_EQ(track.InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format, pcm.data(), 3200, &send), ZEQ_S_OK);
+    }
+};
+
+void ExpectNothingRegistered(ITavAudioEngine* engine)
+{
+    for (int location = 1; location <= 7; ++location)
+        EXPECT_EQ(tt::RegisteredTransports(engine, location), 0u) << location;
+    for (int location = 1; location <= 6; ++location)
+        EXPECT_EQ(tt::RegisteredProcessing(engine, location), 0u) << location;
+}
+
+// The application's UnInit lets go of the engine: the adapters must be out
+// of it by then, or the engine goes on calling them once the track is freed.
+TEST_F(LocalAudioTrackRenderers, UnInitTakesTheAdaptersOutOfTheEngine)
+{
+    Attachments attached;
+    attached.To(*track);
+    StartWith(zeq::ZeqCodecType_PCMU);
+    (void)tt::AdvanceAudio(50);
+    ASSERT_GT(attached.processing.calls, 0);
+    ASSERT_EQ(tt::RegisteredProcessing(engine.get(), 2), 1u) << "the clip mixer";
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    ExpectNothingRegistered(engine.get());
+    DropTrack();
+    ExpectNothingRegistered(engine.get());
+    (void)tt::AdvanceAudio(50);
+}
+
+class LocalAudioExternalTrackRenderers : public zeqtest::LocalAudioExternalTrackTest {};
+
+TEST_F(LocalAudioExternalTrackRenderers, UnInitTakesTheAdaptersOutOfTheEngine)
+{
+    Attachments attached;
+    attached.To(*external);
+    EXPECT_EQ(external->UnInit(), ZEQ_S_OK);
+    ExpectNothingRegistered(engine.get());
+    DropTrack();
+    ExpectNothingRegistered(engine.get());
+}
+
+// The engine decides when a processing object is out: a wrapper it keeps
+// stays attached, and a wrapper comes out where it was registered, wherever
+// the object says it is now.
+TEST_F(LocalAudioTrackRenderers, ProcessingComesOutWhereItWasRegisteredOnceTheEngineLetsGo)
+{
+    FakeMediaProcessing processing;
+    StartWith(zeq::ZeqCodecType_PCMU);
+    ASSERT_EQ(track->AddMediaExternalProcessing(AtLocation(processing, 1)), ZEQ_S_OK);
+    tt::FailNextEngineCall("RemoveAudioDataExternalProcessing", -5);
+    EXPECT_EQ(track->RemoveMediaExternalProcessing(&processing), -5);
+    EXPECT_TRUE(HasLine(
+        Line(
+            "CZeqLocalAudioTrack::RemoveMediaExternalProcessing(), the engine keeps the processing, it stays attached"),
+        1));
+    EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 1), 1u);
+    const int calls = processing.calls;
+    (void)tt::AdvanceAudio(50);
+    EXPECT_GT(processing.calls, calls) << "still called through its wrapper";
+
+    AtLocation(processing, 3);
+    journal.Clear();
+    EXPECT_EQ(track->RemoveMediaExternalProcessing(&processing), ZEQ_S_OK);
+    EXPECT_EQ(CountCalls(At(kRemoveProcessing, 1)), 1);
+    EXPECT_EQ(CountCallsStartingWith(kRemoveProcessing), 1);
+    EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 1), 0u);
+    EXPECT_EQ(track->RemoveMediaExternalProcessing(&processing), ZEQ_E_FAIL) << "gone from the track";
+    (void)tt::AdvanceAudio(50);
 }
 
 TEST_F(LocalAudioTrackRenderers, ATypeThreeRendererReceivesTheCaptureToneAtTheEngineRate)

@@ -131,7 +131,7 @@ TEST_F(LocalAudioTrackStatistics, CaptureFramesOfATickAreChecked)
     EXPECT_EQ(Statistics().uCaptureErrorCount, 2u);
 }
 
-TEST_F(LocalAudioTrackStatistics, AFailedCaptureCountLeavesTheLastOne)
+TEST_F(LocalAudioTrackStatistics, AFailedCaptureCountSkipsTheCheck)
 {
     Running();
     Second(100);
@@ -139,8 +139,13 @@ TEST_F(LocalAudioTrackStatistics, AFailedCaptureCountLeavesTheLastOne)
     Second(100);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::OnTimer, GetAudioStatus fail, ret =-1"), 0));
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::OnTimer(), statistics BitRate=64000"), 3)) << "the tick went on";
-    // The tick compared the count it had: no frames in that second.
-    EXPECT_EQ(Statistics().uCaptureErrorCount, 1u);
+    EXPECT_FALSE(capture.Contains("Audio Capture data is not stable"));
+    // The next count starts a new comparison: two seconds of frames since
+    // the last count read are no error either.
+    Second(100);
+    EXPECT_EQ(Statistics().uCaptureErrorCount, 0u);
+    Second(89);
+    EXPECT_EQ(Statistics().uCaptureErrorCount, 1u) << "the check goes on";
 }
 
 TEST_F(LocalAudioTrackStatistics, EveryRunningTickReportsTheBitRateMetric)

@@ -344,34 +344,39 @@ struct CodecCase {
     const char* name;
     int codecType; // -1: no codec
     int32_t payloadType;
+    bool encoded; // the stand-in encodes G.711 and Opus only, and refuses the rest
 };
 
 TEST_F(LocalAudioTrack, SetCodecChoosesTheEnginePayloadType)
 {
     const CodecCase cases[] = {
-        {"none", -1, 101},
-        {"PCMU", zeq::ZeqCodecType_PCMU, 0},
-        {"PCMA", zeq::ZeqCodecType_PCMA, 8},
-        {"iLBC", zeq::ZeqCodecType_iLBC, 102},
-        {"Opus", zeq::ZeqCodecType_OPUS, 101},
-        {"G.722", zeq::ZeqCodecType_G722, 9},
-        {"comfort noise", zeq::ZeqCodecType_CN, 101},
-        {"G.729", zeq::ZeqCodecType_G729, 18},
-        {"G.722.1 24", zeq::ZeqCodecType_G7221_24, 103},
-        {"G.722.1 32", zeq::ZeqCodecType_G7221_32, 104},
-        {"G.722.2", zeq::ZeqCodecType_G7222, 107},
-        {"unknown", zeq::ZeqCodecType_H264, 101},
+        {"none", -1, 101, true},
+        {"PCMU", zeq::ZeqCodecType_PCMU, 0, true},
+        {"PCMA", zeq::ZeqCodecType_PCMA, 8, true},
+        {"iLBC", zeq::ZeqCodecType_iLBC, 102, false},
+        {"Opus", zeq::ZeqCodecType_OPUS, 101, true},
+        {"G.722", zeq::ZeqCodecType_G722, 9, false},
+        {"comfort noise", zeq::ZeqCodecType_CN, 101, true},
+        {"G.729", zeq::ZeqCodecType_G729, 18, false},
+        {"G.722.1 24", zeq::ZeqCodecType_G7221_24, 103, false},
+        {"G.722.1 32", zeq::ZeqCodecType_G7221_32, 104, false},
+        {"G.722.2", zeq::ZeqCodecType_G7222, 107, false},
+        {"unknown", zeq::ZeqCodecType_H264, 101, true},
     };
     for (const CodecCase& c : cases) {
         SCOPED_TRACE(c.name);
         DropTrack();
         track = MakeTrack();
         journal.Clear();
+        const ZEQRESULT expected = c.encoded ? ZEQ_S_OK : ZEQ_E_FAIL;
         if (c.codecType < 0) {
-            EXPECT_EQ(track->SetCodec(nullptr), ZEQ_S_OK);
+            EXPECT_EQ(track->SetCodec(nullptr), expected);
         } else {
-            EXPECT_EQ(SetCodec(static_cast<zeq::ZeqCodecType>(c.codecType)), ZEQ_S_OK);
+            EXPECT_EQ(SetCodec(static_cast<zeq::ZeqCodecType>(c.codecType)), expected);
         }
+        tt::RecordChannelState state;
+        ASSERT_TRUE(tt::FindRecordChannel(engine.get(), track->GetChannelId(), state));
+        EXPECT_EQ(state.iSendPayloadType, c.encoded ? c.payloadType : -1);
         const std::string pt = std::to_string(c.payloadType);
         const std::string ch = std::to_string(track->GetChannelId());
         EXPECT_EQ(CountCalls("ITavAudioEngine::SetSendCodec(" + ch + "," + pt + ",0)"), 1);

@@ -36,15 +36,15 @@ CZeqLocalAudioExternalTrack::CZeqLocalAudioExternalTrack(std::weak_ptr<ITavAudio
 }
 
 // The engine stays alive until the renderer transports and the clip mixer
-// are out of it: they are removed here, while this holds the engine, since
-// UnInit lets go of the reference the microphone track's destructor would
-// remove them with.
+// are out of it: UnInit removes them while this holds the engine (or here,
+// for a track never initialised), since UnInit lets go of the reference the
+// microphone track's destructor would remove them with.
 CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack begin" << self(this));
     const auto keptEngine = m_pEngine.lock();
-    RemoveEngineAdapters();
     (void)UnInit();
+    RemoveEngineAdapters();
     (void)StopCapture();
     (void)CloseDevice();
     {
@@ -155,6 +155,11 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     (void)CZeqLocalAudioExternalTrack::Stop();
     (void)CZeqLocalAudioExternalTrack::CloseMediaDevice();
+    // The timer stops before the transport its tick reads goes (a refused
+    // stop event may have left it running through Stop).
+    if (m_pStatThread)
+        (void)HandOverStopEvent("CZeqLocalAudioExternalTrack::Uninit(), Failed to send stop event to sending thread",
+                                "CZeqLocalAudioExternalTrack::Uninit(), failed to allocate stop event");
     if (m_pRecordTransport) {
         m_pRecordTransport->SetRTPChnnel(nullptr);
         CRkMutexGuard guard(m_mutexRTPChannel);
@@ -172,14 +177,14 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
                                  << self(this));
     }
     if (m_pStatThread) {
-        (void)HandOverStopEvent("CZeqLocalAudioExternalTrack::Uninit(), Failed to send stop event to sending thread",
-                                "CZeqLocalAudioExternalTrack::Uninit(), failed to allocate stop event");
         (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
         m_pStatThread = nullptr;
     }
     ReleaseEntity();
     m_bInited = false;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
+    // The engine is not reached again: it lets go of the adapters now.
+    RemoveEngineAdapters();
     CRkMutexGuard guard(m_mutexInput); // a push locks the engine
     m_pEngine.reset();
     return ZEQ_S_OK;
@@ -209,8 +214,14 @@ ZEQRESULT CZeqLocalAudioExternalTrack::SwitchCodec(IZeqMediaCodec* codec)
     }
     (void)engine->StopRecord();
     const ZEQRESULT result = SetCodec(codec);
-    if (!m_bStoped && engine->StartRecord() != 0)
+    if (!m_bStoped && engine->StartRecord() != 0) {
+        // Stopped by the engine's refusal: the timer ends with it, since Stop
+        // on a stopped track does nothing.
         m_bStoped = true;
+        if (m_pStatThread)
+            (void)HandOverStopEvent(
+                "CZeqLocalAudioExternalTrack::SwitchCodec, Failed to send stop event to sending thread");
+    }
     return result;
 }
 

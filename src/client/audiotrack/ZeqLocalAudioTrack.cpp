@@ -47,8 +47,9 @@ CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
     for (int32_t subscription : m_vecSubscriptions)
         Unsubscribe(subscription);
     m_vecSubscriptions.clear();
-    RemoveEngineAdapters();
     (void)UnInit();
+    // A track never initialised still takes its adapters out of the engine.
+    RemoveEngineAdapters();
     // UnInit has stopped the timer on its thread; should that have failed,
     // no tick may reach the members freed below.
     (void)m_statTimer.Cancel(false);
@@ -107,8 +108,7 @@ ZEQRESULT CZeqLocalAudioTrack::Init(const uint32_t& callId)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Init(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_uCallId = callId;
-    // The interpretation identifier is not cleared here: one the application
-    // set before Init waits for the channel binding (UnInit clears it).
+    m_uQVFID4SI = 0;
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::Init  m_pEngine expired!" << self(this));
@@ -391,6 +391,9 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     m_bInited = false;
     m_bUninitialised = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
+    // The engine is not reached again: it lets go of the adapters now, before
+    // the track that owns them can be freed.
+    RemoveEngineAdapters();
     m_pEngine.reset();
     return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
@@ -476,7 +479,8 @@ ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ",result:" << answer
                                                                        << self(this));
     (void)engine->ApplySendCodec(m_iChannelId_Record, 0);
-    return ZEQ_S_OK;
+    // A codec the engine refused is not sent with: the caller must know.
+    return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SwitchCodec(IZeqMediaCodec* codec) { return SetCodec(codec); }

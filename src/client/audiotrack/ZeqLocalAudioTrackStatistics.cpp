@@ -141,17 +141,20 @@ void CZeqLocalAudioTrack::TickBitRate(uint32_t elapsedMs)
 }
 
 // One 10 ms frame is expected per 10 ms; the first tick after a start has
-// nothing to compare with.
+// nothing to compare with. A count the engine could not give says nothing
+// about the device: the check is skipped, and the next count read starts a
+// new comparison (the last one lies two ticks back by then).
 void CZeqLocalAudioTrack::TickCapture(ITavAudioEngine& engine, uint32_t elapsedMs)
 {
     uint32_t status = m_pAudioStatus ? m_pAudioStatus->load() : 0;
     const int32_t answer = engine.GetAudioStatus(&status, sizeof status, 0);
     if (answer != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::OnTimer, GetAudioStatus fail, ret =" << answer << self(this));
-        status = m_pAudioStatus ? m_pAudioStatus->load() : 0;
-    } else if (m_pAudioStatus) {
-        m_pAudioStatus->store(status);
+        m_uLastCaptureCount.store(0);
+        return;
     }
+    if (m_pAudioStatus)
+        m_pAudioStatus->store(status);
     const uint32_t last = m_uLastCaptureCount.load();
     m_iTimePer1s = static_cast<int32_t>(status - last);
     const int32_t expected = static_cast<int32_t>(elapsedMs * 100u / 1000u);

@@ -269,6 +269,8 @@ protected:
             return ZEQ_E_FAIL;
         }
         const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, location));
+        if (result == ZEQ_S_OK)
+            wrapper->MarkRegistered(location);
         ZEQ_TRACE_INFO_LINE(
             place.track << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = " << result
                         << self(this));
@@ -276,7 +278,9 @@ protected:
     }
 
     // RemoveMediaExternalProcessing of the microphone and remote tracks: the
-    // engine's answer, once the wrapper is out of the engine and deleted.
+    // engine's answer. The wrapper is taken out where it was registered and
+    // deleted once the engine has let go of it; one the engine keeps stays
+    // listed, so that a later removal (or the track's end) tries again.
     ZEQRESULT RemoveProcessingAt(const ProcessingPlace& place, const std::weak_ptr<ITavAudioEngine>& weakEngine,
                                  IZeqMediaExternalProcessing* processing)
     {
@@ -302,11 +306,36 @@ protected:
             ZEQ_TRACE_WARNING_LINE(
                 place.track << "::RemoveMediaExternalProcessing(), can't find external data processing" << self(this));
         } else {
-            result = static_cast<ZEQRESULT>(engine->RemoveAudioDataExternalProcessing(wrapper, location));
-            (void)DeleteMediaExternalProcessing(processing);
+            result = UnregisterProcessing(*engine, *wrapper, location);
+            if (wrapper->RegisteredLocations() == 0)
+                (void)DeleteMediaExternalProcessing(processing);
+            else
+                ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing(), the engine keeps the "
+                                                      "processing, it stays attached"
+                                                   << self(this));
         }
         ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing() end, and result = " << result
                                         << self(this));
+        return result;
+    }
+
+    // Takes the wrapper out at every location it was registered at, or, for
+    // one never registered, at the object's location; the first refusal, or 0.
+    [[nodiscard]] static ZEQRESULT UnregisterProcessing(ITavAudioEngine& engine, CZeqMediaExternalProcessing& wrapper,
+                                                        int32_t location)
+    {
+        if (wrapper.RegisteredLocations() == 0)
+            return static_cast<ZEQRESULT>(engine.RemoveAudioDataExternalProcessing(&wrapper, location));
+        ZEQRESULT result = ZEQ_S_OK;
+        for (int32_t at = kFirstProcessingLocation; at <= kLastProcessingLocation; ++at) {
+            if (!wrapper.IsRegisteredAt(at))
+                continue;
+            const auto answer = static_cast<ZEQRESULT>(engine.RemoveAudioDataExternalProcessing(&wrapper, at));
+            if (answer == ZEQ_S_OK)
+                wrapper.MarkUnregistered(at);
+            else if (result == ZEQ_S_OK)
+                result = answer;
+        }
         return result;
     }
 
@@ -317,8 +346,10 @@ protected:
     void UnregisterAllMediaExternalProcessing(ITavAudioEngine& engine)
     {
         ForEachMediaExternalProcessing([&](CZeqMediaExternalProcessing& wrapper) {
-            for (int32_t location = kFirstProcessingLocation; location <= kLastProcessingLocation; ++location)
-                (void)engine.RemoveAudioDataExternalProcessing(&wrapper, location);
+            for (int32_t location = kFirstProcessingLocation; location <= kLastProcessingLocation; ++location) {
+                if (engine.RemoveAudioDataExternalProcessing(&wrapper, location) == 0)
+                    wrapper.MarkUnregistered(location);
+            }
         });
     }
     static constexpr int32_t kFirstProcessingLocation = 1;

@@ -37,6 +37,18 @@ int32_t LocationOfDestination(int32_t mixType)
     }
 }
 
+// The destination mixed at a processing location: the default of a clip
+// pushed without a configuration, so that it plays where this mixer mixes.
+// The playback (1) for a location that none mixes.
+int32_t DestinationAtLocation(int32_t location)
+{
+    for (int32_t mixType = 0; mixType <= 2; ++mixType) {
+        if (LocationOfDestination(mixType) == location)
+            return mixType;
+    }
+    return 1;
+}
+
 uint32_t BytesPerFrame(const MediaDataStreamInfo& stream)
 {
     return static_cast<uint32_t>(stream.bitsPerSample / 8 * stream.channels);
@@ -154,7 +166,7 @@ ZEQRESULT CZeqMediaDataPlaybackManager::CheckClipFormat(ZeqMediaFormatType type,
 ZEQRESULT CZeqMediaDataPlaybackManager::ResolveConfig(const _tagInputMediaDataConfig* config,
                                                       MediaDataStreamInfo& stream)
 {
-    _tagInputMediaDataConfig resolved{1, 1, InputMediaDataMode_Mix};
+    _tagInputMediaDataConfig resolved{1, DestinationAtLocation(m_eMixLocation.load()), InputMediaDataMode_Mix};
     if (!config) {
         ZEQ_TRACE_INFO_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream with default configuration!"
                             << self(this));

@@ -26,6 +26,25 @@ void CZeqMediaExternalProcessing::SetMediaExternalProcessing(IZeqMediaExternalPr
     m_pProcessing = processing;
 }
 
+namespace {
+uint32_t LocationBit(int32_t location)
+{
+    return location > 0 && location < 32 ? 1u << static_cast<uint32_t>(location) : 0u;
+}
+} // namespace
+
+void CZeqMediaExternalProcessing::MarkRegistered(int32_t location) { m_uRegisteredLocations |= LocationBit(location); }
+
+void CZeqMediaExternalProcessing::MarkUnregistered(int32_t location)
+{
+    m_uRegisteredLocations &= ~LocationBit(location);
+}
+
+bool CZeqMediaExternalProcessing::IsRegisteredAt(int32_t location) const
+{
+    return (m_uRegisteredLocations.load() & LocationBit(location)) != 0;
+}
+
 int32_t CZeqMediaExternalProcessing::OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format,
                                                        const void* context, uint32_t contextValue)
 {

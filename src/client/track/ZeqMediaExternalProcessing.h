@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "tavaudioengine/ITavAeMediaExternalProcessing.h"
@@ -27,8 +28,18 @@ public:
     void SetMediaExternalProcessing(IZeqMediaExternalProcessing* processing);
     [[nodiscard]] IZeqMediaExternalProcessing* GetMediaExternalProcessing() const { return m_pProcessing; }
 
+    // The engine locations the wrapper is registered at, as its track
+    // recorded them: the object may name another location by the time it is
+    // removed, and the wrapper may be freed only once the engine has let go
+    // of it at every one. Locations 1 to 31.
+    void MarkRegistered(int32_t location);
+    void MarkUnregistered(int32_t location);
+    [[nodiscard]] bool IsRegisteredAt(int32_t location) const;
+    [[nodiscard]] uint32_t RegisteredLocations() const { return m_uRegisteredLocations.load(); }
+
 private:
     IZeqMediaExternalProcessing* m_pProcessing = nullptr;
+    std::atomic<uint32_t> m_uRegisteredLocations{0};
 };
 
 } // namespace zeq
