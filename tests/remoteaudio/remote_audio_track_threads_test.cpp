@@ -134,4 +134,97 @@ TEST_F(RemoteAudioTrackThreads, TheSameWhilePacketsArriveThroughTheSession)
     EXPECT_EQ(velo::VELOUninit(), 0);
 }
 
+// Two receiving threads, so that one of them is often past the live test
+// and waiting for the channel while the other pushes, when the application
+// stops or parks the track. Once Stop or Pending has returned and both
+// receivers rest between packets, no playback channel may be left: nothing
+// would release it.
+class RemoteAudioTrackChannelThreads : public zeqtest::RemoteAudioTrackTest {
+protected:
+    static constexpr int kReceivers = 2;
+
+    void TearDown() override
+    {
+        m_bStop.store(true);
+        for (std::thread& receiver : m_receivers)
+            receiver.join();
+        RemoteAudioTrackTest::TearDown();
+    }
+    void StartReceivers()
+    {
+        for (int r = 0; r < kReceivers; ++r)
+            m_receivers.emplace_back([this] {
+                for (uint16_t sequence = 1; !m_bStop.load(); ++sequence) {
+                    if (m_bPaused.load()) {
+                        Rest();
+                        continue;
+                    }
+                    auto data = Packet(zeq::ZeqCodecType_PCMU, sequence, sequence * 160u, 1000u + sequence * 20u);
+                    (void)Receive(data);
+                }
+            });
+    }
+    // Until both receivers rest between packets.
+    void Pause()
+    {
+        m_bPaused.store(true);
+        while (m_resting.load() < kReceivers)
+            std::this_thread::yield();
+    }
+    void Resume()
+    {
+        m_bPaused.store(false);
+        while (m_resting.load() != 0)
+            std::this_thread::yield();
+    }
+    void WaitForChannel()
+    {
+        while (track->GetChannelId() < 0)
+            std::this_thread::yield();
+    }
+
+private:
+    void Rest()
+    {
+        m_resting.fetch_add(1);
+        while (m_bPaused.load() && !m_bStop.load())
+            std::this_thread::yield();
+        m_resting.fetch_sub(1);
+    }
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};
+    std::atomic<int> m_resting{0};
+    std::vector<std::thread> m_receivers;
+};
+
+TEST_F(RemoteAudioTrackChannelThreads, NoChannelOutlivesStopOrPending)
+{
+    const struct {
+        const char* name;
+        std::function<ZEQRESULT(zeq::CZeqRemoteAudioTrack&)> leave;
+    } leaves[] = {
+        {"Stop", [](zeq::CZeqRemoteAudioTrack& t) { return t.Stop(); }},
+        {"Pending", [](zeq::CZeqRemoteAudioTrack& t) { return t.Pending(); }},
+    };
+    StartReceivers();
+    int left = 0;
+    for (int round = 0; round < 400; ++round) {
+        const auto& leave = leaves[round % 2];
+        ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+        WaitForChannel();
+        ASSERT_EQ(leave.leave(*track), ZEQ_S_OK);
+        Pause();
+        if (track->GetChannelId() >= 0) {
+            ++left;
+            ADD_FAILURE() << "round " << round << ": a channel made after " << leave.name << " released it";
+            (void)track->Stop();
+        }
+        Resume();
+        if (left > 3)
+            break;
+    }
+    EXPECT_EQ(left, 0);
+}
+
 } // namespace
