@@ -155,6 +155,10 @@ ZEQRESULT CZeqRemoteAudioTrack::OnRequestData(int64_t& timestamp, ZeqMediaFormat
     timestamp = 0;
     type = ZeqMediaFormatAudioRaw;
     ZEQRESULT result = ZEQ_E_FAIL;
+    // The platform reads through the engine's sink, which goes with the
+    // engine: the pull holds the engine until it is over, and lets go of it
+    // only after the platform mutex (a last reference ends the engine here).
+    const auto engine = m_pEngine.lock();
     CRkMutexGuard guard(m_mutexPlatform);
     if (m_pPlaybackPlatform) {
         if (format) {
