@@ -236,6 +236,10 @@ protected:
     // Before the track's adapters are freed: every one out of the engine.
     void UnregisterEngineAdapters(ITavAudioEngine& engine);
     [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);
+    // The platform made with the engine's one platform slot claimed for the
+    // track, and dropped with the slot given back (under m_mutexPlatform).
+    [[nodiscard]] ZEQRESULT MakePlaybackPlatform();
+    [[nodiscard]] ZEQRESULT DropPlaybackPlatform(ZEQRESULT engineGone);
     [[nodiscard]] ZEQRESULT RemovePullRenderer(IZeqExternalRenderer* renderer);
     [[nodiscard]] static ProcessingPlace PlaybackProcessingPlace() { return {"CZeqRemoteAudioTrack", 4, 6}; }
     // The option steps after the engine test (ZeqRemoteAudioTrackOptions.cpp).
