@@ -222,7 +222,13 @@ protected:
     // A status request is sent only with a sink and for main audio.
     [[nodiscard]] bool MaySendStatus() const { return m_pAudioTrackStatusSink && m_uQVFID4SI == 0; }
     [[nodiscard]] ZEQRESULT AudioUnitRequest(AUDIOTRACKSTATUS status);
-    [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine);
+    // What Stop and UnInit trace when their stop event does not reach the
+    // statistics thread.
+    struct StopEventLines {
+        const char* sendFailed;
+        const char* allocationFailed;
+    };
+    [[nodiscard]] ZEQRESULT HandOverStopEvent(const StopEventLines& lines);
     void AddPlayingReference();
     void ReleasePlayingReference();
     void PushStateMetric(uint32_t kind, uint32_t value);
