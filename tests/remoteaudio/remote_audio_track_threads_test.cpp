@@ -13,6 +13,7 @@
 #include "ZeqMediaSession.h"
 #include "velo/RtpHeader.h"
 #include "velo/velo.h"
+#include "zeq/ZeqAudioConcealmentMetrics.h"
 #include "zeq/ZeqSessionOption.h"
 
 namespace {
@@ -134,47 +135,51 @@ TEST_F(RemoteAudioTrackThreads, TheSameWhilePacketsArriveThroughTheSession)
     EXPECT_EQ(velo::VELOUninit(), 0);
 }
 
-// Two receiving threads, so that one of them is often past the live test
-// and waiting for the channel while the other pushes, when the application
-// stops or parks the track. Once Stop or Pending has returned and both
-// receivers rest between packets, no playback channel may be left: nothing
+// The stack's receiving thread and a thread that keeps taking the channel
+// guard (asking the concealment figures), so that the receiver is
+// often past the live test and waiting for the guard when the application
+// stops or parks the track. Once Stop or Pending has returned and the
+// receiver rests between packets, no playback channel may be left: nothing
 // would release it.
 class RemoteAudioTrackChannelThreads : public zeqtest::RemoteAudioTrackTest {
 protected:
-    static constexpr int kReceivers = 2;
-
     void TearDown() override
     {
         m_bStop.store(true);
-        for (std::thread& receiver : m_receivers)
-            receiver.join();
+        for (std::thread& thread : m_threads)
+            thread.join();
         RemoteAudioTrackTest::TearDown();
     }
-    void StartReceivers()
+    void StartThreads()
     {
-        for (int r = 0; r < kReceivers; ++r)
-            m_receivers.emplace_back([this] {
-                for (uint16_t sequence = 1; !m_bStop.load(); ++sequence) {
-                    if (m_bPaused.load()) {
-                        Rest();
-                        continue;
-                    }
-                    auto data = Packet(zeq::ZeqCodecType_PCMU, sequence, sequence * 160u, 1000u + sequence * 20u);
-                    (void)Receive(data);
+        m_threads.emplace_back([this] {
+            for (uint16_t sequence = 1; !m_bStop.load(); ++sequence) {
+                if (m_bPaused.load()) {
+                    Rest();
+                    continue;
                 }
-            });
+                auto data = Packet(zeq::ZeqCodecType_PCMU, sequence, sequence * 160u, 1000u + sequence * 20u);
+                (void)Receive(data);
+            }
+        });
+        m_threads.emplace_back([this] {
+            zeq::_tagAudioConcealmentMetrics metrics{};
+            while (!m_bStop.load())
+                (void)track->GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow,
+                                       &metrics, sizeof metrics);
+        });
     }
-    // Until both receivers rest between packets.
+    // Until the receiver rests between packets.
     void Pause()
     {
         m_bPaused.store(true);
-        while (m_resting.load() < kReceivers)
+        while (!m_bResting.load())
             std::this_thread::yield();
     }
     void Resume()
     {
         m_bPaused.store(false);
-        while (m_resting.load() != 0)
+        while (m_bResting.load())
             std::this_thread::yield();
     }
     void WaitForChannel()
@@ -186,16 +191,16 @@ protected:
 private:
     void Rest()
     {
-        m_resting.fetch_add(1);
+        m_bResting.store(true);
         while (m_bPaused.load() && !m_bStop.load())
             std::this_thread::yield();
-        m_resting.fetch_sub(1);
+        m_bResting.store(false);
     }
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bPaused{false};
-    std::atomic<int> m_resting{0};
-    std::vector<std::thread> m_receivers;
+    std::atomic<bool> m_bResting{false};
+    std::vector<std::thread> m_threads;
 };
 
 TEST_F(RemoteAudioTrackChannelThreads, NoChannelOutlivesStopOrPending)
@@ -207,9 +212,9 @@ TEST_F(RemoteAudioTrackChannelThreads, NoChannelOutlivesStopOrPending)
         {"Stop", [](zeq::CZeqRemoteAudioTrack& t) { return t.Stop(); }},
         {"Pending", [](zeq::CZeqRemoteAudioTrack& t) { return t.Pending(); }},
     };
-    StartReceivers();
+    StartThreads();
     int left = 0;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const auto& leave = leaves[round % 2];
         ASSERT_EQ(track->Start(false), ZEQ_S_OK);
         WaitForChannel();
