@@ -333,6 +333,35 @@ TEST_F(RemoteAudioTrackLife, TheChannelForgetsTheSinkOnEverySwapAndAtUnInit)
     EXPECT_EQ(bound, nullptr);
 }
 
+// The lines of the stop of the playback, of Stop and of UnInit, a stop
+// event that does not reach the statistics thread among them.
+TEST_F(RemoteAudioTrackLife, StopAndUnInitLines)
+{
+    EXPECT_EQ(track->StopPlaybackEngine(), ZEQ_S_OK);
+    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::StopPlaybackEngine(), end, ret=, ret=0"), 2));
+    corekit::testing::FailNextSendEvents(1);
+    EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread."), 0));
+    capture.Clear();
+    corekit::testing::FailNextSendEvents(2);
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    const struct {
+        const char* text;
+        unsigned long level;
+    } lines[] = {
+        {"CZeqRemoteAudioTrack::Uninit(), begin, m_eState:4", 2},
+        {"CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread.", 0},
+        {"CZeqRemoteAudioTrack::Uninit, delete playback channel", 2},
+        {"CZeqRemoteAudioTrack::Uninit(): failed to send stop event to sending thread.", 0},
+        {"CZeqRemoteAudioTrack::Uninit(), end", 2},
+    };
+    for (const auto& line : lines)
+        EXPECT_TRUE(HasLine(Line(line.text), line.level)) << line.text;
+    capture.Clear();
+    EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+    EXPECT_TRUE(HasLine(Line("CZeqRemoteAudioTrack::Uninit(), end"), 2)) << "not initialised";
+}
+
 TEST_F(RemoteAudioTrackLife, UnInitWithoutEngineStillLetsGoOfTimerThreadChannelAndEntity)
 {
     zeqtest::RecordingRTPChannel channel;

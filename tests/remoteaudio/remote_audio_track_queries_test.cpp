@@ -332,7 +332,7 @@ TEST_F(RemoteAudioTrackPlaySettings, BufferTimeIsKeptForTheNextChannel)
     ASSERT_EQ(track->SetPlayBufferTime(60, 300), ZEQ_S_OK);
     EXPECT_EQ(CountCallsStartingWith("play.SetPlayChannelBufferTime"), 0);
     EXPECT_TRUE(
-        HasLine(Line("CZeqRemoteAudioTrack::SetPlayBufferTime(),, nMin=60, nMax=300, m_iPlaybackChannelID=-1"), 2));
+        HasLine(Line("CZeqRemoteAudioTrack::SetPlayBufferTime(), nMin=60, nMax=300, m_iPlaybackChannelID=-1"), 2));
     GiveChannel();
     const std::string ch = std::to_string(track->GetChannelId());
     EXPECT_EQ(CountCalls("play.SetPlayChannelBufferTime(" + ch + ",60,300)"), 1) << "the new channel takes them";

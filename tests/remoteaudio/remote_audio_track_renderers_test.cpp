@@ -125,6 +125,47 @@ TEST_F(RemoteAudioTrackRenderers, PullModeRenderersShareOnePlatform)
     EXPECT_EQ(track->RemoveExternalRenderer(nullptr), ZEQ_E_FAIL);
 }
 
+// The call's engine has one playback platform: the track that installed
+// its platform holds it until it withdraws it, and another track's
+// pull-mode renderer is refused meanwhile.
+TEST_F(RemoteAudioTrackRenderers, OneTrackAtATimePullsTheCallsPlayback)
+{
+    zeq::CZeqRemoteAudioTrack* other = MakeTrack(engine);
+    PullRenderer first;
+    PullRenderer second;
+    ASSERT_EQ(track->AddExternalRenderer(&first, nullptr), ZEQ_S_OK);
+    ITavAeAudioPlayPlatform* const platform = tt::InstalledPlaybackPlatform(engine.get());
+    ASSERT_NE(platform, nullptr);
+    capture.Clear();
+    EXPECT_EQ(other->AddExternalRenderer(&second, nullptr), ZEQ_E_ALREADYEXIST);
+    EXPECT_TRUE(HasLine(zeqtest::ThisLine("CZeqRemoteAudioTrack::AddExternalRenderer, the call's playback is already "
+                                          "pulled through another track",
+                                          other),
+                        1));
+    EXPECT_EQ(second.answerer.load(), nullptr);
+    EXPECT_EQ(tt::InstalledPlaybackPlatform(engine.get()), platform) << "the first track's platform stays";
+    std::vector<uint8_t> pcm;
+    EXPECT_EQ(first.Pull(320, pcm, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(pcm, std::vector<uint8_t>(320, 0)) << "the first track's renderer still gets the (silent) playback";
+
+    journal.Clear();
+    EXPECT_EQ(other->RemoveExternalRenderer(&second), ZEQ_S_OK);
+    other->Release();
+    EXPECT_EQ(CountCalls(kWithdraw), 0) << "a track that holds no platform withdraws none";
+    EXPECT_EQ(tt::InstalledPlaybackPlatform(engine.get()), platform);
+
+    EXPECT_EQ(track->RemoveExternalRenderer(&first), ZEQ_S_OK);
+    EXPECT_EQ(tt::InstalledPlaybackPlatform(engine.get()), nullptr);
+    other = MakeTrack(engine);
+    EXPECT_EQ(other->AddExternalRenderer(&second, nullptr), ZEQ_S_OK) << "the engine's platform is free again";
+    EXPECT_NE(tt::InstalledPlaybackPlatform(engine.get()), nullptr);
+    EXPECT_EQ(track->AddExternalRenderer(&first, nullptr), ZEQ_E_ALREADYEXIST);
+    other->Release();
+    EXPECT_EQ(tt::InstalledPlaybackPlatform(engine.get()), nullptr);
+    EXPECT_EQ(track->AddExternalRenderer(&first, nullptr), ZEQ_S_OK) << "released with its track";
+    EXPECT_EQ(track->RemoveExternalRenderer(&first), ZEQ_S_OK);
+}
+
 TEST_F(RemoteAudioTrackRenderers, PullsAnswerForEveryRequest)
 {
     std::vector<uint8_t> buffer(640, 0xEE);

@@ -13,6 +13,7 @@
 #include "ZeqMediaSession.h"
 #include "velo/RtpHeader.h"
 #include "velo/velo.h"
+#include "zeq/ZeqAudioConcealmentMetrics.h"
 #include "zeq/ZeqSessionOption.h"
 
 namespace {
@@ -132,6 +133,103 @@ TEST_F(RemoteAudioTrackThreads, TheSameWhilePacketsArriveThroughTheSession)
     EXPECT_EQ(session->RemoveTrack(track), ZEQ_S_OK);
     session->Release();
     EXPECT_EQ(velo::VELOUninit(), 0);
+}
+
+// The stack's receiving thread and a thread that keeps taking the channel
+// guard (asking the concealment figures), so that the receiver is
+// often past the live test and waiting for the guard when the application
+// stops or parks the track. Once Stop or Pending has returned and the
+// receiver rests between packets, no playback channel may be left: nothing
+// would release it.
+class RemoteAudioTrackChannelThreads : public zeqtest::RemoteAudioTrackTest {
+protected:
+    void TearDown() override
+    {
+        m_bStop.store(true);
+        for (std::thread& thread : m_threads)
+            thread.join();
+        RemoteAudioTrackTest::TearDown();
+    }
+    void StartThreads()
+    {
+        m_threads.emplace_back([this] {
+            for (uint16_t sequence = 1; !m_bStop.load(); ++sequence) {
+                if (m_bPaused.load()) {
+                    Rest();
+                    continue;
+                }
+                auto data = Packet(zeq::ZeqCodecType_PCMU, sequence, sequence * 160u, 1000u + sequence * 20u);
+                (void)Receive(data);
+            }
+        });
+        m_threads.emplace_back([this] {
+            zeq::_tagAudioConcealmentMetrics metrics{};
+            while (!m_bStop.load())
+                (void)track->GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow,
+                                       &metrics, sizeof metrics);
+        });
+    }
+    // Until the receiver rests between packets.
+    void Pause()
+    {
+        m_bPaused.store(true);
+        while (!m_bResting.load())
+            std::this_thread::yield();
+    }
+    void Resume()
+    {
+        m_bPaused.store(false);
+        while (m_bResting.load())
+            std::this_thread::yield();
+    }
+    void WaitForChannel()
+    {
+        while (track->GetChannelId() < 0)
+            std::this_thread::yield();
+    }
+
+private:
+    void Rest()
+    {
+        m_bResting.store(true);
+        while (m_bPaused.load() && !m_bStop.load())
+            std::this_thread::yield();
+        m_bResting.store(false);
+    }
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};
+    std::atomic<bool> m_bResting{false};
+    std::vector<std::thread> m_threads;
+};
+
+TEST_F(RemoteAudioTrackChannelThreads, NoChannelOutlivesStopOrPending)
+{
+    const struct {
+        const char* name;
+        std::function<ZEQRESULT(zeq::CZeqRemoteAudioTrack&)> leave;
+    } leaves[] = {
+        {"Stop", [](zeq::CZeqRemoteAudioTrack& t) { return t.Stop(); }},
+        {"Pending", [](zeq::CZeqRemoteAudioTrack& t) { return t.Pending(); }},
+    };
+    StartThreads();
+    int left = 0;
+    for (int round = 0; round < 300; ++round) {
+        const auto& leave = leaves[round % 2];
+        ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+        WaitForChannel();
+        ASSERT_EQ(leave.leave(*track), ZEQ_S_OK);
+        Pause();
+        if (track->GetChannelId() >= 0) {
+            ++left;
+            ADD_FAILURE() << "round " << round << ": a channel made after " << leave.name << " released it";
+            (void)track->Stop();
+        }
+        Resume();
+        if (left > 3)
+            break;
+    }
+    EXPECT_EQ(left, 0);
 }
 
 } // namespace

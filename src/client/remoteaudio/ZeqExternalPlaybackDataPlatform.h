@@ -20,7 +20,9 @@ constexpr int32_t kZeqPlatformNullDevice = 0x46014152;
 // Threads: the engine calls the device half and SetSink on its threads;
 // pulls come on the application renderer's thread, serialised with the
 // platform's teardown by its owner. The platform has no lock; the sink is
-// an atomic pointer since the engine may set it while a pull runs.
+// an atomic pointer since the engine may set it while a pull runs. The sink
+// is the engine's and goes with it: whoever pulls holds the engine for the
+// length of the pull.
 class CZeqExternalPlaybackDataPlatform : public ITavAeAudioPlayPlatform {
 public:
     CZeqExternalPlaybackDataPlatform();

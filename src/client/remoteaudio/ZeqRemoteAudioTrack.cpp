@@ -268,12 +268,12 @@ ZEQRESULT CZeqRemoteAudioTrack::StopPlaybackEngine()
 }
 
 // Hands the stop event to the statistics thread, which runs it before this
-// returns; the queue's answer.
-ZEQRESULT CZeqRemoteAudioTrack::HandOverStopEvent(const char* failureLine)
+// returns; the queue's answer. The lines name the operation that stops.
+ZEQRESULT CZeqRemoteAudioTrack::HandOverStopEvent(const StopEventLines& lines)
 {
     auto* event = new (std::nothrow) CStopEvent(this);
     if (!event) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::Uninit(), failed to allocate stop event" << self(this));
+        ZEQ_TRACE_ERROR_LINE(lines.allocationFailed << self(this));
         return ZEQ_E_OUTOFMEMORY;
     }
     corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
@@ -283,7 +283,7 @@ ZEQRESULT CZeqRemoteAudioTrack::HandOverStopEvent(const char* failureLine)
     else
         event->OnDestorySelf();
     if (sent != 0)
-        ZEQ_TRACE_ERROR_LINE(failureLine << self(this));
+        ZEQ_TRACE_ERROR_LINE(lines.sendFailed << self(this));
     return sent;
 }
 
@@ -291,7 +291,8 @@ ZEQRESULT CZeqRemoteAudioTrack::Stop()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::Stop(), begin" << self(this));
     if (m_pStatThread)
-        (void)HandOverStopEvent("CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread.");
+        (void)HandOverStopEvent({"CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread.",
+                                 "CZeqRemoteAudioTrack::Stop(), failed to allocate stop event"});
     m_eState = ZeqTrackState_Uninitialized;
     m_nPlayAngle = 0;
     m_llLastRecvTime.store(0);
@@ -544,7 +545,8 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
         (void)m_pObserverManager->removeObserverGroup<IZeqRemoteAudioTrackObserver>();
     m_pExternalRef = nullptr;
     if (m_pStatThread) {
-        (void)HandOverStopEvent("CZeqRemoteAudioTrack::Uninit(): failed to send stop event to sending thread.");
+        (void)HandOverStopEvent({"CZeqRemoteAudioTrack::Uninit(): failed to send stop event to sending thread.",
+                                 "CZeqRemoteAudioTrack::Uninit(), failed to allocate stop event"});
         (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
         m_pStatThread = nullptr;
     }

@@ -222,7 +222,13 @@ protected:
     // A status request is sent only with a sink and for main audio.
     [[nodiscard]] bool MaySendStatus() const { return m_pAudioTrackStatusSink && m_uQVFID4SI == 0; }
     [[nodiscard]] ZEQRESULT AudioUnitRequest(AUDIOTRACKSTATUS status);
-    [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine);
+    // What Stop and UnInit trace when their stop event does not reach the
+    // statistics thread.
+    struct StopEventLines {
+        const char* sendFailed;
+        const char* allocationFailed;
+    };
+    [[nodiscard]] ZEQRESULT HandOverStopEvent(const StopEventLines& lines);
     void AddPlayingReference();
     void ReleasePlayingReference();
     void PushStateMetric(uint32_t kind, uint32_t value);
@@ -236,6 +242,10 @@ protected:
     // Before the track's adapters are freed: every one out of the engine.
     void UnregisterEngineAdapters(ITavAudioEngine& engine);
     [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);
+    // The platform made with the engine's one platform slot claimed for the
+    // track, and dropped with the slot given back (under m_mutexPlatform).
+    [[nodiscard]] ZEQRESULT MakePlaybackPlatform();
+    [[nodiscard]] ZEQRESULT DropPlaybackPlatform(ZEQRESULT engineGone);
     [[nodiscard]] ZEQRESULT RemovePullRenderer(IZeqExternalRenderer* renderer);
     [[nodiscard]] static ProcessingPlace PlaybackProcessingPlace() { return {"CZeqRemoteAudioTrack", 4, 6}; }
     // The option steps after the engine test (ZeqRemoteAudioTrackOptions.cpp).

@@ -193,7 +193,8 @@ void CZeqRemoteAudioTrack::QueryConcealmentMetrics(ITavAudioEngine& engine, _tag
 ZEQRESULT CZeqRemoteAudioTrack::SetPlayBufferTime(int32_t nMin, int32_t nMax)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
-    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetPlayBufferTime(),"
+    // The values' own commas follow the name: "SetPlayBufferTime(), nMin=".
+    ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetPlayBufferTime()"
                         << kv("nMin", nMin) << kv("nMax", nMax) << kv("m_iPlaybackChannelID", channel) << self(this));
     m_nPlayBufferMin = nMin;
     m_nPlayBufferMax = nMax;

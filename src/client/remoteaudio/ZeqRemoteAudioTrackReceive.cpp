@@ -180,6 +180,11 @@ int32_t CZeqRemoteAudioTrack::OnRecvMediaData(velo::VELOMediaData* data, velo::V
     // The channel stays while the packet goes into it and the sync step
     // reads its playout.
     std::lock_guard<std::recursive_mutex> channelGuard(m_mutexPlaybackChannel);
+    // Stop and Pending leave the live state before they release the channel
+    // under this guard: a packet that passed the test above meanwhile must
+    // not make a channel again, since nothing would release it.
+    if (m_eState != ZeqTrackState_Live)
+        return ZEQ_E_FAIL;
     const ZEQRESULT queried = QueryPlaybackChannel();
     if (queried != ZEQ_S_OK)
         return queried;

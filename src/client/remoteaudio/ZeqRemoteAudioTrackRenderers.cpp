@@ -9,6 +9,7 @@
 #include "ZeqExternalPlaybackDataPlatform.h"
 #include "ZeqMediaDataPlaybackManager.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqPlaybackPlatformClaims.h"
 #include "ZeqRemoteAudioMixerTrack.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "ZeqTrace.h"
@@ -77,10 +78,11 @@ ZEQRESULT CZeqRemoteAudioTrack::AddPullRenderer(IZeqExternalRenderer* renderer, 
 {
     {
         CRkMutexGuard guard(m_mutexPlatform);
-        if (!m_pPlaybackPlatform)
-            m_pPlaybackPlatform = new (std::nothrow) CZeqExternalPlaybackDataPlatform();
-        if (!m_pPlaybackPlatform)
-            return ZEQ_E_OUTOFMEMORY;
+        if (!m_pPlaybackPlatform) {
+            const ZEQRESULT made = MakePlaybackPlatform();
+            if (made != ZEQ_S_OK)
+                return made;
+        }
         (void)m_pPlaybackPlatform->SetDefaultFormat(static_cast<_tagAudioRawFormat*>(format));
         if (const auto engine = m_pEngine.lock())
             (void)engine->SetPlaybackDataPlatform(m_pPlaybackPlatform);
@@ -91,6 +93,37 @@ ZEQRESULT CZeqRemoteAudioTrack::AddPullRenderer(IZeqExternalRenderer* renderer, 
         if (std::find(m_vecPullRenderers.begin(), m_vecPullRenderers.end(), renderer) == m_vecPullRenderers.end())
             m_vecPullRenderers.push_back(renderer);
     }
+    return result;
+}
+
+// Under the platform mutex. The track holds the engine's platform slot
+// exactly while it has a platform.
+ZEQRESULT CZeqRemoteAudioTrack::MakePlaybackPlatform()
+{
+    if (!CZeqPlaybackPlatformClaims::Claim(m_pEngine, this)) {
+        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, the call's playback is already pulled "
+                               "through another track"
+                               << self(this));
+        return ZEQ_E_ALREADYEXIST;
+    }
+    m_pPlaybackPlatform = new (std::nothrow) CZeqExternalPlaybackDataPlatform();
+    if (!m_pPlaybackPlatform) {
+        CZeqPlaybackPlatformClaims::Release(m_pEngine, this);
+        return ZEQ_E_OUTOFMEMORY;
+    }
+    return ZEQ_S_OK;
+}
+
+// Under the platform mutex: the platform out of the engine and deleted, and
+// the engine's slot given back. The engine's answer, or `engineGone`.
+ZEQRESULT CZeqRemoteAudioTrack::DropPlaybackPlatform(ZEQRESULT engineGone)
+{
+    ZEQRESULT result = engineGone;
+    if (const auto engine = m_pEngine.lock())
+        result = static_cast<ZEQRESULT>(engine->SetPlaybackDataPlatform(nullptr));
+    delete m_pPlaybackPlatform;
+    m_pPlaybackPlatform = nullptr;
+    CZeqPlaybackPlatformClaims::Release(m_pEngine, this);
     return result;
 }
 
@@ -130,10 +163,7 @@ ZEQRESULT CZeqRemoteAudioTrack::RemovePullRenderer(IZeqExternalRenderer* rendere
     }
     CRkMutexGuard guard(m_mutexPlatform);
     if (m_pPlaybackPlatform) {
-        if (const auto engine = m_pEngine.lock())
-            result = static_cast<ZEQRESULT>(engine->SetPlaybackDataPlatform(nullptr));
-        delete m_pPlaybackPlatform;
-        m_pPlaybackPlatform = nullptr;
+        result = DropPlaybackPlatform(result);
     } else {
         ZEQ_TRACE_DETAIL_LINE(
             "CZeqRemoteAudioTrack::RemoveExternalRenderer, failed to set playback data platform to NULL."
@@ -155,6 +185,10 @@ ZEQRESULT CZeqRemoteAudioTrack::OnRequestData(int64_t& timestamp, ZeqMediaFormat
     timestamp = 0;
     type = ZeqMediaFormatAudioRaw;
     ZEQRESULT result = ZEQ_E_FAIL;
+    // The platform reads through the engine's sink, which goes with the
+    // engine: the pull holds the engine until it is over, and lets go of it
+    // only after the platform mutex (a last reference ends the engine here).
+    const auto engine = m_pEngine.lock();
     CRkMutexGuard guard(m_mutexPlatform);
     if (m_pPlaybackPlatform) {
         if (format) {
@@ -179,12 +213,8 @@ void CZeqRemoteAudioTrack::WithdrawPlaybackPlatform()
     std::vector<IZeqExternalRenderer*> renderers;
     {
         CRkMutexGuard guard(m_mutexPlatform);
-        if (m_pPlaybackPlatform) {
-            if (const auto engine = m_pEngine.lock())
-                (void)engine->SetPlaybackDataPlatform(nullptr);
-            delete m_pPlaybackPlatform;
-            m_pPlaybackPlatform = nullptr;
-        }
+        if (m_pPlaybackPlatform)
+            (void)DropPlaybackPlatform(ZEQ_S_OK);
         renderers.swap(m_vecPullRenderers);
     }
     for (IZeqExternalRenderer* renderer : renderers)
