@@ -54,8 +54,17 @@ public:
 
     [[nodiscard]] uint32_t GetAlignment() const { return m_uAlignment; }
     // The largest data or format size GetPackage serves; larger ones are
-    // refused with ZEQ_E_OUTOFMEMORY before the pool is touched.
-    [[nodiscard]] uint32_t GetMaxPackageSize() const { return LargestRequest(m_uAlignment); }
+    // refused with ZEQ_E_OUTOFMEMORY before the pool is touched. The cap is
+    // well above the largest raw picture the library moves (an 8K RGBA frame
+    // is 127 MiB) and keeps a bad size from a peer or a caller from asking
+    // the heap for gigabytes; a huge alignment lowers it to what a block of
+    // that alignment can describe.
+    static constexpr uint32_t kMaxPackageBytes = 256u << 20;
+    [[nodiscard]] uint32_t GetMaxPackageSize() const
+    {
+        const uint32_t describable = LargestRequest(m_uAlignment);
+        return describable < kMaxPackageBytes ? describable : kMaxPackageBytes;
+    }
 
 private:
     using MemList = CZeqFreeMemList;

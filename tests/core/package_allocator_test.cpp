@@ -394,33 +394,27 @@ TEST_F(PackageAllocatorTest, RequestsWithoutDataOrOutPointerAreRefused)
 TEST(PackageAllocatorAligned, SizesAboveTheLargestBlockAreOutOfMemory)
 {
     zeqtest::ProcessDefaultsGuard restoreDefaults;
-    struct Row {
-        uint32_t alignment;
-        uint32_t bound;
-    };
-    for (const Row row : {Row{0, kMax}, Row{1, kMax}, Row{32, 0xFFFFFFC0u}, Row{100, 4294967100u},
-                          Row{128, 0xFFFFFF00u}}) {
-        SCOPED_TRACE(row.alignment);
-        IZeqMediaPackageAllocator* allocator = CreateAllocator(row.alignment);
+    constexpr uint32_t kBound = 256u << 20;
+    for (const uint32_t alignment : {0u, 1u, 32u, 100u, 128u}) {
+        SCOPED_TRACE(alignment);
+        IZeqMediaPackageAllocator* allocator = CreateAllocator(alignment);
         ASSERT_NE(allocator, nullptr);
-        EXPECT_EQ(Lite(allocator)->GetMaxPackageSize(), row.bound);
-        EXPECT_LE(zeq::WantedBytes(row.bound, row.alignment), uint64_t{kMax});
+        EXPECT_EQ(Lite(allocator)->GetMaxPackageSize(), kBound);
         IZeqMediaPackage* package = nullptr;
         ASSERT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 8, 40, &package), ZEQ_S_OK);
         package->Release();
-        if (row.bound < kMax) {
-            EXPECT_GT(zeq::WantedBytes(row.bound + 1, row.alignment), uint64_t{kMax});
+        {
             corekit::testing::TraceCapture capture;
             IZeqMediaPackage* none = nullptr;
-            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, row.bound + 1, &none),
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kBound + 1, &none),
                       ZEQ_E_OUTOFMEMORY);
-            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, row.bound + 1, 10, &none),
+            EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, kBound + 1, 10, &none),
                       ZEQ_E_OUTOFMEMORY);
             EXPECT_EQ(allocator->GetPackage(zeq::ZeqMediaFormatAudioRaw, 0, kMax, &none), ZEQ_E_OUTOFMEMORY);
             EXPECT_EQ(none, nullptr);
             EXPECT_TRUE(capture.Has("CZeqPackageAllocatorLite::GetPackage, size too large, dataSize=" +
-                                    std::to_string(row.bound + 1) + ", formatSize=0, maxSize=" +
-                                    std::to_string(row.bound) + SelfSuffix(Lite(allocator))));
+                                    std::to_string(kBound + 1) + ", formatSize=0, maxSize=" +
+                                    std::to_string(kBound) + SelfSuffix(Lite(allocator))));
         }
         // The pooled blocks stayed and serve the next request.
         const zeq::_packagesGraph graph = Graph(allocator);
