@@ -29,10 +29,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF
 
 # Suites with threads (their suite names contain "Threads") once more under
-# ThreadSanitizer.
+# ThreadSanitizer, with a video call and a share of the examples among them.
 rm -rf build-tsan
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE=thread -DZEQ_BUILD_BENCH=OFF \
-  -DZEQ_BUILD_EXAMPLES=OFF
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEQ_SANITIZE=thread -DZEQ_BUILD_BENCH=OFF
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R 'Threads' --output-on-failure -j "$jobs"
 

@@ -136,7 +136,11 @@ int32_t CListenChannel::SetVideoTransport(IVyrVideoTransport* transport, int32_t
 {
     if (!transport)
         return VYR_E_INVALIDARG;
-    std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
+    // Only a detach waits for the frame being sent: a delivery works on a
+    // copy of the list, so an attach never has to.
+    std::unique_lock<std::recursive_mutex> delivering(m_deliverMutex, std::defer_lock);
+    if (attach != 1)
+        delivering.lock();
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = std::find(m_transports.begin(), m_transports.end(), transport);
     if (attach == 1) {

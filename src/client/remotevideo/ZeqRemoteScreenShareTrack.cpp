@@ -56,7 +56,7 @@ ZEQRESULT CZeqRemoteScreenShareTrack::Init(uint32_t callId)
     if (base != ZEQ_S_OK)
         return base;
     ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init,"
-                        << "m_pVideoListenChannel=" << static_cast<const void*>(m_pVideoListenChannel) << "[CheckPoint]"
+                        << "m_pVideoListenChannel=" << static_cast<const void*>(ListenChannel().get()) << "[CheckPoint]"
                         << ","
                         << "[ScreenShare]" << TrackCid{m_uCallId} << self(this));
     if (m_pCodec) {
@@ -131,7 +131,8 @@ ZEQRESULT CZeqRemoteScreenShareTrack::RequestOcr(void* pValue, uint32_t uSize)
                              << static_cast<int32_t>(request.eFormatType) << ",uLength=" << request.uLength
                              << ", region = " << request.region[0] << " " << request.region[1] << " "
                              << request.region[2] << " " << request.region[3] << self(this));
-    if (!m_pVideoListenChannel) {
+    const std::shared_ptr<kodo::IVyrVideoListenChannel> channel = ListenChannel();
+    if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kOcr << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
@@ -158,7 +159,7 @@ ZEQRESULT CZeqRemoteScreenShareTrack::RequestOcr(void* pValue, uint32_t uSize)
     }
     (void)memcpy_s(data, static_cast<size_t>(room), request.pData, request.uLength);
     (void)sample->SetDataLength(request.uLength);
-    const int32_t result = m_pVideoListenChannel->RequestOcr(sample, 0);
+    const int32_t result = channel->RequestOcr(sample, 0);
     sample->Release();
     return result;
 }

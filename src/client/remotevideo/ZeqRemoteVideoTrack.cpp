@@ -18,6 +18,15 @@ namespace {
 const ZeqVideoCodecStruct kDefaultCodec = {ZeqCodecType_Video1, "H264-SVC", 8, 97, 90000};
 constexpr int32_t kListenOptionHardwareDecoder = 9;
 
+// The track's own reference on a channel the engine made; the engine keeps
+// its reference until DeleteVideoListenChannel. The count is reached
+// through the provider view, one of the channel's two counted bases.
+[[nodiscard]] std::shared_ptr<kodo::IVyrVideoListenChannel> HoldChannel(kodo::IVyrVideoListenChannel* channel)
+{
+    static_cast<kodo::IVyrVideoProvider*>(channel)->AddRef();
+    return {channel, [](kodo::IVyrVideoListenChannel* c) { static_cast<kodo::IVyrVideoProvider*>(c)->Release(); }};
+}
+
 } // namespace
 
 CZeqRemoteVideoTrack::CZeqRemoteVideoTrack()
@@ -112,7 +121,7 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
     kodo::IVyrVideoListenChannel* channel = nullptr;
     {
         CRkMutexGuard guard(m_ListenChannelMutex);
-        if (m_pVideoListenChannel) {
+        if (ListenChannel()) {
             ZEQ_TRACE_WARNING_LINE("CZeqRemoteVideoTrack::CreateChannel, m_pVideoListenChannel exists" << self(this));
             return ZEQ_S_OK;
         }
@@ -135,7 +144,7 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
                                  << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
             return ZEQ_E_POINTER;
         }
-        m_pVideoListenChannel = channel;
+        std::atomic_store(&m_pVideoListenChannel, HoldChannel(channel));
     }
     ZEQ_TRACE_INFO_LINE("ZeqRemoteVideoTrack::CreateChannel, CreateVideoListenChannel, m_pVideoListenChannel="
                         << static_cast<const void*>(channel) << self(this));
@@ -157,13 +166,12 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
     return ZEQ_S_OK;
 }
 
-void CZeqRemoteVideoTrack::DeleteChannelLocked()
+void CZeqRemoteVideoTrack::DeleteChannel()
 {
-    if (!m_pVideoListenChannel)
-        return;
-    if (m_pEngine)
-        (void)m_pEngine->DeleteVideoListenChannel(m_pVideoListenChannel->GetChannelHandle());
-    m_pVideoListenChannel = nullptr;
+    const std::shared_ptr<kodo::IVyrVideoListenChannel> channel =
+        std::atomic_exchange(&m_pVideoListenChannel, std::shared_ptr<kodo::IVyrVideoListenChannel>());
+    if (channel && m_pEngine)
+        (void)m_pEngine->DeleteVideoListenChannel(channel->GetChannelHandle());
 }
 
 uint64_t CZeqRemoteVideoTrack::IdentityValue() const
@@ -204,10 +212,7 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         ZEQ_TRACE_WARNING_LINE("CZeqRemoteVideoTrack::SetCodec, pCodec had set" << self(this));
         return ZEQ_S_OK;
     }
-    {
-        CRkMutexGuard guard(m_ListenChannelMutex);
-        DeleteChannelLocked();
-    }
+    DeleteChannel();
     ZeqCodecType codecType = static_cast<ZeqCodecType>(0);
     (void)pCodec->GetCodecType(codecType);
     const ZEQRESULT created = CreateChannel(codecType, m_eType);
@@ -308,10 +313,7 @@ ZEQRESULT CZeqRemoteVideoTrack::UnInit()
     ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::Uninit begin, m_eState = " << static_cast<int32_t>(m_eState)
                                                                           << TrackCid{m_uCallId} << self(this));
     if (m_pEngine) {
-        {
-            CRkMutexGuard guard(m_ListenChannelMutex);
-            DeleteChannelLocked();
-        }
+        DeleteChannel();
         m_pEngine->Release();
         m_pEngine = nullptr;
         if (m_pCodec) {

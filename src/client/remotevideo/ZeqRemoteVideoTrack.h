@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqRelaxedAtomic.h"
 #include "ZeqVideoTrackImp.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrEngine.h"
@@ -31,14 +33,18 @@ struct RemoteVideoOptionNames {
 // renderers the video layer keeps, which the six renderer hooks connect to
 // it.
 //
-// Locks: every call into the listen channel, and its creation and deletion,
-// happen under m_ListenChannelMutex, so that SetCodec or UnInit on one
-// thread cannot free the channel under a call on another. The mutex is
-// never held across the video layer's attach, detach or stop walks (the
-// hooks take it inside the layer's list mutexes, so the order is list
-// mutex, then m_ListenChannelMutex), and never together with m_SyncMutex.
-// The listen channel's callbacks take neither; its notifications take the
-// observer manager's and the group's locks, its sync calls m_SyncMutex.
+// Threads: the listen channel calls back on its decode thread (and delivers
+// pictures to the renderers there), while the application calls in on its
+// own. So no lock of the track is held while it calls into the listen
+// channel: its removals wait for a delivery in progress and its deletion
+// joins the decode thread, whose renderers and notifications may come back
+// into the track (SetTrackLabel, SetRenderWindowInfo, options).
+// m_pVideoListenChannel is read and replaced atomically, and every user
+// holds a reference for the length of its call, so SetCodec or UnInit on
+// one thread never frees the channel under a call on another: the channel
+// they delete lives on, shut down, until its last user lets it go.
+// m_ListenChannelMutex only keeps two creations of the channel apart; it
+// is never held across a call that waits, nor together with m_SyncMutex.
 class CZeqRemoteVideoTrack : public CZeqVideoTrack<IZeqRemoteVideoTrack>,
                              public kodo::IVyrVideoListenChannelNotifySink,
                              public IAVSyncListenController,
@@ -137,8 +143,14 @@ public:
 protected:
     // 0 when a listen channel exists afterwards.
     [[nodiscard]] ZEQRESULT CreateChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType);
-    // Under m_ListenChannelMutex.
-    void DeleteChannelLocked();
+    // Takes the channel from the track and deletes it through the engine,
+    // holding no lock: the deletion joins the decode thread.
+    void DeleteChannel();
+    // The listen channel with a reference of the caller's; null without one.
+    [[nodiscard]] std::shared_ptr<kodo::IVyrVideoListenChannel> ListenChannel() const
+    {
+        return std::atomic_load(&m_pVideoListenChannel);
+    }
     [[nodiscard]] const char* Tag() const { return m_bScreenShare ? "[ScreenShare]" : "[Video]"; }
     [[nodiscard]] uint64_t IdentityValue() const;
     // Observer dispatch of the notifications (ZeqRemoteVideoTrackNotify.cpp).
@@ -155,7 +167,7 @@ protected:
     // The size and pointer tests; false, with the line, on a failure.
     [[nodiscard]] bool CheckOptionValue(const OptionNames& names, const void* pValue, uint32_t uSize,
                                         uint32_t required);
-    // The listen-channel test and the call, under m_ListenChannelMutex:
+    // The listen-channel test and the call, on a held channel:
     // 0x46004006 without a channel, the call's refusal with its line.
     template <class Call>
     ZEQRESULT CallListenChannel(const OptionNames& names, const char* refusalText, Call&& call);
@@ -167,34 +179,38 @@ protected:
     // The queries (ZeqRemoteVideoTrackQueries.cpp).
     [[nodiscard]] ZEQRESULT GetListenMetrics(ZeqTrackOption eOption, void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT GetRecordedFlag(ZeqTrackOption eOption, uint8_t flag, void* pValue, uint32_t uSize);
-    // `fn(channel)` under m_ListenChannelMutex when a channel exists; false
-    // without one.
+    // `fn(channel)`, holding a reference and no lock, when a channel
+    // exists; false without one.
     template <class F>
     bool WithChannel(F&& fn)
     {
-        CRkMutexGuard guard(m_ListenChannelMutex);
-        if (!m_pVideoListenChannel)
+        const std::shared_ptr<kodo::IVyrVideoListenChannel> channel = ListenChannel();
+        if (!channel)
             return false;
-        fn(m_pVideoListenChannel);
+        fn(channel.get());
         return true;
     }
 
     kodo::IVyrEngine* m_pEngine = nullptr;
-    kodo::IVyrVideoListenChannel* m_pVideoListenChannel = nullptr;
+    // Read and replaced only through std::atomic_load and std::atomic_store;
+    // the holder's reference is given back with the last copy.
+    std::shared_ptr<kodo::IVyrVideoListenChannel> m_pVideoListenChannel;
     int32_t m_iSyncPriority = 1;
     bool m_bSyncSource = false;
     IZeqMediaSyncController* m_pSyncController = nullptr;
     bool m_bScreenShare = false;
     // The recorded flags keep the byte the application gave (2 stays 2).
-    uint8_t m_bEnableDecoderMosaic = 1;
-    uint8_t m_bEnableReceiverSideSuperResolution = 0;
+    // They and the decoder settings are written by options on one thread
+    // and read by queries and Start on others.
+    CZeqRelaxedAtomic<uint8_t> m_bEnableDecoderMosaic{1};
+    CZeqRelaxedAtomic<uint8_t> m_bEnableReceiverSideSuperResolution{0};
     kodo::IVyrVideoSampleAllocator* m_pIVyrVideoSampleAllocator = nullptr;
     corekit::CRkMutexThreadRecursive m_SyncMutex;
     ZeqEngineType m_eType = static_cast<ZeqEngineType>(0);
     corekit::CRkMutexThreadRecursive m_ListenChannelMutex;
-    uint8_t m_bEnableExternalDecoder = 0;
-    int32_t m_iHardwareDecoderSupport = 0;
-    uint8_t m_bEnableFlickerDetection = 0;
+    CZeqRelaxedAtomic<uint8_t> m_bEnableExternalDecoder{0};
+    CZeqRelaxedAtomic<int32_t> m_iHardwareDecoderSupport{0};
+    CZeqRelaxedAtomic<uint8_t> m_bEnableFlickerDetection{0};
     std::atomic<bool> m_bImproveAVSync{false};
     std::atomic<bool> m_bAudioWaitVideoSync{false};
 };

@@ -1,9 +1,8 @@
 // The option entry of the remote video track: most options go on to the
 // listen channel as a listen-channel option or a video-engine parameter;
 // three flags are recorded for the queries, one for a line and one number
-// for Start. Every call into the listen channel happens under
-// m_ListenChannelMutex, so an option is safe beside SetCodec or UnInit on
-// another thread.
+// for Start. Every call into the listen channel holds a reference on it, so
+// an option is safe beside SetCodec or UnInit on another thread.
 #include <cstring>
 #include <memory>
 
@@ -302,7 +301,6 @@ ZEQRESULT CZeqRemoteVideoTrack::SetExternalRenderBufferTime(void* pValue, uint32
         return present;
     ZeqExternalRenderBufferTime value;
     std::memcpy(&value, pValue, sizeof value);
-    // Outside m_ListenChannelMutex: SetRenderJitterTime takes m_SyncMutex.
     if (m_bImproveAVSync.load())
         (void)SetRenderJitterTime(value.uVideoNtpTimeStamp, value.uRenderJitterTime);
     return ZEQ_S_OK;

@@ -1,8 +1,8 @@
 // What the remote video track answers of its options: the listen channel's
 // metrics records, queue depth and last decoded timestamp, and the flags
 // the option entry recorded; and the event that switches the listen
-// channel on and off. The listen channel is used under
-// m_ListenChannelMutex.
+// channel on and off. The listen channel is used through a reference held
+// for the call.
 #include <cstring>
 
 #include "ZeqRemoteVideoTrack.h"

@@ -2,6 +2,10 @@
 // window-less renderer and external renderers to the listen channel. They
 // run inside the layer's list mutexes and never release what they are
 // given: the layer owns one reference to every renderer and deliverer.
+// They take no lock of their own and hold a reference on the listen channel
+// for the call; the layer calls the two removals, which wait for a picture
+// being delivered, with none of its list mutexes held, since a renderer may
+// call back into the track from that delivery.
 #include "ZeqRemoteVideoTrack.h"
 
 #include "ZeqTrace.h"

@@ -45,7 +45,7 @@ struct ZeqTrackInterfaceEntry {
 // out-reference made from a null pointer: that is ZEQ_E_INVALIDARG, and the
 // address is read through a volatile so that the test stays.
 template <class R, class V>
-[[nodiscard]] ZEQRESULT WriteOutReference(R& out, V value)
+[[nodiscard]] ZEQRESULT WriteOutReference(R& out, const V& value)
 {
     R* volatile address = &out;
     if (address == nullptr)
@@ -298,9 +298,10 @@ protected:
         return channel;
     }
 
-    // Written on the application's thread, read on engine threads too.
+    // Written on the application's thread (the label also by renderers
+    // calling back), read on engine threads too.
     CZeqRelaxedAtomic<ZeqTrackState> m_eState{ZeqTrackState_Init};
-    uint32_t m_uLabel = 0;
+    CZeqRelaxedAtomic<uint32_t> m_uLabel{0};
     bool m_bTrackEnabled = true;
     IZeqMediaCodec* m_pCodec = nullptr;
     // Replaced under the channel mutex; GetRTPChannel reads it without.

@@ -13,6 +13,7 @@
 #include "ZeqExternalVideoDeliverer.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -51,8 +52,10 @@ constexpr uint32_t kZeqWindowHandleEventSize = 8;
 // Locks: m_mutexWindowRenders, m_mutexWindowlessRender and
 // m_mutexExternalRenders guard their members; only the scaling mode nests
 // the first two (in that order), and m_mutexExternalRenders is never held
-// with either. The concrete track's hooks run with the mutex of the renderer
-// concerned held.
+// with either. The concrete track's attaching hooks run with the mutex of
+// the renderer concerned held; its removals, which wait for a picture being
+// delivered, run with none held, since the renderer receiving it may call
+// back into the layer (SetRenderWindowInfo) from that delivery.
 template <class T>
 class CZeqVideoTrack : public CZeqMediaTrack<T>, public kodo::IVyrWindowLessVideoRenderSink {
     using Media = CZeqMediaTrack<T>;
@@ -198,26 +201,31 @@ public:
         }
         if (Media::RemoveExternalRenderer(pExternalRender) == ZEQ_S_OK)
             return ZEQ_S_OK;
-        CRkMutexGuard guard(m_mutexExternalRenders);
-        if (!guard.IsLocked())
-            return VideoLockFailed("CZeqVideoTrack::RemoveExternalRenderer");
-        auto it = m_mapExternalRenders.find(pExternalRender);
-        if (it == m_mapExternalRenders.end()) {
-            ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist" << self(this));
-            return ZEQ_E_INVALIDARG;
+        kodo::IVyrVideoDeliverer* deliverer = nullptr;
+        int32_t type = 0;
+        {
+            CRkMutexGuard guard(m_mutexExternalRenders);
+            if (!guard.IsLocked())
+                return VideoLockFailed("CZeqVideoTrack::RemoveExternalRenderer");
+            auto it = m_mapExternalRenders.find(pExternalRender);
+            if (it == m_mapExternalRenders.end()) {
+                ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist" << self(this));
+                return ZEQ_E_INVALIDARG;
+            }
+            deliverer = it->second;
+            m_mapExternalRenders.erase(it);
+            if (m_mapExternalRendersWindowParam.erase(pExternalRender) == 0)
+                ZEQ_TRACE_WARNING_LINE(
+                    "CZeqVideoTrack::RemoveExternalRenderer fail. Not exist in m_mapExternalRendersWindowParam"
+                    << self(this));
+            type = pExternalRender->GetExternalRenderType();
         }
-        kodo::IVyrVideoDeliverer* deliverer = it->second;
-        m_mapExternalRenders.erase(it);
-        if (m_mapExternalRendersWindowParam.erase(pExternalRender) == 0)
-            ZEQ_TRACE_WARNING_LINE(
-                "CZeqVideoTrack::RemoveExternalRenderer fail. Not exist in m_mapExternalRendersWindowParam"
-                << self(this));
         if (!deliverer) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveExternalRenderer fail, cannot find deliverer, pExternalRender="
                                  << static_cast<const void*>(pExternalRender) << self(this));
             return ZEQ_E_POINTER;
         }
-        const ZEQRESULT detached = DetachDeliverer(deliverer, pExternalRender->GetExternalRenderType());
+        const ZEQRESULT detached = DetachDeliverer(deliverer, type);
         deliverer->Release();
         if (detached != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveExternalRenderer, removeVideoRender fail"
@@ -278,16 +286,19 @@ public:
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveRenderWindow fail. Window is invalid" << self(this));
             return ZEQ_E_INVALIDARG;
         }
-        CRkMutexGuard guard(m_mutexWindowRenders);
-        if (!guard.IsLocked())
-            return VideoLockFailed("CZeqVideoTrack::RemoveRenderWindow");
-        auto it = m_mapWindowRenders.find(window);
-        if (it == m_mapWindowRenders.end()) {
-            ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveRenderWindow fail. Not exist" << self(this));
-            return ZEQ_E_INVALIDARG;
+        kodo::IVyrVideoRenderer* renderer = nullptr;
+        {
+            CRkMutexGuard guard(m_mutexWindowRenders);
+            if (!guard.IsLocked())
+                return VideoLockFailed("CZeqVideoTrack::RemoveRenderWindow");
+            auto it = m_mapWindowRenders.find(window);
+            if (it == m_mapWindowRenders.end()) {
+                ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveRenderWindow fail. Not exist" << self(this));
+                return ZEQ_E_INVALIDARG;
+            }
+            renderer = it->second;
+            m_mapWindowRenders.erase(it);
         }
-        kodo::IVyrVideoRenderer* renderer = it->second;
-        m_mapWindowRenders.erase(it);
         if (!renderer) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveRenderWindow, render is invalid" << self(this));
             return ZEQ_E_POINTER;
@@ -418,13 +429,37 @@ protected:
     // results are not read.
     ZEQRESULT AttachAllRenders()
     {
-        WalkAllRenders(true);
+        AttachEachRender();
         return ZEQ_S_OK;
     }
-    // For its stop: every renderer is taken off again.
+    // For its stop: every renderer is taken off again, each held for its
+    // removal, with no list mutex held.
     ZEQRESULT DetachAllRenders()
     {
-        WalkAllRenders(false);
+        std::vector<CZeqObjectRef<kodo::IVyrVideoRenderer>> renderers;
+        std::vector<std::pair<CZeqObjectRef<kodo::IVyrVideoDeliverer>, int32_t>> deliverers;
+        {
+            CRkMutexGuard guard(m_mutexWindowRenders);
+            ForEachEntry(m_mapWindowRenders,
+                         [&renderers](void*, kodo::IVyrVideoRenderer* renderer) { renderers.emplace_back(renderer); });
+        }
+        {
+            CRkMutexGuard guard(m_mutexWindowlessRender);
+            if (m_WindowlessRender)
+                renderers.emplace_back(m_WindowlessRender);
+        }
+        {
+            CRkMutexGuard guard(m_mutexExternalRenders);
+            ForEachEntry(m_mapExternalRenders,
+                         [&deliverers](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
+                             CZeqObjectRef<kodo::IVyrVideoDeliverer> held(deliverer);
+                             deliverers.emplace_back(std::move(held), render ? render->GetExternalRenderType() : 0);
+                         });
+        }
+        for (const auto& renderer : renderers)
+            (void)removeVideoRender(renderer.Get());
+        for (const auto& deliverer : deliverers)
+            (void)DetachDeliverer(deliverer.first.Get(), deliverer.second);
         return ZEQ_S_OK;
     }
     // The windows go blank; external renderers are left as they are.
@@ -532,32 +567,31 @@ private:
     }
 
     // The windows, the window-less renderer and the deliverers, one mutex
-    // after the other. A deliverer is held for the length of its call, so a
-    // renderer that removes itself meanwhile does not free it under the call.
-    void WalkAllRenders(bool attach)
+    // after the other; attaching does not wait for a delivery, so it runs
+    // under the mutex, which keeps a renderer being removed from coming back.
+    // A deliverer is held for the length of its call, so a renderer that
+    // removes itself meanwhile does not free it under the call.
+    void AttachEachRender()
     {
         {
             CRkMutexGuard guard(m_mutexWindowRenders);
-            ForEachEntry(m_mapWindowRenders, [this, attach](void*, kodo::IVyrVideoRenderer* renderer) {
-                (void)(attach ? appendVideoRender(renderer) : removeVideoRender(renderer));
-            });
+            ForEachEntry(m_mapWindowRenders,
+                         [this](void*, kodo::IVyrVideoRenderer* renderer) { (void)appendVideoRender(renderer); });
         }
         {
             CRkMutexGuard guard(m_mutexWindowlessRender);
             if (m_WindowlessRender)
-                (void)(attach ? appendVideoRender(m_WindowlessRender) : removeVideoRender(m_WindowlessRender));
+                (void)appendVideoRender(m_WindowlessRender);
         }
         CRkMutexGuard guard(m_mutexExternalRenders);
-        ForEachEntry(
-            m_mapExternalRenders, [this, attach](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
-                deliverer->AddRef();
-                const int32_t type = render ? render->GetExternalRenderType() : 0;
-                // The renderer may have left while it was asked for its type.
-                auto it = m_mapExternalRenders.find(render);
-                if (it != m_mapExternalRenders.end() && it->second == deliverer)
-                    (void)(attach ? AttachDeliverer(deliverer, type) : DetachDeliverer(deliverer, type));
-                deliverer->Release();
-            });
+        ForEachEntry(m_mapExternalRenders, [this](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
+            const CZeqObjectRef<kodo::IVyrVideoDeliverer> held(deliverer);
+            const int32_t type = render ? render->GetExternalRenderType() : 0;
+            // The renderer may have left while it was asked for its type.
+            auto it = m_mapExternalRenders.find(render);
+            if (it != m_mapExternalRenders.end() && it->second == deliverer)
+                (void)AttachDeliverer(deliverer, type);
+        });
     }
 
     // Registers `sink` where the renderer takes it, when it has that view.
@@ -575,11 +609,13 @@ private:
     // track lets it go: another holder may keep it beyond the track.
     void ForgetWindowLessRender()
     {
-        if (!m_WindowlessRender)
-            return;
-        SetWindowLessSink(m_WindowlessRender, nullptr);
-        m_WindowlessRender->Release();
-        m_WindowlessRender = nullptr;
+        if (m_WindowlessRender)
+            LetWindowLessRenderGo(std::exchange(m_WindowlessRender, nullptr));
+    }
+    void LetWindowLessRenderGo(kodo::IVyrVideoRenderer* renderer)
+    {
+        SetWindowLessSink(renderer, nullptr);
+        renderer->Release();
     }
 
     ZEQRESULT SetWindowLessRender(void* pValue, uint32_t uSize)
@@ -588,16 +624,23 @@ private:
         if (!CheckValue(kWhere, pValue, uSize, 1))
             return ZEQ_E_INVALIDARG;
         const bool on = *static_cast<const uint8_t*>(pValue) != 0;
-        CRkMutexGuard guard(m_mutexWindowlessRender);
-        if (!guard.IsLocked())
-            return VideoLockFailed(kWhere);
-        if (on == (m_WindowlessRender != nullptr)) {
-            ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid arguments, bWindowlessRender = " << on
-                                        << ", m_WindowlessRender = " << static_cast<const void*>(m_WindowlessRender)
-                                        << self(this));
-            return ZEQ_E_INVALIDARG;
+        kodo::IVyrVideoRenderer* leaving = nullptr;
+        {
+            CRkMutexGuard guard(m_mutexWindowlessRender);
+            if (!guard.IsLocked())
+                return VideoLockFailed(kWhere);
+            if (on == (m_WindowlessRender != nullptr)) {
+                ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid arguments, bWindowlessRender = " << on
+                                            << ", m_WindowlessRender = "
+                                            << static_cast<const void*>(m_WindowlessRender) << self(this));
+                return ZEQ_E_INVALIDARG;
+            }
+            if (on)
+                return SwitchWindowLessOn(kWhere);
+            m_bWindowlessRenderInUse = false;
+            leaving = std::exchange(m_WindowlessRender, nullptr);
         }
-        return on ? SwitchWindowLessOn(kWhere) : SwitchWindowLessOff(kWhere);
+        return SwitchWindowLessOff(kWhere, leaving);
     }
 
     // Holds m_mutexWindowlessRender.
@@ -633,13 +676,12 @@ private:
         return ZEQ_S_OK;
     }
 
-    // Holds m_mutexWindowlessRender; the renderer goes whatever the
-    // concrete track answers.
-    ZEQRESULT SwitchWindowLessOff(const char* where)
+    // The renderer has left the layer and goes whatever the concrete track
+    // answers; no mutex is held, since the removal waits for a delivery.
+    ZEQRESULT SwitchWindowLessOff(const char* where, kodo::IVyrVideoRenderer* renderer)
     {
-        m_bWindowlessRenderInUse = false;
-        const ZEQRESULT removed = removeVideoRender(m_WindowlessRender);
-        ForgetWindowLessRender();
+        const ZEQRESULT removed = removeVideoRender(renderer);
+        LetWindowLessRenderGo(renderer);
         if (removed != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE(where << ", removeVideoRender return error, ret =  " << removed << self(this));
             return removed;
