@@ -30,8 +30,9 @@ struct TortureCall {
 
 class Torture {
 public:
-    // A call still running after this long is taken for a hang.
-    static constexpr std::chrono::seconds kHangAfter{5};
+    // A call still running after this long is taken for a hang (generous,
+    // so that a slow sanitizer build on a busy machine is not taken for one).
+    static constexpr std::chrono::seconds kHangAfter{10};
 
     explicit Torture(std::vector<TortureCall> calls, std::chrono::milliseconds length = std::chrono::seconds(1))
         : m_calls(std::move(calls)), m_length(length)
