@@ -29,6 +29,7 @@ public:
 };
 
 const TavAEdeviceID kMic = MakeDeviceRecord(0, 3, "Built-in Microphone", "mic");
+const TavAEdeviceID kHeadsetMic = MakeDeviceRecord(0, 4, "Headset Microphone", "headset");
 
 class AudioRecord : public ::testing::Test {
 protected:
@@ -171,6 +172,35 @@ TEST_F(AudioRecord, AFailedOpenIsRetried)
     ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
     EXPECT_TRUE(stand.State(kMic).bOpen);
     EXPECT_EQ(Opens(), 2);
+}
+
+// While recording, Open with another device is refused and changes
+// nothing: the device recorded stays the one the recorder closes, and its
+// sink list is the same. Stopped, the recorder takes the other device.
+TEST_F(AudioRecord, AnotherDeviceWhileRecordingIsRefused)
+{
+    ZeqRef<zeq::IZeqMediaDevice> headset = zeqtest::MakeAudioDevice(kHeadsetMic);
+    ASSERT_EQ(recorder->Init(), ZEQ_S_OK);
+    GiveManager();
+    ASSERT_EQ(recorder->Open(mic.get(), &sink), ZEQ_S_OK);
+    ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
+    const uint32_t headsetRefs = headset->GetRefCount();
+    corekit::testing::TraceCapture trace;
+    EXPECT_EQ(recorder->Open(headset.get(), &other), ZEQ_E_INVALIDSTATUS);
+    EXPECT_TRUE(trace.Contains("CZeqAudioRecordImp::Open(), another device while recording, refused"));
+    EXPECT_EQ(headset->GetRefCount(), headsetRefs);
+    ASSERT_EQ(Deliver(std::vector<int16_t>(480, 1000)), 0);
+    EXPECT_EQ(sink.blocks.size(), 1u);
+    EXPECT_TRUE(other.blocks.empty());
+
+    EXPECT_EQ(recorder->Close(nullptr), ZEQ_S_OK);
+    EXPECT_EQ(Closes(), 1);
+    EXPECT_FALSE(stand.State(kMic).bOpen);
+    ASSERT_EQ(recorder->Open(headset.get(), &other), ZEQ_S_OK);
+    ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
+    EXPECT_TRUE(stand.State(kHeadsetMic).bOpen);
+    ASSERT_EQ(recorder->StopRecord(), ZEQ_S_OK);
+    EXPECT_FALSE(stand.State(kHeadsetMic).bOpen);
 }
 
 TEST_F(AudioRecord, TheLevelFollowsSixteenAndThirtyTwoBitBlocksOnly)

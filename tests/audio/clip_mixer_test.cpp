@@ -121,7 +121,7 @@ const RefusalCase kRefusals[] = {
      {},
      1,
      kAdd +
-         ":Invalid audio format - sampleRate:48000 channels:3 bitsPerSample:16 (supported: 1-2 channels, 16/32 bits)"},
+         ":Invalid audio format - sampleRate:48000 channels:3 bitsPerSample:16 (supported: 8000-384000 Hz, 1-2 channels, 16/32 bits)"},
     {"EightBits",
      kRemote,
      false,
@@ -134,7 +134,7 @@ const RefusalCase kRefusals[] = {
      {},
      1,
      kAdd +
-         ":Invalid audio format - sampleRate:48000 channels:1 bitsPerSample:8 (supported: 1-2 channels, 16/32 bits)"},
+         ":Invalid audio format - sampleRate:48000 channels:1 bitsPerSample:8 (supported: 8000-384000 Hz, 1-2 channels, 16/32 bits)"},
     {"ZeroRate",
      kRemote,
      false,
@@ -146,7 +146,59 @@ const RefusalCase kRefusals[] = {
      false,
      {},
      1,
-     kAdd + ":Invalid audio format - sampleRate:0 channels:2 bitsPerSample:32 (supported: 1-2 channels, 16/32 bits)"},
+     kAdd + ":Invalid audio format - sampleRate:0 channels:2 bitsPerSample:32 (supported: 8000-384000 Hz, 1-2 channels, 16/32 bits)"},
+    {"RateBelowResampling",
+     kRemote,
+     false,
+     0,
+     1,
+     16,
+     7999,
+     8,
+     false,
+     {},
+     1,
+     kAdd + ":Invalid audio format - sampleRate:7999 channels:1 bitsPerSample:16 (supported: 8000-384000 Hz, 1-2 "
+            "channels, 16/32 bits)"},
+    {"RateAboveResampling",
+     kRemote,
+     false,
+     0,
+     1,
+     16,
+     384001,
+     8,
+     false,
+     {},
+     1,
+     kAdd + ":Invalid audio format - sampleRate:384001 channels:1 bitsPerSample:16 (supported: 8000-384000 Hz, 1-2 "
+            "channels, 16/32 bits)"},
+    {"AbsurdRate",
+     kRemote,
+     false,
+     0,
+     1,
+     16,
+     2000000000,
+     8,
+     false,
+     {},
+     1,
+     kAdd + ":Invalid audio format - sampleRate:2000000000 channels:1 bitsPerSample:16 (supported: 8000-384000 Hz, "
+            "1-2 channels, 16/32 bits)"},
+    {"NegativeRate",
+     kRemote,
+     false,
+     0,
+     1,
+     16,
+     -48000,
+     8,
+     false,
+     {},
+     1,
+     kAdd + ":Invalid audio format - sampleRate:-48000 channels:1 bitsPerSample:16 (supported: 8000-384000 Hz, 1-2 "
+            "channels, 16/32 bits)"},
     {"TooSmall",
      kRemote,
      false,
@@ -570,14 +622,30 @@ TEST_F(ClipMixerTest, TrailingPartialFrameDoesNotStopALoop)
     EXPECT_EQ(PcmSamples<int16_t>(block), (std::vector<int16_t>{100, 200, 100, 200, 0, 0}));
 }
 
-TEST_F(ClipMixerTest, ClipBelowResampleRangeEndsAtItsFirstBlock)
+// A clip below the resampling range is refused when it is added; the ends
+// of the range are taken.
+TEST_F(ClipMixerTest, ClipRatesAreTakenWithinTheResampleRangeOnly)
 {
-    ASSERT_EQ(AddClip(*mixer, std::vector<int16_t>(600, 1000), 6000, 1, nullptr), ZEQ_S_OK);
-    std::vector<int16_t> out;
-    ASSERT_EQ(Block(out, 4, 3), ZEQ_S_OK);
-    EXPECT_EQ(out, std::vector<int16_t>(4, 3));
+    EXPECT_EQ(AddClip(*mixer, std::vector<int16_t>(600, 1000), 6000, 1, nullptr), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(mixer->GetStreamCount(), 0u);
+    for (int32_t rate : {8000, 384000})
+        EXPECT_EQ(AddClip(*mixer, std::vector<int16_t>(600, 1000), rate, 1, nullptr), ZEQ_S_OK) << rate;
+    EXPECT_EQ(mixer->GetStreamCount(), 2u);
+}
+
+// A block at a rate the mixer cannot resample to ends the clip at its first
+// block and leaves the block as it was.
+TEST_F(ClipMixerTest, BlockBelowResampleRangeEndsTheClipAtItsFirstBlock)
+{
+    ASSERT_EQ(AddShorts(600, 1000, std::nullopt), ZEQ_S_OK);
+    std::vector<uint8_t> bytes = PcmBytes(std::vector<int16_t>(4, 3));
+    zeq::_tagAudioRawFormat format = RawFormat(6000, 1, 16);
+    ASSERT_EQ(mixer->OnMediaProcessing(zeq::ZeqMediaFormatAudioRaw, &format, bytes.data(),
+                                       static_cast<uint32_t>(bytes.size()), nullptr, 0),
+              ZEQ_S_OK);
+    EXPECT_EQ(PcmSamples<int16_t>(bytes), std::vector<int16_t>(4, 3));
     EXPECT_TRUE(
-        HasLine("CZeqMediaDataPlaybackManager::DoResample: Failed to setup resampler - sampleRate:6000 -> 48000"));
+        HasLine("CZeqMediaDataPlaybackManager::DoResample: Failed to setup resampler - sampleRate:48000 -> 6000"));
     EXPECT_TRUE(HasLine(kMix + "Stream completed - handle:1"));
     EXPECT_EQ(mixer->GetStreamCount(), 0u);
 }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "AudioSignalChecks.h"
 #include "ZeqAudioDataPlaybackEngMgr.h"
+#include "ZeqAudioDataProvider.h"
 #include "ZeqDtmfInband.h"
 #include "corekit/testing.h"
 #include "fakes/DeviceManagerTestSupport.h"
@@ -48,6 +51,35 @@ protected:
         corekit::testing::SetMockTime(kStart + ms * 1000);
         corekit::testing::RunThread0Queue();
     }
+    // A mono 48 kHz clip of `ms` milliseconds of one value, started to sound
+    // for `playSeconds`.
+    ZEQRESULT Ring(uint32_t ms, uint32_t playSeconds)
+    {
+        clip.assign(48 * ms, 8000);
+        zeq::_tagAudioRawFormat format{1, 1, 48000, 16, 0, 0, 0, 0};
+        return player->StartRingTone(reinterpret_cast<uint8_t*>(clip.data()), &format,
+                                     static_cast<uint32_t>(clip.size() * 2), playSeconds, nullptr);
+    }
+    // A key played at the first tick, then the ticks up to the idle stop.
+    void KeyUntilIdleStop()
+    {
+        ASSERT_EQ(player->StartDTMF(zeq::ZeqDTMFEvent_1, 0, 100), ZEQ_S_OK);
+        for (unsigned long long ms = 150; ms <= 150 * (1 + zeq::CZeqDtmfInband::kIdleTicksBeforeStop); ms += 150)
+            At(ms);
+    }
+    // Whether the speaker's playback engine has room for four providers of
+    // others, that is lists none of the player's. The probes are made with
+    // the fixture, so that none takes the address of a provider freed since.
+    bool SpeakerEngineIsFree()
+    {
+        zeq::CZeqAudioDataPlaybackEng* engine = engines.GetZeqAudioPlayEng(defaultSpeaker, true);
+        bool free = true;
+        for (zeq::CZeqAudioDataProvider& probe : probes)
+            free = free && engine->AddDataSink(&probe) == ZEQ_S_OK;
+        for (zeq::CZeqAudioDataProvider& probe : probes)
+            EXPECT_EQ(engine->RemoveDataSink(&probe), ZEQ_S_OK);
+        return free;
+    }
     std::vector<int16_t> Played()
     {
         tavaudioengine::WavAudio played;
@@ -59,10 +91,14 @@ protected:
     // Made first so that it outlives the stand-in engine, whose devices may
     // still play from it until the engine is gone.
     zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeq::CZeqAudioDataProvider probes[zeq::CZeqAudioDataPlaybackEng::kMaxProviders] = {
+        zeq::CZeqAudioDataProvider(9600), zeq::CZeqAudioDataProvider(9600), zeq::CZeqAudioDataProvider(9600),
+        zeq::CZeqAudioDataProvider(9600)};
     zeqtest::StandInDeviceManager stand;
     TavAEdeviceID defaultSpeaker = tavaudioengine::testing::AnnouncedPlaybackDevices().front();
     ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(defaultSpeaker);
     ZeqRef<zeq::CZeqDtmfInband> player;
+    std::vector<int16_t> clip;
 };
 
 TEST_F(DtmfInbandDevices, AKeyIsHeardOnTheDefaultSpeakerWithBothFrequencies)
@@ -150,6 +186,61 @@ TEST_F(DtmfInbandDevices, RingClipsLoopForThePlayTimeAndTellTheirEnd)
         EXPECT_EQ(sink.finished, 1);
         ASSERT_EQ(player->SetAudioPlayStatusSink(nullptr), ZEQ_S_OK);
         ASSERT_EQ(player->Close(), ZEQ_S_OK);
+    }
+}
+
+// A ring tone asked to sound for 10 s keeps the device open when the keys
+// played meanwhile end: the keys' idle stop does not cut it.
+TEST_F(DtmfInbandDevices, ARingToneOutlastsTheIdleStopOfTheKeys)
+{
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    ASSERT_EQ(Ring(2000, 10), ZEQ_S_OK);
+    KeyUntilIdleStop();
+    (void)tavaudioengine::testing::AdvanceAudio(12000);
+    const std::vector<int16_t> played = Played();
+    ASSERT_GE(played.size(), 10u * 48000);
+    // After the key's 100 ms, the clip alone to the end of its 10 s.
+    size_t heard = 0;
+    for (size_t i = 4800; i < played.size(); ++i)
+        heard += played[i] != 0;
+    EXPECT_EQ(heard, 10u * 48000 - 4800);
+    ASSERT_EQ(player->Close(), ZEQ_S_OK);
+}
+
+// However the device closes, the player's providers leave the speaker's
+// playback engine before they go with the player.
+TEST_F(DtmfInbandDevices, NoProviderStaysWithThePlaybackEngineWhenThePlayerGoes)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"idle stop after the ring tone ended",
+         [this] {
+             ASSERT_EQ(Ring(100, 0), ZEQ_S_OK);
+             (void)tavaudioengine::testing::AdvanceAudio(200);
+             KeyUntilIdleStop();
+         }},
+        {"playback manager detached while the ring tone sounds",
+         [this] {
+             ASSERT_EQ(Ring(2000, 10), ZEQ_S_OK);
+             player->SetAudioDataMgrSink(nullptr);
+         }},
+        {"closed", [this] {
+             ASSERT_EQ(Ring(2000, 10), ZEQ_S_OK);
+             KeyUntilIdleStop();
+             ASSERT_EQ(player->Close(), ZEQ_S_OK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+        c.close();
+        player.reset();
+        EXPECT_TRUE(SpeakerEngineIsFree());
+        TearDown();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -305,10 +306,13 @@ TEST_F(AudioVolumeController, AnEmptyCoreIdIsReplacedByTheDefaultDevice)
     ASSERT_NE(controller, nullptr);
 }
 
-TEST_F(AudioVolumeController, OnStateChangeForgetsAndUnregisters)
+// The control of a device that has gone goes with it: the controller
+// forgets it without calling it again.
+TEST_F(AudioVolumeController, OnStateChangeForgetsWithoutUnregistering)
 {
     CZeqAudioVolumeController* controller = Make(0);
     ASSERT_EQ(tav::VolumeSinkCount(0, CoreId(mic)), 1u);
+    const std::string removeSink = "ITAVVolumeControl::RemoveSink(" + CoreId(mic) + ")";
     // Another state, another device: nothing changes.
     tav::RaiseDeviceState(0, CoreId(mic), 1);
     controller->OnStateChange(&headsetMic, 0);
@@ -319,7 +323,8 @@ TEST_F(AudioVolumeController, OnStateChangeForgetsAndUnregisters)
 
     tav::RaiseDeviceState(0, CoreId(mic), 0);
     Deliver();
-    EXPECT_EQ(tav::VolumeSinkCount(0, CoreId(mic)), 0u) << "unregistered before it is forgotten";
+    const auto calls = journal.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), removeSink), 0) << "forgotten, not called";
     EXPECT_EQ(LinesAt(2, "CZeqAudioVolumeController:OnStateChange(), State:0, Friend Name:"), 1);
     zeq::IZeqMediaDevice* device = nullptr;
     controller->GetDevice(&device);

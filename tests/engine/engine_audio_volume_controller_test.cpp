@@ -121,6 +121,32 @@ TEST_F(EngineAudioVolumeController, ARepeatedRequestGivesTypes0And1TheStatusNoti
     status->Release();
 }
 
+// Releasing the audio environment, the controllers that report unknown
+// volumes to the status notifier let go of it before it goes.
+TEST_F(EngineAudioVolumeController, TheControllersLetGoOfTheStatusNotifierBeforeItGoes)
+{
+    zeq::IZeqAudioEngineStatusNotifier* status = nullptr;
+    ASSERT_EQ(engine->CreateAudioEngineStatusNotifier(&status), ZEQ_S_OK);
+    IZeqAudioVolumeController* controllers[2] = {Request(0), Request(1)};
+    for (IZeqAudioVolumeController* controller : controllers)
+        Request(static_cast<zeq::CZeqAudioVolumeController*>(controller)->InOutType())->Release();
+    status->Release(); // the engine's reference is the last
+    capture.Clear();
+    ASSERT_EQ(engine->UninitAudioEnvironment(), ZEQ_S_OK);
+    std::vector<std::string> order;
+    for (const auto& line : capture.Lines()) {
+        for (auto* controller : controllers) {
+            if (line.text == zeqtest::ThisLine("CZeqAudioVolumeController::Uninit()", controller))
+                order.push_back("controller Uninit");
+        }
+        if (line.text.rfind("CZeqAudioEngineStatusNotifier::~CZeqAudioEngineStatusNotifier() begin", 0) == 0)
+            order.push_back("notifier gone");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"controller Uninit", "controller Uninit", "notifier gone"}));
+    for (auto* controller : controllers)
+        EXPECT_EQ(controller->Release(), 0u);
+}
+
 TEST_F(EngineAudioVolumeController, ARepeatedRequestFollowsTheEnginesDevice)
 {
     const auto audio = AudioEngine();

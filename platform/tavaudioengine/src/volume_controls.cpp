@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "corekit/testing.h"
 #include "system_devices.h"
 #include "tavaudioengine/detail/engine_constants.h"
 #include "tavaudioengine/testing.h"
@@ -80,6 +81,8 @@ int32_t CVolumeControl::AddSink(ITAVVolumeControlSink* sink)
 
 int32_t CVolumeControl::RemoveSink(ITAVVolumeControlSink* sink)
 {
+    if (corekit::testing::JournalActive())
+        corekit::testing::RecordCall("ITAVVolumeControl::RemoveSink(" + std::string(m_device.sCoreID) + ")");
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = std::find(m_sinks.begin(), m_sinks.end(), sink);
     if (!sink || found == m_sinks.end())
@@ -94,13 +97,15 @@ size_t CVolumeControl::SinkCount()
     return m_sinks.size();
 }
 
-void CVolumeControl::Notify(std::function<void(ITAVVolumeControlSink&)> call)
+void CVolumeControl::Notify(std::function<void(ITAVVolumeControlSink&)> call, bool bDropSinks)
 {
-    CVolumeNotifier::Instance().Post([this, call = std::move(call)] {
+    CVolumeNotifier::Instance().Post([this, call = std::move(call), bDropSinks] {
         std::vector<ITAVVolumeControlSink*> sinks;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             sinks = m_sinks;
+            if (bDropSinks)
+                m_sinks.clear();
             // Taken under the lock, so that a sink removed meanwhile is
             // still alive when it is called.
             for (ITAVVolumeControlSink* sink : sinks)
@@ -141,7 +146,10 @@ void CVolumeControl::RaiseDuck(bool duck)
 
 void CVolumeControl::RaiseState(int state)
 {
-    Notify([this, state](ITAVVolumeControlSink& sink) { sink.OnStateChange(&m_device, state); });
+    // A device that goes (state 0) takes its control's registrations with
+    // it, as a system's control goes with its device: the sinks are told
+    // once, and a sink that wants news of the device registers again.
+    Notify([this, state](ITAVVolumeControlSink& sink) { sink.OnStateChange(&m_device, state); }, state == 0);
 }
 
 int32_t CVolumeControl::SetVolume(uint32_t volume, TavAEVolumeCtrlType type) { return ChangeVolume(volume, type); }

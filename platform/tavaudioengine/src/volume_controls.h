@@ -74,7 +74,8 @@ public:
 private:
     // Hands `call` to every sink on the notification thread, each sink
     // locked (LockSink) across its call and never under this control's lock.
-    void Notify(std::function<void(ITAVVolumeControlSink&)> call);
+    // `bDropSinks`: the sinks told are forgotten before they are told.
+    void Notify(std::function<void(ITAVVolumeControlSink&)> call, bool bDropSinks = false);
     static bool ValidType(TavAEVolumeCtrlType type) { return type == 0 || type == 1; }
 
     const TavAEdeviceID m_device;

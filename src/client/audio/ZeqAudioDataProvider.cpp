@@ -71,6 +71,12 @@ bool CZeqAudioDataProvider::GetLoopMode()
     return guard.IsLocked() && m_pRing && m_pRing->LoopMode();
 }
 
+bool CZeqAudioDataProvider::HasData()
+{
+    CRkMutexGuard guard(m_mutex);
+    return guard.IsLocked() && m_pRing && m_pRing->Count() > 0;
+}
+
 int32_t CZeqAudioDataProvider::SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* sink)
 {
     {

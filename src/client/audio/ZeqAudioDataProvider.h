@@ -38,6 +38,8 @@ public:
     // loop mode off. Always 0.
     int32_t SetLoopNum(int loops);
     bool GetLoopMode();
+    // Whether stored samples are still to be played.
+    [[nodiscard]] bool HasData();
     // The sink (not owned, may be null) told when the data run out. Always 0.
     int32_t SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* sink);
 

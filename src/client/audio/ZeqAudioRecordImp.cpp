@@ -85,6 +85,12 @@ ZEQRESULT CZeqAudioRecordImp::Open(IZeqMediaDevice* pDevice, IZeqAudioRecordData
     CRkMutexGuard guard(m_mutex);
     if (!pDevice || !m_pDataRender)
         return ZEQ_E_POINTER;
+    // The device manager holds the recorded device open: it stays the
+    // recorder's until StopRecord or Close has closed it.
+    if (m_bOpened && pDevice != m_pDevice) {
+        ZEQ_TRACE_WARNING_LINE("CZeqAudioRecordImp::Open(), another device while recording, refused" << self(this));
+        return ZEQ_E_INVALIDSTATUS;
+    }
     pDevice->AddRef();
     if (m_pDevice)
         m_pDevice->Release();

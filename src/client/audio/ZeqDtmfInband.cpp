@@ -78,6 +78,11 @@ void CZeqDtmfInband::SetAudioDataMgrSink(CZeqAudioDataPlaybackEngMgr* pMgr)
     ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::SetAudioDataMgrSink(), pMgr = " << static_cast<const void*>(pMgr)
                                                                          << self(this));
     CRkMutexGuard guard(m_deviceMutex);
+    // An open device plays from the engines of the manager it was opened
+    // with: it closes, and the providers leave those engines, before that
+    // manager is let go.
+    if (pMgr != m_pAudioDataMgrSink && m_bStart)
+        (void)CloseDevice();
     m_pAudioDataMgrSink = pMgr;
 }
 
@@ -206,14 +211,10 @@ void CZeqDtmfInband::StopTimerIdle()
     m_uIdleTicks = 0;
     m_bTimerRunning = false;
     CRkMutexGuard guard(m_deviceMutex);
-    if (!m_bStart)
+    // A ring tone that still sounds keeps the device open until Close.
+    if (!m_bStart || (m_pRingProvider && m_pRingProvider->HasData()))
         return;
-    TellSink(AUDIO_DTMF_STOP);
-    if (m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider && m_DTMFDevice) {
-        (void)m_pAudioDeviceMgrSink->Close(m_DTMFDevice, m_pAudioDataMgrSink);
-        DetachProvider(m_pDtmfProvider.get());
-    }
-    m_bStart = false;
+    (void)CloseDevice();
 }
 
 void CZeqDtmfInband::TellSink(AUDIOTRACKSTATUS status)

@@ -85,6 +85,9 @@ private:
     void DetachProvider(CZeqAudioDataProvider* provider);
     // The idle stop of the timer; queue lock held.
     void StopTimerIdle();
+    // Tells the sink, closes the open device through the device manager and
+    // takes both providers off its playback engine; device lock held.
+    [[nodiscard]] ZEQRESULT CloseDevice();
     // Writes k tone samples into the block (every channel of a frame).
     static void WriteTone(uint8_t* data, const float* tone, uint32_t frames, uint32_t channels, int32_t bits);
     void TellSink(AUDIOTRACKSTATUS status);

@@ -66,21 +66,28 @@ ZEQRESULT CZeqDtmfInband::Open(IZeqMediaDevice* pDevice)
     return result;
 }
 
+ZEQRESULT CZeqDtmfInband::CloseDevice()
+{
+    TellSink(AUDIO_DTMF_STOP);
+    ZEQRESULT result = ZEQ_S_OK;
+    if (m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider && m_DTMFDevice)
+        result = m_pAudioDeviceMgrSink->Close(m_DTMFDevice, m_pAudioDataMgrSink);
+    // Both providers leave the device's playback engine with the device,
+    // whatever the device manager answered: the engine must never list a
+    // provider the player frees later.
+    DetachProvider(m_pDtmfProvider.get());
+    DetachProvider(m_pRingProvider.get());
+    m_bStart = false;
+    return result;
+}
+
 ZEQRESULT CZeqDtmfInband::Close()
 {
     CRkMutexGuard guard(m_deviceMutex);
     ZEQRESULT result = ZEQ_S_OK;
     if (m_bStart) {
-        TellSink(AUDIO_DTMF_STOP);
-        if (m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider && m_DTMFDevice) {
-            result = m_pAudioDeviceMgrSink->Close(m_DTMFDevice, m_pAudioDataMgrSink);
-            DetachProvider(m_pDtmfProvider.get());
-            if (m_pRingProvider) {
-                DetachProvider(m_pRingProvider.get());
-                m_pRingProvider.reset();
-            }
-        }
-        m_bStart = false;
+        result = CloseDevice();
+        m_pRingProvider.reset();
     }
     m_bCanBeOpen = false;
     if (m_DTMFDevice) {

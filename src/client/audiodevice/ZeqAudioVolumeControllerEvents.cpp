@@ -98,25 +98,19 @@ void CZeqAudioVolumeController::OnVolumeUnduckNotification(const TavAEdeviceID* 
         PostEvent(kUnduckEvent, static_cast<uint32_t>(m_iInOutType), 0, false, 0);
 }
 
-// A device that is gone takes its control with it: the controller forgets
-// the control and unregisters from it, so that a control that lives on
-// never calls it again; the next operation makes a new one.
+// A device that is gone takes its control with it: the controller holds no
+// reference to the control, so it forgets it without calling it again; the
+// next operation makes a new one.
 void CZeqAudioVolumeController::OnStateChange(const TavAEdeviceID* device, int state)
 {
     if (!device || state != 0 || (m_iInOutType != ZeqDeviceIn && m_iInOutType != ZeqDeviceOut))
         return;
-    ITAVVolumeControl* forgotten = nullptr;
-    {
-        CRkMutexGuard guard(m_lock);
-        if (!IsSameAudioDeviceRecord(DirectionRecord(), *device))
-            return;
-        ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnStateChange(), State:"
-                            << state << ", Friend Name:" << MaskedFriendlyName(*device) << self(this));
-        forgotten = m_pTavVolumeControl;
-        m_pTavVolumeControl = nullptr;
-    }
-    if (forgotten)
-        static_cast<void>(forgotten->RemoveSink(this));
+    CRkMutexGuard guard(m_lock);
+    if (!IsSameAudioDeviceRecord(DirectionRecord(), *device))
+        return;
+    ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController:OnStateChange(), State:"
+                        << state << ", Friend Name:" << MaskedFriendlyName(*device) << self(this));
+    m_pTavVolumeControl = nullptr;
 }
 
 void CZeqAudioVolumeController::PostEvent(uint32_t uEventKind, uint32_t uDirection, uint32_t uVolume, bool bMute,

@@ -311,19 +311,14 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
         ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::UninitAudioEnvironment, lock failed" << self(this));
         return ZEQ_S_OK;
     }
-    // The objects made with the environment, in their order: the status
-    // notifier (UnInit, Release), the local tone player (its playback data
-    // sink cleared, Release), the in-band tone player (taken out of the
-    // microphone track's external processing, Release), the record object and
-    // the audio tracks (Release), the volume controllers of types 0, 2, 3
-    // and 1 (Uninit, Release), the device manager (Uninit here, Release at
-    // the end), the playback data manager (deleted) and the device notifiers
-    // (UnInit, Release).
-    if (m_pAudioEngineStatusNotifier) {
-        m_pAudioEngineStatusNotifier->UnInit();
-        m_pAudioEngineStatusNotifier->Release();
-        m_pAudioEngineStatusNotifier = nullptr;
-    }
+    // The objects made with the environment, in their order: the local tone
+    // player (its playback data sink cleared, Release), the in-band tone
+    // player (taken out of the microphone track's external processing,
+    // Release), the record object and the audio tracks (Release), the volume
+    // controllers of types 0, 2, 3 and 1 (Uninit, Release), then the status
+    // notifier they report to (UnInit, Release), the device manager (Uninit
+    // here, Release at the end), the playback data manager (deleted) and the
+    // device notifiers (UnInit, Release).
     if (m_pRingToneLocal) {
         m_pRingToneLocal->SetAudioDataMgrSink(nullptr);
         m_pRingToneLocal->Release();
@@ -367,6 +362,11 @@ ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
             controller->Release();
             controller = nullptr;
         }
+    }
+    if (m_pAudioEngineStatusNotifier) {
+        m_pAudioEngineStatusNotifier->UnInit();
+        m_pAudioEngineStatusNotifier->Release();
+        m_pAudioEngineStatusNotifier = nullptr;
     }
     if (m_pAudioDeviceManager)
         m_pAudioDeviceManager->Uninit();

@@ -14,7 +14,10 @@ namespace zeq {
 namespace {
 // One mix buffer holds the largest block: 4800 frames of two channels.
 constexpr uint32_t kMixBufferSamples = CZeqMediaDataPlaybackManager::kMaxFrames * 2;
+// The rates the mixer resamples between, as the audio engine runs them;
+// each clip's staging is sized by its rate.
 constexpr uint32_t kMinResampleRate = 8000;
+constexpr uint32_t kMaxResampleRate = 384000;
 // The highest block rate whose staging room is made at admission; a block at
 // a higher rate grows it inside the callback.
 constexpr uint32_t kMaxPreparedBlockRate = 96000;
@@ -147,11 +150,16 @@ ZEQRESULT CZeqMediaDataPlaybackManager::CheckClipFormat(ZeqMediaFormatType type,
         return ZEQ_E_INVALIDARG;
     }
     const auto* raw = static_cast<const _tagAudioRawFormat*>(format);
-    if (raw->iSampleRate == 0 || (raw->iChannels != 1 && raw->iChannels != 2) ||
+    // A rate the mixer cannot resample would never play, and an absurd one
+    // would size the clip's staging on the engine's processing thread.
+    const bool bRateResampled = raw->iSampleRate >= static_cast<int32_t>(kMinResampleRate) &&
+                                raw->iSampleRate <= static_cast<int32_t>(kMaxResampleRate);
+    if (!bRateResampled || (raw->iChannels != 1 && raw->iChannels != 2) ||
         (raw->iBitsPerSample != 16 && raw->iBitsPerSample != 32)) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaDataPlaybackManager::AddMediaDataStream:Invalid audio format - sampleRate:"
                                << raw->iSampleRate << " channels:" << raw->iChannels << " bitsPerSample:"
-                               << raw->iBitsPerSample << " (supported: 1-2 channels, 16/32 bits)" << self(this));
+                               << raw->iBitsPerSample << " (supported: " << kMinResampleRate << "-"
+                               << kMaxResampleRate << " Hz, 1-2 channels, 16/32 bits)" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     const unsigned bytesPerFrame = static_cast<unsigned>(raw->iBitsPerSample / 8 * raw->iChannels);
@@ -669,7 +677,8 @@ void CZeqMediaDataPlaybackManager::PrepareResampling(MediaDataStreamInfo& stream
 
 bool CZeqMediaDataPlaybackManager::SetupResampler(const StreamPtr& stream, uint32_t rate)
 {
-    if (!stream || rate < kMinResampleRate || stream->sampleRate < static_cast<int32_t>(kMinResampleRate))
+    if (!stream || rate < kMinResampleRate || rate > kMaxResampleRate ||
+        stream->sampleRate < static_cast<int32_t>(kMinResampleRate))
         return false;
     const uint32_t clipRate = static_cast<uint32_t>(stream->sampleRate);
     if (clipRate == rate)

@@ -1,10 +1,14 @@
 // The audio engine stand-in's devices, on which the device classes rely.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "ProcessDefaults.h"
+#include "corekit/testing.h"
 #include "fakes/AudioDeviceTestSupport.h"
+#include "tavaudioengine/ITAVVolumeControl.h"
 
 namespace {
 
@@ -59,6 +63,47 @@ TEST(AudioEngineDevices, SelectionFallsBackToTheDefaultWhenTheDeviceGoes)
     ASSERT_EQ(e->DeviceChanged(1, 0, 0), 0);
     ASSERT_EQ(e->GetPlayDevice(&current), 0);
     EXPECT_EQ(CoreId(current), CoreId(playback[0]));
+}
+
+// Counts the state changes it is told of.
+class StateSink : public ITAVVolumeControlSink {
+public:
+    uint32_t LockSink() override { return 1; }
+    uint32_t UnLockSink() override { return 1; }
+    void OnVolumeChange(const TavAEdeviceID&, uint32_t, TavAEVolumeCtrlType) override {}
+    void OnMuteChange(const TavAEdeviceID&, bool, TavAEVolumeCtrlType) override {}
+    void OnLineChange(const TavAEdeviceID&, const TavAEMixerInfo&) override {}
+    void OnVolumeDuckNotification(const TavAEdeviceID*, uint32_t) override {}
+    void OnVolumeUnduckNotification(const TavAEdeviceID*) override {}
+    void OnStateChange(const TavAEdeviceID*, int) override { ++states; }
+    std::atomic<int> states{0};
+};
+
+// A device that goes takes its control's registrations with it: the sinks
+// hear of it once and are no longer registered. RemoveSink is journaled.
+TEST(AudioEngineDevices, AVolumeControlForgetsItsSinksWhenItsDeviceGoes)
+{
+    zeqtest::StandInAudioEngine engine;
+    const TavAEdeviceID mic = tavaudioengine::testing::AnnouncedCaptureDevices().at(0);
+    ITAVVolumeControl* control = nullptr;
+    ASSERT_EQ(engine.enumerator()->GetVolumeControl(mic, &control, 1), 0);
+    ASSERT_NE(control, nullptr);
+    StateSink sink;
+    ASSERT_EQ(control->AddSink(&sink), 0);
+    tavaudioengine::testing::RaiseDeviceState(0, CoreId(mic), 1);
+    tavaudioengine::testing::WaitForVolumeNotifications();
+    EXPECT_EQ(sink.states, 1);
+    EXPECT_EQ(tavaudioengine::testing::VolumeSinkCount(0, CoreId(mic)), 1u) << "another state keeps it";
+    tavaudioengine::testing::RaiseDeviceState(0, CoreId(mic), 0);
+    tavaudioengine::testing::RaiseDeviceState(0, CoreId(mic), 0);
+    tavaudioengine::testing::WaitForVolumeNotifications();
+    EXPECT_EQ(sink.states, 2) << "told once that the device went";
+    EXPECT_EQ(tavaudioengine::testing::VolumeSinkCount(0, CoreId(mic)), 0u);
+
+    ASSERT_EQ(control->AddSink(&sink), 0);
+    corekit::testing::CallJournal journal;
+    EXPECT_EQ(control->RemoveSink(&sink), 0);
+    EXPECT_EQ(journal.Calls(), std::vector<std::string>{"ITAVVolumeControl::RemoveSink(" + CoreId(mic) + ")"});
 }
 
 TEST(AudioEngineDevices, InjectedFailuresAnswerAndDoNothingElse)

@@ -395,7 +395,9 @@ using detail::kSharedAudioFriendlyName;
 int32_t RaiseVolumeChange(int32_t flow, const std::string& coreId, uint32_t volume, int32_t type);
 int32_t RaiseMuteChange(int32_t flow, const std::string& coreId, bool mute, int32_t type);
 // Duck (true) or unduck notifications, and device state changes (0 gone),
-// to the sinks of the device's control.
+// to the sinks of the device's control. A device that goes leaves its
+// control without sinks. The controls' RemoveSink calls are journaled
+// ("ITAVVolumeControl::RemoveSink(<core id>)").
 void RaiseDuck(int32_t flow, const std::string& coreId, bool duck);
 void RaiseDeviceState(int32_t flow, const std::string& coreId, int state);
 // A device whose control the enumerator does not hand out.
