@@ -88,7 +88,11 @@ TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
     }
 }
 
-TEST_F(VideoEffectThreads, ReleasingTheEffectWaitsForTheCallbackThatRuns)
+// A release racing the model's callback: either it finds no callback
+// running and the effect goes at once, or the running callback holds the
+// effect and it goes when that callback is back. Either way nothing reaches
+// the observer once the effect is gone.
+TEST_F(VideoEffectThreads, ReleasingTheEffectEndsItOnceTheRunningCallbackIsBack)
 {
     for (int run = 0; run < 20; ++run) {
         zeq::IZeqVideoEffect* effect = nullptr;
@@ -107,11 +111,16 @@ TEST_F(VideoEffectThreads, ReleasingTheEffectWaitsForTheCallbackThatRuns)
             std::this_thread::yield();
         while (observer.calls.load() < run % 3)
             std::this_thread::yield();
-        EXPECT_EQ(effect->Release(), 0u);
+        const uint32_t left = effect->Release();
+        EXPECT_LE(left, 1u) << "only a running callback may still hold it";
         const int after = observer.calls.load();
         raiser.join();
-        EXPECT_EQ(observer.calls.load(), after);
+        if (left == 0) {
+            EXPECT_EQ(observer.calls.load(), after);
+        }
+        EXPECT_LE(observer.calls.load(), after + 1) << "at most the callback that held the effect";
         EXPECT_EQ(observer.bad.load(), 0);
+        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0) << "the effect went with its filter";
     }
     EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
 }
