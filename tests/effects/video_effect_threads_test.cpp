@@ -37,6 +37,26 @@ public:
 class VideoEffectThreads : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(-1); }
+
+    // The effect's filter with a reference of the test's own, as the camera
+    // send track keeps one: the effect may end on the filter's thread, at
+    // the end of a callback that held it, and the test waits for that
+    // through the filter.
+    static kodo::IVyrPortraitFilter* HoldFilter(zeq::IZeqVideoEffect* effect)
+    {
+        kodo::IVyrPortraitFilter* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        if (filter)
+            filter->AddRef();
+        return filter;
+    }
+    // Once the filter's callbacks are done the effect is gone, and the
+    // test's reference is the filter's last.
+    static void ExpectEffectGone(kodo::IVyrPortraitFilter* filter)
+    {
+        kodo::testing::WaitForMLEngineCallbacks();
+        EXPECT_EQ(filter->Release(), 0u) << "the effect let go of its filter";
+        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
+    }
 };
 
 TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
@@ -46,7 +66,7 @@ TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
     for (int run = 0; run < 5; ++run) {
         zeq::IZeqVideoEffect* effect = nullptr;
         ASSERT_EQ(ZeqCreateVideoEffect(static_cast<zeq::ZeqVideoEffectType>(3), &effect), ZEQ_S_OK);
-        const void* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        kodo::IVyrPortraitFilter* const filter = HoldFilter(effect);
         ASSERT_NE(filter, nullptr);
         CountingObserver observers[kObserverThreads];
         observers[0].slow = true;
@@ -84,7 +104,7 @@ TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
             thread.join();
         for (const CountingObserver& observer : observers)
             EXPECT_EQ(observer.bad.load(), 0);
-        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
+        ExpectEffectGone(filter);
     }
 }
 
@@ -97,7 +117,7 @@ TEST_F(VideoEffectThreads, ReleasingTheEffectEndsItOnceTheRunningCallbackIsBack)
     for (int run = 0; run < 20; ++run) {
         zeq::IZeqVideoEffect* effect = nullptr;
         ASSERT_EQ(ZeqCreateVideoEffect(zeq::ZeqVideoEffect_Ferun, &effect), ZEQ_S_OK);
-        const void* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        kodo::IVyrPortraitFilter* const filter = HoldFilter(effect);
         CountingObserver observer;
         observer.slow = true;
         ASSERT_EQ(effect->AddObserver(&observer), ZEQ_S_OK);
@@ -120,7 +140,7 @@ TEST_F(VideoEffectThreads, ReleasingTheEffectEndsItOnceTheRunningCallbackIsBack)
         }
         EXPECT_LE(observer.calls.load(), after + 1) << "at most the callback that held the effect";
         EXPECT_EQ(observer.bad.load(), 0);
-        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0) << "the effect went with its filter";
+        ExpectEffectGone(filter);
     }
     EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
 }
