@@ -20,38 +20,38 @@ constexpr const char* kShareCallbackThread = "zeq_share_capturer_cb";
 // thread of each call.
 class ScreenCaptureEventRecorder : public zeq::IZeqScreenCaptureEngineEventObserver {
 public:
-    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* engine,
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier* notifier,
                                      zeq::ZeqExternalCapturerStatus status) override
     {
-        return Record(engine, "status " + std::to_string(static_cast<int>(status)));
+        return Record(notifier, "status " + std::to_string(static_cast<int>(status)));
     }
-    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqScreenCaptureEngine* engine, int64_t* windows, uint32_t count) override
+    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqMediaEventNotifier* notifier, int64_t* windows, uint32_t count) override
     {
         std::string text = windows ? "windows " + std::to_string(count) + ":" : "windows null " + std::to_string(count);
         for (uint32_t i = 0; windows && i < count; ++i)
             text += " " + std::to_string(windows[i]);
-        return Record(engine, text);
+        return Record(notifier, text);
     }
-    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqScreenCaptureEngine* engine, zeq::_tagSize& size) override
+    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqMediaEventNotifier* notifier, zeq::_tagSize& size) override
     {
-        return Record(engine, "size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        return Record(notifier, "size " + std::to_string(size.width) + "x" + std::to_string(size.height));
     }
-    ZEQRESULT OnError(zeq::IZeqScreenCaptureEngine* engine, ZEQRESULT code) override
+    ZEQRESULT OnError(zeq::IZeqMediaEventNotifier* notifier, ZEQRESULT code) override
     {
         std::ostringstream text;
         text << "error 0x" << std::hex << static_cast<uint32_t>(code);
-        return Record(engine, text.str());
+        return Record(notifier, text.str());
     }
-    ZEQRESULT OnCapturePositionChanged(zeq::IZeqScreenCaptureEngine* engine, int32_t x, int32_t y, int32_t width,
+    ZEQRESULT OnCapturePositionChanged(zeq::IZeqMediaEventNotifier* notifier, int32_t x, int32_t y, int32_t width,
                                        int32_t height) override
     {
-        return Record(engine, "position " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
+        return Record(notifier, "position " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) +
                                   "," + std::to_string(height));
     }
-    ZEQRESULT OnCaptureEvent(zeq::IZeqScreenCaptureEngine* engine, zeq::ZeqShareCaptureEvent event, int32_t data,
+    ZEQRESULT OnCaptureEvent(zeq::IZeqMediaEventNotifier* notifier, zeq::ZeqShareCaptureEvent event, int32_t data,
                              void*) override
     {
-        return Record(engine, "event " + std::to_string(static_cast<int>(event)) + " data " + std::to_string(data));
+        return Record(notifier, "event " + std::to_string(static_cast<int>(event)) + " data " + std::to_string(data));
     }
 
     std::vector<std::string> Calls() const
@@ -80,10 +80,10 @@ public:
     bool wrongEngine = false;
 
 private:
-    ZEQRESULT Record(zeq::IZeqScreenCaptureEngine* from, const std::string& text)
+    ZEQRESULT Record(zeq::IZeqMediaEventNotifier* from, const std::string& text)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (engine && from != engine)
+        if (engine && from != static_cast<zeq::IZeqMediaEventNotifier*>(engine))
             wrongEngine = true;
         m_calls.push_back(text);
         m_threads.push_back(std::this_thread::get_id());

@@ -116,29 +116,29 @@ class JournalCaptureObserver : public zeq::IZeqScreenCaptureEngineEventObserver 
 public:
     JournalCaptureObserver(std::string name, ShareEventJournal& journal) : m_name(std::move(name)), m_journal(journal)
     {}
-    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* e, zeq::ZeqExternalCapturerStatus s) override
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier* e, zeq::ZeqExternalCapturerStatus s) override
     {
         return Note(e, "status(" + std::to_string(static_cast<int>(s)) + ")");
     }
-    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqScreenCaptureEngine* e, int64_t*, uint32_t count) override
+    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqMediaEventNotifier* e, int64_t*, uint32_t count) override
     {
         return Note(e, "windows(" + std::to_string(count) + ")");
     }
-    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqScreenCaptureEngine* e, zeq::_tagSize& size) override
+    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqMediaEventNotifier* e, zeq::_tagSize& size) override
     {
         return Note(e, "display(" + std::to_string(size.width) + "x" + std::to_string(size.height) + ")");
     }
-    ZEQRESULT OnError(zeq::IZeqScreenCaptureEngine* e, ZEQRESULT code) override
+    ZEQRESULT OnError(zeq::IZeqMediaEventNotifier* e, ZEQRESULT code) override
     {
         return Note(e, "error(" + std::to_string(code) + ")");
     }
-    ZEQRESULT OnCapturePositionChanged(zeq::IZeqScreenCaptureEngine* e, int32_t x, int32_t y, int32_t w,
+    ZEQRESULT OnCapturePositionChanged(zeq::IZeqMediaEventNotifier* e, int32_t x, int32_t y, int32_t w,
                                        int32_t h) override
     {
         return Note(e, "position(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                            std::to_string(h) + ")");
     }
-    ZEQRESULT OnCaptureEvent(zeq::IZeqScreenCaptureEngine* e, zeq::ZeqShareCaptureEvent event, int32_t data,
+    ZEQRESULT OnCaptureEvent(zeq::IZeqMediaEventNotifier* e, zeq::ZeqShareCaptureEvent event, int32_t data,
                              void*) override
     {
         return Note(e, "event(" + std::to_string(static_cast<int>(event)) + "," + std::to_string(data) + ")");

@@ -14,6 +14,8 @@ ZEQRESULT CZeqUnknown::QueryInterface(const _tagUUID& iid, void** ppInterface)
 
 uint32_t CZeqUnknown::InternalAddRef() { return static_cast<uint32_t>(IncrementRef()); }
 
+bool CZeqUnknown::InternalAddRefUnlessDestroying() { return IncrementRefUnlessZero(); }
+
 uint32_t CZeqUnknown::InternalRelease()
 {
     const uint32_t count = static_cast<uint32_t>(DecrementRef());

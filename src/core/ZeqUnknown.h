@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ZeqObjectRef.h"
 #include "corekit/unknown_impl.h"
 #include "zeq/IZeqUnknown.h"
 
@@ -23,6 +24,9 @@ public:
     uint32_t InternalAddRef();
     uint32_t InternalRelease();
     uint32_t InternalGetRefCount() const;
+    // A reference taken by a thread that holds none (a callback that may
+    // race the last Release): false once the object is being destroyed.
+    [[nodiscard]] bool InternalAddRefUnlessDestroying();
 
 protected:
     // The default answer for ids a class does not own: null out-pointer is
@@ -33,6 +37,17 @@ protected:
 
 // Releases the one reference a holder owns and clears the holder.
 void ReleaseHeldUnknown(CZeqUnknown*& pHeld) noexcept;
+
+// Keeps `pObject` alive across a callback it delivers: a holder with one
+// reference, or an empty one once the object is being destroyed, when the
+// callback must return without touching it.
+template <class T>
+[[nodiscard]] CZeqObjectRef<T> HoldUnlessDestroying(T* pObject)
+{
+    if (!pObject || !pObject->InternalAddRefUnlessDestroying())
+        return CZeqObjectRef<T>();
+    return CZeqObjectRef<T>::Adopt(pObject);
+}
 
 } // namespace zeq
 

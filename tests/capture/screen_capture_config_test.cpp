@@ -6,6 +6,7 @@
 #include "ScreenCaptureNotifySupport.h"
 #include "ZeqShareConfigOption.h"
 #include "corekit/config_data.h"
+#include "fakes/FailingArrayAllocation.h"
 #include "trackvault/testing.h"
 
 namespace {
@@ -109,8 +110,8 @@ TEST_F(ShareConfigTest, TheStoreWarnsEveryHundredAndStopsKeepingAtAThousand)
         ASSERT_EQ(Give(1, i), ZEQ_E_NOTINIT);
     EXPECT_EQ(zeqtest::CountLines(capture, lineWith(900)), 1);
     EXPECT_EQ(zeqtest::CountLines(capture, lineWith(1000)), 0);
-    EXPECT_EQ(Give(2, 77), ZEQ_E_NOTINIT) << "answered as if kept";
-    EXPECT_EQ(Give(2, 78), ZEQ_E_NOTINIT);
+    EXPECT_EQ(Give(2, 77), ZEQ_E_FAIL) << "not kept, and no capturer to take it";
+    EXPECT_EQ(Give(2, 78), ZEQ_E_FAIL);
     EXPECT_EQ(zeqtest::CountLines(capture, lineWith(1000)), 2) << "a line for every option past 1000";
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = LiveCapturer();
@@ -119,6 +120,36 @@ TEST_F(ShareConfigTest, TheStoreWarnsEveryHundredAndStopsKeepingAtAThousand)
     EXPECT_EQ(CapturerSetting(capturer, "shareConfig2"), -999) << "not kept";
     EXPECT_EQ(Give(2, 79), ZEQ_S_OK) << "still forwarded";
     EXPECT_EQ(CapturerSetting(capturer, "shareConfig2"), 79);
+}
+
+// Without a capturer a value that could not be kept reaches nobody: the
+// answer is the store's refusal, and a later capturer does not get it.
+TEST_F(ShareConfigTest, AValueThatCouldNotBeKeptIsRefusedWithoutCapturer)
+{
+    struct Case {
+        const char* name;
+        uint32_t size;
+        bool failAllocation;
+        ZEQRESULT expected;
+    };
+    const Case cases[] = {
+        {"kept", 999, false, ZEQ_E_NOTINIT},
+        {"an empty block", 0, false, ZEQ_E_FAIL},
+        {"no memory for the copy", 999, true, ZEQ_E_OUTOFMEMORY},
+    };
+    std::vector<uint8_t> block(1024, 0x5a);
+    int kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failAllocation)
+            zeqtest::FailNextArrayAllocationOf(c.size + 1);
+        EXPECT_EQ(m_pEngine->ShareEngineConfigOption(Option(1002), block.data(), c.size), c.expected);
+        EXPECT_FALSE(zeqtest::ArrayAllocationFailureArmed());
+        kept += c.expected == ZEQ_E_NOTINIT ? 1 : 0;
+    }
+    zeqtest::DisarmArrayAllocationFailure();
+    ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
+    EXPECT_EQ(CountCalls(LiveCapturer(), "ShareConfig(1002,"), kept) << "only the kept value is replayed";
 }
 
 TEST_F(ShareConfigTest, BindingFollowsTheCallAndTheFilterSequenceCanMakeTheCapturer)

@@ -78,10 +78,10 @@ TEST_F(ScreenCaptureEventThreads, EventsFireWhileObserversComeAndGo)
 // Holds the engine's last reference and gives it up when told of a status.
 class ReleasingObserver : public zeqtest::ScreenCaptureEventRecorder {
 public:
-    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine* engine, zeq::ZeqExternalCapturerStatus) override
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier* notifier, zeq::ZeqExternalCapturerStatus) override
     {
         if (zeq::IZeqScreenCaptureEngine* held = m_pHeld.exchange(nullptr)) {
-            EXPECT_EQ(held, engine);
+            EXPECT_EQ(static_cast<zeq::IZeqMediaEventNotifier*>(held), notifier);
             held->Release();
             released.store(true);
         }

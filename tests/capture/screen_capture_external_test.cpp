@@ -127,7 +127,7 @@ TEST_F(ScreenCaptureExternal, FramesAreTakenOnlyBetweenStartAndStop)
     EXPECT_EQ(events[0].event, 100);
     EXPECT_EQ(events[1].event, 101);
     for (const auto& e : events) {
-        EXPECT_EQ(e.engine, m_pEngine);
+        EXPECT_EQ(e.notifier, static_cast<zeq::IZeqMediaEventNotifier*>(m_pEngine));
         EXPECT_EQ(e.value, 0);
         EXPECT_EQ(e.detail, nullptr);
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "Eventually.h"
 #include "ProcessDefaults.h"
@@ -256,6 +257,44 @@ TEST_F(ScreenCaptureFrames, AManualFrameMayStopTheShareFromItsCallback)
     EXPECT_EQ(m_log.Count("owner"), 1u);
     ASSERT_EQ(m_pEngine->RemoveVideoDeliverer(stopping), ZEQ_S_OK);
     stopping->Release();
+}
+
+// An appended deliverer that stops the engine and drops the last reference
+// to it from inside its call, as an owner ending the share there would.
+class ReleasingDeliverer : public LoggingVideoDeliverer {
+public:
+    ReleasingDeliverer(DeliveryLog& log, zeq::IZeqScreenCaptureEngine* engine)
+        : LoggingVideoDeliverer(log, "releasing"), m_pEngine(engine)
+    {}
+    int32_t DeliverImage(kodo::IVyrVideoSample* sample) override
+    {
+        const int32_t result = LoggingVideoDeliverer::DeliverImage(sample);
+        if (zeq::IZeqScreenCaptureEngine* engine = std::exchange(m_pEngine, nullptr)) {
+            stopResult = engine->Stop();
+            leftAfterRelease = engine->Release();
+        }
+        return result;
+    }
+    ZEQRESULT stopResult = -1;
+    uint32_t leftAfterRelease = 99;
+
+private:
+    zeq::IZeqScreenCaptureEngine* m_pEngine;
+};
+
+TEST_F(ScreenCaptureFrames, TheLastReleaseInsideAFrameEndsTheEngineOnceTheFrameIsDelivered)
+{
+    m_manual(1);
+    auto* releasing = new ReleasingDeliverer(m_log, m_pEngine);
+    ASSERT_EQ(m_pEngine->AppendVideoDeliverer(releasing), ZEQ_S_OK);
+    ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
+    m_pEngine = nullptr; // the deliverer holds the only reference now
+    Step();
+    EXPECT_EQ(releasing->stopResult, ZEQ_S_OK);
+    EXPECT_EQ(releasing->leftAfterRelease, 1u) << "the frame in flight holds the engine";
+    EXPECT_EQ(m_log.Count("owner"), 1u) << "the frame still reached the owner";
+    EXPECT_EQ(zeqtest::LiveCapturers(), 0);
+    EXPECT_EQ(releasing->Release(), 0u) << "the engine went after the frame and let go of its deliverer";
 }
 
 using ScreenCaptureFramesThreads = ScreenCaptureFrames;

@@ -37,6 +37,26 @@ public:
 class VideoEffectThreads : public zeqtest::ProcessDefaultsTest {
 protected:
     void SetUp() override { corekit::set_external_trace_mask(-1); }
+
+    // The effect's filter with a reference of the test's own, as the camera
+    // send track keeps one: the effect may end on the filter's thread, at
+    // the end of a callback that held it, and the test waits for that
+    // through the filter.
+    static kodo::IVyrPortraitFilter* HoldFilter(zeq::IZeqVideoEffect* effect)
+    {
+        kodo::IVyrPortraitFilter* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        if (filter)
+            filter->AddRef();
+        return filter;
+    }
+    // Once the filter's callbacks are done the effect is gone, and the
+    // test's reference is the filter's last.
+    static void ExpectEffectGone(kodo::IVyrPortraitFilter* filter)
+    {
+        kodo::testing::WaitForMLEngineCallbacks();
+        EXPECT_EQ(filter->Release(), 0u) << "the effect let go of its filter";
+        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
+    }
 };
 
 TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
@@ -46,7 +66,7 @@ TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
     for (int run = 0; run < 5; ++run) {
         zeq::IZeqVideoEffect* effect = nullptr;
         ASSERT_EQ(ZeqCreateVideoEffect(static_cast<zeq::ZeqVideoEffectType>(3), &effect), ZEQ_S_OK);
-        const void* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        kodo::IVyrPortraitFilter* const filter = HoldFilter(effect);
         ASSERT_NE(filter, nullptr);
         CountingObserver observers[kObserverThreads];
         observers[0].slow = true;
@@ -84,16 +104,20 @@ TEST_F(VideoEffectThreads, TheModelsReadinessRacesObserversAndTheEffectsRelease)
             thread.join();
         for (const CountingObserver& observer : observers)
             EXPECT_EQ(observer.bad.load(), 0);
-        EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
+        ExpectEffectGone(filter);
     }
 }
 
-TEST_F(VideoEffectThreads, ReleasingTheEffectWaitsForTheCallbackThatRuns)
+// A release racing the model's callback: either it finds no callback
+// running and the effect goes at once, or the running callback holds the
+// effect and it goes when that callback is back. Either way nothing reaches
+// the observer once the effect is gone.
+TEST_F(VideoEffectThreads, ReleasingTheEffectEndsItOnceTheRunningCallbackIsBack)
 {
     for (int run = 0; run < 20; ++run) {
         zeq::IZeqVideoEffect* effect = nullptr;
         ASSERT_EQ(ZeqCreateVideoEffect(zeq::ZeqVideoEffect_Ferun, &effect), ZEQ_S_OK);
-        const void* filter = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect)->m_pFilter;
+        kodo::IVyrPortraitFilter* const filter = HoldFilter(effect);
         CountingObserver observer;
         observer.slow = true;
         ASSERT_EQ(effect->AddObserver(&observer), ZEQ_S_OK);
@@ -107,11 +131,16 @@ TEST_F(VideoEffectThreads, ReleasingTheEffectWaitsForTheCallbackThatRuns)
             std::this_thread::yield();
         while (observer.calls.load() < run % 3)
             std::this_thread::yield();
-        EXPECT_EQ(effect->Release(), 0u);
+        const uint32_t left = effect->Release();
+        EXPECT_LE(left, 1u) << "only a running callback may still hold it";
         const int after = observer.calls.load();
         raiser.join();
-        EXPECT_EQ(observer.calls.load(), after);
+        if (left == 0) {
+            EXPECT_EQ(observer.calls.load(), after);
+        }
+        EXPECT_LE(observer.calls.load(), after + 1) << "at most the callback that held the effect";
         EXPECT_EQ(observer.bad.load(), 0);
+        ExpectEffectGone(filter);
     }
     EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseTable.h"
@@ -561,6 +562,45 @@ TEST_F(PortraitEffectTest, TheModelVersionReachesTheObserversInOrderWithACopyOfT
     ASSERT_EQ(kodo::testing::RaiseMLEngineReady(portrait->m_pFilter, "again"), kodo::VYR_OK);
     EXPECT_EQ(first.changes.size(), 3u);
     EXPECT_EQ(second.changes.size(), 4u);
+}
+
+// An observer that is handed the effect's last reference and drops it when
+// the model's readiness reaches it.
+class ReleasingEffectObserver : public zeqtest::RecordingEffectObserver {
+public:
+    void OnEffectParamChange(zeq::ZeqVideoEffectType type, void* pParam, int size) override
+    {
+        RecordingEffectObserver::OnEffectParamChange(type, pParam, size);
+        if (zeq::IZeqVideoEffect* effect = std::exchange(held, nullptr))
+            leftAfterRelease = effect->Release();
+    }
+    zeq::IZeqVideoEffect* held = nullptr;
+    uint32_t leftAfterRelease = 99;
+};
+
+TEST_F(PortraitEffectTest, AnObserverMayDropTheLastReferenceWhileTheModelIsAnnounced)
+{
+    Make(3);
+    ReleasingEffectObserver releasing;
+    zeqtest::RecordingEffectObserver later;
+    ASSERT_EQ(effect->AddObserver(&releasing), ZEQ_S_OK);
+    ASSERT_EQ(effect->AddObserver(&later), ZEQ_S_OK);
+    kodo::testing::WaitForMLEngineCallbacks();
+    const void* filter = portrait->m_pFilter;
+    const void* object = effect.get();
+    releasing.held = *effect.Out();
+    *effect.Out() = nullptr;
+    portrait = nullptr;
+
+    // The filter is shut down while its callback runs, so the raise itself
+    // answers a failure.
+    static_cast<void>(kodo::testing::RaiseMLEngineReady(filter, "model 2"));
+    EXPECT_EQ(releasing.leftAfterRelease, 1u) << "the walk holds the effect";
+    ASSERT_FALSE(later.changes.empty()) << "the walk went on after the drop";
+    EXPECT_EQ(std::string(later.changes.back().record.szModelVersion), "model 2");
+    EXPECT_TRUE(capture.Has(zeqtest::ThisLine("CZeqVideoPortraitEffect::~CZeqVideoPortraitEffect end", object)))
+        << "the effect went once the walk was done";
+    EXPECT_EQ(kodo::testing::LiveFilters(FilterKind::PortraitCoreML), 0);
 }
 
 TEST_F(PortraitEffectTest, ReleasingTheEffectClearsTheSinkAndShutsTheFilterDown)

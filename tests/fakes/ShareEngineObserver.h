@@ -11,28 +11,28 @@ namespace zeqtest {
 class RecordingCaptureEventObserver : public zeq::IZeqScreenCaptureEngineEventObserver {
 public:
     struct Event {
-        zeq::IZeqScreenCaptureEngine* engine;
+        zeq::IZeqMediaEventNotifier* notifier;
         int32_t event;
         int32_t value;
         void* detail;
     };
 
-    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqScreenCaptureEngine*, zeq::ZeqExternalCapturerStatus) override
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier*, zeq::ZeqExternalCapturerStatus) override
     {
         return ZEQ_S_OK;
     }
-    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqScreenCaptureEngine*, int64_t*, uint32_t) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqScreenCaptureEngine*, zeq::_tagSize&) override { return ZEQ_S_OK; }
-    ZEQRESULT OnError(zeq::IZeqScreenCaptureEngine*, ZEQRESULT) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCapturePositionChanged(zeq::IZeqScreenCaptureEngine*, int32_t, int32_t, int32_t, int32_t) override
+    ZEQRESULT OnCapturedWindowChanged(zeq::IZeqMediaEventNotifier*, int64_t*, uint32_t) override { return ZEQ_S_OK; }
+    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagSize&) override { return ZEQ_S_OK; }
+    ZEQRESULT OnError(zeq::IZeqMediaEventNotifier*, ZEQRESULT) override { return ZEQ_S_OK; }
+    ZEQRESULT OnCapturePositionChanged(zeq::IZeqMediaEventNotifier*, int32_t, int32_t, int32_t, int32_t) override
     {
         return ZEQ_S_OK;
     }
-    ZEQRESULT OnCaptureEvent(zeq::IZeqScreenCaptureEngine* engine, zeq::ZeqShareCaptureEvent event, int32_t data,
+    ZEQRESULT OnCaptureEvent(zeq::IZeqMediaEventNotifier* notifier, zeq::ZeqShareCaptureEvent event, int32_t data,
                              void* detail) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(Event{engine, static_cast<int32_t>(event), data, detail});
+        m_events.push_back(Event{notifier, static_cast<int32_t>(event), data, detail});
         return ZEQ_S_OK;
     }
 

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Eventually.h"
 #include "ScreenCaptureNotifySupport.h"
 #include "ShareSourceSupport.h"
+#include "fakes/ShareEngineObserver.h"
 #include "kodo/testing.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -242,6 +244,59 @@ TEST_F(ShareTrackCaptureEvents, EventsThroughTheCaptureEngine)
     journal.Clear();
     ASSERT_EQ(RaiseNotice(capturer, Notice(zeqtest::kEvent, 4, 1)), 0);
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"first:event(4,1)", "second:event(4,1)"}));
+    EXPECT_EQ(t->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
+    (void)corekit::testing::RunSingletonThreadQueue(kShareCallbackThread);
+    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+}
+
+// Observers are told which object raised an event as its notifier view,
+// and ask it with QueryInterface what else it is: only a capture engine
+// answers for the capture-engine interface.
+static_assert(std::is_same_v<decltype(&zeq::IZeqScreenCaptureEngineEventObserver::OnCaptureEvent),
+                             ZEQRESULT (zeq::IZeqScreenCaptureEngineEventObserver::*)(
+                                 zeq::IZeqMediaEventNotifier*, zeq::ZeqShareCaptureEvent, int32_t, void*)>,
+              "the notifier is typed as what it is");
+
+TEST_F(ShareTrackCaptureEvents, EachNotifierAnswersForWhatItIs)
+{
+    ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+    CameraShareHarness* t = MakeObserved();
+    zeqtest::RecordingCaptureEventObserver asking;
+    ASSERT_EQ(t->AddObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(&asking)), ZEQ_S_OK);
+    zeq::IZeqScreenCaptureEngine* const captureEngine = t->CaptureEngine();
+    ASSERT_EQ(captureEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
+    ASSERT_EQ(t->Start(false), ZEQ_S_OK);
+    zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
+    ASSERT_NE(capturer, nullptr);
+    ASSERT_EQ(RaiseNotice(capturer, Notice(zeqtest::kEvent, 4, 1)), 0);
+    const auto events = asking.Events();
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[0].event, 104);
+    ASSERT_EQ(events[1].event, 4);
+
+    struct Case {
+        const char* name;
+        zeq::IZeqMediaEventNotifier* notifier;
+        ZEQRESULT engineAnswer;
+        void* engineView;
+        const void* notifierView;
+    };
+    const Case cases[] = {
+        {"the track's own event", events[0].notifier, ZEQ_E_NOINTERFACE, nullptr, t->TrackNotifier()},
+        {"the capture engine's event", events[1].notifier, ZEQ_S_OK, captureEngine,
+         static_cast<zeq::IZeqMediaEventNotifier*>(captureEngine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.notifier, nullptr);
+        EXPECT_EQ(static_cast<const void*>(c.notifier), c.notifierView);
+        void* engine = reinterpret_cast<void*>(1);
+        EXPECT_EQ(c.notifier->QueryInterface(zeq::IID_IZeqScreenCaptureEngine, &engine), c.engineAnswer);
+        EXPECT_EQ(engine, c.engineView);
+        if (engine)
+            static_cast<zeq::IZeqScreenCaptureEngine*>(engine)->Release();
+    }
     EXPECT_EQ(t->Stop(), ZEQ_S_OK);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     (void)corekit::testing::RunSingletonThreadQueue(kShareCallbackThread);

@@ -7,6 +7,7 @@
 #include "ScreenCaptureTestSupport.h"
 #include "ShareTrackSupport.h"
 #include "deskcast/testing.h"
+#include "fakes/FailingArrayAllocation.h"
 #include "zeq/ZeqShareTrackRecords.h"
 
 namespace {
@@ -382,6 +383,25 @@ TEST_F(ShareTrackTargets, ShareOptionResultRule)
     }
     failNext(0);
     loader->Release();
+}
+
+// A value that cannot be kept for the next capture engine is lost to it:
+// out of memory, even though the framework took it.
+TEST_F(ShareTrackTargets, AShareOptionWhoseCopyCannotBeMadeAnswersOutOfMemory)
+{
+    ShareTrackHarness* t = Make();
+    t->PlaceCaptureEngine(&engine);
+    std::vector<uint8_t> value(999, 0x5a);
+    zeq::ZeqShareTrackOptionData data{static_cast<zeq::ZeqShareConfigOption>(1002), value.data(), 999};
+    zeqtest::FailNextArrayAllocationOf(1000);
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SetShareOption, &data, 24), ZEQ_E_OUTOFMEMORY);
+    EXPECT_FALSE(zeqtest::ArrayAllocationFailureArmed());
+    zeqtest::DisarmArrayAllocationFailure();
+    EXPECT_TRUE(t->KeptShareEngineConfig().empty());
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SetShareOption, &data, 24), ZEQ_S_OK);
+    EXPECT_EQ(t->KeptShareEngineConfig().size(), 1u);
+    EXPECT_TRUE(engine.CallsOf("ShareEngineConfigOption").empty());
+    Drop(t);
 }
 
 } // namespace

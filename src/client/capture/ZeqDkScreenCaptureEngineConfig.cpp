@@ -31,11 +31,11 @@ ZEQRESULT CZeqDkScreenCaptureEngine::ShareEngineConfigOption(ZeqShareConfigOptio
         return ZEQ_E_FAIL;
     if (!IsValidShareConfigOption(eOption, pValue, uSize))
         return ZEQ_E_INVALIDARG;
-    // Not being able to keep it does not change the answer: the capturer
-    // that exists still gets it.
-    static_cast<void>(_AddOneShareEngineConfig(eOption, pValue, uSize));
+    // A value that could not be kept still reaches the capturer that exists;
+    // without one it reaches nobody, and the caller learns why.
+    const ZEQRESULT kept = _AddOneShareEngineConfig(eOption, pValue, uSize);
     if (!m_pIShareCaptureEngine)
-        return ZEQ_E_NOTINIT;
+        return kept == ZEQ_S_OK ? ZEQ_E_NOTINIT : kept;
     return m_pIShareCaptureEngine->ShareConfig(eOption, pValue, uSize) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
 }
 

@@ -58,6 +58,14 @@ ZEQRESULT CZeqDkScreenCaptureEngine::ConfigVideoDeliverInterval(kodo::IVyrVideoD
 
 void CZeqDkScreenCaptureEngine::OnCaptureData(IShareFrame* frame, TAVRect& rcUpdate)
 {
+    // A deliverer may stop the share and drop the last reference from
+    // inside its call: the frame still goes on to the others and the owner,
+    // and the engine goes once it is delivered. A frame that races the last
+    // Release finds the engine on its way out and is dropped (destroying
+    // the capturer waits for it).
+    const CZeqObjectRef<CZeqDkScreenCaptureEngine> self = HoldUnlessDestroying(this);
+    if (!self)
+        return;
     DeliverCaptureDataToEncode(frame, rcUpdate);
 }
 

@@ -103,7 +103,7 @@ void CZeqDkScreenCaptureEngine::FanOutCaptureEvent(const CaptureEventPayload& pa
     CZeqObserverManager* manager = m_pObserverManager;
     if (!manager)
         return;
-    IZeqScreenCaptureEngine* notifier = this;
+    IZeqMediaEventNotifier* notifier = this;
     const void* me = this;
     manager->AddRef();
     static_cast<void>(manager->notifyObservers<IZeqScreenCaptureEngineEventObserver>(

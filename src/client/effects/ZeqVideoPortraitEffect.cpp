@@ -54,6 +54,13 @@ ZEQRESULT CZeqVideoPortraitEffect::AddObserver(IZeqVideoEffectObserver* pObserve
 
 void CZeqVideoPortraitEffect::OnMLEngineReady(const char* version)
 {
+    // An observer may drop the last reference from inside its call: the
+    // walk goes on, and the effect goes once it is done. A notice that
+    // races the last Release finds the effect on its way out and is
+    // dropped (the destructor waits for it by unregistering the sink).
+    const CZeqObjectRef<CZeqVideoPortraitEffect> self = HoldUnlessDestroying(this);
+    if (!self)
+        return;
     ZeqPortraitEffectParam copy;
     {
         std::lock_guard<std::mutex> guard(m_paramLock);

@@ -138,13 +138,13 @@ public:
     ZEQRESULT GetSharedAppCount(uint32_t& count) override;
 
     // IZeqScreenCaptureEngineEventObserver
-    ZEQRESULT OnCaptureStatusChanged(IZeqScreenCaptureEngine* engine, ZeqExternalCapturerStatus status) override;
-    ZEQRESULT OnCaptureDisplaySizeChanged(IZeqScreenCaptureEngine* engine, _tagSize& size) override;
-    ZEQRESULT OnError(IZeqScreenCaptureEngine* engine, ZEQRESULT code) override;
-    ZEQRESULT OnCapturePositionChanged(IZeqScreenCaptureEngine* engine, int32_t x, int32_t y, int32_t width,
+    ZEQRESULT OnCaptureStatusChanged(IZeqMediaEventNotifier* notifier, ZeqExternalCapturerStatus status) override;
+    ZEQRESULT OnCaptureDisplaySizeChanged(IZeqMediaEventNotifier* notifier, _tagSize& size) override;
+    ZEQRESULT OnError(IZeqMediaEventNotifier* notifier, ZEQRESULT code) override;
+    ZEQRESULT OnCapturePositionChanged(IZeqMediaEventNotifier* notifier, int32_t x, int32_t y, int32_t width,
                                        int32_t height) override;
-    ZEQRESULT OnCapturedWindowChanged(IZeqScreenCaptureEngine* engine, int64_t* windows, uint32_t count) override;
-    ZEQRESULT OnCaptureEvent(IZeqScreenCaptureEngine* engine, ZeqShareCaptureEvent event, int32_t data,
+    ZEQRESULT OnCapturedWindowChanged(IZeqMediaEventNotifier* notifier, int64_t* windows, uint32_t count) override;
+    ZEQRESULT OnCaptureEvent(IZeqMediaEventNotifier* notifier, ZeqShareCaptureEvent event, int32_t data,
                              void* detail) override;
 
     // IZeqDkScreenCaptureEngineDeliverer
@@ -206,6 +206,9 @@ protected:
         std::unique_ptr<uint8_t[]> pValue;
         uint32_t uSize;
     };
+    // Queues a copy of an option 186 value for the next capture engine;
+    // ZEQ_E_OUTOFMEMORY when the copy or its place could not be had.
+    [[nodiscard]] ZEQRESULT KeepPendingShareEngineConfig(const ZeqShareTrackOptionData& data);
 
     // Makes the capture engine (the external-input one when
     // m_bExternalCapturer is set) and gives it the track's settings. A
@@ -384,8 +387,8 @@ private:
     // without an observer manager, ZEQ_E_FAIL without a group of O.
     template <class O, class F>
     [[nodiscard]] ZEQRESULT PassOnToObservers(const char* where, F&& fn);
-    // The track itself as the notifier of the events it raises.
-    [[nodiscard]] IZeqScreenCaptureEngine* SelfNotifier();
+    // The track itself, as the notifier view of the events it raises.
+    [[nodiscard]] IZeqMediaEventNotifier* SelfNotifier();
     // The camera capture engine with the track's frame rate given and
     // started.
     void StartCameraEngine(kodo::IVyrVideoCapEngine* engine, kodo::IVyrVideoProcessing* processor);

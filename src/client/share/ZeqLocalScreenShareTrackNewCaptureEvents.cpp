@@ -31,14 +31,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::PassOnToObservers(const char* where, F&&
     return manager->notifyObservers<O>(where, std::forward<F>(fn)) == ZEQ_S_OK ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
-// The observers see the track's notifier view; only its identity and the
-// notifier operations both views share are meaningful to them.
-IZeqScreenCaptureEngine* CZeqLocalScreenShareTrackNew::SelfNotifier()
+IZeqMediaEventNotifier* CZeqLocalScreenShareTrackNew::SelfNotifier()
 {
-    return reinterpret_cast<IZeqScreenCaptureEngine*>(static_cast<IZeqMediaEventNotifier*>(PrimaryPart()));
+    return static_cast<IZeqMediaEventNotifier*>(PrimaryPart());
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureStatusChanged(IZeqScreenCaptureEngine* engine,
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureStatusChanged(IZeqMediaEventNotifier* notifier,
                                                                ZeqExternalCapturerStatus status)
 {
     {
@@ -48,45 +46,45 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureStatusChanged(IZeqScreenCapture
     }
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCaptureStatusChanged",
-        [engine, status](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCaptureStatusChanged(engine, status); });
+        [notifier, status](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCaptureStatusChanged(notifier, status); });
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureDisplaySizeChanged(IZeqScreenCaptureEngine* engine, _tagSize& size)
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureDisplaySizeChanged(IZeqMediaEventNotifier* notifier, _tagSize& size)
 {
     _UpdateEncodeControlSourceInfo(size.width, size.height, m_nFPSMax.load());
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCaptureDisplaySizeChanged",
-        [engine, &size](IZeqScreenCaptureEngineEventObserver* o) {
-            (void)o->OnCaptureDisplaySizeChanged(engine, size);
+        [notifier, &size](IZeqScreenCaptureEngineEventObserver* o) {
+            (void)o->OnCaptureDisplaySizeChanged(notifier, size);
         });
 }
 
 // Errors are the local video track's: only the code travels.
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnError(IZeqScreenCaptureEngine*, ZEQRESULT code)
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnError(IZeqMediaEventNotifier*, ZEQRESULT code)
 {
     return PassOnToObservers<IZeqLocalVideoTrackObserver>(
         "CZeqLocalScreenShareTrackNew::OnError",
         [code](IZeqLocalVideoTrackObserver* o) { (void)o->OnEncoderError(nullptr, static_cast<int32_t>(code)); });
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturePositionChanged(IZeqScreenCaptureEngine* engine, int32_t x, int32_t y,
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturePositionChanged(IZeqMediaEventNotifier* notifier, int32_t x, int32_t y,
                                                                  int32_t width, int32_t height)
 {
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCapturePositionChanged", [=](IZeqScreenCaptureEngineEventObserver* o) {
-            (void)o->OnCapturePositionChanged(engine, x, y, width, height);
+            (void)o->OnCapturePositionChanged(notifier, x, y, width, height);
         });
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged(IZeqScreenCaptureEngine* engine, int64_t* windows,
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged(IZeqMediaEventNotifier* notifier, int64_t* windows,
                                                                 uint32_t count)
 {
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCapturedWindowChanged",
-        [=](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCapturedWindowChanged(engine, windows, count); });
+        [=](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCapturedWindowChanged(notifier, windows, count); });
 }
 
-ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqScreenCaptureEngine* engine, ZeqShareCaptureEvent event,
+ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqMediaEventNotifier* notifier, ZeqShareCaptureEvent event,
                                                        int32_t data, void* detail)
 {
     if (static_cast<int32_t>(event) == kCaptureEventUiState) {
@@ -102,7 +100,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::OnCaptureEvent(IZeqScreenCaptureEngine* 
     }
     return PassOnToObservers<IZeqScreenCaptureEngineEventObserver>(
         "CZeqLocalScreenShareTrackNew::OnCaptureEvent",
-        [=](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCaptureEvent(engine, event, data, detail); });
+        [=](IZeqScreenCaptureEngineEventObserver* o) { (void)o->OnCaptureEvent(notifier, event, data, detail); });
 }
 
 void CZeqLocalScreenShareTrackNew::OnCaptureDimensionsChanged(int32_t width, int32_t height)

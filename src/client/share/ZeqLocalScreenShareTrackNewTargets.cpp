@@ -411,17 +411,29 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uS
     if (engine && m_eState == ZeqTrackState_Live) {
         engineStep =
             !Failed(ZEQRESULT2ZEQRESULT(engine->ShareEngineConfigOption(data.eOption, data.pValue, data.uSize)));
-    } else if ((id & kShareOptionNotKept) == 0) {
-        PendingShareEngineConfig entry{
-            data.eOption, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[data.uSize + 1]()), data.uSize};
-        if (entry.pValue) {
-            std::memcpy(entry.pValue.get(), data.pValue, data.uSize);
-            m_vecPendingShareEngineConfig.push_back(std::move(entry));
-        }
+    } else if ((id & kShareOptionNotKept) == 0 && KeepPendingShareEngineConfig(data) != ZEQ_S_OK) {
+        // The capture engine made later would never get the value, whoever
+        // else took it.
+        return ZEQ_E_OUTOFMEMORY;
     }
     if (engineStep || !Failed(handled) || !Failed(framework))
         return ZEQ_S_OK;
     return ZEQ_E_FAIL;
+}
+
+ZEQRESULT CZeqLocalScreenShareTrackNew::KeepPendingShareEngineConfig(const ZeqShareTrackOptionData& data)
+{
+    PendingShareEngineConfig entry{
+        data.eOption, std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[data.uSize + 1]()), data.uSize};
+    if (!entry.pValue)
+        return ZEQ_E_OUTOFMEMORY;
+    std::memcpy(entry.pValue.get(), data.pValue, data.uSize);
+    try {
+        m_vecPendingShareEngineConfig.push_back(std::move(entry));
+    } catch (const std::bad_alloc&) {
+        return ZEQ_E_OUTOFMEMORY;
+    }
+    return ZEQ_S_OK;
 }
 
 // Hands the source type, the coding mode and the temporal layers to the
