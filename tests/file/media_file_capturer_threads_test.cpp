@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "ProcessDefaults.h"
 #include "ZeqMediaFileCapturer.h"
 #include "corekit/testing.h"
+#include "corekit/trace.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaFileCapturer.h"
 #include "zeq/ZeqClientApi.h"
@@ -202,8 +204,10 @@ public:
     {
         notifier->Release();
         released = true;
+        returned.set_value();
     }
     std::atomic<bool> released{false};
+    std::promise<void> returned;
 };
 
 TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
@@ -217,6 +221,21 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
     ASSERT_TRUE(Eventually([&] { return observer.released.load(); }));
     ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
     EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
+}
+
+TEST_F(MediaFileCapturerThreads, TheLastReleaseOnTheCaptureThreadWaitsForNoThread)
+{
+    corekit::set_external_trace_mask(3);
+    corekit::testing::TraceCapture capture;
+    ReleasingObserver observer;
+    std::future<void> returned = observer.returned.get_future();
+    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+    PlayPcm("three.pcm", 3, false);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    capturer = nullptr; // the observer holds the last reference now
+    ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
+    EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
+    EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
 }
 
 } // namespace
