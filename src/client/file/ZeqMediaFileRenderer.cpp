@@ -433,7 +433,9 @@ int64_t CZeqMediaFileRenderer::writeFile(FILE* pFile, const uint8_t* pData, uint
     if (!pData)
         return 0;
     const size_t wrote = std::fwrite(pData, 1, uLength, pFile);
-    std::fflush(pFile);
+    // Bytes left in the stream's buffer (a full disk) never reached the file.
+    if (std::fflush(pFile) != 0)
+        return 0;
     return static_cast<int64_t>(wrote);
 }
 

@@ -109,6 +109,8 @@ private:
     bool m_bSaveToFile = true;
     ITavWavFileIO* m_pWavFileIO = nullptr;
     bool m_bWavTarget = false;
+    // The last pull tick's write failed (its failure was told).
+    bool m_bPullWriteFailed = false;
 };
 
 } // namespace zeq
