@@ -36,8 +36,8 @@ int32_t VideoSampleBuffer::SetFormat(int32_t width, int32_t height, int32_t stri
 {
     if (!m_pSample)
         return ZEQ_E_FAIL;
-    // A frame described larger than the memory would be read past its end
-    // by whoever takes the sample on.
+    // No frame has sides or strides below one; a frame larger than the
+    // sample's memory would be read past its end by whoever takes it on.
     if (width <= 0 || height <= 0 || stride < 0)
         return ZEQ_E_INVALIDARG;
     // The format query fills the leading short record; the rest stays zero.

@@ -156,9 +156,8 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
     }
     if (!m_bSaveToFile)
         return;
-    const bool written = m_bWavTarget ? m_pWavFileIO && m_pWavFileIO->WriteData(reinterpret_cast<const int16_t*>(
-                                                            m_pPullingBuffer.get()), length / 2) == 0
-                                      : writeFile(file, m_pPullingBuffer.get(), length) == length;
+    const uint8_t* pulled = m_pPullingBuffer.get();
+    const bool written = m_bWavTarget ? WriteWav(pulled, length) == ZEQ_S_OK : writeFile(file, pulled, length) == length;
     // Nobody receives a tick's result: a failed write is told once, until a
     // write succeeds again.
     if (!written && !m_bPullWriteFailed)
