@@ -202,12 +202,15 @@ class ReleasingObserver final : public zeq::IZeqMediaFileCapturerObserver {
 public:
     void OnEndOfStream(zeq::IZeqMediaEventNotifier* notifier) override
     {
+        std::promise<void>* const told = returned;
         notifier->Release();
-        released = true;
-        returned.set_value();
+        released = true; // the test may end from here on: the observer is not touched again
+        if (told)
+            told->set_value();
     }
     std::atomic<bool> released{false};
-    std::promise<void> returned;
+    // Set once the release has returned, when the test gives one.
+    std::promise<void>* returned = nullptr;
 };
 
 TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
@@ -227,8 +230,10 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseOnTheCaptureThreadWaitsForNoThrea
 {
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
+    std::promise<void> released;
+    std::future<void> returned = released.get_future();
     ReleasingObserver observer;
-    std::future<void> returned = observer.returned.get_future();
+    observer.returned = &released;
     ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
     PlayPcm("three.pcm", 3, false);
     ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
