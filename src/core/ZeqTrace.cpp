@@ -26,6 +26,9 @@ void CZeqTraceLine::Append(const char* data, size_t len)
     const size_t room = kCapacity - 1 - m_nLength;
     if (len > room)
         len = room;
+    // An empty view may carry no pointer at all.
+    if (len == 0)
+        return;
     std::memcpy(m_szBuffer + m_nLength, data, len);
     m_nLength += len;
     m_szBuffer[m_nLength] = '\0';

@@ -10,12 +10,18 @@ namespace zeq {
 
 namespace {
 
-static_assert(sizeof(kodo::VyrInterfaceId) == sizeof(_tagUUID), "interface ids are 16 bytes on both sides");
 static_assert(sizeof(kodo::VyrVideoROI) == sizeof(_tagVideoROI), "regions travel whole");
 static_assert(sizeof(kodo::VyrRect) == sizeof(_tagVideoRawFormatWithStride::aSampleEntries[0]),
               "sample entries travel whole");
 
-bool IsVideoSampleId(const _tagUUID& iid) { return std::memcmp(&iid, &kodo::IID_IVyrVideoSample, sizeof(iid)) == 0; }
+// The caller's 16-byte id against the engine's own record, which lays the
+// same groups out otherwise: group by group.
+bool IsVideoSampleId(const _tagUUID& iid)
+{
+    const kodo::VyrInterfaceId& engine = kodo::IID_IVyrVideoSample;
+    return iid.Data1 == engine.Data1 && iid.Data2 == engine.Data2 && iid.Data3 == engine.Data3 &&
+           std::memcmp(iid.Data4, engine.Data4, sizeof(iid.Data4)) == 0;
+}
 
 // The package constant has no meaning the library relies on.
 constexpr uint32_t kPackageConstant = 2;

@@ -140,6 +140,40 @@ TEST(CaptureBuffers, ABufferIsASampleWithTwoRowsToSpare)
     sample->Release();
 }
 
+TEST(CaptureBuffers, AFormatTheSamplesMemoryCannotHoldIsRefused)
+{
+    zeqtest::ProcessDefaultsGuard restore;
+    ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+    // 1080 rows of 7695 bytes were allocated: two rows to spare at 7680.
+    zeq::ShareFrameBuffer* buffer = zeq::GetVideoSampleBufferFactory()->CreateBuffer(Format(1), 1920, 1080, 7680, 77);
+    ASSERT_NE(buffer, nullptr);
+    const struct {
+        int32_t width;
+        int32_t height;
+        int32_t stride;
+        int32_t result;
+    } rows[] = {
+        {1920, 1082, 7680, ZEQ_S_OK},          {1920, 1083, 7680, ZEQ_E_INVALIDARG},
+        {3840, 1080, 0, ZEQ_E_INVALIDARG},     {1280, 720, 40000, ZEQ_E_INVALIDARG},
+        {INT32_MAX, INT32_MAX, 0, ZEQ_E_INVALIDARG}, {-1, 10, 40, ZEQ_E_INVALIDARG},
+        {10, -1, 40, ZEQ_E_INVALIDARG},        {10, 10, -40, ZEQ_E_INVALIDARG},
+        {0, 10, 40, ZEQ_E_INVALIDARG},         {10, 0, 40, ZEQ_E_INVALIDARG},
+        {1280, 720, 0, ZEQ_S_OK},
+    };
+    kodo::IVyrVideoSample* sample = static_cast<zeq::VideoSampleBuffer*>(buffer)->Sample();
+    int64_t width = 1920;
+    for (const auto& row : rows) {
+        EXPECT_EQ(buffer->SetFormat(row.width, row.height, row.stride), row.result)
+            << row.width << "x" << row.height << " stride " << row.stride;
+        if (row.result == ZEQ_S_OK)
+            width = row.width;
+        kodo::video_frame_struct_ format{};
+        ASSERT_EQ(sample->GetFormat(&format), kodo::VYR_OK);
+        EXPECT_EQ(format.iWidth, width) << "a refused format leaves the sample as it was";
+    }
+    buffer->Release();
+}
+
 // A sample whose format query fails.
 class RefusingSample : public zeqtest::FakeVideoSample {
 public:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "ProcessDefaults.h"
 #include "ZeqTrace.h"
@@ -96,6 +97,19 @@ TEST_F(TraceTest, LongLinesAreCutAt1023Characters)
     const std::string text = capture.Lines()[0].text;
     EXPECT_EQ(text.size(), 1023u);
     EXPECT_EQ(text.substr(0, 17), "CZeqThing::Long, ");
+}
+
+TEST_F(TraceTest, EmptyTextsAddNothing)
+{
+    // A default view has no pointer behind it; a full line has no room left.
+    const std::string full(1100, 'y');
+    ZEQ_TRACE(zeq::ZEQ_TRACE_INFO, "CZeqThing::Empty, " << std::string_view{} << std::string() << "[" << std::string_view{}
+                                                        << "]");
+    ZEQ_TRACE(zeq::ZEQ_TRACE_INFO, full << std::string_view{} << "z");
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "CZeqThing::Empty, []");
+    EXPECT_EQ(lines[1].text, std::string(1023, 'y'));
 }
 
 std::vector<std::pair<unsigned long, std::string>> g_sinkLines;

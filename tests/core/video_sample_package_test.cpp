@@ -7,6 +7,7 @@
 #include "ZeqVideoSamplePackage.h"
 #include "ZeqVideoSamplePackageAllocator.h"
 #include "fakes/FakeVideoSample.h"
+#include "fakes/VideoSampleId.h"
 #include "kodo/testing.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -279,8 +280,7 @@ TEST_F(VideoSamplePackage, QueryInterfaceHandsOutPackageOrSample)
     package->Release();
     EXPECT_EQ(package->QueryInterface(zeq::IID_IZeqVideoSamplePackage, nullptr), ZEQ_E_INVALIDARG);
 
-    _tagUUID sampleId;
-    std::memcpy(&sampleId, &kodo::IID_IVyrVideoSample, sizeof(sampleId));
+    const _tagUUID sampleId = zeqtest::VideoSampleId();
     EXPECT_EQ(package->QueryInterface(sampleId, nullptr), ZEQ_E_INVALIDARG);
     EXPECT_EQ(package->QueryInterface(sampleId, &out), ZEQ_E_NOINTERFACE); // no sample yet
     EXPECT_EQ(out, nullptr);

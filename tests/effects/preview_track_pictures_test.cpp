@@ -8,6 +8,7 @@
 #include "PreviewTrackSupport.h"
 #include "ZeqCameraAssistant.h"
 #include "fakes/FakeExternalRenderer.h"
+#include "fakes/VideoSampleId.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/IZeqMediaPackage.h"
 #include "zeq/IZeqVideoRender.h"
@@ -26,7 +27,7 @@ public:
     ZEQRESULT RenderMediaData(zeq::IZeqMediaPackage* package) override
     {
         void* view = nullptr;
-        if (package->QueryInterface(reinterpret_cast<const _tagUUID&>(kodo::IID_IVyrVideoSample), &view) != ZEQ_S_OK ||
+        if (package->QueryInterface(zeqtest::VideoSampleId(), &view) != ZEQ_S_OK ||
             !view)
             return ZEQ_S_OK;
         auto* sample = static_cast<kodo::IVyrVideoSample*>(view);

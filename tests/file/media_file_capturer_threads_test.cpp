@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "ProcessDefaults.h"
 #include "ZeqMediaFileCapturer.h"
 #include "corekit/testing.h"
+#include "corekit/trace.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaFileCapturer.h"
 #include "zeq/ZeqClientApi.h"
@@ -200,10 +202,15 @@ class ReleasingObserver final : public zeq::IZeqMediaFileCapturerObserver {
 public:
     void OnEndOfStream(zeq::IZeqMediaEventNotifier* notifier) override
     {
+        std::promise<void>* const told = returned;
         notifier->Release();
-        released = true;
+        released = true; // the test may end from here on: the observer is not touched again
+        if (told)
+            told->set_value();
     }
     std::atomic<bool> released{false};
+    // Set once the release has returned, when the test gives one.
+    std::promise<void>* returned = nullptr;
 };
 
 TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
@@ -217,6 +224,23 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
     ASSERT_TRUE(Eventually([&] { return observer.released.load(); }));
     ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
     EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
+}
+
+TEST_F(MediaFileCapturerThreads, TheLastReleaseOnTheCaptureThreadWaitsForNoThread)
+{
+    corekit::set_external_trace_mask(3);
+    corekit::testing::TraceCapture capture;
+    std::promise<void> released;
+    std::future<void> returned = released.get_future();
+    ReleasingObserver observer;
+    observer.returned = &released;
+    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+    PlayPcm("three.pcm", 3, false);
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    capturer = nullptr; // the observer holds the last reference now
+    ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
+    EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
+    EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CaseTable.h"
@@ -689,6 +690,73 @@ TEST_F(MediaFileRendererTest, PullIntoAWavTarget)
     ASSERT_EQ(tavaudioengine::ReadWavFile(dir.File("pull.wav"), audio), 0);
     EXPECT_EQ(audio.samples.size(), 3u * 160);
     EXPECT_EQ(audio.sampleRate, 16000u);
+}
+
+// Files that are links to /dev/full: the stream buffers a small write, and
+// the disk refuses it only when it is flushed.
+class MediaFileRendererFullDiskTest : public MediaFileRendererTest {
+protected:
+    void SetUp() override
+    {
+        if (access("/dev/full", W_OK) != 0) {
+            GTEST_SKIP() << "no /dev/full";
+        }
+        MediaFileRendererTest::SetUp();
+    }
+    // A new renderer whose `file` is full and whose target is `target`.
+    void Renew(const std::string& target, const std::string& file)
+    {
+        Release();
+        ASSERT_EQ(engine->CreateMediaFileRenderer(&renderer), ZEQ_S_OK);
+        ASSERT_EQ(symlink("/dev/full", dir.File(file).c_str()), 0) << file;
+        ASSERT_EQ(Target(target), ZEQ_S_OK);
+    }
+};
+
+TEST_F(MediaFileRendererFullDiskTest, AFailedFlushIsAFailedPush)
+{
+    enum Push { Audio, Video, Planes };
+    const struct {
+        const char* target;
+        const char* file;
+        bool dump;
+        Push push;
+        ZEQRESULT result;
+    } rows[] = {
+        {"raw.pcm", "raw.pcm", false, Audio, ZEQ_E_FAIL},
+        {"raw.yuv", "raw_4x2.yuv", false, Video, ZEQ_E_FAIL},
+        {"planes.yuv", "planes_4x2.yuv", false, Planes, ZEQ_E_FAIL},
+        {"dump.bin", "dump.bin", true, Video, ZEQ_E_FAIL},
+        {"sound.wav", "sound.wav", false, Audio, -1}, // the WAV writer's own result
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        Renew(row.target, row.file);
+        if (row.dump) {
+            ASSERT_EQ(SetFlag(zeq::ZeqMediaFileConfig_DumpWithFormat, true), ZEQ_S_OK);
+        }
+        PaddedI420 picture(4, 2, 0);
+        const ZEQRESULT result = row.push == Audio   ? PushAudio(Filled(1920, 1))
+                                 : row.push == Video ? PushVideo(4, 2, Filled(12, 3))
+                                                     : PushPlanes(picture);
+        EXPECT_EQ(result, row.result);
+    }
+}
+
+TEST_F(MediaFileRendererFullDiskTest, AFailedFlushOfAPullIsToldOnce)
+{
+    for (const char* target : {"pull.pcm", "pull.wav"}) {
+        SCOPED_TRACE(target);
+        Renew(target, target);
+        ASSERT_EQ(SetAudio(Pcm(48000, 2)), ZEQ_S_OK);
+        NumberingAnswerer answerer;
+        capture.Clear();
+        ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+        Tick(10, 3);
+        EXPECT_EQ(answerer.calls, 3);
+        EXPECT_EQ(Count("CZeqMediaFileRenderer::OnTimer, write fail, uLen=1920"), 1);
+        ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+    }
 }
 
 TEST_F(MediaFileRendererTest, RegisteringNullIsAcceptedAndBlocksNothing)

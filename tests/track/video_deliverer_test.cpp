@@ -16,6 +16,7 @@
 #include "fakes/FakeExternalRenderer.h"
 #include "fakes/FakeVideoEngine.h"
 #include "fakes/FakeVideoSample.h"
+#include "fakes/VideoSampleId.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/ZeqVideoEncodedFormat.h"
 
@@ -33,7 +34,7 @@ public:
     {
         ++pictures;
         void* sample = nullptr;
-        if (package->QueryInterface(reinterpret_cast<const _tagUUID&>(kodo::IID_IVyrVideoSample), &sample) ==
+        if (package->QueryInterface(zeqtest::VideoSampleId(), &sample) ==
             ZEQ_S_OK) {
             delivered = static_cast<kodo::IVyrVideoSample*>(sample);
             delivered->Release();

@@ -257,6 +257,42 @@ TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
     EXPECT_EQ(unit.rtpTimestamp, 500u * 90);
 }
 
+// Chroma strides whose sum is odd: the second chroma plane starts after
+// 360 rows of 33 bytes and ends 360 bytes after the 69,120 bytes that
+// 720 rows of 64 + (33 + 32) / 2 would give. Only data that holds every
+// plane is taken; the encoder then reads the planes within it.
+TEST_F(VideoFrameInput, StrideDescribedPlanesMustAllLieInTheData)
+{
+    GoLive();
+    const struct {
+        int32_t height;
+        int32_t strides[3];
+        uint32_t length;
+        ZEQRESULT result;
+    } rows[] = {
+        {720, {64, 33, 32}, 69120, ZEQ_E_INVALIDARG},
+        {720, {64, 33, 32}, 64 * 720 + (33 + 32) * 360, ZEQ_S_OK},
+        {9, {64, 32, 32}, 64 * 9 + 32 * 9, ZEQ_E_INVALIDARG}, // an odd last row has chroma of its own
+        {9, {64, 32, 32}, 64 * 9 + 2 * 32 * 5, ZEQ_S_OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.height << " rows, " << row.length << " bytes");
+        zeq::_tagVideoRawFormatWithStride format{};
+        format.stVideoRawFormat = {1, 64, row.height, 30.0f, 500, {}};
+        format.bPlaneFlag = 1;
+        format.uPlaneCount = 3;
+        for (int plane = 0; plane < 3; ++plane)
+            format.iPlaneStride[plane] = row.strides[plane];
+        std::vector<uint8_t> data(row.length, 90);
+        capture.Clear();
+        EXPECT_EQ(inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &format, data.data(), row.length),
+                  row.result);
+        EXPECT_EQ(capture.Contains("CZeqLocalVideoExternalTrack::InputMediaData, Stride larger than the frame data"),
+                  row.result != ZEQ_S_OK);
+    }
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().delivered, 2u);
+}
+
 // Sides the allocator would accept but that no data of this length can
 // fill: refused before a sample of gigabytes is asked for, in both kinds.
 TEST_F(VideoFrameInput, PictureLargerThanItsDataIsRefusedBeforeAllocation)

@@ -67,6 +67,10 @@ video_frame_stride_struct_ Widen(const video_frame_struct_& s)
 
 bool IsPlanar(uint32_t rawType) { return rawType >= 1 && rawType <= 4; }
 
+// Rows of a chroma plane of a 4:2:0 layout: an odd last luma row has a
+// chroma row of its own, as an odd last column has a chroma column.
+uint64_t ChromaRows(uint64_t height) { return (height + 1) / 2; }
+
 // Where each plane starts (from the data) and its row stride; planar
 // layouts keep their planes one after the other, chroma planes of 4:2:0
 // layouts at half height.
@@ -85,10 +89,10 @@ PlaneLayout LayoutOf(const video_frame_stride_struct_& f, uint64_t packedStride)
     if (f.eRawType == 1 || f.eRawType == 2) {
         layout.count = 3;
         layout.strides[0] = Max(w, ps[0]);
-        layout.strides[1] = Max(w / 2, ps[1]);
-        layout.strides[2] = Max(w / 2, ps[2]);
+        layout.strides[1] = Max((w + 1) / 2, ps[1]);
+        layout.strides[2] = Max((w + 1) / 2, ps[2]);
         layout.offsets[1] = layout.strides[0] * h;
-        layout.offsets[2] = layout.offsets[1] + layout.strides[1] * (h / 2);
+        layout.offsets[2] = layout.offsets[1] + layout.strides[1] * ChromaRows(h);
     } else if (f.eRawType == 3 || f.eRawType == 4) {
         layout.count = 2;
         layout.strides[0] = Max(w, ps[0]);
@@ -99,6 +103,29 @@ PlaneLayout LayoutOf(const video_frame_stride_struct_& f, uint64_t packedStride)
         layout.strides[0] = packedStride;
     }
     return layout;
+}
+
+// Bytes of the whole picture, 0 for a raw type the engine does not know or
+// a size beyond 64 bits: planar pictures end where their last plane ends
+// (the planes of LayoutOf, one after the other), packed ones after `height`
+// rows.
+uint64_t PictureBytes(const video_frame_stride_struct_& f)
+{
+    const uint64_t row = RowBytes(f);
+    const uint64_t h = static_cast<uint64_t>(f.iHeight > 0 ? f.iHeight : 0);
+    uint64_t bytes = 0;
+    if (row == 0)
+        return 0;
+    if (!IsPlanar(f.eRawType))
+        return __builtin_mul_overflow(row, h, &bytes) ? 0 : bytes;
+    const PlaneLayout layout = LayoutOf(f, 0);
+    for (uint32_t plane = 0; plane < layout.count; ++plane) {
+        uint64_t planeBytes = 0;
+        if (__builtin_mul_overflow(layout.strides[plane], plane ? ChromaRows(h) : h, &planeBytes) ||
+            __builtin_add_overflow(bytes, planeBytes, &bytes))
+            return 0;
+    }
+    return bytes;
 }
 
 uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -384,10 +411,9 @@ public:
         if (format.iWidth <= 0 || format.iHeight <= 0 || static_cast<uint64_t>(format.iWidth) > m_uMaxWidth ||
             static_cast<uint64_t>(format.iHeight) > m_uMaxHeight)
             return VYR_E_INVALIDARG;
-        const uint64_t row = RowBytes(format);
-        if (row == 0)
+        const uint64_t length = PictureBytes(format);
+        if (length == 0 || length > UINT64_MAX - m_uAlignment)
             return VYR_E_INVALIDARG;
-        const uint64_t length = row * static_cast<uint64_t>(format.iHeight);
         const uint64_t rounded = (length + m_uAlignment - 1) / m_uAlignment * m_uAlignment;
         auto* memory = static_cast<uint8_t*>(std::aligned_alloc(m_uAlignment, rounded));
         if (!memory)

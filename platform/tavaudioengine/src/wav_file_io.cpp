@@ -256,7 +256,9 @@ int32_t CTavWavFileIO::WriteData(const int16_t* data, uint32_t samples)
             return -1;
         done += n;
     }
-    return 0;
+    // Samples held in the stream's buffer are not written until they reach
+    // the file (a full disk refuses them only here).
+    return std::fflush(m_pFile) == 0 ? 0 : -1;
 }
 
 bool CTavWavFileIO::FixWrittenSizes()

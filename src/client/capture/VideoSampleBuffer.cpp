@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ShareFrameFormat.h"
 #include "kodo/IVyrVideoSample.h"
 #include "zeq/ZeqResult.h"
 
@@ -17,10 +18,28 @@ VideoSampleBuffer::~VideoSampleBuffer()
     }
 }
 
+namespace {
+
+// True when the sample's memory holds `height` rows of the described frame.
+[[nodiscard]] bool FitsSample(kodo::IVyrVideoSample* sample, const kodo::video_frame_stride_struct_& format)
+{
+    uint64_t size = 0;
+    uint64_t needed = 0;
+    const uint64_t row = GetVideoDataStride(format);
+    return row != 0 && sample->GetDataSize(&size) == 0 &&
+           !__builtin_mul_overflow(row, static_cast<uint64_t>(format.iHeight), &needed) && needed <= size;
+}
+
+} // namespace
+
 int32_t VideoSampleBuffer::SetFormat(int32_t width, int32_t height, int32_t stride)
 {
     if (!m_pSample)
         return ZEQ_E_FAIL;
+    // No frame has sides or strides below one; a frame larger than the
+    // sample's memory would be read past its end by whoever takes it on.
+    if (width <= 0 || height <= 0 || stride < 0)
+        return ZEQ_E_INVALIDARG;
     // The format query fills the leading short record; the rest stays zero.
     kodo::video_frame_struct_ shortFormat{};
     if (m_pSample->GetFormat(&shortFormat) != 0)
@@ -35,6 +54,8 @@ int32_t VideoSampleBuffer::SetFormat(int32_t width, int32_t height, int32_t stri
     format.iStride = stride;
     format.bPlaneFlag = 0;
     format.uPlaneValue = 0;
+    if (!FitsSample(m_pSample, format))
+        return ZEQ_E_INVALIDARG;
     return m_pSample->SetFormatWithStride(format) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "ZeqMediaFileCapturer.h"
 
 #include <new>
+#include <thread>
 
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
@@ -14,7 +15,12 @@ namespace zeq {
 class CZeqMediaFileCapturer::CSetThreadPriorityEvent final : public corekit::IRkEvent {
 public:
     explicit CSetThreadPriorityEvent(CZeqMediaFileCapturer* pOwner) : IRkEvent(0), m_pOwner(pOwner) {}
-    int OnEventFire() override { return m_pOwner->improveThreadPriority(); }
+    int OnEventFire() override
+    {
+        // The first work of the thread: from now on the capturer knows it.
+        m_pOwner->m_captureThreadId = std::this_thread::get_id();
+        return m_pOwner->improveThreadPriority();
+    }
 
 private:
     CZeqMediaFileCapturer* const m_pOwner;
@@ -104,7 +110,10 @@ ZEQRESULT CZeqMediaFileCapturer::Uninit()
     if (corekit::ARkThread* thread = m_pCaptureThread) {
         // Events not yet run are disposed of: none outlives the capturer.
         static_cast<void>(thread->Stop(0));
-        if (thread->Join() != 0)
+        // Released from one of its own calls (an observer's end of stream),
+        // the thread cannot wait for itself: it ends by itself once that
+        // call has returned.
+        if (!OnCaptureThread() && thread->Join() != 0)
             ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Uninit, failed to join the thread" << self(this));
         {
             CRkMutexGuard data(m_dataMutex);
@@ -148,6 +157,8 @@ ZEQRESULT CZeqMediaFileCapturer::SetExternalInputter(ZeqMediaType /*eMediaType*/
         previous->Release();
     return ZEQ_S_OK;
 }
+
+bool CZeqMediaFileCapturer::OnCaptureThread() const { return m_captureThreadId == std::this_thread::get_id(); }
 
 bool CZeqMediaFileCapturer::SendToCaptureThread(corekit::IRkEvent* pEvent)
 {

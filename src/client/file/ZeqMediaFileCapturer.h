@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqUnknown.h"
@@ -102,6 +103,8 @@ private:
     // False (the event disposed of) when there is no thread or the handover
     // failed.
     [[nodiscard]] bool SendToCaptureThread(corekit::IRkEvent* pEvent);
+    // True on the capture thread (once its first event has run there).
+    [[nodiscard]] bool OnCaptureThread() const;
     // Calls `pObserver` if it is still a member of the observer group (run
     // by a posted end-of-stream event).
     void NotifyEndOfStreamTo(IZeqMediaFileCapturerObserver* pObserver);
@@ -158,6 +161,8 @@ private:
     corekit::CRkMutexThreadRecursive m_dataMutex;
     // The WAV reader has the capture file open.
     bool m_bWavFileOpen = false;
+    // The thread that runs the capture thread's events; set by the first.
+    std::atomic<std::thread::id> m_captureThreadId{};
 };
 
 } // namespace zeq

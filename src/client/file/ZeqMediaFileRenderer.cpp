@@ -255,8 +255,7 @@ ZEQRESULT CZeqMediaFileRenderer::RenderMediaData(int64_t timestamp, ZeqMediaForm
     if (m_bWavTarget) {
         if (!m_bSaveToFile)
             return ZEQ_S_OK;
-        return m_pWavFileIO ? m_pWavFileIO->WriteData(reinterpret_cast<const int16_t*>(pData), uLength / 2)
-                            : ZEQ_E_FAIL;
+        return WriteWav(pData, uLength);
     }
     if (!pFormat && (eType == ZeqMediaFormatAudioRaw || IsRawVideo(eType))) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::RenderMediaData, Invalid argument, pFormat = NULL" << self(this));
@@ -433,8 +432,15 @@ int64_t CZeqMediaFileRenderer::writeFile(FILE* pFile, const uint8_t* pData, uint
     if (!pData)
         return 0;
     const size_t wrote = std::fwrite(pData, 1, uLength, pFile);
-    std::fflush(pFile);
+    // Bytes left in the stream's buffer (a full disk) never reached the file.
+    if (std::fflush(pFile) != 0)
+        return 0;
     return static_cast<int64_t>(wrote);
+}
+
+ZEQRESULT CZeqMediaFileRenderer::WriteWav(const uint8_t* pData, uint32_t uLength)
+{
+    return m_pWavFileIO ? m_pWavFileIO->WriteData(reinterpret_cast<const int16_t*>(pData), uLength / 2) : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqMediaFileRenderer::writeFile(const _tagExternalRenderFileInfo& info, const uint8_t* pData,

@@ -80,6 +80,8 @@ private:
     [[nodiscard]] ZEQRESULT openFile(FILE** ppFile, const std::string& name);
     [[nodiscard]] int64_t writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength);
     [[nodiscard]] ZEQRESULT writeFile(const _tagExternalRenderFileInfo& info, const uint8_t* pData, uint32_t uLength);
+    // 16-bit samples to the WAV writer: its result, ZEQ_E_FAIL without one.
+    [[nodiscard]] ZEQRESULT WriteWav(const uint8_t* pData, uint32_t uLength);
     ZEQRESULT closeFile();
     [[nodiscard]] ZEQRESULT SetAudioFormat(const _tagAudioRawFormat& format);
     [[nodiscard]] ZEQRESULT RenderDump(ZeqMediaFormatType eType, const void* pFormat, const uint8_t* pData,
@@ -109,6 +111,8 @@ private:
     bool m_bSaveToFile = true;
     ITavWavFileIO* m_pWavFileIO = nullptr;
     bool m_bWavTarget = false;
+    // The last pull tick's write failed (its failure was told).
+    bool m_bPullWriteFailed = false;
 };
 
 } // namespace zeq

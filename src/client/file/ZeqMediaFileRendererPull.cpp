@@ -156,13 +156,13 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
     }
     if (!m_bSaveToFile)
         return;
-    if (m_bWavTarget) {
-        if (m_pWavFileIO)
-            static_cast<void>(
-                m_pWavFileIO->WriteData(reinterpret_cast<const int16_t*>(m_pPullingBuffer.get()), length / 2));
-        return;
-    }
-    static_cast<void>(writeFile(file, m_pPullingBuffer.get(), length));
+    const uint8_t* pulled = m_pPullingBuffer.get();
+    const bool written = m_bWavTarget ? WriteWav(pulled, length) == ZEQ_S_OK : writeFile(file, pulled, length) == length;
+    // Nobody receives a tick's result: a failed write is told once, until a
+    // write succeeds again.
+    if (!written && !m_bPullWriteFailed)
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, write fail, uLen=" << length << self(this));
+    m_bPullWriteFailed = !written;
 }
 
 } // namespace zeq

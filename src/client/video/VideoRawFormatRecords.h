@@ -19,7 +19,8 @@ namespace zeq {
 // at least half its stride in bytes per picture row (chroma planes of 4:2:0
 // have half the rows), so a stride beyond that bound cannot match the data:
 // refusing it before the allocation keeps an absurd stride from asking for
-// gigabytes.
+// gigabytes. The planes the strides describe, laid out as the engine lays
+// out its sample, must also fit the data, or the engine would read past it.
 [[nodiscard]] bool StridesFitData(const kodo::video_frame_stride_struct_& frame, uint32_t uLength);
 // Every raw layout takes at least a byte per pixel: a picture larger than
 // that cannot match the data, and is refused before a sample is asked for.

@@ -8,6 +8,7 @@
 #include "ProcessDefaults.h"
 #include "ZeqDkModule.h"
 #include "corekit/primary_ip.h"
+#include "kodo/IVyrVideoCapDevice.h"
 #include "kodo/IVyrVideoSample.h"
 #include "velo/VELOGlobalOptions.h"
 #include "velo/network_testing.h"
@@ -85,6 +86,74 @@ TEST(KodoSampleStandIn, PackedPicturesConvertRowByRow)
     EXPECT_EQ(sample->GetPeopleFocusRegions(nullptr, 0, &count), kodo::VYR_OK);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(sample->Release(), 0u);
+    EXPECT_EQ(allocator->Release(), 0u);
+}
+
+TEST(KodoInterfaceIds, AreRecordsOfTwentyFourBytes)
+{
+    EXPECT_EQ(sizeof(kodo::VyrInterfaceId), 24u);
+    // c404750e-cf15-434f-bf7e-b9eaac537fa7: the first group in 64 bits, the
+    // two 16-bit groups, the eight bytes, four bytes of zero.
+    const uint8_t position[24] = {0x0e, 0x75, 0x04, 0xc4, 0, 0, 0, 0, 0x15, 0xcf, 0x4f, 0x43,
+                                  0xbf, 0x7e, 0xb9, 0xea, 0xac, 0x53, 0x7f, 0xa7, 0, 0, 0, 0};
+    ASSERT_EQ(sizeof(kodo::VYRIID_IVyrVideoCapDevicePosition), sizeof(position));
+    EXPECT_EQ(std::memcmp(&kodo::VYRIID_IVyrVideoCapDevicePosition, position, sizeof(position)), 0);
+    const kodo::VyrInterfaceId* engineIds[] = {&kodo::VYRIID_IVyrVideoCapDeviceType,
+                                               &kodo::VYRIID_IVyrVideoCapDeviceSuspended, &kodo::IID_IVyrVideoSample};
+    for (const kodo::VyrInterfaceId* id : engineIds) {
+        uint8_t bytes[sizeof(kodo::VyrInterfaceId)];
+        std::memcpy(bytes, id, sizeof(bytes));
+        EXPECT_EQ(bytes[4] | bytes[5] | bytes[6] | bytes[7], 0) << std::hex << id->Data1;
+        EXPECT_EQ(bytes[20] | bytes[21] | bytes[22] | bytes[23], 0) << std::hex << id->Data1;
+    }
+}
+
+TEST(KodoSampleStandIn, EveryPlaneLiesWithinTheSample)
+{
+    kodo::IVyrVideoSampleAllocator* allocator = nullptr;
+    ASSERT_EQ(kodo::CreateVideoSampleAllocator2(64, &allocator, 8192, 8192), kodo::VYR_OK);
+    const struct {
+        uint32_t rawType;
+        int64_t width;
+        int64_t height;
+        int64_t strides[3];
+        uint64_t length;
+    } rows[] = {
+        {1, 64, 720, {64, 33, 32}, 64 * 720 + (33 + 32) * 360}, // chroma strides of an odd sum
+        {1, 5, 5, {0, 0, 0}, 25 + 2 * 3 * 3},                    // odd sides: chroma of 3 x 3
+        {2, 320, 180, {336, 176, 176}, 336 * 180 + 2 * 176 * 90},
+        {3, 6, 4, {0, 0, 0}, 24 + 6 * 2}, // interleaved chroma: half the rows
+        {3, 6, 5, {8, 8, 0}, 40 + 8 * 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "raw type " << row.rawType << ", " << row.width << "x" << row.height);
+        kodo::video_frame_stride_struct_ format{};
+        format.eRawType = row.rawType;
+        format.iWidth = row.width;
+        format.iHeight = row.height;
+        for (int i = 0; i < 3; ++i)
+            format.iPlaneStrides[i] = row.strides[i];
+        kodo::IVyrVideoSample* sample = nullptr;
+        ASSERT_EQ(allocator->GetVideoSampleWithStride(format, &sample, 0), kodo::VYR_OK);
+        uint8_t* data = nullptr;
+        uint64_t length = 0;
+        uint32_t planes = 0;
+        ASSERT_EQ(sample->GetDataPointer(&data), kodo::VYR_OK);
+        ASSERT_EQ(sample->GetDataLength(&length), kodo::VYR_OK);
+        ASSERT_EQ(sample->GetPlaneCount(&planes), kodo::VYR_OK);
+        EXPECT_EQ(length, row.length);
+        uint64_t end = 0;
+        for (uint32_t plane = 0; plane < planes; ++plane) {
+            uint8_t* start = nullptr;
+            uint64_t stride = 0;
+            ASSERT_EQ(sample->GetPlaneDataPointer(plane, &start), kodo::VYR_OK);
+            ASSERT_EQ(sample->GetPlaneStride(plane, &stride), kodo::VYR_OK);
+            const auto rows = static_cast<uint64_t>(plane ? (row.height + 1) / 2 : row.height);
+            end = static_cast<uint64_t>(start - data) + stride * rows;
+        }
+        EXPECT_EQ(end, length) << "the last plane ends where the picture does";
+        EXPECT_EQ(sample->Release(), 0u);
+    }
     EXPECT_EQ(allocator->Release(), 0u);
 }
 

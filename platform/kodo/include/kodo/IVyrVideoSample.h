@@ -77,7 +77,7 @@ constexpr uint32_t kMaxSampleSideData = 256;
 
 // The id under which callers hand a sample around as an interface.
 constexpr VyrInterfaceId IID_IVyrVideoSample = {
-    0x8abf343d, 0x0e11, 0x4825, {0xa0, 0xb5, 0xd9, 0xeb, 0x5e, 0x96, 0xa5, 0x29}};
+    0x8abf343d, 0x0e11, 0x4825, {0xa0, 0xb5, 0xd9, 0xeb, 0x5e, 0x96, 0xa5, 0x29}, 0};
 
 // One picture in memory of the video engine. Reference counted: the last
 // Release frees it. Queries write through their out-pointer and answer
