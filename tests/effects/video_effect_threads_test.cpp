@@ -166,6 +166,8 @@ TEST_F(VideoEffectThreads, ReadingTheRecordRacesTheModelsReadiness)
     }
     done.store(true);
     raiser.join();
+    // An announcement still running on the filter's thread holds the effect.
+    kodo::testing::WaitForMLEngineCallbacks();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(observer.bad.load(), 0);
     static_cast<void>(effect->RemoveObserver(&observer));
