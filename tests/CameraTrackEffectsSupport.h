@@ -91,6 +91,9 @@ protected:
     {
         effects.push_back(std::make_unique<EffectRef>());
         EXPECT_EQ(ZeqCreateVideoEffect(static_cast<zeq::ZeqVideoEffectType>(type), effects.back()->Out()), ZEQ_S_OK);
+        // A portrait filter's first model announcement holds the effect while
+        // it runs; let it end so that reference counts are the test's own.
+        kodo::testing::WaitForMLEngineCallbacks();
         return effects.back()->get();
     }
     // A portrait effect whose filter is the kind the processor hosts.

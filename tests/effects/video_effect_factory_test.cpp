@@ -59,6 +59,8 @@ TEST_P(VideoEffectFactoryTable, MakesTheTablesClassWithOneReferenceAndItsType)
     }
     EffectRef effect(out);
     ASSERT_NE(effect.get(), nullptr);
+    // A portrait filter's first model announcement holds the effect while it runs.
+    kodo::testing::WaitForMLEngineCallbacks();
     EXPECT_EQ(typeid(*effect.get()), *row.made);
     EXPECT_EQ(effect->GetRefCount(), 1u);
     ZeqVideoEffectType type = Type(-1);

@@ -38,6 +38,10 @@ protected:
         portrait = dynamic_cast<zeq::CZeqVideoPortraitEffect*>(effect.get());
         ASSERT_NE(portrait, nullptr);
         ASSERT_NE(portrait->m_pFilter, nullptr);
+        // The filter announces its model once on its own thread, and that
+        // callback holds the effect while it runs: let it finish, so that
+        // the test's last release is the effect's end.
+        kodo::testing::WaitForMLEngineCallbacks();
     }
 
     // What the effect's present filter received.
