@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PreviewTrackSupport.h"
+#include "zeq/ZeqTrackVocabulary.h"
 
 namespace {
 
@@ -60,6 +61,26 @@ TEST_F(PreviewTrackThreads, CallbacksWhileStartingStoppingAndChangingObservers)
     EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
     EXPECT_TRUE(Processing().deliverers.empty());
     (void)raised;
+}
+
+// The call id reaches the capture engine from one thread while another
+// starts and stops the track, which replaces the engine each time.
+TEST_F(PreviewTrackThreads, CallIdSetWhileStartAndStopReplaceTheEngine)
+{
+    zeq::CZeqVideoPreviewTrack* t = Make(4);
+    std::atomic<bool> done{false};
+    std::thread lifeCycle([&] {
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(t->Start(true), ZEQ_S_OK);
+            EXPECT_EQ(t->Stop(), ZEQ_S_OK);
+        }
+        done = true;
+    });
+    char cid[] = "call";
+    while (!done)
+        EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_Cid, cid, sizeof cid), ZEQ_S_OK);
+    lifeCycle.join();
+    EXPECT_EQ(State(t), zeq::ZeqTrackState_Stopped);
 }
 
 } // namespace

@@ -1,15 +1,22 @@
 // Camera sharing under concurrent owners: deliverers changing while the
 // instance detaches and the engine calls back, an unplug racing the last
-// detach, and two owners starting and stopping at once.
+// detach, two owners starting and stopping at once, and owners and filters
+// that call back into the sharing layer from the engine's threads while
+// other owners come and go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "ProcessDefaults.h"
+#include "TortureSupport.h"
 #include "ZeqCameraAssistant.h"
+#include "corekit/testing.h"
 #include "fakes/CameraOwnerFakes.h"
 #include "kodo/testing.h"
 
@@ -17,6 +24,55 @@ namespace {
 
 using zeqtest::RecordingDeliverer;
 using zeqtest::RecordingOwner;
+using zeqtest::Torture;
+
+// Looks its instance up from the callbacks an application's observer sees
+// first, as the camera track does: that takes the assistant's lock on the
+// engine's thread.
+class CallingBackOwner : public RecordingOwner {
+public:
+    explicit CallingBackOwner(zeq::CZeqCameraAssistant* assistant) : m_assistant(assistant) {}
+    int32_t OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value) override
+    {
+        CallBack();
+        return RecordingOwner::OnStarted(device, result, value);
+    }
+    int32_t OnCameraResume(kodo::IVyrVideoCapDevice* device) override
+    {
+        CallBack();
+        return RecordingOwner::OnCameraResume(device);
+    }
+
+private:
+    void CallBack()
+    {
+        if (zeq::CCaptureInstance* instance = m_assistant->QueryCaptureInstance(this)) {
+            static_cast<void>(instance->GetDeviceCapsTime());
+            static_cast<void>(instance->GetOption(kodo::VyrCapEngineOption_BGRAOutput));
+            instance->Release();
+        }
+    }
+    zeq::CZeqCameraAssistant* const m_assistant;
+};
+
+// A filter that, from inside each delivery, asks the assistant for its
+// owner's instance (as a chained filter reporting its status does).
+class CallingBackDeliverer : public RecordingDeliverer {
+public:
+    CallingBackDeliverer(zeq::CZeqCameraAssistant* assistant, kodo::IVyrVideoCapEngineSink* owner)
+        : m_assistant(assistant), m_owner(owner)
+    {}
+    int32_t DeliverImage(kodo::IVyrVideoSample* sample) override
+    {
+        if (zeq::CCaptureInstance* instance = m_assistant->QueryCaptureInstance(m_owner))
+            instance->Release();
+        return RecordingDeliverer::DeliverImage(sample);
+    }
+
+private:
+    zeq::CZeqCameraAssistant* const m_assistant;
+    kodo::IVyrVideoCapEngineSink* const m_owner;
+};
 
 class CameraSharingThreads : public zeqtest::ProcessDefaultsTest {
 protected:
@@ -161,6 +217,108 @@ TEST_F(CameraSharingThreads, TwoOwnersSetTheSameOptionAtOnce)
     EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
     EXPECT_EQ(m_assistant->DetachCaptureInstance(ib), ZEQ_S_OK);
     EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+}
+
+// Owner A looks its instance up from OnCameraResume (assistant lock on the
+// engine's thread) while owner B attaches and detaches (assistant lock, then
+// the camera's): the camera must not hold its lock while it calls A.
+TEST_F(CameraSharingThreads, AnOwnerCallingBackFromItsCallbackWhileAnotherAttaches)
+{
+    CallingBackOwner a(m_assistant);
+    RecordingOwner b;
+    zeq::CCaptureInstance* ia = m_assistant->AttachCaptureInstance(&a, m_camera);
+    ASSERT_NE(ia, nullptr);
+    ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    Torture torture({
+        {"resume", [](uint32_t) {
+             static_cast<void>(kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Resume));
+         }},
+        {"b attaches and detaches", [&](uint32_t) {
+             if (zeq::CCaptureInstance* ib = m_assistant->AttachCaptureInstance(&b, m_camera))
+                 static_cast<void>(m_assistant->DetachCaptureInstance(ib));
+         }},
+    });
+    torture.Run(4);
+    torture.Watched("a leaves", [&] {
+        EXPECT_EQ(ia->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
+    });
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+}
+
+// A filter of owner A asks the assistant for A's instance from inside each
+// delivery while owner B, with a filter of its own on the same engine,
+// joins and leaves: B's detach waits for the delivery in progress, so it
+// must not hold the assistant's lock (nor the camera's) while it waits.
+TEST_F(CameraSharingThreads, AFilterCallingTheAssistantFromADeliveryWhileAnOwnerLeaves)
+{
+    kodo::testing::SetManualPacing(nullptr, true);
+    RecordingOwner a, b;
+    CallingBackDeliverer fa(m_assistant, &a);
+    CallingBackDeliverer fb(m_assistant, &b);
+    zeq::CCaptureInstance* ia = m_assistant->AttachCaptureInstance(&a, m_camera);
+    ASSERT_NE(ia, nullptr);
+    ASSERT_EQ(ia->AppendVideoDeliverer(&fa), ZEQ_S_OK);
+    ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
+    std::mutex leaving; // one B at a time: an owner holds one instance
+    Torture torture({
+        {"frames", [](uint32_t) { static_cast<void>(kodo::testing::StepFrames(nullptr, 2)); }},
+        {"b joins and leaves", [&](uint32_t) {
+             std::lock_guard<std::mutex> one(leaving);
+             zeq::CCaptureInstance* ib = m_assistant->AttachCaptureInstance(&b, m_camera);
+             if (!ib)
+                 return;
+             static_cast<void>(ib->AppendVideoDeliverer(&fb));
+             static_cast<void>(ib->Start(true));
+             static_cast<void>(m_assistant->DetachCaptureInstance(ib));
+         }},
+    });
+    torture.Run(4);
+    torture.Watched("a leaves", [&] {
+        EXPECT_EQ(ia->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
+    });
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+    EXPECT_EQ(fa.References(), 1u);
+    EXPECT_EQ(fb.References(), 1u);
+    EXPECT_GT(fa.Frames(), 0u);
+}
+
+// Two owners starting at once on a camera without an engine make one
+// engine between them.
+TEST_F(CameraSharingThreads, TwoFirstStartsMakeOneEngine)
+{
+    for (int round = 0; round < 100; ++round) {
+        RecordingOwner a, b;
+        zeq::CCaptureInstance* ia = m_assistant->AttachCaptureInstance(&a, m_camera);
+        zeq::CCaptureInstance* ib = m_assistant->AttachCaptureInstance(&b, m_camera);
+        ASSERT_NE(ia, nullptr);
+        ASSERT_NE(ib, nullptr);
+        std::atomic<int> ready{0};
+        auto start = [&ready](zeq::CCaptureInstance* instance) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            static_cast<void>(instance->Start(false));
+        };
+        {
+            corekit::testing::CallJournal journal;
+            std::thread first(start, ia);
+            std::thread second(start, ib);
+            first.join();
+            second.join();
+            const std::vector<std::string> calls = journal.Calls();
+            const auto made = std::count_if(calls.begin(), calls.end(), [](const std::string& call) {
+                return call.rfind("kodo::KodoVyrCreateVideoCapEngine(", 0) == 0;
+            });
+            ASSERT_EQ(made, 1) << "round " << round;
+        }
+        EXPECT_EQ(ia->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(ib->Stop(), ZEQ_S_OK);
+        EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
+        EXPECT_EQ(m_assistant->DetachCaptureInstance(ib), ZEQ_S_OK);
+        ASSERT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ZeqDefaultSlots.h"
 #include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "kodo/IVyrEnumVideoCapDevice.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -257,8 +259,11 @@ ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
     ReleaseCaptureEngine();
     kodo::video_frame_struct_ record = CaptureFormatRecord();
     int32_t made = ZEQ_E_FAIL;
+    kodo::IVyrVideoCapEngine* engine = nullptr;
     if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
-        made = hook->KodoVyrCreateVideoCapEngine(m_pVyrCapDevice, &record, nullptr, &m_pVideoCapEngine);
+        made = hook->KodoVyrCreateVideoCapEngine(m_pVyrCapDevice, &record, nullptr, &engine);
+    if (kodo::IVyrVideoCapEngine* none = ExchangeCaptureEngine(engine))
+        none->Release();
     if (made != 0) {
         // An engine handed out with a failure is not kept either.
         ReleaseCaptureEngine();
@@ -350,14 +355,29 @@ ZEQRESULT CZeqVideoPreviewTrack::UnInit()
 }
 
 // The sink goes before the engine: the engine calls it no more once SetSink
-// returns.
+// returns. SetSink waits for a callback in progress, so it runs after the
+// engine lock is released.
 void CZeqVideoPreviewTrack::ReleaseCaptureEngine()
 {
-    if (!m_pVideoCapEngine)
+    kodo::IVyrVideoCapEngine* engine = ExchangeCaptureEngine(nullptr);
+    if (!engine)
         return;
-    (void)m_pVideoCapEngine->SetSink(nullptr);
-    m_pVideoCapEngine->Release();
-    m_pVideoCapEngine = nullptr;
+    (void)engine->SetSink(nullptr);
+    engine->Release();
+}
+
+kodo::IVyrVideoCapEngine* CZeqVideoPreviewTrack::CaptureEngine()
+{
+    std::lock_guard<std::mutex> lock(m_engineLock);
+    if (m_pVideoCapEngine)
+        m_pVideoCapEngine->AddRef();
+    return m_pVideoCapEngine;
+}
+
+kodo::IVyrVideoCapEngine* CZeqVideoPreviewTrack::ExchangeCaptureEngine(kodo::IVyrVideoCapEngine* engine)
+{
+    std::lock_guard<std::mutex> lock(m_engineLock);
+    return std::exchange(m_pVideoCapEngine, engine);
 }
 
 kodo::video_frame_struct_ CZeqVideoPreviewTrack::CaptureFormatRecord() const
@@ -503,17 +523,17 @@ ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
 {
     if (!render)
         return ZEQ_E_INVALIDARG;
-    if (!m_pVideoCapEngine)
+    const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine = CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine());
+    if (!engine)
         return ZEQ_S_OK;
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (!m_pVideoProcessor) {
-        (void)(attach ? m_pVideoCapEngine->AppendVideoDeliverer(deliverer)
-                      : m_pVideoCapEngine->RemoveVideoDeliverer(deliverer));
+        (void)(attach ? engine->AppendVideoDeliverer(deliverer) : engine->RemoveVideoDeliverer(deliverer));
         return ZEQ_S_OK;
     }
     if (attach) {
         if (kodo::IVyrVideoDeliverer* processing = ProcessorDeliverer()) {
-            (void)m_pVideoCapEngine->AppendVideoDeliverer(processing);
+            (void)engine->AppendVideoDeliverer(processing);
             processing->Release();
         }
     }

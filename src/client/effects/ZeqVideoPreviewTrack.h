@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #include "ZeqMediaTrackImp.h"
 #include "ZeqVideoTrackImp.h"
@@ -25,7 +26,10 @@ namespace zeq {
 // held around appendVideoRender and removeVideoRender); the capture engine
 // calls the sink on its thread, which touches only the observer manager
 // and its groups. The engine stops calling the sink before Stop's SetSink
-// (null) returns.
+// (null) returns. An observer may call the track's options from a callback
+// while Start or Stop replaces the capture engine: the engine pointer is
+// replaced under m_engineLock and read there with a reference of the
+// reader's own, and no engine call runs under that lock.
 class CZeqVideoPreviewTrack : public CZeqVideoTrack<IZeqVideoPreviewTrack>, public kodo::IVyrVideoCapEngineSink {
     using VideoLayer = CZeqVideoTrack<IZeqVideoPreviewTrack>;
 
@@ -121,6 +125,11 @@ private:
     [[nodiscard]] kodo::IVyrVideoDeliverer* ProcessorDeliverer();
     [[nodiscard]] kodo::IVyrVideoProvider* ProcessorProvider();
     void ReleaseCaptureEngine();
+    // The capture engine with one reference for the caller, or null.
+    [[nodiscard]] kodo::IVyrVideoCapEngine* CaptureEngine();
+    // Puts `engine` (the track's reference) in place and hands the one it
+    // replaces, with the track's reference, to the caller.
+    [[nodiscard]] kodo::IVyrVideoCapEngine* ExchangeCaptureEngine(kodo::IVyrVideoCapEngine* engine);
     [[nodiscard]] ZEQRESULT RouteRender(void* render, bool attach);
     // Calls `fn` on every capture observer; `noGroup` is the answer
     // without the observers' group.
@@ -135,7 +144,10 @@ private:
     [[nodiscard]] ZEQRESULT SetCid(void* pValue, uint32_t uSize);
 
     kodo::IVyrVideoCapDevice* m_pVyrCapDevice = nullptr;
+    // Written under m_engineLock; Start and Stop, which alone write it, read
+    // it without the lock.
     kodo::IVyrVideoCapEngine* m_pVideoCapEngine = nullptr;
+    std::mutex m_engineLock;
     IZeqMediaDevice* m_pZeqCapDevice = nullptr;
     bool m_bAsyncStartCamera = false;
     _tagVideoRawFormat m_sCaptureFormat{};

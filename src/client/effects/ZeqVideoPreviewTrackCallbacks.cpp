@@ -3,6 +3,7 @@
 // are answered and dropped. No callback changes the track's state.
 #include <cstring>
 
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoPreviewTrack.h"
 
@@ -74,6 +75,8 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCaptureStartAsync(void* pValue, uint32_t uSi
 }
 
 // The layer decides; a capture engine that exists learns the track's call.
+// Observers set this from the engine's callbacks while Start or Stop may
+// replace the engine: it is read with a reference of its own.
 ZEQRESULT CZeqVideoPreviewTrack::SetCid(void* pValue, uint32_t uSize)
 {
     if (!pValue || uSize < 1 || uSize > kCidMaxSize) {
@@ -82,8 +85,11 @@ ZEQRESULT CZeqVideoPreviewTrack::SetCid(void* pValue, uint32_t uSize)
         return ZEQ_E_INVALIDARG;
     }
     const ZEQRESULT result = VideoLayer::SetOption(ZeqTrackOption_Cid, pValue, uSize);
-    if (result == ZEQ_S_OK && m_pVideoCapEngine)
-        (void)m_pVideoCapEngine->SetCid(m_uCallId);
+    if (result != ZEQ_S_OK)
+        return result;
+    if (const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine =
+            CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine()))
+        (void)engine->SetCid(m_uCallId);
     return result;
 }
 

@@ -178,9 +178,12 @@ kodo::IVyrVideoCapDevice* CZeqCameraAssistant::searchForVyrCaptureDevice(kodo::V
     }
 }
 
-// The closing camera's engine is stopped, and the sinks cleared, once the
-// lock is released; the camera stays alive until then, so that a callback
-// that waited for its lock still finds it.
+// Only the walk runs under the lock. Once it is released the instance's
+// owner gate is closed (callbacks on other threads in progress are waited
+// for), its deliverers leave the engine (which waits for a delivery in
+// progress), and a closing camera's sinks are cleared and its engine
+// stopped; the camera stays alive until then, so that a callback that
+// waited for its lock still finds it.
 ZEQRESULT CZeqCameraAssistant::DetachCaptureInstance(CCaptureInstance* pCaptureInstance)
 {
     ZEQ_TRACE_INFO_LINE(
@@ -190,14 +193,15 @@ ZEQRESULT CZeqCameraAssistant::DetachCaptureInstance(CCaptureInstance* pCaptureI
     ZEQRESULT hr = ZEQ_E_NOTFOUND;
     kodo::IVyrVideoCapEngine* theEngine = nullptr;
     CameraRef closing;
+    CZeqObjectRef<CCaptureInstance> removed;
     {
         CRkMutexGuard guard(m_lock);
         for (auto it = m_cameras.begin(); it != m_cameras.end(); ++it) {
-            const ZEQRESULT removed = (*it)->RemoveInstance(pCaptureInstance, theEngine);
-            if (removed == ZEQ_E_NOTFOUND)
+            const ZEQRESULT taken = (*it)->RemoveInstance(pCaptureInstance, theEngine, removed);
+            if (taken == ZEQ_E_NOTFOUND)
                 continue;
             hr = ZEQ_S_OK;
-            if (removed == ZEQ_S_OK) {
+            if (taken == ZEQ_S_OK) {
                 closing = CameraRef::Adopt(*it);
                 m_cameras.erase(it);
             }
@@ -205,14 +209,19 @@ ZEQRESULT CZeqCameraAssistant::DetachCaptureInstance(CCaptureInstance* pCaptureI
         }
     }
     EngineRef engine = EngineRef::Adopt(theEngine);
+    if (removed) {
+        removed->LeaveCamera();
+        removed->RemoveVideoDeliverers(engine.Get(), true);
+    }
     if (closing)
         closing->ClearSinks(engine.Get());
-    if (engine)
+    if (closing && engine)
         static_cast<void>(engine->StopCapture());
     ZEQ_TRACE_INFO_LINE("CZeqCameraAssistant::DetachCaptureInstance, end, hr="
-                        << hr << ", theEngine=" << static_cast<const void*>(engine.Get()));
+                        << hr << ", theEngine=" << static_cast<const void*>(closing ? engine.Get() : nullptr));
     engine.Reset();
     closing.Reset();
+    removed.Reset();
     return hr;
 }
 

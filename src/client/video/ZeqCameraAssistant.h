@@ -13,6 +13,10 @@ namespace zeq {
 // The process-wide registry of cameras in use: owners attach to a camera
 // through it and get a capture instance; one shared camera per physical
 // camera; the engine of a camera that is unplugged is stopped.
+//
+// Threads: the lock guards the camera list only; it comes before a
+// camera's lock and is never held while an engine is stopped, a deliverer
+// is taken off an engine or a detached owner's callbacks are waited for.
 class CZeqCameraAssistant : public IZeqMediaDeviceObserver {
 public:
     CZeqCameraAssistant();

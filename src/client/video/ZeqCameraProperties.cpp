@@ -54,19 +54,26 @@ ZEQRESULT CameraProperties::QueryInterface(const _tagUUID& iid, void** ppInterfa
     return QueryUnknown(this, iid, ppInterface);
 }
 
+// The owners are chosen under the lock and called after it is released:
+// an owner may call its instance (and so the assistant, whose lock comes
+// before this one) from the callback. Each instance is held, and its gate
+// keeps the owner from being called once it has left.
 template <class F>
 void CameraProperties::ForOwners(Audience audience, F&& call)
 {
-    for (CCaptureInstance* instance : m_instances) {
-        kodo::IVyrVideoCapEngineSink* owner = instance->GetOwner();
-        if (!owner)
-            continue;
-        const bool selected = audience == Audience::Everyone ||
-                              (audience == Audience::Started && instance->IsStarted()) ||
-                              (audience == Audience::CapabilityOwners && instance->IsCapabilityOwner());
-        if (selected)
-            call(owner);
+    std::vector<CZeqObjectRef<CCaptureInstance>> selected;
+    {
+        CRkMutexGuard guard(m_lock);
+        for (CCaptureInstance* instance : m_instances) {
+            const bool chosen = audience == Audience::Everyone ||
+                                (audience == Audience::Started && instance->IsStarted()) ||
+                                (audience == Audience::CapabilityOwners && instance->IsCapabilityOwner());
+            if (chosen && instance->GetOwner())
+                selected.emplace_back(instance);
+        }
     }
+    for (const CZeqObjectRef<CCaptureInstance>& instance : selected)
+        instance->CallOwner(call);
 }
 
 kodo::IVyrVideoCapEngine* CameraProperties::GetEngine()
@@ -147,7 +154,6 @@ bool CameraProperties::OthersStarted(CCaptureInstance* instance)
 
 void CameraProperties::ReplayTo(CCaptureInstance* instance)
 {
-    kodo::IVyrVideoCapEngineSink* owner = instance->GetOwner();
     kodo::IVyrVideoCapDevice* device = nullptr;
     ZEQRESULT result = 0;
     int64_t value = 0;
@@ -163,14 +169,14 @@ void CameraProperties::ReplayTo(CCaptureInstance* instance)
         height = m_uHeight;
         latency = m_uLongestStartLatency;
     }
-    if (!owner)
-        return;
-    owner->OnStarted(device, result, value);
-    owner->OnCaptureVideoTypeChanged(type);
-    if (width && height)
-        owner->OnCaptureResolutionChanged(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
-    if (result == 0)
-        owner->OnCaptureStartTime(static_cast<unsigned long>(latency));
+    instance->CallOwner([&](kodo::IVyrVideoCapEngineSink* owner) {
+        owner->OnStarted(device, result, value);
+        owner->OnCaptureVideoTypeChanged(type);
+        if (width && height)
+            owner->OnCaptureResolutionChanged(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
+        if (result == 0)
+            owner->OnCaptureStartTime(static_cast<unsigned long>(latency));
+    });
 }
 
 ZEQRESULT CameraProperties::MergeStart(CCaptureInstance* instance, bool bStart, bool bSync)
@@ -198,8 +204,10 @@ ZEQRESULT CameraProperties::MergeStart(CCaptureInstance* instance, bool bStart, 
     }
     if (bStart) {
         if (!engine) {
-            // A new engine already has every instance's deliverers.
-            const ZEQRESULT created = CreateEngine();
+            // A new engine already has every instance's deliverers; one
+            // that another owner made meanwhile gets this owner's now.
+            bool joined = false;
+            const ZEQRESULT created = CreateEngineOnce(joined);
             if (created != ZEQ_S_OK) {
                 ZEQ_TRACE_ERROR_LINE("CameraProperties::MergeStart"
                                      << ", CreateEngine() return " << created);
@@ -209,6 +217,8 @@ ZEQRESULT CameraProperties::MergeStart(CCaptureInstance* instance, bool bStart, 
             const EngineRef& m_aCapEngine = engine;
             if (!RK_VERIFY(m_aCapEngine.Get()))
                 return ZEQ_E_FAIL;
+            if (joined)
+                instance->AddVideoDeliverers(engine.Get());
         } else {
             instance->AddVideoDeliverers(engine.Get());
         }
@@ -281,12 +291,24 @@ ZEQRESULT CameraProperties::MergeUpdateOption(kodo::VyrCapEngineOption id, const
 
 ZEQRESULT CameraProperties::CreateEngine()
 {
-    {
-        CRkMutexGuard guard(m_lock);
-        if (!RK_VERIFY(m_aCapEngine.Get() == nullptr))
-            return ZEQ_S_OK;
-    }
     CRkMutexGuard guard(m_lock);
+    if (!RK_VERIFY(m_aCapEngine.Get() == nullptr))
+        return ZEQ_S_OK;
+    return CreateEngineLocked();
+}
+
+ZEQRESULT CameraProperties::CreateEngineOnce(bool& joined)
+{
+    CRkMutexGuard guard(m_lock);
+    joined = m_aCapEngine.Get() != nullptr;
+    return joined ? ZEQ_S_OK : CreateEngineLocked();
+}
+
+// Only under the lock, without an engine. Neither the creation nor the
+// option and deliverer calls on the new engine wait for a thread or call
+// back, so the check and the creation can be one step under the lock.
+ZEQRESULT CameraProperties::CreateEngineLocked()
+{
     kodo::video_frame_struct_ chosen{};
     for (CCaptureInstance* instance : m_instances) {
         const std::optional<CCaptureInstance::CaptureOption> format =
@@ -388,7 +410,11 @@ ZEQRESULT CameraProperties::TakePhoto()
     return engine ? engine->TakePhoto() : ZEQ_S_OK;
 }
 
-ZEQRESULT CameraProperties::RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine)
+// The instance's deliverers leave the engine in the caller, once every lock
+// is released: the engine's removal waits for the delivery in progress,
+// whose deliverers may call into the instance or the assistant.
+ZEQRESULT CameraProperties::RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine,
+                                           CZeqObjectRef<CCaptureInstance>& removed)
 {
     CRkMutexGuard guard(m_lock);
     auto it = std::find(m_instances.begin(), m_instances.end(), instance);
@@ -396,11 +422,11 @@ ZEQRESULT CameraProperties::RemoveInstance(CCaptureInstance* instance, kodo::IVy
         return ZEQ_E_NOTFOUND;
     ZEQ_TRACE_INFO_LINE("CameraProperties::RemoveInstance, found = " << static_cast<const void*>(instance));
     m_instances.erase(it);
-    CZeqObjectRef<CCaptureInstance> removed = CZeqObjectRef<CCaptureInstance>::Adopt(instance);
-    if (m_aCapEngine)
-        instance->RemoveVideoDeliverers(m_aCapEngine.Get(), true);
-    if (!m_instances.empty())
+    removed = CZeqObjectRef<CCaptureInstance>::Adopt(instance);
+    if (!m_instances.empty()) {
+        engine = GetEngine();
         return ZEQ_S_FALSE;
+    }
     // The sinks are cleared by the caller once every lock is released: a
     // callback waiting for this lock must not find the camera gone.
     engine = m_aCapEngine.Detach();
@@ -417,32 +443,39 @@ void CameraProperties::SafeStopEngine(kodo::IVyrVideoCapEngine*& engine)
 
 int32_t CameraProperties::OnStarted(kodo::IVyrVideoCapDevice* device, int result, long long value)
 {
-    CRkMutexGuard guard(m_lock);
-    m_bStartedNotified = true;
-    m_startResult = result;
-    m_startValue = value;
-    if (result == 0) {
-        const uint64_t now = NowMs();
-        const uint64_t latency = now > m_uStartTime ? now - m_uStartTime : 0;
-        m_uLongestStartLatency = std::max(m_uLongestStartLatency, latency);
+    uint64_t latency = 0, width = 0, height = 0;
+    {
+        CRkMutexGuard guard(m_lock);
+        m_bStartedNotified = true;
+        m_startResult = result;
+        m_startValue = value;
+        if (result == 0) {
+            const uint64_t now = NowMs();
+            const uint64_t taken = now > m_uStartTime ? now - m_uStartTime : 0;
+            m_uLongestStartLatency = std::max(m_uLongestStartLatency, taken);
+        }
+        latency = m_uLongestStartLatency;
+        width = m_uWidth;
+        height = m_uHeight;
     }
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) {
         owner->OnStarted(device, result, value);
         if (result != 0)
             return;
-        owner->OnCaptureStartTime(static_cast<unsigned long>(m_uLongestStartLatency));
-        if (m_uWidth && m_uHeight)
-            owner->OnCaptureResolutionChanged(
-                static_cast<unsigned long>(m_uWidth), static_cast<unsigned long>(m_uHeight));
+        owner->OnCaptureStartTime(static_cast<unsigned long>(latency));
+        if (width && height)
+            owner->OnCaptureResolutionChanged(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
     });
     return 0;
 }
 
 int32_t CameraProperties::OnCaptureResolutionChanged(unsigned long width, unsigned long height)
 {
-    CRkMutexGuard guard(m_lock);
-    m_uWidth = width;
-    m_uHeight = height;
+    {
+        CRkMutexGuard guard(m_lock);
+        m_uWidth = width;
+        m_uHeight = height;
+    }
     ForOwners(Audience::Started,
               [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCaptureResolutionChanged(width, height); });
     return 0;
@@ -450,29 +483,29 @@ int32_t CameraProperties::OnCaptureResolutionChanged(unsigned long width, unsign
 
 int32_t CameraProperties::OnCaptureFPSChanged(unsigned long fps)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCaptureFPSChanged(fps); });
     return 0;
 }
 
 int32_t CameraProperties::OnCaptureVideoTypeChanged(ZeqVideoRawType type)
 {
-    CRkMutexGuard guard(m_lock);
-    m_videoType = type;
+    {
+        CRkMutexGuard guard(m_lock);
+        m_videoType = type;
+    }
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCaptureVideoTypeChanged(type); });
     return 0;
 }
 
-// Only under the lock.
 void CameraProperties::StoreFailure(ZEQRESULT result)
 {
+    CRkMutexGuard guard(m_lock);
     m_startResult = result;
     m_startValue = -1;
 }
 
 int32_t CameraProperties::OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, unsigned int reason)
 {
-    CRkMutexGuard guard(m_lock);
     StoreFailure(kCameraDied);
     ForOwners(
         Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraRuntimeDie(device, reason); });
@@ -481,7 +514,6 @@ int32_t CameraProperties::OnCameraRuntimeDie(kodo::IVyrVideoCapDevice* device, u
 
 int32_t CameraProperties::OnNotifyGLRenderError(kodo::IVyrVideoCapDevice* device)
 {
-    CRkMutexGuard guard(m_lock);
     StoreFailure(kCameraDied);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnNotifyGLRenderError(device); });
     return 0;
@@ -489,7 +521,6 @@ int32_t CameraProperties::OnNotifyGLRenderError(kodo::IVyrVideoCapDevice* device
 
 int32_t CameraProperties::OnCameraNoAuth(kodo::IVyrVideoCapDevice* device)
 {
-    CRkMutexGuard guard(m_lock);
     StoreFailure(kCameraNoAuth);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraNoAuth(device); });
     return 0;
@@ -497,7 +528,6 @@ int32_t CameraProperties::OnCameraNoAuth(kodo::IVyrVideoCapDevice* device)
 
 int32_t CameraProperties::OnCameraErrorEvicted(kodo::IVyrVideoCapDevice* device)
 {
-    CRkMutexGuard guard(m_lock);
     StoreFailure(kCameraDied);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraErrorEvicted(device); });
     return 0;
@@ -508,30 +538,29 @@ int32_t CameraProperties::OnCaptureStartTime(unsigned long) { return 0; }
 
 int32_t CameraProperties::OnCameraProperty(kodo::tagCameraProperty* property)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraProperty(property); });
     return 0;
 }
 
 int32_t CameraProperties::OnCapturePhotoOutput(kodo::IVyrVideoSample* sample)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCapturePhotoOutput(sample); });
     return 0;
 }
 
 int32_t CameraProperties::OnHWEncoderError(kodo::IVyrVideoCapDevice* device)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnHWEncoderError(device); });
     return 0;
 }
 
 int32_t CameraProperties::OnCameraResume(kodo::IVyrVideoCapDevice* device)
 {
-    CRkMutexGuard guard(m_lock);
-    m_startResult = 0;
-    m_startValue = 0;
+    {
+        CRkMutexGuard guard(m_lock);
+        m_startResult = 0;
+        m_startValue = 0;
+    }
     ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraResume(device); });
     return 0;
 }
@@ -539,7 +568,6 @@ int32_t CameraProperties::OnCameraResume(kodo::IVyrVideoCapDevice* device)
 int32_t CameraProperties::OnSetCameraCapability(const char* first, unsigned int firstLength, const char* second,
                                                 unsigned int secondLength)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::CapabilityOwners, [&](kodo::IVyrVideoCapEngineSink* owner) {
         owner->OnSetCameraCapability(first, firstLength, second, secondLength);
     });
@@ -548,7 +576,6 @@ int32_t CameraProperties::OnSetCameraCapability(const char* first, unsigned int 
 
 int32_t CameraProperties::OnGetCameraCapablity(const char* text, unsigned int length, unsigned int value)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(Audience::CapabilityOwners,
               [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnGetCameraCapablity(text, length, value); });
     return 0;
@@ -556,7 +583,6 @@ int32_t CameraProperties::OnGetCameraCapablity(const char* text, unsigned int le
 
 int32_t CameraProperties::OnCameraCapabilityComplete(const _tagZeqResultEx& result)
 {
-    CRkMutexGuard guard(m_lock);
     ForOwners(
         Audience::Everyone, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnCameraCapabilityComplete(result); });
     return 0;

@@ -16,6 +16,12 @@ namespace zeq {
 // device and, while an owner needs it, one capture engine for it. Merges the
 // owners' starts, formats and options and passes the engine's callbacks on
 // to the owners.
+//
+// Threads: the lock guards the instance list, the engine pointer and the
+// stored start values, and is never held while an owner is called or while
+// an engine call that can wait runs (start, stop, a deliverer removal, a
+// sink change): owners call their instances, and so the assistant, from
+// their callbacks, and the assistant's lock comes before this one.
 class CameraProperties : public kodo::IVyrVideoCapEngineSink, public IZeqUnknown, public CZeqUnknown {
 public:
     explicit CameraProperties(kodo::IVyrVideoCapDevice* device);
@@ -53,7 +59,12 @@ public:
                                 CCaptureInstance::CaptureOption option);
     ZEQRESULT CreateEngine();
     ZEQRESULT TakePhoto();
-    ZEQRESULT RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine);
+    // 0 when `instance` was the last one (the camera gave up its engine to
+    // `engine`), S_FALSE when others remain (`engine` then has a reference
+    // to the running engine, or null); `removed` receives the list's
+    // reference. The caller takes the instance's deliverers off `engine`.
+    ZEQRESULT RemoveInstance(CCaptureInstance* instance, kodo::IVyrVideoCapEngine*& engine,
+                             CZeqObjectRef<CCaptureInstance>& removed);
     void SafeStopEngine(kodo::IVyrVideoCapEngine*& engine);
 
     // The engine with one reference for the caller, or null.
@@ -74,11 +85,14 @@ public:
 
 private:
     enum class Audience { Started, CapabilityOwners, Everyone };
-    // Calls `call` on every selected owner's sink, in instance order, under
-    // the lock.
+    // Calls `call` on every selected owner's sink, in instance order, after
+    // the lock is released.
     template <class F>
     void ForOwners(Audience audience, F&& call);
     void StoreFailure(ZEQRESULT result);
+    // Creates the engine unless another owner did meanwhile (`joined`).
+    [[nodiscard]] ZEQRESULT CreateEngineOnce(bool& joined);
+    [[nodiscard]] ZEQRESULT CreateEngineLocked();
     [[nodiscard]] bool OthersStarted(CCaptureInstance* instance);
     void ReplayTo(CCaptureInstance* instance);
     void ApplyStoredOptions();

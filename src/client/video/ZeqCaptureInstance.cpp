@@ -53,6 +53,7 @@ bool VerifyCamera(const CameraProperties* pCam) { return RK_VERIFY(pCam != nullp
 
 using CameraRef = CZeqObjectRef<CameraProperties>;
 using EngineRef = CZeqObjectRef<kodo::IVyrVideoCapEngine>;
+using DelivererRef = CZeqObjectRef<kodo::IVyrVideoDeliverer>;
 
 // The camera's engine with one reference, or none.
 EngineRef EngineOf(CameraProperties* camera) { return EngineRef::Adopt(camera ? camera->GetEngine() : nullptr); }
@@ -224,9 +225,15 @@ ZEQRESULT CCaptureInstance::AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliv
         if (!VerifyCamera(camera.Get()))
             return ZEQ_E_INVALIDSTATUS;
         if (engine)
-            return IsStarted() ? engine->AppendVideoDeliverer(deliverer) : ZEQ_S_OK;
+            return FeedsEngine(deliverer) ? engine->AppendVideoDeliverer(deliverer) : ZEQ_S_OK;
     }
     return HandToLaterEngine(camera.Get(), deliverer);
+}
+
+bool CCaptureInstance::FeedsEngine(kodo::IVyrVideoDeliverer* deliverer) const
+{
+    const bool listed = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end();
+    return listed && IsStarted() && !m_ownerCalls.IsClosed();
 }
 
 // An engine made after the first look handed out the list it found; the
@@ -238,30 +245,35 @@ ZEQRESULT CCaptureInstance::HandToLaterEngine(CameraProperties* camera, kodo::IV
     if (!engine)
         return ZEQ_S_OK;
     CRkMutexGuard guard(m_delivererLock);
-    const bool listed = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer) != m_deliverers.end();
-    if (!listed || !IsStarted())
+    if (!FeedsEngine(deliverer))
         return ZEQ_S_OK;
     return engine->AppendVideoDeliverer(deliverer);
 }
 
+// The engine's removal waits for the delivery in progress, whose deliverers
+// may call this instance: it runs after the deliverer lock is released. A
+// deliverer appended again meanwhile goes back to the engine.
 ZEQRESULT CCaptureInstance::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer)
 {
     CameraRef camera = CameraRef::Adopt(FindCamera());
     EngineRef engine = EngineOf(camera.Get());
-    CRkMutexGuard guard(m_delivererLock);
-    auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
-    if (it == m_deliverers.end()) {
-        ZEQ_TRACE_INFO_LINE("CCaptureInstance::RemoveVideoDeliverer, already removed, deliver=" << deliverer);
-        return ZEQ_E_NOTFOUND;
+    DelivererRef removed;
+    {
+        CRkMutexGuard guard(m_delivererLock);
+        auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
+        if (it == m_deliverers.end()) {
+            ZEQ_TRACE_INFO_LINE("CCaptureInstance::RemoveVideoDeliverer, already removed, deliver=" << deliverer);
+            return ZEQ_E_NOTFOUND;
+        }
+        if (!VerifyCamera(camera.Get()))
+            return ZEQ_E_INVALIDSTATUS;
+        m_deliverers.erase(it);
+        removed = DelivererRef::Adopt(deliverer);
     }
-    if (!VerifyCamera(camera.Get()))
+    if (!engine)
         return ZEQ_E_INVALIDSTATUS;
-    m_deliverers.erase(it);
-    ZEQRESULT result = ZEQ_E_INVALIDSTATUS;
-    if (engine)
-        result = engine->RemoveVideoDeliverer(deliverer);
-    if (deliverer)
-        deliverer->Release();
+    const ZEQRESULT result = engine->RemoveVideoDeliverer(deliverer);
+    static_cast<void>(HandToLaterEngine(camera.Get(), deliverer));
     return result;
 }
 
@@ -274,20 +286,22 @@ void CCaptureInstance::AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine)
         static_cast<void>(engine->AppendVideoDeliverer(deliverer));
 }
 
+// The list is taken under the lock and the engine's removals, which wait for
+// the delivery in progress, run after it is released.
 void CCaptureInstance::RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, bool bClear)
 {
-    CRkMutexGuard guard(m_delivererLock);
-    if (engine) {
+    std::vector<DelivererRef> taken;
+    {
+        CRkMutexGuard guard(m_delivererLock);
         for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers)
-            static_cast<void>(engine->RemoveVideoDeliverer(deliverer));
+            taken.push_back(bClear ? DelivererRef::Adopt(deliverer) : DelivererRef(deliverer));
+        if (bClear)
+            m_deliverers.clear();
     }
-    if (!bClear)
+    if (!engine)
         return;
-    for (kodo::IVyrVideoDeliverer* deliverer : m_deliverers) {
-        if (deliverer)
-            deliverer->Release();
-    }
-    m_deliverers.clear();
+    for (const DelivererRef& deliverer : taken)
+        static_cast<void>(engine->RemoveVideoDeliverer(deliverer.Get()));
 }
 
 ZEQRESULT CCaptureInstance::GetCameraCapability(std::vector<kodo::VyrCameraCapability>& list)

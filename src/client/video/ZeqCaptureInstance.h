@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zeq/ZeqIdentity.h"
+#include "ZeqOwnerCallGate.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrVideoCapDevice.h"
@@ -23,6 +24,12 @@ struct _tagCaptureInfo;
 // asked for (started, options, frame consumers, its copy of the camera's
 // capabilities). Everything that needs the capture engine goes through the
 // camera the assistant finds for this instance.
+//
+// Threads: the deliverer lock is never held across an engine call that can
+// wait (a removal waits for the delivery in progress, whose deliverers may
+// call this instance); the camera's callbacks reach the owner through the
+// owner gate, with no lock held, and stop once the instance left its
+// camera (LeaveCamera).
 class CCaptureInstance : public IZeqUnknown, public CZeqUnknown, public ZEQIdentity {
 public:
     // One stored option: a copy of the owner's value plus a zero byte.
@@ -58,7 +65,22 @@ public:
     ZEQRESULT AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer);
     ZEQRESULT RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliverer);
     void AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine);
+    // The engine removals run after the deliverer lock is released.
     void RemoveVideoDeliverers(kodo::IVyrVideoCapEngine* engine, bool bClear);
+
+    // Runs `call` on the owner unless the instance left its camera; the
+    // caller holds no lock (the owner may call back into its instance).
+    template <class F>
+    void CallOwner(F&& call)
+    {
+        const CZeqOwnerCallGate::Pass pass(m_ownerCalls);
+        if (pass && m_pOwner)
+            call(m_pOwner);
+    }
+    // Called by the assistant once the instance is off its camera, with no
+    // lock held: no callback reaches the owner after this returns (but one
+    // on this very thread, which is the owner's own).
+    void LeaveCamera() { m_ownerCalls.Close(); }
 
     // A copy of the camera's list: instances of one camera are reached from
     // several tracks and threads, and the camera refreshes its list.
@@ -88,6 +110,9 @@ private:
     // Gives `deliverer` to an engine made after the append first looked
     // for one; that engine may have taken the list without it.
     [[nodiscard]] ZEQRESULT HandToLaterEngine(CameraProperties* camera, kodo::IVyrVideoDeliverer* deliverer);
+    // Whether a listed deliverer may go to an engine now: the owner is
+    // started and still on its camera. Under the deliverer lock.
+    [[nodiscard]] bool FeedsEngine(kodo::IVyrVideoDeliverer* deliverer) const;
 
     std::vector<CaptureOption> m_options;
     std::vector<kodo::IVyrVideoDeliverer*> m_deliverers;
@@ -97,6 +122,7 @@ private:
     corekit::CRkMutexThreadRecursive m_delivererLock;
     std::atomic<bool> m_bStarted{false};
     std::atomic<bool> m_bCapabilityOwner{false};
+    CZeqOwnerCallGate m_ownerCalls;
     CZeqCameraAssistant* m_pAssistant;
 };
 
