@@ -38,6 +38,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::AddExternalRenderer(IZeqExternalRenderer* 
         return ZEQ_E_FAIL;
     }
     const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, kSharingRenderLocation));
+    if (result == ZEQ_S_OK)
+        transport->MarkRegistered(true);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = "
                         << result << self(this));
     return result;
@@ -58,9 +60,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::RemoveExternalRenderer(IZeqExternalRendere
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::RemoveExternalRenderer() not support type" << self(this));
         return ZEQ_E_FAIL;
     }
-    if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
-        (void)engine->RemoveAudioLocalDataTransport(transport, kSharingRenderLocation);
-    return RemoveExternalAudioDataRender(pExternalRender);
+    return RemoveRendererTransportAt(*engine, pExternalRender, kSharingRenderLocation);
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqMediaExternalProcessing.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "corekit/mutex.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -131,6 +133,27 @@ protected:
             delete transport;
         }
         return ZEQ_S_OK;
+    }
+
+    // RemoveExternalRenderer of the send tracks: the renderer's transport is
+    // taken out of the engine at `location` and deleted once the engine let
+    // go of it (or never had it); one the engine keeps (and may still call)
+    // stays listed, so that a later removal or the track's end tries again.
+    // 0, or ZEQ_E_FAIL when the engine keeps the transport.
+    ZEQRESULT RemoveRendererTransportAt(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t location)
+    {
+        CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(renderer);
+        if (!transport)
+            return ZEQ_S_OK;
+        if (engine.RemoveAudioLocalDataTransport(transport, location) == 0)
+            transport->MarkRegistered(false);
+        if (transport->IsRegistered()) {
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender, the engine keeps the "
+                                   "transport, it stays attached"
+                                   << self(this));
+            return ZEQ_E_FAIL;
+        }
+        return RemoveExternalAudioDataRender(renderer);
     }
 
     ZEQRESULT RemoveAllExternalAudioDataRenders()
@@ -364,14 +387,41 @@ protected:
         return ZEQ_S_OK;
     }
 
+    // A whole copy of the codec record: the session's bandwidth query reads
+    // it on the RTP thread while the application's SetCodec writes it.
+    [[nodiscard]] TavAECodecInst CodecRecord() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        return m_stCodecInst;
+    }
+    void StoreCodecRecord(const TavAECodecInst& record)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        m_stCodecInst = record;
+    }
+    // SetCodec of the send tracks: a non-null codec replaces the held one;
+    // the codec now held, with a reference of the caller's, so that another
+    // thread's SetCodec cannot free it under the caller.
+    [[nodiscard]] CZeqObjectRef<IZeqMediaCodec> ReplaceCodec(IZeqMediaCodec* codec)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        if (codec)
+            (void)CZeqMediaTrack<T>::SetCodec(codec);
+        return CZeqObjectRef<IZeqMediaCodec>(this->m_pCodec);
+    }
+
     // For the concrete tracks; the remote audio track guards its sync
     // controller with it.
     corekit::CRkMutexThreadRecursive m_mutexAudioTrack;
     // The audio engine's description of the track's current codec: no
     // payload type (-1) and an empty engine name until the track sets one.
+    // Read and written whole under m_mutexCodecInst by the tracks whose
+    // record other threads read (CodecRecord, StoreCodecRecord).
     TavAECodecInst m_stCodecInst{};
-    // Set by a completed Init, cleared by UnInit.
-    bool m_bInited = false;
+    mutable std::mutex m_mutexCodecInst;
+    // Set by a completed Init, cleared by UnInit; other calls read it on
+    // their own threads meanwhile.
+    std::atomic<bool> m_bInited{false};
     // True until the capture (or playback) of the track starts, and again
     // once it stops. Read by the statistics thread.
     std::atomic<bool> m_bStoped{true};
