@@ -30,7 +30,7 @@ constexpr ZEQRESULT kSharingStartRefused = static_cast<ZEQRESULT>(0x46014103);
 } // namespace
 
 CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack(std::weak_ptr<ITavAudioEngine> engine)
-    : m_pEngine(std::move(engine))
+    : m_pEngine(engine), m_pAdaptersEngine(engine)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack begin" << self(this));
     if (const auto locked = m_pEngine.lock()) {
@@ -49,10 +49,8 @@ CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack(std::weak_ptr<ITavAudioEn
 CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack begin" << self(this));
-    // UnInit of an initialised track takes them out itself.
-    if (!m_bInited)
-        RemoveEngineAdapters();
     (void)UnInit();
+    RemoveEngineAdapters();
     (void)m_statTimer.Cancel(false);
     if (m_channelMgr)
         (void)m_channelMgr->SetAudioSyncInterface(nullptr);

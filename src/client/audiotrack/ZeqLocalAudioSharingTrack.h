@@ -161,6 +161,10 @@ private:
     std::atomic<int32_t> m_iChannelId_Record{-1};
     std::atomic<IZeqAudioTrackStatusSink*> m_pAudioTrackStatusSink{nullptr};
     CZeqAudioEngineReference m_pEngine;
+    // The engine the adapters were registered with, never let go of: an
+    // addition that raced UnInit may have registered one after UnInit took
+    // them out, and the destructor takes it out again before freeing it.
+    const std::weak_ptr<ITavAudioEngine> m_pAdaptersEngine;
     CZeqSharedSlot<CAudioDataTransport> m_pRecordTransport;
     // The shared thread's queues live as long as the process.
     std::atomic<corekit::IRkThread*> m_pStatThread{nullptr};

@@ -107,7 +107,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::RemoveMediaExternalProcessing(IZeqMediaExt
 // them again.
 void CZeqLocalAudioSharingTrack::RemoveEngineAdapters()
 {
-    const auto engine = m_pEngine.lock();
+    const auto engine = m_pAdaptersEngine.lock();
     if (!engine)
         return;
     UnregisterAllMediaExternalProcessing(*engine);

@@ -30,7 +30,8 @@ constexpr int32_t kSendMixLocation = 2;
 
 } // namespace
 
-CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine) : m_pEngine(std::move(engine))
+CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine)
+    : m_pEngine(engine), m_pAdaptersEngine(engine)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::CZeqLocalAudioTrack begin" << self(this));
     m_pAudioStatus = new (std::nothrow) std::atomic<uint32_t>(0);
@@ -71,7 +72,7 @@ CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
 // they are freed.
 void CZeqLocalAudioTrack::RemoveEngineAdapters()
 {
-    const auto engine = m_pEngine.lock();
+    const auto engine = m_pAdaptersEngine.lock();
     if (m_pMediaDataPlaybackManager && m_pMediaDataPlaybackManager->RegisteredFlag().load()) {
         CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(m_pMediaDataPlaybackManager);
         if (engine && wrapper)

@@ -209,6 +209,10 @@ protected:
 
     CZeqRelaxedAtomic<uint32_t> m_uCallId{0xFFFFFFFFu};
     CZeqAudioEngineReference m_pEngine;
+    // The engine the adapters were registered with, never let go of: an
+    // addition that raced UnInit may have registered one after UnInit took
+    // them out, and the destructor takes it out again before freeing it.
+    const std::weak_ptr<ITavAudioEngine> m_pAdaptersEngine;
     CZeqSharedSlot<AudioChannelManagerInterface> m_pAudioChannelManager;
     CZeqSharedSlot<DeviceManagerInterface> m_pAudioDeviceManager;
     // Read by the configuration callbacks on the store's thread.

@@ -64,8 +64,8 @@ public:
         const uint64_t identity = (static_cast<uint64_t>(track.m_uSessionType) << 32) | track.IdentityCallId();
         if (const auto engine = track.m_pEngine.lock())
             (void)engine->SetChannelIdentity(track.m_iChannelId_Record, identity);
-        if (track.m_pRecordTransport)
-            (void)track.m_pRecordTransport->setIdentityInDataTransport(identity);
+        if (const auto transport = track.m_pRecordTransport.Load())
+            (void)transport->setIdentityInDataTransport(identity);
         return ZEQ_S_OK;
     }
 };

@@ -142,7 +142,11 @@ protected:
     // 0, or ZEQ_E_FAIL when the engine keeps the transport.
     ZEQRESULT RemoveRendererTransportAt(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t location)
     {
-        CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(renderer);
+        // Taken off the list first, so that a removal or an addition on
+        // another thread meanwhile cannot reach it; the engine is called
+        // without the list mutex, as its removal waits for a delivery.
+        CZeqAudioDataExternalTransport* transport = TakeOut(m_mutexExternalTransports, m_listExternalTransports,
+                                                            [this, renderer] { return FindTransport(renderer); });
         if (!transport)
             return ZEQ_S_OK;
         if (engine.RemoveAudioLocalDataTransport(transport, location) == 0)
@@ -151,9 +155,11 @@ protected:
             ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender, the engine keeps the "
                                    "transport, it stays attached"
                                    << self(this));
+            PutBack(m_mutexExternalTransports, m_listExternalTransports, transport);
             return ZEQ_E_FAIL;
         }
-        return RemoveExternalAudioDataRender(renderer);
+        delete transport;
+        return ZEQ_S_OK;
     }
 
     ZEQRESULT RemoveAllExternalAudioDataRenders()
@@ -324,18 +330,23 @@ protected:
             return ZEQ_E_FAIL;
         }
         ZEQRESULT result = ZEQ_E_FAIL;
-        CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(processing);
+        // Taken off the list while the engine lets go of it, so that another
+        // thread's removal or addition cannot reach a wrapper being freed.
+        CZeqMediaExternalProcessing* wrapper = TakeOut(m_mutexExternalProcessing, m_listExternalProcessing,
+                                                       [this, processing] { return FindProcessing(processing); });
         if (!wrapper) {
             ZEQ_TRACE_WARNING_LINE(
                 place.track << "::RemoveMediaExternalProcessing(), can't find external data processing" << self(this));
         } else {
             result = UnregisterProcessing(*engine, *wrapper, location);
-            if (wrapper->RegisteredLocations() == 0)
-                (void)DeleteMediaExternalProcessing(processing);
-            else
+            if (wrapper->RegisteredLocations() == 0) {
+                delete wrapper;
+            } else {
                 ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing(), the engine keeps the "
                                                       "processing, it stays attached"
                                                    << self(this));
+                PutBack(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
+            }
         }
         ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing() end, and result = " << result
                                         << self(this));
@@ -461,6 +472,28 @@ private:
         for (auto* adapter : list)
             delete adapter;
         list.clear();
+    }
+
+    // The entry `find` names, off the list (null for none); the list stays
+    // locked only for the search.
+    template <class L, class Find>
+    static typename L::value_type TakeOut(corekit::CRkMutexThreadRecursive& mutex, L& list, Find&& find)
+    {
+        CRkMutexGuard guard(mutex);
+        if (!guard.IsLocked())
+            return nullptr;
+        const auto it = find();
+        if (it == list.end())
+            return nullptr;
+        const auto entry = *it;
+        list.erase(it);
+        return entry;
+    }
+    template <class L>
+    static void PutBack(corekit::CRkMutexThreadRecursive& mutex, L& list, typename L::value_type entry)
+    {
+        CRkMutexGuard guard(mutex);
+        list.push_back(entry);
     }
 
     template <class R>
