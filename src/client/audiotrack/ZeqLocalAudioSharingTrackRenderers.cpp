@@ -112,8 +112,9 @@ void CZeqLocalAudioSharingTrack::RemoveEngineAdapters()
         return;
     UnregisterAllMediaExternalProcessing(*engine);
     ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        if (static_cast<int32_t>(transport.GetExternalRenderType()) == kSharingRenderType)
-            (void)engine->RemoveAudioLocalDataTransport(&transport, kSharingRenderLocation);
+        if (transport.IsRegistered() &&
+            engine->RemoveAudioLocalDataTransport(&transport, kSharingRenderLocation) == 0)
+            transport.MarkRegistered(false);
     });
 }
 
