@@ -124,8 +124,6 @@ protected:
         uint8_t on = static_cast<uint8_t>(round & 1);
         (void)track.SetOption(zeq::ZeqTrackOption_EnableMusicMode, &on, 1);
         (void)track.SetOption(zeq::ZeqTrackOption_SendingData, &on, 1);
-        uint64_t identity = 12 + round % 2;
-        (void)track.SetOption(zeq::ZeqTrackOption_ZEQIdentity, &identity, sizeof identity);
         zeq::_tagAudioStatistics stats{};
         (void)track.GetStatistics(stats);
     }

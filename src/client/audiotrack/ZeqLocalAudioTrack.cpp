@@ -45,6 +45,7 @@ CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine)
 CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::~CZeqLocalAudioTrack begin" << self(this));
+    m_pStartGate->Close();
     // The callbacks use the members below; none runs once this returns.
     for (int32_t subscription : m_vecSubscriptions)
         Unsubscribe(subscription);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeqAudioDataTransport.h"
+#include "ZeqCallbackGate.h"
 #include "ZeqAudioEngineReference.h"
 #include "ZeqAudioTrackImp.h"
 #include "ZeqLocalAudioTrackSteps.h"
@@ -131,13 +132,19 @@ public:
     [[nodiscard]] ZEQRESULT StartTimer();
     [[nodiscard]] ZEQRESULT StopTimer();
 
+    // Posted without waiting for it, by a Start that may race UnInit and the
+    // last release: it reaches the track through the track's gate, which
+    // the destructor closes, so it never runs on a freed track.
     class CStartEvent : public corekit::IRkEvent {
     public:
-        explicit CStartEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_pTrack(track) {}
-        int OnEventFire() override { return m_pTrack->StartTimer(); }
+        explicit CStartEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_gate(track->m_pStartGate) {}
+        int OnEventFire() override
+        {
+            return m_gate->Run(0, [](CZeqLocalAudioTrack& track) { return static_cast<int>(track.StartTimer()); });
+        }
 
     private:
-        CZeqLocalAudioTrack* m_pTrack;
+        std::shared_ptr<CZeqCallbackGate<CZeqLocalAudioTrack>> m_gate;
     };
     class CStopEvent : public corekit::IRkEvent {
     public:
@@ -267,6 +274,10 @@ protected:
     // Guards the use of the trackvault entity, which the application's
     // thread renews and releases while the statistics thread reports to it.
     std::mutex m_mutexEntity;
+    // The way of the posted start events into the track; closed by the
+    // destructor before anything else.
+    const std::shared_ptr<CZeqCallbackGate<CZeqLocalAudioTrack>> m_pStartGate =
+        std::make_shared<CZeqCallbackGate<CZeqLocalAudioTrack>>(this);
     // The configuration subscriptions, ended before the members they use.
     std::vector<int32_t> m_vecSubscriptions;
 };
