@@ -441,10 +441,11 @@ TEST_F(LocalAudioSharingTrackTest, StoppedTrackTickTracesAndSendsNoMetric)
 {
     StartTrack();
     ASSERT_EQ(track->GetAudioDataTransport() != nullptr, true);
-    // A tick that comes after the stop flag but before the cancel.
+    // A tick that comes after the stop flag but before the cancel. The test
+    // is that tick: no timer of the track's own is scheduled to tick beside
+    // it (ticks of one track never run on two threads at once).
     track->GetAudioDataTransport()->m_bSendEnabled.store(false);
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
-    ASSERT_EQ(track->StartTimer(), ZEQ_S_OK);
     tavaudioengine::testing::ClearPushedMetrics(engine.get());
     AdvanceClockMs(1000);
     track->OnTimer(nullptr);
@@ -452,7 +453,6 @@ TEST_F(LocalAudioSharingTrackTest, StoppedTrackTickTracesAndSendsNoMetric)
                              "start, pEngine = nullptr, m_bStoped = 1"),
                         0));
     EXPECT_TRUE(tavaudioengine::testing::PushedMetrics(engine.get()).empty());
-    ASSERT_EQ(track->StopTimer(), ZEQ_S_OK);
 }
 
 TEST_F(LocalAudioSharingTrackTest, TimerFailuresAreTracedAndReturned)

@@ -118,6 +118,22 @@ TEST_F(LocalAudioTrackRenderers, RendererFailuresAnswerTheirCodes)
     orphan->Release();
 }
 
+// A renderer transport the engine refuses to let go of may still be called:
+// it stays with the track, and a later removal tries again.
+TEST_F(LocalAudioTrackRenderers, TransportTheEngineKeepsIsNotFreed)
+{
+    CollectingRenderer renderer(1);
+    ASSERT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    journal.Clear();
+    tt::FailNextEngineCall("RemoveAudioLocalDataTransport", -7);
+    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_E_FAIL);
+    EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_E_OUTOFMEMORY) << "its transport stays";
+    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+    EXPECT_EQ(CountCallsStartingWith(kRemoveTransport), 2) << "the second removal reaches the engine again";
+    EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+}
+
 TEST_F(LocalAudioTrackRenderers, ProcessingGoesToTheSendLocations)
 {
     // Kept to the end: a refused object keeps its wrapper in the track.

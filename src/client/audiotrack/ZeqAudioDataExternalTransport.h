@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "corekit/mutex.h"
@@ -30,12 +31,17 @@ public:
     // The renderer's type as its track recorded it; 0 when made elsewhere.
     void SetExternalRenderType(uint32_t type) { m_uRenderType = type; }
     [[nodiscard]] uint32_t GetExternalRenderType() const { return m_uRenderType; }
+    // Whether the engine took the transport at its tap: one it holds may
+    // be called until the engine lets it go, so it is not freed before.
+    void MarkRegistered(bool registered) { m_bRegistered.store(registered); }
+    [[nodiscard]] bool IsRegistered() const { return m_bRegistered.load(); }
 
 private:
     [[nodiscard]] int32_t Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format, uint32_t timestamp);
 
     IZeqExternalRenderer* m_pExternalRenderer = nullptr;
     uint32_t m_uRenderType = 0;
+    std::atomic<bool> m_bRegistered{false};
     corekit::CRkMutexThreadRecursive m_mutex;
 };
 

@@ -10,7 +10,6 @@
 namespace zeq {
 
 namespace {
-constexpr const char* kStatThreadName = "low-pri-stat";
 // Audio-module answers to null arguments of the platform operations.
 constexpr int32_t kPlatformNullFormat = static_cast<int32_t>(0x46014149);
 constexpr int32_t kPlatformNullDevice = static_cast<int32_t>(0x46014152);
@@ -27,8 +26,8 @@ CZeqLocalAudioExternalTrack::CZeqLocalAudioExternalTrack(std::weak_ptr<ITavAudio
     const auto locked = m_pEngine.lock();
     const auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create();
     if (locked && hook) {
-        m_pAudioDeviceManager = hook->GetInterfaceV11(locked);
-        m_pAudioChannelManager = hook->GetChannelManagerInterfaceV11(locked);
+        m_pAudioDeviceManager.Store(hook->GetInterfaceV11(locked));
+        m_pAudioChannelManager.Store(hook->GetChannelManagerInterfaceV11(locked));
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::CZeqLocalAudioExternalTrack end. m_pAudioDeviceManager="
                         << static_cast<const void*>(m_pAudioDeviceManager.get()) << ", m_pAudioChannelManager="
@@ -79,19 +78,16 @@ ZEQRESULT CZeqLocalAudioExternalTrack::Init(bool bAcousticProcessing)
     (void)engine->SetAcousticProcessingForExternalCapture(bAcousticProcessing);
     ZEQRESULT result = ZEQ_S_OK;
     if (!m_pRecordTransport && m_iChannelId_Record != -1) {
-        m_pRecordTransport.reset(new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine));
+        m_pRecordTransport.reset(new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine.Weak()));
     } else {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::Init(), m_pRecordTransport is NULL! m_pRecordTransport="
                              << static_cast<const void*>(m_pRecordTransport.get()) << self(this));
         result = ZEQ_E_FAIL;
     }
-    if (!m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, m_pStatThread, -1);
-        if (!m_pStatThread) {
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::Init(), Failed to GetSingletonThread a statics thread"
-                                 << self(this));
-            return ZEQ_E_FAIL;
-        }
+    if (!AcquireStatThread()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::Init(), Failed to GetSingletonThread a statics thread"
+                             << self(this));
+        return ZEQ_E_FAIL;
     }
     if (engine->SetExternalCapturePlatform(static_cast<ITavAeAudioCapturePlatform*>(this)) != 0)
         ZEQ_TRACE_ERROR_LINE(
@@ -115,9 +111,9 @@ ZEQRESULT CZeqLocalAudioExternalTrack::Start(bool)
         }
         m_bStoped = false;
         m_uBitRate.store(0);
-        if (m_pStatThread) {
+        if (corekit::IRkThread* const thread = m_pStatThread.load()) {
             int sent = -1;
-            corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
+            corekit::IRkEventQueue* queue = thread->GetEventQueue();
             auto* event = new (std::nothrow) CStartEvent(this);
             if (queue && event)
                 sent = queue->SendEvent(event, 0);
@@ -138,7 +134,7 @@ ZEQRESULT CZeqLocalAudioExternalTrack::Stop()
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::Stop, Begin" << self(this));
     if (!m_bStoped) {
         m_bStoped = true;
-        if (m_pStatThread)
+        if (m_pStatThread.load())
             (void)HandOverStopEvent("CZeqLocalAudioExternalTrack::Stop, Failed to send stop event to sending thread",
                                     "CZeqLocalAudioExternalTrack::Stop, failed to allocate stop event");
         if (const auto engine = m_pEngine.lock())
@@ -150,20 +146,25 @@ ZEQRESULT CZeqLocalAudioExternalTrack::Stop()
 
 ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
 {
-    if (!m_bInited)
+    // One UnInit of several at once lets go of everything.
+    if (!m_bInited.exchange(false))
         return ZEQ_S_OK;
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     (void)CZeqLocalAudioExternalTrack::Stop();
     (void)CZeqLocalAudioExternalTrack::CloseMediaDevice();
     // The timer stops before the transport its tick reads goes (a refused
     // stop event may have left it running through Stop).
-    if (m_pStatThread)
+    if (m_pStatThread.load())
         (void)HandOverStopEvent("CZeqLocalAudioExternalTrack::Uninit(), Failed to send stop event to sending thread",
                                 "CZeqLocalAudioExternalTrack::Uninit(), failed to allocate stop event");
-    if (m_pRecordTransport) {
-        m_pRecordTransport->SetRTPChnnel(nullptr);
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr))
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->SetRTPChnnel(nullptr);
+        velo::IRTPChannel* channel = nullptr;
+        {
+            CRkMutexGuard guard(m_mutexRTPChannel);
+            channel = m_pRTPChannel.exchange(nullptr);
+        }
+        if (channel)
             channel->Release();
     }
     {
@@ -176,12 +177,8 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
                                  "external capture platform to NULL!"
                                  << self(this));
     }
-    if (m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
-        m_pStatThread = nullptr;
-    }
+    ReleaseStatThread();
     ReleaseEntity();
-    m_bInited = false;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     // The engine is not reached again: it lets go of the adapters now.
     RemoveEngineAdapters();

@@ -8,6 +8,7 @@
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqStopwatch.h"
 #include "ZeqTrace.h"
 #include "trackvault/TrackvaultEntity.h"
@@ -29,7 +30,7 @@ constexpr ZEQRESULT kSharingStartRefused = static_cast<ZEQRESULT>(0x46014103);
 } // namespace
 
 CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack(std::weak_ptr<ITavAudioEngine> engine)
-    : m_pEngine(std::move(engine))
+    : m_pEngine(engine), m_pAdaptersEngine(engine)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack begin" << self(this));
     if (const auto locked = m_pEngine.lock()) {
@@ -48,15 +49,12 @@ CZeqLocalAudioSharingTrack::CZeqLocalAudioSharingTrack(std::weak_ptr<ITavAudioEn
 CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack begin" << self(this));
-    // UnInit of an initialised track takes them out itself.
-    if (!m_bInited)
-        RemoveEngineAdapters();
     (void)UnInit();
+    RemoveEngineAdapters();
     (void)m_statTimer.Cancel(false);
     if (m_channelMgr)
         (void)m_channelMgr->SetAudioSyncInterface(nullptr);
-    delete m_pRecordTransport;
-    m_pRecordTransport = nullptr;
+    m_pRecordTransport.reset();
     ReleaseSyncController();
     m_channelMgr.reset();
     (void)RemoveAllExternalAudioDataRenders();
@@ -111,14 +109,16 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Init(const uint32_t& callId)
     ZEQRESULT result = ZEQ_S_OK;
     if (m_pRecordTransport || m_iChannelId_Record == -1) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), m_pRecordTransport is NULL! m_pRecordTransport="
-                             << static_cast<const void*>(m_pRecordTransport) << self(this));
+                             << static_cast<const void*>(m_pRecordTransport.get()) << self(this));
         result = ZEQ_E_FAIL;
     } else {
-        m_pRecordTransport = new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine);
+        m_pRecordTransport.reset(new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine.Weak()));
     }
     if (!m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, m_pStatThread, -1);
-        if (!m_pStatThread) {
+        corekit::IRkThread* thread = nullptr;
+        (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, thread, -1);
+        m_pStatThread.store(thread);
+        if (!thread) {
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Init(), Failed to GetSingletonThread a statics thread"
                                  << self(this));
             return ZEQ_E_FAIL;
@@ -137,19 +137,19 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Init(const uint32_t& callId)
 ZEQRESULT CZeqLocalAudioSharingTrack::Start(bool /*bStartDevice*/)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Start, start" << TrackCid{IdentityCallId()} << self(this));
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bSendEnabled.store(true);
+    const auto transport = m_pRecordTransport.Load();
+    if (transport)
+        transport->m_bSendEnabled.store(true);
     ZEQRESULT result = ZEQ_E_FAIL;
-    if (m_pAudioTrackStatusSink) {
-        const ZEQRESULT answer =
-            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
+    if (IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load()) {
+        const ZEQRESULT answer = sink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_START, m_uCallId, 0);
         if (answer != ZEQ_S_OK) {
             result = ZeqAudioStartFailure(answer, kSharingStartRefused);
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::Start, StartSend failure, fail code"
                                  << answer << ", return error:" << result << ". Stop sending in transport."
                                  << self(this));
-            if (m_pRecordTransport)
-                m_pRecordTransport->m_bSendEnabled.store(false);
+            if (transport)
+                transport->m_bSendEnabled.store(false);
         } else {
             result = ZEQ_S_OK;
             m_bStoped = false;
@@ -175,7 +175,8 @@ int CZeqLocalAudioSharingTrack::HandOverTimerEvent(bool start, const char* failu
             ZEQ_TRACE_ERROR_LINE(allocationLine << self(this));
         return ZEQ_E_OUTOFMEMORY;
     }
-    corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
+    corekit::IRkThread* const thread = m_pStatThread.load();
+    corekit::IRkEventQueue* queue = thread ? thread->GetEventQueue() : nullptr;
     int sent = -1;
     if (queue)
         sent = queue->SendEvent(event, 0);
@@ -191,8 +192,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Stop()
     if (m_bStoped)
         return ZEQ_S_OK;
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Stop, start" << TrackCid{IdentityCallId()} << self(this));
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bSendEnabled.store(false);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->m_bSendEnabled.store(false);
     ZEQRESULT result = ZEQ_S_OK;
     if (m_pStatThread) {
         const int sent =
@@ -201,8 +202,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::Stop()
         if (sent != 0)
             result = sent;
     }
-    if (m_pAudioTrackStatusSink) {
-        result = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0);
+    if (IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load()) {
+        result = sink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0);
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Stop, StopSharing() return " << result << self(this));
     }
     m_bStoped = true;
@@ -217,8 +218,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::CloseMediaDevice()
                                                                                   << self(this));
     if (!m_channelMgr)
         return ZEQ_E_FAIL;
-    if (m_pAudioTrackStatusSink &&
-        m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0) != ZEQ_S_OK)
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+    if (sink && sink->AudioTrackStatusChanged(AUDIO_SHARINGTRACK_STOP, m_uCallId, 0) != ZEQ_S_OK)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice, Stop record unsuccessfully" << self(this));
     m_bStoped = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::CloseMediaDevice(), end" << TrackCid{IdentityCallId()}
@@ -251,36 +252,35 @@ void CZeqLocalAudioSharingTrack::ReleaseEntity()
 ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
-    m_pAudioTrackStatusSink = nullptr;
+    m_pAudioTrackStatusSink.store(nullptr);
     const auto engine = m_pEngine.lock();
     if (!engine)
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::UnInit  m_pEngine expired!" << self(this));
-    if (!m_bInited)
+    // One UnInit of several at once lets go of everything.
+    if (!m_bInited.exchange(false))
         return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
-    m_bInited = false;
     ReleaseSyncController();
     (void)Stop();
     (void)CloseMediaDevice();
-    if (m_pRecordTransport) {
-        m_pRecordTransport->SetRTPChnnel(nullptr);
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->SetRTPChnnel(nullptr);
+        velo::IRTPChannel* channel = nullptr;
         {
             CRkMutexGuard guard(m_mutexRTPChannel);
-            if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr))
-                channel->Release();
+            channel = m_pRTPChannel.exchange(nullptr);
         }
+        if (channel)
+            channel->Release();
     }
     // The timer stops before the transport and the entity it reports to go.
     if (m_pStatThread)
         (void)HandOverTimerEvent(false,
                                  "CZeqLocalAudioSharingTrack::Uninit(), Failed to send stop event to sending thread",
                                  "CZeqLocalAudioSharingTrack::Uninit(), failed to allocate stop event");
-    delete m_pRecordTransport;
-    m_pRecordTransport = nullptr;
+    m_pRecordTransport.reset();
     ReleaseEntity();
-    if (m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
-        m_pStatThread = nullptr;
-    }
+    if (corekit::IRkThread* const thread = m_pStatThread.exchange(nullptr))
+        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, thread);
     m_uCallId = 0xFFFFFFFFu;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     // The engine is not reached again: it lets go of the adapters now.
@@ -292,8 +292,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
 ZEQRESULT CZeqLocalAudioSharingTrack::SetRTPChannel(velo::IRTPChannel* channel)
 {
     (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetRTPChannel(channel);
-    if (m_pRecordTransport)
-        m_pRecordTransport->SetRTPChnnel(channel);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->SetRTPChnnel(channel);
     return ZEQ_S_OK;
 }
 
@@ -303,64 +303,67 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink(IZeqAudioTrackStat
                         << static_cast<const void*>(pSink) << self(this));
     if (!pSink)
         return ZEQ_E_POINTER;
-    m_pAudioTrackStatusSink = pSink;
+    m_pAudioTrackStatusSink.store(pSink);
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(int32_t& codecId)
+ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(IZeqMediaCodec* codec, int32_t& codecId)
 {
     codecId = kOpusCodecId;
-    if (!m_pCodec)
+    if (!codec)
         return ZEQ_S_OK;
     ZeqMediaType mediaType = ZeqMediaType_Audio;
     ZeqCodecType codecType = ZeqCodecType_OPUS;
-    if (m_pCodec->GetMediaType(mediaType) != ZEQ_S_OK || m_pCodec->GetCodecType(codecType) != ZEQ_S_OK ||
+    if (codec->GetMediaType(mediaType) != ZEQ_S_OK || codec->GetCodecType(codecType) != ZEQ_S_OK ||
         mediaType != ZeqMediaType_Audio)
         return ZEQ_E_FAIL;
     codecId = ZeqEngineCodecIdOf(codecType);
     return ZEQ_S_OK;
 }
 
-void CZeqLocalAudioSharingTrack::ApplyCodecRecord(ITavAudioEngine& engine, int32_t codecId)
+// Made aside and stored whole, for the bandwidth query on the RTP thread.
+TavAECodecInst CZeqLocalAudioSharingTrack::MakeCodecRecord(ITavAudioEngine& engine, int32_t codecId)
 {
-    m_stCodecInst.pltype = codecId;
+    TavAECodecInst record = CodecRecord();
+    record.pltype = codecId;
     const int32_t count = engine.GetCodecCount();
     for (int32_t index = 0; index < count; ++index) {
         TavAECodecInst codec{};
         if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == codecId) {
-            m_stCodecInst = codec;
+            record = codec;
             break;
         }
     }
     if (codecId == kOpusCodecId) {
-        m_stCodecInst.rate = kOpusBitRate;
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =" << m_stCodecInst.rate
+        record.rate = kOpusBitRate;
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =" << record.rate
                                                                                            << self(this));
     }
+    return record;
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    if (codec)
-        (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetCodec(codec);
+    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec  m_pEngine expired!" << self(this));
         return ZEQ_E_FAIL;
     }
     int32_t codecId = kOpusCodecId;
-    if (ChooseEngineCodecId(codecId) != ZEQ_S_OK)
+    if (ChooseEngineCodecId(current.Get(), codecId) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
     if (!m_bEnableHexel && (codecId == 105 || codecId == 106)) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec, failed to set codec because Hexel is disabled"
                                << self(this));
         return ZEQ_E_FAIL;
     }
-    if (codecId == m_stCodecInst.pltype)
+    if (codecId == CodecRecord().pltype)
         return ZEQ_S_OK;
-    ApplyCodecRecord(*engine, codecId);
+    const TavAECodecInst record = MakeCodecRecord(*engine, codecId);
+    StoreCodecRecord(record);
     if (m_channelMgr)
-        (void)m_channelMgr->SetSharingCodec(m_stCodecInst);
+        (void)m_channelMgr->SetSharingCodec(record);
     return ZEQ_S_OK;
 }
 

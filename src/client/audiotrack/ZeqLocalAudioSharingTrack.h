@@ -5,9 +5,12 @@
 #include <mutex>
 
 #include "ZeqAudioDataTransport.h"
+#include "ZeqAudioEngineReference.h"
 #include "ZeqAudioTrackImp.h"
 #include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
+#include "ZeqRelaxedAtomic.h"
+#include "ZeqSharedSlot.h"
 #include "corekit/mutex.h"
 #include "corekit/thread.h"
 #include "corekit/timer.h"
@@ -32,9 +35,14 @@ namespace zeq {
 // started track leaves the engine's shared-audio capture running:
 // applications call Stop first.
 //
-// Threads: the application serialises the life-cycle calls; the engine calls
-// the transport and DecideTimeDiff on its own threads; the timer and its
-// start and stop events run on "low-pri-stat".
+// Threads: application threads may call anything at any time; the engine
+// calls the transport and DecideTimeDiff on its own threads; the timer and
+// its start and stop events run on "low-pri-stat". No lock of the track is
+// held while it calls the engine, the status sink or the statistics thread;
+// what UnInit replaces (the engine reference, the transport, the thread, the
+// sink) is read whole, and the tick holds its own reference to the
+// transport; the codec record is copied under its mutex. A start event that
+// reaches the statistics thread after UnInit schedules no timer.
 class CZeqLocalAudioSharingTrack : public CZeqAudioTrack<IZeqLocalAudioTrack>,
                                    public AudioSyncInterface,
                                    public IZeqMediaSyncObject,
@@ -110,7 +118,10 @@ public:
     [[nodiscard]] ZEQRESULT StopTimer();
 
     // The transport of the sharing channel; empty before Init and after UnInit.
-    [[nodiscard]] CAudioDataTransport* GetAudioDataTransport() const { return m_pRecordTransport; }
+    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const
+    {
+        return m_pRecordTransport.Load();
+    }
 
 private:
     class CTimerEvent : public corekit::IRkEvent {
@@ -127,8 +138,8 @@ private:
     // Hands a timer event to the statistics thread and waits for it to have
     // run; the queue's answer (ZEQ_E_OUTOFMEMORY without an event).
     [[nodiscard]] int HandOverTimerEvent(bool start, const char* failureLine, const char* allocationLine);
-    [[nodiscard]] ZEQRESULT ChooseEngineCodecId(int32_t& codecId);
-    void ApplyCodecRecord(ITavAudioEngine& engine, int32_t codecId);
+    [[nodiscard]] static ZEQRESULT ChooseEngineCodecId(IZeqMediaCodec* codec, int32_t& codecId);
+    [[nodiscard]] TavAECodecInst MakeCodecRecord(ITavAudioEngine& engine, int32_t codecId);
     void ReleaseEntity();
     void ReleaseSyncController();
     void RemoveEngineAdapters();
@@ -147,16 +158,21 @@ private:
     int32_t m_nSyncPriority = 1;
     std::atomic<bool> m_bSyncSource{false};
     IZeqMediaSyncController* m_pSyncController = nullptr; // one reference; under m_mutexSync
-    int32_t m_iChannelId_Record = -1;
-    IZeqAudioTrackStatusSink* m_pAudioTrackStatusSink = nullptr;
-    std::weak_ptr<ITavAudioEngine> m_pEngine;
-    CAudioDataTransport* m_pRecordTransport = nullptr;
-    corekit::IRkThread* m_pStatThread = nullptr;
+    std::atomic<int32_t> m_iChannelId_Record{-1};
+    std::atomic<IZeqAudioTrackStatusSink*> m_pAudioTrackStatusSink{nullptr};
+    CZeqAudioEngineReference m_pEngine;
+    // The engine the adapters were registered with, never let go of: an
+    // addition that raced UnInit may have registered one after UnInit took
+    // them out, and the destructor takes it out again before freeing it.
+    const std::weak_ptr<ITavAudioEngine> m_pAdaptersEngine;
+    CZeqSharedSlot<CAudioDataTransport> m_pRecordTransport;
+    // The shared thread's queues live as long as the process.
+    std::atomic<corekit::IRkThread*> m_pStatThread{nullptr};
     corekit::CRkTimerWrapperID m_statTimer;
     bool m_bTimerStarted = false;
     uint32_t m_uLastTickMs = 0;
-    uint32_t m_uCallId = 0xFFFFFFFFu;
-    bool m_bEnableHexel = false;
+    CZeqRelaxedAtomic<uint32_t> m_uCallId{0xFFFFFFFFu};
+    CZeqRelaxedAtomic<bool> m_bEnableHexel{false};
     // Guards the trackvault entity, which the statistics thread reports to
     // while the application's thread renews or releases it.
     std::mutex m_mutexEntity;

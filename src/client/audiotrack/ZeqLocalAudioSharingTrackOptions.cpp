@@ -233,8 +233,9 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetBandwidth(void* pValue, uint32_t uSize)
         return ZEQ_E_INVALIDARG;
     }
     uint32_t bandwidth = kDefaultBandwidth;
-    if (m_stCodecInst.pltype == kOpusCodecId)
-        bandwidth = static_cast<uint32_t>((static_cast<double>(m_stCodecInst.rate) * 0.125 / 1000.0 + 2.0) * 1024.0);
+    const TavAECodecInst record = CodecRecord();
+    if (record.pltype == kOpusCodecId)
+        bandwidth = static_cast<uint32_t>((static_cast<double>(record.rate) * 0.125 / 1000.0 + 2.0) * 1024.0);
     auto* fields = static_cast<uint8_t*>(pValue);
     std::memcpy(fields, &bandwidth, sizeof bandwidth);
     std::memcpy(fields + sizeof bandwidth, &bandwidth, sizeof bandwidth);

@@ -38,6 +38,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::AddExternalRenderer(IZeqExternalRenderer* 
         return ZEQ_E_FAIL;
     }
     const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, kSharingRenderLocation));
+    if (result == ZEQ_S_OK)
+        transport->MarkRegistered(true);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = "
                         << result << self(this));
     return result;
@@ -58,9 +60,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::RemoveExternalRenderer(IZeqExternalRendere
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::RemoveExternalRenderer() not support type" << self(this));
         return ZEQ_E_FAIL;
     }
-    if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
-        (void)engine->RemoveAudioLocalDataTransport(transport, kSharingRenderLocation);
-    return RemoveExternalAudioDataRender(pExternalRender);
+    return RemoveRendererTransportAt(*engine, pExternalRender, kSharingRenderLocation);
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)
@@ -107,13 +107,14 @@ ZEQRESULT CZeqLocalAudioSharingTrack::RemoveMediaExternalProcessing(IZeqMediaExt
 // them again.
 void CZeqLocalAudioSharingTrack::RemoveEngineAdapters()
 {
-    const auto engine = m_pEngine.lock();
+    const auto engine = m_pAdaptersEngine.lock();
     if (!engine)
         return;
     UnregisterAllMediaExternalProcessing(*engine);
     ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        if (static_cast<int32_t>(transport.GetExternalRenderType()) == kSharingRenderType)
-            (void)engine->RemoveAudioLocalDataTransport(&transport, kSharingRenderLocation);
+        if (transport.IsRegistered() &&
+            engine->RemoveAudioLocalDataTransport(&transport, kSharingRenderLocation) == 0)
+            transport.MarkRegistered(false);
     });
 }
 

@@ -82,10 +82,10 @@ void CZeqLocalAudioSharingTrack::OnTimer(corekit::CRkTimerWrapperID*)
     const uint32_t nowMs = ClockMs();
     const uint32_t elapsedMs = nowMs > m_uLastTickMs ? nowMs - m_uLastTickMs : 1000u;
     m_uLastTickMs = nowMs;
-    if (m_pRecordTransport) {
-        const uint32_t bytes = m_pRecordTransport->GetTotleByteSent();
+    if (const auto transport = m_pRecordTransport.Load()) {
+        const uint32_t bytes = transport->GetTotleByteSent();
         m_uBitRate.store(bytes * 8000u / elapsedMs);
-        m_pRecordTransport->SetTotleByteSent(0);
+        transport->SetTotleByteSent(0);
         std::lock_guard<std::mutex> lock(m_mutexEntity);
         if (m_pTrackvaultEntity)
             (void)m_pTrackvaultEntity->UpdateBitrate(m_uBitRate.load());

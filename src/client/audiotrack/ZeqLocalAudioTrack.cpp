@@ -9,6 +9,7 @@
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaDataPlaybackManager.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqStopwatch.h"
 #include "ZeqTrace.h"
 #include "tavaudioengine/ITAVDeviceEnumerator.h"
@@ -29,7 +30,8 @@ constexpr int32_t kSendMixLocation = 2;
 
 } // namespace
 
-CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine) : m_pEngine(std::move(engine))
+CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine)
+    : m_pEngine(engine), m_pAdaptersEngine(engine)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::CZeqLocalAudioTrack begin" << self(this));
     m_pAudioStatus = new (std::nothrow) std::atomic<uint32_t>(0);
@@ -43,6 +45,7 @@ CZeqLocalAudioTrack::CZeqLocalAudioTrack(std::weak_ptr<ITavAudioEngine> engine) 
 CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::~CZeqLocalAudioTrack begin" << self(this));
+    m_pStartGate->Close();
     // The callbacks use the members below; none runs once this returns.
     for (int32_t subscription : m_vecSubscriptions)
         Unsubscribe(subscription);
@@ -70,7 +73,7 @@ CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
 // they are freed.
 void CZeqLocalAudioTrack::RemoveEngineAdapters()
 {
-    const auto engine = m_pEngine.lock();
+    const auto engine = m_pAdaptersEngine.lock();
     if (m_pMediaDataPlaybackManager && m_pMediaDataPlaybackManager->RegisteredFlag().load()) {
         CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(m_pMediaDataPlaybackManager);
         if (engine && wrapper)
@@ -131,27 +134,40 @@ ZEQRESULT CZeqLocalAudioTrack::Init(const uint32_t& callId)
     m_iChannelId_Record = engine->CreateRecordChannel(0);
     ZEQRESULT result = ZEQ_S_OK;
     if (!m_pRecordTransport && m_iChannelId_Record != -1) {
-        m_pRecordTransport.reset(new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine));
+        m_pRecordTransport.reset(new (std::nothrow) CAudioDataTransport(m_iChannelId_Record, m_pEngine.Weak()));
     } else {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Init(), m_pRecordTransport is NULL! m_pRecordTransport="
                              << static_cast<const void*>(m_pRecordTransport.get()) << self(this));
         result = ZEQ_E_FAIL;
     }
-    if (!m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, m_pStatThread, -1);
-        if (!m_pStatThread) {
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Init(), Failed to GetSingletonThread a statics thread"
-                                 << self(this));
-            return ZEQ_E_FAIL;
-        }
+    if (!AcquireStatThread()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Init(), Failed to GetSingletonThread a statics thread"
+                             << self(this));
+        return ZEQ_E_FAIL;
     }
     if (hook) {
-        m_pAudioChannelManager = hook->GetChannelManagerInterfaceV11(engine);
-        m_pAudioDeviceManager = hook->GetInterfaceV11(engine);
+        m_pAudioChannelManager.Store(hook->GetChannelManagerInterfaceV11(engine));
+        m_pAudioDeviceManager.Store(hook->GetInterfaceV11(engine));
     }
     m_bInited = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Init(), end" << TrackCid{IdentityCallId()} << self(this));
     return result;
+}
+
+bool CZeqLocalAudioTrack::AcquireStatThread()
+{
+    if (m_pStatThread.load())
+        return true;
+    corekit::IRkThread* thread = nullptr;
+    (void)corekit::ARkThreadSingletonFactory::Instance()->GetSingletonThread(kStatThreadName, thread, -1);
+    m_pStatThread.store(thread);
+    return thread != nullptr;
+}
+
+void CZeqLocalAudioTrack::ReleaseStatThread()
+{
+    if (corekit::IRkThread* const thread = m_pStatThread.exchange(nullptr))
+        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, thread);
 }
 
 ZEQRESULT CZeqLocalAudioTrack::Start(bool bStartDevice)
@@ -185,10 +201,13 @@ ZEQRESULT CZeqLocalAudioTrack::Start(bool bStartDevice)
         return ZEQ_E_AUDIO_NO_CAPTURE_DEVICE;
     }
     (void)engine->SetDropSeconds(m_iChannelId_Record, 1000, m_bEnableDropSeconds);
-    if (m_pRecordTransport) {
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        if (m_pRTPChannel)
-            m_pRecordTransport->SetRTPChnnel(m_pRTPChannel);
+    // The transport takes its own reference; the channel is read under its
+    // lock and handed over outside it, since the transport's lock is taken
+    // by the send thread while it calls the channel.
+    if (const auto transport = m_pRecordTransport.Load()) {
+        const CZeqObjectRef<velo::IRTPChannel> channel = CZeqObjectRef<velo::IRTPChannel>::Adopt(AcquireRTPChannel());
+        if (channel)
+            transport->SetRTPChnnel(channel.Get());
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Start, Start send, m_iChannelId_Record = " << m_iChannelId_Record
                                                                                            << self(this));
@@ -206,9 +225,9 @@ ZEQRESULT CZeqLocalAudioTrack::StartCaptureEngine()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::StartCaptureEngine(), begin" << TrackCid{IdentityCallId()} << self(this));
     ZEQRESULT result = ZEQ_E_FAIL;
-    if (m_iChannelId_Record != -1 && m_pAudioTrackStatusSink) {
-        const ZEQRESULT answer =
-            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_START, m_uCallId, m_iChannelId_Record);
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+    if (m_iChannelId_Record != -1 && sink) {
+        const ZEQRESULT answer = sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_START, m_uCallId, m_iChannelId_Record);
         if (answer == ZEQ_S_OK) {
             m_bStoped = false;
             result = ZEQ_S_OK;
@@ -219,9 +238,9 @@ ZEQRESULT CZeqLocalAudioTrack::StartCaptureEngine()
         }
     }
     (void)ResetStatistic();
-    if (m_pStatThread) {
+    if (corekit::IRkThread* const thread = m_pStatThread.load()) {
         int posted = -1;
-        corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
+        corekit::IRkEventQueue* queue = thread->GetEventQueue();
         auto* event = new (std::nothrow) CStartEvent(this);
         if (queue && event)
             posted = queue->PostEvent(event, 128, 0);
@@ -237,10 +256,10 @@ ZEQRESULT CZeqLocalAudioTrack::StartCaptureEngine()
 ZEQRESULT CZeqLocalAudioTrack::StopCaptureEngine()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::StopCaptureEngine(), begin." << TrackCid{IdentityCallId()} << self(this));
-    if (m_iChannelId_Record == -1 || !m_pAudioTrackStatusSink)
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+    if (m_iChannelId_Record == -1 || !sink)
         return ZEQ_E_FAIL;
-    const ZEQRESULT answer =
-        m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record);
+    const ZEQRESULT answer = sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record);
     if (answer != ZEQ_S_OK)
         return answer;
     m_bStoped = true;
@@ -251,7 +270,10 @@ ZEQRESULT CZeqLocalAudioTrack::StopCaptureEngine()
 // run; the queue's answer.
 ZEQRESULT CZeqLocalAudioTrack::HandOverStopEvent(const char* failureLine, const char* allocationLine)
 {
-    corekit::IRkEventQueue* queue = m_pStatThread->GetEventQueue();
+    corekit::IRkThread* const thread = m_pStatThread.load();
+    if (!thread)
+        return ZEQ_S_OK;
+    corekit::IRkEventQueue* queue = thread->GetEventQueue();
     auto* event = new (std::nothrow) CStopEvent(this);
     if (!event) {
         if (allocationLine)
@@ -307,16 +329,16 @@ ZEQRESULT CZeqLocalAudioTrack::Stop()
     m_uLastCaptureCount.store(0);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Stop, start." << TrackCid{IdentityCallId()} << self(this));
     ZEQRESULT sent = ZEQ_S_OK;
-    if (m_pStatThread)
+    if (m_pStatThread.load())
         sent = HandOverStopEvent("CZeqLocalAudioTrack::Stop, Failed to send stop event to sending thread");
     if (m_iChannelId_Record != -1) {
-        if (m_pRecordTransport) {
-            CRkMutexGuard guard(m_mutexRTPChannel);
-            if (m_pRTPChannel)
-                m_pRecordTransport->SetRTPChnnel(nullptr);
+        if (const auto transport = m_pRecordTransport.Load()) {
+            if (m_pRTPChannel.load())
+                transport->SetRTPChnnel(nullptr);
         }
-        if (m_pAudioTrackStatusSink && m_pAudioTrackStatusSink->AudioTrackStatusChanged(
-                                           AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
+        IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+        if (sink &&
+            sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Stop, Stop record unsuccessfully:" << m_iChannelId_Record
                                                                                           << self(this));
     }
@@ -330,9 +352,9 @@ ZEQRESULT CZeqLocalAudioTrack::Stop()
 ZEQRESULT CZeqLocalAudioTrack::CloseMediaDevice()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::CloseMediaDevice(), begin" << TrackCid{IdentityCallId()} << self(this));
-    if (!m_bStoped && m_pAudioTrackStatusSink &&
-        m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) !=
-            ZEQ_S_OK)
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+    if (!m_bStoped && sink &&
+        sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::CloseMediaDevice, Stop record unsuccessfully:" << m_iChannelId_Record
                                                                                                   << self(this));
     m_bStoped = true;
@@ -363,7 +385,9 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     const auto engine = m_pEngine.lock();
     if (!engine)
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::UnInit  m_pEngine expired!" << self(this));
-    if (!m_bInited)
+    // One UnInit of several at once lets go of everything; the others find
+    // the track not inited.
+    if (!m_bInited.exchange(false))
         return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_pAudioChannelManager.reset();
@@ -374,21 +398,21 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
     if (m_pStatThread)
         (void)HandOverStopEvent("CZeqLocalAudioTrack::Uninit(), Failed to send stop event to sending thread",
                                 "CZeqLocalAudioTrack::Uninit(), failed to allocate stop event");
-    if (m_pRecordTransport) {
-        m_pRecordTransport->SetRTPChnnel(nullptr);
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr))
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->SetRTPChnnel(nullptr);
+        velo::IRTPChannel* channel = nullptr;
+        {
+            CRkMutexGuard guard(m_mutexRTPChannel);
+            channel = m_pRTPChannel.exchange(nullptr);
+        }
+        if (channel)
             channel->Release();
     }
     m_pRecordTransport.reset();
     ReleaseEntity();
-    if (m_pStatThread) {
-        (void)corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kStatThreadName, m_pStatThread);
-        m_pStatThread = nullptr;
-    }
+    ReleaseStatThread();
     m_uCallId = 0xFFFFFFFFu;
     m_uQVFID4SI = 0;
-    m_bInited = false;
     m_bUninitialised = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     // The engine is not reached again: it lets go of the adapters now, before
@@ -401,81 +425,85 @@ ZEQRESULT CZeqLocalAudioTrack::UnInit()
 ZEQRESULT CZeqLocalAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
 {
     (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetRTPChannel(channel);
-    if (m_pRecordTransport) {
-        m_pRecordTransport->SetRTPChnnel(channel);
-        m_pRecordTransport->m_uQVFID.store(m_uQVFID4SI);
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->SetRTPChnnel(channel);
+        transport->m_uQVFID.store(m_uQVFID4SI);
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetRTPChannel  SetQVFIdForSI, CSI = " << m_uQVFID4SI << self(this));
     }
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqLocalAudioTrack::ChooseEnginePayloadType(int32_t& payloadType)
+ZEQRESULT CZeqLocalAudioTrack::ChooseEnginePayloadType(IZeqMediaCodec* codec, int32_t& payloadType)
 {
     payloadType = 101;
-    if (!m_pCodec)
+    if (!codec)
         return ZEQ_S_OK;
     ZeqMediaType mediaType = ZeqMediaType_Audio;
     ZeqCodecType codecType = ZeqCodecType_OPUS;
-    if (m_pCodec->GetMediaType(mediaType) != ZEQ_S_OK || mediaType != ZeqMediaType_Audio ||
-        m_pCodec->GetCodecType(codecType) != ZEQ_S_OK)
+    if (codec->GetMediaType(mediaType) != ZEQ_S_OK || mediaType != ZeqMediaType_Audio ||
+        codec->GetCodecType(codecType) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
     payloadType = ZeqEngineCodecIdOf(codecType);
     return ZEQ_S_OK;
 }
 
-void CZeqLocalAudioTrack::ApplyCodecRecord(ITavAudioEngine& engine, int32_t payloadType)
+// The record is made aside and stored whole: readers on other threads copy
+// it under its mutex and never see half of it.
+TavAECodecInst CZeqLocalAudioTrack::MakeCodecRecord(ITavAudioEngine& engine, int32_t payloadType)
 {
-    m_stCodecInst.pltype = payloadType;
+    TavAECodecInst record = CodecRecord();
+    record.pltype = payloadType;
     const int32_t count = engine.GetCodecCount();
     for (int32_t index = 0; index < count; ++index) {
         TavAECodecInst codec{};
         if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == payloadType) {
-            m_stCodecInst = codec;
+            record = codec;
             break;
         }
     }
     if (payloadType == 101 || payloadType == 102) {
         int32_t bandwidth = 0;
         if (engine.GetCodecBandwidth(payloadType, bandwidth) == 0) {
-            m_stCodecInst.rate = bandwidth;
+            record.rate = bandwidth;
             int32_t frameSize = 0;
             if (engine.GetEncodeFrameSize(payloadType, frameSize) == 0)
-                m_stCodecInst.pacsize = frameSize;
+                record.pacsize = frameSize;
         }
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, Codec Bandwidth = "
-                            << m_stCodecInst.rate << " ,Encoder framelen= " << m_stCodecInst.pacsize << self(this));
+                            << record.rate << " ,Encoder framelen= " << record.pacsize << self(this));
     }
     uint8_t version = 0;
     if (engine.GetCodecVersion(payloadType, version) == 0)
-        m_stCodecInst.version = version;
+        record.version = version;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ", codec version = "
-                                                                       << m_stCodecInst.version << self(this));
+                                                                       << record.version << self(this));
+    return record;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    if (codec)
-        (void)CZeqAudioTrack<IZeqLocalAudioTrack>::SetCodec(codec);
+    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::SetCodec  m_pEngine expired!" << self(this));
         return ZEQ_E_FAIL;
     }
     int32_t payloadType = 101;
-    if (ChooseEnginePayloadType(payloadType) != ZEQ_S_OK)
+    if (ChooseEnginePayloadType(current.Get(), payloadType) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
     if (!m_bEnableHexel && (payloadType == 105 || payloadType == 106)) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::SetCodec, failed to set codec because Hexel is disabled"
                                << self(this));
         return ZEQ_E_FAIL;
     }
-    ApplyCodecRecord(*engine, payloadType);
+    const TavAECodecInst record = MakeCodecRecord(*engine, payloadType);
+    StoreCodecRecord(record);
     if (m_iChannelId_Record == -1) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::SetCodec, failed to set codec because the channel not created"
                              << self(this));
         return ZEQ_E_FAIL;
     }
-    const int32_t answer = engine->SetSendCodec(m_iChannelId_Record, m_stCodecInst, m_bCodecDelaySwitch);
+    const int32_t answer = engine->SetSendCodec(m_iChannelId_Record, record, m_bCodecDelaySwitch);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ",result:" << answer
                                                                        << self(this));
     (void)engine->ApplySendCodec(m_iChannelId_Record, 0);
@@ -524,16 +552,16 @@ ZEQRESULT CZeqLocalAudioTrack::SetAudioTrackStatusSink(IZeqAudioTrackStatusSink*
                                                                                  << self(this));
     if (!pSink)
         return ZEQ_E_POINTER;
-    m_pAudioTrackStatusSink = pSink;
+    m_pAudioTrackStatusSink.store(pSink);
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::TellSink(AUDIOTRACKSTATUS status, long reserved)
 {
-    if (m_iChannelId_Record == -1 || !m_pAudioTrackStatusSink)
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
+    if (m_iChannelId_Record == -1 || !sink)
         return ZEQ_E_FAIL;
-    return m_pAudioTrackStatusSink->AudioTrackStatusChanged(status, m_uCallId, reserved) == ZEQ_S_OK ? ZEQ_S_OK
-                                                                                                     : ZEQ_E_FAIL;
+    return sink->AudioTrackStatusChanged(status, m_uCallId, reserved) == ZEQ_S_OK ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::DisposeAudioUnit4IOS()

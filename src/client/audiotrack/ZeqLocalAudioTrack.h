@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "ZeqAudioDataTransport.h"
+#include "ZeqCallbackGate.h"
+#include "ZeqAudioEngineReference.h"
 #include "ZeqAudioTrackImp.h"
 #include "ZeqLocalAudioTrackSteps.h"
 #include "ZeqMediaTrackImp.h"
+#include "ZeqRelaxedAtomic.h"
+#include "ZeqSharedSlot.h"
 #include "corekit/thread.h"
 #include "corekit/timer.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -31,10 +35,18 @@ constexpr ZEQRESULT kZeqCaptureStartRefused = static_cast<ZEQRESULT>(0x46014103)
 // sink. A one-second statistics timer runs on the shared thread
 // "low-pri-stat" from the capture start to Stop or UnInit.
 //
-// Threads: the application serialises the life-cycle calls; the engine
-// calls the transport on its own threads; the timer and its start and stop
-// events run on "low-pri-stat"; the configuration callbacks run on the
-// store's thread.
+// Threads: application threads may call anything at any time, also from
+// the track's own callbacks (a renderer or processing object on the
+// engine's capture thread, an observer on thread 0); the engine calls the
+// transport on its own threads; the timer and its start and stop events run
+// on "low-pri-stat"; the configuration callbacks run on the store's thread.
+// So: no lock of the track is held while it calls the engine, the status
+// sink or the statistics thread (SendEvent waits for it); what other
+// threads replace (the engine reference, the transport, the channel
+// managers, the thread, the sink) is read whole and used through a
+// reference of the reader's own; the codec record is copied under its
+// mutex. Concurrent Start and Stop are safe, the last one to reach the
+// engine wins.
 class CZeqLocalAudioTrack : public CZeqAudioTrack<IZeqLocalAudioTrack>,
                             public corekit::CRkTimerWrapperIDSink,
                             public IZeqExternalInputter {
@@ -113,20 +125,26 @@ public:
 
     // The transport of the record channel, with a reference; empty before
     // Init and after UnInit.
-    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const { return m_pRecordTransport; }
+    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const { return m_pRecordTransport.Load(); }
     using CZeqAudioTrack<IZeqLocalAudioTrack>::ResetStatistic;
 
     // Run on "low-pri-stat" by the start and stop events.
     [[nodiscard]] ZEQRESULT StartTimer();
     [[nodiscard]] ZEQRESULT StopTimer();
 
+    // Posted without waiting for it, by a Start that may race UnInit and the
+    // last release: it reaches the track through the track's gate, which
+    // the destructor closes, so it never runs on a freed track.
     class CStartEvent : public corekit::IRkEvent {
     public:
-        explicit CStartEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_pTrack(track) {}
-        int OnEventFire() override { return m_pTrack->StartTimer(); }
+        explicit CStartEvent(CZeqLocalAudioTrack* track) : IRkEvent(0), m_gate(track->m_pStartGate) {}
+        int OnEventFire() override
+        {
+            return m_gate->Run(0, [](CZeqLocalAudioTrack& track) { return static_cast<int>(track.StartTimer()); });
+        }
 
     private:
-        CZeqLocalAudioTrack* m_pTrack;
+        std::shared_ptr<CZeqCallbackGate<CZeqLocalAudioTrack>> m_gate;
     };
     class CStopEvent : public corekit::IRkEvent {
     public:
@@ -141,9 +159,13 @@ protected:
     // The identity's call id, apart from the call id given to Init.
     [[nodiscard]] uint32_t IdentityCallId() const { return ZEQIdentity::m_uCallId; }
     [[nodiscard]] ZEQRESULT TellSink(AUDIOTRACKSTATUS status, long reserved);
+    // The track's use of the shared statistics thread: taken by Init (false
+    // when there is none), given back by UnInit.
+    [[nodiscard]] bool AcquireStatThread();
+    void ReleaseStatThread();
     [[nodiscard]] ZEQRESULT HandOverStopEvent(const char* failureLine, const char* allocationLine = nullptr);
-    [[nodiscard]] ZEQRESULT ChooseEnginePayloadType(int32_t& payloadType);
-    void ApplyCodecRecord(ITavAudioEngine& engine, int32_t payloadType);
+    [[nodiscard]] ZEQRESULT ChooseEnginePayloadType(IZeqMediaCodec* codec, int32_t& payloadType);
+    [[nodiscard]] TavAECodecInst MakeCodecRecord(ITavAudioEngine& engine, int32_t payloadType);
     void TickBitRate(uint32_t nowMs);
     void TickCapture(ITavAudioEngine& engine, uint32_t elapsedMs);
     void PushBitRateMetrics(const std::shared_ptr<ITavAudioEngine>& engine);
@@ -192,14 +214,20 @@ protected:
     [[nodiscard]] ZEQRESULT GetCaptureVoiceDBLevelOption(const OptionCall& call);
     [[nodiscard]] ZEQRESULT GetSendingData(const OptionCall& call);
 
-    uint32_t m_uCallId = 0xFFFFFFFFu;
-    std::weak_ptr<ITavAudioEngine> m_pEngine;
-    std::shared_ptr<AudioChannelManagerInterface> m_pAudioChannelManager;
-    std::shared_ptr<DeviceManagerInterface> m_pAudioDeviceManager;
+    CZeqRelaxedAtomic<uint32_t> m_uCallId{0xFFFFFFFFu};
+    CZeqAudioEngineReference m_pEngine;
+    // The engine the adapters were registered with, never let go of: an
+    // addition that raced UnInit may have registered one after UnInit took
+    // them out, and the destructor takes it out again before freeing it.
+    const std::weak_ptr<ITavAudioEngine> m_pAdaptersEngine;
+    CZeqSharedSlot<AudioChannelManagerInterface> m_pAudioChannelManager;
+    CZeqSharedSlot<DeviceManagerInterface> m_pAudioDeviceManager;
     // Read by the configuration callbacks on the store's thread.
     std::atomic<int32_t> m_iChannelId_Record{-1};
-    std::shared_ptr<CAudioDataTransport> m_pRecordTransport;
-    corekit::IRkThread* m_pStatThread = nullptr;
+    CZeqSharedSlot<CAudioDataTransport> m_pRecordTransport;
+    // The shared thread's queues live as long as the process; UnInit gives
+    // the track's use back while other calls may still read the pointer.
+    std::atomic<corekit::IRkThread*> m_pStatThread{nullptr};
     // Dumps of the options 121, 122, 123, 124 and 132 (only 121 and 132 set
     // theirs). The dump state is written by the application's SetOption and
     // by the statistics thread when a timed dump ends.
@@ -208,37 +236,37 @@ protected:
     std::atomic<bool> m_bDumpType3File{false};
     std::atomic<bool> m_bDumpType4File{false};
     std::atomic<bool> m_bKeyDumpFile{false};
-    IZeqAudioTrackStatusSink* m_pAudioTrackStatusSink = nullptr;
+    std::atomic<IZeqAudioTrackStatusSink*> m_pAudioTrackStatusSink{nullptr};
     // The capture-frame count at the last tick and the running count the
     // engine reports; Start and Stop clear them on the application's thread.
     std::atomic<uint32_t> m_uLastCaptureCount{0};
-    int32_t m_iTimePer1s = 0;
+    CZeqRelaxedAtomic<int32_t> m_iTimePer1s{0};
     std::atomic<uint32_t>* m_pAudioStatus = nullptr;
     corekit::CRkTimerWrapperID m_statTimer;
     std::atomic<uint32_t> m_uKeyDumpDuration{0};
     std::atomic<uint32_t> m_uKeyDumpTimeBase{0};
     bool m_bTimerStarted = false;
     // Set once UnInit has let go of everything; a later UnInit is a no-op.
-    bool m_bUninitialised = false;
+    std::atomic<bool> m_bUninitialised{false};
     uint32_t m_uLastTickMs = 0;
     std::atomic<uint32_t> m_uMaxDumpDuration{300000};
     std::atomic<uint32_t> m_uAudioDumpDataTimeBase{0};
     std::atomic<uint32_t> m_uCaptureErrorCount{0};
-    uint32_t m_uDefaultEncodeSampleRate = 24000;
-    bool m_bEnableDropSeconds = true;
+    CZeqRelaxedAtomic<uint32_t> m_uDefaultEncodeSampleRate{24000};
+    CZeqRelaxedAtomic<bool> m_bEnableDropSeconds{true};
     std::atomic<bool> m_bDumpForever{false};
     // The last mask of the long-term module dump; none before the first.
-    uint32_t m_uLongTermDumpModules = 0xFFFFFFFFu;
+    CZeqRelaxedAtomic<uint32_t> m_uLongTermDumpModules{0xFFFFFFFFu};
     // VAD as the application wants it; held off while music mode is on.
-    bool m_bEnableVAD = false;
-    bool m_bMusicMode = false;
+    CZeqRelaxedAtomic<bool> m_bEnableVAD{false};
+    CZeqRelaxedAtomic<bool> m_bMusicMode{false};
     // Encode at 48000 Hz while music mode is on (music) or off (speech).
-    bool m_bFullbandMusicMode = false;
-    bool m_bFullbandSpeechMode = false;
+    CZeqRelaxedAtomic<bool> m_bFullbandMusicMode{false};
+    CZeqRelaxedAtomic<bool> m_bFullbandSpeechMode{false};
     // Read on the statistics thread by the capture-error event.
     std::atomic<uint64_t> m_uStartTimeMs{0};
-    bool m_bEnableHexel = false;
-    bool m_bCodecDelaySwitch = false;
+    CZeqRelaxedAtomic<bool> m_bEnableHexel{false};
+    CZeqRelaxedAtomic<bool> m_bCodecDelaySwitch{false};
     // Written by the configuration callbacks on the store's thread.
     std::atomic<bool> m_bDREDEncPerf{false};
     std::atomic<bool> m_bEnableAdpOpusDredBW{false};
@@ -246,6 +274,10 @@ protected:
     // Guards the use of the trackvault entity, which the application's
     // thread renews and releases while the statistics thread reports to it.
     std::mutex m_mutexEntity;
+    // The way of the posted start events into the track; closed by the
+    // destructor before anything else.
+    const std::shared_ptr<CZeqCallbackGate<CZeqLocalAudioTrack>> m_pStartGate =
+        std::make_shared<CZeqCallbackGate<CZeqLocalAudioTrack>>(this);
     // The configuration subscriptions, ended before the members they use.
     std::vector<int32_t> m_vecSubscriptions;
 };

@@ -234,7 +234,7 @@ ZEQRESULT CZeqLocalAudioTrack::GetOption(ZeqTrackOption option, void* pValue, ui
     for (const ReaderRow& row : rows) {
         if (row.option == option)
             return RunReaderRow(
-                row, this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.get());
+                row, this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.Load().get());
     }
     bool handled = false;
     const ZEQRESULT result = GetSpecialOption(call, handled);
@@ -320,7 +320,7 @@ ZEQRESULT CZeqLocalAudioTrack::GetSpecialOption(const OptionCall& call, bool& ha
 ZEQRESULT CZeqLocalAudioTrack::GetSendingData(const OptionCall& call)
 {
     static const char* const head = GET_HEAD("ZeqTrackOption_SendingData");
-    const auto transport = m_pRecordTransport;
+    const auto transport = m_pRecordTransport.Load();
     if (!transport) {
         LogInvalidArgument(head, call.pValue, call.uSize, this);
         return ZEQ_E_INVALIDARG;
@@ -339,8 +339,9 @@ ZEQRESULT CZeqLocalAudioTrack::GetBandwidth(const OptionCall& call)
 {
     if (!SizeFirstFits(GET_HEAD("ZeqTrackOption_Bandwidth"), call.pValue, call.uSize, kBandwidthRecordSize, this))
         return ZEQ_E_INVALIDARG;
-    const int32_t id = m_stCodecInst.pltype;
-    const uint32_t rate = static_cast<uint32_t>(m_stCodecInst.rate);
+    const TavAECodecInst record = CodecRecord();
+    const int32_t id = record.pltype;
+    const uint32_t rate = static_cast<uint32_t>(record.rate);
     uint32_t upper = kOtherCodecBytesPerSecond;
     uint32_t lower = kOtherCodecBytesPerSecond;
     if (id == 0 || id == 8 || id == 9) {

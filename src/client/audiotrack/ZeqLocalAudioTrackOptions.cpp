@@ -80,7 +80,7 @@ struct SetterRow {
     int32_t (*engineCall)(ITavAudioEngine&, int32_t channel, int32_t value) = nullptr;
     int32_t (*managerCall)(AudioChannelManagerInterface&, int32_t value) = nullptr;
     // The member the value is kept in, before the bound test or after it.
-    bool CZeqLocalAudioTrack::*member = nullptr;
+    CZeqRelaxedAtomic<bool> CZeqLocalAudioTrack::*member = nullptr;
     bool storeBeforeBound = false;
     // Written with the call's answer when it refused.
     const char* failureWarning = nullptr;
@@ -225,7 +225,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetOption(ZeqTrackOption option, void* pValue, ui
     for (const Row& row : rows) {
         if (row.option == option)
             return RunSetterRow(
-                row, *this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.get());
+                row, *this, *engine, pValue, uSize, m_iChannelId_Record.load(), m_pAudioChannelManager.Load().get());
     }
     for (const DumpRow& row : kDumpRows) {
         if (row.option != option)
@@ -386,7 +386,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetECType(const OptionCall& call)
 
 ZEQRESULT CZeqLocalAudioTrack::SetSendingData(const OptionCall& call)
 {
-    const auto transport = m_pRecordTransport;
+    const auto transport = m_pRecordTransport.Load();
     if (!transport || !ArgumentsFit(SET_HEAD("ZeqTrackOption_SendingData"), call.pValue, call.uSize, 1, this)) {
         if (!transport)
             LogInvalidArgument(SET_HEAD("ZeqTrackOption_SendingData"), call.pValue, call.uSize, this);
@@ -408,7 +408,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetVidList(const OptionCall& call)
     static_assert(sizeof(VidList) == 16, "the VID list record is 16 bytes");
     if (!ArgumentsFit(SET_HEAD("ZeqTrackOption_VID"), call.pValue, call.uSize, sizeof(VidList), this))
         return ZEQ_E_INVALIDARG;
-    const auto transport = m_pRecordTransport;
+    const auto transport = m_pRecordTransport.Load();
     if (!transport)
         return ZEQ_S_OK;
     VidList list{};
@@ -424,7 +424,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetQVFId(const OptionCall& call)
     uint32_t id = 0;
     std::memcpy(&id, call.pValue, sizeof id);
     m_uQVFID4SI = id;
-    const auto transport = m_pRecordTransport;
+    const auto transport = m_pRecordTransport.Load();
     if (!transport) {
         ZEQ_TRACE_WARNING_LINE(SET_HEAD("ZeqTrackOption_SI_QVFID") ", NO transport" << self(this));
         return ZEQ_S_OK;
@@ -470,7 +470,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetMusicModeOption(const OptionCall& call)
     if (codec.pltype != kOpusCodecId)
         return ZEQ_S_OK;
     const bool fullband = on ? m_bFullbandMusicMode : m_bFullbandSpeechMode;
-    (void)call.engine.SetEncodedBandwidth(channel, fullband ? kFullbandRate : m_uDefaultEncodeSampleRate);
+    (void)call.engine.SetEncodedBandwidth(channel, fullband ? kFullbandRate : uint32_t{m_uDefaultEncodeSampleRate});
     if (on) {
         bool paused = false;
         (void)call.engine.GetCapturePaused(&paused);

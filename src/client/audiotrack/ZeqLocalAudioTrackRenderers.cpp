@@ -52,6 +52,8 @@ ZEQRESULT CZeqLocalAudioTrack::AddExternalRenderer(IZeqExternalRenderer* pExtern
         return ZEQ_E_FAIL;
     }
     const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, location));
+    if (result == ZEQ_S_OK)
+        transport->MarkRegistered(true);
     ZEQ_TRACE_INFO_LINE(
         "CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = " << result << self(this));
     return result;
@@ -73,9 +75,7 @@ ZEQRESULT CZeqLocalAudioTrack::RemoveExternalRenderer(IZeqExternalRenderer* pExt
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::RemoveExternalRenderer() not support type" << self(this));
         return ZEQ_E_FAIL;
     }
-    if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
-        (void)engine->RemoveAudioLocalDataTransport(transport, location);
-    return RemoveExternalAudioDataRender(pExternalRender);
+    return RemoveRendererTransportAt(*engine, pExternalRender, location);
 }
 
 ZEQRESULT CZeqLocalAudioTrack::AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)

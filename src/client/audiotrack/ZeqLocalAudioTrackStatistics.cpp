@@ -130,11 +130,12 @@ void CZeqLocalAudioTrack::OnTimer(corekit::CRkTimerWrapperID*)
 // The bit rate of the payload the transport sent since the last tick.
 void CZeqLocalAudioTrack::TickBitRate(uint32_t elapsedMs)
 {
-    if (!m_pRecordTransport)
+    const auto transport = m_pRecordTransport.Load();
+    if (!transport)
         return;
-    const uint32_t bytes = m_pRecordTransport->GetTotleByteSent();
+    const uint32_t bytes = transport->GetTotleByteSent();
     m_uBitRate.store(bytes * 8000u / elapsedMs);
-    m_pRecordTransport->SetTotleByteSent(0);
+    transport->SetTotleByteSent(0);
     std::lock_guard<std::mutex> lock(m_mutexEntity);
     if (m_pTrackvaultEntity)
         (void)m_pTrackvaultEntity->UpdateBitrate(m_uBitRate.load());
@@ -200,10 +201,10 @@ ZEQRESULT CZeqLocalAudioTrack::GetStatistics(_tagAudioStatistics& stats)
     stats.fSpeechLevelMax = stats.fSpeechLevelMin = stats.fSpeechLevelAvg = -100.0f;
     stats.uFrameDurationMs = 20;
     stats.uCaptureErrorCount = m_uCaptureErrorCount.load();
-    if (m_pRecordTransport) {
-        m_pRecordTransport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
-        m_pRecordTransport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
-        m_pRecordTransport->GetSpeechLevelStatistics(
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
+        transport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
+        transport->GetSpeechLevelStatistics(
             stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
     }
     stats.eCodecType = StatisticsCodecType(channel.iPayloadType);
@@ -229,7 +230,8 @@ ZEQRESULT CZeqLocalAudioTrack::OnCaptureDataError(const void* data, uint32_t siz
     if (!data || size < sizeof(int32_t))
         return ZEQ_E_INVALIDARG;
     const uint64_t sinceStart = ClockMs() - m_uStartTimeMs.load();
-    if (m_pRecordTransport && !m_pRecordTransport->m_bPacketSent.load() && sinceStart < kCaptureSettleMs)
+    const auto transport = m_pRecordTransport.Load();
+    if (transport && !transport->m_bPacketSent.load() && sinceStart < kCaptureSettleMs)
         return ZEQ_S_OK;
     int32_t frames = 0;
     std::memcpy(&frames, data, sizeof frames);
@@ -261,10 +263,11 @@ ZEQRESULT CZeqLocalAudioTrack::OnUpLinkStat(const void* data, uint32_t size)
         return ZEQ_S_OK;
     if (size < kUpLinkMinimumSize)
         return ZEQ_E_INVALIDARG;
-    const uint32_t codecBandwidth = static_cast<uint32_t>(m_stCodecInst.rate);
+    const TavAECodecInst record = CodecRecord();
+    const uint32_t codecBandwidth = static_cast<uint32_t>(record.rate);
     uint32_t lower = config.minBW < codecBandwidth ? config.minBW : codecBandwidth;
     uint32_t upper = config.maxBW;
-    if (m_stCodecInst.pltype == 101 && config.opusDredEnabled && !m_bDREDEncPerf.load() &&
+    if (record.pltype == 101 && config.opusDredEnabled && !m_bDREDEncPerf.load() &&
         !m_bEnableAdpOpusDredBW.load()) {
         lower = config.dredBW;
         upper = config.dredBW;

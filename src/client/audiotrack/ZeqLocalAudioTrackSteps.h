@@ -14,11 +14,14 @@ namespace zeq {
 class CZeqLocalAudioTrackSteps {
 public:
     // Schedules the timer once (1.0 s, repeating until cancelled) and notes the
-    // clock; a failure is traced with `failure` and returned.
+    // clock; a failure is traced with `failure` and returned. A start event
+    // that another thread's Start queued while UnInit ran comes after
+    // UnInit's stop event: it schedules nothing, so that no tick reaches a
+    // track that let go of its transport.
     template <class Track>
     [[nodiscard]] static ZEQRESULT StartStatTimer(Track& track, const char* failure)
     {
-        if (track.m_bTimerStarted)
+        if (track.m_bTimerStarted || !track.m_bInited)
             return ZEQ_S_OK;
         const int scheduled = track.m_statTimer.Schedule(&track, corekit::CRkTimeValue(1.0), 0);
         track.m_uLastTickMs = static_cast<uint32_t>(Track::ClockMs());
@@ -61,8 +64,8 @@ public:
         const uint64_t identity = (static_cast<uint64_t>(track.m_uSessionType) << 32) | track.IdentityCallId();
         if (const auto engine = track.m_pEngine.lock())
             (void)engine->SetChannelIdentity(track.m_iChannelId_Record, identity);
-        if (track.m_pRecordTransport)
-            (void)track.m_pRecordTransport->setIdentityInDataTransport(identity);
+        if (const auto transport = track.m_pRecordTransport.Load())
+            (void)transport->setIdentityInDataTransport(identity);
         return ZEQ_S_OK;
     }
 };

@@ -278,7 +278,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
     const int32_t channel = m_iPlaybackChannelID.load();
     switch (option) {
     case ZeqTrackOption_SI_QVFID:
-        WriteValue(pValue, m_uQVFID4SI);
+        WriteValue(pValue, uint32_t{m_uQVFID4SI});
         return ZEQ_S_OK;
     case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME:
         if (m_uQVFID4SI != 0)

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqMediaExternalProcessing.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "corekit/mutex.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -130,6 +132,33 @@ protected:
             m_listExternalTransports.erase(it);
             delete transport;
         }
+        return ZEQ_S_OK;
+    }
+
+    // RemoveExternalRenderer of the send tracks: the renderer's transport is
+    // taken out of the engine at `location` and deleted once the engine let
+    // go of it (or never had it); one the engine keeps (and may still call)
+    // stays listed, so that a later removal or the track's end tries again.
+    // 0, or ZEQ_E_FAIL when the engine keeps the transport.
+    ZEQRESULT RemoveRendererTransportAt(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t location)
+    {
+        // Taken off the list first, so that a removal or an addition on
+        // another thread meanwhile cannot reach it; the engine is called
+        // without the list mutex, as its removal waits for a delivery.
+        CZeqAudioDataExternalTransport* transport = TakeOut(m_mutexExternalTransports, m_listExternalTransports,
+                                                            [this, renderer] { return FindTransport(renderer); });
+        if (!transport)
+            return ZEQ_S_OK;
+        if (engine.RemoveAudioLocalDataTransport(transport, location) == 0)
+            transport->MarkRegistered(false);
+        if (transport->IsRegistered()) {
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender, the engine keeps the "
+                                   "transport, it stays attached"
+                                   << self(this));
+            PutBack(m_mutexExternalTransports, m_listExternalTransports, transport);
+            return ZEQ_E_FAIL;
+        }
+        delete transport;
         return ZEQ_S_OK;
     }
 
@@ -301,18 +330,23 @@ protected:
             return ZEQ_E_FAIL;
         }
         ZEQRESULT result = ZEQ_E_FAIL;
-        CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(processing);
+        // Taken off the list while the engine lets go of it, so that another
+        // thread's removal or addition cannot reach a wrapper being freed.
+        CZeqMediaExternalProcessing* wrapper = TakeOut(m_mutexExternalProcessing, m_listExternalProcessing,
+                                                       [this, processing] { return FindProcessing(processing); });
         if (!wrapper) {
             ZEQ_TRACE_WARNING_LINE(
                 place.track << "::RemoveMediaExternalProcessing(), can't find external data processing" << self(this));
         } else {
             result = UnregisterProcessing(*engine, *wrapper, location);
-            if (wrapper->RegisteredLocations() == 0)
-                (void)DeleteMediaExternalProcessing(processing);
-            else
+            if (wrapper->RegisteredLocations() == 0) {
+                delete wrapper;
+            } else {
                 ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing(), the engine keeps the "
                                                       "processing, it stays attached"
                                                    << self(this));
+                PutBack(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
+            }
         }
         ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing() end, and result = " << result
                                         << self(this));
@@ -364,14 +398,41 @@ protected:
         return ZEQ_S_OK;
     }
 
+    // A whole copy of the codec record: the session's bandwidth query reads
+    // it on the RTP thread while the application's SetCodec writes it.
+    [[nodiscard]] TavAECodecInst CodecRecord() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        return m_stCodecInst;
+    }
+    void StoreCodecRecord(const TavAECodecInst& record)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        m_stCodecInst = record;
+    }
+    // SetCodec of the send tracks: a non-null codec replaces the held one;
+    // the codec now held, with a reference of the caller's, so that another
+    // thread's SetCodec cannot free it under the caller.
+    [[nodiscard]] CZeqObjectRef<IZeqMediaCodec> ReplaceCodec(IZeqMediaCodec* codec)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        if (codec)
+            (void)CZeqMediaTrack<T>::SetCodec(codec);
+        return CZeqObjectRef<IZeqMediaCodec>(this->m_pCodec);
+    }
+
     // For the concrete tracks; the remote audio track guards its sync
     // controller with it.
     corekit::CRkMutexThreadRecursive m_mutexAudioTrack;
     // The audio engine's description of the track's current codec: no
     // payload type (-1) and an empty engine name until the track sets one.
+    // Read and written whole under m_mutexCodecInst by the tracks whose
+    // record other threads read (CodecRecord, StoreCodecRecord).
     TavAECodecInst m_stCodecInst{};
-    // Set by a completed Init, cleared by UnInit.
-    bool m_bInited = false;
+    mutable std::mutex m_mutexCodecInst;
+    // Set by a completed Init, cleared by UnInit; other calls read it on
+    // their own threads meanwhile.
+    std::atomic<bool> m_bInited{false};
     // True until the capture (or playback) of the track starts, and again
     // once it stops. Read by the statistics thread.
     std::atomic<bool> m_bStoped{true};
@@ -411,6 +472,28 @@ private:
         for (auto* adapter : list)
             delete adapter;
         list.clear();
+    }
+
+    // The entry `find` names, off the list (null for none); the list stays
+    // locked only for the search.
+    template <class L, class Find>
+    static typename L::value_type TakeOut(corekit::CRkMutexThreadRecursive& mutex, L& list, Find&& find)
+    {
+        CRkMutexGuard guard(mutex);
+        if (!guard.IsLocked())
+            return nullptr;
+        const auto it = find();
+        if (it == list.end())
+            return nullptr;
+        const auto entry = *it;
+        list.erase(it);
+        return entry;
+    }
+    template <class L>
+    static void PutBack(corekit::CRkMutexThreadRecursive& mutex, L& list, typename L::value_type entry)
+    {
+        CRkMutexGuard guard(mutex);
+        list.push_back(entry);
     }
 
     template <class R>

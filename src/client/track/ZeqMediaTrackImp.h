@@ -308,7 +308,7 @@ protected:
     std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
     bool m_bDataTerminatedAtRTP = false;
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
-    uint32_t m_uQVFID4SI = 0;
+    CZeqRelaxedAtomic<uint32_t> m_uQVFID4SI{0};
 
 private:
     void StoreDataTerminatedAtRTP(bool terminated)
