@@ -236,7 +236,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
     }
     // A track without a channel (uninitialised) has nothing to send. The
     // reference keeps the channel for a Start that meets UnInit.
-    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
+        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -256,7 +257,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
 ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Stop begin" << TrackCid{m_uCallId} << self(this));
-    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
+        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
     if (channel && channel->StopSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Stop, video source channel stop send fail" << self(this));
     (void)DetachAllRenders();
