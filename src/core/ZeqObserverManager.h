@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqObserverGroup.h"
 #include "ZeqUnknown.h"
 
@@ -68,48 +69,59 @@ public:
         return nullptr;
     }
 
+    // An addition or removal waits for a walk of the group under way (its
+    // members are told of an event under the group's mutex), so it waits
+    // without the manager's mutex, which the walks of the other groups need.
     template <class O>
     ZEQRESULT addOneObserver(O* pObserver)
     {
-        CRkMutexGuard guard(m_mutex);
-        if (!guard.IsLocked())
-            return LockFail("CZeqObserverManager::addOneObserver");
-        CZeqObserverGroup<O>* group = getObserverGroup<O>();
-        return group ? group->addMember(pObserver) : ZEQ_E_NOTFOUND;
+        const FoundGroup<O> found = referObserverGroup<O>("CZeqObserverManager::addOneObserver");
+        return found.group ? found.group->addMember(pObserver) : found.refusal;
     }
 
     template <class O>
     ZEQRESULT removeOneObserver(O* pObserver)
     {
-        CRkMutexGuard guard(m_mutex);
-        if (!guard.IsLocked())
-            return LockFail("CZeqObserverManager::removeOneObserver");
-        CZeqObserverGroup<O>* group = getObserverGroup<O>();
-        return group ? group->removeMember(pObserver) : ZEQ_E_NOTFOUND;
+        const FoundGroup<O> found = referObserverGroup<O>("CZeqObserverManager::removeOneObserver");
+        return found.group ? found.group->removeMember(pObserver) : found.refusal;
     }
 
     // Raises one event: `fn(observer)` for every member of the group of O,
-    // under the manager's mutex and then the group's. `where` is the
-    // notifying "Class::Method" for the trace of a null entry. The group is
-    // kept alive across the walk, so a callback may even remove it. Nothing
-    // is allocated. ZEQ_E_FAIL when there is no group of O or a lock cannot
-    // be taken (nobody is told), else 0 (an empty group too).
+    // under the group's mutex only. The manager's mutex is held just to find
+    // the group: an observer that calls back into its object may wait for a
+    // thread that is raising an event of another group of the same manager,
+    // which must not wait for this walk. `where` is the notifying
+    // "Class::Method" for the trace of a null entry. The group is kept alive
+    // across the walk, so a callback may even remove it. Nothing is
+    // allocated. ZEQ_E_FAIL when there is no group of O or a lock cannot be
+    // taken (nobody is told), else 0 (an empty group too).
     template <class O, class F>
     ZEQRESULT notifyObservers(const char* where, F&& fn)
     {
-        CRkMutexGuard guard(m_mutex);
-        if (!guard.IsLocked())
-            return LockFail(where);
-        CZeqObserverGroup<O>* group = getObserverGroup<O>();
-        if (!group)
-            return ZEQ_E_FAIL;
-        group->AddRef();
-        const ZEQRESULT result = group->forEachMember(where, fn);
-        group->Release();
-        return result;
+        const FoundGroup<O> found = referObserverGroup<O>(where);
+        if (!found.group)
+            return found.refusal == ZEQ_E_NOTFOUND ? ZEQ_E_FAIL : found.refusal;
+        return found.group->forEachMember(where, fn);
     }
 
 private:
+    // The group of O with a reference, found under the manager's mutex and
+    // used after it is let go; without one, why: ZEQ_E_NOTFOUND, or the
+    // refusal of a lock that could not be taken.
+    template <class O>
+    struct FoundGroup {
+        CZeqObjectRef<CZeqObserverGroup<O>> group;
+        ZEQRESULT refusal;
+    };
+    template <class O>
+    [[nodiscard]] FoundGroup<O> referObserverGroup(const char* where)
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (!guard.IsLocked())
+            return {CZeqObjectRef<CZeqObserverGroup<O>>(), LockFail(where)};
+        return {CZeqObjectRef<CZeqObserverGroup<O>>(getObserverGroup<O>()), ZEQ_E_NOTFOUND};
+    }
+
     // Grows the group list ahead of an append; false when memory runs out.
     [[nodiscard]] bool MakeRoomForOneGroup();
     // The error line of a refused operation; ZEQ_E_FAIL.

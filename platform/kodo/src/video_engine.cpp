@@ -64,8 +64,10 @@ void Journal(const std::string& entry)
 // The notification thread of one channel. Queued calls run in order with
 // the sink mutex held, so that a sink change waits for a running call.
 // Shared with the test controls, which may wait on it while the channel
-// goes.
-class NotifyQueue {
+// goes. A running call holds a reference of its own: the sink may let the
+// channel go from inside it (an application that releases its last track
+// from a report), and with the channel the last other owner of the queue.
+class NotifyQueue : public std::enable_shared_from_this<NotifyQueue> {
 public:
     using Call = std::function<void(IVyrVideoSourceChannelNotifySink*)>;
 
@@ -131,13 +133,20 @@ public:
     std::thread::id ThreadId() const { return m_threadId; }
 
 private:
+    // From the first call on, the thread holds a reference until it stops,
+    // and gives it up as the last thing it does.
     void Run()
     {
+        std::shared_ptr<NotifyQueue> self;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] { return m_stopping || !m_calls.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
+                lock.unlock();
                 return;
+            }
+            if (!self)
+                self = weak_from_this().lock();
             Call call = std::move(m_calls.front());
             m_calls.pop_front();
             lock.unlock();
@@ -146,6 +155,7 @@ private:
                 if (IVyrVideoSourceChannelNotifySink* sink = m_sink.load())
                     call(sink);
             }
+            call = nullptr;
             lock.lock();
             ++m_finished;
             m_done.notify_all();

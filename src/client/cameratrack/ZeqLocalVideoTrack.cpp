@@ -282,7 +282,8 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
         return ZEQ_S_OK;
     }
     DeleteStartCameraTimer();
-    if (!m_pVideoSourceChannel) {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
+    if (!channel) {
         m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Stop"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -295,7 +296,7 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
                              << ", Invalid pointer, pCaptureSource = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    if (const int32_t ret = m_pVideoSourceChannel->StopSend())
+    if (const int32_t ret = channel->StopSend())
         ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, video source channel stop send return error - "
                                << ret << self(this));
     if (const ZEQRESULT ret = instance->Stop())
@@ -303,7 +304,7 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
                                                                                                       << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
-    UndoCaptureChain(instance);
+    UndoCaptureChain(instance, channel.Get());
     (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
     instance->Release();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop, release m_pVideoCapEngine" << self(this));
@@ -319,20 +320,21 @@ ZEQRESULT CZeqLocalVideoTrack::Stop()
 // Takes the camera-to-channel chain apart again: the channel behind the
 // processor, and the processor (or the portrait filter in front of it) at
 // the camera; without a processor the channel sits at the camera itself.
-void CZeqLocalVideoTrack::UndoCaptureChain(CCaptureInstance* instance)
+void CZeqLocalVideoTrack::UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel)
 {
     if (!m_pVideoProcessor) {
-        (void)instance->RemoveVideoDeliverer(m_pVideoSourceChannel);
+        (void)instance->RemoveVideoDeliverer(channel);
         return;
     }
-    RemoveBehind(m_pVideoProcessor, m_pVideoSourceChannel);
+    RemoveBehind(m_pVideoProcessor, channel);
     kodo::IVyrVideoDeliverer* processor = DelivererOf(m_pVideoProcessor);
-    if (m_bPortraitEffectAdded && m_pPortraitFilter) {
-        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(m_pPortraitFilter)) {
+    const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter();
+    if (m_bPortraitEffectAdded && filter) {
+        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(filter.Get())) {
             (void)instance->RemoveVideoDeliverer(portrait);
             portrait->Release();
         }
-        RemoveBehind(m_pPortraitFilter, processor);
+        RemoveBehind(filter.Get(), processor);
     } else if (processor) {
         (void)instance->RemoveVideoDeliverer(processor);
     }

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqObjectRef.h"
 #include "ZeqVideoSendOptions.h"
 #include "ZeqVideoSendSinks.h"
 #include "ZeqVideoTrackImp.h"
@@ -39,10 +40,25 @@ class CCaptureInstance;
 // capture-engine sink. Teardown runs whatever state the track is in and may
 // run any number of times.
 //
-// Threads: life-cycle calls run on the application's thread, the events on
-// the session's and the application's, the sinks on the engine's. The events
-// and SetRTPChannel hold m_mutexChannel shared while they use the source
-// channel; UnInit holds it exclusively while it gives the channel back.
+// Threads: life-cycle calls run on the application's threads, the events on
+// the session's and the application's, the sinks on the engine's (the source
+// channel's notification thread, the capture and processing threads), the
+// camera start of the capability event on thread 0 and the configuration
+// reports on the configuration store's thread. The rules that keep them from
+// deadlocking or touching freed state:
+// - No lock of the track is held while it calls into the engine where the
+//   call can wait for another thread (giving the source channel back waits
+//   for a report under way, whose observers may call SetOption, GetOption or
+//   SendEvent) or call back into the track. The events, the options and
+//   SetRTPChannel hold m_mutexChannel shared only across calls into the
+//   source channel, which neither wait nor call back; UnInit holds it
+//   exclusively only to take the channel out.
+// - A shared hold is never taken twice on one thread (that is undefined and
+//   deadlocks behind a waiting writer): an option the track layers handle
+//   runs after the hold is let go.
+// - A pointer that another thread replaces (the source channel, the portrait
+//   filter, the camera device) is read under the lock that guards its
+//   replacement, with a reference that the reader holds while it uses it.
 class CZeqLocalVideoTrack : public CZeqVideoTrack<IZeqLocalVideoTrack>,
                             public kodo::IVyrVideoCapEngineSink,
                             public kodo::IVyrVideoSourceChannelNotifySink,
@@ -202,7 +218,7 @@ private:
     // reference; null when none.
     [[nodiscard]] CCaptureInstance* QueryCaptureInstance();
     void ReleaseEngineObjects();
-    void UndoCaptureChain(CCaptureInstance* instance);
+    void UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel);
     void DeleteStartCameraTimer();
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink() const;
@@ -283,7 +299,16 @@ private:
     bool m_bEnableAdapFpsAdj = false;
     bool m_bEnable4KP = false;
     bool m_bEnableCscUseExternalVp = false;
+    // Replaced by AddEffect, RemoveEffect and UnInit under
+    // m_mutexPortraitFilter; the other threads (the configuration store's
+    // overlay report, the camera start on thread 0, Stop, GetOption) read it
+    // through PortraitFilter().
     kodo::IVyrPortraitFilter* m_pPortraitFilter = nullptr;
+    std::mutex m_mutexPortraitFilter;
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrPortraitFilter> PortraitFilter();
+    void PutPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    // Takes the stored filter out with its reference.
+    [[nodiscard]] kodo::IVyrPortraitFilter* TakePortraitFilter();
     // The filter of the portrait effect removed last, with one reference
     // while it is remembered: a filter made later at a freed one's address
     // would otherwise pass for it and miss its preparation.
@@ -331,6 +356,8 @@ private:
     [[nodiscard]] IZeqMediaDevice* TakeCapDevice();
     void PutCapDevice(IZeqMediaDevice* device);
     [[nodiscard]] IZeqMediaDevice* QueryCapDevice();
+    // The format asked for, under m_mutexQueryValues.
+    [[nodiscard]] _tagVideoRawFormat ReadCaptureFormat();
 
     std::mutex m_mutexCapDevice;
     // Serialises the camera swaps: SetCaptureDevice on the application's
@@ -343,10 +370,15 @@ private:
 
     // ---- camera start (ZeqLocalVideoTrackStart.cpp) ----
     [[nodiscard]] ZEQRESULT StartCamera();
-    [[nodiscard]] ZEQRESULT SearchDefaultCaptureFormat(_tagVideoRawFormat& format);
+    [[nodiscard]] ZEQRESULT SearchDefaultCaptureFormat(_tagVideoRawFormat& format,
+                                                       kodo::IVyrVideoSourceChannel* channel);
     [[nodiscard]] ZEQRESULT MakeSureOfCaptureInstance();
-    void ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format);
-    void ChainCaptureDeliverers(CCaptureInstance& instance);
+    void ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format,
+                             kodo::IVyrVideoSourceChannel* channel);
+    void ChainCaptureDeliverers(CCaptureInstance& instance, kodo::IVyrVideoSourceChannel* channel);
+    // The source channel with a reference, for the calls that may run beside
+    // UnInit (Start, Stop, the camera start on thread 0); null once it went.
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrVideoSourceChannel> SourceChannel();
     // The start-camera timer: made, replaced and taken out only under
     // m_mutexStartCameraTimer (the application's thread and thread 0 both
     // reach it), and deleted outside it, since deleting waits for a firing
@@ -424,8 +456,8 @@ private:
                                                uint32_t uSize);
     [[nodiscard]] ZEQRESULT QueryPortraitFilter(const char* name, int32_t param, void* pValue, uint32_t uSize);
     // Guards the values that are read back in several words: the three
-    // bandwidths and the capture format the camera was started with (the
-    // encode configuration has m_mutexEncodedParameter).
+    // bandwidths, the capture format asked for and the one the camera was
+    // started with (the encode configuration has m_mutexEncodedParameter).
     mutable std::mutex m_mutexQueryValues;
 
     // Held shared by the events and SetRTPChannel while they use

@@ -196,6 +196,12 @@ ZEQRESULT CZeqLocalVideoTrack::GetDefaultCamera()
 
 // ---- capture format ----
 
+_tagVideoRawFormat CZeqLocalVideoTrack::ReadCaptureFormat()
+{
+    std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+    return m_stCaptureFormat;
+}
+
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
 {
     if (!pFormat) {
@@ -222,7 +228,11 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
                              << FormatFields{format} << self(this));
         return ret;
     }
-    m_stCaptureFormat = format;
+    {
+        // Read by a camera start on thread 0 and another application thread.
+        std::lock_guard<std::mutex> guard(m_mutexQueryValues);
+        m_stCaptureFormat = format;
+    }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureFormat, iWidth=" << FormatFields{format} << self(this));
     return ZEQ_S_OK;
 }
@@ -233,7 +243,7 @@ ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat& format)
     if (!instance) {
         return NoCaptureSource("CZeqLocalVideoTrack::GetCaptureFormat", this);
     }
-    const _tagVideoRawFormat stored = m_stCaptureFormat;
+    const _tagVideoRawFormat stored = ReadCaptureFormat();
     const ZEQRESULT ret = instance->CheckCaptureFormatValid(stored);
     if (ret != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::GetCaptureFormat,get capture format fail because foramt is "

@@ -7,6 +7,8 @@
 // read: a duplicate or a missing entry changes nothing that matters here.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqCaptureInstance.h"
@@ -200,7 +202,7 @@ ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect* pEffect)
     kodo::IVyrPortraitFilter* filter = portrait->m_pFilter;
     if (filter)
         filter->AddRef();
-    m_pPortraitFilter = filter;
+    PutPortraitFilter(filter);
     if (modes.processorHosted) {
         if (m_pVideoProcessor) {
             kodo::IVyrPortraitFilter* hosted = filter;
@@ -255,7 +257,7 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
     const PortraitModes modes = ReadPortraitModes(pEffect);
     m_bPortraitEffectAdded = false;
     (void)m_bAnyVideoEffectActive.exchange(false);
-    kodo::IVyrPortraitFilter* filter = m_pPortraitFilter;
+    kodo::IVyrPortraitFilter* filter = TakePortraitFilter();
     if (modes.processorHosted) {
         // The filter outlives the track in its effect: it reports to the
         // track no more.
@@ -270,7 +272,6 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
     }
     if (modes.param24)
         SetProcessingByte(kProcessingParam24, false);
-    m_pPortraitFilter = nullptr;
     RememberLastPortraitFilter(filter);
     return ZEQ_S_OK;
 }
@@ -297,6 +298,25 @@ void CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter
     SetProcessingParam5();
 }
 
+CZeqObjectRef<kodo::IVyrPortraitFilter> CZeqLocalVideoTrack::PortraitFilter()
+{
+    std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+    return CZeqObjectRef<kodo::IVyrPortraitFilter>(m_pPortraitFilter);
+}
+
+// The filter's reference moves in with it.
+void CZeqLocalVideoTrack::PutPortraitFilter(kodo::IVyrPortraitFilter* filter)
+{
+    std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+    m_pPortraitFilter = filter;
+}
+
+kodo::IVyrPortraitFilter* CZeqLocalVideoTrack::TakePortraitFilter()
+{
+    std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+    return std::exchange(m_pPortraitFilter, nullptr);
+}
+
 // The reference moves from m_pPortraitFilter to the remembered filter; the
 // one remembered before is given back.
 void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter)
@@ -309,8 +329,7 @@ void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* f
 
 void CZeqLocalVideoTrack::ReleaseEffectFilters()
 {
-    if (kodo::IVyrPortraitFilter* portrait = m_pPortraitFilter) {
-        m_pPortraitFilter = nullptr;
+    if (kodo::IVyrPortraitFilter* portrait = TakePortraitFilter()) {
         (void)portrait->SetFilterSink(nullptr);
         // A chained filter lives on in its effect: the processor leaves it.
         DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);

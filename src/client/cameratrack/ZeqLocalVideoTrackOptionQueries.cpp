@@ -224,9 +224,10 @@ ZEQRESULT CZeqLocalVideoTrack::QueryPortraitFilter(const char* name, int32_t par
         ZEQ_TRACE_ERROR_LINE(Prefix(name) << ", Invalid argument, pValue = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    if (!m_bPortraitEffectAdded || !m_pPortraitFilter)
+    const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter();
+    if (!m_bPortraitEffectAdded || !filter)
         return ZEQ_S_OK;
-    (void)m_pPortraitFilter->GetParam(param, pValue, static_cast<int32_t>(uSize));
+    (void)filter->GetParam(param, pValue, static_cast<int32_t>(uSize));
     if (param == kPortraitModelVersion) {
         const auto* text = static_cast<const char*>(pValue);
         ZEQ_TRACE_INFO_LINE(Prefix(name) << ", model version = " << std::string(text, strnlen(text, uSize))
@@ -296,8 +297,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
         if (!Accept("ZeqTrackOption_CameraType", pValue, uSize, 4, refusal, this))
             return refusal;
         ZeqDeviceTransType type = static_cast<ZeqDeviceTransType>(0);
-        if (m_pCapDevice)
-            (void)m_pCapDevice->GetDeviceTransType(type);
+        if (const CZeqObjectRef<IZeqMediaDevice> device = CZeqObjectRef<IZeqMediaDevice>::Adopt(QueryCapDevice()))
+            (void)device->GetDeviceTransType(type);
         const auto value = static_cast<int32_t>(type);
         std::memcpy(pValue, &value, sizeof value);
         ZEQ_TRACE_INFO_LINE(Prefix("ZeqTrackOption_CameraType") << ", type = " << value << self(this));

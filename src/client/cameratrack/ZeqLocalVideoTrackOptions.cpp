@@ -161,6 +161,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_SetImmersiveShareEn:
         return SetImmersiveOption(eOption, pValue, uSize);
     default:
+        // The track layers' options (the identity among them) come back into
+        // the track, which takes this lock again.
+        guard.unlock();
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }
 }

@@ -77,8 +77,10 @@ void CZeqLocalVideoTrack::OnPresenterOverlayStatus(uint32_t poStatus)
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::OnPresenterOverlayStatus, poStatus = " << poStatus << self(this));
     m_bPresenterOverlayOn.store(poStatus != 0, std::memory_order_relaxed);
-    if (poStatus == 0 && m_pPortraitFilter)
-        (void)m_pPortraitFilter->SetParam(kPortraitParamPresenterOverlayOff, nullptr, 0);
+    if (poStatus != 0)
+        return;
+    if (const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter())
+        (void)filter->SetParam(kPortraitParamPresenterOverlayOff, nullptr, 0);
 }
 
 // ---- encoded-frame hooks ----

@@ -199,13 +199,19 @@ ZEQRESULT CZeqLocalVideoTrack::MakeSureOfCaptureInstance()
     return ZEQ_S_OK;
 }
 
+CZeqObjectRef<kodo::IVyrVideoSourceChannel> CZeqLocalVideoTrack::SourceChannel()
+{
+    return ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel});
+}
+
 ZEQRESULT CZeqLocalVideoTrack::Start(bool)
 {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     {
         IZeqMediaDevice* device = QueryCapDevice();
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start begin, m_eState="
                             << static_cast<int32_t>(m_eState)
-                            << ", m_pVideoSourceChannel=" << static_cast<const void*>(m_pVideoSourceChannel)
+                            << ", m_pVideoSourceChannel=" << static_cast<const void*>(channel.Get())
                             << ", m_pCapDevice=" << static_cast<const void*>(device)
                             << ", m_pVideoProcessor=" << static_cast<const void*>(m_pVideoProcessor)
                             << ", m_bEnableHardwareAccelerator=" << m_bEnableHardwareAccelerator
@@ -217,7 +223,7 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start, already live" << self(this));
         return ZEQ_S_OK;
     }
-    if (!m_pVideoSourceChannel) {
+    if (!channel) {
         m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -231,7 +237,7 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
     if (m_iAV1EncoderSpeed != -1) {
         int64_t value = 0;
         int32_t speed = m_iAV1EncoderSpeed;
-        (void)m_pVideoSourceChannel->SetParams(kParamAV1EncoderSpeed, value, &speed, sizeof speed);
+        (void)channel->SetParams(kParamAV1EncoderSpeed, value, &speed, sizeof speed);
     }
     const ZEQRESULT started = StartCamera();
     if (started != ZEQ_S_OK) {
@@ -244,7 +250,7 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
     if (m_pVideoProcessor)
         SetProcessorFlag(m_pVideoProcessor, kProcessorParam7, m_bVideoProcessorParam7);
     if (m_bSendingData) {
-        const int32_t sent = m_pVideoSourceChannel->StartSend();
+        const int32_t sent = channel->StartSend();
         if (sent != 0) {
             m_eState = ZeqTrackState_Error;
             ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::Start"
@@ -262,8 +268,10 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
 ZEQRESULT CZeqLocalVideoTrack::StartCamera()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera begin" << self(this));
+    // Thread 0 may start the camera while UnInit gives the channel back.
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     _tagVideoRawFormat defaultFormat{};
-    const ZEQRESULT searched = SearchDefaultCaptureFormat(defaultFormat);
+    const ZEQRESULT searched = SearchDefaultCaptureFormat(defaultFormat, channel.Get());
     if (searched == kCapabilitiesEmpty) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, SearchDefaultCaptureFormat capabilities empty."
                             << self(this));
@@ -274,7 +282,7 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
                                                                                                    << self(this));
         return searched;
     }
-    _tagVideoRawFormat format = m_stCaptureFormat;
+    _tagVideoRawFormat format = ReadCaptureFormat();
     CCaptureInstance* instance = QueryCaptureInstance();
     if (!instance) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::StartCamera"
@@ -309,8 +317,8 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
         std::lock_guard<std::mutex> guard(m_mutexQueryValues);
         m_stCurrentCaptureFormat = format;
     }
-    ApplyCameraSettings(*instance, format);
-    ChainCaptureDeliverers(*instance);
+    ApplyCameraSettings(*instance, format, channel.Get());
+    ChainCaptureDeliverers(*instance, channel.Get());
     (void)AttachAllRenders();
     const ZEQRESULT ret = instance->Start(!m_bAsyncStartCamera);
     if (IsStartedResult(ret)) {
@@ -325,7 +333,8 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
 }
 
 // In this order; none of the answers is read.
-void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format)
+void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const _tagVideoRawFormat& format,
+                                              kodo::IVyrVideoSourceChannel* channel)
 {
     kodo::video_frame_struct_ record = FrameRecordOf(format);
     (void)instance.SetOption(kodo::VyrCapEngineOption_CaptureFormat, &record, sizeof record);
@@ -335,7 +344,7 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kOptionCVO, m_bEnableCVO);
     SetInstanceFlag(
         instance, kodo::VyrCapEngineOption_BGRAOutput, m_bAnyVideoEffectActive.load() && m_bPortraitEffectAdded.load());
-    SetChannelValue(m_pVideoSourceChannel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
+    SetChannelValue(channel, kParamEnableCVO, m_bEnableCVO ? 1 : 0);
     (void)SetPreviewHorizontalMirror(nullptr);
     {
         // A start on thread 0 (the restart event) and one on the
@@ -346,9 +355,9 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
     SetInstanceFlag(instance, kOption104, true);
     SetChannelValue(
-        m_pVideoSourceChannel, kParamDataCallback, m_bForceEnableDataCallback && m_bEnableHardwareAccelerator ? 1 : 0);
+        channel, kParamDataCallback, m_bForceEnableDataCallback && m_bEnableHardwareAccelerator ? 1 : 0);
     const bool toggle214 = zeqStore::ZeqConfigHelper(0).IsFeatureToggleDefaultOn(kToggle214);
-    SetChannelValue(m_pVideoSourceChannel, kParam80, toggle214 ? 1 : 0);
+    SetChannelValue(channel, kParam80, toggle214 ? 1 : 0);
     if (!m_pVideoProcessor)
         return;
     kodo::VyrVideoProcessingConfig config{};
@@ -370,20 +379,21 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
 // Camera, then the portrait filter when one is attached, then the
 // processor, then the source channel; without a processor the channel sits
 // at the camera. Answers are not read; a missing view is skipped.
-void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance)
+void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance, kodo::IVyrVideoSourceChannel* channel)
 {
     if (!m_pVideoProcessor) {
-        (void)instance.AppendVideoDeliverer(m_pVideoSourceChannel);
+        (void)instance.AppendVideoDeliverer(channel);
         return;
     }
     kodo::IVyrVideoDeliverer* processor = DelivererOf(m_pVideoProcessor);
-    if (m_bPortraitEffectAdded && m_pPortraitFilter) {
-        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(m_pPortraitFilter)) {
+    const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter();
+    if (m_bPortraitEffectAdded && filter) {
+        if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(filter.Get())) {
             (void)instance.AppendVideoDeliverer(portrait);
             portrait->Release();
         }
-        ChangeBehind(m_pPortraitFilter, processor, true);
-        (void)m_pPortraitFilter->SetParam(kPortraitParamChained, nullptr, 0);
+        ChangeBehind(filter.Get(), processor, true);
+        (void)filter->SetParam(kPortraitParamChained, nullptr, 0);
     } else if (processor) {
         (void)instance.AppendVideoDeliverer(processor);
     }
@@ -395,12 +405,13 @@ void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance)
         device->Release();
         SetProcessorFlag(m_pVideoProcessor, kProcessorTransType, type == kTransType3);
     }
-    ChangeBehind(m_pVideoProcessor, m_pVideoSourceChannel, true);
+    ChangeBehind(m_pVideoProcessor, channel, true);
     if (processor)
         processor->Release();
 }
 
-ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& format)
+ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& format,
+                                                          kodo::IVyrVideoSourceChannel* channel)
 {
     CCaptureInstance* instance = QueryCaptureInstance();
     if (!instance) {
@@ -417,16 +428,16 @@ ZEQRESULT CZeqLocalVideoTrack::SearchDefaultCaptureFormat(_tagVideoRawFormat& fo
         return ret;
     const auto count = static_cast<uint32_t>(capabilities.size());
     kodo::VyrCameraCapability* list = capabilities.data();
-    if (!m_pVideoSourceChannel)
+    if (!channel)
         return ZEQ_E_POINTER;
-    if (m_pVideoSourceChannel->SetCaptureCameraCapability(count, list) != 0) {
+    if (channel->SetCaptureCameraCapability(count, list) != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat, source channel call "
                              "SetCaptureCameraCapability fail"
                              << self(this));
         return ZEQ_E_FAIL;
     }
     kodo::VyrCameraCapability preferred{};
-    if (m_pVideoSourceChannel->GetCaptureCapability(count, list, &preferred) != 0) {
+    if (channel->GetCaptureCapability(count, list, &preferred) != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SearchDefaultCaptureFormat fail. GetCaptureCapability error"
                              << self(this));
         return ZEQ_E_FAIL;

@@ -234,10 +234,16 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start, not ready" << self(this));
         return ZEQ_E_FAIL;
     }
-    // A track without a channel (uninitialised) has nothing to send.
-    if (!HasSourceChannel("CZeqLocalVideoExternalTrack::Start"))
+    // A track without a channel (uninitialised) has nothing to send. The
+    // reference keeps the channel for a Start that meets UnInit.
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
+        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    if (!channel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start"
+                             << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
-    if (m_bSendingData && m_pVideoSourceChannel->StartSend() != 0)
+    }
+    if (m_bSendingData && channel->StartSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start, video source channel start send fail" << self(this));
     (void)AttachAllRenders();
     {
@@ -251,7 +257,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
 ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Stop begin" << TrackCid{m_uCallId} << self(this));
-    if (m_pVideoSourceChannel && m_pVideoSourceChannel->StopSend() != 0)
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
+        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    if (channel && channel->StopSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Stop, video source channel stop send fail" << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
@@ -275,10 +283,12 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
         (void)m_pVideoProcessor->SetNotifySink(nullptr);
     (void)Stop();
     (void)ReleaseAllRenders();
-    // No frame is in the source channel while it goes.
-    std::unique_lock<std::shared_mutex> input(m_mutexInput);
+    // No frame is in the source channel once it is taken out, and later ones
+    // find none. The channel goes back to the engine after the lock is let
+    // go: that waits for a report under way, whose observers may come back
+    // into the track and take the lock.
     if (m_pEngine) {
-        if (m_pVideoSourceChannel) {
+        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexInput, m_pVideoSourceChannel)) {
             void* view = nullptr;
             if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
                 view) {
@@ -286,16 +296,14 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
                 ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::UnInit,pProvider="
                                     << static_cast<const void*>(provider) << ", m_pVideoProcessor="
                                     << static_cast<const void*>(m_pVideoProcessor) << self(this));
-                (void)provider->RemoveDeliverer(m_pVideoSourceChannel);
+                (void)provider->RemoveDeliverer(channel);
                 provider->Release();
             }
-            (void)m_pEngine->DeleteVideoSourceChannel(m_pVideoSourceChannel->GetChannelId());
-            m_pVideoSourceChannel = nullptr;
+            (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
         }
         m_pEngine->Release();
         m_pEngine = nullptr;
     }
-    input.unlock();
     {
         std::lock_guard<std::mutex> lock(m_mutexEntity);
         if (m_pTrackvaultEntity) {
@@ -470,6 +478,7 @@ uint64_t CZeqLocalVideoExternalTrack::IdentityBits() const
 ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 {
     (void)CreateTrackvaultEntity();
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
     if (!m_pVideoSourceChannel)
         return ZEQ_E_FAIL;
     int64_t value = 0;

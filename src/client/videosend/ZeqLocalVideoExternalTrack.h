@@ -199,7 +199,8 @@ private:
     template <class F>
     ZEQRESULT NotifyLocalVideoObservers(const char* prefix, const char* where, F&& fn);
 
-    IZeqExternalInputter* m_pExternalInputter = nullptr;
+    // Cleared by UnInit while a pushing thread may ask for it.
+    std::atomic<IZeqExternalInputter*> m_pExternalInputter{nullptr};
     kodo::IVyrEngine* m_pEngine = nullptr;
     kodo::IVyrVideoSourceChannel* m_pVideoSourceChannel = nullptr;
     uint32_t m_dwMaxBw = 0;
@@ -237,10 +238,14 @@ private:
     std::mutex m_mutexStats;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
-    // Frame input, the events and SetRTPChannel hold it shared while they
-    // use the source channel (frame input also reads the state); Start, Stop
-    // and UnInit hold it exclusively while they change the state or let the
-    // source channel go.
+    // Frame input, the events, the options and SetRTPChannel hold it shared
+    // while they use the source channel (frame input also reads the state);
+    // Start and Stop hold it exclusively while they change the state, UnInit
+    // only while it takes the channel out: the channel goes back to the
+    // engine after the lock is let go, since that waits for a report under
+    // way whose observers may call the track. No hold is taken twice on one
+    // thread: an option of the track layers runs after it is let go. Start
+    // and Stop use the channel through a reference of their own.
     std::shared_mutex m_mutexInput;
     // The "Enable3DCaptureMode" subscription; 0 when none.
     int32_t m_i3DCaptureSubscription = 0;

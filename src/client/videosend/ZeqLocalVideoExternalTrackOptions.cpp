@@ -91,6 +91,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* p
     case ZeqTrackOption_VideoResizeMethod:
         return SetResizeMethod(pValue, uSize);
     default:
+        // The track layers' options (the identity among them) come back into
+        // the track, which takes this lock again.
+        guard.unlock();
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <shared_mutex>
 
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/IVyrVideoSourceEvents.h"
@@ -137,6 +138,18 @@ inline void PutSourceChannel(std::shared_mutex& guard, kodo::IVyrVideoSourceChan
     kodo::IVyrVideoSourceChannel* const channel = member;
     member = nullptr;
     return channel;
+}
+
+// The channel with a reference of the caller's, read while `guard` is held
+// shared only for the read. A caller that may run beside the teardown
+// (the camera start on thread 0, Start and Stop on another application
+// thread) uses it through the reference after the lock is let go: the
+// teardown may take the channel out and give it back to the engine
+// meanwhile, and the reference keeps it alive until the caller is done.
+[[nodiscard]] inline CZeqObjectRef<kodo::IVyrVideoSourceChannel> ReferSourceChannel(const VideoSendChannel& channel)
+{
+    std::shared_lock<std::shared_mutex> lock(channel.guard);
+    return CZeqObjectRef<kodo::IVyrVideoSourceChannel>(channel.pointer);
 }
 
 // The five events that reach the source channel: each checks its record
