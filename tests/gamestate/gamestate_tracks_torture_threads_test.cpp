@@ -7,8 +7,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "TortureSupport.h"
 #include "fakes/GamestateTestSupport.h"
 #include "fakes/RtpTestSupport.h"
@@ -94,6 +97,39 @@ protected:
     zeq::IZeqRTPPackObject* remotePack = nullptr;
     velo::IRTPChannel* channel = nullptr;
 };
+
+TEST_F(GamestateTracksTortureThreads, AnObserverBindsItsTrackWhileTheApplicationUnbindsIt)
+{
+    ConnectForwarding();
+    std::vector<uint8_t> packet;
+    forwarding.forward = [&packet](uint8_t* data, uint32_t size) { packet.assign(data, data + size); };
+    Send(1);
+    ASSERT_FALSE(packet.empty());
+    capture.Clear();
+    std::promise<void> entered;
+    std::atomic<bool> first{true};
+    CallingObserver binding([&] {
+        if (!first.exchange(false))
+            return;
+        entered.set_value();
+        // The application's unbinding is under way before this binding.
+        EXPECT_TRUE(zeqtest::Eventually(
+            [&] { return capture.Contains("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = "); }));
+        static_cast<void>(remotePack->SetRTPChannel(channel));
+    });
+    ASSERT_EQ(remote->AddObserver(&binding), ZEQ_S_OK);
+    // Straight into the channel, as the RTP stack's receive thread does.
+    std::thread receiver([&] {
+        std::vector<uint8_t> bytes = packet;
+        static_cast<void>(channel->ReceiveRTPPacket(bytes.data(), static_cast<uint32_t>(bytes.size()), false));
+    });
+    entered.get_future().wait();
+    Torture torture({});
+    torture.Watched("SetRTPChannel(nullptr)", [&] { EXPECT_EQ(remotePack->SetRTPChannel(nullptr), ZEQ_S_OK); });
+    torture.Watched("join the receiver", [&] { receiver.join(); });
+    EXPECT_EQ(binding.calls.load(), 1);
+    EXPECT_EQ(remote->RemoveObserver(&binding), ZEQ_S_OK);
+}
 
 TEST_F(GamestateTracksTortureThreads, ObserversRebindAndUninitialiseTheirTrackWhileTheApplicationDoesToo)
 {
