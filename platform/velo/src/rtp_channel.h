@@ -81,6 +81,18 @@ public:
 private:
     ~CRTPChannel() override;
 
+    // One reference on the channel for as long as it lives.
+    class SelfReference {
+    public:
+        explicit SelfReference(CRTPChannel& channel) : m_channel(channel) { m_channel.AddRef(); }
+        ~SelfReference() { m_channel.Release(); }
+        SelfReference(const SelfReference&) = delete;
+        SelfReference& operator=(const SelfReference&) = delete;
+
+    private:
+        CRTPChannel& m_channel;
+    };
+
     [[nodiscard]] int32_t Receive(uint8_t* data, size_t size, bool discard);
     // Sequence, identifiers and sizes of one well-formed received packet.
     void Observe(const RtpPacketView& packet, size_t size);

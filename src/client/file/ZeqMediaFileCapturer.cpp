@@ -174,15 +174,20 @@ bool CZeqMediaFileCapturer::SendToCaptureThread(corekit::IRkEvent* pEvent)
 
 ZEQRESULT CZeqMediaFileCapturer::Start()
 {
-    CRkMutexGuard guard(m_mutex);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Start begin" << self(this));
-    const ZeqExternalCapturerStatus status = m_eCapturerStatus;
-    if (status != ZeqExternalCapturerStatus_Stopped) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Start, invalid status, " << status << self(this));
-        return ZEQ_E_FAIL;
+    {
+        CRkMutexGuard guard(m_mutex);
+        ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Start begin" << self(this));
+        const ZeqExternalCapturerStatus status = m_eCapturerStatus;
+        if (status != ZeqExternalCapturerStatus_Stopped) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Start, invalid status, " << status << self(this));
+            return ZEQ_E_FAIL;
+        }
+        // Starting is this call's claim: every other control call refuses
+        // it, so the capture thread is waited for without m_mutex.
+        m_eCapturerStatus = ZeqExternalCapturerStatus_Starting;
     }
-    m_eCapturerStatus = ZeqExternalCapturerStatus_Starting;
     const ZEQRESULT result = StartFromStarting();
+    CRkMutexGuard guard(m_mutex);
     if (result != ZEQ_S_OK) {
         // Back to stopped, so that the capturer can be started again.
         CRkMutexGuard data(m_dataMutex);
@@ -224,18 +229,21 @@ ZEQRESULT CZeqMediaFileCapturer::StartFromStarting()
 
 ZEQRESULT CZeqMediaFileCapturer::Stop()
 {
-    CRkMutexGuard guard(m_mutex);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop begin" << self(this));
-    const ZeqExternalCapturerStatus status = m_eCapturerStatus;
-    if (status == ZeqExternalCapturerStatus_Stopped) {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop, already stopped, " << status << self(this));
-        return ZEQ_S_OK;
+    {
+        CRkMutexGuard guard(m_mutex);
+        ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop begin" << self(this));
+        const ZeqExternalCapturerStatus status = m_eCapturerStatus;
+        if (status == ZeqExternalCapturerStatus_Stopped) {
+            ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop, already stopped, " << status << self(this));
+            return ZEQ_S_OK;
+        }
+        if (status != ZeqExternalCapturerStatus_Capturing) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Stop, invalid status, " << status << self(this));
+            return ZEQ_E_FAIL;
+        }
+        // Stopping is this call's claim, as Starting is Start's.
+        m_eCapturerStatus = ZeqExternalCapturerStatus_Stopping;
     }
-    if (status != ZeqExternalCapturerStatus_Capturing) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Stop, invalid status, " << status << self(this));
-        return ZEQ_E_FAIL;
-    }
-    m_eCapturerStatus = ZeqExternalCapturerStatus_Stopping;
     if (m_bAutoCapture && m_pCaptureThread) {
         auto* event = new (std::nothrow) CStopEvent(this);
         if (!event)
@@ -244,6 +252,7 @@ ZEQRESULT CZeqMediaFileCapturer::Stop()
             ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::Stop(): failed to send stop event to user thread"
                                  << self(this));
     }
+    CRkMutexGuard guard(m_mutex);
     {
         // The timer is cancelled on the capture thread by now; a capture
         // that still runs ends before the file closes.

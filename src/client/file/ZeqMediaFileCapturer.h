@@ -28,8 +28,15 @@ namespace zeq {
 // (Start, Stop, Pause, Resume and the restart of a new frame rate);
 // m_dataMutex guards what a capture reads (the raw file, the WAV reader, the
 // reading buffer, the format copy, the inputter), so that no capture reads a
-// closed file or a freed buffer or calls a released inputter. A control
-// operation never holds m_dataMutex while it waits for the capture thread.
+// closed file or a freed buffer or calls a released inputter.
+//
+// The capture thread calls back into the application (the inputter, the
+// end-of-stream observers), and those calls may come back into the capturer
+// on that thread: an observer that stops or restarts it. So no control
+// operation holds either mutex while it waits for the capture thread:
+// Start and Stop claim the transition under m_mutex (the status Starting or
+// Stopping, which every other control call refuses), let go of it for the
+// wait, and take it again to finish.
 class CZeqMediaFileCapturer : public CZeqMediaEventNotifier<IZeqMediaFileCapturer>,
                               public CZeqUnknown,
                               public corekit::CRkTimerWrapperIDSink {

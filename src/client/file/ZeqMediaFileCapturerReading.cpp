@@ -332,12 +332,16 @@ ZEQRESULT CZeqMediaFileCapturer::SetFps(const void* pValue, unsigned int uSize)
         return ZEQ_E_INVALIDARG;
     }
     const uint32_t interval = std::max<uint32_t>(1000u / fps, 1u);
-    CRkMutexGuard guard(m_mutex);
-    if (interval == m_uMilliSeconds_OneFrame)
-        return ZEQ_S_OK;
-    m_uMilliSeconds_OneFrame = interval;
-    ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::SetConfig(" << kName << "), m_uMilliSeconds_OneFrame=" << interval
-                                                            << self(this));
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (interval == m_uMilliSeconds_OneFrame)
+            return ZEQ_S_OK;
+        m_uMilliSeconds_OneFrame = interval;
+        ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::SetConfig(" << kName << "), m_uMilliSeconds_OneFrame="
+                                                                << interval << self(this));
+    }
+    // The restart waits for the capture thread twice; like every control
+    // call it does so without m_mutex.
     if (m_eCapturerStatus != ZeqExternalCapturerStatus_Stopped) {
         static_cast<void>(Stop());
         static_cast<void>(Start());

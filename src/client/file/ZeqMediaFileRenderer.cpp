@@ -70,7 +70,9 @@ ZEQRESULT CZeqMediaFileRenderer::Uninit()
         // No pull runs or follows once the stop event has run.
         static_cast<void>(UnregisterRequestAnswerer());
         static_cast<void>(thread->Stop(0));
-        if (thread->Join() != 0)
+        // Released from a pull's own call (the answerer or the sink), the
+        // thread cannot wait for itself: it ends once that tick is over.
+        if (m_renderThreadId != std::this_thread::get_id() && thread->Join() != 0)
             ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::Uninit, failed to join the thread" << self(this));
         {
             CRkMutexGuard guard(m_mutex);

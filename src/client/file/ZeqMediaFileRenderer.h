@@ -1,8 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeqExternalRenderFileInfo.h"
@@ -27,6 +29,10 @@ namespace zeq {
 // format copy, the pull buffer, the sink and the answerer: the push path
 // and the pull tick hold it while they choose and write a file, and every
 // change takes it first, so no change frees what a writing thread uses.
+// The lock is never held while the render thread is waited for (the start
+// and stop events, the join), since every pull takes it on that thread.
+// A pull holds a reference to the renderer for its whole run, so that an
+// answerer or a sink may release the last one from its call.
 class CZeqMediaFileRenderer : public IZeqMediaFileRenderer, public CZeqUnknown, public corekit::CRkTimerWrapperIDSink {
 public:
     // The largest pull buffer an audio format may ask for.
@@ -113,6 +119,8 @@ private:
     bool m_bWavTarget = false;
     // The last pull tick's write failed (its failure was told).
     bool m_bPullWriteFailed = false;
+    // The render thread, known once it has run an event or a tick.
+    std::atomic<std::thread::id> m_renderThreadId{};
 };
 
 } // namespace zeq

@@ -2,6 +2,7 @@
 // asks the registered answerer for one buffer of raw audio per period and
 // writes what it supplies as the push path writes audio.
 #include <new>
+#include <thread>
 
 #include "ZeqMediaFileRenderer.h"
 #include "ZeqMutexGuard.h"
@@ -15,6 +16,7 @@ public:
     explicit CStartEvent(CZeqMediaFileRenderer* pOwner) : IRkEvent(0), m_pOwner(pOwner) {}
     int OnEventFire() override
     {
+        m_pOwner->m_renderThreadId = std::this_thread::get_id();
         static_cast<void>(m_pOwner->StartTimer());
         return 0;
     }
@@ -117,6 +119,13 @@ int CZeqMediaFileRenderer::StopTimer()
 
 void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
 {
+    m_renderThreadId = std::this_thread::get_id();
+    // The answerer or the sink may let the renderer go from its call: the
+    // tick holds it until the lock below is released. A tick that comes
+    // while the last Release runs does nothing.
+    const CZeqObjectRef<CZeqMediaFileRenderer> held = HoldUnlessDestroying(this);
+    if (!held)
+        return;
     CRkMutexGuard guard(m_mutex);
     if (!m_pRequestAnswerer || !m_pPullingBuffer || !m_pMFormat)
         return;

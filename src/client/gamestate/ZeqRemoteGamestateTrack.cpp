@@ -75,14 +75,31 @@ ZEQRESULT CZeqRemoteGamestateTrack::UnInit()
     return ZEQ_S_OK;
 }
 
-// Goes on without the mutex when it cannot be had: the sink must leave the
-// channel whatever happens.
+// The sink leaves the channel whatever happens (also when the mutex cannot
+// be had).
 void CZeqRemoteGamestateTrack::DetachChannel()
 {
-    CRkMutexGuard guard(m_mutexRTPChannel);
-    if (velo::IRTPChannel* const channel = m_pRTPChannel.load()) {
-        (void)channel->SetMediaDataRecvSink(nullptr);
-        (void)CZeqGamestateTrack::SetRTPChannel(nullptr);
+    ChannelRef old;
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        old = ChannelRef(m_pRTPChannel.load());
+        if (old)
+            (void)CZeqGamestateTrack::SetRTPChannel(nullptr);
+    }
+    if (old)
+        SettleSink(old.Get());
+}
+
+void CZeqRemoteGamestateTrack::SettleSink(velo::IRTPChannel* channel)
+{
+    bool bound = m_pRTPChannel.load() == channel;
+    for (;;) {
+        (void)channel->SetMediaDataRecvSink(bound ? SinkPart() : nullptr);
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        const bool now = m_pRTPChannel.load() == channel;
+        if (now == bound)
+            return;
+        bound = now;
     }
 }
 
@@ -105,24 +122,46 @@ ZEQRESULT CZeqRemoteGamestateTrack::Stop()
     return ZEQ_S_OK;
 }
 
-// The whole exchange runs under the channel mutex, so that two bindings
-// cannot leave the sink registered on a channel the track no longer holds.
 ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, pRTPChannel = " << static_cast<const void*>(channel)
                                                                                     << self(this));
-    CRkMutexGuard guard(m_mutexRTPChannel);
-    if (!guard.IsLocked()) {
-        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail" << self(this));
-        return ZEQ_E_FAIL;
+    const ChannelRef held(channel);
+    ChannelRef old;
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        if (!guard.IsLocked()) {
+            ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, lock fail" << self(this));
+            return ZEQ_E_FAIL;
+        }
+        old = ChannelRef(m_pRTPChannel.load());
+        (void)CZeqGamestateTrack::SetRTPChannel(channel);
     }
-    velo::IRTPChannel* const old = m_pRTPChannel.load();
-    if (old && old != channel)
-        (void)old->SetMediaDataRecvSink(nullptr);
-    (void)CZeqGamestateTrack::SetRTPChannel(channel);
+    if (old && old.Get() != channel)
+        SettleSink(old.Get());
     if (channel)
-        (void)channel->SetMediaDataRecvSink(SinkPart());
+        SettleSink(channel);
     return ZEQ_S_OK;
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::ReceiveRTPPacket(IZeqMediaPackage* package)
+{
+    return WithHeldChannel([package](velo::IRTPChannel& channel) { return channel.ReceiveRTPPacket(package); });
+}
+
+ZEQRESULT CZeqRemoteGamestateTrack::ReceiveRTPPacket(uint8_t* data, uint32_t length, bool discard)
+{
+    return WithHeldChannel(
+        [=](velo::IRTPChannel& channel) { return channel.ReceiveRTPPacket(data, length, discard); });
+}
+
+template <class F>
+ZEQRESULT CZeqRemoteGamestateTrack::WithHeldChannel(F&& call)
+{
+    const ChannelRef channel = ChannelRef::Adopt(AcquireRTPChannel());
+    if (!channel)
+        return ZEQ_E_POINTER;
+    return static_cast<ZEQRESULT>(call(*channel.Get()));
 }
 
 ZEQRESULT CZeqRemoteGamestateTrack::AddObserver(IZeqRemoteGamestateTrackObserver* pObserver)
@@ -140,6 +179,10 @@ int32_t CZeqRemoteGamestateTrack::OnRecvMediaData(velo::VELOMediaData* data, vel
                                                   velo::VELONetworkStat*)
 {
     if (!data)
+        return ZEQ_E_FAIL;
+    // An observer may let the track go from its call.
+    const CZeqObjectRef<CZeqRemoteGamestateTrack> held = HoldUnlessDestroying(this);
+    if (!held)
         return ZEQ_E_FAIL;
     if (data->uCodecType != static_cast<uint32_t>(ZeqCodecType_Gamestate))
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::OnRecvMediaData, codecType is wrong: " << data->uCodecType

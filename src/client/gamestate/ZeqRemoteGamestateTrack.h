@@ -13,6 +13,13 @@ struct _tagAudioStatistics;
 // sink with every received payload, which goes to the application's
 // observers synchronously, on the delivering thread, in the order they were
 // added. The track copies nothing; the payload is valid during the call.
+//
+// The observers may call back into the track on the delivering thread (bind
+// it again, uninitialise it, let it go), and the channel's sink removal
+// waits for a delivery in progress. So the channel mutex only guards the
+// exchange of the channel pointer: a received packet goes to the channel
+// through a reference taken under it, and the sinks are set and cleared
+// outside it. A delivery holds a reference to the track until it returns.
 class CZeqRemoteGamestateTrack : public CZeqGamestateTrack<IZeqGamestateTrack>,
                                  public velo::IMediaDataRecvGamestateSink {
 public:
@@ -43,6 +50,8 @@ public:
 
     // The packet interface: the track's sink goes with the channel.
     ZEQRESULT SetRTPChannel(velo::IRTPChannel* channel) override;
+    ZEQRESULT ReceiveRTPPacket(IZeqMediaPackage* package) override;
+    ZEQRESULT ReceiveRTPPacket(uint8_t* data, uint32_t length, bool discard) override;
 
     // The layers' further operations.
     ZEQRESULT UpdateIdentityToInstances() override;
@@ -64,8 +73,18 @@ public:
 
 private:
     velo::IMediaDataRecvSink* SinkPart() { return static_cast<velo::IMediaDataRecvGamestateSink*>(this); }
+    using ChannelRef = CZeqObjectRef<velo::IRTPChannel>;
+
     // Withdraws the sink from the bound channel and unbinds it.
     void DetachChannel();
+    // Leaves the track's sink on `channel` exactly when it is the bound
+    // one, however bindings on other threads interleave: set or cleared
+    // outside the channel mutex, then checked again under it.
+    void SettleSink(velo::IRTPChannel* channel);
+    // `call(channel)` on the bound channel, held by a reference and not by
+    // the channel mutex; ZEQ_E_POINTER without one.
+    template <class F>
+    [[nodiscard]] ZEQRESULT WithHeldChannel(F&& call);
 
     uint32_t m_uGivenCallId = kNoCallId;
     bool m_bInitialised = false;

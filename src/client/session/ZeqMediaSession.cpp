@@ -224,10 +224,12 @@ void CZeqMediaSession::UnregisterFromClient()
     m_pRTPSessionClient = nullptr;
 }
 
+// Outside the track lock: unbinding waits for a delivery in progress,
+// whose observers may call the session.
 void CZeqMediaSession::DetachTrackChannels()
 {
-    CRkMutexGuard guard(m_mutexTracks);
-    for (IZeqMediaTrack* track : m_tracks) {
+    TrackRefs tracks = SnapshotTracks();
+    for (IZeqMediaTrack* track : tracks.tracks()) {
         PackObjectRef pack(QueryPackObject(track));
         if (pack.p)
             (void)pack.p->SetRTPChannel(nullptr);
@@ -418,12 +420,16 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
     return ZEQ_S_OK;
 }
 
-CZeqMediaSession::TrackRefs CZeqMediaSession::SnapshotSendingTracks()
+CZeqMediaSession::TrackRefs CZeqMediaSession::SnapshotSendingTracks() { return Snapshot(m_sendingTracks); }
+
+CZeqMediaSession::TrackRefs CZeqMediaSession::SnapshotTracks() { return Snapshot(m_tracks); }
+
+CZeqMediaSession::TrackRefs CZeqMediaSession::Snapshot(const TrackList& list)
 {
     CRkMutexGuard guard(m_mutexTracks);
-    for (IZeqMediaTrack* track : m_sendingTracks)
+    for (IZeqMediaTrack* track : list)
         track->AddRef();
-    return TrackRefs(m_sendingTracks);
+    return TrackRefs(list);
 }
 
 IZeqMediaTrack* CZeqMediaSession::FindSendingTrack(uint32_t label)

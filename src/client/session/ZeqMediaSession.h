@@ -212,6 +212,11 @@ private:
     [[nodiscard]] uint32_t TrackPayloadLimit() const;
     // The sending tracks, in list order, each with a reference of its own.
     [[nodiscard]] TrackRefs SnapshotSendingTracks();
+    // Every bound track, each with a reference of its own.
+    [[nodiscard]] TrackRefs SnapshotTracks();
+    // `list` (one of the track lists) with a reference on each, taken
+    // under the track lock.
+    [[nodiscard]] TrackRefs Snapshot(const TrackList& list);
     // The first sending track whose label is `label`, with one reference;
     // null when none.
     [[nodiscard]] IZeqMediaTrack* FindSendingTrack(uint32_t label);
