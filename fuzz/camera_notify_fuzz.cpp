@@ -65,7 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int length = (lengthWord & 0x80000000u) ? -static_cast<int>(lengthWord & 0xFF)
                                                   : static_cast<int>(lengthWord % static_cast<uint32_t>(room + 1));
     rig.observer.expectedText = text.data();
-    rig.observer.expectedLength = static_cast<uint32_t>(length);
+    // Observers are told the length of the text up to its terminator, never
+    // more than the engine gave, and 0 for a length of 0 or less.
+    const void* end = length > 0 ? std::memchr(text.data(), '\0', static_cast<size_t>(length)) : nullptr;
+    rig.observer.expectedLength =
+        length <= 0 ? 0u
+                    : static_cast<uint32_t>(end ? static_cast<const char*>(end) - text.data() : length);
     const int32_t result =
         rig.notifier->OnCameraNotify(text.data(), length, static_cast<kodo::VyrDeviceChangeType>(type));
     zeqfuzz::Require(result == ZEQ_S_OK || result == ZEQ_E_FAIL);
