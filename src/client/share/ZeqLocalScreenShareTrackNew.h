@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqObjectRef.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrVideoCapEngineSink.h"
@@ -267,7 +268,18 @@ protected:
     // an answer.
     [[nodiscard]] int32_t GetShareCaptureEngineType();
 
-    // The capture engine, one reference.
+    // The capture engine, one reference. The application's thread replaces
+    // it (the external inputter and the switch back) while the engines'
+    // threads use it: it is read and replaced only under
+    // m_mutexScreenCapturer, and a reader works on the reference
+    // ScreenCapturer() hands out, never on the member.
+    [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ScreenCapturer();
+    std::mutex m_mutexScreenCapturer;
+    // Puts `engine` (whose reference the track takes over) in place and
+    // hands back the one it replaces.
+    [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ExchangeScreenCapturer(IZeqScreenCaptureEngine* engine);
+    // Stops a replaced engine and ends its events to the track.
+    void TearDownScreenCapturer(CZeqObjectRef<IZeqScreenCaptureEngine> engine);
     IZeqScreenCaptureEngine* m_pScreenCapturer = nullptr;
     std::vector<void*> m_vecSharedWindows;
     std::vector<void*> m_vecUnSharedWindows;
@@ -322,7 +334,7 @@ protected:
     std::atomic<ZeqContentType> m_eZeqContentType{ZeqContentType_Text};
     std::atomic<ZeqContentType> m_eLastDetectedContentType{ZeqContentType_Text};
     std::atomic<int32_t> m_shareAutoDetectionState{3};
-    bool m_bExternalCapturer = false;
+    std::atomic<bool> m_bExternalCapturer{false};
     std::atomic<bool> m_bEnableAutoContentTypeDetect{false};
     std::atomic<bool> m_bEnableAutoContentMiddleState{false};
     bool m_bUsingAIContentDetect = false;
@@ -470,9 +482,10 @@ protected:
                                                            int32_t& fps);
     [[nodiscard]] ZEQRESULT _SetNewShareDpcContextForText(uint32_t fps, bool bIsUpGrade);
     // Why a performance step or check may not run now; false with its trace.
-    [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed);
+    [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed, IZeqScreenCaptureEngine* engine);
     [[nodiscard]] bool _DisableAV1ForDpc();
-    [[nodiscard]] int32_t _NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
+    [[nodiscard]] int32_t _NewShareDpcVideoStep(IZeqScreenCaptureEngine& engine, uint32_t status, bool up,
+                                                int32_t fpsFromCapture, int32_t fpsFromStat);
     [[nodiscard]] int32_t _NewShareDpcTextStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
 
 private:

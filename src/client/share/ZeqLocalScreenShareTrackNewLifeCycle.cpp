@@ -76,8 +76,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::InitZeqConfig(uint32_t callId, ZeqSessio
                                        << kv("dir", static_cast<int32_t>(eDirection)));
     if (SendLayer::InitZeqConfig(callId, eSessionType, eDirection) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
-    if (m_pScreenCapturer)
-        (void)m_pScreenCapturer->InitZeqConfig(callId, eSessionType, eDirection);
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
+        (void)engine->InitZeqConfig(callId, eSessionType, eDirection);
     EndConfigSubscriptions();
     const int32_t fps = SubscribeConfig(
         "ScreenMaxCaptureFps", [this](const zeqStore::ZeqConfigEvent& event) { OnScreenMaxCaptureFpsConfig(event); },
@@ -114,13 +114,13 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
             return ret;
         }
     } else {
-        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
         ZEQRESULT ret = _InitScreenCapturer();
         if (ret == ZEQ_S_OK)
-            ret = engine->Start();
+            ret = engine ? engine->Start() : ZEQ_E_POINTER;
         if (ret != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
-                                 << static_cast<const void*>(engine) << self(this));
+                                 << static_cast<const void*>(engine.Get()) << self(this));
             return ret;
         }
     }
@@ -135,7 +135,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
     if (!_isScreenCapturer()) {
         (void)_FinitCameraCapturer();
     } else {
-        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
         ZEQRESULT ret = ZEQ_E_POINTER;
         if (engine) {
             (void)_FinitScreenCapturer();
@@ -143,7 +143,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
         }
         if (ret != ZEQ_S_OK)
             ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Stop, stop screen capture fail, pScreenCapturer ="
-                                 << static_cast<const void*>(engine) << self(this));
+                                 << static_cast<const void*>(engine.Get()) << self(this));
     }
     (void)DetachAllRenders();
     (void)StopAllRenders();
@@ -153,8 +153,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
     m_nCaptureRequireH.store(0);
     m_nEncodeMaxW.exchange(0);
     m_nEncodeMaxH.exchange(0);
-    m_uCameraCapturedFrames = 0;
+    // The time first: an update under way then finds the estimate ended.
     m_uCameraFramesTime = 0;
+    m_uCameraCapturedFrames = 0;
     m_uCameraCaptureFps = 0;
     m_uCameraFrameInterval = 0;
     ClearCaptureTargets();
@@ -172,7 +173,7 @@ kodo::IVyrVideoProvider* CZeqLocalScreenShareTrackNew::ProcessorProvider(kodo::I
 ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
 {
     constexpr const char* kWhere = "CZeqLocalScreenShareTrackNew::_InitScreenCapturer";
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return ZEQ_E_POINTER;
     kodo::IVyrVideoProcessing* processor = nullptr;
@@ -208,7 +209,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
     }
     if (old)
         old->Release();
-    ReplayCaptureTargets(engine);
+    ReplayCaptureTargets(engine.Get());
     return ZEQ_S_OK;
 }
 
@@ -242,7 +243,7 @@ void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
 // object goes: the frame path holds the same lock.
 ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
 {
-    if (!m_pScreenCapturer)
+    if (!ScreenCapturer())
         return ZEQ_E_POINTER;
     CRkMutexGuard guard(m_mutexProcessor);
     kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor;
@@ -266,7 +267,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter
     *ppInputter = nullptr;
     m_bExternalCapturer = true;
     (void)_CreateScreenCapturer();
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return ZEQ_E_FAIL;
     void* view = nullptr;
@@ -280,13 +281,13 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::CopySharedRegionForRemoteControl(void** region)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->CopySharedRegionForRemoteControl(region) : ZEQ_E_NOTINIT;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetShareHostCrashReport(char* buffer, uint32_t size)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->GetShareHostCrashReport(buffer, size) : ZEQ_S_OK;
 }
 
