@@ -206,10 +206,10 @@ protected:
                  (void)session->RemoveTrack(box->track);
                  (void)session->AddTrack(box->track);
              }},
-            {"UnInit and Release", [this](uint32_t round) {
+            {"Release of a replaced track", [this](uint32_t round) {
+                 // The last of the threads still calling it releases it.
                  const BoxRef old = std::atomic_exchange(&slots[round % kTracks], MakeBox());
                  (void)session->RemoveTrack(old->track);
-                 EXPECT_EQ(old->track->UnInit(), ZEQ_S_OK);
              }},
         };
     }

@@ -49,6 +49,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
         (void)Stop();
     // A camera chosen but never shared still holds its device.
     (void)_FinitCameraCapturer();
+    CloseScreenCapturer(true);
     (void)_DestroyScreenCapturer();
     (void)SendLayer::UnInit();
     if (m_pObserverManager) {
@@ -124,7 +125,15 @@ CZeqObjectRef<IZeqScreenCaptureEngine> CZeqLocalScreenShareTrackNew::ExchangeScr
     IZeqScreenCaptureEngine* engine)
 {
     std::lock_guard<std::mutex> lock(m_mutexScreenCapturer);
+    if (engine && m_bCapturerClosed)
+        return CZeqObjectRef<IZeqScreenCaptureEngine>::Adopt(engine);
     return CZeqObjectRef<IZeqScreenCaptureEngine>::Adopt(std::exchange(m_pScreenCapturer, engine));
+}
+
+void CZeqLocalScreenShareTrackNew::CloseScreenCapturer(bool closed)
+{
+    std::lock_guard<std::mutex> lock(m_mutexScreenCapturer);
+    m_bCapturerClosed = closed;
 }
 
 // Outside the lock: stopping the engine waits for a frame in delivery, and

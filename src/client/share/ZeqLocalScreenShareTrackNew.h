@@ -275,8 +275,13 @@ protected:
     // ScreenCapturer() hands out, never on the member.
     [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ScreenCapturer();
     std::mutex m_mutexScreenCapturer;
+    // Set from UnInit to the next Init: an engine made meanwhile on another
+    // thread is not put in place, so that none reports to a track whose
+    // source channel goes.
+    bool m_bCapturerClosed = false;
+    void CloseScreenCapturer(bool closed);
     // Puts `engine` (whose reference the track takes over) in place and
-    // hands back the one it replaces.
+    // hands back the one it replaces (`engine` itself while closed).
     [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ExchangeScreenCapturer(IZeqScreenCaptureEngine* engine);
     // Stops a replaced engine and ends its events to the track.
     void TearDownScreenCapturer(CZeqObjectRef<IZeqScreenCaptureEngine> engine);
@@ -286,7 +291,8 @@ protected:
     std::vector<PendingShareEngineConfig> m_vecPendingShareEngineConfig;
     std::vector<uint32_t> m_vecSharedProcesses;
     std::vector<uint32_t> m_vecUnSharedProcesses;
-    unsigned long m_uSharedDisplayId = 0xFFFFFFFF;
+    // Chosen on one application thread, replayed by a start on another.
+    std::atomic<unsigned long> m_uSharedDisplayId{0xFFFFFFFF};
     // The sizes and frame rates of the capture-limit routine; written on
     // the application's and the engines' threads.
     std::atomic<int32_t> m_nSourceWidth{0};

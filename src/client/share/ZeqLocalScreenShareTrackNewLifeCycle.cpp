@@ -37,6 +37,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::Init(uint32_t callId)
     SetCallId(callId);
     m_eState = ZeqTrackState_Init;
     m_uUplinkStatValue.store(0);
+    CloseScreenCapturer(false);
     const ZEQRESULT created = _CreateScreenCapturer();
     if (created != ZEQ_S_OK) {
         m_eState = ZeqTrackState_Error;
@@ -225,8 +226,8 @@ void CZeqLocalScreenShareTrackNew::ReplayCaptureTargets(IZeqScreenCaptureEngine*
         (void)engine->AddSharedProcess(process);
     for (uint32_t process : m_vecUnSharedProcesses)
         (void)engine->AddUnSharedProcess(process);
-    if (m_uSharedDisplayId != 0xFFFFFFFFul)
-        (void)engine->SelectSharedDisplay(m_uSharedDisplayId);
+    if (const unsigned long display = m_uSharedDisplayId.load(); display != 0xFFFFFFFFul)
+        (void)engine->SelectSharedDisplay(display);
 }
 
 void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
