@@ -95,8 +95,7 @@ TEST_F(ScreenCaptureEngineTest, TheCallbackThreadIsHeldOnceFromTheFirstCapturerT
     ASSERT_EQ(m_pEngine->AddSharedWindow(reinterpret_cast<void*>(0x1001)), ZEQ_S_OK);
     EXPECT_EQ(m_pEngine->ListenOnMacContentSharingPicker(true), ZEQ_S_OK);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1) << "taken only once";
-    m_pEngine->Release();
-    m_pEngine = nullptr;
+    ReleaseEngine();
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 0);
     EXPECT_EQ(LiveCapturers(), 0) << "the destructor destroyed the capturer";
 }
@@ -112,8 +111,7 @@ TEST_F(ScreenCaptureEngineTest, ListeningToThePickerTakesTheCallbackThread)
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1);
     EXPECT_EQ(m_pEngine->ListenOnMacContentSharingPicker(true), ZEQ_S_OK);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1);
-    m_pEngine->Release();
-    m_pEngine = nullptr;
+    ReleaseEngine();
     EXPECT_EQ(sink(), nullptr) << "the destructor unregisters";
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 0);
 }

@@ -21,6 +21,7 @@
 #include "zeq/IZeqMediaSession.h"
 #include "zeq/ZeqScreenShareStatistics.h"
 #include "zeq/ZeqClientApi.h"
+#include "zeq/ZeqInterfaceIds.h"
 #include "zeq/ZeqTrackEventRecords.h"
 
 namespace {
@@ -95,8 +96,13 @@ public:
         (void)m_track->GetOption(zeq::ZeqTrackOption_CaptureStartAsync, &value, 1);
         bool shared = false;
         (void)m_track->IsDisplayShared(1ul, shared);
-        if (auto* engine = static_cast<zeq::IZeqScreenCaptureEngine*>(notifier))
+        // The notifier is the engine, or the track for the events it raises.
+        void* view = nullptr;
+        if (notifier && notifier->QueryInterface(zeq::IID_IZeqScreenCaptureEngine, &view) == ZEQ_S_OK && view) {
+            auto* engine = static_cast<zeq::IZeqScreenCaptureEngine*>(view);
             (void)engine->GetCaptureFps();
+            engine->Release();
+        }
         return ZEQ_S_OK;
     }
 
@@ -111,7 +117,13 @@ class ShareTrackTortureThreads : public zeqtest::ProcessDefaultsTest {
 protected:
     struct Box {
         explicit Box(zeq::IZeqLocalScreenShareTrack* made) : track(made), observer(made) {}
-        ~Box() { track->Release(); }
+        // The observer goes with the box: it leaves the track first, which
+        // another holder may keep a while.
+        ~Box()
+        {
+            (void)track->RemoveObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(&observer));
+            track->Release();
+        }
         Box(const Box&) = delete;
         Box& operator=(const Box&) = delete;
         zeq::IZeqLocalScreenShareTrack* const track;
