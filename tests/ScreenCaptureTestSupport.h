@@ -11,6 +11,7 @@
 #include "ProcessDefaults.h"
 #include "ZeqDkModule.h"
 #include "ZeqDkScreenCaptureEngine.h"
+#include "corekit/testing.h"
 #include "deskcast/testing.h"
 #include "zeq/IZeqDkScreenCaptureEngineDeliverer.h"
 #include "zeq/IZeqScreenCaptureEngine.h"
@@ -155,9 +156,17 @@ protected:
     void TearDown() override
     {
         if (m_pEngine)
-            m_pEngine->Release();
-        m_pEngine = nullptr;
+            ReleaseEngine();
         zeq::CZeqDkScreenCaptureEngine::SetPollingSleep(nullptr);
+    }
+    // A notification on the shared callback thread holds the engine while
+    // it runs: the release waits for the thread to be idle, so that it is
+    // the last and the engine is gone when it returns.
+    void ReleaseEngine()
+    {
+        corekit::testing::WaitSingletonThreadIdle("zeq_share_capturer_cb");
+        m_pEngine->Release();
+        m_pEngine = nullptr;
     }
 
     zeq::CZeqDkScreenCaptureEngine* Impl() { return static_cast<zeq::CZeqDkScreenCaptureEngine*>(m_pEngine); }

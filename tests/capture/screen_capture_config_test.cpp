@@ -183,8 +183,7 @@ TEST_F(ShareConfigTest, BindingFollowsTheCallAndTheFilterSequenceCanMakeTheCaptu
     ASSERT_EQ(
         m_pEngine->InitZeqConfig(8, static_cast<zeq::ZeqSessionType>(4), static_cast<zeq::ZeqDirection>(2)), ZEQ_S_OK);
     EXPECT_TRUE(CapturerWasTold(capturer, "InitConfig(8,4,2)")) << "the capturer that exists gets the direction";
-    m_pEngine->Release();
-    m_pEngine = nullptr;
+    ReleaseEngine();
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), 0) << "the destructor ends its subscription";
 }
 

@@ -95,8 +95,7 @@ TEST_F(ScreenCaptureEngineTest, TheCallbackThreadIsHeldOnceFromTheFirstCapturerT
     ASSERT_EQ(m_pEngine->AddSharedWindow(reinterpret_cast<void*>(0x1001)), ZEQ_S_OK);
     EXPECT_EQ(m_pEngine->ListenOnMacContentSharingPicker(true), ZEQ_S_OK);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1) << "taken only once";
-    m_pEngine->Release();
-    m_pEngine = nullptr;
+    ReleaseEngine();
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 0);
     EXPECT_EQ(LiveCapturers(), 0) << "the destructor destroyed the capturer";
 }
@@ -112,8 +111,7 @@ TEST_F(ScreenCaptureEngineTest, ListeningToThePickerTakesTheCallbackThread)
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1);
     EXPECT_EQ(m_pEngine->ListenOnMacContentSharingPicker(true), ZEQ_S_OK);
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 1);
-    m_pEngine->Release();
-    m_pEngine = nullptr;
+    ReleaseEngine();
     EXPECT_EQ(sink(), nullptr) << "the destructor unregisters";
     EXPECT_EQ(corekit::testing::SingletonThreadUsers(kCallbackThread), 0);
 }
@@ -324,16 +322,17 @@ TEST_F(ScreenCaptureEngineTest, PollingGivesUpDuringATeardownAndWaitsOtherwise)
     auto setHook = zeqtest::DeskcastControl<deskcast::testing::SetCallHookFn>("DeskcastTesting_SetCallHook");
     ASSERT_NE(setHook, nullptr);
 
-    // Inside the capturer's Stop the capturer lock is held and the capturer
-    // is no longer valid: the other thread gives up without a round.
+    // Inside the capturer's Stop the engine has let the capturer go and the
+    // capturer lock is free: the other thread waits no round, stores its
+    // settings for the next capturer and finds no statistics.
     setHook(
         1, [](void*) { g_probe->Probe(); }, nullptr);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
     setHook(1, nullptr, nullptr);
     probe.Finish();
-    EXPECT_EQ(probe.fps, ZEQ_E_FAIL);
-    EXPECT_EQ(probe.size, ZEQ_E_FAIL);
+    EXPECT_EQ(probe.fps, ZEQ_S_OK);
+    EXPECT_EQ(probe.size, ZEQ_S_OK);
     EXPECT_EQ(probe.stats, ZEQ_E_FAIL);
     EXPECT_EQ(probe.rounds.load(), 0);
     EXPECT_EQ(m_pEngine->GetCaptureFps(), 24u) << "the value stays stored for the next capturer";

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Eventually.h"
 #include "ScreenCaptureNotifySupport.h"
+#include "TortureSupport.h"
 
 namespace {
 
@@ -106,7 +110,46 @@ TEST_F(ScreenCaptureEventThreads, AnObserverMayReleaseTheEngineInsideItsCallback
     ASSERT_TRUE(zeqtest::Eventually([&] { return releasing.released.load(); }));
     EXPECT_TRUE(zeqtest::Eventually([] { return zeqtest::LiveCapturers() == 0; }));
     EXPECT_TRUE(zeqtest::Eventually([] { return corekit::testing::SingletonThreadUsers(kShareCallbackThread) == 0; }));
-    EXPECT_FALSE(after.Saw("status 2")) << "the walk ended with the engine";
+    EXPECT_TRUE(after.Saw("status 2")) << "the engine goes once its walk is done";
+}
+
+// Told of a status, waits until the engine's release on another thread
+// has returned.
+class WaitingObserver : public zeqtest::ScreenCaptureEventRecorder {
+public:
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier*, zeq::ZeqExternalCapturerStatus) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        told = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+        return ZEQ_S_OK;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool told = false;
+    bool released = false;
+};
+
+TEST_F(ScreenCaptureEventThreads, ReleasingTheEngineDoesNotWaitForItsObservers)
+{
+    ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
+    zeq::IShareCaptureEngine* capturer = LiveCapturer();
+    WaitingObserver waiting;
+    ASSERT_EQ(m_pEngine->RemoveObserver(&m_observer), ZEQ_S_OK);
+    ASSERT_EQ(m_pEngine->AddObserver(&waiting), ZEQ_S_OK);
+    ASSERT_EQ(RaiseNotice(capturer, Notice(kStatus, 1), true), 0);
+    zeqtest::Torture({}).Watched("Release beside a waiting observer", [&] {
+        {
+            std::unique_lock<std::mutex> lock(waiting.mutex);
+            waiting.changed.wait(lock, [&] { return waiting.told; });
+        }
+        std::exchange(m_pEngine, nullptr)->Release();
+        std::lock_guard<std::mutex> lock(waiting.mutex);
+        waiting.released = true;
+        waiting.changed.notify_all();
+    });
+    EXPECT_TRUE(zeqtest::Eventually([] { return zeqtest::LiveCapturers() == 0; }));
 }
 
 } // namespace

@@ -37,7 +37,7 @@ public:
     void PlaceCaptureEngine(zeq::IZeqScreenCaptureEngine* engine)
     {
         engine->AddRef();
-        m_pScreenCapturer = engine;
+        ExchangeScreenCapturer(engine).Reset();
     }
     // Puts `engine` in place of the capture engine Init made, which goes
     // as the track would let it go.
@@ -90,7 +90,7 @@ public:
     zeq::IZeqMediaSyncController* SyncController() const { return m_pSyncController; }
     bool SyncSource() const { return m_bSyncSource.load(); }
     ZEQRESULT DestroyCapturer() { return _DestroyScreenCapturer(); }
-    zeq::IZeqScreenCaptureEngine* CaptureEngine() const { return m_pScreenCapturer; }
+    zeq::IZeqScreenCaptureEngine* CaptureEngine() { return ScreenCapturer().Get(); }
     void UpdateLimits(bool size, bool fps) { _UpdateMaxFrameSizeFpsToCapture(size, fps); }
     bool IsDisableCaptureDownsample() { return _IsDisableCaptureDownsample(); }
     int32_t UpdateSetCaptureFps(int32_t fps) { return _UpdateSetCaptureFps(fps); }
@@ -321,6 +321,15 @@ public:
         m_uCameraCapturedFrames = frames;
         m_uCameraFrameInterval = interval;
     }
+    // The camera frame estimate: its start time, rate, update and count.
+    void StartCameraEstimate(uint32_t sinceMs, uint32_t fps)
+    {
+        m_uCameraCapturedFrames = 0;
+        m_uCameraCaptureFps = fps;
+        m_uCameraFramesTime = sinceMs;
+    }
+    void UpdateCameraEstimate() { _updateCameraCapatureFrames(); }
+    [[nodiscard]] uint32_t CameraEstimate() const { return m_uCameraCapturedFrames.load(); }
     zeqStore::ITrackvaultEntity* TrackvaultEntity() const { return m_pTrackvaultEntity; }
 
     // The content-type adaptation's inputs and what it keeps.

@@ -22,7 +22,9 @@ IZeqScreenCaptureEngine* ZeqCreateScreenExternalCaptureEngine(IZeqDkScreenCaptur
 }
 
 CZeqDkExternalScreenCaptureEngine::CZeqDkExternalScreenCaptureEngine(IZeqDkScreenCaptureEngineDeliverer* pDeliverer)
-    : CZeqDkScreenCaptureEngineBase<IZeqScreenCaptureEngine>(pDeliverer), zeqStore::ZeqConfigHelper(zeqStore::kNoCallId)
+    : CZeqDkScreenCaptureEngineBase<IZeqScreenCaptureEngine>(pDeliverer),
+      zeqStore::ZeqConfigHelper(zeqStore::kNoCallId),
+      m_pOwnerObject(dynamic_cast<CZeqUnknown*>(pDeliverer))
 {}
 
 CZeqDkExternalScreenCaptureEngine::~CZeqDkExternalScreenCaptureEngine() = default;
@@ -47,12 +49,20 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::Start()
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::Stop()
 {
     {
-        // Waits for a frame on its way to the owner.
-        std::lock_guard<std::recursive_mutex> delivering(m_deliveryMutex);
+        std::lock_guard<std::mutex> lock(m_mutexOwner);
         m_bStarted.store(false);
     }
     RaiseCaptureEvent(kEventStopped, 0);
     return ZEQ_S_OK;
+}
+
+CZeqDkExternalScreenCaptureEngine::OwnerHold CZeqDkExternalScreenCaptureEngine::HoldOwner(bool& started)
+{
+    std::lock_guard<std::mutex> lock(m_mutexOwner);
+    started = m_bStarted.load();
+    if (!started || !m_pOwnerObject || !m_pOwnerObject->InternalAddRefUnlessDestroying())
+        return OwnerHold();
+    return OwnerHold(m_pOwnerObject);
 }
 
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::SetCaptureFps(uint32_t fps)
@@ -72,9 +82,10 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::SetCaptureMaxFrameSize(uint32_t wid
 {
     if (width == 0 || height == 0)
         return ZEQ_S_OK;
-    const uint32_t oldWidth = m_nMaxWidth.exchange(width);
-    const uint32_t oldHeight = m_nMaxHeight.exchange(height);
-    if (oldWidth == width && oldHeight == height)
+    // One exchange of the pair: the capture-limit routine sets it from
+    // several threads at once.
+    const CZeqAtomicFrameSize::Size size{width, height};
+    if (m_maxFrameSize.Exchange(size) == size)
         return ZEQ_S_OK;
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkExternalScreenCaptureEngine::SetCaptureMaxFrameSize, m_nMaxWidth="
                                        << width << ",m_nMaxHeight=" << height);

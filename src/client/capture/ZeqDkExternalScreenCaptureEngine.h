@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "ZeqDkScreenCaptureEngineBase.h"
@@ -53,12 +54,27 @@ private:
     [[nodiscard]] ZEQRESULT FillSample(kodo::IVyrVideoSample* sample, kodo::IVyrImageDecoder* decoder,
                                        uint32_t imageType, const uint8_t* pData, uint32_t uLength);
 
+    // The owner with one reference for a frame about to be handed over, or
+    // an empty holder once the engine is stopped or the owner on its way
+    // out (`started` says which).
+    struct OwnerRelease {
+        void operator()(CZeqUnknown* owner) const { static_cast<void>(owner->InternalRelease()); }
+    };
+    using OwnerHold = std::unique_ptr<CZeqUnknown, OwnerRelease>;
+    [[nodiscard]] OwnerHold HoldOwner(bool& started);
+
     // Frames and Start/Stop meet on different threads.
     std::atomic<bool> m_bStarted{false};
-    // Held while a pushed frame is handed over, so that once Stop returns
-    // no frame reaches the owner, which may then go. Recursive: a deliverer
-    // may stop the engine from within the delivery.
-    std::recursive_mutex m_deliveryMutex;
+    // The owner's reference count, when it has one. A frame is handed to
+    // the owner and the deliverers with no lock held, since a deliverer may
+    // wait for a thread that is stopping the engine: the frame holds the
+    // owner instead, so an owner released meanwhile goes once the frame is
+    // delivered. An owner without a count must outlive the engine's frames.
+    CZeqUnknown* const m_pOwnerObject;
+    // Orders a frame's check of m_bStarted and its hold of the owner
+    // against Stop: a frame that starts after Stop returns reaches nobody,
+    // and an owner whose destruction stops the engine is not held.
+    std::mutex m_mutexOwner;
 };
 
 } // namespace zeq

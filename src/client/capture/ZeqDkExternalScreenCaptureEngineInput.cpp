@@ -102,18 +102,21 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFor
         sample->Release();
         return result;
     }
-    {
-        // A frame made while Stop ran is dropped.
-        std::lock_guard<std::recursive_mutex> delivering(m_deliveryMutex);
-        if (!m_bStarted.load()) {
-            sample->Release();
-            return ZEQ_E_FAIL;
-        }
-        // The factory takes a null owner; it gets nothing.
-        if (m_pDeliverer)
-            static_cast<void>(m_pDeliverer->DeliverImage(sample));
-        DoDeliverImage(sample);
+    // A deliverer may release the engine's last reference from inside its
+    // call: the engine goes once the frame is delivered.
+    const CZeqObjectRef<CZeqDkExternalScreenCaptureEngine> self = HoldUnlessDestroying(this);
+    bool started = false;
+    const OwnerHold owner = HoldOwner(started);
+    // A frame made while Stop ran is dropped, and so is one whose owner is
+    // on its way out.
+    if (!self || !started || (m_pOwnerObject && !owner)) {
+        sample->Release();
+        return ZEQ_E_FAIL;
     }
+    // The factory takes a null owner; it gets nothing.
+    if (m_pDeliverer)
+        static_cast<void>(m_pDeliverer->DeliverImage(sample));
+    DoDeliverImage(sample);
     sample->Release();
     return ZEQ_S_OK;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "ZeqAdoptedLock.h"
 #include "ZeqDkModule.h"
@@ -192,7 +193,8 @@ ZEQRESULT CZeqDkScreenCaptureEngine::_CreateScreenCapturer(ZeqShareType eShareTy
     static_cast<void>(capturer->SetCaptureMode(static_cast<uint32_t>(m_eCaptureMode)));
     static_cast<void>(capturer->SetBackgroundColor(m_iBackgroundColor));
     static_cast<void>(capturer->SetCaptureFps(m_uCaptureFps.load()));
-    static_cast<void>(capturer->SetCaptureMaxFrameSize(m_uMaxCaptureWidth.load(), m_uMaxCaptureHeight.load()));
+    const CZeqAtomicFrameSize::Size maxSize = m_maxCaptureSize.Load();
+    static_cast<void>(capturer->SetCaptureMaxFrameSize(maxSize.width, maxSize.height));
     static_cast<void>(capturer->SetCaptureThreadCount(m_uCaptureThreadCount));
     SetCapturerOption(1, &m_bCaptureCheckDup, 1);
     SetCapturerOption(2, &m_bCapturerWindowBaseContent, 1);
@@ -207,15 +209,21 @@ ZEQRESULT CZeqDkScreenCaptureEngine::_CreateScreenCapturer(ZeqShareType eShareTy
 ZEQRESULT CZeqDkScreenCaptureEngine::_DestroyScreenCapturer()
 {
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::_DestroyScreenCapturer, Enter");
-    CRkMutexGuard guard(m_mutexCapturer);
-    m_bCapturerValid.store(false);
-    if (!guard.IsLocked())
-        return ZEQ_E_FAIL;
-    if (IShareCaptureEngine* capturer = m_pIShareCaptureEngine) {
+    IShareCaptureEngine* capturer = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexCapturer);
+        m_bCapturerValid.store(false);
+        if (!guard.IsLocked())
+            return ZEQ_E_FAIL;
+        capturer = std::exchange(m_pIShareCaptureEngine, nullptr);
+    }
+    // With the lock free: stopping waits for the capturer's sink calls, and
+    // a frame's deliverers or an observer of an event told on the capture
+    // thread may be calling the engine.
+    if (capturer) {
         static_cast<void>(capturer->Stop());
         static_cast<void>(capturer->SetSink(nullptr));
         static_cast<void>(CZeqDkModule::DestroyShareCaptureEngine(capturer));
-        m_pIShareCaptureEngine = nullptr;
     }
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenCaptureEngine::_DestroyScreenCapturer, Leave");
     return ZEQ_S_OK;
@@ -348,8 +356,7 @@ ZEQRESULT CZeqDkScreenCaptureEngine::SetCaptureMaxFrameSize(uint32_t width, uint
 {
     if (width == 0 || height == 0)
         return ZEQ_E_FAIL;
-    m_uMaxCaptureWidth.store(width);
-    m_uMaxCaptureHeight.store(height);
+    static_cast<void>(m_maxCaptureSize.Exchange({width, height}));
     if (!PollCapturerLock())
         return ZEQ_E_FAIL;
     AdoptedLock held(m_mutexCapturer);
@@ -362,8 +369,9 @@ uint32_t CZeqDkScreenCaptureEngine::GetCaptureFps() { return m_uCaptureFps.load(
 
 ZEQRESULT CZeqDkScreenCaptureEngine::GetCaptureMaxFrameSize(uint32_t& width, uint32_t& height)
 {
-    width = m_uMaxCaptureWidth.load();
-    height = m_uMaxCaptureHeight.load();
+    const CZeqAtomicFrameSize::Size size = m_maxCaptureSize.Load();
+    width = size.width;
+    height = size.height;
     return ZEQ_S_OK;
 }
 

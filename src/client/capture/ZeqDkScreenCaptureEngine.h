@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ZeqAtomicFrameSize.h"
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqUnknown.h"
 #include "ZeqVideoDelivererSet.h"
@@ -198,8 +199,7 @@ private:
     uint32_t m_uCaptureThreadCount = 0;
     // Read without a lock by GetCaptureFps and GetCaptureMaxFrameSize.
     std::atomic<uint32_t> m_uCaptureFps{5};
-    std::atomic<uint32_t> m_uMaxCaptureWidth{2880};
-    std::atomic<uint32_t> m_uMaxCaptureHeight{1800};
+    CZeqAtomicFrameSize m_maxCaptureSize{2880, 1800};
     IShareSourceEnumerator* m_pIShareSourceEnumerator = nullptr;
     // Written by the framework's threads and by Stop, read without a lock.
     // Kept as one 8-byte aligned value so that every compiler makes the
@@ -233,11 +233,21 @@ private:
     // Notifications wait in the shared callback thread's queue, which
     // outlives any one engine. Every queued notification holds this guard;
     // the destructor clears the engine pointer under the guard's mutex first
-    // thing, so a notification that fires later does nothing, and one that
-    // fires now keeps the destructor waiting until its walk is done.
+    // thing, so a notification that fires later does nothing. One that fires
+    // takes a reference on the engine under the mutex and walks the
+    // observers with the mutex free: an observer may wait for the thread
+    // that releases the engine, and the other engines' notifications on the
+    // shared thread do not wait behind a release.
     struct CallbackGuard {
         explicit CallbackGuard(CZeqDkScreenCaptureEngine* engine) : pEngine(engine) {}
-        std::recursive_mutex mutex;
+        // The engine with one reference, or an empty holder once it is gone
+        // or on its way out.
+        [[nodiscard]] CZeqObjectRef<CZeqDkScreenCaptureEngine> Hold()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return HoldUnlessDestroying(pEngine);
+        }
+        std::mutex mutex;
         CZeqDkScreenCaptureEngine* pEngine;
     };
     // A capture event as it travels to the observers.

@@ -90,8 +90,7 @@ ZEQRESULT CZeqDkScreenCaptureEngineBase<Interface>::SetCaptureMaxFrameSize(uint3
 {
     if (width == 0 || height == 0)
         return ZEQ_E_FAIL;
-    m_nMaxWidth.store(width);
-    m_nMaxHeight.store(height);
+    static_cast<void>(m_maxFrameSize.Exchange({width, height}));
     return ZEQ_S_OK;
 }
 
@@ -104,8 +103,9 @@ uint32_t CZeqDkScreenCaptureEngineBase<Interface>::GetCaptureFps()
 template <class Interface>
 ZEQRESULT CZeqDkScreenCaptureEngineBase<Interface>::GetCaptureMaxFrameSize(uint32_t& width, uint32_t& height)
 {
-    width = m_nMaxWidth.load();
-    height = m_nMaxHeight.load();
+    const CZeqAtomicFrameSize::Size size = m_maxFrameSize.Load();
+    width = size.width;
+    height = size.height;
     return ZEQ_S_OK;
 }
 

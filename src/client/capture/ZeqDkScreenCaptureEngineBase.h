@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "ZeqAtomicFrameSize.h"
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqUnknown.h"
 #include "ZeqVideoDelivererSet.h"
@@ -103,8 +104,7 @@ protected:
     IZeqDkScreenCaptureEngineDeliverer* const m_pDeliverer;
     // Set and read on the application's threads.
     std::atomic<uint32_t> m_nMaxCaptureFps{0};
-    std::atomic<uint32_t> m_nMaxWidth{0};
-    std::atomic<uint32_t> m_nMaxHeight{0};
+    CZeqAtomicFrameSize m_maxFrameSize{0, 0};
 
 private:
     // Frames arrive on any thread: the record is written and read under

@@ -78,7 +78,7 @@ void CZeqDkScreenCaptureEngine::EndNotifications()
     }
     if (subscription > 0)
         Unsubscribe(subscription);
-    std::lock_guard<std::recursive_mutex> lock(m_pCallbackGuard->mutex);
+    std::lock_guard<std::mutex> lock(m_pCallbackGuard->mutex);
     m_pCallbackGuard->pEngine = nullptr;
 }
 
@@ -129,8 +129,7 @@ void CZeqDkScreenCaptureEngine::PostToObservers(Payload payload)
     if (!RK_VERIFY(pEventQueue != NULL))
         return;
     auto fire = [guard = m_pCallbackGuard, payload = std::move(payload)]() mutable -> int {
-        std::lock_guard<std::recursive_mutex> lock(guard->mutex);
-        CZeqDkScreenCaptureEngine* engine = guard->pEngine;
+        const CZeqObjectRef<CZeqDkScreenCaptureEngine> engine = guard->Hold();
         if (!engine)
             return 0;
         if constexpr (std::is_same<Payload, CaptureEventPayload>::value) {

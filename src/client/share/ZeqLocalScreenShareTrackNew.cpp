@@ -1,5 +1,7 @@
 #include "ZeqLocalScreenShareTrackNew.h"
 
+#include <utility>
+
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqTrace.h"
@@ -43,10 +45,11 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
     EndConfigSubscriptions();
     if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
         (void)channel->SetNotifySink(nullptr);
-    if (m_pScreenCapturer)
+    if (ScreenCapturer())
         (void)Stop();
     // A camera chosen but never shared still holds its device.
     (void)_FinitCameraCapturer();
+    CloseScreenCapturer(true);
     (void)_DestroyScreenCapturer();
     (void)SendLayer::UnInit();
     if (m_pObserverManager) {
@@ -98,7 +101,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_CreateScreenCapturer()
     (void)engine->SetMagCapturerMaxExcludeWindowCount(m_iMagCapturerMaxExcludeWindowCount);
     const ShareMaxCaptureSize& maxSize = ShareMaxCaptureSizeOf(m_uMaxSharingVideoQuality);
     (void)engine->SetCaptureMaxFrameSize(maxSize.width, maxSize.height);
-    m_pScreenCapturer = engine;
+    // Another application thread may have put an engine in meanwhile: the
+    // last one made stays, the other goes as a destroyed one would.
+    TearDownScreenCapturer(ExchangeScreenCapturer(engine));
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_CreateScreenCapturer m_bExternalCapturer="
                                        << static_cast<int>(m_bExternalCapturer));
     return ZEQ_S_OK;
@@ -106,16 +111,41 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_CreateScreenCapturer()
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::_DestroyScreenCapturer()
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    TearDownScreenCapturer(ExchangeScreenCapturer(nullptr));
+    return ZEQ_S_OK;
+}
+
+CZeqObjectRef<IZeqScreenCaptureEngine> CZeqLocalScreenShareTrackNew::ScreenCapturer()
+{
+    std::lock_guard<std::mutex> lock(m_mutexScreenCapturer);
+    return CZeqObjectRef<IZeqScreenCaptureEngine>(m_pScreenCapturer);
+}
+
+CZeqObjectRef<IZeqScreenCaptureEngine> CZeqLocalScreenShareTrackNew::ExchangeScreenCapturer(
+    IZeqScreenCaptureEngine* engine)
+{
+    std::lock_guard<std::mutex> lock(m_mutexScreenCapturer);
+    if (engine && m_bCapturerClosed)
+        return CZeqObjectRef<IZeqScreenCaptureEngine>::Adopt(engine);
+    return CZeqObjectRef<IZeqScreenCaptureEngine>::Adopt(std::exchange(m_pScreenCapturer, engine));
+}
+
+void CZeqLocalScreenShareTrackNew::CloseScreenCapturer(bool closed)
+{
+    std::lock_guard<std::mutex> lock(m_mutexScreenCapturer);
+    m_bCapturerClosed = closed;
+}
+
+// Outside the lock: stopping the engine waits for a frame in delivery, and
+// the frame's thread may be in the track asking for the engine.
+void CZeqLocalScreenShareTrackNew::TearDownScreenCapturer(CZeqObjectRef<IZeqScreenCaptureEngine> engine)
+{
     if (!engine)
-        return ZEQ_S_OK;
+        return;
     (void)engine->Stop();
     (void)engine->RemoveObserver(static_cast<IZeqScreenCaptureEngineEventObserver*>(this));
-    m_pScreenCapturer = nullptr;
-    engine->Release();
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_DestroyScreenCapturer, pScreenCapturer = "
-                                       << static_cast<const void*>(engine));
-    return ZEQ_S_OK;
+                                       << static_cast<const void*>(engine.Get()));
 }
 
 bool CZeqLocalScreenShareTrackNew::_isScreenCapturer()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqObjectRef.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/IVyrVideoCapEngineSink.h"
@@ -267,14 +268,31 @@ protected:
     // an answer.
     [[nodiscard]] int32_t GetShareCaptureEngineType();
 
-    // The capture engine, one reference.
+    // The capture engine, one reference. The application's thread replaces
+    // it (the external inputter and the switch back) while the engines'
+    // threads use it: it is read and replaced only under
+    // m_mutexScreenCapturer, and a reader works on the reference
+    // ScreenCapturer() hands out, never on the member.
+    [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ScreenCapturer();
+    std::mutex m_mutexScreenCapturer;
+    // Set from UnInit to the next Init: an engine made meanwhile on another
+    // thread is not put in place, so that none reports to a track whose
+    // source channel goes.
+    bool m_bCapturerClosed = false;
+    void CloseScreenCapturer(bool closed);
+    // Puts `engine` (whose reference the track takes over) in place and
+    // hands back the one it replaces (`engine` itself while closed).
+    [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ExchangeScreenCapturer(IZeqScreenCaptureEngine* engine);
+    // Stops a replaced engine and ends its events to the track.
+    void TearDownScreenCapturer(CZeqObjectRef<IZeqScreenCaptureEngine> engine);
     IZeqScreenCaptureEngine* m_pScreenCapturer = nullptr;
     std::vector<void*> m_vecSharedWindows;
     std::vector<void*> m_vecUnSharedWindows;
     std::vector<PendingShareEngineConfig> m_vecPendingShareEngineConfig;
     std::vector<uint32_t> m_vecSharedProcesses;
     std::vector<uint32_t> m_vecUnSharedProcesses;
-    unsigned long m_uSharedDisplayId = 0xFFFFFFFF;
+    // Chosen on one application thread, replayed by a start on another.
+    std::atomic<unsigned long> m_uSharedDisplayId{0xFFFFFFFF};
     // The sizes and frame rates of the capture-limit routine; written on
     // the application's and the engines' threads.
     std::atomic<int32_t> m_nSourceWidth{0};
@@ -322,7 +340,7 @@ protected:
     std::atomic<ZeqContentType> m_eZeqContentType{ZeqContentType_Text};
     std::atomic<ZeqContentType> m_eLastDetectedContentType{ZeqContentType_Text};
     std::atomic<int32_t> m_shareAutoDetectionState{3};
-    bool m_bExternalCapturer = false;
+    std::atomic<bool> m_bExternalCapturer{false};
     std::atomic<bool> m_bEnableAutoContentTypeDetect{false};
     std::atomic<bool> m_bEnableAutoContentMiddleState{false};
     bool m_bUsingAIContentDetect = false;
@@ -470,9 +488,10 @@ protected:
                                                            int32_t& fps);
     [[nodiscard]] ZEQRESULT _SetNewShareDpcContextForText(uint32_t fps, bool bIsUpGrade);
     // Why a performance step or check may not run now; false with its trace.
-    [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed);
+    [[nodiscard]] bool _NewShareDpcAllowed(const char* who, uint64_t elapsed, IZeqScreenCaptureEngine* engine);
     [[nodiscard]] bool _DisableAV1ForDpc();
-    [[nodiscard]] int32_t _NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
+    [[nodiscard]] int32_t _NewShareDpcVideoStep(IZeqScreenCaptureEngine& engine, uint32_t status, bool up,
+                                                int32_t fpsFromCapture, int32_t fpsFromStat);
     [[nodiscard]] int32_t _NewShareDpcTextStep(uint32_t status, bool up, int32_t fpsFromCapture, int32_t fpsFromStat);
 
 private:

@@ -236,15 +236,19 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitCameraCapturer()
 }
 
 // Whole seconds only, as 32-bit unsigned arithmetic: the part of a second
-// since the last update is dropped each time.
+// since the last update is dropped each time. The camera's thread and a
+// statistics read may update at once: each claims its interval with one
+// exchange, so no interval is counted twice, and an estimate that StopCapture
+// ended (time 0) is not started again.
 void CZeqLocalScreenShareTrackNew::_updateCameraCapatureFrames()
 {
-    const uint32_t since = m_uCameraFramesTime.load();
-    if (since == 0)
-        return;
     const uint32_t now = NowMs();
+    uint32_t since = m_uCameraFramesTime.load();
+    do {
+        if (since == 0)
+            return;
+    } while (!m_uCameraFramesTime.compare_exchange_weak(since, now));
     m_uCameraCapturedFrames.fetch_add(((now - since) / 1000u) * m_uCameraCaptureFps.load());
-    m_uCameraFramesTime.store(now);
 }
 
 // ---- the camera capture engine's callbacks (its threads) ----

@@ -138,7 +138,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, b
         return;
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old="
                                             << AsInt(old) << ", new=" << AsInt(eType));
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->SetShareContentType(eType);
     (void)OnCaptureEvent(SelfNotifier(), kContentTypeChangedEvent, eType, nullptr);
     if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && bUpdateEncoder) {
@@ -157,7 +157,7 @@ void CZeqLocalScreenShareTrackNew::_switchCapturerPolicy(ZeqContentType eType)
         return;
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_switchCapturerPolicy capture mode old = "
                                        << static_cast<int32_t>(old) << ", new = " << static_cast<int32_t>(mode));
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->SetCaptureMode(mode);
 }
 

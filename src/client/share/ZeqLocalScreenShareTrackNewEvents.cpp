@@ -44,7 +44,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SendEvent(ZeqTrackEvent event, void* pVa
             return ret;
         }
         const bool instant = *static_cast<const uint8_t*>(pValue) != 0;
-        if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer; instant && engine)
+        if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer(); instant && engine)
             (void)engine->ForceKeyFrame();
         return ZEQ_S_OK;
     }

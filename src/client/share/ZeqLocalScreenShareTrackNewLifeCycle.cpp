@@ -37,6 +37,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::Init(uint32_t callId)
     SetCallId(callId);
     m_eState = ZeqTrackState_Init;
     m_uUplinkStatValue.store(0);
+    CloseScreenCapturer(false);
     const ZEQRESULT created = _CreateScreenCapturer();
     if (created != ZEQ_S_OK) {
         m_eState = ZeqTrackState_Error;
@@ -76,8 +77,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::InitZeqConfig(uint32_t callId, ZeqSessio
                                        << kv("dir", static_cast<int32_t>(eDirection)));
     if (SendLayer::InitZeqConfig(callId, eSessionType, eDirection) != ZEQ_S_OK)
         return ZEQ_E_FAIL;
-    if (m_pScreenCapturer)
-        (void)m_pScreenCapturer->InitZeqConfig(callId, eSessionType, eDirection);
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
+        (void)engine->InitZeqConfig(callId, eSessionType, eDirection);
     EndConfigSubscriptions();
     const int32_t fps = SubscribeConfig(
         "ScreenMaxCaptureFps", [this](const zeqStore::ZeqConfigEvent& event) { OnScreenMaxCaptureFpsConfig(event); },
@@ -114,13 +115,13 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
             return ret;
         }
     } else {
-        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
         ZEQRESULT ret = _InitScreenCapturer();
         if (ret == ZEQ_S_OK)
-            ret = engine->Start();
+            ret = engine ? engine->Start() : ZEQ_E_POINTER;
         if (ret != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
-                                 << static_cast<const void*>(engine) << self(this));
+                                 << static_cast<const void*>(engine.Get()) << self(this));
             return ret;
         }
     }
@@ -135,7 +136,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
     if (!_isScreenCapturer()) {
         (void)_FinitCameraCapturer();
     } else {
-        IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+        const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
         ZEQRESULT ret = ZEQ_E_POINTER;
         if (engine) {
             (void)_FinitScreenCapturer();
@@ -143,7 +144,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
         }
         if (ret != ZEQ_S_OK)
             ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Stop, stop screen capture fail, pScreenCapturer ="
-                                 << static_cast<const void*>(engine) << self(this));
+                                 << static_cast<const void*>(engine.Get()) << self(this));
     }
     (void)DetachAllRenders();
     (void)StopAllRenders();
@@ -153,8 +154,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StopCapture()
     m_nCaptureRequireH.store(0);
     m_nEncodeMaxW.exchange(0);
     m_nEncodeMaxH.exchange(0);
-    m_uCameraCapturedFrames = 0;
+    // The time first: an update under way then finds the estimate ended.
     m_uCameraFramesTime = 0;
+    m_uCameraCapturedFrames = 0;
     m_uCameraCaptureFps = 0;
     m_uCameraFrameInterval = 0;
     ClearCaptureTargets();
@@ -172,7 +174,7 @@ kodo::IVyrVideoProvider* CZeqLocalScreenShareTrackNew::ProcessorProvider(kodo::I
 ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
 {
     constexpr const char* kWhere = "CZeqLocalScreenShareTrackNew::_InitScreenCapturer";
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return ZEQ_E_POINTER;
     kodo::IVyrVideoProcessing* processor = nullptr;
@@ -208,7 +210,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
     }
     if (old)
         old->Release();
-    ReplayCaptureTargets(engine);
+    ReplayCaptureTargets(engine.Get());
     return ZEQ_S_OK;
 }
 
@@ -224,8 +226,8 @@ void CZeqLocalScreenShareTrackNew::ReplayCaptureTargets(IZeqScreenCaptureEngine*
         (void)engine->AddSharedProcess(process);
     for (uint32_t process : m_vecUnSharedProcesses)
         (void)engine->AddUnSharedProcess(process);
-    if (m_uSharedDisplayId != 0xFFFFFFFFul)
-        (void)engine->SelectSharedDisplay(m_uSharedDisplayId);
+    if (const unsigned long display = m_uSharedDisplayId.load(); display != 0xFFFFFFFFul)
+        (void)engine->SelectSharedDisplay(display);
 }
 
 void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
@@ -242,7 +244,7 @@ void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
 // object goes: the frame path holds the same lock.
 ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
 {
-    if (!m_pScreenCapturer)
+    if (!ScreenCapturer())
         return ZEQ_E_POINTER;
     CRkMutexGuard guard(m_mutexProcessor);
     kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor;
@@ -266,7 +268,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter
     *ppInputter = nullptr;
     m_bExternalCapturer = true;
     (void)_CreateScreenCapturer();
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return ZEQ_E_FAIL;
     void* view = nullptr;
@@ -280,13 +282,13 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::CopySharedRegionForRemoteControl(void** region)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->CopySharedRegionForRemoteControl(region) : ZEQ_E_NOTINIT;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetShareHostCrashReport(char* buffer, uint32_t size)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->GetShareHostCrashReport(buffer, size) : ZEQ_S_OK;
 }
 

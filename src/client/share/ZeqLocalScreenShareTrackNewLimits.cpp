@@ -81,7 +81,7 @@ int32_t CZeqLocalScreenShareTrackNew::ReadEncoderFpsLimit()
 // configured rate within the encoder's and the performance control's caps.
 void CZeqLocalScreenShareTrackNew::ApplyPipelineLimits(bool bSize, bool bFps)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (bSize && engine && _isScreenCapturer() && !_IsDisableCaptureDownsample()) {
         const int32_t width = m_nEncodeMaxW.load();
         const int32_t height = m_nEncodeMaxH.load();
@@ -131,7 +131,7 @@ void CZeqLocalScreenShareTrackNew::ApplyNormalLimits(bool bSize, bool bFps)
     }
     if (bFps)
         m_nFPS.exchange(std::min(m_nFPSMax.load(), share_values::TruncatedFps(query.fps)));
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!_isScreenCapturer() || !engine)
         return;
     if (bSize && !_IsDisableCaptureDownsample()) {

@@ -189,7 +189,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetCaptureStatus(void* pValue, uint32_t 
                                               << ", uSize = " << uSize);
         return ZEQ_E_INVALIDARG;
     }
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, kLine << ", invalid screen capture");
         return ZEQ_E_POINTER;
@@ -209,7 +209,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetCaptureStartAsync(void* pValue, uint3
                                               << ", uSize = " << uSize);
         return ZEQ_E_INVALIDARG;
     }
-    if (!m_pScreenCapturer) {
+    if (!ScreenCapturer()) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, kLine << ", invalid screen capture");
         return ZEQ_E_POINTER;
     }

@@ -220,7 +220,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
 
 int32_t CZeqLocalScreenShareTrackNew::GetShareCaptureEngineType()
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return 0;
     int type = 0;
@@ -235,7 +235,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetHardwareEncoderOption(void* pValue, u
     if (pValue && uSize == 1) {
         auto* byte = static_cast<uint8_t*>(pValue);
         if (*byte != 0) {
-            if (m_pScreenCapturer && GetShareCaptureEngineType() == kShareTypeWindow &&
+            if (ScreenCapturer() && GetShareCaptureEngineType() == kShareTypeWindow &&
                 zeq_get_devicemodel().find(kHardwareEncoderBlackList) != std::string::npos) {
                 ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName) << " disableHardWareEncoder : device model in black list");
                 *byte = 0;

@@ -131,7 +131,8 @@ int32_t FpsCeiling(int32_t configured, int32_t top, int32_t fpsSpc)
 
 // ---- the gate ----
 
-bool CZeqLocalScreenShareTrackNew::_NewShareDpcAllowed(const char* who, uint64_t elapsed)
+bool CZeqLocalScreenShareTrackNew::_NewShareDpcAllowed(const char* who, uint64_t elapsed,
+                                                       IZeqScreenCaptureEngine* engine)
 {
     const int32_t state = m_shareAutoDetectionState.load();
     if (elapsed < kDpcSettleMs || state == kDetectionMiddleState) {
@@ -140,10 +141,10 @@ bool CZeqLocalScreenShareTrackNew::_NewShareDpcAllowed(const char* who, uint64_t
                                            << elapsed << ", m_contentChangePoint = " << m_contentChangePoint.load());
         return false;
     }
-    if (!_isScreenCapturer() || !m_pScreenCapturer) {
+    if (!_isScreenCapturer() || !engine) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "[dynperformace] CZeqLocalScreenShareTrackNew::"
                                               << who << " no screen capturer, m_pScreenCapturer = "
-                                              << static_cast<const void*>(m_pScreenCapturer));
+                                              << static_cast<const void*>(engine));
         return false;
     }
     return true;
@@ -164,14 +165,15 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(int32_t status)
 
 int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint64_t timePoint)
 {
-    if (!_NewShareDpcAllowed("OnNewShareDpcStatus", timePoint - m_contentChangePoint.load()))
+    // The engine is read once: the application may replace it meanwhile.
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    if (!_NewShareDpcAllowed("OnNewShareDpcStatus", timePoint - m_contentChangePoint.load(), engine.Get()))
         return ZEQ_S_FALSE;
     if (status == 0) {
         ZEQ_SHARE_LINE(
             ZEQ_TRACE_WARNING, "[dynperformace] CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus status = 0");
         return ZEQ_S_FALSE;
     }
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     // The capturer's record has no room for more than its measured rate
     // and, in its last field, the load flag.
     _tagScreenShareCaptureStatistics stats{};
@@ -190,7 +192,7 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint6
     const int32_t fpsFromStat = FpsFromStat(stats.fCaptureFps);
     switch (m_eZeqContentType.load()) {
     case ZeqContentType_Video:
-        return _NewShareDpcVideoStep(status, up, fpsFromCapture, fpsFromStat);
+        return _NewShareDpcVideoStep(*engine.Get(), status, up, fpsFromCapture, fpsFromStat);
     case ZeqContentType_Text:
         return _NewShareDpcTextStep(status, up, fpsFromCapture, fpsFromStat);
     default:
@@ -201,13 +203,13 @@ int32_t CZeqLocalScreenShareTrackNew::OnNewShareDpcStatus(uint32_t status, uint6
     }
 }
 
-int32_t CZeqLocalScreenShareTrackNew::_NewShareDpcVideoStep(uint32_t status, bool up, int32_t fpsFromCapture,
-                                                            int32_t fpsFromStat)
+int32_t CZeqLocalScreenShareTrackNew::_NewShareDpcVideoStep(IZeqScreenCaptureEngine& engine, uint32_t status, bool up,
+                                                            int32_t fpsFromCapture, int32_t fpsFromStat)
 {
     m_syncTextDpcToVideo.store(false);
     uint32_t width = 0;
     uint32_t height = 0;
-    (void)m_pScreenCapturer->GetCaptureMaxFrameSize(width, height);
+    (void)engine.GetCaptureMaxFrameSize(width, height);
     const int32_t fps = up || fpsFromStat == 0 ? fpsFromCapture : FpsClass(fpsFromStat);
     const uint32_t rate = Saturated(MBs(width, height) * static_cast<uint64_t>(std::max(fps, 0)));
     int32_t level = m_newShareDpcVideoLevel.load();
@@ -300,9 +302,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_SetNewShareDpcContextForText(uint32_t f
 
 bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanDown()
 {
-    if (!_NewShareDpcAllowed("_GetNewShareDpcCanDown", ShareClockMs() - m_contentChangePoint.load()))
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    if (!_NewShareDpcAllowed("_GetNewShareDpcCanDown", ShareClockMs() - m_contentChangePoint.load(), engine.Get()))
         return false;
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     const uint32_t fps = engine->GetCaptureFps();
     bool canDown = false;
     switch (m_eZeqContentType.load()) {
@@ -327,9 +329,9 @@ bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanDown()
 
 bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp()
 {
-    if (!_NewShareDpcAllowed("_GetNewShareDpcCanUp", ShareClockMs() - m_contentChangePoint.load()))
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    if (!_NewShareDpcAllowed("_GetNewShareDpcCanUp", ShareClockMs() - m_contentChangePoint.load(), engine.Get()))
         return false;
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
     kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
     const auto fpsFromCapture = static_cast<int64_t>(engine->GetCaptureFps());
     const int32_t fpsSpc = ReadChannelInt(channel, kodo::VYR_SHARE_SPC_FPS);

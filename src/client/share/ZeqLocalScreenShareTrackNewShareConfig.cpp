@@ -119,7 +119,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ApplyMaxSharingVideoQuality(uint32_t qua
     m_uMaxSharingVideoQuality = quality;
     ZEQ_TRACE_INFO_LINE(
         "CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_MAX_SHARING_VIDEO_QUALITY,value=" << quality << self(this));
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer) {
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer()) {
         const ShareMaxCaptureSize& size = ShareMaxCaptureSizeOf(quality);
         (void)engine->SetCaptureMaxFrameSize(size.width, size.height);
     }

@@ -44,7 +44,7 @@ ZEQRESULT InvalidScreenCapture(const char* operation, const void* track)
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::AddScreenSource(IZeqScreenSource* pSource)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return InvalidScreenCapture("AddScreenSource", this);
     ZEQRESULT ret = ZEQ_S_OK;
@@ -65,7 +65,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::AddScreenSource(IZeqScreenSource* pSourc
 // or the next source of another kind.
 ZEQRESULT CZeqLocalScreenShareTrackNew::RemoveScreenSource(IZeqScreenSource* pSource)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!engine)
         return InvalidScreenCapture("RemoveScreenSource", this);
     const ZEQRESULT ret = IsCameraSource(pSource) ? ZEQ_S_OK : engine->RemoveScreenSource(pSource);
@@ -77,31 +77,31 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::RemoveScreenSource(IZeqScreenSource* pSo
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::IsDesktopSharing(bool& sharing)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->IsDesktopSharing(sharing) : InvalidScreenCapture("IsDesktopSharing", this);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::IsApplicationShared(uint32_t processId, bool& shared)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->IsApplicationShared(processId, shared) : InvalidScreenCapture("IsApplicationShared", this);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::IsWindowShared(void* window, bool& shared)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->IsWindowShared(window, shared) : InvalidScreenCapture("IsWindowShared", this);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::IsDisplayShared(unsigned long displayId, bool& shared)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->IsDisplayShared(displayId, shared) : InvalidScreenCapture("IsDisplayShared", this);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetSharedAppCount(uint32_t& count)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     return engine ? engine->GetSharedAppCount(count) : InvalidScreenCapture("GetSharedAppCount", this);
 }
 
@@ -109,14 +109,14 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetSharedAppCount(uint32_t& count)
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::appendVideoRender(void* render)
 {
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->AppendVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::removeVideoRender(void* render)
 {
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->RemoveVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
     return ZEQ_S_OK;
 }
@@ -126,7 +126,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval(void* rende
     ZEQ_TRACE_INFO_LINE("CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval, render = "
                         << render << ", interval = " << interval << self(this));
     auto* const deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->ConfigVideoDeliverInterval(deliverer, interval);
     if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(m_pVideoProcessor)) {
         (void)provider->ConfigVideoDeliverInterval(deliverer, interval);

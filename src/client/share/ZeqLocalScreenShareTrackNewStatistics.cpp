@@ -79,7 +79,7 @@ void CZeqLocalScreenShareTrackNew::FillCaptureStatistics(_tagScreenShareStatisti
         Put(at + 20, height);
         return;
     }
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->GetShareCapturerStatistics(statistics.stCaptureStatistics);
 }
 

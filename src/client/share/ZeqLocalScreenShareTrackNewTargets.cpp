@@ -117,7 +117,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturePause(void* pValue, uint32_t u
     }
     const int paused = *static_cast<const uint8_t*>(pValue) != 0 ? 1 : 0;
     ZEQRESULT result = ZEQ_E_POINTER;
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         result = paused ? engine->Pause() : engine->Resume();
     else
         ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_CapturePause, invalid "
@@ -138,7 +138,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetWindowTarget(ZeqTrackOption option, v
         return ZEQ_E_INVALIDARG;
     void* const window = ValueOf<void*>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(name) << ", handle=" << window);
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     switch (option) {
     case ZeqTrackOption_AddSharedWindow:
         if (engine)
@@ -175,7 +175,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetProcessTarget(ZeqTrackOption option, 
         return ZEQ_E_INVALIDARG;
     const auto pid = ValueOf<uint32_t>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, std::string(kPrefix) << "ZeqTrackOption_" << name << "), pid=" << pid);
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     switch (option) {
     case ZeqTrackOption_AddSharedProcess:
         if (engine)
@@ -203,7 +203,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetProcessTarget(ZeqTrackOption option, 
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetDisplayTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
 {
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (option == ZeqTrackOption_SelectSharedDisplay) {
         if (!ShareOptionValid("SelectSharedDisplay", pValue, uSize, sizeof(unsigned long)))
             return ZEQ_E_INVALIDARG;
@@ -258,7 +258,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
         ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(flag->lineName) << flag->text << static_cast<int>(value));
     else
         ZEQ_TRACE_INFO_LINE(Prefix(flag->lineName) << flag->text << static_cast<int>(value) << self(this));
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     switch (option) {
     case ZeqTrackOption_ConfigEnableCaptureDownsample:
         m_bDisableCaptureDownsample = !value;
@@ -325,7 +325,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option,
         ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(number->lineName) << number->text << value);
     else if (number->text)
         ZEQ_TRACE_INFO_LINE(Prefix(number->lineName) << number->text << value << self(this));
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     switch (option) {
     case ZeqTrackOption_ConfigCaptureMode:
         m_eZeqScreenCaptureMode = static_cast<ZeqScreenCaptureMode>(value);
@@ -387,7 +387,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetSharedPortion(void* pValue, uint32_t 
     const auto rect = ValueOf<_tagRect>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", point=" << rect.x << "," << rect.y << ",size=" << rect.width
                                                       << "," << rect.height);
-    if (IZeqScreenCaptureEngine* const engine = m_pScreenCapturer)
+    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->SelectSharedPortion(rect);
     return ZEQ_S_OK;
 }
@@ -407,7 +407,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uS
         return ZEQ_S_OK;
     const ZEQRESULT framework = ZEQRESULT2ZEQRESULT(CZeqDkModule::ShareConfig(data.eOption, data.pValue, data.uSize));
     bool engineStep = true;
-    IZeqScreenCaptureEngine* const engine = m_pScreenCapturer;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (engine && m_eState == ZeqTrackState_Live) {
         engineStep =
             !Failed(ZEQRESULT2ZEQRESULT(engine->ShareEngineConfigOption(data.eOption, data.pValue, data.uSize)));
