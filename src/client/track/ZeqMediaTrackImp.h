@@ -308,7 +308,8 @@ protected:
     std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
     bool m_bDataTerminatedAtRTP = false;
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
-    uint32_t m_uQVFID4SI = 0;
+    // Written by the application, read on the RTP thread too.
+    CZeqRelaxedAtomic<uint32_t> m_uQVFID4SI{0};
 
 private:
     void StoreDataTerminatedAtRTP(bool terminated)
