@@ -38,6 +38,9 @@ CZeqAudioRecordImp::CZeqAudioRecordImp(uint32_t callId)
 CZeqAudioRecordImp::~CZeqAudioRecordImp()
 {
     (void)Close(nullptr);
+    // A device whose close was refused before is asked once more.
+    if (m_pOpenedDevice)
+        (void)CloseDevice("Close");
     if (m_pOpenedDevice) {
         // The device manager refused to close the device and still delivers
         // into the render: it is left behind, with no sink to call.
