@@ -115,7 +115,10 @@ private:
     IZeqAudioDeviceManager* m_pAudioDeviceMgrSink = nullptr;
     IZeqMediaDevice* m_DTMFDevice = nullptr;
     std::unique_ptr<CZeqAudioDataProvider> m_pDtmfProvider;
-    std::unique_ptr<CZeqAudioDataProvider> m_pRingProvider;
+    // Shared so that it is called, and freed, outside the device lock: its
+    // play status sink is called under the provider's notice lock, and a
+    // sink that calls the player takes the device lock.
+    std::shared_ptr<CZeqAudioDataProvider> m_pRingProvider;
     const uint32_t m_uCallId;
     bool m_bInit = false;
     DtmfOscillators m_oscillators;

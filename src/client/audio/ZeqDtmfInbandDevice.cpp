@@ -131,11 +131,12 @@ ZEQRESULT CZeqDtmfInband::Close()
     const bool bOpen = m_opening.IsOpenOrWanted();
     const ZEQRESULT result = bOpen ? WantOpen(false) : ZEQ_S_OK;
     IZeqMediaDevice* remembered = nullptr;
+    std::shared_ptr<CZeqAudioDataProvider> dropped;
     {
         CRkMutexGuard guard(m_deviceMutex);
         if (bOpen) {
             DetachProvider(m_pRingProvider.get());
-            m_pRingProvider.reset();
+            dropped = std::move(m_pRingProvider);
         }
         m_bCanBeOpen = false;
         remembered = m_DTMFDevice;
@@ -156,6 +157,7 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
     const bool b32Bit = pFormat->iBitsPerSample == 32;
     const uint32_t needed = (b32Bit ? uLength / 2 : uLength) & ~1u;
     bool bDevice = false;
+    std::shared_ptr<CZeqAudioDataProvider> dropped;
     {
         CRkMutexGuard guard(m_deviceMutex);
         if (m_pRingProvider) {
@@ -163,7 +165,7 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
             if (older < needed) {
                 DetachProvider(m_pRingProvider.get());
                 m_pRingProvider->CleanData();
-                m_pRingProvider.reset();
+                dropped = std::move(m_pRingProvider);
                 ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::StartRingTone, new capacity:"
                                     << needed << " is bigger than older:" << older
                                     << ", so need delete data provider." << self(this));
@@ -177,7 +179,7 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
     CRkMutexGuard guard(m_deviceMutex);
     if (!m_pRingProvider) {
         const uint32_t capacity = (pFormat->iBitsPerSample == 16 ? uLength : uLength / 2) & ~1u;
-        m_pRingProvider.reset(new (std::nothrow) CZeqAudioDataProvider(capacity));
+        m_pRingProvider = std::shared_ptr<CZeqAudioDataProvider>(new (std::nothrow) CZeqAudioDataProvider(capacity));
         if (!m_pRingProvider)
             return ZEQ_E_OUTOFMEMORY;
     }
@@ -231,9 +233,14 @@ float CZeqDtmfInband::GetVoiceLevel()
 
 ZEQRESULT CZeqDtmfInband::SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* pSink)
 {
-    CRkMutexGuard guard(m_deviceMutex);
-    if (m_pRingProvider)
-        (void)m_pRingProvider->SetAudioPlayStatusSink(pSink);
+    std::shared_ptr<CZeqAudioDataProvider> provider;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        provider = m_pRingProvider;
+    }
+    // A sink being replaced may be in its call, which may call the player.
+    if (provider)
+        (void)provider->SetAudioPlayStatusSink(pSink);
     return ZEQ_S_OK;
 }
 
