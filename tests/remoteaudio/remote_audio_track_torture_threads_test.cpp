@@ -2,13 +2,15 @@
 // control calls while a stream of real u-law RTP arrives for every track,
 // the engine's playback device plays in real time, and a renderer of the
 // played audio calls its track's getters and setters from inside every
-// block. A call that never returns fails the case through the watchdog.
+// block; clips are mixed into the playback meanwhile. A call that never returns fails the case through the watchdog.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AudioRendererSupport.h"
@@ -28,6 +30,23 @@ namespace zeqtest {
 namespace {
 
 constexpr uint32_t kPlayedRenderType = 5;
+
+// A renderer asked for its type from several threads at once, without the
+// fake's count of the questions.
+template <class Renderer>
+class QuietlyTyped : public Renderer {
+public:
+    template <class... Args>
+    explicit QuietlyTyped(int32_t type, Args&&... args) : Renderer(std::forward<Args>(args)...), m_iType(type)
+    {}
+    zeq::ZeqMediaExternalRenderTypeConfig GetExternalRenderType() override
+    {
+        return static_cast<zeq::ZeqMediaExternalRenderTypeConfig>(m_iType);
+    }
+
+private:
+    const int32_t m_iType;
+};
 
 // A renderer of what the device plays that, from inside every block, reads
 // and changes its track.
@@ -61,7 +80,7 @@ private:
 // the last holder takes it out of the session and releases it.
 struct TrackBox {
     TrackBox(zeq::CZeqMediaSession* in, zeq::IZeqRemoteAudioTrack* made, size_t slot)
-        : session(in), track(made), slot(slot), callingBack(made)
+        : session(in), track(made), slot(slot), callingBack(kPlayedRenderType, made)
     {}
     ~TrackBox()
     {
@@ -80,9 +99,11 @@ struct TrackBox {
     zeq::CZeqMediaSession* const session;
     zeq::IZeqRemoteAudioTrack* const track;
     const size_t slot;
-    CallingBackRenderer callingBack;
-    CollectingRenderer mixed{4};
-    PullRenderer pulling;
+    // The application serialises a track's life-cycle calls.
+    std::mutex lifeCycle;
+    QuietlyTyped<CallingBackRenderer> callingBack;
+    QuietlyTyped<CollectingRenderer> mixed{4, 4};
+    QuietlyTyped<PullRenderer> pulling{0, 0};
 };
 using Box = std::shared_ptr<TrackBox>;
 
@@ -164,6 +185,7 @@ protected:
     void Recycle(uint32_t round)
     {
         const Box old = std::atomic_exchange(&slots[round % kTracks], MakeBox(round % kTracks));
+        std::lock_guard<std::mutex> serial(old->lifeCycle);
         (void)old->track->UnInit();
     }
 
@@ -173,11 +195,17 @@ protected:
             return [this, call](uint32_t round) { call(*Pick(round), round); };
         };
         return {
-            {"Start/Stop", on([](TrackBox& b, uint32_t) {
+            {"Start/Stop with a new identity", on([](TrackBox& b, uint32_t round) {
+                 // The identity is the media layer's and set like a
+                 // life-cycle call; the receive road reads it meanwhile.
+                 std::lock_guard<std::mutex> serial(b.lifeCycle);
                  (void)b.track->Stop();
+                 uint64_t identity = (uint64_t{round % 3} << 32) | (kCall + round % 2);
+                 (void)b.track->SetOption(zeq::ZeqTrackOption_ZEQIdentity, &identity, sizeof identity);
                  (void)b.track->Start(true);
              })},
             {"Pending/Restore", on([](TrackBox& b, uint32_t) {
+                 std::lock_guard<std::mutex> serial(b.lifeCycle);
                  (void)b.track->Pending();
                  (void)b.track->Restore();
              })},
@@ -186,8 +214,6 @@ protected:
                  (void)b.track->SetOption(zeq::ZeqTrackOption_SI_QVFID, &value, sizeof value);
                  uint32_t volume = 20000 + round % 40000;
                  (void)b.track->SetOption(zeq::ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME, &volume, sizeof volume);
-                 uint64_t identity = (uint64_t{round % 3} << 32) | (kCall + round % 2);
-                 (void)b.track->SetOption(zeq::ZeqTrackOption_ZEQIdentity, &identity, sizeof identity);
                  (void)b.track->SetPlayBufferTime(20 + static_cast<int32_t>(round % 3) * 20, 300);
                  (void)b.track->PausePlaybackAudio(round % 4 == 0);
                  (void)b.track->PausePlaybackAudio(false);
@@ -208,6 +234,19 @@ protected:
                  (void)b.track->GetStatistics(stats);
                  uint32_t level = 0;
                  (void)b.track->GetVoiceLevel(level);
+             })},
+            {"clip into the playback", on([](TrackBox& b, uint32_t round) {
+                 zeq::IZeqExternalInputter* inputter = nullptr;
+                 if (b.track->GetExternalInputter(&inputter) != ZEQ_S_OK || !inputter)
+                     return;
+                 std::vector<int16_t> clip(320, static_cast<int16_t>(1000 + round % 1000));
+                 zeq::_tagAudioRawFormat format{1, 1, 16000, 16, 0, 0, 0, 0};
+                 const zeq::_tagInputMediaDataConfig config{static_cast<int32_t>(round % 2), 1,
+                                                            static_cast<int32_t>(round % 3)};
+                 (void)inputter->InputMediaDataEx(0, zeq::ZeqMediaFormatAudioRaw, &format,
+                                                  reinterpret_cast<uint8_t*>(clip.data()),
+                                                  static_cast<uint32_t>(clip.size() * 2), &config);
+                 inputter->Release();
              })},
             {"UnInit and Release", [this](uint32_t round) { Recycle(round); }},
         };

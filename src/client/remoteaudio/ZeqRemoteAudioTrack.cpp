@@ -212,17 +212,15 @@ void CZeqRemoteAudioTrack::ClearStatCounters()
 // reference.
 void CZeqRemoteAudioTrack::AddPlayingReference()
 {
-    if (!m_pExternalRef || m_bHoldsExternalRef)
+    if (!m_pExternalRef || m_bHoldsExternalRef.exchange(true))
         return;
     (void)m_pExternalRef->AddExternalRef(this);
-    m_bHoldsExternalRef = true;
 }
 
 void CZeqRemoteAudioTrack::ReleasePlayingReference()
 {
-    if (!m_pExternalRef || !m_bHoldsExternalRef)
+    if (!m_pExternalRef || !m_bHoldsExternalRef.exchange(false))
         return;
-    m_bHoldsExternalRef = false;
     (void)m_pExternalRef->ReleaseExternalRef(this);
 }
 

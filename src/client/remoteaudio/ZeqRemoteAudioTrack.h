@@ -270,7 +270,7 @@ protected:
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     IZeqExternalRef* m_pExternalRef = nullptr;
     // Whether this track's reference is counted in m_pExternalRef.
-    bool m_bHoldsExternalRef = false;
+    std::atomic<bool> m_bHoldsExternalRef{false};
     std::atomic<int32_t> m_iPlaybackChannelID{-1};
     // Guards the playback channel's life against the push (see above).
     mutable std::recursive_mutex m_mutexPlaybackChannel;
