@@ -45,6 +45,8 @@ CZeqDtmfInband::~CZeqDtmfInband()
         (void)Close();
     {
         CRkMutexGuard guard(m_deviceMutex);
+        DetachProvider(m_pDtmfProvider.get());
+        DetachProvider(m_pRingProvider.get());
         if (m_DTMFDevice) {
             m_DTMFDevice->Release();
             m_DTMFDevice = nullptr;
@@ -88,6 +90,10 @@ void CZeqDtmfInband::SetAudioDataMgrSink(CZeqAudioDataPlaybackEngMgr* pMgr)
     if (bOther && m_opening.IsOpenOrWanted())
         (void)WantOpen(false);
     CRkMutexGuard guard(m_deviceMutex);
+    if (pMgr != m_pAudioDataMgrSink) {
+        DetachProvider(m_pDtmfProvider.get());
+        DetachProvider(m_pRingProvider.get());
+    }
     m_pAudioDataMgrSink = pMgr;
 }
 

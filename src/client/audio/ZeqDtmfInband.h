@@ -92,10 +92,21 @@ private:
     {
         return m_pOpenedDevice ? m_pOpenedDataMgr : m_pAudioDataMgrSink;
     }
-    // Registers or unregisters a provider with that playback engine;
-    // nothing without device or manager. Device lock held.
+    // Registers a provider with that playback engine (nothing without device
+    // or manager), or unregisters it from the engine it was registered with,
+    // which is remembered: the device or the manager may have changed since,
+    // and a provider must never be freed while an engine lists it. Device
+    // lock held.
     void AttachProvider(CZeqAudioDataProvider* provider);
     void DetachProvider(CZeqAudioDataProvider* provider);
+    struct ProviderPlace {
+        TavAEdeviceID device{};
+        CZeqAudioDataPlaybackEngMgr* manager = nullptr;
+    };
+    [[nodiscard]] ProviderPlace& PlaceOf(const CZeqAudioDataProvider* provider)
+    {
+        return provider == m_pDtmfProvider.get() ? m_dtmfPlace : m_ringPlace;
+    }
     // The idle stop of the timer; no lock held.
     void StopTimerIdle();
     // Opens the remembered device, or tells the sink, closes the open
@@ -128,6 +139,9 @@ private:
     // manager it was opened with.
     IZeqMediaDevice* m_pOpenedDevice = nullptr;
     CZeqAudioDataPlaybackEngMgr* m_pOpenedDataMgr = nullptr;
+    // Where each provider is registered; under the device lock.
+    ProviderPlace m_dtmfPlace;
+    ProviderPlace m_ringPlace;
     std::atomic<bool> m_bTimerRunning{false};
     std::unique_ptr<int16_t[]> m_pSamples;
     int16_t m_sSampleCapacity = 9600;

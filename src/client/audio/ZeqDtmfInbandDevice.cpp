@@ -23,20 +23,25 @@ void CZeqDtmfInband::AttachProvider(CZeqAudioDataProvider* provider)
     CZeqAudioDataPlaybackEngMgr* manager = PlaybackManager();
     if (!record || !manager || !provider)
         return;
+    DetachProvider(provider);
     TavAEdeviceID device = *record;
     const ZEQRESULT added = manager->AddAudioLocalDataRequester(device, provider);
-    if (added != ZEQ_S_OK)
+    if (added != ZEQ_S_OK) {
         ZEQ_TRACE_WARNING_LINE("CZeqDtmfInband::AttachProvider(), add failed, ret=" << added << self(this));
+        return;
+    }
+    PlaceOf(provider) = ProviderPlace{device, manager};
 }
 
 void CZeqDtmfInband::DetachProvider(CZeqAudioDataProvider* provider)
 {
-    const TavAEdeviceID* record = DeviceRecord();
-    CZeqAudioDataPlaybackEngMgr* manager = PlaybackManager();
-    if (!record || !manager || !provider)
+    if (!provider)
         return;
-    TavAEdeviceID device = *record;
-    (void)manager->RemoveAudioLocalDataRequester(device, provider);
+    ProviderPlace& place = PlaceOf(provider);
+    if (!place.manager)
+        return;
+    (void)place.manager->RemoveAudioLocalDataRequester(place.device, provider);
+    place = ProviderPlace{};
 }
 
 ZEQRESULT CZeqDtmfInband::Open(IZeqMediaDevice* pDevice)
@@ -134,10 +139,9 @@ ZEQRESULT CZeqDtmfInband::Close()
     std::shared_ptr<CZeqAudioDataProvider> dropped;
     {
         CRkMutexGuard guard(m_deviceMutex);
-        if (bOpen) {
-            DetachProvider(m_pRingProvider.get());
+        DetachProvider(m_pRingProvider.get());
+        if (bOpen)
             dropped = std::move(m_pRingProvider);
-        }
         m_bCanBeOpen = false;
         remembered = m_DTMFDevice;
         m_DTMFDevice = nullptr;
