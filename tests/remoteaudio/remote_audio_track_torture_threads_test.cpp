@@ -99,8 +99,10 @@ struct TrackBox {
     zeq::CZeqMediaSession* const session;
     zeq::IZeqRemoteAudioTrack* const track;
     const size_t slot;
-    // The application serialises a track's life-cycle calls.
+    // The application serialises a track's life-cycle calls, and the adding
+    // and removing of one of its renderers.
     std::mutex lifeCycle;
+    std::mutex renderers;
     QuietlyTyped<CallingBackRenderer> callingBack;
     QuietlyTyped<CollectingRenderer> mixed{4, 4};
     QuietlyTyped<PullRenderer> pulling{0, 0};
@@ -220,10 +222,12 @@ protected:
              })},
             {"SetTrackLabel", on([](TrackBox& b, uint32_t round) { (void)b.track->SetTrackLabel(round % 7); })},
             {"AddExternalRenderer/RemoveExternalRenderer", on([](TrackBox& b, uint32_t) {
+                 std::lock_guard<std::mutex> serial(b.renderers);
                  (void)b.track->AddExternalRenderer(&b.mixed, nullptr);
                  (void)b.track->RemoveExternalRenderer(&b.mixed);
              })},
             {"pull renderer", on([](TrackBox& b, uint32_t) {
+                 std::lock_guard<std::mutex> serial(b.renderers);
                  (void)b.track->AddExternalRenderer(&b.pulling, nullptr);
                  std::vector<uint8_t> pcm;
                  (void)b.pulling.Pull(320, pcm, nullptr);
