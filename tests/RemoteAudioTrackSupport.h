@@ -280,8 +280,7 @@ public:
     void SetInterpretation(uint32_t id) { m_uQVFID4SI = id; }
     void SetBufferTimes(int32_t minMs, int32_t maxMs)
     {
-        m_nPlayBufferMin = minMs;
-        m_nPlayBufferMax = maxMs;
+        m_uPlayBufferTimes.store(PackBufferTimes(minMs, maxMs));
     }
     void SetVolumes(uint32_t main, uint32_t interpretation)
     {

@@ -174,6 +174,34 @@ TEST_F(AudioRecord, AFailedOpenIsRetried)
     EXPECT_EQ(Opens(), 2);
 }
 
+// A refused close leaves the device open in the device manager, which
+// still delivers into the recorder's render: the recorder keeps the device
+// (the next stop closes it again) and its render stays alive meanwhile.
+TEST_F(AudioRecord, ARefusedCloseKeepsTheDevice)
+{
+    ASSERT_EQ(recorder->Init(), ZEQ_S_OK);
+    GiveManager();
+    ASSERT_EQ(recorder->Open(mic.get(), &sink), ZEQ_S_OK);
+    ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
+    tavaudioengine::testing::FailNextDeviceManagerCall(DeviceManagerCall::CloseDevice, -7);
+    EXPECT_NE(recorder->StopRecord(), ZEQ_S_OK);
+    EXPECT_TRUE(stand.State(kMic).bOpen);
+    ASSERT_EQ(Deliver(std::vector<int16_t>(480, 1000)), 0);
+    EXPECT_EQ(sink.blocks.size(), 1u) << "still recording";
+    EXPECT_EQ(recorder->StopRecord(), ZEQ_S_OK);
+    EXPECT_EQ(Closes(), 2);
+    EXPECT_FALSE(stand.State(kMic).bOpen);
+
+    // Refused once more, then the recorder goes: its last close closes.
+    ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
+    tavaudioengine::testing::FailNextDeviceManagerCall(DeviceManagerCall::CloseDevice, -7);
+    EXPECT_NE(recorder->Close(nullptr), ZEQ_S_OK);
+    recorder.reset();
+    (void)Deliver(std::vector<int16_t>(480, 1000));
+    EXPECT_EQ(Closes(), 4);
+    EXPECT_FALSE(stand.State(kMic).bOpen);
+}
+
 // While recording, Open with another device is refused and changes
 // nothing: the device recorded stays the one the recorder closes, and its
 // sink list is the same. Stopped, the recorder takes the other device.

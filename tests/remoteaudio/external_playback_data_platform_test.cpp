@@ -204,7 +204,7 @@ TEST_F(ExternalPlaybackDataPlatform, PullsReadTheSinkOnlyWhenThereIsOne)
     std::vector<uint8_t> buffer(1920, 0xEE);
     uint32_t length = 1920;
     EXPECT_EQ(platform.GetPlaybackData(buffer.data(), length), 0);
-    EXPECT_EQ(length, 1920u) << "without a sink the length stays";
+    EXPECT_EQ(length, 0u) << "without a sink nothing was written";
     EXPECT_EQ(buffer[0], 0xEE);
 
     zeqtest::FixedPlaybackSink sink;

@@ -203,8 +203,11 @@ size_t VolumeSinkCount(int32_t flow, const std::string& coreId)
 
 void WaitForVolumeNotifications() { detail::CVolumeNotifier::Instance().Drain(); }
 
+void SetVolumeChangesWaitForSinks(bool wait) { detail::CVolumeControls::Instance().SetChangesWait(wait); }
+
 void ResetVolumeControls()
 {
+    SetVolumeChangesWaitForSinks(false);
     WaitForVolumeNotifications();
     detail::CVolumeControls::Instance().Reset();
 }

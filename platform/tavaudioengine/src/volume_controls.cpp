@@ -152,15 +152,25 @@ void CVolumeControl::RaiseState(int state)
     Notify([this, state](ITAVVolumeControlSink& sink) { sink.OnStateChange(&m_device, state); }, state == 0);
 }
 
-int32_t CVolumeControl::SetVolume(uint32_t volume, TavAEVolumeCtrlType type) { return ChangeVolume(volume, type); }
+int32_t CVolumeControl::ApplicationChange(int32_t result)
+{
+    if (CVolumeControls::Instance().ChangesWait())
+        CVolumeNotifier::Instance().Drain();
+    return result;
+}
+
+int32_t CVolumeControl::SetVolume(uint32_t volume, TavAEVolumeCtrlType type)
+{
+    return ApplicationChange(ChangeVolume(volume, type));
+}
 
 uint32_t CVolumeControl::GetVolume(TavAEVolumeCtrlType type)
 {
     return ValidType(type) ? m_uVolume[type].load() : kUnknownVolume;
 }
 
-int32_t CVolumeControl::Mute(TavAEVolumeCtrlType type) { return ChangeMute(true, type); }
-int32_t CVolumeControl::UnMute(TavAEVolumeCtrlType type) { return ChangeMute(false, type); }
+int32_t CVolumeControl::Mute(TavAEVolumeCtrlType type) { return ApplicationChange(ChangeMute(true, type)); }
+int32_t CVolumeControl::UnMute(TavAEVolumeCtrlType type) { return ApplicationChange(ChangeMute(false, type)); }
 bool CVolumeControl::IsMute(TavAEVolumeCtrlType type) { return ValidType(type) && m_bMute[type].load(); }
 bool CVolumeControl::IsVolumeSettable(TavAEVolumeCtrlType type) { return ValidType(type); }
 

@@ -76,6 +76,8 @@ private:
     // locked (LockSink) across its call and never under this control's lock.
     // `bDropSinks`: the sinks told are forgotten before they are told.
     void Notify(std::function<void(ITAVVolumeControlSink&)> call, bool bDropSinks = false);
+    // The application's change: the system's, waited for when asked.
+    [[nodiscard]] int32_t ApplicationChange(int32_t result);
     static bool ValidType(TavAEVolumeCtrlType type) { return type == 0 || type == 1; }
 
     const TavAEdeviceID m_device;
@@ -104,6 +106,9 @@ public:
     // out: after `delay` requests once the sharing capture runs; -1 never.
     CVolumeControl& SharedAudio();
     void SetSharedAudioDelay(int delay) { m_iSharedAudioDelay.store(delay); }
+    // Whether the application's changes wait for their notifications.
+    void SetChangesWait(bool wait) { m_bChangesWait.store(wait); }
+    bool ChangesWait() const { return m_bChangesWait.load(); }
     int SharedAudioDelay() const { return m_iSharedAudioDelay.load(); }
 
 private:
@@ -113,6 +118,7 @@ private:
     std::vector<std::pair<int32_t, std::string>> m_missing;
     std::unique_ptr<CVolumeControl> m_pSharedAudio;
     std::atomic<int> m_iSharedAudioDelay{0};
+    std::atomic<bool> m_bChangesWait{false};
 };
 
 } // namespace detail

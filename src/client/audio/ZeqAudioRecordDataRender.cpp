@@ -75,6 +75,12 @@ void CZeqAudioRecordDataRender::RemoveDataSink(IZeqAudioRecordDataSink* pSink)
                         << static_cast<const void*>(pSink) << ", vector size = " << m_sinks.size() << self(this));
 }
 
+void CZeqAudioRecordDataRender::RemoveAllDataSinks()
+{
+    CRkMutexGuard guard(m_mutex);
+    m_sinks.clear();
+}
+
 ZEQRESULT CZeqAudioRecordDataRender::RenderMediaData(int64_t /*timestamp*/, ZeqMediaFormatType /*type*/, void* format,
                                                      uint8_t* data, uint32_t length)
 {

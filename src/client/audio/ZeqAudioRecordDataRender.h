@@ -26,6 +26,7 @@ public:
     // Null and sinks already there are ignored.
     void AddDataSink(IZeqAudioRecordDataSink* pSink);
     void RemoveDataSink(IZeqAudioRecordDataSink* pSink);
+    void RemoveAllDataSinks();
     // The power in dB of the last 16- or 32-bit block.
     [[nodiscard]] float Power() const { return m_fPower.load(); }
 

@@ -41,10 +41,12 @@ CZeqDtmfInband::~CZeqDtmfInband()
         }
         (void)m_timer.Cancel(false);
     }
-    if (m_bStart)
+    if (m_opening.IsOpenOrWanted())
         (void)Close();
     {
         CRkMutexGuard guard(m_deviceMutex);
+        DetachProvider(m_pDtmfProvider.get());
+        DetachProvider(m_pRingProvider.get());
         if (m_DTMFDevice) {
             m_DTMFDevice->Release();
             m_DTMFDevice = nullptr;
@@ -77,12 +79,21 @@ void CZeqDtmfInband::SetAudioDataMgrSink(CZeqAudioDataPlaybackEngMgr* pMgr)
 {
     ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::SetAudioDataMgrSink(), pMgr = " << static_cast<const void*>(pMgr)
                                                                          << self(this));
-    CRkMutexGuard guard(m_deviceMutex);
     // An open device plays from the engines of the manager it was opened
     // with: it closes, and the providers leave those engines, before that
     // manager is let go.
-    if (pMgr != m_pAudioDataMgrSink && m_bStart)
-        (void)CloseDevice();
+    bool bOther = false;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        bOther = pMgr != m_pAudioDataMgrSink;
+    }
+    if (bOther && m_opening.IsOpenOrWanted())
+        (void)WantOpen(false);
+    CRkMutexGuard guard(m_deviceMutex);
+    if (pMgr != m_pAudioDataMgrSink) {
+        DetachProvider(m_pDtmfProvider.get());
+        DetachProvider(m_pRingProvider.get());
+    }
     m_pAudioDataMgrSink = pMgr;
 }
 
@@ -143,10 +154,15 @@ ZEQRESULT CZeqDtmfInband::StartDTMF(ZeqDTMFEvent eKey, int16_t sVolume, uint16_t
 
 ZEQRESULT CZeqDtmfInband::PlayDTMF(int16_t key, int16_t volume, uint16_t durationMs)
 {
+    bool bDevice = false;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        m_bCanBeOpen = true;
+        bDevice = m_DTMFDevice != nullptr;
+    }
+    if (m_eType != EnumRingToneType_InBand && bDevice)
+        (void)WantOpen(true);
     CRkMutexGuard guard(m_deviceMutex);
-    m_bCanBeOpen = true;
-    if (m_eType != EnumRingToneType_InBand)
-        (void)Open(m_DTMFDevice);
     if (!m_pSamples || !m_pDtmfProvider)
         return ZEQ_E_POINTER;
     const uint32_t rate = ToneRate();
@@ -188,39 +204,64 @@ void CZeqDtmfInband::OnTimer(corekit::CRkTimerWrapperID* aId)
 {
     if (aId != &m_timer)
         return;
-    CRkMutexGuard guard(m_queueMutex);
-    if (m_bDestroying)
-        return;
-    if (!m_keys.empty()) {
-        const DtmfKey key = m_keys.front();
-        m_keys.pop_front();
-        const ZEQRESULT played = PlayDTMF(key.key, key.volume, key.durationMs);
-        if (played != ZEQ_S_OK)
-            ZEQ_TRACE_WARNING_LINE("CZeqDtmfInband:: OnTimer(), PlayDTMF and" << played << self(this));
-        m_uIdleTicks = 0;
+    DtmfKey key{};
+    bool bIdle = false;
+    {
+        CRkMutexGuard guard(m_queueMutex);
+        if (m_bDestroying)
+            return;
+        if (m_keys.empty()) {
+            if (++m_uIdleTicks < kIdleTicksBeforeStop)
+                return;
+            bIdle = true;
+        } else {
+            key = m_keys.front();
+            m_keys.pop_front();
+            m_uIdleTicks = 0;
+        }
+    }
+    // Outside the queue lock: opening or closing the device may wait for
+    // the device manager, whose deliveries may queue keys.
+    if (bIdle) {
+        StopTimerIdle();
         return;
     }
-    if (++m_uIdleTicks >= kIdleTicksBeforeStop)
-        StopTimerIdle();
+    const ZEQRESULT played = PlayDTMF(key.key, key.volume, key.durationMs);
+    if (played != ZEQ_S_OK)
+        ZEQ_TRACE_WARNING_LINE("CZeqDtmfInband:: OnTimer(), PlayDTMF and" << played << self(this));
 }
 
+// The device closes before the timer is cancelled: while the close runs,
+// the timer is still there, so the destructor's cancel waits for this tick.
+// A key queued meanwhile keeps the timer going.
 void CZeqDtmfInband::StopTimerIdle()
 {
     ZEQ_TRACE_INFO_LINE("CZeqDtmfInband:: OnTimer(), No DTMF in cache, stop timer!" << self(this));
+    bool bClose = false;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        // A ring tone that still sounds keeps the device open until Close.
+        bClose = m_opening.IsOpenOrWanted() && !(m_pRingProvider && m_pRingProvider->HasData());
+    }
+    if (bClose)
+        (void)WantOpen(false);
+    CRkMutexGuard guard(m_queueMutex);
+    if (m_bDestroying || !m_keys.empty())
+        return;
     (void)m_timer.Cancel(false);
     m_uIdleTicks = 0;
     m_bTimerRunning = false;
-    CRkMutexGuard guard(m_deviceMutex);
-    // A ring tone that still sounds keeps the device open until Close.
-    if (!m_bStart || (m_pRingProvider && m_pRingProvider->HasData()))
-        return;
-    (void)CloseDevice();
 }
 
 void CZeqDtmfInband::TellSink(AUDIOTRACKSTATUS status)
 {
-    if (m_pSink)
-        (void)m_pSink->AudioTrackStatusChanged(status, m_uCallId, 0);
+    IZeqAudioTrackStatusSink* sink = nullptr;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        sink = m_pSink;
+    }
+    if (sink)
+        (void)sink->AudioTrackStatusChanged(status, m_uCallId, 0);
 }
 
 IZeqRingTone* CreateLocalAudioPlay(uint32_t callId, EnumRingToneType type)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 
+#include "ZeqDeviceOpening.h"
 #include "ZeqDtmfGenerator.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
@@ -25,8 +26,13 @@ class CZeqAudioDataProvider;
 // through the local playback engines.
 //
 // The queue lock guards the key queue, the idle counter and the in-band
-// state; the device lock guards the device, the open state and the stores
-// into the providers. Order: queue lock, then device lock.
+// state; the device lock guards the device, the managers and the stores
+// into the providers. Order: queue lock, then device lock. Neither is held
+// while the device manager opens or closes the device or the status sink is
+// told: the close waits for a block in delivery, and the ring clip's play
+// status sink is called from inside it and may call the player again. The
+// device's open state goes through CZeqDeviceOpening; the providers stay on
+// the playback engine the device was opened with until it is closed.
 class CZeqDtmfInband : public IZeqRingTone, public CZeqUnknown, public corekit::CRkTimerWrapperIDSink {
 public:
     CZeqDtmfInband(uint32_t callId, EnumRingToneType type);
@@ -76,20 +82,43 @@ private:
     // The rate keys are generated at: 8000 Hz in-band, the player's own
     // rate otherwise.
     [[nodiscard]] uint32_t ToneRate() const;
-    // The remembered device's engine record, or null when it is no audio
-    // device of the engine.
+    // The engine record of the device the providers play on (the opened
+    // one while open, the remembered one otherwise), or null when it is no
+    // audio device of the engine; device lock held.
     [[nodiscard]] const TavAEdeviceID* DeviceRecord() const;
-    // Registers or unregisters a provider with the remembered device's
-    // playback engine; nothing without device or manager.
+    // The manager of the playback engines the providers play on; device
+    // lock held.
+    [[nodiscard]] CZeqAudioDataPlaybackEngMgr* PlaybackManager() const
+    {
+        return m_pOpenedDevice ? m_pOpenedDataMgr : m_pAudioDataMgrSink;
+    }
+    // Registers a provider with that playback engine (nothing without device
+    // or manager), or unregisters it from the engine it was registered with,
+    // which is remembered: the device or the manager may have changed since,
+    // and a provider must never be freed while an engine lists it. Device
+    // lock held.
     void AttachProvider(CZeqAudioDataProvider* provider);
     void DetachProvider(CZeqAudioDataProvider* provider);
-    // The idle stop of the timer; queue lock held.
+    struct ProviderPlace {
+        TavAEdeviceID device{};
+        CZeqAudioDataPlaybackEngMgr* manager = nullptr;
+    };
+    [[nodiscard]] ProviderPlace& PlaceOf(const CZeqAudioDataProvider* provider)
+    {
+        return provider == m_pDtmfProvider.get() ? m_dtmfPlace : m_ringPlace;
+    }
+    // The idle stop of the timer; no lock held.
     void StopTimerIdle();
-    // Tells the sink, closes the open device through the device manager and
-    // takes both providers off its playback engine; device lock held.
-    [[nodiscard]] ZEQRESULT CloseDevice();
+    // Opens the remembered device, or tells the sink, closes the open
+    // device through the device manager and takes both providers off its
+    // playback engine; no lock held.
+    [[nodiscard]] ZEQRESULT WantOpen(bool bOpen);
+    // The open or the close itself, for CZeqDeviceOpening.
+    [[nodiscard]] bool OpenCall(ZEQRESULT& result);
+    [[nodiscard]] bool CloseCall(ZEQRESULT& result);
     // Writes k tone samples into the block (every channel of a frame).
     static void WriteTone(uint8_t* data, const float* tone, uint32_t frames, uint32_t channels, int32_t bits);
+    // No lock held.
     void TellSink(AUDIOTRACKSTATUS status);
 
     IZeqAudioTrackStatusSink* m_pSink = nullptr;
@@ -97,12 +126,22 @@ private:
     IZeqAudioDeviceManager* m_pAudioDeviceMgrSink = nullptr;
     IZeqMediaDevice* m_DTMFDevice = nullptr;
     std::unique_ptr<CZeqAudioDataProvider> m_pDtmfProvider;
-    std::unique_ptr<CZeqAudioDataProvider> m_pRingProvider;
+    // Shared so that it is called, and freed, outside the device lock: its
+    // play status sink is called under the provider's notice lock, and a
+    // sink that calls the player takes the device lock.
+    std::shared_ptr<CZeqAudioDataProvider> m_pRingProvider;
     const uint32_t m_uCallId;
     bool m_bInit = false;
     DtmfOscillators m_oscillators;
     std::deque<DtmfKey> m_keys;
-    bool m_bStart = false;
+    CZeqDeviceOpening m_opening;
+    // While open: the device (with a reference) and the playback engine
+    // manager it was opened with.
+    IZeqMediaDevice* m_pOpenedDevice = nullptr;
+    CZeqAudioDataPlaybackEngMgr* m_pOpenedDataMgr = nullptr;
+    // Where each provider is registered; under the device lock.
+    ProviderPlace m_dtmfPlace;
+    ProviderPlace m_ringPlace;
     std::atomic<bool> m_bTimerRunning{false};
     std::unique_ptr<int16_t[]> m_pSamples;
     int16_t m_sSampleCapacity = 9600;

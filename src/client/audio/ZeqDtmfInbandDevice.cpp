@@ -6,94 +6,148 @@
 #include "ZeqAudioDevice.h"
 #include "ZeqDtmfInband.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 
 namespace zeq {
 
 const TavAEdeviceID* CZeqDtmfInband::DeviceRecord() const
 {
-    const auto* device = dynamic_cast<const CZeqAudioDevice*>(m_DTMFDevice);
+    const auto* device = dynamic_cast<const CZeqAudioDevice*>(m_pOpenedDevice ? m_pOpenedDevice : m_DTMFDevice);
     return device ? &device->Record() : nullptr;
 }
 
 void CZeqDtmfInband::AttachProvider(CZeqAudioDataProvider* provider)
 {
     const TavAEdeviceID* record = DeviceRecord();
-    if (!record || !m_pAudioDataMgrSink || !provider)
+    CZeqAudioDataPlaybackEngMgr* manager = PlaybackManager();
+    if (!record || !manager || !provider)
         return;
+    DetachProvider(provider);
     TavAEdeviceID device = *record;
-    const ZEQRESULT added = m_pAudioDataMgrSink->AddAudioLocalDataRequester(device, provider);
-    if (added != ZEQ_S_OK)
+    const ZEQRESULT added = manager->AddAudioLocalDataRequester(device, provider);
+    if (added != ZEQ_S_OK) {
         ZEQ_TRACE_WARNING_LINE("CZeqDtmfInband::AttachProvider(), add failed, ret=" << added << self(this));
+        return;
+    }
+    PlaceOf(provider) = ProviderPlace{device, manager};
 }
 
 void CZeqDtmfInband::DetachProvider(CZeqAudioDataProvider* provider)
 {
-    const TavAEdeviceID* record = DeviceRecord();
-    if (!record || !m_pAudioDataMgrSink || !provider)
+    if (!provider)
         return;
-    TavAEdeviceID device = *record;
-    (void)m_pAudioDataMgrSink->RemoveAudioLocalDataRequester(device, provider);
+    ProviderPlace& place = PlaceOf(provider);
+    if (!place.manager)
+        return;
+    (void)place.manager->RemoveAudioLocalDataRequester(place.device, provider);
+    place = ProviderPlace{};
 }
 
 ZEQRESULT CZeqDtmfInband::Open(IZeqMediaDevice* pDevice)
 {
     if (!pDevice)
         return ZEQ_E_POINTER;
-    CRkMutexGuard guard(m_deviceMutex);
-    if (!m_bCanBeOpen && pDevice != m_DTMFDevice) {
-        // Nothing plays yet: the device is only remembered.
-        pDevice->AddRef();
-        if (m_DTMFDevice)
-            m_DTMFDevice->Release();
-        m_DTMFDevice = pDevice;
-        return ZEQ_S_OK;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        if (!m_bCanBeOpen && pDevice != m_DTMFDevice) {
+            // Nothing plays yet: the device is only remembered.
+            pDevice->AddRef();
+            if (m_DTMFDevice)
+                m_DTMFDevice->Release();
+            m_DTMFDevice = pDevice;
+            return ZEQ_S_OK;
+        }
     }
-    if (m_bStart)
-        return ZEQ_S_OK;
-    ZEQRESULT result = ZEQ_S_OK;
-    if (DeviceRecord() && m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider) {
-        AttachProvider(m_pDtmfProvider.get());
+    return WantOpen(true);
+}
+
+ZEQRESULT CZeqDtmfInband::WantOpen(bool bOpen)
+{
+    return m_opening.Want(bOpen, [this](bool bTarget, ZEQRESULT& result) {
+        return bTarget ? OpenCall(result) : CloseCall(result);
+    });
+}
+
+bool CZeqDtmfInband::OpenCall(ZEQRESULT& result)
+{
+    CZeqObjectRef<IZeqAudioDeviceManager> manager;
+    CZeqObjectRef<IZeqMediaDevice> device;
+    CZeqAudioDataPlaybackEngMgr* engines = nullptr;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        if (DeviceRecord() && m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider) {
+            manager = CZeqObjectRef<IZeqAudioDeviceManager>(m_pAudioDeviceMgrSink);
+            device = CZeqObjectRef<IZeqMediaDevice>(m_DTMFDevice);
+            engines = m_pAudioDataMgrSink;
+            m_DTMFDevice->AddRef();
+            m_pOpenedDevice = m_DTMFDevice;
+            m_pOpenedDataMgr = engines;
+            AttachProvider(m_pDtmfProvider.get());
+        }
+    }
+    result = ZEQ_S_OK;
+    if (manager) {
         _tagAudioRawFormat format{};
         format.eRawType = 1;
         format.iChannels = 1;
         format.iSampleRate = m_uSampleRate;
         format.iBitsPerSample = 16;
-        result = m_pAudioDeviceMgrSink->Open(m_DTMFDevice, &format, m_pAudioDataMgrSink);
+        result = manager->Open(device.Get(), &format, engines);
     }
     TellSink(AUDIO_DTMF_START);
-    m_bStart = true;
-    return result;
+    return true;
 }
 
-ZEQRESULT CZeqDtmfInband::CloseDevice()
+bool CZeqDtmfInband::CloseCall(ZEQRESULT& result)
 {
     TellSink(AUDIO_DTMF_STOP);
-    ZEQRESULT result = ZEQ_S_OK;
-    if (m_pAudioDeviceMgrSink && m_pAudioDataMgrSink && m_pDtmfProvider && m_DTMFDevice)
-        result = m_pAudioDeviceMgrSink->Close(m_DTMFDevice, m_pAudioDataMgrSink);
-    // Both providers leave the device's playback engine with the device,
-    // whatever the device manager answered: the engine must never list a
-    // provider the player frees later.
-    DetachProvider(m_pDtmfProvider.get());
-    DetachProvider(m_pRingProvider.get());
-    m_bStart = false;
-    return result;
+    CZeqObjectRef<IZeqAudioDeviceManager> manager;
+    CZeqObjectRef<IZeqMediaDevice> device;
+    CZeqAudioDataPlaybackEngMgr* engines = nullptr;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        if (m_pAudioDeviceMgrSink && m_pOpenedDataMgr && m_pDtmfProvider && m_pOpenedDevice) {
+            manager = CZeqObjectRef<IZeqAudioDeviceManager>(m_pAudioDeviceMgrSink);
+            device = CZeqObjectRef<IZeqMediaDevice>(m_pOpenedDevice);
+            engines = m_pOpenedDataMgr;
+        }
+    }
+    result = manager ? manager->Close(device.Get(), engines) : ZEQ_S_OK;
+    IZeqMediaDevice* opened = nullptr;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        // Both providers leave the device's playback engine with the device,
+        // whatever the device manager answered: the engine must never list a
+        // provider the player frees later.
+        DetachProvider(m_pDtmfProvider.get());
+        DetachProvider(m_pRingProvider.get());
+        opened = m_pOpenedDevice;
+        m_pOpenedDevice = nullptr;
+        m_pOpenedDataMgr = nullptr;
+    }
+    if (opened)
+        opened->Release();
+    return true;
 }
 
 ZEQRESULT CZeqDtmfInband::Close()
 {
-    CRkMutexGuard guard(m_deviceMutex);
-    ZEQRESULT result = ZEQ_S_OK;
-    if (m_bStart) {
-        result = CloseDevice();
-        m_pRingProvider.reset();
-    }
-    m_bCanBeOpen = false;
-    if (m_DTMFDevice) {
-        m_DTMFDevice->Release();
+    const bool bOpen = m_opening.IsOpenOrWanted();
+    const ZEQRESULT result = bOpen ? WantOpen(false) : ZEQ_S_OK;
+    IZeqMediaDevice* remembered = nullptr;
+    std::shared_ptr<CZeqAudioDataProvider> dropped;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        DetachProvider(m_pRingProvider.get());
+        if (bOpen)
+            dropped = std::move(m_pRingProvider);
+        m_bCanBeOpen = false;
+        remembered = m_DTMFDevice;
         m_DTMFDevice = nullptr;
     }
+    if (remembered)
+        remembered->Release();
     return result;
 }
 
@@ -106,23 +160,30 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
     }
     const bool b32Bit = pFormat->iBitsPerSample == 32;
     const uint32_t needed = (b32Bit ? uLength / 2 : uLength) & ~1u;
-    CRkMutexGuard guard(m_deviceMutex);
-    if (m_pRingProvider) {
-        const uint32_t older = m_pRingProvider->GetProviderCapacity();
-        if (older < needed) {
-            DetachProvider(m_pRingProvider.get());
-            m_pRingProvider->CleanData();
-            m_pRingProvider.reset();
-            ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::StartRingTone, new capacity:"
-                                << needed << " is bigger than older:" << older << ", so need delete data provider."
-                                << self(this));
+    bool bDevice = false;
+    std::shared_ptr<CZeqAudioDataProvider> dropped;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        if (m_pRingProvider) {
+            const uint32_t older = m_pRingProvider->GetProviderCapacity();
+            if (older < needed) {
+                DetachProvider(m_pRingProvider.get());
+                m_pRingProvider->CleanData();
+                dropped = std::move(m_pRingProvider);
+                ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::StartRingTone, new capacity:"
+                                    << needed << " is bigger than older:" << older
+                                    << ", so need delete data provider." << self(this));
+            }
         }
+        m_bCanBeOpen = true;
+        bDevice = m_DTMFDevice != nullptr;
     }
-    m_bCanBeOpen = true;
-    (void)Open(m_DTMFDevice);
+    if (bDevice)
+        (void)WantOpen(true);
+    CRkMutexGuard guard(m_deviceMutex);
     if (!m_pRingProvider) {
         const uint32_t capacity = (pFormat->iBitsPerSample == 16 ? uLength : uLength / 2) & ~1u;
-        m_pRingProvider.reset(new (std::nothrow) CZeqAudioDataProvider(capacity));
+        m_pRingProvider = std::shared_ptr<CZeqAudioDataProvider>(new (std::nothrow) CZeqAudioDataProvider(capacity));
         if (!m_pRingProvider)
             return ZEQ_E_OUTOFMEMORY;
     }
@@ -176,9 +237,14 @@ float CZeqDtmfInband::GetVoiceLevel()
 
 ZEQRESULT CZeqDtmfInband::SetAudioPlayStatusSink(IZeqLocalPlayStatusSink* pSink)
 {
-    CRkMutexGuard guard(m_deviceMutex);
-    if (m_pRingProvider)
-        (void)m_pRingProvider->SetAudioPlayStatusSink(pSink);
+    std::shared_ptr<CZeqAudioDataProvider> provider;
+    {
+        CRkMutexGuard guard(m_deviceMutex);
+        provider = m_pRingProvider;
+    }
+    // A sink being replaced may be in its call, which may call the player.
+    if (provider)
+        (void)provider->SetAudioPlayStatusSink(pSink);
     return ZEQ_S_OK;
 }
 

@@ -210,13 +210,19 @@ void CZeqAudioVolumeController::ReloadCache()
 void CZeqAudioVolumeController::SetNotifySink(IZeqAudioEngineStatusNotifier* pSink)
 {
     auto* sink = pSink ? dynamic_cast<CZeqAudioEngineStatusNotifier*>(pSink) : nullptr;
-    m_pNotifySink.store(sink);
+    CZeqObjectRef<CZeqAudioEngineStatusNotifier> held(sink);
+    {
+        CRkMutexGuard guard(m_lock);
+        std::swap(m_pNotifySink, held);
+    }
     ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::SetNotifySink():" << static_cast<const void*>(sink)
                                                                         << self(this));
 }
 
 void CZeqAudioVolumeController::Uninit()
 {
+    // Let go after the lock: the last reference may go with it.
+    CZeqObjectRef<CZeqAudioEngineStatusNotifier> dropped;
     {
         CRkMutexGuard guard(m_lock);
         if (m_pTavDeviceEnum) {
@@ -227,7 +233,7 @@ void CZeqAudioVolumeController::Uninit()
             static_cast<void>(m_pTavVolumeControl->RemoveSink(this));
             m_pTavVolumeControl = nullptr;
         }
-        m_pNotifySink.store(nullptr);
+        dropped = std::move(m_pNotifySink);
     }
     ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::Uninit()" << self(this));
 }

@@ -6,6 +6,7 @@
 
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqUnknown.h"
 #include "tavaudioengine/ITAVVolumeControl.h"
 #include "tavaudioengine/TavAEdeviceID.h"
@@ -28,6 +29,16 @@ class IZeqAudioEngineStatusNotifier;
 // engine uses now, re-found whenever the engine has moved to another
 // device, caches the last known volumes and mutes, and relays the engine's
 // changes to its observers on thread 0.
+//
+// Threads: the application's calls; the engine's notification thread for
+// the sink (the duck, unduck and state callbacks take the lock); thread 0
+// for the observers. The lock guards the engine control, the enumerator,
+// the device records and the notify sink. It is held while the control is
+// found or made, but never across a call that changes or asks the device's
+// volume (the engine may tell its sinks of the change before it returns,
+// on its own thread), nor while the notify sink is told of an error. The
+// engine's controls live as long as the process, so a control taken under
+// the lock stays usable after it.
 class CZeqAudioVolumeController : public IZeqAudioVolumeController,
                                   public CZeqUnknown,
                                   public ITAVVolumeControlSink,
@@ -86,11 +97,15 @@ public:
     ZeqDeviceInOutType InOutType() const { return m_iInOutType; }
 
 private:
+    // The engine control of the device in use now (made again when the
+    // engine moved), taken under the lock; null for none.
+    [[nodiscard]] ITAVVolumeControl* CurrentControl();
     // Under m_lock.
     void CreateAEVolumeController();
     void ReloadCache();
     [[nodiscard]] const TavAEdeviceID& DirectionRecord() const;
-    // An unknown volume goes to the notify sink as a device error.
+    // An unknown volume goes to the notify sink as a device error; no lock
+    // held.
     void ReportVolumeError(uint32_t uVolume, ZeqAudioVolumeCtrlType eType);
     // Mute and UnMute.
     [[nodiscard]] ZEQRESULT SetMuteState(bool bMute, ZeqAudioVolumeCtrlType eType);
@@ -113,7 +128,8 @@ private:
     std::atomic<bool> m_bAppMute{false};
     std::atomic<bool> m_bSysMute{false};
     corekit::CRkMutexThreadRecursive m_lock;
-    std::atomic<CZeqAudioEngineStatusNotifier*> m_pNotifySink{nullptr};
+    // Held with a reference, under m_lock.
+    CZeqObjectRef<CZeqAudioEngineStatusNotifier> m_pNotifySink;
 };
 
 // A new, initialised controller with one reference for the caller; null

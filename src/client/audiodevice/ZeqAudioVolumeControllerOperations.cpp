@@ -34,6 +34,13 @@ std::shared_ptr<AudioChannelManagerInterface> ChannelManagerOf(const std::shared
 }
 } // namespace
 
+ITAVVolumeControl* CZeqAudioVolumeController::CurrentControl()
+{
+    CRkMutexGuard guard(m_lock);
+    CompAndCreateAEVolumeContr();
+    return m_pTavVolumeControl;
+}
+
 void CZeqAudioVolumeController::GetDevice(IZeqMediaDevice** ppDevice)
 {
     if (!ppDevice) {
@@ -48,14 +55,17 @@ void CZeqAudioVolumeController::GetDevice(IZeqMediaDevice** ppDevice)
         return;
     }
     CZeqHeldReference hold(this);
-    CRkMutexGuard guard(m_lock);
-    if (m_pTavVolumeControl)
-        CompAndCreateAEVolumeContr();
-    if (!m_pTavVolumeControl) {
+    ITAVVolumeControl* control = nullptr;
+    {
+        CRkMutexGuard guard(m_lock);
+        if (m_pTavVolumeControl)
+            CompAndCreateAEVolumeContr();
+        control = m_pTavVolumeControl;
+    }
+    if (!control) {
         ZEQ_TRACE_ERROR_LINE("CZeqAudioVolumeController:GetDevice, Can't create tav volume control" << self(this));
         return;
     }
-    ITAVVolumeControl* control = m_pTavVolumeControl;
     CZeqAudioDevice* device = nullptr;
     int32_t engineResult = 0;
     static_cast<void>(CZeqAudioDevice::CreateFilled(
@@ -80,14 +90,12 @@ ZEQRESULT CZeqAudioVolumeController::SetVolume(uint32_t uVolume, ZeqAudioVolumeC
         return result;
     }
     CZeqHeldReference hold(this);
-    CRkMutexGuard guard(m_lock);
-    CompAndCreateAEVolumeContr();
+    ITAVVolumeControl* const control = CurrentControl();
     ZEQRESULT result = kNothingToDo;
-    if (!m_pTavVolumeControl) {
+    if (!control) {
         result = kNothingToDo;
     } else if (IsCachedType(eType)) {
-        result = static_cast<ZEQRESULT>(
-            m_pTavVolumeControl->SetVolume(uVolume, static_cast<TavAEVolumeCtrlType>(eType)));
+        result = static_cast<ZEQRESULT>(control->SetVolume(uVolume, static_cast<TavAEVolumeCtrlType>(eType)));
         if (result == ZEQ_S_OK) {
             m_uAppVolume.store(uVolume);
             m_uSysVolume.store(uVolume);
@@ -104,8 +112,7 @@ ZEQRESULT CZeqAudioVolumeController::SetVolume(uint32_t uVolume, ZeqAudioVolumeC
 uint32_t CZeqAudioVolumeController::GetVolume(ZeqAudioVolumeCtrlType eType)
 {
     CZeqHeldReference hold(this);
-    CRkMutexGuard guard(m_lock);
-    CompAndCreateAEVolumeContr();
+    static_cast<void>(CurrentControl());
     uint32_t volume = kUnknownVolume;
     if (eType == 0) {
         volume = m_uAppVolume.load();
@@ -123,21 +130,27 @@ uint32_t CZeqAudioVolumeController::GetVolume(ZeqAudioVolumeCtrlType eType)
 
 void CZeqAudioVolumeController::ReportVolumeError(uint32_t uVolume, ZeqAudioVolumeCtrlType eType)
 {
-    ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::GetVolume(), m_pTavVolumeControl = "
-                        << static_cast<const void*>(m_pTavVolumeControl) << ", m_iInOutType = " << m_iInOutType
-                        << ", m_recordDevice sGUID:" << CZeqAudioDevice::RecordText(m_recordDevice.sGUID)
-                        << ", sFriendlyName:" << MaskedFriendlyName(m_recordDevice)
-                        << ", m_playbackDevice sGUID:" << CZeqAudioDevice::RecordText(m_playbackDevice.sGUID)
-                        << ", sFriendlyName:" << MaskedFriendlyName(m_playbackDevice)
-                        << ", m_uSysVolume = " << m_uSysVolume.load() << ", volume = " << uVolume
-                        << ", type = " << eType << ", vol control error now!" << self(this));
-    CZeqAudioEngineStatusNotifier* sink = m_pNotifySink.load();
+    CZeqObjectRef<CZeqAudioEngineStatusNotifier> sink;
+    TavAEdeviceID device = DefaultVolumeDeviceRecord();
+    {
+        // The records are whole copies: the engine's thread may replace
+        // them meanwhile.
+        CRkMutexGuard guard(m_lock);
+        ZEQ_TRACE_INFO_LINE("CZeqAudioVolumeController::GetVolume(), m_pTavVolumeControl = "
+                            << static_cast<const void*>(m_pTavVolumeControl) << ", m_iInOutType = " << m_iInOutType
+                            << ", m_recordDevice sGUID:" << CZeqAudioDevice::RecordText(m_recordDevice.sGUID)
+                            << ", sFriendlyName:" << MaskedFriendlyName(m_recordDevice)
+                            << ", m_playbackDevice sGUID:" << CZeqAudioDevice::RecordText(m_playbackDevice.sGUID)
+                            << ", sFriendlyName:" << MaskedFriendlyName(m_playbackDevice)
+                            << ", m_uSysVolume = " << m_uSysVolume.load() << ", volume = " << uVolume
+                            << ", type = " << eType << ", vol control error now!" << self(this));
+        sink = CZeqObjectRef<CZeqAudioEngineStatusNotifier>(m_pNotifySink.Get());
+        device = m_iInOutType == ZeqDeviceIn ? m_recordDevice : m_playbackDevice;
+    }
     if (!sink)
         return;
-    if (m_iInOutType == ZeqDeviceIn)
-        sink->OnDeviceErrNotification(&m_recordDevice, kCaptureVolumeError, 0, -1, 0);
-    else
-        sink->OnDeviceErrNotification(&m_playbackDevice, kPlaybackVolumeError, 0, -1, 0);
+    sink->OnDeviceErrNotification(&device, m_iInOutType == ZeqDeviceIn ? kCaptureVolumeError : kPlaybackVolumeError,
+                                  0, -1, 0);
 }
 
 ZEQRESULT CZeqAudioVolumeController::Mute(ZeqAudioVolumeCtrlType eType)
@@ -163,14 +176,12 @@ ZEQRESULT CZeqAudioVolumeController::SetMuteState(bool bMute, ZeqAudioVolumeCtrl
     ZEQRESULT result = kNothingToDo;
     {
         CZeqHeldReference hold(this);
-        CRkMutexGuard guard(m_lock);
-        CompAndCreateAEVolumeContr();
-        if (!m_pTavVolumeControl) {
+        ITAVVolumeControl* const control = CurrentControl();
+        if (!control) {
             result = kNothingToDo;
         } else if (IsCachedType(eType)) {
             const auto type = static_cast<TavAEVolumeCtrlType>(eType);
-            result = static_cast<ZEQRESULT>(bMute ? m_pTavVolumeControl->Mute(type)
-                                                  : m_pTavVolumeControl->UnMute(type));
+            result = static_cast<ZEQRESULT>(bMute ? control->Mute(type) : control->UnMute(type));
             if (result == ZEQ_S_OK) {
                 m_bAppMute.store(bMute);
                 m_bSysMute.store(bMute);
@@ -199,8 +210,7 @@ bool CZeqAudioVolumeController::IsMute(ZeqAudioVolumeCtrlType eType)
     bool mute = false;
     {
         CZeqHeldReference hold(this);
-        CRkMutexGuard guard(m_lock);
-        CompAndCreateAEVolumeContr();
+        static_cast<void>(CurrentControl());
         if (eType == 0) {
             mute = m_bAppMute.load();
         } else if (eType == 1) {
@@ -227,9 +237,13 @@ bool CZeqAudioVolumeController::IsVolumeSettable(ZeqAudioVolumeCtrlType eType)
     bool settable = false;
     {
         CZeqHeldReference hold(this);
-        CRkMutexGuard guard(m_lock);
-        if (m_pTavVolumeControl && IsCachedType(eType))
-            settable = m_pTavVolumeControl->IsVolumeSettable(static_cast<TavAEVolumeCtrlType>(eType));
+        ITAVVolumeControl* control = nullptr;
+        {
+            CRkMutexGuard guard(m_lock);
+            control = m_pTavVolumeControl;
+        }
+        if (control && IsCachedType(eType))
+            settable = control->IsVolumeSettable(static_cast<TavAEVolumeCtrlType>(eType));
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioVolumeController:IsVolumeSettable() Leave" << self(this));
     return settable;

@@ -138,8 +138,12 @@ int32_t CZeqExternalPlaybackDataPlatform::GetPlaybackData(uint8_t* data, uint32_
         return ZEQ_E_INVALIDARG;
     }
     ITavAeAudioPlaybackDataSink* const sink = m_pSink.load();
-    if (!sink)
+    if (!sink) {
+        // Nothing was written: the caller must not take the buffer for
+        // playback.
+        length = 0;
         return ZEQ_S_OK;
+    }
     const int32_t written = sink->ReadPlaybackData(data, length, 1);
     // A negative answer or one beyond the buffer is not a length.
     length = written > 0 ? std::min(static_cast<uint32_t>(written), length) : 0;

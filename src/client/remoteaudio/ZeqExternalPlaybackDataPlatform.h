@@ -61,8 +61,8 @@ public:
     int32_t SetDefaultFormat(TavWaveFormat* format);
     int32_t SetDefaultFormat(_tagAudioRawFormat* format);
     // Fills `data` with up to `length` bytes of playback from the engine's
-    // sink and leaves in `length` what it wrote; without a sink nothing is
-    // written and `length` stays. 0, or ZEQ_E_INVALIDARG for a null buffer
+    // sink and leaves in `length` what it wrote (0 without a sink, as after
+    // the engine has gone). 0, or ZEQ_E_INVALIDARG for a null buffer
     // or a length of 0.
     int32_t GetPlaybackData(uint8_t* data, uint32_t& length);
 

@@ -141,6 +141,7 @@ ZEQRESULT CZeqRemoteAudioTrack::Init(const uint32_t& callId)
     }
     ZEQIdentity::m_uCallId = callId;
     m_uSessionType = 0;
+    PublishIdentity();
     m_eState = ZeqTrackState_Stopped;
     m_bInited = true;
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Init(), end" << self(this));
@@ -152,7 +153,9 @@ ZEQRESULT CZeqRemoteAudioTrack::InitZeqConfig(uint32_t callId, ZeqSessionType se
     ZEQ_TRACE_INFO_LINE("zeq::CZeqRemoteAudioTrack::InitZeqConfig"
                         << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
                         << kv("dir", static_cast<int32_t>(dir)) << self(this));
-    if (CZeqAudioTrack<IZeqRemoteAudioTrack>::InitZeqConfig(callId, sessionType, dir) != ZEQ_S_OK)
+    const ZEQRESULT configured = CZeqAudioTrack<IZeqRemoteAudioTrack>::InitZeqConfig(callId, sessionType, dir);
+    PublishIdentity();
+    if (configured != ZEQ_S_OK)
         return ZEQ_E_FAIL;
     if (const auto engine = m_pEngine.lock())
         (void)engine->InitCallConfig(callId, static_cast<int32_t>(sessionType), static_cast<int32_t>(dir));
@@ -209,17 +212,15 @@ void CZeqRemoteAudioTrack::ClearStatCounters()
 // reference.
 void CZeqRemoteAudioTrack::AddPlayingReference()
 {
-    if (!m_pExternalRef || m_bHoldsExternalRef)
+    if (!m_pExternalRef || m_bHoldsExternalRef.exchange(true))
         return;
     (void)m_pExternalRef->AddExternalRef(this);
-    m_bHoldsExternalRef = true;
 }
 
 void CZeqRemoteAudioTrack::ReleasePlayingReference()
 {
-    if (!m_pExternalRef || !m_bHoldsExternalRef)
+    if (!m_pExternalRef || !m_bHoldsExternalRef.exchange(false))
         return;
-    m_bHoldsExternalRef = false;
     (void)m_pExternalRef->ReleaseExternalRef(this);
 }
 
@@ -294,12 +295,12 @@ ZEQRESULT CZeqRemoteAudioTrack::Stop()
         (void)HandOverStopEvent({"CZeqRemoteAudioTrack::Stop(): failed to send stop event to sending thread.",
                                  "CZeqRemoteAudioTrack::Stop(), failed to allocate stop event"});
     m_eState = ZeqTrackState_Uninitialized;
-    m_nPlayAngle = 0;
+    m_nPlayAngle.store(0);
     m_llLastRecvTime.store(0);
     ReleasePlayingReference();
     (void)ReleasePlaybackChannel();
-    m_uMainChannelVolume = kUnityVolume;
-    m_uSIChannelVolume = kUnityVolume;
+    m_uMainChannelVolume.store(kUnityVolume);
+    m_uSIChannelVolume.store(kUnityVolume);
     if (MaySendStatus())
         (void)m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0);
     if (m_pEngine.lock())

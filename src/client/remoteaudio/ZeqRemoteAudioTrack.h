@@ -216,8 +216,11 @@ protected:
     void FoldReleasedChannel(const TavAEConcealmentMetrics& metrics);
     [[nodiscard]] int32_t SyncStep(ITavAudioEngine& engine, const velo::VELOMediaData& data, int32_t payloadType);
 
-    [[nodiscard]] uint32_t IdentityCallId() const { return ZEQIdentity::m_uCallId; }
-    [[nodiscard]] uint64_t IdentityValue() const;
+    // The identity as the receive road and the statistics thread read it:
+    // the media layer's fields, published whole after every change.
+    [[nodiscard]] uint32_t IdentityCallId() const { return static_cast<uint32_t>(IdentityValue()); }
+    [[nodiscard]] uint64_t IdentityValue() const { return m_uIdentity.load(); }
+    void PublishIdentity();
     [[nodiscard]] int32_t EntityKind() const;
     // A status request is sent only with a sink and for main audio.
     [[nodiscard]] bool MaySendStatus() const { return m_pAudioTrackStatusSink && m_uQVFID4SI == 0; }
@@ -267,7 +270,7 @@ protected:
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     IZeqExternalRef* m_pExternalRef = nullptr;
     // Whether this track's reference is counted in m_pExternalRef.
-    bool m_bHoldsExternalRef = false;
+    std::atomic<bool> m_bHoldsExternalRef{false};
     std::atomic<int32_t> m_iPlaybackChannelID{-1};
     // Guards the playback channel's life against the push (see above).
     mutable std::recursive_mutex m_mutexPlaybackChannel;
@@ -294,17 +297,25 @@ protected:
     // The pull-mode renderers the track answers (not owned); guarded by
     // the platform mutex.
     std::vector<IZeqExternalRenderer*> m_vecPullRenderers;
-    int32_t m_nPlayBufferMin = -1;
-    int32_t m_nPlayBufferMax = -1;
-    int32_t m_nPlayAngle = 0;
+    // The buffer times (minimum in the high half) as one word, so that the
+    // receive road never reads the minimum of one setting and the maximum of
+    // another.
+    static constexpr uint64_t PackBufferTimes(int32_t nMin, int32_t nMax)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(nMin)) << 32) | static_cast<uint32_t>(nMax);
+    }
+    std::atomic<uint64_t> m_uPlayBufferTimes{PackBufferTimes(-1, -1)};
+    std::atomic<int32_t> m_nPlayAngle{0};
+    std::atomic<uint64_t> m_uIdentity{static_cast<uint64_t>(kZeqIdentityNoSessionType) << 32};
     std::atomic<int64_t> m_llLastRecvTime{0};
     uint32_t m_ulRTT_ms = 0;
     // Written by the sync step, read by the stack's queries.
     std::atomic<uint32_t> m_ulSSRC{0};
     std::atomic<int32_t> m_MinRTPSeq{-1};
     ZeqReleasedChannelTotals m_releasedTotals;
-    uint32_t m_uMainChannelVolume = 65535;
-    uint32_t m_uSIChannelVolume = 65535;
+    // Set by the application, read by the receive road's channel set-up.
+    std::atomic<uint32_t> m_uMainChannelVolume{65535};
+    std::atomic<uint32_t> m_uSIChannelVolume{65535};
     bool m_track_audio_no_device = false;
     CZeqMediaDataPlaybackManager* m_pPlaybackManager = nullptr;
     // Guards the entity against the statistics thread's reports.

@@ -139,11 +139,11 @@ ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine,
         m_uQVFID4SI = value;
         if (channel >= 0)
             (void)engine.SetPlayChannelVolume(
-                value != 0 ? m_uSIChannelVolume : m_uMainChannelVolume, kChannelVolume, channel);
+                value != 0 ? m_uSIChannelVolume.load() : m_uMainChannelVolume.load(), kChannelVolume, channel);
         ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_QVFID") ", CSI = " << value << self(this));
         return ZEQ_S_OK;
     case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME:
-        m_uMainChannelVolume = value;
+        m_uMainChannelVolume.store(value);
         if (m_uQVFID4SI == 0 && channel >= 0) {
             (void)engine.SetPlayChannelVolume(value, kChannelVolume, channel);
             ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << value
@@ -151,7 +151,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetInterpretationOption(ITavAudioEngine& engine,
         }
         return ZEQ_S_OK;
     default:
-        m_uSIChannelVolume = value;
+        m_uSIChannelVolume.store(value);
         if (m_uQVFID4SI != 0 && channel >= 0) {
             (void)engine.SetPlayChannelVolume(value, kChannelVolume, channel);
             ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << value
@@ -273,6 +273,20 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudi
     }
 }
 
+namespace {
+// The channel's volume when there is a channel (kept for later), the kept
+// one otherwise.
+uint32_t RefreshedVolume(ITavAudioEngine& engine, int32_t channel, std::atomic<uint32_t>& kept)
+{
+    if (channel >= 0) {
+        uint32_t volume = kept.load();
+        (void)engine.GetPlayChannelVolume(&volume, kChannelVolume, channel);
+        kept.store(volume);
+    }
+    return kept.load();
+}
+} // namespace
+
 ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine, ZeqTrackOption option, void* pValue)
 {
     const int32_t channel = m_iPlaybackChannelID.load();
@@ -280,24 +294,24 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
     case ZeqTrackOption_SI_QVFID:
         WriteValue(pValue, uint32_t{m_uQVFID4SI});
         return ZEQ_S_OK;
-    case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME:
+    case ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME: {
         if (m_uQVFID4SI != 0)
             return ZEQ_E_INVALIDARG;
-        if (channel >= 0)
-            (void)engine.GetPlayChannelVolume(&m_uMainChannelVolume, kChannelVolume, channel);
-        WriteValue(pValue, m_uMainChannelVolume);
-        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << m_uMainChannelVolume
+        const uint32_t volume = RefreshedVolume(engine, channel, m_uMainChannelVolume);
+        WriteValue(pValue, volume);
+        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << volume
                                                                                                << self(this));
         return ZEQ_S_OK;
-    case ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME:
+    }
+    case ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME: {
         if (m_uQVFID4SI == 0)
             return ZEQ_E_INVALIDARG;
-        if (channel >= 0)
-            (void)engine.GetPlayChannelVolume(&m_uSIChannelVolume, kChannelVolume, channel);
-        WriteValue(pValue, m_uSIChannelVolume);
-        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << m_uSIChannelVolume
+        const uint32_t volume = RefreshedVolume(engine, channel, m_uSIChannelVolume);
+        WriteValue(pValue, volume);
+        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << volume
                                                                                              << self(this));
         return ZEQ_S_OK;
+    }
     default: {
         if (m_uQVFID4SI == 0)
             return ZEQ_E_INVALIDARG;

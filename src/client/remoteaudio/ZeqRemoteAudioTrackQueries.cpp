@@ -196,8 +196,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlayBufferTime(int32_t nMin, int32_t nMax)
     // The values' own commas follow the name: "SetPlayBufferTime(), nMin=".
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::SetPlayBufferTime()"
                         << kv("nMin", nMin) << kv("nMax", nMax) << kv("m_iPlaybackChannelID", channel) << self(this));
-    m_nPlayBufferMin = nMin;
-    m_nPlayBufferMax = nMax;
+    m_uPlayBufferTimes.store(PackBufferTimes(nMin, nMax));
     if (channel < 0)
         return ZEQ_S_OK;
     const auto engine = m_pEngine.lock();
@@ -215,8 +214,9 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlayBufferTime(int32_t nMin, int32_t nMax)
 
 ZEQRESULT CZeqRemoteAudioTrack::GetPlayBufferTime(int32_t& nMin, int32_t& nMax)
 {
-    nMin = m_nPlayBufferMin;
-    nMax = m_nPlayBufferMax;
+    const uint64_t times = m_uPlayBufferTimes.load();
+    nMin = static_cast<int32_t>(static_cast<uint32_t>(times >> 32));
+    nMax = static_cast<int32_t>(static_cast<uint32_t>(times));
     return ZEQ_S_OK;
 }
 
@@ -224,7 +224,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetPlayBufferTime(int32_t& nMin, int32_t& nMax)
 // the track has no channel, and the track keeps the last one asked for.
 ZEQRESULT CZeqRemoteAudioTrack::SetPlayAngle(int32_t angle, uint32_t value)
 {
-    m_nPlayAngle = angle;
+    m_nPlayAngle.store(angle);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::SetPlayAngle, audio engine is NULL" << self(this));
@@ -240,7 +240,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlayAngle(int32_t angle, uint32_t value)
 
 ZEQRESULT CZeqRemoteAudioTrack::GetPlayAngle(int32_t& angle)
 {
-    angle = m_nPlayAngle;
+    angle = m_nPlayAngle.load();
     return ZEQ_S_OK;
 }
 

@@ -139,8 +139,12 @@ ZEQRESULT CZeqRemoteAudioTrack::QueryPlaybackChannel()
                                                                                     << m_uLabel << self(this));
     if (channel < 0)
         return ZEQ_E_FAIL;
-    (void)engine->SetPlayChannelBufferTime(channel, m_nPlayBufferMin, m_nPlayBufferMax);
-    (void)engine->SetPlayChannelVolume(m_uQVFID4SI == 0 ? m_uMainChannelVolume : m_uSIChannelVolume, 1, channel);
+    int32_t nMin = -1;
+    int32_t nMax = -1;
+    (void)GetPlayBufferTime(nMin, nMax);
+    (void)engine->SetPlayChannelBufferTime(channel, nMin, nMax);
+    (void)engine->SetPlayChannelVolume(m_uQVFID4SI == 0 ? m_uMainChannelVolume.load() : m_uSIChannelVolume.load(), 1,
+                                       channel);
     (void)engine->SetPlayChannelIdentity(channel, IdentityValue());
     return ZEQ_S_OK;
 }

@@ -223,10 +223,11 @@ void CZeqRemoteAudioTrack::WithdrawPlaybackPlatform()
 
 void CZeqRemoteAudioTrack::UnregisterEngineAdapters(ITavAudioEngine& engine)
 {
-    if (m_pPlaybackManager && m_pPlaybackManager->RegisteredFlag().load()) {
+    // One exchange: a clip admitted meanwhile registers the mixer again
+    // rather than find it still marked as registered.
+    if (m_pPlaybackManager && m_pPlaybackManager->RegisteredFlag().exchange(false)) {
         if (CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(m_pPlaybackManager))
             (void)engine.RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation);
-        m_pPlaybackManager->RegisteredFlag().store(false);
     }
     UnregisterAllMediaExternalProcessing(engine);
     ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {

@@ -29,9 +29,9 @@ static_assert(sizeof(StateMetricRecord) == 16, "the state metric record is 16 by
 
 } // namespace
 
-uint64_t CZeqRemoteAudioTrack::IdentityValue() const
+void CZeqRemoteAudioTrack::PublishIdentity()
 {
-    return (static_cast<uint64_t>(m_uSessionType & 0xFu) << 32) | IdentityCallId();
+    m_uIdentity.store((static_cast<uint64_t>(m_uSessionType & 0xFu) << 32) | ZEQIdentity::m_uCallId);
 }
 
 int32_t CZeqRemoteAudioTrack::EntityKind() const
@@ -180,6 +180,7 @@ ZEQRESULT CZeqRemoteAudioTrack::CreateTrackvaultEntity()
 ZEQRESULT CZeqRemoteAudioTrack::UpdateIdentityToInstances()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::UpdateIdentityToInstances()" << self(this));
+    PublishIdentity();
     const ZEQRESULT created = CreateTrackvaultEntity();
     if (created != ZEQ_S_OK)
         return created;

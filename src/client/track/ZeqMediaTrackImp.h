@@ -308,6 +308,7 @@ protected:
     std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
     bool m_bDataTerminatedAtRTP = false;
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
+    // Written by the application, read on the RTP thread too.
     CZeqRelaxedAtomic<uint32_t> m_uQVFID4SI{0};
 
 private:

@@ -407,6 +407,10 @@ bool DeviceMuted(int32_t flow, const std::string& coreId, int32_t type);
 size_t VolumeSinkCount(int32_t flow, const std::string& coreId);
 // Returns once every notification raised so far has been delivered.
 void WaitForVolumeNotifications();
+// The application's SetVolume, Mute and UnMute of a control return only
+// once the sinks have been told (as an engine that calls back before it
+// returns); off by default, and off again with ResetVolumeControls.
+void SetVolumeChangesWaitForSinks(bool wait);
 // Every control back to full volume and unmuted, every device with a
 // control, no shared-audio delay (sinks stay).
 void ResetVolumeControls();
