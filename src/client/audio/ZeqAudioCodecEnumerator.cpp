@@ -13,6 +13,22 @@ namespace zeq {
 
 namespace {
 
+// The characters of the record's RTP name that fit the description: no
+// more than the record says, than the text holds, or than the field keeps
+// beside its NUL.
+size_t NameLength(const TavAECodecInst& record)
+{
+    if (!record.rtpName || record.rtpNameLen <= 0)
+        return 0;
+    size_t length = static_cast<size_t>(record.rtpNameLen);
+    if (length > kZeqAudioCodecNameSize - 1)
+        length = kZeqAudioCodecNameSize - 1;
+    const void* end = std::memchr(record.rtpName, '\0', length);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - record.rtpName) : length;
+}
+
+} // namespace
+
 // The library's codec for an engine payload type; 0 for the engine's
 // codecs the library does not list (redundancy among them).
 ZeqCodecType CodecTypeOfPayload(int32_t payloadType)
@@ -46,22 +62,6 @@ ZeqCodecType CodecTypeOfPayload(int32_t payloadType)
         return static_cast<ZeqCodecType>(0);
     }
 }
-
-// The characters of the record's RTP name that fit the description: no
-// more than the record says, than the text holds, or than the field keeps
-// beside its NUL.
-size_t NameLength(const TavAECodecInst& record)
-{
-    if (!record.rtpName || record.rtpNameLen <= 0)
-        return 0;
-    size_t length = static_cast<size_t>(record.rtpNameLen);
-    if (length > kZeqAudioCodecNameSize - 1)
-        length = kZeqAudioCodecNameSize - 1;
-    const void* end = std::memchr(record.rtpName, '\0', length);
-    return end ? static_cast<size_t>(static_cast<const char*>(end) - record.rtpName) : length;
-}
-
-} // namespace
 
 bool ZeqAudioCodecFromEngineRecord(const TavAECodecInst& record, ZeqAudioCodecStruct& codec)
 {

@@ -37,6 +37,10 @@ private:
     std::weak_ptr<ITavAudioEngine> m_pAudioEngine;
 };
 
+// The library's codec for an engine payload type; 0 for the engine's
+// codecs the library does not list (redundancy among them).
+[[nodiscard]] ZeqCodecType CodecTypeOfPayload(int32_t payloadType);
+
 // The audio description of an engine codec record: false when its payload
 // type is none of the library's codecs. The name is cut to the description's
 // field and to the record's text.

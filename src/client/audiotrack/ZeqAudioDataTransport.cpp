@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZeqAudioCodecEnumerator.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqStopwatch.h"
 #include "ZeqTrace.h"
@@ -25,34 +26,9 @@ constexpr uint32_t kExternalFrameMs = 20;
 
 ZeqCodecType GetZEQCodecType(int32_t enginePayloadType)
 {
-    switch (enginePayloadType) {
-    case 0:
-        return ZeqCodecType_PCMU;
-    case 8:
-        return ZeqCodecType_PCMA;
-    case 102:
-        return ZeqCodecType_iLBC;
-    case 101:
-        return ZeqCodecType_OPUS;
-    case 9:
-        return ZeqCodecType_G722;
-    case 13:
-        return ZeqCodecType_CN;
-    case 18:
-        return ZeqCodecType_G729;
-    case 103:
-        return ZeqCodecType_G7221_24;
-    case 104:
-        return ZeqCodecType_G7221_32;
-    case 105:
-        return ZeqCodecType_HexelHP;
-    case 106:
-        return ZeqCodecType_HexelULP;
-    case 107:
-        return ZeqCodecType_G7222;
-    default:
-        return ZeqCodecType_OPUS;
-    }
+    // A payload type the library does not list is taken for Opus.
+    const ZeqCodecType type = CodecTypeOfPayload(enginePayloadType);
+    return type != static_cast<ZeqCodecType>(0) ? type : ZeqCodecType_OPUS;
 }
 
 CAudioDataTransport::CAudioDataTransport(int32_t channelId, std::weak_ptr<ITavAudioEngine> engine)
