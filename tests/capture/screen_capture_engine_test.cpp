@@ -221,7 +221,11 @@ TEST_F(ScreenCaptureEngineTest, DefaultCaptureModesAreCorrectedForTheSystem)
         // and keeps the mode it had.
         ZEQRESULT result = ZEQ_S_OK;
     };
-    const Row rows[] = {{0, false, 10}, {1, false, 10}, {0, true, 9}, {1, true, 9}, {4, false, 9, ZEQ_E_NOTIMPL},
+    const Row rows[] = {{0, false, 10},
+                        {1, false, 10},
+                        {0, true, 9},
+                        {1, true, 9},
+                        {4, false, 9, ZEQ_E_NOTIMPL},
                         {4, true, 9, ZEQ_E_NOTIMPL}};
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = LiveCapturer();

@@ -4,6 +4,7 @@
 // share's transport carries; shared, it is there.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct Exclusion {
     bool byProcess;
     bool seen;
 };
+
+void PrintTo(const Exclusion& exclusion, std::ostream* out) { *out << exclusion.name; }
 
 class ShareTrackExclusion : public zeqtest::ShareSessionTest, public ::testing::WithParamInterface<Exclusion> {
 protected:

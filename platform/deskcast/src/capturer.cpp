@@ -280,13 +280,6 @@ int32_t ShareCapturer::SetCaptureMaxFrameSize(uint32_t width, uint32_t height)
         Update(set, reinterpret_cast<intptr_t>(window), add);                                                          \
         return Note(#Name "(" + Handle(window) + ")");                                                                 \
     }
-#define DESKCAST_CLASS_TARGET(Name, set, add)                                                                          \
-    int32_t ShareCapturer::Name(const char* className)                                                                 \
-    {                                                                                                                  \
-        std::lock_guard<std::mutex> lock(SceneMutex());                                                                \
-        Update(set, Text(className), add);                                                                             \
-        return Note(#Name "(" + Text(className) + ")");                                                                \
-    }
 #define DESKCAST_UNSUPPORTED_TARGET(Name, Parameter, text)                                                             \
     int32_t ShareCapturer::Name(Parameter)                                                                             \
     {                                                                                                                  \
@@ -334,7 +327,6 @@ int32_t ShareCapturer::AddUnSharedWindow(void* window)
 }
 
 #undef DESKCAST_WINDOW_TARGET
-#undef DESKCAST_CLASS_TARGET
 #undef DESKCAST_PROCESS_TARGET
 #undef DESKCAST_UNSUPPORTED_TARGET
 

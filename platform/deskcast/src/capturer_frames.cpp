@@ -96,8 +96,8 @@ void BlendOver(std::vector<uint32_t>& pixels, const std::vector<uint32_t>& under
     const int32_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
     for (int32_t y = top; y < bottom; ++y)
         for (int32_t x = left; x < right; ++x) {
-            const size_t i = static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) +
-                             static_cast<size_t>(x - clip.left);
+            const size_t i =
+                static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) + static_cast<size_t>(x - clip.left);
             pixels[i] = HalfOver(pixels[i], under[i]);
         }
 }
@@ -219,12 +219,13 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
     std::vector<std::vector<uint32_t>> bands(m_uLastWorkers);
     std::vector<std::thread> workers;
     for (uint32_t i = 0; i < m_uLastWorkers; ++i) {
-        const auto row = [&](uint32_t k) { return area.top + static_cast<int32_t>(int64_t{height} * k / m_uLastWorkers); };
+        const auto row = [&](uint32_t k) {
+            return area.top + static_cast<int32_t>(int64_t{height} * k / m_uLastWorkers);
+        };
         const zeq::TAVRect band{area.left, row(i), area.right, row(i + 1)};
         try {
-            workers.emplace_back([this, &bands, i, band, backdrop, &order] {
-                PaintLocked(bands[i], band, backdrop, order);
-            });
+            workers.emplace_back(
+                [this, &bands, i, band, backdrop, &order] { PaintLocked(bands[i], band, backdrop, order); });
         } catch (const std::system_error&) {
             PaintLocked(bands[i], band, backdrop, order); // no thread to be had: this one paints it
         }
