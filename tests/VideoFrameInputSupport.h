@@ -221,8 +221,10 @@ public:
     H264Decoder(const H264Decoder&) = delete;
     H264Decoder& operator=(const H264Decoder&) = delete;
 
-    // True with a picture: its planes, size and luma stride.
-    bool Decode(std::vector<uint8_t>& unit, uint8_t* planes[3], int& width, int& height, int& stride)
+    // True with a picture: its planes, size and luma stride (and chroma
+    // stride when asked).
+    bool Decode(std::vector<uint8_t>& unit, uint8_t* planes[3], int& width, int& height, int& stride,
+                int* chromaStride = nullptr)
     {
         if (!m_decoder)
             return false;
@@ -235,6 +237,8 @@ public:
         width = info.UsrData.sSystemBuffer.iWidth;
         height = info.UsrData.sSystemBuffer.iHeight;
         stride = info.UsrData.sSystemBuffer.iStride[0];
+        if (chromaStride)
+            *chromaStride = info.UsrData.sSystemBuffer.iStride[1];
         return true;
     }
 

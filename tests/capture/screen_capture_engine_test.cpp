@@ -217,8 +217,16 @@ TEST_F(ScreenCaptureEngineTest, DefaultCaptureModesAreCorrectedForTheSystem)
         int32_t mode;
         bool macOS131;
         int64_t stored;
+        // The stand-in grabs the system's default way only: it refuses 4
+        // and keeps the mode it had.
+        ZEQRESULT result = ZEQ_S_OK;
     };
-    const Row rows[] = {{0, false, 10}, {1, false, 10}, {0, true, 9}, {1, true, 9}, {4, false, 4}, {4, true, 4}};
+    const Row rows[] = {{0, false, 10},
+                        {1, false, 10},
+                        {0, true, 9},
+                        {1, true, 9},
+                        {4, false, 9, ZEQ_E_NOTIMPL},
+                        {4, true, 9, ZEQ_E_NOTIMPL}};
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = LiveCapturer();
     for (const Row& row : rows) {
@@ -227,7 +235,7 @@ TEST_F(ScreenCaptureEngineTest, DefaultCaptureModesAreCorrectedForTheSystem)
         else
             corekit::testing::SetMacOSVersion(13, 0);
         corekit::testing::TraceCapture capture;
-        EXPECT_EQ(m_pEngine->SetCaptureMode(static_cast<zeq::ZeqScreenCaptureMode>(row.mode)), ZEQ_S_OK);
+        EXPECT_EQ(m_pEngine->SetCaptureMode(static_cast<zeq::ZeqScreenCaptureMode>(row.mode)), row.result);
         EXPECT_EQ(CapturerSetting(capturer, "mode"), row.stored) << row.mode << " " << row.macOS131;
         EXPECT_TRUE(capture.Has(Share(
             "CZeqDkScreenCaptureEngine::SetCaptureMode,eZeqScreenCaptureMode=" + std::to_string(row.mode), Impl())));

@@ -27,6 +27,9 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
         int32_t creates;   // share type of the capturer it makes; 0 for none
         ZEQRESULT without; // answer when no capturer exists (or was made)
         const char* told;  // what the capturer received
+        // The capturer's answer: the stand-in refuses what its desktop
+        // has no model of.
+        ZEQRESULT with = ZEQ_S_OK;
     };
     const Row rows[] = {
         {"AddSharedWindow", [](auto* e) { return e->AddSharedWindow(Window(0x1001)); }, 4, 0, "AddSharedWindow(4097)"},
@@ -37,26 +40,26 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
         {"RemoveUnSharedWindow", [](auto* e) { return e->RemoveUnSharedWindow(Window(0x1002)); }, 0, ZEQ_E_FAIL,
          "RemoveUnSharedWindow(4098)"},
         {"AddTesqaAnnotationWindow", [](auto* e) { return e->AddTesqaAnnotationWindow(Window(0x1003)); }, 0, ZEQ_E_FAIL,
-         "AddTesqaAnnotationWindow(4099)"},
+         "AddTesqaAnnotationWindow(4099)", ZEQ_E_NOTIMPL},
         {"RemoveTesqaAnnotationWindow", [](auto* e) { return e->RemoveTesqaAnnotationWindow(Window(0x1003)); }, 0,
-         ZEQ_E_FAIL, "RemoveTesqaAnnotationWindow(4099)"},
+         ZEQ_E_FAIL, "RemoveTesqaAnnotationWindow(4099)", ZEQ_E_NOTIMPL},
         {"AddTesqaAnnotationWindowByClassName", [](auto* e) { return e->AddTesqaAnnotationWindowByClassName("Pen"); },
-         0, ZEQ_E_FAIL, "AddTesqaAnnotationWindowByClassName(Pen)"},
+         0, ZEQ_E_FAIL, "AddTesqaAnnotationWindowByClassName(Pen)", ZEQ_E_NOTIMPL},
         {"RemoveTesqaAnnotationWindowByClassName",
          [](auto* e) { return e->RemoveTesqaAnnotationWindowByClassName("Pen"); }, 0, ZEQ_E_FAIL,
-         "RemoveTesqaAnnotationWindowByClassName(Pen)"},
+         "RemoveTesqaAnnotationWindowByClassName(Pen)", ZEQ_E_NOTIMPL},
         {"AddTesqaAnnotationProcess", [](auto* e) { return e->AddTesqaAnnotationProcess(101); }, 0, ZEQ_E_FAIL,
-         "AddTesqaAnnotationProcess(101)"},
+         "AddTesqaAnnotationProcess(101)", ZEQ_E_NOTIMPL},
         {"RemoveTesqaAnnotationProcess", [](auto* e) { return e->RemoveTesqaAnnotationProcess(101); }, 0, ZEQ_E_FAIL,
-         "RemoveTesqaAnnotationProcess(101)"},
+         "RemoveTesqaAnnotationProcess(101)", ZEQ_E_NOTIMPL},
         {"AddTransparentWindow", [](auto* e) { return e->AddTransparentWindow(Window(0x1004)); }, 0, ZEQ_E_FAIL,
          "AddTransparentWindow(4100)"},
         {"RemoveTransparentWindow", [](auto* e) { return e->RemoveTransparentWindow(Window(0x1004)); }, 0, ZEQ_E_FAIL,
          "RemoveTransparentWindow(4100)"},
         {"AddTransparentWindowByClassName", [](auto* e) { return e->AddTransparentWindowByClassName("Tip"); }, 0,
-         ZEQ_E_FAIL, "AddTransparentWindowByClassName(Tip)"},
+         ZEQ_E_FAIL, "AddTransparentWindowByClassName(Tip)", ZEQ_E_NOTIMPL},
         {"RemoveTransparentWindowByClassName", [](auto* e) { return e->RemoveTransparentWindowByClassName("Tip"); }, 0,
-         ZEQ_E_FAIL, "RemoveTransparentWindowByClassName(Tip)"},
+         ZEQ_E_FAIL, "RemoveTransparentWindowByClassName(Tip)", ZEQ_E_NOTIMPL},
         {"AddSharedProcess", [](auto* e) { return e->AddSharedProcess(102); }, 3, 0, "AddSharedProcess(102)"},
         {"RemoveSharedProcess", [](auto* e) { return e->RemoveSharedProcess(102); }, 0, ZEQ_E_FAIL,
          "RemoveSharedProcess(102)"},
@@ -81,16 +84,17 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
          "SetBackgroundColor(1193046)"},
         {"EnableCaptureCheckDup", [](auto* e) { return e->EnableCaptureCheckDup(true); }, 0, 0, "SetOption(1,1)"},
         {"EnableCapturerWindowBaseContent", [](auto* e) { return e->EnableCapturerWindowBaseContent(true); }, 0, 0,
-         "SetOption(2,1)"},
+         "SetOption(2,1)", ZEQ_E_NOTIMPL},
         {"EnableCapturerExcludeMenuBar", [](auto* e) { return e->EnableCapturerExcludeMenuBar(true); }, 0, 0,
-         "SetOption(4,1)"},
-        {"DisableSystemAnimation", [](auto* e) { return e->DisableSystemAnimation(true); }, 0, 0, "SetOption(5,1)"},
+         "SetOption(4,1)", ZEQ_E_NOTIMPL},
+        {"DisableSystemAnimation", [](auto* e) { return e->DisableSystemAnimation(true); }, 0, 0, "SetOption(5,1)",
+         ZEQ_E_NOTIMPL},
         {"EnableCatchMagAPIException", [](auto* e) { return e->EnableCatchMagAPIException(false); }, 0, 0,
          "SetOption(6,0)"},
         {"SetMagCapturerMaxExcludeWindowCount", [](auto* e) { return e->SetMagCapturerMaxExcludeWindowCount(7); }, 0, 0,
          "SetOption(7,7)"},
         {"SetShareContentType", [](auto* e) { return e->SetShareContentType(zeq::ZeqContentType_Video); }, 0, 0,
-         "SetOption(8,2)"},
+         "SetOption(8,2)", ZEQ_E_NOTIMPL},
         {"SetCaptureThreadCount", [](auto* e) { return e->SetCaptureThreadCount(3); }, 0, 0,
          "SetCaptureThreadCount(3)"},
     };
@@ -109,7 +113,7 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
         if (LiveCapturers() == 0) {
             ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
         }
-        EXPECT_EQ(row.call(m_pEngine), ZEQ_S_OK);
+        EXPECT_EQ(row.call(m_pEngine), row.with);
         EXPECT_TRUE(CapturerWasTold(LiveCapturer(), row.told)) << CapturerCalls(LiveCapturer());
     }
 }

@@ -97,7 +97,9 @@ TEST_F(ShareTrackDetection, TheShareFollowsTheDesktopFromTextToVideo)
     EXPECT_TRUE(zeqtest::Eventually([&] { return ChannelSourceType() == 6u; }));
     zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
     ASSERT_NE(capturer, nullptr);
-    EXPECT_EQ(zeqtest::CapturerSetting(capturer, "mode"), 5);
+    // The video capture mode reaches the capturer (which grabs one way
+    // only and refuses it).
+    EXPECT_TRUE(zeqtest::CapturerWasTold(capturer, "SetCaptureMode(5)"));
     EXPECT_TRUE(Traced("CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState type = 2"));
 }
 

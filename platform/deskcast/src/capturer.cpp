@@ -8,13 +8,21 @@
 #include "registry.h"
 #include "scene.h"
 #include "share_source.h"
+#include "zeq/ZeqResult.h"
 
 namespace deskcast {
 
 namespace {
 
 constexpr int32_t kNothingDone = -305;
-constexpr int32_t kInvalid = static_cast<int32_t>(0x46004003);
+constexpr int32_t kInvalid = ZEQ_E_INVALIDARG;
+// What the synthetic desktop cannot do: a window class, an annotation
+// window, a capture mode or an option it has no model of.
+constexpr int32_t kUnsupported = ZEQ_E_NOTIMPL;
+// An exclusion beyond the most excluded windows the capturer was given.
+constexpr int32_t kTooManyExcluded = ZEQ_E_FAIL;
+// The most capture workers one frame is painted by.
+constexpr uint32_t kMostCaptureThreads = 64;
 
 std::string Handle(const void* window) { return std::to_string(reinterpret_cast<intptr_t>(window)); }
 std::string Text(const char* text) { return text ? text : "(null)"; }
@@ -272,12 +280,11 @@ int32_t ShareCapturer::SetCaptureMaxFrameSize(uint32_t width, uint32_t height)
         Update(set, reinterpret_cast<intptr_t>(window), add);                                                          \
         return Note(#Name "(" + Handle(window) + ")");                                                                 \
     }
-#define DESKCAST_CLASS_TARGET(Name, set, add)                                                                          \
-    int32_t ShareCapturer::Name(const char* className)                                                                 \
+#define DESKCAST_UNSUPPORTED_TARGET(Name, Parameter, text)                                                             \
+    int32_t ShareCapturer::Name(Parameter)                                                                             \
     {                                                                                                                  \
         std::lock_guard<std::mutex> lock(SceneMutex());                                                                \
-        Update(set, Text(className), add);                                                                             \
-        return Note(#Name "(" + Text(className) + ")");                                                                \
+        return Note(#Name "(" + text + ")", kUnsupported);                                                             \
     }
 #define DESKCAST_PROCESS_TARGET(Name, set, add)                                                                        \
     int32_t ShareCapturer::Name(uint32_t processId)                                                                    \
@@ -289,43 +296,61 @@ int32_t ShareCapturer::SetCaptureMaxFrameSize(uint32_t width, uint32_t height)
 
 DESKCAST_WINDOW_TARGET(AddSharedWindow, m_sharedWindows, true)
 DESKCAST_WINDOW_TARGET(RemoveSharedWindow, m_sharedWindows, false)
-DESKCAST_WINDOW_TARGET(AddUnSharedWindow, m_unsharedWindows, true)
 DESKCAST_WINDOW_TARGET(RemoveUnSharedWindow, m_unsharedWindows, false)
-DESKCAST_WINDOW_TARGET(AddTesqaAnnotationWindow, m_annotationWindows, true)
-DESKCAST_WINDOW_TARGET(RemoveTesqaAnnotationWindow, m_annotationWindows, false)
-DESKCAST_CLASS_TARGET(AddTesqaAnnotationWindowByClassName, m_annotationClasses, true)
-DESKCAST_CLASS_TARGET(RemoveTesqaAnnotationWindowByClassName, m_annotationClasses, false)
-DESKCAST_PROCESS_TARGET(AddTesqaAnnotationProcess, m_annotationProcesses, true)
-DESKCAST_PROCESS_TARGET(RemoveTesqaAnnotationProcess, m_annotationProcesses, false)
 DESKCAST_WINDOW_TARGET(AddTransparentWindow, m_transparentWindows, true)
 DESKCAST_WINDOW_TARGET(RemoveTransparentWindow, m_transparentWindows, false)
-DESKCAST_CLASS_TARGET(AddTransparentWindowByClassName, m_transparentClasses, true)
-DESKCAST_CLASS_TARGET(RemoveTransparentWindowByClassName, m_transparentClasses, false)
 DESKCAST_PROCESS_TARGET(AddSharedProcess, m_sharedProcesses, true)
 DESKCAST_PROCESS_TARGET(RemoveSharedProcess, m_sharedProcesses, false)
 DESKCAST_PROCESS_TARGET(AddUnSharedProcess, m_unsharedProcesses, true)
 DESKCAST_PROCESS_TARGET(RemoveUnSharedProcess, m_unsharedProcesses, false)
+// The synthetic windows have no class names, and annotation windows no
+// model in the synthetic desktop: these are refused and nothing is kept.
+DESKCAST_UNSUPPORTED_TARGET(AddTesqaAnnotationWindow, void* window, Handle(window))
+DESKCAST_UNSUPPORTED_TARGET(RemoveTesqaAnnotationWindow, void* window, Handle(window))
+DESKCAST_UNSUPPORTED_TARGET(AddTesqaAnnotationWindowByClassName, const char* className, Text(className))
+DESKCAST_UNSUPPORTED_TARGET(RemoveTesqaAnnotationWindowByClassName, const char* className, Text(className))
+DESKCAST_UNSUPPORTED_TARGET(AddTesqaAnnotationProcess, uint32_t processId, std::to_string(processId))
+DESKCAST_UNSUPPORTED_TARGET(RemoveTesqaAnnotationProcess, uint32_t processId, std::to_string(processId))
+DESKCAST_UNSUPPORTED_TARGET(AddTransparentWindowByClassName, const char* className, Text(className))
+DESKCAST_UNSUPPORTED_TARGET(RemoveTransparentWindowByClassName, const char* className, Text(className))
+
+int32_t ShareCapturer::AddUnSharedWindow(void* window)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "AddUnSharedWindow(" + Handle(window) + ")";
+    const auto handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(window));
+    const int32_t most = ExcludedWindowLimitLocked();
+    if (most > 0 && !m_unsharedWindows.count(handle) && m_unsharedWindows.size() >= static_cast<size_t>(most))
+        return Note(entry, kTooManyExcluded);
+    m_unsharedWindows.insert(handle);
+    return Note(entry);
+}
 
 #undef DESKCAST_WINDOW_TARGET
-#undef DESKCAST_CLASS_TARGET
 #undef DESKCAST_PROCESS_TARGET
+#undef DESKCAST_UNSUPPORTED_TARGET
 
 int32_t ShareCapturer::SelectSharedDisplay(uint32_t displayId)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
     m_bDisplaySelected = true;
     m_uDisplayId = displayId;
-    m_strDisplayName.clear();
     return Note("SelectSharedDisplay(" + std::to_string(displayId) + ")");
 }
 
 int32_t ShareCapturer::SelectSharedDisplay(const char* displayName)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
-    m_bDisplaySelected = true;
-    m_uDisplayId = 0;
-    m_strDisplayName = Text(displayName);
-    return Note("SelectSharedDisplay(\"" + Text(displayName) + "\")");
+    const std::string entry = "SelectSharedDisplay(\"" + Text(displayName) + "\")";
+    // A display is known by the name its desktop source shows.
+    for (const Display& display : TheScene().displays) {
+        if (!displayName || DisplayName(display.id) != displayName)
+            continue;
+        m_bDisplaySelected = true;
+        m_uDisplayId = display.id;
+        return Note(entry);
+    }
+    return Note(entry, kInvalid);
 }
 
 int32_t ShareCapturer::SetShareableContentFilterSeq(uint64_t sequence)
@@ -338,8 +363,14 @@ int32_t ShareCapturer::SetShareableContentFilterSeq(uint64_t sequence)
 int32_t ShareCapturer::SetCaptureMode(uint32_t mode)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "SetCaptureMode(" + std::to_string(mode) + ")";
+    // The synthetic desktop is grabbed one way only, the system's default:
+    // 0 or 1 as asked for, 9 or 10 as the library corrects them. A mode
+    // that asks for another way is refused and the mode kept.
+    if (mode != 0 && mode != 1 && mode != 9 && mode != 10)
+        return Note(entry, kUnsupported);
     m_settings["mode"] = mode;
-    return Note("SetCaptureMode(" + std::to_string(mode) + ")");
+    return Note(entry);
 }
 
 int32_t ShareCapturer::SetBackgroundColor(int32_t colour)
@@ -395,7 +426,7 @@ bool ShareCapturer::IsWindowShared(void* window)
 bool ShareCapturer::IsDisplayShared(uint32_t displayId)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
-    if (m_bDisplaySelected && m_strDisplayName.empty() && m_uDisplayId == displayId)
+    if (m_bDisplaySelected && m_uDisplayId == displayId)
         return true;
     for (const auto& source : m_vecSources)
         if (source.first == zeq::ShareSourceTypeDesktop && source.second == displayId)
@@ -428,8 +459,27 @@ int32_t ShareCapturer::GetShareableContentFilterSeq(uint64_t* sequence)
 int32_t ShareCapturer::SetCaptureThreadCount(uint32_t count)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "SetCaptureThreadCount(" + std::to_string(count) + ")";
+    if (count > kMostCaptureThreads)
+        return Note(entry, kInvalid);
     m_settings["threads"] = count;
-    return Note("SetCaptureThreadCount(" + std::to_string(count) + ")");
+    return Note(entry);
+}
+
+uint32_t ShareCapturer::CaptureWorkersLocked() const
+{
+    auto threads = m_settings.find("threads");
+    return threads != m_settings.end() && threads->second > 1 ? static_cast<uint32_t>(threads->second) : 1;
+}
+
+int32_t ShareCapturer::ExcludedWindowLimitLocked() const
+{
+    auto it = m_options.find(kExcludedWindowLimitOption);
+    if (it == m_options.end() || it->second.size() != 4)
+        return 0;
+    int32_t most = 0;
+    std::memcpy(&most, it->second.data(), 4);
+    return most;
 }
 
 namespace {
@@ -455,12 +505,48 @@ int32_t ShareCapturer::SetOption(int32_t id, void* value, uint32_t size)
     const std::string entry = "SetOption(" + std::to_string(id) + "," + OptionValue(value, size) + ")";
     if (!value || size == 0)
         return Note(entry, kInvalid);
+    const int32_t result = CheckOptionLocked(id, static_cast<const uint8_t*>(value), size);
+    if (result != 0)
+        return Note(entry, result);
     const auto* bytes = static_cast<const uint8_t*>(value);
     m_options[id].assign(bytes, bytes + size);
     // Option 3 asks for a key frame: the next frame is whole.
     if (id == 3 && std::any_of(bytes, bytes + size, [](uint8_t b) { return b != 0; }))
         m_bKeyFrame = true;
     return Note(entry);
+}
+
+int32_t ShareCapturer::CheckOptionLocked(int32_t id, const uint8_t* bytes, uint32_t size) const
+{
+    switch (id) {
+    case 1: // the duplicate check
+    case 3: // a whole next frame
+        return size == 1 ? 0 : kInvalid;
+    case 2: // window-based content
+    case 4: // the menu bar left out
+    case 5: // system animations off
+    case 6: // magnifier exceptions caught
+        // The synthetic desktop has no menu bar, animations or magnifier,
+        // and grabs no window content apart from the screen: off is what
+        // it does, on is refused.
+        if (size != 1)
+            return kInvalid;
+        return bytes[0] == 0 ? 0 : kUnsupported;
+    case kExcludedWindowLimitOption: {
+        if (size != 4)
+            return kInvalid;
+        int32_t most = 0;
+        std::memcpy(&most, bytes, 4);
+        if (most < 0)
+            return kInvalid;
+        // A limit below the windows already excluded is refused.
+        return most == 0 || m_unsharedWindows.size() <= static_cast<size_t>(most) ? 0 : kTooManyExcluded;
+    }
+    default:
+        // The content type (8) tunes nothing in the synthetic desktop; any
+        // other id is unknown.
+        return kUnsupported;
+    }
 }
 
 int32_t ShareCapturer::ShareConfig(zeq::ZeqShareConfigOption option, void* value, uint32_t size)
@@ -549,6 +635,10 @@ bool ShareCapturer::SettingLocked(const std::string& name, int64_t& value) const
             return false;
         value = name == "callId" ? m_uCallId : (name == "sessionType" ? m_iSessionType : m_iConfigValue);
         return true;
+    }
+    if (name == "workers") {
+        value = m_uLastWorkers;
+        return m_uLastWorkers != 0;
     }
     if (name == "keyFrame") {
         value = m_bKeyFrame ? 1 : 0;

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "capture_statistics.h"
+#include "scene.h"
 #include "zeq/ZeqShareFramework.h"
 
 namespace deskcast {
 
-// One capturer of the framework. It keeps everything it is given, answers
-// its queries from that and records every call in a journal that tests
-// read. All of it is guarded by the scene's mutex. Once started it captures
+// One capturer of the framework. It keeps the targets and settings it is
+// given and acts on them (deskcast/testing.h lists what each does, and
+// what it refuses), answers its queries from them and records every call
+// in a journal that tests read. All of it is guarded by the scene's mutex. Once started it captures
 // its target on a thread of its own, paced by its frame rate, and hands
 // every frame to its sink. Stop, SetSink(null) and its destruction return
 // only when no sink call runs (except a call of the thread that asks).
@@ -116,6 +118,9 @@ public:
     int32_t RaiseNotice(const Notice& notice, bool onCaptureThread);
 
 private:
+    // The option that sets the most windows the capturer excludes.
+    static constexpr int32_t kExcludedWindowLimitOption = 7;
+
     // Records a call and answers `result`.
     int32_t Note(const std::string& entry, int32_t result = 0);
     bool HasTargetLocked() const;
@@ -138,6 +143,20 @@ private:
     // aspect ratio.
     void FitLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) const;
     bool OptionOnLocked(int32_t id) const;
+    // 0 when option `id` can take the value; the failure it answers
+    // otherwise.
+    [[nodiscard]] int32_t CheckOptionLocked(int32_t id, const uint8_t* bytes, uint32_t size) const;
+    // The most windows that may be excluded; 0 for no limit.
+    [[nodiscard]] int32_t ExcludedWindowLimitLocked() const;
+    // How many workers paint a frame: the thread count, at least 1.
+    [[nodiscard]] uint32_t CaptureWorkersLocked() const;
+    // The windows a frame shows, back to front: the target's, without the
+    // excluded windows and the windows of the excluded processes.
+    [[nodiscard]] std::vector<const Window*> PaintedWindowsLocked(const Window* alone,
+                                                                  const std::set<uint32_t>& processes) const;
+    // Paints the rows of `area` into `pixels` over `backdrop`.
+    void PaintLocked(std::vector<uint32_t>& pixels, const zeq::TAVRect& area, uint32_t backdrop,
+                     const std::vector<const Window*>& order) const;
     // Compares the scene with what the sink was last told of (the shared
     // window's place, the windows an application share captures, whether
     // the shared window still exists) and queues what changed.
@@ -160,12 +179,10 @@ private:
     int32_t m_iSessionType = 0;
     int32_t m_iConfigValue = 0;
     std::vector<std::pair<int32_t, uint64_t>> m_vecSources; // held in the scene
-    std::set<int64_t> m_sharedWindows, m_unsharedWindows, m_annotationWindows, m_transparentWindows;
-    std::set<std::string> m_annotationClasses, m_transparentClasses;
-    std::set<uint32_t> m_sharedProcesses, m_unsharedProcesses, m_annotationProcesses;
+    std::set<int64_t> m_sharedWindows, m_unsharedWindows, m_transparentWindows;
+    std::set<uint32_t> m_sharedProcesses, m_unsharedProcesses;
     bool m_bDisplaySelected = false;
     uint32_t m_uDisplayId = 0;
-    std::string m_strDisplayName;
     bool m_bPortionSelected = false;
     zeq::TAVRect m_rcPortion{0, 0, 0, 0};
     uint64_t m_uFilterSeq = 0;
@@ -176,6 +193,8 @@ private:
     std::vector<uint32_t> m_lastFrame;
     int32_t m_iLastWidth = 0, m_iLastHeight = 0;
     uint32_t m_uFrameCount = 0;
+    // How many workers painted the last frame.
+    uint32_t m_uLastWorkers = 0;
 
     std::thread m_thread;
     std::condition_variable m_wake;

@@ -2,14 +2,19 @@
 // portion or display (the first one when none is selected) with its
 // windows in stacking order over the background colour; an application
 // capturer the windows of its processes over the background colour; a
-// window capturer its window alone; a user capturer its portion. Each
-// window's ticker changes with every frame (unless the desktop shows its
-// text-like or video-like picture). Frames are scaled down to the maximum
-// frame size.
+// window capturer its window alone; a user capturer its portion. Excluded
+// windows, and the windows of excluded processes, are left out as a
+// compositor leaves them out: what lies beneath them shows. A transparent
+// window shows what lies beneath it at half strength. Each window's ticker
+// changes with every frame (unless the desktop shows its text-like or
+// video-like picture). The rows of a frame are painted by as many workers
+// as the thread count says. Frames are scaled down to the maximum frame
+// size.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "capturer.h"
@@ -81,7 +86,65 @@ zeq::TAVRect Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>
     return box.right > box.left ? box : zeq::TAVRect{0, 0, 0, 0};
 }
 
+// Each channel halfway between `over` and `under`, rounded down.
+uint32_t HalfOver(uint32_t over, uint32_t under) { return (over & under) + (((over ^ under) & 0xFEFEFEFEu) >> 1); }
+
+void BlendOver(std::vector<uint32_t>& pixels, const std::vector<uint32_t>& under, int32_t width,
+               const zeq::TAVRect& rect, const zeq::TAVRect& clip)
+{
+    const int32_t left = std::max(rect.left, clip.left), right = std::min(rect.right, clip.right);
+    const int32_t top = std::max(rect.top, clip.top), bottom = std::min(rect.bottom, clip.bottom);
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const size_t i =
+                static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) + static_cast<size_t>(x - clip.left);
+            pixels[i] = HalfOver(pixels[i], under[i]);
+        }
+}
+
 } // namespace
+
+std::vector<const Window*> ShareCapturer::PaintedWindowsLocked(const Window* alone,
+                                                               const std::set<uint32_t>& processes) const
+{
+    std::vector<const Window*> order;
+    for (const Window& w : TheScene().windows) {
+        const bool target = alone ? &w == alone : (m_eType != 3 || processes.count(w.processId) != 0);
+        const bool excluded = m_unsharedWindows.count(w.handle) != 0 || m_unsharedProcesses.count(w.processId) != 0;
+        if (target && !excluded)
+            order.push_back(&w);
+    }
+    std::sort(order.begin(), order.end(), [](const Window* a, const Window* b) { return a->zOrder < b->zOrder; });
+    return order;
+}
+
+void ShareCapturer::PaintLocked(std::vector<uint32_t>& pixels, const zeq::TAVRect& area, uint32_t backdrop,
+                                const std::vector<const Window*>& order) const
+{
+    const int32_t width = area.right - area.left;
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(area.bottom - area.top), backdrop);
+    const int content = TheScene().desktopContent;
+    Canvas canvas{pixels, area};
+    const int64_t rate = CaptureRateLocked();
+    std::vector<uint32_t> under;
+    for (const Window* w : order) {
+        const bool seeThrough = m_transparentWindows.count(w->handle) != 0;
+        if (seeThrough)
+            under = pixels;
+        Fill(pixels, width, w->rect, area, w->colour);
+        if (content == kTextContent) {
+            PaintTextWindow(canvas, *w, m_uFrameCount, rate);
+        } else {
+            const zeq::TAVRect ticker{w->rect.left + w->changingRegion.left, w->rect.top + w->changingRegion.top,
+                                      w->rect.left + w->changingRegion.right, w->rect.top + w->changingRegion.bottom};
+            Fill(pixels, width, ticker, area, w->colour ^ (m_uFrameCount * 0x00010203u));
+        }
+        if (seeThrough)
+            BlendOver(pixels, under, width, w->rect, area);
+    }
+    if (content == kVideoContent)
+        PaintMovingPicture(canvas, m_uFrameCount);
+}
 
 bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width, int32_t& height)
 {
@@ -143,28 +206,36 @@ bool ShareCapturer::ComposeLocked(std::vector<uint32_t>& pixels, int32_t& width,
         return false;
     auto background = m_settings.find("background");
     const uint32_t backdrop = background != m_settings.end() ? static_cast<uint32_t>(background->second) : 0xFF9E9E9Eu;
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), backdrop);
-    std::vector<const Window*> order;
-    for (const Window& w : scene.windows)
-        if (alone ? &w == alone : (m_eType != 3 || processes.count(w.processId)))
-            order.push_back(&w);
-    std::sort(order.begin(), order.end(), [](const Window* a, const Window* b) { return a->zOrder < b->zOrder; });
+    const std::vector<const Window*> order = PaintedWindowsLocked(alone, processes);
     ++m_uFrameCount;
-    const int content = scene.desktopContent;
-    Canvas canvas{pixels, area};
-    const int64_t rate = CaptureRateLocked();
-    for (const Window* w : order) {
-        Fill(pixels, width, w->rect, area, w->colour);
-        if (content == kTextContent) {
-            PaintTextWindow(canvas, *w, m_uFrameCount, rate);
-            continue;
-        }
-        const zeq::TAVRect ticker{w->rect.left + w->changingRegion.left, w->rect.top + w->changingRegion.top,
-                                  w->rect.left + w->changingRegion.right, w->rect.top + w->changingRegion.bottom};
-        Fill(pixels, width, ticker, area, w->colour ^ (m_uFrameCount * 0x00010203u));
+    m_uLastWorkers = std::min(CaptureWorkersLocked(), static_cast<uint32_t>(height));
+    if (m_uLastWorkers == 1) {
+        PaintLocked(pixels, area, backdrop, order);
+        return true;
     }
-    if (content == kVideoContent)
-        PaintMovingPicture(canvas, m_uFrameCount);
+    // Each worker paints a band of rows; the bands, in order, are the
+    // frame. The workers only read what the scene's mutex, held here until
+    // they are joined, guards.
+    std::vector<std::vector<uint32_t>> bands(m_uLastWorkers);
+    std::vector<std::thread> workers;
+    for (uint32_t i = 0; i < m_uLastWorkers; ++i) {
+        const auto row = [&](uint32_t k) {
+            return area.top + static_cast<int32_t>(int64_t{height} * k / m_uLastWorkers);
+        };
+        const zeq::TAVRect band{area.left, row(i), area.right, row(i + 1)};
+        try {
+            workers.emplace_back(
+                [this, &bands, i, band, backdrop, &order] { PaintLocked(bands[i], band, backdrop, order); });
+        } catch (const std::system_error&) {
+            PaintLocked(bands[i], band, backdrop, order); // no thread to be had: this one paints it
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    pixels.clear();
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (const std::vector<uint32_t>& band : bands)
+        pixels.insert(pixels.end(), band.begin(), band.end());
     return true;
 }
 

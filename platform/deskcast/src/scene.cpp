@@ -36,6 +36,8 @@ void Scene::Reset()
     statistics = StatisticsOverride{};
 }
 
+std::string DisplayName(uint32_t id) { return "Display " + std::to_string(id); }
+
 const Display* Scene::FindDisplay(uint32_t id) const
 {
     for (const Display& d : displays)

@@ -75,6 +75,9 @@ struct Scene {
     bool SourceExists(int32_t type, uint64_t id) const;
 };
 
+// The name a display is known by ("Display 2").
+std::string DisplayName(uint32_t id);
+
 std::mutex& SceneMutex();
 // Only with SceneMutex held.
 Scene& TheScene();

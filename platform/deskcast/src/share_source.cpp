@@ -49,7 +49,7 @@ int32_t ShareSource::GetFriendlyName(char* buffer, int32_t length)
         return kFailed;
     if (m_eType == zeq::ShareSourceTypeApplication)
         return CopyText(scene.FindProcess(static_cast<uint32_t>(m_uId))->name, buffer, length);
-    return CopyText("Display " + std::to_string(m_uId), buffer, length);
+    return CopyText(DisplayName(static_cast<uint32_t>(m_uId)), buffer, length);
 }
 
 int32_t ShareSource::GetDeviceId(char* buffer, int32_t length)

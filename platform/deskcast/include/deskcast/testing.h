@@ -6,6 +6,28 @@
 // Test controls of the screen-capture framework stand-in. The framework is
 // loaded at run time, so tests look these names up in the loaded object
 // (dlsym) with the types below; not for production callers.
+//
+// What a capturer does with what it is given (refused calls keep nothing):
+// - AddUnSharedWindow / AddUnSharedProcess: the window, or every window of
+//   the process, is left out of every frame as a compositor leaves it out
+//   (what lies beneath shows); 0x46004001 once as many windows as option 7
+//   allows are excluded.
+// - AddTransparentWindow: the window shows what lies beneath it at half
+//   strength (each channel halfway, rounded down).
+// - The ...ByClassName and annotation operations: 0x46004004 (the windows
+//   have no class names and the desktop no annotation windows).
+// - SelectSharedDisplay(name): the display named as its desktop source
+//   ("Display 2"); 0x46004003 for another name.
+// - SetCaptureMode: 0, 1, 9 and 10 (the one way of grabbing there is);
+//   0x46004004 for another mode.
+// - SetCaptureThreadCount: the number of workers that paint each frame's
+//   rows (0 and 1: the capturing thread alone; never more than the rows);
+//   0x46004003 above 64.
+// - SetOption: 1 duplicate frames skipped; 3 the next frame whole (one
+//   byte each); 2, 4, 5 and 6 (one byte) 0 only, 0x46004004 for on;
+//   7 (4 bytes) the most windows excluded, 0 for no limit, 0x46004003
+//   below 0 and 0x46004001 below the windows already excluded; 8 (the
+//   content type) and any other id 0x46004004; a wrong size 0x46004003.
 namespace deskcast {
 namespace testing {
 
@@ -41,7 +63,8 @@ using CapturerFn = zeq::IShareCaptureEngine* (*)(int index);
 using CapturerCallsFn = int (*)(zeq::IShareCaptureEngine* capturer, char* buffer, int length);
 // "DeskcastTesting_CapturerSetting": 1 and the kept value of "fps",
 // "maxWidth", "maxHeight", "mode", "background", "threads", "status",
-// "sink" (1 while a sink is set), "option<id>" (a 1-byte or 4-byte
+// "sink" (1 while a sink is set), "workers" (how many painted the last
+// frame), "option<id>" (a 1-byte or 4-byte
 // option), "shareConfig<id>" (the last ShareConfig value of an id, read as
 // a number of its first 8 bytes, 4-byte values signed), "callId",
 // "sessionType", "configValue" (InitConfig's three values) or "keyFrame"
