@@ -125,7 +125,8 @@ int MakeSrtpKey(const CallOptions& options, zeqcall::CallSrtp& srtp)
     }
     if (options.srtpKeyOut.empty())
         return 0;
-    std::string line = srtp.KeyBase64() + "\n";
+    std::string line = srtp.KeyBase64();
+    line += '\n';
     int error = 0;
     const bool written = zeqexample::WriteWholeFile(options.srtpKeyOut, line.data(), line.size(), error);
     zeqcall::WipeText(line);
@@ -140,7 +141,8 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
         return CallFailed(call);
     // Released before the call, whose engines it uses.
     zeqcall::VideoLoopback video;
-    if (options.video && (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m) || (srtp && !video.Protect(*srtp))))
+    if (options.video &&
+        (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m) || (srtp && !video.Protect(*srtp))))
         return VideoFailed(video);
     if (!call.Start())
         return CallFailed(call);
@@ -233,8 +235,8 @@ int main(int argc, char** argv)
     outcome.pcapPath = options.pcapPath;
     outcome.wavPath = options.wavPath;
     outcome.y4mPath = options.y4mPath;
-    const int result = RunCall(
-        options, options.srtp ? &srtp : nullptr, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
+    const int result =
+        RunCall(options, options.srtp ? &srtp : nullptr, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();
     (void)ZeqSetTraceSink(nullptr);
     tavaudioengine::ResetCaptureSignal();

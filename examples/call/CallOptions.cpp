@@ -21,10 +21,12 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
         "--video", "engine A's camera (a moving test pattern) to engine B's remote video track too", options.video);
     args.Text("--y4m", "FILE", "with --video: the pictures engine B renders, as a Y4M file", options.y4mPath);
     options.srtpSuite = CallSrtp::kDefaultSuite;
-    args.OptionalChoice("--srtp", "SRTP with a fresh random key (default suite aes128-sha1-80)", options.srtp,
-                        options.srtpSuite, CallSrtp::SuiteNames());
-    args.Text("--srtp-key-out", "FILE", "with --srtp: the call's key and salt in base64, for a decoder",
-              options.srtpKeyOut);
+    args.OptionalChoice("--srtp", "SUITE",
+                        "SRTP under a fresh random key; SUITE aes128-sha1-80 (default), aes128-sha1-32, "
+                        "null-sha1-80, null-sha1-32, aes128-gcm or aes256-gcm",
+                        options.srtp, options.srtpSuite, CallSrtp::SuiteNames());
+    args.Text(
+        "--srtp-key-out", "FILE", "with --srtp: the call's key and salt in base64, for a decoder", options.srtpKeyOut);
     if (!args.Parse(argc, argv)) {
         exitCode = args.ExitCode();
         return false;

@@ -13,11 +13,11 @@ struct CallOptions {
     std::string codecName = "opus";
     std::string pcapPath = "call.pcap";
     std::string wavPath = "received.wav";
-    std::string inputPath; // empty: the 440 Hz tone
-    bool video = false;    // engine A's camera to engine B too
-    std::string y4mPath;   // empty: the pictures B renders are not written
-    bool srtp = false;     // media and RTCP protected with SRTP
-    std::string srtpSuite; // with srtp: the crypto suite's name
+    std::string inputPath;  // empty: the 440 Hz tone
+    bool video = false;     // engine A's camera to engine B too
+    std::string y4mPath;    // empty: the pictures B renders are not written
+    bool srtp = false;      // media and RTCP protected with SRTP
+    std::string srtpSuite;  // with srtp: the crypto suite's name
     std::string srtpKeyOut; // with srtp: where the key and salt go, in base64; empty: nowhere
 };
 

@@ -92,7 +92,8 @@ std::string CallSrtp::KeyBase64() const
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const size_t length = m_pSuite ? m_pSuite->keySaltLength : 0;
     std::string text;
-    text.reserve((length + 2) / 3 * 4);
+    // Room for a line end too: a caller that adds one moves no key text.
+    text.reserve((length + 2) / 3 * 4 + 1);
     for (size_t i = 0; i < length; i += 3) {
         const uint32_t group = uint32_t{m_key[i]} << 16 | (i + 1 < length ? uint32_t{m_key[i + 1]} << 8 : 0) |
                                (i + 2 < length ? uint32_t{m_key[i + 2]} : 0);

@@ -65,10 +65,10 @@ void ExampleArgs::Choice(const char* name, const char* help, std::string& value,
     option.choices = std::move(choices);
 }
 
-void ExampleArgs::OptionalChoice(const char* name, const char* help, bool& on, std::string& value,
-                                 std::vector<std::string> choices)
+void ExampleArgs::OptionalChoice(const char* name, const char* valueName, const char* help, bool& on,
+                                 std::string& value, std::vector<std::string> choices)
 {
-    Option& option = Add(name, Kind::OptionalChoice, "[" + Joined(choices) + "]", help);
+    Option& option = Add(name, Kind::OptionalChoice, std::string("[") + valueName + "]", help);
     option.flag = &on;
     option.text = &value;
     option.choices = std::move(choices);

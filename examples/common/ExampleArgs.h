@@ -35,7 +35,7 @@ public:
     void Choice(const char* name, const char* help, std::string& value, std::vector<std::string> choices);
     // `--name [VALUE]`: sets `on`, and `value` to one of `choices` when the
     // next argument is not an option.
-    void OptionalChoice(const char* name, const char* help, bool& on, std::string& value,
+    void OptionalChoice(const char* name, const char* valueName, const char* help, bool& on, std::string& value,
                         std::vector<std::string> choices);
 
     // Reads the command line. True: the program goes on. False: it ends
@@ -53,7 +53,7 @@ private:
     struct Option {
         std::string name;
         Kind kind = Kind::Flag;
-        std::string valueName; // "N", "FILE", "a|b|c", "[a|b]"; empty for a flag
+        std::string valueName; // "N", "FILE", "a|b|c", "[SUITE]"; empty for a flag
         std::string help;
         bool* flag = nullptr;
         uint32_t* number = nullptr;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StandInSessions.h"
@@ -193,13 +195,13 @@ TEST_F(SrtpTest, MediaIsProtectedAndForgedOrReplayedPacketsAreRefused)
     const std::vector<uint8_t> payload(200, 0x5A);
     uint32_t timestamp = 0;
     uint64_t refused = 0;
-    for (const Suite& suite : {Suite{1, 30, kBoth, 10}, Suite{2, 30, kBoth, 4}, Suite{5, 30, 2, 10},
-                               Suite{6, 30, 2, 4}, Suite{7, 28, kBoth, 16}, Suite{8, 44, kBoth, 16}}) {
+    for (const Suite& suite : {Suite{1, 30, kBoth, 10}, Suite{2, 30, kBoth, 4}, Suite{5, 30, 2, 10}, Suite{6, 30, 2, 4},
+                               Suite{7, 28, kBoth, 16}, Suite{8, 44, kBoth, 16}}) {
         SCOPED_TRACE(suite.number);
         // A new key on both sides starts the sequence check afresh.
         const uint32_t service = suite.rtp;
-        ASSERT_EQ(SetSecurity(*sender, Security(kSending, suite.number, key, suite.keyLength, service, service)),
-                  ZEQ_S_OK);
+        ASSERT_EQ(
+            SetSecurity(*sender, Security(kSending, suite.number, key, suite.keyLength, service, service)), ZEQ_S_OK);
         ASSERT_EQ(SetSecurity(*receiver, Security(kReceiving, suite.number, key, suite.keyLength, service, service)),
                   ZEQ_S_OK);
         transport.rtp.clear();
@@ -209,8 +211,8 @@ TEST_F(SrtpTest, MediaIsProtectedAndForgedOrReplayedPacketsAreRefused)
         const std::vector<uint8_t> wire = transport.rtp[0];
         EXPECT_EQ(wire.size(), 12 + payload.size() + suite.tag) << "the header, the payload and the tag";
         const bool encrypted = (suite.rtp & 1) != 0;
-        EXPECT_EQ(std::search(wire.begin(), wire.end(), payload.begin(), payload.begin() + 16) == wire.end(),
-                  encrypted);
+        EXPECT_EQ(
+            std::search(wire.begin(), wire.end(), payload.begin(), payload.begin() + 16) == wire.end(), encrypted);
 
         std::vector<uint8_t> forged = wire;
         forged[12 + payload.size() / 2] ^= 0x01;
@@ -309,6 +311,60 @@ TEST_F(SrtpTest, EpochKeysAndSframeAnswerFailure)
     EXPECT_EQ(session->SetOption(zeq::ZeqSessionOption_EnableSframe, &on, 1), ZEQ_E_FAIL);
     uint8_t off = 0;
     EXPECT_EQ(session->SetOption(zeq::ZeqSessionOption_EnableSframe, &off, 1), ZEQ_S_OK);
+}
+
+// Threaded: two channels of one session send at once, each packet unprotected by the
+// receiving session on the sending thread, while a third thread reads the
+// figures: every packet passes.
+class SrtpThreadsTest : public SrtpTest {};
+
+TEST_F(SrtpThreadsTest, TwoSendersAndAReaderAtOnce)
+{
+    MakeCall();
+    FakeMediaTrack* second = Bind(sender, zeq::ZeqTrackType_Gamestate, 1, 11);
+    const std::vector<uint8_t> key = Key();
+    ASSERT_EQ(SetSecurity(*sender, Security(kSending, 7, key, 28)), ZEQ_S_OK);
+    ASSERT_EQ(SetSecurity(*receiver, Security(kReceiving, 7, key, 28)), ZEQ_S_OK);
+    std::atomic<int> refused{0};
+    zeqtest::CapturingTransport forwarding;
+    // Only the forwarding runs on two threads; the transport's own lists
+    // are not touched, as `onRTP` is all it calls besides them.
+    forwarding.onRTP = [&](uint8_t* data, uint32_t size) {
+        if (receiver->ReceiveRTPPacket(in, data, size, false) != ZEQ_S_OK)
+            refused.fetch_add(1);
+    };
+    ASSERT_EQ(sender->SetTransport(&forwarding), ZEQ_S_OK);
+    constexpr int kPackets = 200;
+    auto sendAll = [&](FakeMediaTrack* track) {
+        const std::vector<uint8_t> payload(100, 0x33);
+        for (int i = 0; i < kPackets; ++i) {
+            velo::VELOMediaData media{};
+            media.uMediaType = 4;
+            media.uCodecType = kGamestateCodec;
+            media.uRTPTimestamp = static_cast<uint32_t>(i);
+            media.pPayload = const_cast<uint8_t*>(payload.data());
+            media.uPayloadLength = static_cast<uint32_t>(payload.size());
+            (void)HeldChannel(*track)->SendMediaData(&media);
+        }
+    };
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            zeq::_tagZeqTrackStatistics stream[2]{};
+            uint32_t count = 2;
+            (void)receiver->GetTrackNetStatistics(stream, count, zeq::eStreamDirection_Receive, false);
+        }
+    });
+    std::thread a(sendAll, out);
+    std::thread b(sendAll, second);
+    a.join();
+    b.join();
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(Received().unprotectFailed, 0u);
+    EXPECT_EQ(Received().delivered, 2u * kPackets);
+    ASSERT_EQ(sender->SetTransport(nullptr), ZEQ_S_OK);
 }
 
 } // namespace
