@@ -16,6 +16,7 @@
 #include "call/CallFigures.h"
 #include "call/CallOptions.h"
 #include "call/CallReport.h"
+#include "call/CallSrtp.h"
 #include "call/LoopbackCall.h"
 #include "call/PcapFile.h"
 #include "call/VideoLoopback.h"
@@ -114,14 +115,34 @@ int CheckWavWritable(const std::string& path)
     return 0;
 }
 
-int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4mWriter* y4m, CallOutcome& outcome)
+// A fresh key for the call, written in base64 when asked; the written text
+// is wiped as soon as it is out.
+int MakeSrtpKey(const CallOptions& options, zeqcall::CallSrtp& srtp)
+{
+    if (!srtp.Make(options.srtpSuite)) {
+        std::fprintf(stderr, "zeq_call: drawing a key from the system's random source failed\n");
+        return 1;
+    }
+    if (options.srtpKeyOut.empty())
+        return 0;
+    std::string line = srtp.KeyBase64();
+    line += '\n';
+    int error = 0;
+    const bool written = zeqexample::WriteWholeFile(options.srtpKeyOut, line.data(), line.size(), error);
+    zeqcall::WipeText(line);
+    return written ? 0 : FileError("cannot write", options.srtpKeyOut, error);
+}
+
+int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::PcapFile& capture,
+            zeqcall::Y4mWriter* y4m, CallOutcome& outcome)
 {
     zeqcall::LoopbackCall call;
-    if (!call.Set(options.codec, capture))
+    if (!call.Set(options.codec, capture) || (srtp && !call.Protect(*srtp)))
         return CallFailed(call);
     // Released before the call, whose engines it uses.
     zeqcall::VideoLoopback video;
-    if (options.video && !video.Set(*call.EngineA(), *call.EngineB(), capture, y4m))
+    if (options.video &&
+        (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m) || (srtp && !video.Protect(*srtp))))
         return VideoFailed(video);
     if (!call.Start())
         return CallFailed(call);
@@ -130,6 +151,8 @@ int RunCall(const CallOptions& options, zeqcall::PcapFile& capture, zeqcall::Y4m
     std::printf("Call running for %u s: engine A (call %u) sends %s%s to engine B (call %u).\n", options.seconds,
                 zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(), options.video ? " and its camera" : "",
                 zeqcall::LoopbackCall::kCallIdB);
+    if (srtp)
+        std::printf("Media and RTCP are protected with SRTP, %s, under a key of this call only.\n", srtp->SuiteName());
     std::fflush(stdout);
 
     const auto started = std::chrono::steady_clock::now();
@@ -181,6 +204,12 @@ int main(int argc, char** argv)
         return failed;
     if (int failed = CheckWavWritable(options.wavPath))
         return failed;
+    // The key outlives the call's sessions.
+    zeqcall::CallSrtp srtp;
+    if (options.srtp) {
+        if (int failed = MakeSrtpKey(options, srtp))
+            return failed;
+    }
     zeqcall::PcapFile capture;
     if (!capture.Open(options.pcapPath))
         return FileError("cannot write", options.pcapPath, errno);
@@ -206,7 +235,8 @@ int main(int argc, char** argv)
     outcome.pcapPath = options.pcapPath;
     outcome.wavPath = options.wavPath;
     outcome.y4mPath = options.y4mPath;
-    const int result = RunCall(options, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
+    const int result =
+        RunCall(options, options.srtp ? &srtp : nullptr, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();
     (void)ZeqSetTraceSink(nullptr);
     tavaudioengine::ResetCaptureSignal();

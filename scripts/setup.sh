@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the library:
-# compilers, CMake, GoogleTest, Google Benchmark, pkg-config, the codec and
-# picture libraries the stand-ins use and the clang fuzzer runtime. Does
-# nothing when everything is there; uses sudo only when not run as root.
+# compilers, CMake, GoogleTest, Google Benchmark, pkg-config, the codec,
+# picture and SRTP libraries the stand-ins use and the clang fuzzer runtime.
+# Does nothing when everything is there; uses sudo only when not run as root.
 set -euo pipefail
 
 multiarch=$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)
@@ -21,6 +21,7 @@ command -v pkg-config >/dev/null 2>&1 || want pkg-config
 [ -f "$libdir/pkgconfig/opus.pc" ] || want libopus-dev
 [ -f "$libdir/pkgconfig/openh264.pc" ] || want libopenh264-dev
 [ -f "$libdir/pkgconfig/libpng.pc" ] || want libpng-dev
+[ -f "$libdir/pkgconfig/libsrtp2.pc" ] || want libsrtp2-dev
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -1,5 +1,6 @@
 #include "CallOptions.h"
 
+#include "CallSrtp.h"
 #include "common/ExampleArgs.h"
 
 namespace zeqcall {
@@ -19,12 +20,23 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
     args.Flag(
         "--video", "engine A's camera (a moving test pattern) to engine B's remote video track too", options.video);
     args.Text("--y4m", "FILE", "with --video: the pictures engine B renders, as a Y4M file", options.y4mPath);
+    options.srtpSuite = CallSrtp::kDefaultSuite;
+    args.OptionalChoice("--srtp", "SUITE",
+                        "SRTP under a fresh random key; SUITE aes128-sha1-80 (default), aes128-sha1-32, "
+                        "null-sha1-80, null-sha1-32, aes128-gcm or aes256-gcm",
+                        options.srtp, options.srtpSuite, CallSrtp::SuiteNames());
+    args.Text(
+        "--srtp-key-out", "FILE", "with --srtp: the call's key and salt in base64, for a decoder", options.srtpKeyOut);
     if (!args.Parse(argc, argv)) {
         exitCode = args.ExitCode();
         return false;
     }
     if (!options.y4mPath.empty() && !options.video) {
         exitCode = args.Wrong("--y4m needs --video");
+        return false;
+    }
+    if (!options.srtpKeyOut.empty() && !options.srtp) {
+        exitCode = args.Wrong("--srtp-key-out needs --srtp");
         return false;
     }
     options.codec = options.codecName == "pcmu"   ? zeq::ZeqCodecType_PCMU

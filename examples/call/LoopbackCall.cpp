@@ -87,6 +87,11 @@ bool LoopbackCall::Set(zeq::ZeqCodecType codec, PcapFile& capture)
     return true;
 }
 
+bool LoopbackCall::Protect(const CallSrtp& srtp)
+{
+    return Check(srtp.Protect(*m_pSessionA, *m_pSessionB), "giving the audio sessions the call's SRTP key");
+}
+
 bool LoopbackCall::Start()
 {
     if (!Check(m_pRemote->Start(true), "starting the remote audio track with its playback device"))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CallFigures.h"
+#include "CallSrtp.h"
 #include "CallSteps.h"
 #include "LoopbackTransport.h"
 #include "PcapFile.h"
@@ -35,6 +36,8 @@ public:
     // their payload-type maps and the transport writing into `capture`.
     [[nodiscard]] bool Set(zeq::ZeqCodecType codec, PcapFile& capture);
     // B's remote track with its playback device, then A's microphone.
+    // SRTP from engine A's session to engine B's (after Set).
+    [[nodiscard]] bool Protect(const CallSrtp& srtp);
     [[nodiscard]] bool Start();
     [[nodiscard]] bool ReadFigures(CallFigures& figures);
     // Stops the microphone, reads the last figures while B's track still

@@ -128,6 +128,11 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
                  "asking the camera track for one 320x180 layer at 15 frames/s");
 }
 
+bool VideoLoopback::Protect(const CallSrtp& srtp)
+{
+    return Check(srtp.Protect(*m_pSessionA, *m_pSessionB), "giving the video sessions the call's SRTP key");
+}
+
 bool VideoLoopback::Start()
 {
     if (!Check(m_pRemote->Start(false), "starting the remote video track"))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CallSrtp.h"
 #include "CallSteps.h"
 #include "LoopbackTransport.h"
 #include "PcapFile.h"
@@ -83,6 +84,8 @@ public:
     [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
                            Y4mWriter* writer);
     // B's remote track, then A's camera.
+    // SRTP from engine A's session to engine B's (after Set).
+    [[nodiscard]] bool Protect(const CallSrtp& srtp);
     [[nodiscard]] bool Start();
     // A's camera, then B's remote track.
     [[nodiscard]] bool Stop();

@@ -65,6 +65,15 @@ void ExampleArgs::Choice(const char* name, const char* help, std::string& value,
     option.choices = std::move(choices);
 }
 
+void ExampleArgs::OptionalChoice(const char* name, const char* valueName, const char* help, bool& on,
+                                 std::string& value, std::vector<std::string> choices)
+{
+    Option& option = Add(name, Kind::OptionalChoice, std::string("[") + valueName + "]", help);
+    option.flag = &on;
+    option.text = &value;
+    option.choices = std::move(choices);
+}
+
 std::string ExampleArgs::Take(const Option& option, const std::string& value) const
 {
     if (value.empty())
@@ -73,7 +82,7 @@ std::string ExampleArgs::Take(const Option& option, const std::string& value) co
         *option.text = value;
         return "";
     }
-    if (option.kind == Kind::Choice) {
+    if (option.kind == Kind::Choice || option.kind == Kind::OptionalChoice) {
         for (const std::string& choice : option.choices)
             if (value == choice) {
                 *option.text = value;
@@ -115,6 +124,11 @@ bool ExampleArgs::Parse(int argc, char** argv)
         if (option->kind == Kind::Flag) {
             *option->flag = true;
             continue;
+        }
+        if (option->kind == Kind::OptionalChoice) {
+            *option->flag = true;
+            if (i + 1 == argc || argv[i + 1][0] == '-')
+                continue;
         }
         const std::string error = i + 1 < argc ? Take(*option, argv[++i]) : option->name + " needs a value";
         if (!error.empty()) {

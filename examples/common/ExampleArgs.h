@@ -33,6 +33,10 @@ public:
     void Text(const char* name, const char* valueName, const char* help, std::string& value);
     // `--name VALUE`: one of `choices`.
     void Choice(const char* name, const char* help, std::string& value, std::vector<std::string> choices);
+    // `--name [VALUE]`: sets `on`, and `value` to one of `choices` when the
+    // next argument is not an option.
+    void OptionalChoice(const char* name, const char* valueName, const char* help, bool& on, std::string& value,
+                        std::vector<std::string> choices);
 
     // Reads the command line. True: the program goes on. False: it ends
     // now with ExitCode(), the usage (or the error) already printed.
@@ -45,11 +49,11 @@ public:
     std::string Usage() const;
 
 private:
-    enum class Kind { Flag, Number, Text, Choice };
+    enum class Kind { Flag, Number, Text, Choice, OptionalChoice };
     struct Option {
         std::string name;
         Kind kind = Kind::Flag;
-        std::string valueName; // "N", "FILE", "a|b|c"; empty for a flag
+        std::string valueName; // "N", "FILE", "a|b|c", "[SUITE]"; empty for a flag
         std::string help;
         bool* flag = nullptr;
         uint32_t* number = nullptr;

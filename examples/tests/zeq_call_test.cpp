@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <srtp2/srtp.h>
+
 #include "CallFileReaders.h"
 #include "ProgramRun.h"
 #include "call/CallReport.h"
@@ -327,6 +329,11 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
         {{"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
         {{"--video", "--y4m", "no-such-directory/out.y4m"}, 1, "no-such-directory/out.y4m"},
+        {{"--srtp", "rot13"}, 2, "--srtp takes aes128-sha1-80, aes128-sha1-32, null-sha1-80, null-sha1-32, "
+                                 "aes128-gcm or aes256-gcm, not 'rot13'"},
+        {{"--srtp-key-out", "key.txt"}, 2, "--srtp-key-out needs --srtp"},
+        {{"--srtp", "--srtp-key-out", "no-such-directory/key.txt"}, 1,
+         "cannot write no-such-directory/key.txt: No such file"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -431,6 +438,131 @@ std::vector<std::string> LibraryLines(const std::string& err)
         if (line.rfind("library warning: ", 0) == 0 || line.rfind("library error: ", 0) == 0)
             lines.push_back(line);
     return lines;
+}
+
+// The RTP payloads (after the 12-byte header) of a capture's RTP packets.
+std::vector<std::vector<uint8_t>> RtpPayloads(const PcapContents& pcap)
+{
+    std::vector<std::vector<uint8_t>> payloads;
+    for (const UdpDatagram& d : pcap.datagrams)
+        if (d.destinationPort == 5004 && d.payload.size() > 12)
+            payloads.emplace_back(d.payload.begin() + 12, d.payload.end());
+    return payloads;
+}
+
+std::vector<uint8_t> Base64Decoded(const std::string& text)
+{
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<uint8_t> bytes;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t value = digits.find(c);
+        if (value == std::string::npos)
+            break;
+        bits = bits << 6 | static_cast<uint32_t>(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return bytes;
+}
+
+bool Holds(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+// Each RTP packet of `pcap` unprotected with `key` (AES_CM_128_HMAC_SHA1_80),
+// as a decoder given the key file would; empty when one fails.
+std::vector<std::vector<uint8_t>> Unprotected(const PcapContents& pcap, std::vector<uint8_t> key)
+{
+    std::vector<std::vector<uint8_t>> plain;
+    if (srtp_init() != srtp_err_status_ok)
+        return plain;
+    srtp_policy_t policy{};
+    srtp_crypto_policy_set_rtp_default(&policy.rtp);
+    srtp_crypto_policy_set_rtcp_default(&policy.rtcp);
+    policy.ssrc.type = ssrc_any_inbound;
+    policy.key = key.data();
+    srtp_t session = nullptr;
+    if (srtp_create(&session, &policy) != srtp_err_status_ok)
+        return plain;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        if (d.destinationPort != 5004)
+            continue;
+        std::vector<uint8_t> packet = d.payload;
+        int length = static_cast<int>(packet.size());
+        if (srtp_unprotect(session, packet.data(), &length) != srtp_err_status_ok) {
+            plain.clear();
+            break;
+        }
+        packet.resize(static_cast<size_t>(length));
+        plain.push_back(std::move(packet));
+    }
+    (void)srtp_dealloc(session);
+    return plain;
+}
+
+// An SRTP call: the capture holds no payload that the same call without
+// SRTP sent, the written key unprotects every packet, B still plays the
+// tone, and the key is nowhere but in the file asked for.
+TEST(ZeqCallSrtp, TheCaptureHoldsNoPlainPayloadAndTheToneStillPlays)
+{
+    TempDir plainDir;
+    TempDir srtpDir;
+    ASSERT_FALSE(plainDir.Path().empty());
+    ASSERT_FALSE(srtpDir.Path().empty());
+    const ProgramRun plain = RunZeqCall(plainDir, {"--seconds", "2"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
+    const ProgramRun srtp = RunZeqCall(srtpDir, {"--seconds", "2", "--srtp", "--srtp-key-out", "key.txt"});
+    ASSERT_EQ(srtp.exitCode, 0) << srtp.out << srtp.err;
+    EXPECT_NE(srtp.out.find("protected with SRTP, AES_CM_128_HMAC_SHA1_80,"), std::string::npos) << srtp.out;
+    EXPECT_EQ(LibraryLines(srtp.err).size(), LibraryLines(plain.err).size()) << srtp.err;
+
+    const PcapContents plainPcap = ReadPcap(plainDir.File("call.pcap"));
+    const PcapContents srtpPcap = ReadPcap(srtpDir.File("call.pcap"));
+    ASSERT_EQ(plainPcap.error, "");
+    ASSERT_EQ(srtpPcap.error, "");
+    const std::vector<uint8_t> srtpBytes = ReadFile(srtpDir.File("call.pcap"));
+    size_t searched = 0;
+    for (const std::vector<uint8_t>& payload : RtpPayloads(plainPcap)) {
+        if (payload.size() < 16)
+            continue;
+        ++searched;
+        EXPECT_FALSE(Holds(srtpBytes, std::vector<uint8_t>(payload.begin(), payload.begin() + 16)))
+            << "an encoded frame of the plain call in the SRTP capture";
+    }
+    EXPECT_GE(searched, 50u);
+    const auto srtpPayloads = RtpPayloads(srtpPcap);
+    ASSERT_GE(srtpPayloads.size(), 50u);
+    for (const UdpDatagram& d : srtpPcap.datagrams)
+        EXPECT_EQ(ReadRtp(d.payload).payloadType, 111u) << "the header stays readable";
+
+    const Played played = AfterSilence(ReadWav(srtpDir.File("received.wav")));
+    ASSERT_GE(played.settled.size(), static_cast<size_t>(played.rate / 4)) << "too little sound played";
+    EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 400.0, 480.0), 440.0, 3.0);
+
+    const std::string keyText = ReadText(srtpDir.File("key.txt"));
+    ASSERT_EQ(keyText.size(), 41u) << "30 bytes in base64 and a line end";
+    const std::vector<uint8_t> key = Base64Decoded(keyText);
+    ASSERT_EQ(key.size(), 30u);
+    const auto unprotected = Unprotected(srtpPcap, key);
+    ASSERT_EQ(unprotected.size(), srtpPayloads.size()) << "every packet passes with the written key";
+    for (size_t i = 0; i < unprotected.size(); ++i)
+        EXPECT_EQ(unprotected[i].size() + 10, srtpPayloads[i].size() + 12) << "the 80-bit tag, " << i;
+    const std::vector<uint8_t> keyPart(key.begin(), key.begin() + 8);
+    const std::vector<uint8_t> textPart(keyText.begin(), keyText.begin() + 12);
+    for (const char* name : {"call.pcap", "received.wav", "stdout.txt", "stderr.txt"}) {
+        const std::vector<uint8_t> bytes = ReadFile(srtpDir.File(name));
+        EXPECT_FALSE(Holds(bytes, keyPart)) << name;
+        EXPECT_FALSE(Holds(bytes, textPart)) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(plainDir.Path()), fs::directory_iterator{}),
+              std::distance(fs::directory_iterator(srtpDir.Path()), fs::directory_iterator{}) - 1)
+        << "one file more, the key asked for";
 }
 
 // A normal call ends clean: the only library line allowed is the audio

@@ -121,7 +121,7 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_CleanOverlappedStreams, 1, true, 1, "CleanOverlappedStreams(1)", 'O', 'L'},
     {zeq::ZeqSessionOption_UsingHexel, 1, true, 1, "SetUsingHexel(1)", 'A', 'e'},
     {zeq::ZeqSessionOption_Enable_RTX, 1, true, 1, "EnableRTX(1)", 'O', 'L'},
-    {zeq::ZeqSessionOption_EnableSframe, 1, true, 1, "EnableSframe(1)", 'O', 'O'},
+    {zeq::ZeqSessionOption_EnableSframe, 1, true, 1, "EnableSframe(1)", 'S', 'O'},
 };
 
 std::string NameOf(ZeqSessionOption option, const std::string& call)

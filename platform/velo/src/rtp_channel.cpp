@@ -86,6 +86,9 @@ int32_t CRTPChannel::ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard
 
 int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
 {
+    std::vector<uint8_t> plain;
+    if (!Unprotect(data, size, plain))
+        return VELO_ERR_UNPROTECT;
     RtpPacketView packet;
     if (ParseRtpPacket(data, size, packet) != RtpParseError::None) {
         std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
@@ -384,8 +387,8 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
 
 testing::ChannelCounters CRTPChannel::Counters() const
 {
-    return {m_uReceived.load(),  m_uDelivered.load(), m_uDropped.load(),
-            m_uMalformed.load(), m_uSent.load(),      m_uSendFailed.load()};
+    return {m_uReceived.load(),  m_uDelivered.load(), m_uDropped.load(),           m_uMalformed.load(),
+            m_uSent.load(),      m_uSendFailed.load(), m_uUnprotectFailed.load()};
 }
 
 } // namespace velo

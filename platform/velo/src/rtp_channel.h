@@ -94,6 +94,9 @@ private:
     };
 
     [[nodiscard]] int32_t Receive(uint8_t* data, size_t size, bool discard);
+    // SRTP's part of receiving (srtp_context.h): the packet made plain, or
+    // counted and refused.
+    [[nodiscard]] bool Unprotect(uint8_t*& data, size_t& size, std::vector<uint8_t>& plain);
     // Sequence, identifiers and sizes of one well-formed received packet.
     void Observe(const RtpPacketView& packet, size_t size);
     // The record's VIDs in the element the session configured for sending
@@ -145,6 +148,7 @@ private:
     std::atomic<uint64_t> m_uDelivered{0};
     std::atomic<uint64_t> m_uDropped{0};
     std::atomic<uint64_t> m_uMalformed{0};
+    std::atomic<uint64_t> m_uUnprotectFailed{0}; // under m_figuresMutex
     std::atomic<uint64_t> m_uSent{0};
     std::atomic<uint64_t> m_uSendFailed{0};
     std::atomic<uint64_t> m_uSentBytes{0};

@@ -169,6 +169,9 @@ int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
     uint32_t length = 0;
     if (!PackageRange(package, data, length))
         return VELO_ERR_INVALID_ARG;
+    std::vector<uint8_t> plain;
+    if (!PlainRtcp(data, length, plain))
+        return VELO_ERR_UNPROTECT;
     const bool sound = ForEachRtcpPacket(
         data, length, [this](uint8_t type) { m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed); });
     if (!sound) {
@@ -411,21 +414,6 @@ int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* e
     return Keep("SetCodecPayloadTypeList", count);
 }
 
-int32_t CRTPSessionClient::SetSecurityConfiguration(uint32_t direction, const VELOSecurityRecord* record)
-{
-    if (direction > 1 || !record || (record->uKeySaltLength != 0 && !record->pKeySalt))
-        return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    SecurityCopy& copy = m_security[direction];
-    copy.record = *record;
-    if (record->pEKT) {
-        copy.ekt = *record->pEKT;
-        copy.record.pEKT = &copy.ekt;
-    }
-    m_settings["SetSecurityConfiguration." + std::to_string(direction)] = record->eCryptoSuiteType;
-    return VELO_OK;
-}
-
 int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t streamDirection)
 {
     if (!info)
@@ -449,19 +437,6 @@ int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
 int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
 {
     return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muteStatus);
-}
-
-int32_t CRTPSessionClient::UpdateEpochKey(uint64_t epochId, const uint8_t* key, uint32_t keyLength, bool, uint32_t,
-                                          uint16_t)
-{
-    if (keyLength != 0 && !key)
-        return VELO_ERR_INVALID_ARG;
-    return Keep("UpdateEpochKey", epochId);
-}
-
-int32_t CRTPSessionClient::InitSframe(uint16_t cipherSuite, uint16_t, uint32_t version)
-{
-    return Keep("InitSframe", uint64_t{cipherSuite} | uint64_t{version} << 16);
 }
 
 int32_t CRTPSessionClient::SetRTPShareType(uint8_t type, uint8_t annotation)

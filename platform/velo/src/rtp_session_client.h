@@ -74,8 +74,8 @@ public:
     int32_t EnableFEC(bool v) override { return Keep("EnableFEC", v); }
     int32_t UseOneSendingSSRC(bool v) override { return Keep("UseOneSendingSSRC", v); }
     int32_t EnableBandwidthRollback(bool v) override { return Keep("EnableBandwidthRollback", v); }
-    int32_t SetUseEpoch(uint64_t v) override { return Keep("SetUseEpoch", v); }
-    int32_t PurgeKeyBefore(uint64_t v) override { return Keep("PurgeKeyBefore", v); }
+    int32_t SetUseEpoch(uint64_t epoch) override;
+    int32_t PurgeKeyBefore(uint64_t epoch) override;
     int32_t EnableFECForRTX(bool v) override { return Keep("EnableFECForRTX", v); }
     int32_t EnableRTXForFEC(bool v) override { return Keep("EnableRTXForFEC", v); }
     int32_t EnableHybridResilience(bool v) override { return Keep("EnableHybridResilience", v); }
@@ -87,7 +87,7 @@ public:
     int32_t CleanOverlappedStreams(bool v) override { return Keep("CleanOverlappedStreams", v); }
     int32_t SetUsingHexel(bool v) override { return Keep("SetUsingHexel", v); }
     int32_t EnableRTX(bool v) override { return Keep("EnableRTX", v); }
-    int32_t EnableSframe(bool v) override { return Keep("EnableSframe", v); }
+    int32_t EnableSframe(bool enable) override;
     int32_t GetMediaFlowRtcpEvidence(void* evidence) override;
 
     int32_t SetFecInfo(const VELOFecRecord* local, const VELOFecRecord* remote, uint32_t direction) override;
@@ -165,6 +165,9 @@ private:
     // Raises the count kept under `operation` by one.
     int32_t Count(const char* operation);
     void NotifyMaxPayloadSize(uint32_t size);
+    // A received RTCP packet made plain (srtp_session_client.cpp); false,
+    // counted as a compound refused, when it fails SRTCP.
+    [[nodiscard]] bool PlainRtcp(uint8_t*& data, uint32_t& length, std::vector<uint8_t>& plain);
 
     struct Extension {
         std::string uri;
@@ -195,11 +198,6 @@ private:
     // The sender SSRC of the session's own RTCP: its first channel's.
     uint32_t SenderSsrc() const;
 
-    struct SecurityCopy {
-        VELOSecurityRecord record{};
-        VELOEKTRecord ekt{};
-    };
-
     const std::shared_ptr<CSessionCore> m_core;
 
     mutable std::mutex m_mutex;
@@ -228,7 +226,6 @@ private:
     PexorinEyePosition m_eyePosition{};
     uint8_t m_uFirSequence = 0;
     CRTPPacketQuerier m_queriers[2];
-    SecurityCopy m_security[2];
     VELORtxInfo m_rtx{};
     VELORTCPXRConfig m_rtcpXR{};
     VELOStreamBandwidth m_streamBandwidth{};

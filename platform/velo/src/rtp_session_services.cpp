@@ -58,8 +58,9 @@ void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigur
     }
     r.uSSRC = f.uRemoteSsrc;
     r.uPayloadType = f.uPayloadType;
-    r.uPackets = Narrow(c.received - c.malformed);
+    r.uPackets = Narrow(c.received - c.malformed - c.unprotectFailed);
     r.uBytes = Narrow(f.uReceivedBytes);
+    r.uFailedPackets = Narrow(c.unprotectFailed);
     r.uLostPackets = f.uLost;
     const uint64_t expected = uint64_t{r.uPackets} + f.uLost;
     r.fLossRatio = expected ? static_cast<float>(f.uLost) / static_cast<float>(expected) : 0.0f;
@@ -204,7 +205,7 @@ int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistic
         const CRTPChannel::StreamFigures f = channel.Figures();
         const testing::ChannelCounters c = channel.Counters();
         s.uRecvBytes += Narrow(f.uReceivedBytes);
-        s.uRecvPackets += Narrow(c.received - c.malformed);
+        s.uRecvPackets += Narrow(c.received - c.malformed - c.unprotectFailed);
         s.uRecvProcessedPackets += Narrow(c.delivered);
         s.uRecvOOOPackets += f.uOutOfOrder;
         s.uRecvDupPackets += f.uDuplicates;

@@ -15,6 +15,8 @@ void CSessionCore::Close()
     std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
     m_bOpen.store(false);
     m_pTransport = nullptr;
+    for (CSrtpContext& srtp : m_srtp)
+        srtp.Clear();
 }
 
 void CSessionCore::SetTransport(zeq::IZeqMediaTransport* transport)
@@ -47,19 +49,25 @@ bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& leng
 }
 
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context, bool rtcp)
+                             CSrtpContext& srtp, uint32_t bytes, void (*fill)(uint8_t*, void*), void* context,
+                             bool rtcp)
 {
     if (!transport || !allocator)
         return VELO_ERR_NOT_READY;
     zeq::IZeqMediaPackage* package = nullptr;
     const auto format = rtcp ? zeq::ZeqMediaFormatRTCP : static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat);
-    if (allocator->GetPackage(format, 0, bytes, &package) != 0 || !package)
+    if (allocator->GetPackage(format, 0, bytes + CSrtpContext::kProtectRoom, &package) != 0 || !package)
         return VELO_ERR_FAILED;
     uint8_t* data = nullptr;
     int32_t result = VELO_ERR_FAILED;
-    if (package->GetDataPointer(&data) == 0 && data && package->SetDataOffset(0) == 0 &&
-        package->SetDataLength(bytes) == 0) {
-        fill(data, context);
+    if (package->GetDataPointer(&data) != 0 || !data || package->SetDataOffset(0) != 0) {
+        package->Release();
+        return result;
+    }
+    fill(data, context);
+    uint32_t length = bytes;
+    // A packet that cannot be protected does not leave in the clear.
+    if (srtp.Protect(data, length, rtcp) && package->SetDataLength(length) == 0) {
         const int32_t sent = rtcp ? transport->SendRTCPPacket(package) : transport->SendRTPPacket(package);
         result = sent == 0 ? VELO_OK : VELO_ERR_FAILED;
     }
@@ -131,11 +139,42 @@ bool CSessionCore::ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32
 
 bool CSessionCore::SetMaxPacketSize(uint16_t size)
 {
-    if (size <= kRtpHeaderBytes)
+    if (size <= kRtpHeaderBytes + m_srtp[kSrtpSending].RtpOverhead())
         return false;
     m_uMaxPacketSize.store(size);
-    m_uMaxPayloadSize.store(size - kRtpHeaderBytes);
+    RefreshPayloadLimit();
     return true;
+}
+
+int32_t CSessionCore::SetSecurity(uint32_t side, const VELOSecurityRecord& record)
+{
+    if (side > kSrtpReceiving)
+        return VELO_ERR_INVALID_ARG;
+    const int32_t result = m_srtp[side].Configure(record, side == kSrtpSending);
+    if (result == VELO_OK)
+        RefreshPayloadLimit();
+    return result;
+}
+
+bool CSessionCore::MakePlain(uint8_t*& data, uint32_t& length, bool rtcp, std::vector<uint8_t>& plain)
+{
+    CSrtpContext& srtp = m_srtp[kSrtpReceiving];
+    if (!srtp.Protects(rtcp))
+        return true;
+    plain.assign(data, data + length);
+    uint32_t plainLength = length;
+    if (!srtp.Unprotect(plain.data(), plainLength, rtcp))
+        return false;
+    data = plain.data();
+    length = plainLength;
+    return true;
+}
+
+void CSessionCore::RefreshPayloadLimit()
+{
+    const uint32_t taken = kRtpHeaderBytes + m_srtp[kSrtpSending].RtpOverhead();
+    const uint32_t packet = m_uMaxPacketSize.load();
+    m_uMaxPayloadSize.store(packet > taken ? packet - taken : 0);
 }
 
 uint8_t CSessionCore::VidExtensionId(uint32_t direction) const

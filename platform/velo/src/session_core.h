@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corekit/mutex.h"
+#include "srtp_context.h"
 #include "velo/VeloRecords.h"
 #include "velo/VeloResult.h"
 
@@ -59,10 +60,23 @@ public:
     // The codec and clock of a received payload type; false when unknown.
     bool ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const;
 
+    // The payload limit leaves room in the packet for the header and for
+    // what SRTP adds.
     uint32_t MaxPayloadSize() const { return m_uMaxPayloadSize.load(); }
     uint16_t MaxPacketSize() const { return m_uMaxPacketSize.load(); }
     // False (and nothing changes) for a size that leaves no room for a payload.
     [[nodiscard]] bool SetMaxPacketSize(uint16_t size);
+
+    // SRTP of the sending side (kSrtpSending, the security direction 0)
+    // and of the receiving side (kSrtpReceiving, any other direction).
+    static constexpr uint32_t kSrtpSending = 0;
+    static constexpr uint32_t kSrtpReceiving = 1;
+    // Replaces one side's SRTP policy, then the payload limit.
+    [[nodiscard]] int32_t SetSecurity(uint32_t side, const VELOSecurityRecord& record);
+    // A received packet made plain: when the receiving side unprotects this
+    // kind, `data` and `length` come to name the plain copy in `plain` (the
+    // caller's bytes stay as they came). False when it fails SRTP.
+    [[nodiscard]] bool MakePlain(uint8_t*& data, uint32_t& length, bool rtcp, std::vector<uint8_t>& plain);
 
     // The header-extension id of the VID element in a direction (1 send,
     // 2 receive); 0 when the session has none.
@@ -89,8 +103,11 @@ private:
     // the version; the caller holds the map mutex.
     void WriteSlot(PayloadSlot& slot, const VELOCodecPayloadType* entry);
 
+    void RefreshPayloadLimit();
+
     const uint32_t m_uMediaKind;
     std::atomic<bool> m_bOpen{true};
+    CSrtpContext m_srtp[2];
     std::recursive_mutex m_transportMutex;
     zeq::IZeqMediaTransport* m_pTransport = nullptr;
     zeq::IZeqMediaPackageAllocator* m_pAllocator = nullptr;
@@ -112,8 +129,10 @@ constexpr int32_t kRtpPackageFormat = 0x100;
 // The used data range of a package; false for a package without one.
 [[nodiscard]] bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length);
 
+// Sends one packet that `fill` writes, protected by `srtp`.
 int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             uint32_t bytes, void (*fill)(uint8_t*, void*), void* context, bool rtcp);
+                             CSrtpContext& srtp, uint32_t bytes, void (*fill)(uint8_t*, void*), void* context,
+                             bool rtcp);
 
 template <class F>
 int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill, bool rtcp)
@@ -122,7 +141,7 @@ int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill, bool rtcp)
     if (!m_bOpen.load())
         return VELO_ERR_NOT_READY;
     auto thunk = [](uint8_t* data, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(data); };
-    return SendThroughTransport(m_pTransport, m_pAllocator, bytes, thunk, &fill, rtcp);
+    return SendThroughTransport(m_pTransport, m_pAllocator, m_srtp[kSrtpSending], bytes, thunk, &fill, rtcp);
 }
 
 } // namespace velo

@@ -285,7 +285,8 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetUsingHexel(Flag(v)); }},
         {ZeqSessionOption_Enable_RTX, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableRTX(Flag(v)); }},
-        {ZeqSessionOption_EnableSframe, 1, true, K::Flag, "bEnable", R::Ok, N::Ok, L::Always, false, nullptr,
+        // A stack that cannot switch SFrame on says so, and so does the session.
+        {ZeqSessionOption_EnableSframe, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableSframe(Flag(v)); }},
     };
     for (const OptionRow& row : rows) {

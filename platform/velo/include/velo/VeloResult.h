@@ -11,6 +11,7 @@ enum VeloResult : int32_t {
     VELO_ERR_NOT_READY = -3, // no transport, no allocator, or the session is gone
     VELO_ERR_MALFORMED = -4, // a received packet that is not a sound RTP or RTCP packet
     VELO_ERR_TOO_LARGE = -5, // a payload above the maximum RTP payload size
+    VELO_ERR_UNPROTECT = -6, // a received SRTP or SRTCP packet that fails authentication or the replay check
 };
 
 } // namespace velo

@@ -27,6 +27,7 @@ struct ChannelCounters {
     uint64_t malformed;  // refused
     uint64_t sent;       // packets the transport took
     uint64_t sendFailed; // sends refused or not taken
+    uint64_t unprotectFailed; // refused by SRTP: authentication or replay
 };
 // All zero for a channel that is not the stand-in's.
 ChannelCounters GetChannelCounters(IRTPChannel* channel);
