@@ -243,8 +243,8 @@ ZEQRESULT CZeqLocalAudioExternalTrack::OpenMediaDevice()
 {
     if (m_iChannelId_Record == -1)
         return ZEQ_S_OK;
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bStopSending.store(false);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->m_bStopSending.store(false);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::OpenMediaDevice, start send, m_iChannelId_Record = "
                         << m_iChannelId_Record << self(this));
     return ZEQ_S_OK;
@@ -254,8 +254,8 @@ ZEQRESULT CZeqLocalAudioExternalTrack::CloseMediaDevice()
 {
     if (m_iChannelId_Record == -1)
         return ZEQ_S_OK;
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bStopSending.store(true);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->m_bStopSending.store(true);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::CloseMediaDevice, Stop send, m_iChannelId_Record = "
                         << m_iChannelId_Record << self(this));
     return ZEQ_S_OK;
