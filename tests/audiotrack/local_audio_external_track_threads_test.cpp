@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "LocalAudioExternalTrackSupport.h"
+#include "TortureSupport.h"
+#include "fakes/FakeExternalRenderer.h"
 
 namespace zeqtest {
 namespace {
@@ -43,6 +46,41 @@ TEST_F(LocalAudioExternalTrackThreads, PushesRunAlongsideCodecSwitchesAndStop)
     EXPECT_EQ(external->Stop(), ZEQ_S_OK);
     pusher.join();
     EXPECT_EQ(unexpected.load(), 0);
+}
+
+// A renderer of the pushed audio that has the codec set on another thread
+// and waits for it: a push runs the send side on the pushing thread, and
+// SetCodec must not wait for the push to end.
+class CodecSettingRenderer : public FakeExternalRenderer {
+public:
+    explicit CodecSettingRenderer(std::function<void()> setCodec)
+        : FakeExternalRenderer(1), m_setCodec(std::move(setCodec))
+    {}
+    ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
+    {
+        std::thread other(m_setCodec);
+        other.join();
+        ++rendered;
+        return ZEQ_S_OK;
+    }
+
+private:
+    std::function<void()> m_setCodec;
+};
+
+TEST_F(LocalAudioExternalTrackThreads, SetCodecFromAnotherThreadDuringAPush)
+{
+    ASSERT_EQ(external->SetRTPChannel(&channel), ZEQ_S_OK);
+    ASSERT_EQ(SetCodec(zeq::ZeqCodecType_OPUS), ZEQ_S_OK);
+    ASSERT_EQ(external->Start(false), ZEQ_S_OK);
+    CodecSettingRenderer renderer([this] { (void)SetCodec(zeq::ZeqCodecType_PCMU); });
+    ASSERT_EQ(external->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    Torture({}).Watched("InputMediaData with a renderer setting the codec", [&] {
+        for (int i = 0; i < 3; ++i)
+            (void)Push(RawFormat(16), std::vector<uint8_t>(960, 0), i * 10);
+    });
+    EXPECT_GT(renderer.rendered, 0);
+    EXPECT_EQ(external->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
 }
 
 } // namespace

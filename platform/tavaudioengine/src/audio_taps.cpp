@@ -57,12 +57,18 @@ void CAudioTaps::ForEach(Place<T>& place, Call&& call)
     if (place.count.load() == 0)
         return;
     std::lock_guard<std::recursive_mutex> lock(place.mutex);
-    place.calling.assign(place.objects.begin(), place.objects.end());
-    for (T* object : place.calling) {
+    // Taken from the place for the loop: a block delivered to the same
+    // place from inside an object's call (on this thread, which holds the
+    // recursive mutex) fills a copy of its own rather than this one.
+    std::vector<T*> calling;
+    calling.swap(place.calling);
+    calling.assign(place.objects.begin(), place.objects.end());
+    for (T* object : calling) {
         if (std::find(place.objects.begin(), place.objects.end(), object) != place.objects.end())
             call(*object);
     }
-    place.calling.clear();
+    calling.clear();
+    place.calling.swap(calling);
 }
 
 int32_t CAudioTaps::AddTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)

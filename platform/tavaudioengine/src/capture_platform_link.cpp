@@ -21,17 +21,60 @@ CCapturePlatformLink::CCapturePlatformLink(CSendSide& sendSide, uint32_t engineR
     : m_sendSide(sendSide), m_uEngineRate(engineRate)
 {}
 
+namespace {
+// The link's platform calls the current thread is inside (a platform may
+// restart recording from inside one).
+thread_local uint32_t t_callDepth = 0;
+} // namespace
+
+ITavAeAudioCapturePlatform* CCapturePlatformLink::EnterCall(bool close)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (close)
+        m_bOpen = false;
+    if (!m_pPlatform)
+        return nullptr;
+    ++m_uCallsInFlight;
+    ++t_callDepth;
+    return m_pPlatform;
+}
+
+void CCapturePlatformLink::LeaveCall()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_uCallsInFlight;
+    --t_callDepth;
+    m_callsDone.notify_all();
+}
+
+// The caller holds the lock; calls of its own thread (it may be inside
+// one) are not waited for.
+void CCapturePlatformLink::WaitForOtherCalls(std::unique_lock<std::mutex>& lock)
+{
+    m_callsDone.wait(lock, [this] { return m_uCallsInFlight <= t_callDepth; });
+}
+
 void CCapturePlatformLink::Install(ITavAeAudioCapturePlatform* platform)
 {
     ITavAeAudioCapturePlatform* previous = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         previous = m_pPlatform;
         m_pPlatform = platform;
         m_bOpen = false;
+        if (previous && previous != platform) {
+            // Told of its end while still counted, so that its owner's own
+            // Install waits for this call too.
+            ++m_uCallsInFlight;
+            ++t_callDepth;
+        }
     }
-    if (previous && previous != platform)
+    if (previous && previous != platform) {
         (void)previous->SetSink(nullptr);
+        LeaveCall();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    WaitForOtherCalls(lock);
 }
 
 bool CCapturePlatformLink::Installed()
@@ -42,35 +85,33 @@ bool CCapturePlatformLink::Installed()
 
 int32_t CCapturePlatformLink::Open()
 {
-    ITavAeAudioCapturePlatform* platform = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        platform = m_pPlatform;
-    }
+    ITavAeAudioCapturePlatform* platform = EnterCall(false);
     if (!platform)
         return kFail;
+    int32_t result = kFail;
     TavWaveFormat format{};
-    if (platform->GetDefaultFormat(&format) != 0 || platform->OpenDevice(&format) != 0)
-        return kFail;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_format = format;
-        m_bOpen = true;
+    if (platform->GetDefaultFormat(&format) == 0 && platform->OpenDevice(&format) == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Replaced meanwhile: the new platform is opened by its own start.
+            if (m_pPlatform == platform) {
+                m_format = format;
+                m_bOpen = true;
+            }
+        }
+        (void)platform->SetSink(this);
+        result = platform->StartCapture() == 0 ? 0 : kFail;
     }
-    (void)platform->SetSink(this);
-    return platform->StartCapture() == 0 ? 0 : kFail;
+    LeaveCall();
+    return result;
 }
 
 void CCapturePlatformLink::Close()
 {
-    ITavAeAudioCapturePlatform* platform = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        platform = m_pPlatform;
-        m_bOpen = false;
-    }
-    if (platform)
+    if (ITavAeAudioCapturePlatform* platform = EnterCall(true)) {
         (void)platform->StopCapture();
+        LeaveCall();
+    }
 }
 
 uint32_t CCapturePlatformLink::OpenRate()

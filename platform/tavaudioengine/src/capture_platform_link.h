@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,9 @@ class CSendSide;
 //
 // The platform is called without a lock of the link held, since it may call
 // back into the engine (restart recording) from inside its own operations.
+// A call counts as in flight until it returns, and Install returns only once
+// no other thread is inside a call: the owner of a platform that was
+// replaced (or let go of) may free it as soon as it has been taken out.
 class CCapturePlatformLink : public ITavAeAudioDataSink {
 public:
     CCapturePlatformLink(CSendSide& sendSide, uint32_t engineRate);
@@ -38,6 +42,12 @@ public:
     int32_t WriteCaptureData(const void* data, uint32_t bytes) override;
 
 private:
+    // The installed platform, counted in flight for the caller's thread
+    // (null without one), and the end of such a call.
+    [[nodiscard]] ITavAeAudioCapturePlatform* EnterCall(bool close);
+    void LeaveCall();
+    void WaitForOtherCalls(std::unique_lock<std::mutex>& lock);
+
     void ConvertToEngineRate(const int16_t* samples, size_t frames, uint16_t channels, uint32_t rate);
     void RunBlocks();
 
@@ -48,6 +58,8 @@ private:
     ITavAeAudioCapturePlatform* m_pPlatform = nullptr;
     TavWaveFormat m_format{};
     bool m_bOpen = false;
+    uint32_t m_uCallsInFlight = 0;
+    std::condition_variable m_callsDone;
 
     // The conversion of the writes; one write at a time.
     std::mutex m_writeMutex;

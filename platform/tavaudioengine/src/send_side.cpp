@@ -194,6 +194,11 @@ testing::EngineSendState CSendSide::State()
 
 // Nothing of this object is touched once the first channel has had the
 // block: a transport may release the engine from inside it.
+namespace {
+// The block after mute, volume and gain, of the block this thread runs.
+thread_local std::vector<int16_t> t_scaled;
+} // namespace
+
 void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs)
 {
     std::vector<std::shared_ptr<CRecordChannel>> capturing;
@@ -208,18 +213,18 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
     const bool mute = m_bDigitalMute.load();
     const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);
     if (mute || volume != 65535) {
-        m_scaled.assign(block, block + count);
-        for (auto& sample : m_scaled)
+        t_scaled.assign(block, block + count);
+        for (auto& sample : t_scaled)
             sample = mute ? 0 : static_cast<int16_t>(int32_t{sample} * volume / 65535);
-        block = m_scaled.data();
+        block = t_scaled.data();
     }
     const float gain = m_gainSource ? std::clamp(m_gainSource(), 0.0f, 1.0f) : 1.0f;
     if (gain != 1.0f) {
-        if (block != m_scaled.data())
-            m_scaled.assign(block, block + count);
-        for (auto& sample : m_scaled)
+        if (block != t_scaled.data())
+            t_scaled.assign(block, block + count);
+        for (auto& sample : t_scaled)
             sample = static_cast<int16_t>(std::lround(sample * gain));
-        block = m_scaled.data();
+        block = t_scaled.data();
     }
     DeliverSendTap(block, count, captureUs);
     for (auto& channel : capturing)

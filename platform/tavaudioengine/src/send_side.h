@@ -86,7 +86,6 @@ private:
     std::atomic<bool> m_bDigitalMute{false};
     std::atomic<int32_t> m_iDigitalVolume{65535};
     std::function<float()> m_gainSource;
-    std::vector<int16_t> m_scaled; // the block after mute and volume; capture thread only
 
     // Tap 1 and processing 1 and 2 of a captured block: the block to go on
     // with (the processed copy when something is registered).
@@ -94,7 +93,9 @@ private:
     // Tap 2: the block the channels take.
     void DeliverSendTap(const int16_t* block, size_t count, uint64_t captureUs);
     CAudioTaps* m_pTaps = nullptr;
-    std::vector<int16_t> m_processed; // capture thread only
+    // The scratch blocks (processed, scaled) are per thread: the capture
+    // device's last block may still run while an application's platform
+    // writes its first, and pushes on several threads each run a block.
 };
 
 } // namespace detail

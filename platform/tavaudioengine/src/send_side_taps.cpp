@@ -15,6 +15,9 @@ constexpr int32_t kFirstSendProcessing = 1;
 constexpr int32_t kSendMixProcessing = 2;
 
 uint32_t Millis(uint64_t us) { return static_cast<uint32_t>(us / 1000u); }
+
+// The processed copy of the block this thread runs.
+thread_local std::vector<int16_t> t_processed;
 } // namespace
 
 const int16_t* CSendSide::RunCaptureTaps(const int16_t* block, size_t count, uint64_t captureUs)
@@ -25,10 +28,10 @@ const int16_t* CSendSide::RunCaptureTaps(const int16_t* block, size_t count, uin
     m_pTaps->Deliver(kCapturedTap, block, count, format, Millis(captureUs));
     if (!m_pTaps->HasProcessing(kFirstSendProcessing) && !m_pTaps->HasProcessing(kSendMixProcessing))
         return block;
-    m_processed.assign(block, block + count);
-    m_pTaps->Process(kFirstSendProcessing, m_processed.data(), count, format);
-    m_pTaps->Process(kSendMixProcessing, m_processed.data(), count, format);
-    return m_processed.data();
+    t_processed.assign(block, block + count);
+    m_pTaps->Process(kFirstSendProcessing, t_processed.data(), count, format);
+    m_pTaps->Process(kSendMixProcessing, t_processed.data(), count, format);
+    return t_processed.data();
 }
 
 void CSendSide::DeliverSendTap(const int16_t* block, size_t count, uint64_t captureUs)

@@ -16,15 +16,10 @@ CZeqAudioDataExternalTransport::~CZeqAudioDataExternalTransport()
 void CZeqAudioDataExternalTransport::SetExternalRenderer(IZeqExternalRenderer* renderer)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioDataTransport::SetExternalRenderer::SetExternalRenderer()" << self(this));
-    CRkMutexGuard guard(m_mutex);
-    m_pExternalRenderer = renderer;
+    m_pExternalRenderer.store(renderer);
 }
 
-IZeqExternalRenderer* CZeqAudioDataExternalTransport::GetExternalRenderer()
-{
-    CRkMutexGuard guard(m_mutex);
-    return m_pExternalRenderer;
-}
+IZeqExternalRenderer* CZeqAudioDataExternalTransport::GetExternalRenderer() { return m_pExternalRenderer.load(); }
 
 int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
                                                  uint32_t timestamp)
@@ -34,22 +29,23 @@ int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t l
         ZEQ_TRACE_ERROR_LINE("CZeqAudioDataExternalTransport::SendData(), lock fail" << self(this));
         return ZEQ_E_FAIL;
     }
-    if (length == 0 || !data || !format || !m_pExternalRenderer)
+    IZeqExternalRenderer* const renderer = m_pExternalRenderer.load();
+    if (length == 0 || !data || !format || !renderer)
         return ZEQ_E_POINTER;
-    return Render(data, length, *format, timestamp);
+    return Render(*renderer, data, length, *format, timestamp);
 }
 
 // The caller holds the mutex.
-int32_t CZeqAudioDataExternalTransport::Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format,
-                                               uint32_t timestamp)
+int32_t CZeqAudioDataExternalTransport::Render(IZeqExternalRenderer& renderer, const uint8_t* data, uint32_t length,
+                                               const TavWaveFormat& format, uint32_t timestamp)
 {
     _tagAudioRawFormat raw = ZeqAudioRawFormatFromWave(format);
     ZEQ_TRACE_DETAIL_LINE("CZeqAudioDataExternalTransport::SendData(), csi value:" << raw.iAudioCsi << self(this));
     // The renderer takes writable pointers but is shown the engine's block
     // only for reading.
     return ZeqGuardApplicationCall("CZeqAudioDataExternalTransport::SendData()", this, [&] {
-        return m_pExternalRenderer->RenderMediaData(static_cast<int64_t>(static_cast<uint64_t>(timestamp)),
-                                                    ZeqMediaFormatAudioRaw, &raw, const_cast<uint8_t*>(data), length);
+        return renderer.RenderMediaData(static_cast<int64_t>(static_cast<uint64_t>(timestamp)), ZeqMediaFormatAudioRaw,
+                                        &raw, const_cast<uint8_t*>(data), length);
     });
 }
 

@@ -12,6 +12,13 @@ namespace zeq {
 // to an application renderer as raw audio. Owned by whoever made it (an
 // audio track, the audio device manager), which removes it from the engine
 // before deleting it. Holds no reference on the renderer.
+//
+// The mutex is held only across SendData (and by the destructor, so that
+// one deletion on another thread waits for a delivery still running); it
+// is not an RTP channel's lock, and nothing else takes it: the renderer,
+// which may call back into its track from inside its call, is read
+// atomically, so that the track's renderer lookups (under the track's list
+// mutex) never wait for a renderer that waits for that list mutex.
 class CZeqAudioDataExternalTransport : public ITavAeAudioDataExternalTransport {
 public:
     CZeqAudioDataExternalTransport() = default;
@@ -26,7 +33,7 @@ public:
     int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format, uint32_t timestamp) override;
 
     void SetExternalRenderer(IZeqExternalRenderer* renderer);
-    // The renderer, read under the transport's mutex.
+    // The renderer, set before the engine is given the transport.
     [[nodiscard]] IZeqExternalRenderer* GetExternalRenderer();
     // The renderer's type as its track recorded it; 0 when made elsewhere.
     void SetExternalRenderType(uint32_t type) { m_uRenderType = type; }
@@ -37,9 +44,10 @@ public:
     [[nodiscard]] bool IsRegistered() const { return m_bRegistered.load(); }
 
 private:
-    [[nodiscard]] int32_t Render(const uint8_t* data, uint32_t length, const TavWaveFormat& format, uint32_t timestamp);
+    [[nodiscard]] int32_t Render(IZeqExternalRenderer& renderer, const uint8_t* data, uint32_t length,
+                                 const TavWaveFormat& format, uint32_t timestamp);
 
-    IZeqExternalRenderer* m_pExternalRenderer = nullptr;
+    std::atomic<IZeqExternalRenderer*> m_pExternalRenderer{nullptr};
     uint32_t m_uRenderType = 0;
     std::atomic<bool> m_bRegistered{false};
     corekit::CRkMutexThreadRecursive m_mutex;

@@ -4,6 +4,7 @@
 
 #include "ZeqAudioCodecEnumerator.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqStopwatch.h"
 #include "ZeqTrace.h"
 #include "corekit/wallclock.h"
@@ -187,16 +188,26 @@ void CAudioDataTransport::Fold(StatBlock& block, int32_t answer, float value)
     ++block.count;
 }
 
-int32_t CAudioDataTransport::SendRecord()
+// The RTP channel hands the packet to the application's transport on this
+// thread, and the application may bind another channel (or none) from
+// there: the send runs on a reference of its own, with no mutex held.
+CZeqObjectRef<velo::IRTPChannel> CAudioDataTransport::BoundChannel()
 {
     CRkMutexGuard guard(m_mutexChannel);
     if (!guard.IsLocked())
-        return -1;
-    if (!m_pRTPchanel) {
+        return {};
+    return CZeqObjectRef<velo::IRTPChannel>(m_pRTPchanel);
+}
+
+int32_t CAudioDataTransport::SendRecord()
+{
+    const CZeqObjectRef<velo::IRTPChannel> channel = BoundChannel();
+    if (!channel) {
         ZEQ_TRACE_INFO_LINE("CAudioDataTransport::SendPacket, m_pRTPchanel is NULL!!!" << self(this));
         return -1;
     }
-    const int32_t result = m_pRTPchanel->SendMediaData(&m_mediaData);
+    const int32_t result = channel->SendMediaData(&m_mediaData);
+    CRkMutexGuard guard(m_mutexChannel);
     ++m_uIntervalPackets;
     const uint32_t span = m_mediaData.uTimestampMs - m_uIntervalStartMs;
     if (span >= kIntervalTraceMs) {
@@ -220,15 +231,13 @@ int32_t CAudioDataTransport::SendDTMFPacket(ZeqDTMFEvent event, int16_t volume, 
         ZEQ_TRACE_WARNING_LINE("CAudioDataTransport::SendDTMFPacket(), audio engine is NULL" << self(this));
         return -1;
     }
-    CRkMutexGuard guard(m_mutexChannel);
-    if (!guard.IsLocked())
-        return -1;
-    if (!m_pRTPchanel) {
+    const CZeqObjectRef<velo::IRTPChannel> channel = BoundChannel();
+    if (!channel) {
         ZEQ_TRACE_WARNING_LINE("CAudioDataTransport::SendDTMFPacket(), m_pRTPchanel is NULL!!!" << self(this));
         return -1;
     }
-    const int32_t result = m_pRTPchanel->SendDTMF(
-        static_cast<uint8_t>(event), static_cast<uint16_t>(duration), static_cast<uint8_t>(volume));
+    const int32_t result =
+        channel->SendDTMF(static_cast<uint8_t>(event), static_cast<uint16_t>(duration), static_cast<uint8_t>(volume));
     ZEQ_TRACE_INFO_LINE("CAudioDataTransport::SendDTMFPacket(), keyvalue = " << static_cast<int32_t>(event)
                                                                              << " durantion = " << duration
                                                                              << " volume = " << volume << self(this));

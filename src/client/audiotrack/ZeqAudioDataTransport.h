@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "zeq/ZeqIdentity.h"
+#include "ZeqObjectRef.h"
 #include "corekit/mutex.h"
 #include "tavaudioengine/ITavAeTransport.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -30,9 +31,12 @@ class IZEQAudioDataTransport : public ITavAeTransport {};
 // RTP channel: the engine calls SendPacket on its own threads for every
 // packet; the owning track binds the channel and reads the counters.
 //
-// Locks: m_mutexChannel guards the channel, the send and the byte and
-// interval counters; m_mutexVid the VID list; m_mutexStat the three
-// statistics blocks. No two of them are ever held together. The record and
+// Locks: m_mutexChannel guards the channel and the byte and interval
+// counters; m_mutexVid the VID list; m_mutexStat the three statistics
+// blocks. No two of them are ever held together, and none is held while
+// the RTP channel sends: it calls the application's transport, which may
+// call back into the library (bind another channel, stop the track). The
+// send holds a reference on the channel instead. The record and
 // the sequence number belong to SendPacket alone (the engine never calls it
 // twice at once for one channel).
 class CAudioDataTransport : public IZEQAudioDataTransport, public ZEQIdentity {
@@ -107,6 +111,7 @@ private:
     void Fold(StatBlock& block, int32_t answer, float value);
     void ReadBlock(StatBlock& block, const StatBlock& start, float emptyMean, float& max, float& min, float& mean);
     [[nodiscard]] int32_t SendRecord();
+    [[nodiscard]] CZeqObjectRef<velo::IRTPChannel> BoundChannel();
     [[nodiscard]] int32_t EntityKind() const;
 
     std::weak_ptr<ITavAudioEngine> m_pEngine;

@@ -187,15 +187,20 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
     return ZEQ_S_OK;
 }
 
-// Under the input mutex: a push reads the codec's payload type for its timing.
+// Without the input mutex: the engine's codec calls wait for the record
+// channel, whose delivery into renderers and processing objects a push
+// runs with that mutex held. A push reads the payload type from the codec
+// record, which SetCodec replaces whole.
 ZEQRESULT CZeqLocalAudioExternalTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    CRkMutexGuard guard(m_mutexInput);
     ZEQRESULT result = CZeqLocalAudioTrack::SetCodec(codec);
-    if (result == ZEQ_S_OK && m_pAudioChannelManager)
-        result = m_pAudioChannelManager->SetCaptureChannelCodec(&m_stCodecInst.pltype);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::SetCodec, payload type:" << m_stCodecInst.pltype
-                                                                               << ",result:" << result << self(this));
+    int32_t payloadType = CodecRecord().pltype;
+    if (result == ZEQ_S_OK) {
+        if (const auto channelManager = m_pAudioChannelManager.Load())
+            result = channelManager->SetCaptureChannelCodec(&payloadType);
+    }
+    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::SetCodec, payload type:" << payloadType << ",result:" << result
+                                                                               << self(this));
     return result;
 }
 
@@ -238,8 +243,8 @@ ZEQRESULT CZeqLocalAudioExternalTrack::OpenMediaDevice()
 {
     if (m_iChannelId_Record == -1)
         return ZEQ_S_OK;
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bStopSending.store(false);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->m_bStopSending.store(false);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::OpenMediaDevice, start send, m_iChannelId_Record = "
                         << m_iChannelId_Record << self(this));
     return ZEQ_S_OK;
@@ -249,8 +254,8 @@ ZEQRESULT CZeqLocalAudioExternalTrack::CloseMediaDevice()
 {
     if (m_iChannelId_Record == -1)
         return ZEQ_S_OK;
-    if (m_pRecordTransport)
-        m_pRecordTransport->m_bStopSending.store(true);
+    if (const auto transport = m_pRecordTransport.Load())
+        transport->m_bStopSending.store(true);
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::CloseMediaDevice, Stop send, m_iChannelId_Record = "
                         << m_iChannelId_Record << self(this));
     return ZEQ_S_OK;

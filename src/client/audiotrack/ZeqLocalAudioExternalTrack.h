@@ -22,7 +22,10 @@ namespace zeq {
 // format change; the engine calls the platform operations on its threads.
 // One recursive mutex guards the format, the sink, the timing and the
 // conversion buffer: the engine calls back into the platform from inside
-// a push (restarting recording), which the recursive mutex allows.
+// a push (restarting recording), which the recursive mutex allows. A push
+// runs the engine's send side (renderers, processing, the transport) with
+// it held, so no other call holds it across a call into the engine: the
+// codec's payload type is read from the codec record instead.
 class CZeqLocalAudioExternalTrack : public CZeqLocalAudioTrack, public ITavAeAudioCapturePlatform {
 public:
     explicit CZeqLocalAudioExternalTrack(std::weak_ptr<ITavAudioEngine> engine);

@@ -197,7 +197,7 @@ void CZeqLocalAudioExternalTrack::HandTimestamp(uint32_t timestamp)
 {
     if (!m_pRecordTransport)
         return;
-    if (HasExternalTiming(m_stCodecInst.pltype))
+    if (HasExternalTiming(CodecRecord().pltype))
         m_pRecordTransport->SetExternalTimestamp(timestamp);
     else
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::InputMediaData, unknown codec" << self(this));

@@ -45,12 +45,14 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
     }
     switch (option) {
     case ZeqTrackOption_SendingData: {
-        if (!m_pRecordTransport || !pValue || uSize != 1) {
+        // Read once: UnInit may let go of the transport meanwhile.
+        const auto transport = m_pRecordTransport.Load();
+        if (!transport || !pValue || uSize != 1) {
             LogInvalidArgument(SHARING_SET("ZeqTrackOption_SendingData"), pValue, uSize, this);
             return ZEQ_E_INVALIDARG;
         }
         const bool enable = ReadValue<bool>(pValue);
-        m_pRecordTransport->m_bStopSending.store(!enable);
+        transport->m_bStopSending.store(!enable);
         ZEQ_TRACE_INFO_LINE(
             "CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_SendingData), enable = " << enable << self(this));
         return ZEQ_S_OK;
@@ -59,8 +61,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
         if (!ArgumentsFit(SHARING_SET("ZeqTrackOption_VID"), pValue, uSize, sizeof(VidList), this))
             return ZEQ_E_INVALIDARG;
         const auto list = ReadValue<VidList>(pValue);
-        if (m_pRecordTransport)
-            m_pRecordTransport->SetVid(list.vids, list.count);
+        if (const auto transport = m_pRecordTransport.Load())
+            transport->SetVid(list.vids, list.count);
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_EnableEC:
@@ -155,11 +157,12 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption option, void* pVa
 {
     switch (option) {
     case ZeqTrackOption_SendingData: {
-        if (!m_pRecordTransport || !pValue || uSize != 1) {
+        const auto transport = m_pRecordTransport.Load();
+        if (!transport || !pValue || uSize != 1) {
             LogInvalidArgument(SHARING_GET("ZeqTrackOption_SendingData"), pValue, uSize, this);
             return ZEQ_E_INVALIDARG;
         }
-        const bool enable = !m_pRecordTransport->m_bStopSending.load();
+        const bool enable = !transport->m_bStopSending.load();
         std::memcpy(pValue, &enable, sizeof enable);
         ZEQ_TRACE_INFO_LINE(
             "CZeqLocalAudioSharingTrack::GetOption(ZeqTrackOption_SendingData), enable = " << enable << self(this));

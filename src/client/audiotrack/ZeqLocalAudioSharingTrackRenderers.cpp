@@ -25,24 +25,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::AddExternalRenderer(IZeqExternalRenderer* 
     }
     const int32_t type = pExternalRender->GetExternalRenderType();
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() eType = " << type << self(this));
-    // Made before the type is tested: a renderer of another type keeps its
-    // transport, unregistered, and cannot be added again.
-    CZeqAudioDataExternalTransport* transport =
-        AddExternalAudioDataRender(pExternalRender, static_cast<uint32_t>(type));
-    if (!transport) {
-        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() tansport = NULL" << self(this));
-        return ZEQ_E_OUTOFMEMORY;
-    }
-    if (type != kSharingRenderType) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() not support type" << self(this));
-        return ZEQ_E_FAIL;
-    }
-    const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, kSharingRenderLocation));
-    if (result == ZEQ_S_OK)
-        transport->MarkRegistered(true);
-    ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = "
-                        << result << self(this));
-    return result;
+    return AddRendererTransportAt("CZeqLocalAudioSharingTrack", *engine, pExternalRender, static_cast<uint32_t>(type),
+                                  type == kSharingRenderType ? kSharingRenderLocation : 0);
 }
 
 ZEQRESULT CZeqLocalAudioSharingTrack::RemoveExternalRenderer(IZeqExternalRenderer* pExternalRender)
@@ -75,21 +59,19 @@ ZEQRESULT CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(IZeqMediaExtern
         return ZEQ_E_FAIL;
     }
     const int32_t location = pProcessing->GetProcessingLocation();
-    CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(pProcessing);
-    if (!wrapper) {
-        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(), processing = NULL"
-                               << self(this));
-        return ZEQ_E_OUTOFMEMORY;
-    }
-    if (location != kSharingProcessingLocation) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(), location is not support:"
-                            << location << self(this));
-        return ZEQ_E_FAIL;
-    }
-    const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, location));
-    ZEQ_TRACE_INFO_LINE(
-        "CZeqLocalAudioSharingTrack::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = "
-        << result << self(this));
+    ZEQRESULT result = ZEQ_E_FAIL;
+    (void)WithClaimedProcessing("CZeqLocalAudioSharingTrack", pProcessing, result, [&](auto& wrapper) {
+        if (location != kSharingProcessingLocation) {
+            ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::AddMediaExternalProcessing(), location is not support:"
+                                << location << self(this));
+            return ZEQ_E_FAIL;
+        }
+        const ZEQRESULT answer = RegisterProcessing(*engine, wrapper, location);
+        ZEQ_TRACE_INFO_LINE(
+            "CZeqLocalAudioSharingTrack::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = "
+            << answer << self(this));
+        return answer;
+    });
     return result;
 }
 

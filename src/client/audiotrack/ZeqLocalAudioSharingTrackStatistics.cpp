@@ -136,11 +136,11 @@ ZEQRESULT CZeqLocalAudioSharingTrack::GetStatistics(_tagAudioStatistics& stats)
     stats.fNoiseLevelMax = stats.fNoiseLevelAvg = 0.0f;
     stats.fAerlMax = stats.fAerlAvg = 0.0f;
     stats.fSpeechLevelMax = stats.fSpeechLevelAvg = 0.0f;
-    if (m_pRecordTransport) {
-        m_pRecordTransport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
-        m_pRecordTransport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
-        m_pRecordTransport->GetSpeechLevelStatistics(
-            stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
+    // Read once: UnInit may let go of the transport meanwhile.
+    if (const auto transport = m_pRecordTransport.Load()) {
+        transport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
+        transport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
+        transport->GetSpeechLevelStatistics(stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
     }
     stats.uBitRate = m_uBitRate.load();
     uint32_t codecType = 0;

@@ -38,25 +38,8 @@ ZEQRESULT CZeqLocalAudioTrack::AddExternalRenderer(IZeqExternalRenderer* pExtern
     }
     const int32_t type = pExternalRender->GetExternalRenderType();
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::AddExternalRenderer() eType = " << type << self(this));
-    // Made before the type is tested: a renderer of another type keeps its
-    // transport, unregistered, and cannot be added again.
-    CZeqAudioDataExternalTransport* transport =
-        AddExternalAudioDataRender(pExternalRender, static_cast<uint32_t>(type));
-    if (!transport) {
-        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::AddExternalRenderer() tansport = NULL" << self(this));
-        return ZEQ_E_OUTOFMEMORY;
-    }
-    const int32_t location = RenderLocationOf(type);
-    if (location == 0) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::AddExternalRenderer() not support type" << self(this));
-        return ZEQ_E_FAIL;
-    }
-    const auto result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, location));
-    if (result == ZEQ_S_OK)
-        transport->MarkRegistered(true);
-    ZEQ_TRACE_INFO_LINE(
-        "CZeqLocalAudioTrack::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = " << result << self(this));
-    return result;
+    return AddRendererTransportAt(
+        "CZeqLocalAudioTrack", *engine, pExternalRender, static_cast<uint32_t>(type), RenderLocationOf(type));
 }
 
 ZEQRESULT CZeqLocalAudioTrack::RemoveExternalRenderer(IZeqExternalRenderer* pExternalRender)

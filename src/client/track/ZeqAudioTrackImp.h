@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqMediaExternalProcessing.h"
@@ -36,6 +37,16 @@ namespace zeq {
 // Lock order: the transport-list mutex, then a transport's own mutex (held
 // only while its renderer is read). The audio engine's calls into a
 // transport take only the transport's mutex.
+//
+// Threads: application threads add and remove renderers and processing
+// objects at any time, and a renderer or a processing object may do so from
+// the engine's delivery into it. The engine is therefore never called with a
+// list mutex held (its removals wait for a delivery in progress). Instead an
+// addition or removal claims its entry under the list mutex and works on it
+// with the mutex released: a claimed entry stays listed (so that no second
+// entry is made for the same object), is seen by no other removal (so that
+// the engine lets go of it exactly once) and is freed only by its claimer,
+// once the engine no longer holds it.
 template <class T>
 class CZeqAudioTrack : public CZeqMediaTrack<T> {
 public:
@@ -65,7 +76,8 @@ public:
 protected:
     // A new transport for the renderer, appended to the list; null for a
     // null renderer or one that already has a transport. The list owns it.
-    CZeqAudioDataExternalTransport* AddExternalAudioDataRender(IZeqExternalRenderer* renderer, uint32_t type)
+    CZeqAudioDataExternalTransport* AddExternalAudioDataRender(IZeqExternalRenderer* renderer, uint32_t type,
+                                                               bool claimed = false)
     {
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender begin,eType = " << type
                                                                                                    << self(this));
@@ -87,7 +99,7 @@ protected:
             return nullptr;
         transport->SetExternalRenderer(renderer);
         transport->SetExternalRenderType(type);
-        m_listExternalTransports.push_back(transport);
+        m_listExternalTransports.push_back({transport, claimed});
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender, new transport" << self(this));
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::AddExternalAudioDataRender end,transport=%p"
                             << static_cast<const void*>(transport) << "result = " << ZEQ_S_OK << self(this));
@@ -107,7 +119,7 @@ protected:
                 return LockFailed<CZeqAudioDataExternalTransport*>("GetAudioExternalAudioDataTransport", nullptr);
             auto it = FindTransport(renderer);
             if (it != m_listExternalTransports.end()) {
-                found = *it;
+                found = it->adapter;
                 ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetAudioExternalAudioDataTransport trans="
                                     << static_cast<const void*>(found) << " end" << self(this));
             }
@@ -124,8 +136,8 @@ protected:
         if (!guard.IsLocked())
             return LockFailed<ZEQRESULT>("RemoveExternalAudioDataRender", ZEQ_E_FAIL);
         auto it = FindTransport(renderer);
-        if (it != m_listExternalTransports.end()) {
-            CZeqAudioDataExternalTransport* transport = *it;
+        if (it != m_listExternalTransports.end() && !it->claimed) {
+            CZeqAudioDataExternalTransport* transport = it->adapter;
             ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender iter="
                                 << static_cast<const void*>(transport)
                                 << ",trans=" << static_cast<const void*>(transport) << self(this));
@@ -135,18 +147,45 @@ protected:
         return ZEQ_S_OK;
     }
 
+    // AddExternalRenderer of the send tracks: the renderer gets a transport
+    // (made before the type is tested: a renderer of a type the track does
+    // not serve keeps its transport, unregistered, and cannot be added
+    // again), which is registered with the engine at `location`; 0 names no
+    // location (ZEQ_E_FAIL). The engine's answer, or ZEQ_E_OUTOFMEMORY when
+    // no transport was made (also for a renderer that has one already).
+    ZEQRESULT AddRendererTransportAt(const char* track, ITavAudioEngine& engine, IZeqExternalRenderer* renderer,
+                                     uint32_t type, int32_t location)
+    {
+        CZeqAudioDataExternalTransport* transport = AddExternalAudioDataRender(renderer, type, true);
+        if (!transport) {
+            ZEQ_TRACE_WARNING_LINE(track << "::AddExternalRenderer() tansport = NULL" << self(this));
+            return ZEQ_E_OUTOFMEMORY;
+        }
+        ZEQRESULT result = ZEQ_E_FAIL;
+        if (location == 0) {
+            ZEQ_TRACE_INFO_LINE(track << "::AddExternalRenderer() not support type" << self(this));
+        } else {
+            result = static_cast<ZEQRESULT>(engine.AddAudioLocalDataTransport(transport, location));
+            if (result == ZEQ_S_OK)
+                transport->MarkRegistered(true);
+            ZEQ_TRACE_INFO_LINE(track << "::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = " << result
+                                      << self(this));
+        }
+        Unclaim(m_mutexExternalTransports, m_listExternalTransports, transport);
+        return result;
+    }
+
     // RemoveExternalRenderer of the send tracks: the renderer's transport is
     // taken out of the engine at `location` and deleted once the engine let
     // go of it (or never had it); one the engine keeps (and may still call)
     // stays listed, so that a later removal or the track's end tries again.
-    // 0, or ZEQ_E_FAIL when the engine keeps the transport.
+    // A transport that another thread is adding or removing meanwhile counts
+    // as not there yet (or no more). 0, or ZEQ_E_FAIL when the engine keeps
+    // the transport.
     ZEQRESULT RemoveRendererTransportAt(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t location)
     {
-        // Taken off the list first, so that a removal or an addition on
-        // another thread meanwhile cannot reach it; the engine is called
-        // without the list mutex, as its removal waits for a delivery.
-        CZeqAudioDataExternalTransport* transport = TakeOut(m_mutexExternalTransports, m_listExternalTransports,
-                                                            [this, renderer] { return FindTransport(renderer); });
+        CZeqAudioDataExternalTransport* transport = Claim(
+            m_mutexExternalTransports, m_listExternalTransports, [this, renderer] { return FindTransport(renderer); });
         if (!transport)
             return ZEQ_S_OK;
         if (engine.RemoveAudioLocalDataTransport(transport, location) == 0)
@@ -155,9 +194,10 @@ protected:
             ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::RemoveExternalAudioDataRender, the engine keeps the "
                                    "transport, it stays attached"
                                    << self(this));
-            PutBack(m_mutexExternalTransports, m_listExternalTransports, transport);
+            Unclaim(m_mutexExternalTransports, m_listExternalTransports, transport);
             return ZEQ_E_FAIL;
         }
+        Erase(m_mutexExternalTransports, m_listExternalTransports, transport);
         delete transport;
         return ZEQ_S_OK;
     }
@@ -189,13 +229,13 @@ protected:
         if (it != m_listExternalProcessing.end()) {
             ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing, processing already exists"
                                 << self(this));
-            return *it;
+            return it->adapter;
         }
         auto* wrapper = new (std::nothrow) CZeqMediaExternalProcessing();
         if (!wrapper)
             return nullptr;
         wrapper->SetMediaExternalProcessing(processing);
-        m_listExternalProcessing.push_back(wrapper);
+        m_listExternalProcessing.push_back({wrapper, false});
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::GetMediaExternalProcessing end, processing="
                             << static_cast<const void*>(wrapper) << ",result = " << ZEQ_S_OK << self(this));
         return wrapper;
@@ -213,7 +253,7 @@ protected:
         if (!guard.IsLocked())
             return LockFailed<CZeqMediaExternalProcessing*>("FindMediaExternalProcessing", nullptr);
         auto it = FindProcessing(processing);
-        return it != m_listExternalProcessing.end() ? *it : nullptr;
+        return it != m_listExternalProcessing.end() ? it->adapter : nullptr;
     }
 
     // Deletes the object's wrapper, which the audio engine no longer calls.
@@ -226,9 +266,9 @@ protected:
         if (!guard.IsLocked())
             return LockFailed<ZEQRESULT>("DeleteMediaExternalProcessing", ZEQ_E_FAIL);
         auto it = FindProcessing(processing);
-        if (it == m_listExternalProcessing.end())
+        if (it == m_listExternalProcessing.end() || it->claimed)
             return ZEQ_S_OK;
-        CZeqMediaExternalProcessing* wrapper = *it;
+        CZeqMediaExternalProcessing* wrapper = it->adapter;
         ZEQ_TRACE_INFO_LINE("CZeqAudioTrack<Interface>::DeleteMediaExternalProcessing iter="
                             << static_cast<const void*>(wrapper) << ",processing=" << static_cast<const void*>(wrapper)
                             << self(this));
@@ -237,26 +277,20 @@ protected:
         return ZEQ_S_OK;
     }
 
-    // Runs `fn` on every renderer transport under the list mutex.
+    // Runs `fn` on every renderer transport that no addition or removal is
+    // working on, with the list mutex released (`fn` may call the engine);
+    // the transports stay listed.
     template <class F>
     void ForEachExternalAudioDataTransport(F&& fn)
     {
-        CRkMutexGuard guard(m_mutexExternalTransports);
-        if (!guard.IsLocked())
-            return;
-        for (CZeqAudioDataExternalTransport* transport : m_listExternalTransports)
-            fn(*transport);
+        ForEachUnclaimed(m_mutexExternalTransports, m_listExternalTransports, fn);
     }
 
-    // Runs `fn` on every processing wrapper under the list mutex.
+    // The same for the processing wrappers.
     template <class F>
     void ForEachMediaExternalProcessing(F&& fn)
     {
-        CRkMutexGuard guard(m_mutexExternalProcessing);
-        if (!guard.IsLocked())
-            return;
-        for (CZeqMediaExternalProcessing* wrapper : m_listExternalProcessing)
-            fn(*wrapper);
+        ForEachUnclaimed(m_mutexExternalProcessing, m_listExternalProcessing, fn);
     }
 
     // The processing locations of a concrete track and the name its lines
@@ -287,22 +321,19 @@ protected:
             return ZEQ_E_FAIL;
         }
         const int32_t location = processing->GetProcessingLocation();
-        CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(processing);
-        if (!wrapper) {
-            ZEQ_TRACE_WARNING_LINE(place.track << "::AddMediaExternalProcessing(), processing = NULL" << self(this));
-            return ZEQ_E_OUTOFMEMORY;
-        }
-        if (!place.Accepts(location)) {
-            ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing(), location is not support:" << location
-                                            << self(this));
-            return ZEQ_E_FAIL;
-        }
-        const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, location));
-        if (result == ZEQ_S_OK)
-            wrapper->MarkRegistered(location);
-        ZEQ_TRACE_INFO_LINE(
-            place.track << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = " << result
-                        << self(this));
+        ZEQRESULT result = ZEQ_E_FAIL;
+        (void)WithClaimedProcessing(place.track, processing, result, [&](auto& wrapper) {
+            if (!place.Accepts(location)) {
+                ZEQ_TRACE_INFO_LINE(place.track << "::AddMediaExternalProcessing(), location is not support:"
+                                                << location << self(this));
+                return ZEQ_E_FAIL;
+            }
+            const ZEQRESULT answer = RegisterProcessing(*engine, wrapper, location);
+            ZEQ_TRACE_INFO_LINE(place.track
+                                << "::AddMediaExternalProcessing() end, pEngine->AddAudioDataExternalProcessing = "
+                                << answer << self(this));
+            return answer;
+        });
         return result;
     }
 
@@ -330,26 +361,66 @@ protected:
             return ZEQ_E_FAIL;
         }
         ZEQRESULT result = ZEQ_E_FAIL;
-        // Taken off the list while the engine lets go of it, so that another
-        // thread's removal or addition cannot reach a wrapper being freed.
-        CZeqMediaExternalProcessing* wrapper = TakeOut(m_mutexExternalProcessing, m_listExternalProcessing,
-                                                       [this, processing] { return FindProcessing(processing); });
+        // Claimed while the engine lets go of it, so that another thread's
+        // removal or addition cannot reach a wrapper being freed.
+        CZeqMediaExternalProcessing* wrapper = Claim(m_mutexExternalProcessing, m_listExternalProcessing,
+                                                     [this, processing] { return FindProcessing(processing); });
         if (!wrapper) {
             ZEQ_TRACE_WARNING_LINE(
                 place.track << "::RemoveMediaExternalProcessing(), can't find external data processing" << self(this));
         } else {
             result = UnregisterProcessing(*engine, *wrapper, location);
             if (wrapper->RegisteredLocations() == 0) {
+                Erase(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
                 delete wrapper;
             } else {
                 ZEQ_TRACE_WARNING_LINE(place.track << "::RemoveMediaExternalProcessing(), the engine keeps the "
                                                       "processing, it stays attached"
                                                    << self(this));
-                PutBack(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
+                Unclaim(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
             }
         }
         ZEQ_TRACE_INFO_LINE(place.track << "::RemoveMediaExternalProcessing() end, and result = " << result
                                         << self(this));
+        return result;
+    }
+
+    // AddMediaExternalProcessing's common part: the object's wrapper (made
+    // when it has none, and kept) is claimed and handed to `work`, whose
+    // answer lands in `result`. False, with `result` set, when no wrapper
+    // could be claimed: none could be made, or another thread is adding or
+    // removing the object meanwhile.
+    template <class Work>
+    [[nodiscard]] bool WithClaimedProcessing(const char* track, IZeqMediaExternalProcessing* processing,
+                                             ZEQRESULT& result, Work&& work)
+    {
+        bool busy = false;
+        CZeqMediaExternalProcessing* wrapper = ClaimOrMakeProcessing(processing, busy);
+        if (!wrapper) {
+            if (busy) {
+                ZEQ_TRACE_WARNING_LINE(track << "::AddMediaExternalProcessing(), processing is being added or removed "
+                                                "on another thread"
+                                             << self(this));
+                result = ZEQ_E_FAIL;
+            } else {
+                ZEQ_TRACE_WARNING_LINE(track << "::AddMediaExternalProcessing(), processing = NULL" << self(this));
+                result = ZEQ_E_OUTOFMEMORY;
+            }
+            return false;
+        }
+        result = work(*wrapper);
+        Unclaim(m_mutexExternalProcessing, m_listExternalProcessing, wrapper);
+        return true;
+    }
+
+    // The engine's answer to registering the wrapper at the location, which
+    // the wrapper records when the engine took it.
+    [[nodiscard]] static ZEQRESULT RegisterProcessing(ITavAudioEngine& engine, CZeqMediaExternalProcessing& wrapper,
+                                                      int32_t location)
+    {
+        const auto result = static_cast<ZEQRESULT>(engine.AddAudioDataExternalProcessing(&wrapper, location));
+        if (result == ZEQ_S_OK)
+            wrapper.MarkRegistered(location);
         return result;
     }
 
@@ -449,51 +520,116 @@ protected:
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
 
 private:
-    using TransportList = std::list<CZeqAudioDataExternalTransport*>;
-    using ProcessingList = std::list<CZeqMediaExternalProcessing*>;
+    // A listed adapter and whether an addition or removal (or an engine
+    // sweep) works on it with the list mutex released; guarded by the
+    // list's mutex.
+    template <class A>
+    struct Entry {
+        A* adapter;
+        bool claimed;
+    };
+    using TransportList = std::list<Entry<CZeqAudioDataExternalTransport>>;
+    using ProcessingList = std::list<Entry<CZeqMediaExternalProcessing>>;
 
     // The first entry that wraps the object; the caller holds the list mutex.
     typename TransportList::iterator FindTransport(IZeqExternalRenderer* renderer)
     {
-        return std::find_if(
-            m_listExternalTransports.begin(), m_listExternalTransports.end(),
-            [renderer](CZeqAudioDataExternalTransport* t) { return t->GetExternalRenderer() == renderer; });
+        return std::find_if(m_listExternalTransports.begin(), m_listExternalTransports.end(),
+                            [renderer](const auto& e) { return e.adapter->GetExternalRenderer() == renderer; });
     }
     typename ProcessingList::iterator FindProcessing(IZeqMediaExternalProcessing* processing)
     {
         return std::find_if(
             m_listExternalProcessing.begin(), m_listExternalProcessing.end(),
-            [processing](CZeqMediaExternalProcessing* w) { return w->GetMediaExternalProcessing() == processing; });
+            [processing](const auto& e) { return e.adapter->GetMediaExternalProcessing() == processing; });
+    }
+
+    // The object's wrapper, claimed, made when it has none; null when none
+    // could be made, or (with `busy` set) when it is claimed already.
+    CZeqMediaExternalProcessing* ClaimOrMakeProcessing(IZeqMediaExternalProcessing* processing, bool& busy)
+    {
+        CRkMutexGuard guard(m_mutexExternalProcessing);
+        if (!guard.IsLocked())
+            return nullptr;
+        auto it = FindProcessing(processing);
+        if (it != m_listExternalProcessing.end()) {
+            busy = it->claimed;
+            if (busy)
+                return nullptr;
+            it->claimed = true;
+            return it->adapter;
+        }
+        CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(processing);
+        if (wrapper)
+            FindProcessing(processing)->claimed = true;
+        return wrapper;
     }
 
     template <class L>
     static void DeleteAll(L& list)
     {
-        for (auto* adapter : list)
-            delete adapter;
+        for (auto& entry : list)
+            delete entry.adapter;
         list.clear();
     }
 
-    // The entry `find` names, off the list (null for none); the list stays
-    // locked only for the search.
+    // The adapter of the entry `find` names, claimed; null for none or for
+    // one claimed already. The list stays locked only for the search.
     template <class L, class Find>
-    static typename L::value_type TakeOut(corekit::CRkMutexThreadRecursive& mutex, L& list, Find&& find)
+    static auto Claim(corekit::CRkMutexThreadRecursive& mutex, L& list, Find&& find) -> decltype(find()->adapter)
     {
         CRkMutexGuard guard(mutex);
         if (!guard.IsLocked())
             return nullptr;
         const auto it = find();
-        if (it == list.end())
+        if (it == list.end() || it->claimed)
             return nullptr;
-        const auto entry = *it;
-        list.erase(it);
-        return entry;
+        it->claimed = true;
+        return it->adapter;
     }
-    template <class L>
-    static void PutBack(corekit::CRkMutexThreadRecursive& mutex, L& list, typename L::value_type entry)
+    template <class L, class A>
+    static typename L::iterator EntryOf(L& list, A* adapter)
+    {
+        return std::find_if(list.begin(), list.end(), [adapter](const auto& e) { return e.adapter == adapter; });
+    }
+    template <class L, class A>
+    static void Unclaim(corekit::CRkMutexThreadRecursive& mutex, L& list, A* adapter)
     {
         CRkMutexGuard guard(mutex);
-        list.push_back(entry);
+        const auto it = EntryOf(list, adapter);
+        if (it != list.end())
+            it->claimed = false;
+    }
+    // Unlists a claimed adapter, which its claimer then frees.
+    template <class L, class A>
+    static void Erase(corekit::CRkMutexThreadRecursive& mutex, L& list, A* adapter)
+    {
+        CRkMutexGuard guard(mutex);
+        const auto it = EntryOf(list, adapter);
+        if (it != list.end())
+            list.erase(it);
+    }
+    // Claims every unclaimed entry, runs `fn` on each with the mutex
+    // released, and lets them go again.
+    template <class L, class F>
+    static void ForEachUnclaimed(corekit::CRkMutexThreadRecursive& mutex, L& list, F& fn)
+    {
+        std::vector<decltype(list.front().adapter)> claimed;
+        {
+            CRkMutexGuard guard(mutex);
+            if (!guard.IsLocked())
+                return;
+            for (auto& entry : list) {
+                if (entry.claimed)
+                    continue;
+                entry.claimed = true;
+                claimed.push_back(entry.adapter);
+            }
+        }
+        for (auto* adapter : claimed)
+            fn(*adapter);
+        for (auto* adapter : claimed)
+            Unclaim(mutex, list, adapter);
     }
 
     template <class R>
