@@ -30,15 +30,17 @@ ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession
     // A packet on its way is counted by B's session before A's has its
     // send back: B first, so that a line during the call does not show a
     // packet as received before it shows it as sent.
+    // ZEQ_S_FALSE leaves figures the stack does not measure at 0; the
+    // counts read here are measured either way.
     zeq::_tagSessionStatistics receiving{};
     ZEQRESULT result = receiver.GetStatistics(receiving);
-    if (result != ZEQ_S_OK) {
+    if (result != ZEQ_S_OK && result != ZEQ_S_FALSE) {
         *failed = "reading engine B's session statistics";
         return result;
     }
     zeq::_tagSessionStatistics sending{};
     result = sender.GetStatistics(sending);
-    if (result != ZEQ_S_OK) {
+    if (result != ZEQ_S_OK && result != ZEQ_S_FALSE) {
         *failed = "reading engine A's session statistics";
         return result;
     }

@@ -565,13 +565,10 @@ TEST(ZeqCallSrtp, TheCaptureHoldsNoPlainPayloadAndTheToneStillPlays)
         << "one file more, the key asked for";
 }
 
-// A normal call ends clean: the only library line allowed is the audio
-// session's warning that its track takes no maximum payload size, one per
-// such AddTrack (two audio tracks in all). The summary counts every line.
-TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarningButTheAudioSessionsPayloadSizeOne)
+// A normal call ends clean: no library warning or error, audio only and
+// with video, and so no summary of library lines.
+TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarning)
 {
-    const std::string allowed =
-        "library warning: CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = 0,";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--seconds", "3"}, std::vector<std::string>{"--video", "--seconds", "3"}}) {
         SCOPED_TRACE(args.size() == 2 ? "zeq_call --seconds 3" : "zeq_call --video --seconds 3");
@@ -579,17 +576,9 @@ TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarningButTheAudioSessionsPayloadSi
         ASSERT_FALSE(dir.Path().empty());
         const ProgramRun run = RunZeqCall(dir, args);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        const std::vector<std::string> lines = LibraryLines(run.err);
-        size_t allowedLines = 0;
-        for (const std::string& line : lines) {
-            if (line.rfind(allowed, 0) == 0)
-                ++allowedLines;
-            else
-                ADD_FAILURE() << "a library line a normal call must not leave: " << line;
-        }
-        EXPECT_LE(allowedLines, 2u) << run.err;
-        const long summary = NumberAfter(run.out, "The library wrote ");
-        EXPECT_EQ(summary, lines.empty() ? -1 : static_cast<long>(lines.size())) << run.out;
+        for (const std::string& line : LibraryLines(run.err))
+            ADD_FAILURE() << "a library line a normal call must not leave: " << line;
+        EXPECT_EQ(NumberAfter(run.out, "The library wrote "), -1) << run.out;
     }
 }
 

@@ -95,6 +95,9 @@ public:
     virtual ZEQRESULT RegisterRTPExtensionProcessFunc(const char* uri, ZeqRTPExtensionBuilder builder,
                                                       ZeqRTPExtensionParser parser) = 0;
     virtual ZEQRESULT QueryRTPExtensionID(const char* uri, eStreamDirection direction, uint8_t& id) = 0;
+    // ZEQ_S_FALSE: filled, but the RTP stack does not measure some of the
+    // figures (round-trip time, jitter, bit rates, evaluated bandwidth) and
+    // left them at 0. ZEQ_E_FAIL: the stack could not fill the record.
     virtual ZEQRESULT GetStatistics(_tagSessionStatistics& statistics) = 0;
     virtual ZEQRESULT GetTrackNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count,
                                             eStreamDirection direction, bool flag) = 0;

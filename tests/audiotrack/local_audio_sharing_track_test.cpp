@@ -252,9 +252,13 @@ TEST_F(LocalAudioSharingTrackTest, SetOptionTable)
         {zeq::ZeqTrackOption_AudioSharingTransportMode, 4, 3, nullptr, ZEQ_S_OK,
          "AudioChannelManagerInterface::SetAudioSharingTransportMode(3)"},
         {zeq::ZeqTrackOption_AudioSharingTransportMode, 4, 5, "SetAudioSharingTransportMode", -1, nullptr},
-        {zeq::ZeqTrackOption_AudioSharingSubscribeStereo, 1, 1, nullptr, ZEQ_S_OK,
+        // The shared audio is encoded mono: a stereo subscription is refused
+        // and the refusal reaches the caller; mono is taken.
+        {zeq::ZeqTrackOption_AudioSharingSubscribeStereo, 1, 1, nullptr, ZEQ_E_FAIL,
          "ITavAudioEngine::SetContentAudioSubscribeStereo(1)"},
-        {zeq::ZeqTrackOption_AudioSharingSubscribeStereo, 1, 1, "SetContentAudioSubscribeStereo", ZEQ_S_OK, nullptr},
+        {zeq::ZeqTrackOption_AudioSharingSubscribeStereo, 1, 0, nullptr, ZEQ_S_OK,
+         "ITavAudioEngine::SetContentAudioSubscribeStereo(0)"},
+        {zeq::ZeqTrackOption_AudioSharingSubscribeStereo, 1, 0, "SetContentAudioSubscribeStereo", ZEQ_E_FAIL, nullptr},
         {zeq::ZeqTrackOption_SendingData, 1, 0, nullptr, ZEQ_S_OK, nullptr},
         {zeq::ZeqTrackOption_SendingData, 4, 0, nullptr, ZEQ_E_INVALIDARG, nullptr},
         {zeq::ZeqTrackOption_EnableHexel, 4, 1, nullptr, ZEQ_E_INVALIDARG, nullptr},
@@ -288,7 +292,7 @@ TEST_F(LocalAudioSharingTrackTest, SetOptionTable)
     bool ec = false;
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_EnableEC, &ec, 1), ZEQ_S_OK);
     EXPECT_TRUE(ec);
-    EXPECT_EQ(tavaudioengine::testing::KeptSharingValue(engine.get(), "ContentAudioSubscribeStereo"), 1);
+    EXPECT_EQ(tavaudioengine::testing::KeptSharingValue(engine.get(), "ContentAudioSubscribeStereo"), 0);
     EXPECT_TRUE(
         HasLineOf("CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption_EnableEC), Invalid paramters, pValue = "));
 }

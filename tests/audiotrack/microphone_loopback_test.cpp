@@ -17,6 +17,8 @@
 #include "tavaudioengine/testing.h"
 #include "velo/RtpHeader.h"
 #include "velo/RtpPacket.h"
+#include "velo/VeloRecords.h"
+#include "velo/VeloResult.h"
 #include "zeq/ZeqSessionOption.h"
 
 namespace {
@@ -212,6 +214,12 @@ TEST_F(MicrophoneLoopback, AnOutOfBandDTMFEventReachesTheWireAsTelephoneEvents)
     transport.rtp.clear();
     auto audio = CTavAudioEngineWrapperManager::CreateInstance(7)->GetAudioEngine().lock();
     ASSERT_TRUE(audio);
+    // Telephone events leave only with a negotiated payload type.
+    EXPECT_EQ(tt::SendDTMFThroughChannel(audio.get(), track->GetChannelId(), zeq::ZeqDTMFEvent_5, 10, 100),
+              velo::VELO_ERR_NOT_READY);
+    EXPECT_TRUE(transport.rtp.empty());
+    zeq::ZeqCodecPayloadTypeMap events{velo::kVeloCodecTypeTelephoneEvent, 101, 8000};
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &events, sizeof events), ZEQ_S_OK);
     EXPECT_EQ(tt::SendDTMFThroughChannel(audio.get(), track->GetChannelId(), zeq::ZeqDTMFEvent_5, 10, 100), 0);
     ASSERT_EQ(transport.rtp.size(), 4u) << "a start packet and three end packets";
     for (size_t i = 0; i < transport.rtp.size(); ++i) {

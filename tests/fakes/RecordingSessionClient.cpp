@@ -172,6 +172,7 @@ int32_t RecordingSessionClient::GetSessionStatistics(velo::VELOSessionStatistics
 {
     statistics.figures = sessionFigures;
     statistics.activeSsrcs = activeSsrcs;
+    statistics.uUnmeasured = unmeasuredFigures;
     return Rec("GetSessionStatistics", {});
 }
 

@@ -251,6 +251,7 @@ public:
     // records as there is room for; `claimedStreamCount`, when set, is the
     // count reported instead.
     velo::VELOSessionFigures sessionFigures{};
+    uint32_t unmeasuredFigures = 0; // VELOSessionFigure bits handed back
     std::vector<uint32_t> activeSsrcs;
     std::vector<velo::VELOStreamStatistics> localStreams;
     std::vector<velo::VELOStreamStatistics> activeStreams;

@@ -445,6 +445,28 @@ TEST_F(SessionFixture, AFailingPayloadLimitIsLoggedAndIgnored)
     Drop();
 }
 
+// An audio or gamestate track hands no payload limit to an encoder and
+// refuses the option: it is not sent to it, on binding or later, and a
+// normal binding leaves no warning.
+TEST_F(SessionFixture, OnlyVideoSendingTracksGetAPayloadLimit)
+{
+    Make(zeq::ZeqSessionType_Audio);
+    client.channel = &channel;
+    FakeMediaTrack audio(zeq::ZeqTrackType_Audio, 1);
+    audio.AddRef();
+    audio.setOptionResult = ZEQ_E_INVALIDARG;
+    EXPECT_EQ(session->AddTrack(&audio), ZEQ_S_OK);
+    EXPECT_TRUE(audio.options.empty());
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.text.find("SetOption(ZeqTrackOption_MaxPayloadSize) fail"), std::string::npos) << line.text;
+    uint32_t mode = 1;
+    EXPECT_EQ(session->SetOption(zeq::ZeqSessionOption_PacketizationMode, &mode, 4), ZEQ_S_OK)
+        << "no track that takes the limit refuses it";
+    session->OnMaxRTPPayloadSizeUpdated(900);
+    EXPECT_TRUE(audio.options.empty());
+    Drop();
+}
+
 // ---- routing ----
 
 TEST_F(SessionFixture, ReceivedRTPReachesTheChannelOfItsTrack)

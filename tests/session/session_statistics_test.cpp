@@ -199,9 +199,22 @@ TEST_F(SessionStatistics, SessionFiguresPassWithTheSessionsOwnChoices)
     EXPECT_EQ(got[204 / 4], slot(416));
     EXPECT_EQ(got[208 / 4], slot(420));
     EXPECT_EQ(got[12 / 4], slot(12)) << "receive round trip stays";
+}
 
+// A record the stack could not fill is not handed out as figures, and
+// figures the stack does not measure are not passed off as measured zeros.
+TEST_F(SessionStatistics, TheStacksAnswerAndItsUnmeasuredFiguresReachTheCaller)
+{
+    Make();
+    zeq::_tagSessionStatistics out{};
+    EXPECT_EQ(Interface()->GetStatistics(out), ZEQ_S_OK) << "everything measured";
+    client.unmeasuredFigures = velo::kVeloFigureRecvJitter | velo::kVeloFigureSendEvaluatedBandwidth;
+    EXPECT_EQ(Interface()->GetStatistics(out), ZEQ_S_FALSE);
     client.results["GetSessionStatistics"] = -1;
-    EXPECT_EQ(Interface()->GetStatistics(out), ZEQ_S_OK) << "the stack's answer is not checked";
+    EXPECT_EQ(Interface()->GetStatistics(out), ZEQ_E_FAIL);
+    EXPECT_EQ(zeqtest::CountLines(capture, Line("CZeqMediaSession::GetStatistics, RTP session call fail, result = -1, "
+                                                "m_eSessionType = 1")),
+              1);
 }
 
 TEST_F(SessionStatistics, LossBurstsAndGapsCopiedOnlyOnSuccess)

@@ -167,9 +167,11 @@ std::vector<SetCase> SetCases()
             .Failing(30)
             .Gives(-9, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), "
                               "m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return -9"),
+        // The stand-in's processing does not force landscape or adjust the
+        // contrast: its refusal is the option's answer.
         SetCase("landscape", ZeqTrackOption_LandscapeForce, {1})
             .At(On::Processing)
-            .Gives(0, kSet + "ZeqTrackOption_LandscapeForce) = 1")
+            .Gives(kodo::VYR_E_NOTIMPL, kSet + "ZeqTrackOption_LandscapeForce) = 1")
             .Processing(1, {1})
             .Reads(ZeqTrackOption_LandscapeForce, {1}),
         SetCase("landscape without processing", ZeqTrackOption_LandscapeForce, {1})
@@ -199,7 +201,7 @@ std::vector<SetCase> SetCases()
             .Gives(-9, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5"),
         SetCase("contrast", ZeqTrackOption_EnableAdjustContrast, {1})
             .At(On::Processing)
-            .Gives(0, kSet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 1")
+            .Gives(kodo::VYR_E_NOTIMPL, kSet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 1")
             .Processing(34, {1})
             .Reads(ZeqTrackOption_EnableAdjustContrast, {1}),
         SetCase("capture start async", ZeqTrackOption_CaptureStartAsync, {1})

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kodo/VyrResult.h"
+
 namespace kodo {
 
 namespace {
@@ -28,6 +30,13 @@ bool CaptureOptionSizeFits(int32_t id, size_t size)
         if (option.id == id)
             return option.size == size;
     return true;
+}
+
+int32_t CheckCaptureOptionValue(int32_t id, const void* value, size_t size)
+{
+    if (id == kCaptureOptionStabilization && value && size == 1 && *static_cast<const uint8_t*>(value) != 0)
+        return VYR_E_NOTIMPL;
+    return VYR_OK;
 }
 
 bool DefaultCaptureOption(int32_t id, std::vector<uint8_t>& value)

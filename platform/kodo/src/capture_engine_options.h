@@ -11,6 +11,12 @@ namespace kodo {
 // true for every other option.
 [[nodiscard]] bool CaptureOptionSizeFits(int32_t id, size_t size);
 
+// The stabilisation switch (option 3, one byte): the stand-in's cameras
+// have no stabiliser, so switching it on answers VYR_E_NOTIMPL; off is
+// what they are. VYR_OK for every other option and value.
+constexpr int32_t kCaptureOptionStabilization = 3;
+[[nodiscard]] int32_t CheckCaptureOptionValue(int32_t id, const void* value, size_t size);
+
 // What an engine answers for option `id` before anything was set: zoom
 // 1.0, flash and torch off, the exposure of the stand-in's cameras (20: a
 // 64-bit duration of 1/30 s in microseconds, an ISO of 100.0 and a bias of

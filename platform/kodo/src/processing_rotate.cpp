@@ -1,5 +1,6 @@
 #include "processing_rotate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kodo/VyrResult.h"
@@ -34,8 +35,16 @@ void Target(int32_t degrees, uint64_t x, uint64_t y, uint64_t w, uint64_t h, uin
 
 } // namespace
 
+bool IsUnsupportedProcessingSwitch(int32_t option)
+{
+    static constexpr int32_t kUnsupported[] = {1, 10, 12, 13, 27, 34};
+    return std::find(std::begin(kUnsupported), std::end(kUnsupported), option) != std::end(kUnsupported);
+}
+
 int32_t CheckProcessingValue(int32_t option, const void* value, uint32_t size)
 {
+    if (IsUnsupportedProcessingSwitch(option) && value && size == 1 && *static_cast<const uint8_t*>(value) != 0)
+        return VYR_E_NOTIMPL;
     if (option == kProcessingParam23)
         return !value && size ? VYR_E_INVALIDARG : VYR_OK;
     if (!value || size == 0)

@@ -14,8 +14,14 @@ constexpr int32_t kProcessingRotation = 16;
 constexpr int32_t kProcessingParam23 = 23;
 
 // VYR_OK when a processing object takes `value` (`size` bytes) for
-// `option`, else the failure it answers.
+// `option`, else the failure it answers: VYR_E_NOTIMPL for a one-byte
+// switch turned on whose work the stand-in does not do (landscape forcing
+// 1, face detection 10 and 12, lip detection 13, early denoising 27,
+// contrast adjustment 34); off is what it does.
 [[nodiscard]] int32_t CheckProcessingValue(int32_t option, const void* value, uint32_t size);
+// The one-byte switches of work the stand-in does not do (see above); they
+// always read back as off.
+[[nodiscard]] bool IsUnsupportedProcessingSwitch(int32_t option);
 // The rotation that the kept bytes of parameter 16 give; 0 without any.
 [[nodiscard]] int32_t RotationOf(const std::vector<uint8_t>* kept);
 

@@ -16,10 +16,10 @@ constexpr uint32_t kEncodedPicturesOffset = 772;
 } // namespace
 
 bool AnswerEncoderFigures(int32_t param, int64_t& value, void* data, uint32_t size, uint64_t encodedPictures,
-                          const int64_t* hardwareSet, int32_t& result)
+                          int32_t& result)
 {
     if (param == VYR_HARDWARE_ACCELERATOR) {
-        value = hardwareSet ? *hardwareSet : 0;
+        value = 0;
         result = VYR_OK;
         return true;
     }

@@ -21,7 +21,9 @@ constexpr int32_t kLayerParam4K = 57;              // 1: a top layer up to 3840x
 [[nodiscard]] bool TakesNoSwitchRecord(int32_t param);
 
 // VYR_OK when the channel takes `value` for `param`, else the failure it
-// answers (and keeps nothing).
+// answers (and keeps nothing): VYR_E_INVALIDARG for a number that is no
+// source-channel parameter, VYR_E_NOTIMPL for what it cannot do (AV1,
+// hardware encoding).
 [[nodiscard]] int32_t CheckSourceParamValue(int32_t param, int64_t value);
 
 // One layer the encoder produces.

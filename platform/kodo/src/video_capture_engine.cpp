@@ -538,6 +538,8 @@ public:
                                      OptionText(value, size) + ")");
         if ((!value && size) || !CaptureOptionSizeFits(id, size))
             return VYR_E_INVALIDARG;
+        if (const int32_t refused = CheckCaptureOptionValue(id, value, size))
+            return refused;
         std::lock_guard<std::mutex> lock(m_state->mutex);
         if (id == VyrCapEngineOption_CaptureFormat) {
             if (m_state->capturing || size < sizeof(video_frame_struct_))

@@ -426,9 +426,7 @@ public:
             return AnswerShareSpcFps(value, data, size);
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
-        const int64_t* hardwareSet = it == m_report.params.end() ? nullptr : &it->second.value;
-        if (int32_t figures = 0;
-            AnswerEncoderFigures(param, value, data, size, m_metrics.encoded, hardwareSet, figures))
+        if (int32_t figures = 0; AnswerEncoderFigures(param, value, data, size, m_metrics.encoded, figures))
             return figures;
         if (param == kParamDynamicPerf) {
             // The level last set, as a 32-bit value.

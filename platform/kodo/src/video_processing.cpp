@@ -150,13 +150,18 @@ public:
     {
         Journal("kodo::IVyrVideoProcessing::SetOption(" + std::to_string(option) + "," + std::to_string(size) + ")");
         if (IsKeptOption(option)) {
-            if (const int32_t refused = CheckProcessingValue(option, value, size))
+            // A switch of work not done here is refused, but the report
+            // still shows what was asked for.
+            const int32_t refused = CheckProcessingValue(option, value, size);
+            if (refused != VYR_OK && refused != VYR_E_NOTIMPL)
                 return refused;
             const auto* bytes = static_cast<const uint8_t*>(value);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_report.options[option].assign(bytes, bytes + size);
             }
+            if (refused != VYR_OK)
+                return refused;
             if (option == kHostedFilterOption && size == sizeof(IVyrPortraitFilter*)) {
                 IVyrPortraitFilter* filter = nullptr;
                 std::memcpy(&filter, value, sizeof filter);
@@ -176,6 +181,12 @@ public:
     {
         if (option == kStatisticsOption || option == kOutputChangesOption)
             return ReadFigures(option, value, size);
+        if (IsUnsupportedProcessingSwitch(option)) {
+            if (!value || size != 1)
+                return VYR_E_INVALIDARG;
+            *static_cast<uint8_t*>(value) = 0;
+            return VYR_OK;
+        }
         if (IsKeptOption(option)) {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_report.options.find(option);

@@ -156,7 +156,11 @@ int32_t CTavAudioEngine::SetContentAudioSubscribeStereo(bool enable)
     return EngineCall(
         "SetContentAudioSubscribeStereo",
         [&] {
-            m_channelManager.Kept().Store("ContentAudioSubscribeStereo", enable);
+            // The shared audio is encoded mono: a stereo subscription would
+            // get no second channel.
+            if (enable)
+                return -1;
+            m_channelManager.Kept().Store("ContentAudioSubscribeStereo", 0);
             return 0;
         },
         enable);

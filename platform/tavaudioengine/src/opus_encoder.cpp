@@ -30,6 +30,20 @@ public:
 
     int SetVBR(bool enable) override { return Ctl(OPUS_SET_VBR(enable ? 1 : 0)); }
     int SetInbandFEC(bool enable) override { return Ctl(OPUS_SET_INBAND_FEC(enable ? 1 : 0)); }
+    int SetExpectedLoss(uint32_t percent) override
+    {
+        return Ctl(OPUS_SET_PACKET_LOSS_PERC(static_cast<opus_int32>(percent)));
+    }
+    bool ReadFEC(int& enabled, int& lossPercent) override
+    {
+        opus_int32 fec = 0;
+        opus_int32 loss = 0;
+        if (Ctl(OPUS_GET_INBAND_FEC(&fec)) != 0 || Ctl(OPUS_GET_PACKET_LOSS_PERC(&loss)) != 0)
+            return false;
+        enabled = fec;
+        lossPercent = loss;
+        return true;
+    }
     int SetBandwidthForRate(uint32_t sampleRate) override
     {
         opus_int32 bandwidth = OPUS_BANDWIDTH_FULLBAND;

@@ -89,7 +89,9 @@ void CRecordChannel::ApplyEncoderOptions()
     if (!m_pEncoder)
         return;
     (void)m_pEncoder->SetVBR(m_bVBR);
-    (void)m_pEncoder->SetInbandFEC(m_bFEC);
+    // A codec without in-band FEC leaves it off, and says so when asked.
+    if (m_bFEC && ApplyFEC(true) != 0)
+        m_bFEC = false;
     if (m_uEncodedBandwidthRate)
         (void)m_pEncoder->SetBandwidthForRate(m_uEncodedBandwidthRate);
 }
@@ -105,8 +107,18 @@ int32_t CRecordChannel::SetVBR(bool enable)
 int32_t CRecordChannel::SetFEC(bool enable)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_pEncoder) {
+        m_bFEC = enable;
+        return 0;
+    }
+    return ApplyFEC(enable);
+}
+
+int32_t CRecordChannel::ApplyFEC(bool enable)
+{
+    if (m_pEncoder->SetInbandFEC(enable) != 0 || m_pEncoder->SetExpectedLoss(enable ? m_uExpectedLossPercent : 0) != 0)
+        return kFail;
     m_bFEC = enable;
-    ApplyEncoderOptions();
     return 0;
 }
 
@@ -337,6 +349,8 @@ testing::RecordChannelState CRecordChannel::State() const
     state.uBytesSent = m_uBytesSent;
     state.bVBR = m_bVBR;
     state.bFEC = m_bFEC;
+    if (m_pEncoder)
+        (void)m_pEncoder->ReadFEC(state.iEncoderFEC, state.iEncoderExpectedLoss);
     state.bVAD = m_bVAD;
     state.uEncodedBandwidthRate = m_uEncodedBandwidthRate;
     return state;

@@ -31,6 +31,7 @@ protected:
 // never called again and the calls of one channel never overlap.
 class CRecordChannel {
 public:
+    static constexpr uint32_t kDefaultExpectedLossPercent = 10;
     // A channel of the shared audio has a listener; the microphone never
     // feeds it.
     CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio = nullptr);
@@ -52,6 +53,9 @@ public:
     // Encoder behaviour; each applies to the running encoder and to every
     // codec taken into use later. With VAD on, silent frames are left out.
     [[nodiscard]] int32_t SetVBR(bool enable);
+    // In-band FEC: the encoder's answer (G.711 has none and refuses it on);
+    // on, it covers kDefaultExpectedLossPercent of loss. Before any codec
+    // the wish is kept, and a codec that cannot do it turns it off.
     [[nodiscard]] int32_t SetFEC(bool enable);
     [[nodiscard]] int32_t SetEncodedBandwidth(uint32_t sampleRate);
     void SetVAD(bool enable);
@@ -108,7 +112,13 @@ private:
     bool m_bFEC = false;
     bool m_bVAD = false;
     uint32_t m_uEncodedBandwidthRate = 0; // 0: the codec's own
+    // The loss in-band FEC is told to cover; a fixed figure until receiver
+    // reports give a measured one.
+    uint32_t m_uExpectedLossPercent = kDefaultExpectedLossPercent;
     void ApplyEncoderOptions();
+    // FEC on or off in the encoder with its expected loss; the encoder's
+    // answer, and m_bFEC follows only a change it took.
+    [[nodiscard]] int32_t ApplyFEC(bool enable);
 
     CtavResample m_resampler;
     std::vector<float> m_resampleIn; // samples the resampler kept, then the new block

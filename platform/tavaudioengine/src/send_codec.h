@@ -38,7 +38,13 @@ public:
     virtual int SetBitRate(uint32_t /*bitsPerSecond*/) { return -1; }
     // Encoder behaviour a channel was told; -1 where the codec has none.
     virtual int SetVBR(bool /*enable*/) { return -1; }
-    virtual int SetInbandFEC(bool /*enable*/) { return -1; }
+    // A codec without in-band FEC refuses it on and is always off.
+    virtual int SetInbandFEC(bool enable) { return enable ? -1 : 0; }
+    // The packet loss, in percent, that in-band FEC is to cover.
+    virtual int SetExpectedLoss(uint32_t percent) { return percent ? -1 : 0; }
+    // The encoder's own FEC switch and expected loss; false where the codec
+    // has none.
+    virtual bool ReadFEC(int& /*enabled*/, int& /*lossPercent*/) { return false; }
     // The audio bandwidth that a signal sampled at `sampleRate` carries.
     virtual int SetBandwidthForRate(uint32_t /*sampleRate*/) { return -1; }
 };

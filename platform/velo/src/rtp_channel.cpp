@@ -303,7 +303,8 @@ void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData&
 }
 
 int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
-                                const uint8_t* payload, uint32_t payloadBytes, const OneByteExtension& extension)
+                                const uint8_t* payload, uint32_t payloadBytes, const OneByteExtension& extension,
+                                bool padding)
 {
     const size_t csrcCount = csrc ? 1 : 0;
     const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes) + extension.Bytes());
@@ -313,6 +314,8 @@ int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t times
         header->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence, timestamp, m_uSsrc);
         if (extension.Bytes() != 0)
             header->vpxcc = static_cast<uint8_t>(header->vpxcc | 0x10);
+        if (padding)
+            header->vpxcc = static_cast<uint8_t>(header->vpxcc | 0x20);
         uint8_t* pos = out + sizeof(wire::RtpHeader);
         if (csrc) {
             wire::Store32(pos, *csrc);
@@ -360,16 +363,37 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     if (result == VELO_OK) {
         data->uSequence = sequence;
         m_uLastTimestamp = data->uRTPTimestamp;
+        ProbeIfDueLocked(payloadType, data->uRTPTimestamp);
     }
     return result;
+}
+
+// A probe's packets count as sent packets; one that fails ends the probe
+// without failing the media that went before it.
+void CRTPChannel::ProbeIfDueLocked(uint8_t payloadType, uint32_t timestamp)
+{
+    if (!m_core->PaddingProbeDue(m_uProbeAnswered))
+        return;
+    std::array<uint8_t, kProbePaddingBytes> padding{};
+    padding.back() = kProbePaddingBytes;
+    for (int i = 0; i < kProbePackets; ++i) {
+        if (SendLocked(false, payloadType, timestamp, nullptr, padding.data(), kProbePaddingBytes, OneByteExtension{},
+                       true) != VELO_OK)
+            return;
+    }
 }
 
 int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
 {
     if (volume > wire::kTelephoneEventMaxVolume)
         return VELO_ERR_INVALID_ARG;
-    const auto units =
-        static_cast<uint16_t>(std::min<uint32_t>(uint32_t{duration} * (kTelephoneEventClock / 1000), 0xFFFF));
+    // Only the negotiated payload type and clock: a receiver knows no
+    // other one as telephone events.
+    uint8_t payloadType = 0;
+    uint32_t clockRate = 0;
+    if (!m_core->SendPayloadType(kVeloCodecTypeTelephoneEvent, payloadType, &clockRate) || clockRate == 0)
+        return VELO_ERR_NOT_READY;
+    const auto units = static_cast<uint16_t>(std::min<uint64_t>(uint64_t{duration} * clockRate / 1000, 0xFFFF));
     std::lock_guard<std::mutex> lock(m_sendMutex);
     // One start packet with the marker, then the end packet three times, as
     // a sender does that cannot time the tone's steps; all share the
@@ -377,7 +401,7 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
     for (int i = 0; i <= kTelephoneEventEndPackets; ++i) {
         wire::TelephoneEvent payload;
         payload.Set(event, i > 0, volume, units);
-        const int32_t result = SendLocked(i == 0, kTelephoneEventPayloadType, m_uLastTimestamp, nullptr,
+        const int32_t result = SendLocked(i == 0, payloadType, m_uLastTimestamp, nullptr,
                                           reinterpret_cast<const uint8_t*>(&payload), sizeof(payload));
         if (result != VELO_OK)
             return result;

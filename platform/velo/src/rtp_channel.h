@@ -41,9 +41,11 @@ struct OneByteExtension {
 // session's transport.
 class CRTPChannel : public corekit::CRefCounted<IRTPChannel> {
 public:
-    static constexpr uint8_t kTelephoneEventPayloadType = 101;
-    static constexpr uint32_t kTelephoneEventClock = 8000;
     static constexpr int kTelephoneEventEndPackets = 3;
+    // A padding probe: this many padding-only packets (RFC 3550 padding)
+    // of this many padding bytes each.
+    static constexpr int kProbePackets = 3;
+    static constexpr uint8_t kProbePaddingBytes = 255;
     static constexpr uint32_t kGamestateMediaKind = 4;
 
     CRTPChannel(std::shared_ptr<CSessionCore> core, uint32_t label, uint32_t ssrc, uint16_t firstSequence);
@@ -114,9 +116,15 @@ private:
     // One encoded frame of a video record, packetised for its codec
     // (rtp_channel_video.cpp).
     [[nodiscard]] int32_t SendVideoFrame(const VELOVideoMediaData& frame);
+    // With `padding` the payload is padding only: the P bit is set and
+    // its last byte must hold the payload's length.
     [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
                                      const uint8_t* payload, uint32_t payloadBytes,
-                                     const OneByteExtension& extension = OneByteExtension{});
+                                     const OneByteExtension& extension = OneByteExtension{}, bool padding = false);
+    // After media went out: the padding probe the session asks for, if
+    // one is due, with the media's payload type and timestamp; only while
+    // the send lock is held.
+    void ProbeIfDueLocked(uint8_t payloadType, uint32_t timestamp);
 
     const std::shared_ptr<CSessionCore> m_core;
     const uint32_t m_uLabel;
@@ -133,6 +141,7 @@ private:
     std::mutex m_sendMutex;
     uint16_t m_uNextSequence;
     uint32_t m_uLastTimestamp = 0;
+    uint32_t m_uProbeAnswered = 0; // the last probe request answered
     // One FU-A fragment being built; only under m_sendMutex.
     std::vector<uint8_t> m_fragment;
 

@@ -57,8 +57,10 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
             pos += bytes;
         }
     });
-    if (result == VELO_OK)
+    if (result == VELO_OK) {
         m_uLastTimestamp = timestamp;
+        ProbeIfDueLocked(payloadType, timestamp);
+    }
     return result;
 }
 

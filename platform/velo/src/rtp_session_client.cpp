@@ -75,6 +75,11 @@ int32_t CRTPSessionClient::Keep(const char* operation, uint64_t value)
     return VELO_OK;
 }
 
+int32_t CRTPSessionClient::Unsupported(const char* operation, bool enable)
+{
+    return enable ? VELO_ERR_UNSUPPORTED : Keep(operation, 0);
+}
+
 int32_t CRTPSessionClient::Count(const char* operation)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -363,21 +368,30 @@ int32_t CRTPSessionClient::SetStreamOption(uint32_t selector, uint32_t option, c
 
 int32_t CRTPSessionClient::OnTransportReconnected()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_settings["OnTransportReconnected"];
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_settings["OnTransportReconnected"];
+    }
+    // A new path is probed again.
+    m_core->RequestPaddingProbe();
     return VELO_OK;
+}
+
+int32_t CRTPSessionClient::EnableRtpPaddingToProbe(bool enable)
+{
+    m_core->SetPaddingProbe(enable);
+    return Keep("EnableRtpPaddingToProbe", enable);
 }
 
 // ---- settings given as records ----
 
+// Neither sent nor received FEC exists here: the FEC of a direction is
+// refused.
 int32_t CRTPSessionClient::SetFecInfo(const VELOFecRecord* local, const VELOFecRecord* remote, uint32_t direction)
 {
     if (!local || !remote || (direction != 1 && direction != 2))
         return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_fec[direction - 1] = direction == 1 ? *local : *remote;
-    m_settings["SetFecInfo." + std::to_string(direction)] = m_fec[direction - 1].uPayloadType;
-    return VELO_OK;
+    return VELO_ERR_UNSUPPORTED;
 }
 
 int32_t CRTPSessionClient::AddRTPExtension(const char* uri, uint8_t id, uint32_t directionMask)
@@ -414,24 +428,18 @@ int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* e
     return Keep("SetCodecPayloadTypeList", count);
 }
 
-int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t streamDirection)
+// No retransmission stream is sent or repaired from.
+int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t)
 {
-    if (!info)
-        return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_rtx = *info;
-    m_settings["SetPeloRtxInfo"] = streamDirection;
-    return VELO_OK;
+    return info ? VELO_ERR_UNSUPPORTED : VELO_ERR_INVALID_ARG;
 }
 
+// No extended report block is sent or read; asking for none is what it does.
 int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
 {
     if (!config)
         return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_rtcpXR = *config;
-    m_settings["EnableRTCPXR"] = uint64_t{config->bReceiverRtt} | uint64_t{config->bVoipMetrics} << 8;
-    return VELO_OK;
+    return Unsupported("EnableRTCPXR", config->bReceiverRtt != 0 || config->bVoipMetrics != 0);
 }
 
 int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)

@@ -19,7 +19,8 @@ namespace velo {
 
 // The stand-in's session client. It keeps every setting it is given and
 // answers the getters from them; what a real stack would measure it answers
-// from zeroed records or from its own counts.
+// from zeroed records or from its own counts. Switches of what it does not
+// do (FEC, RTX, RTCP XR, TMMBR) answer VELO_ERR_UNSUPPORTED when turned on.
 class CRTPSessionClient : public corekit::CRefCounted<IRTPSessionClient> {
 public:
     CRTPSessionClient(const VELOSessionParams& params, bool flag);
@@ -54,7 +55,7 @@ public:
     int32_t SetSCRVersion(uint8_t v) override { return Keep("SetSCRVersion", v); }
     int32_t EnableAsmRsm(uint8_t v) override { return Keep("EnableAsmRsm", v); }
     int32_t SetMaxFecOverhead(uint32_t v) override { return Keep("SetMaxFecOverhead", v); }
-    int32_t EnableFecProbing(bool v) override { return Keep("EnableFecProbing", v); }
+    int32_t EnableFecProbing(bool v) override { return Unsupported("EnableFecProbing", v); }
     int32_t SetDynamicFecLevelScheme(uint32_t v) override { return Keep("SetDynamicFecLevelScheme", v); }
     int32_t GetDynamicFecLevelScheme(uint32_t& scheme) override;
     int32_t SetStreamBandwidth(const void* record) override;
@@ -69,24 +70,24 @@ public:
     int32_t DisableResponseMSync(bool v) override { return Keep("DisableResponseMSync", v); }
     int32_t EnableFIR(bool v) override { return Keep("EnableFIR", v); }
     int32_t EnablePLI(bool v) override { return Keep("EnablePLI", v); }
-    int32_t EnableTMMBR(bool v) override { return Keep("EnableTMMBR", v); }
+    int32_t EnableTMMBR(bool v) override { return Unsupported("EnableTMMBR", v); }
     int32_t EnableSendingCSRC(bool v) override { return Keep("EnableSendingCSRC", v); }
-    int32_t EnableFEC(bool v) override { return Keep("EnableFEC", v); }
+    int32_t EnableFEC(bool v) override { return Unsupported("EnableFEC", v); }
     int32_t UseOneSendingSSRC(bool v) override { return Keep("UseOneSendingSSRC", v); }
     int32_t EnableBandwidthRollback(bool v) override { return Keep("EnableBandwidthRollback", v); }
     int32_t SetUseEpoch(uint64_t epoch) override;
     int32_t PurgeKeyBefore(uint64_t epoch) override;
-    int32_t EnableFECForRTX(bool v) override { return Keep("EnableFECForRTX", v); }
-    int32_t EnableRTXForFEC(bool v) override { return Keep("EnableRTXForFEC", v); }
-    int32_t EnableHybridResilience(bool v) override { return Keep("EnableHybridResilience", v); }
+    int32_t EnableFECForRTX(bool v) override { return Unsupported("EnableFECForRTX", v); }
+    int32_t EnableRTXForFEC(bool v) override { return Unsupported("EnableRTXForFEC", v); }
+    int32_t EnableHybridResilience(bool v) override { return Unsupported("EnableHybridResilience", v); }
     int32_t EnableMultiSSRCforSRTP(bool v) override { return Keep("EnableMultiSSRCforSRTP", v); }
-    int32_t EnableRtpPaddingToProbe(bool v) override { return Keep("EnableRtpPaddingToProbe", v); }
+    int32_t EnableRtpPaddingToProbe(bool v) override;
     int32_t OnTransportReconnected() override;
-    int32_t EnableAudioDynamicFec(uint8_t v) override { return Keep("EnableAudioDynamicFec", v); }
+    int32_t EnableAudioDynamicFec(uint8_t v) override { return Unsupported("EnableAudioDynamicFec", v != 0); }
     int32_t EnablePeloFreshAPI(uint8_t v) override { return Keep("EnablePeloFreshAPI", v); }
     int32_t CleanOverlappedStreams(bool v) override { return Keep("CleanOverlappedStreams", v); }
     int32_t SetUsingHexel(bool v) override { return Keep("SetUsingHexel", v); }
-    int32_t EnableRTX(bool v) override { return Keep("EnableRTX", v); }
+    int32_t EnableRTX(bool v) override { return Unsupported("EnableRTX", v); }
     int32_t EnableSframe(bool enable) override;
     int32_t GetMediaFlowRtcpEvidence(void* evidence) override;
 
@@ -162,6 +163,9 @@ private:
     ~CRTPSessionClient() override;
 
     int32_t Keep(const char* operation, uint64_t value);
+    // A switch of a feature the stack does not have: on answers
+    // VELO_ERR_UNSUPPORTED and changes nothing, off is kept as 0.
+    [[nodiscard]] int32_t Unsupported(const char* operation, bool enable);
     // Raises the count kept under `operation` by one.
     int32_t Count(const char* operation);
     void NotifyMaxPayloadSize(uint32_t size);
@@ -211,7 +215,6 @@ private:
     bool m_bQosStarted = false;
     VELOQoSParams m_qos{};
     std::string m_qosLabel;
-    VELOFecRecord m_fec[2];
     std::vector<Extension> m_extensions;
     bool m_builtinOn[kRTPHeaderExtTypeCount] = {};
     std::map<std::string, ProcessFuncs> m_processFuncs;
@@ -226,8 +229,6 @@ private:
     PexorinEyePosition m_eyePosition{};
     uint8_t m_uFirSequence = 0;
     CRTPPacketQuerier m_queriers[2];
-    VELORtxInfo m_rtx{};
-    VELORTCPXRConfig m_rtcpXR{};
     VELOStreamBandwidth m_streamBandwidth{};
     VELOFeatureToggles m_featureToggles{};
     VELOPeloDREDRecommendation m_dred{};

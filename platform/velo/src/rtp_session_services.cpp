@@ -216,6 +216,12 @@ int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistic
         if (f.bReceived)
             statistics.activeSsrcs.push_back(f.uRemoteSsrc);
     });
+    const uint64_t expected = uint64_t{s.uRecvPackets} + s.uRecvLostPackets;
+    s.fRecvLossRatio = expected ? static_cast<float>(s.uRecvLostPackets) / static_cast<float>(expected) : 0.0f;
+    // Timing, rates and what the far end reports are not measured here.
+    statistics.uUnmeasured = kVeloFigureRecvJitter | kVeloFigureRecvRoundTripTime | kVeloFigureRecvBitRate |
+                             kVeloFigureSendLossRatio | kVeloFigureSendJitter | kVeloFigureSendRoundTripTime |
+                             kVeloFigureSendBitRate | kVeloFigureSendEvaluatedBandwidth;
     return VELO_OK;
 }
 

@@ -100,7 +100,7 @@ void CSessionCore::ClearPayloadTypes()
         WriteSlot(slot, nullptr);
 }
 
-bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) const
+bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType, uint32_t* clockRate) const
 {
     std::lock_guard<corekit::CRkMutexPlain> lock(m_mapMutex);
     for (size_t pt = 0; pt < m_payloadTypes.size(); ++pt) {
@@ -108,6 +108,8 @@ bool CSessionCore::SendPayloadType(uint32_t codecType, uint8_t& payloadType) con
         if (slot.bSend.load(std::memory_order_relaxed) &&
             slot.uCodecType.load(std::memory_order_relaxed) == codecType) {
             payloadType = static_cast<uint8_t>(pt);
+            if (clockRate)
+                *clockRate = slot.uClockRate.load(std::memory_order_relaxed);
             return true;
         }
     }
@@ -186,6 +188,24 @@ void CSessionCore::SetVidExtensionId(uint32_t direction, uint8_t id)
 {
     if (direction == 1 || direction == 2)
         m_uVidExtensionId[direction - 1].store(id);
+}
+
+void CSessionCore::SetPaddingProbe(bool enable)
+{
+    m_bPaddingProbe.store(enable);
+    if (enable)
+        RequestPaddingProbe();
+}
+
+bool CSessionCore::PaddingProbeDue(uint32_t& answered) const
+{
+    if (!m_bPaddingProbe.load())
+        return false;
+    const uint32_t request = m_uProbeRequest.load();
+    if (request == answered)
+        return false;
+    answered = request;
+    return true;
 }
 
 } // namespace velo

@@ -54,11 +54,20 @@ public:
     void SetPayloadType(const VELOCodecPayloadType& entry);
     // Forgets every payload type.
     void ClearPayloadTypes();
-    // The payload type to send a codec with; false when none was given for
-    // sending.
-    bool SendPayloadType(uint32_t codecType, uint8_t& payloadType) const;
+    // The payload type to send a codec with, and its clock when asked;
+    // false when none was given for sending.
+    bool SendPayloadType(uint32_t codecType, uint8_t& payloadType, uint32_t* clockRate = nullptr) const;
     // The codec and clock of a received payload type; false when unknown.
     bool ReceiveCodec(uint8_t payloadType, uint32_t& codecType, uint32_t& clockRate) const;
+
+    // Padding probes: while switched on, each channel sends one probe after
+    // its next media once per request (switching on and a reconnected
+    // transport request one).
+    void SetPaddingProbe(bool enable);
+    void RequestPaddingProbe() { m_uProbeRequest.fetch_add(1); }
+    // True once per request for the channel whose last answered request
+    // `answered` holds (and updates).
+    [[nodiscard]] bool PaddingProbeDue(uint32_t& answered) const;
 
     // The payload limit leaves room in the packet for the header and for
     // what SRTP adds.
@@ -120,6 +129,8 @@ private:
     std::atomic<uint32_t> m_uMaxPayloadSize{kDefaultMaxPacketSize - kRtpHeaderBytes};
     std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
     std::atomic<uint8_t> m_uCarriedExtensionId{kDefaultCarriedExtensionId};
+    std::atomic<bool> m_bPaddingProbe{false};
+    std::atomic<uint32_t> m_uProbeRequest{0};
 };
 
 // Format type of the packages that carry one outgoing RTP packet: the

@@ -99,7 +99,8 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetOption(ZeqTrackOption option, void* pVa
                             << ", "
                             << "enable"
                             << "=" << enable << ", result = " << answer << self(this));
-        return ZEQ_S_OK;
+        // An engine that cannot subscribe in stereo says so to the caller.
+        return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
     }
     case ZeqTrackOption_EnableHexel:
         if (!ArgumentsFit(SHARING_SET("ZeqTrackOption_EnableHexel"), pValue, uSize, 1, this))

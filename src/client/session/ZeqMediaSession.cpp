@@ -366,7 +366,8 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
     if (track->GetTrackRole(role) == ZEQ_S_OK && role == ZeqTrackRole_Local) {
         m_sendingTracks.push_back(track);
         uint32_t limit = TrackPayloadLimit();
-        if (track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
+        if (TakesMaxPayloadSize(type) &&
+            track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
             ZEQ_TRACE_WARNING_LINE(
                 "CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = "
                 << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track) << self(this));
@@ -445,11 +446,19 @@ IZeqMediaTrack* CZeqMediaSession::FindSendingTrack(uint32_t label)
     return nullptr;
 }
 
+// Only the video send tracks (camera, external video, screen share) hand a
+// payload limit to an encoder; audio and gamestate tracks refuse the option,
+// so it is not sent to them.
+bool CZeqMediaSession::TakesMaxPayloadSize(ZeqTrackType type) { return type == ZeqTrackType_Video; }
+
 ZEQRESULT CZeqMediaSession::UpdateTrackMaxPayloadSize(uint32_t size)
 {
     const TrackRefs snapshot = SnapshotSendingTracks();
     ZEQRESULT result = ZEQ_S_OK;
     for (IZeqMediaTrack* track : snapshot.tracks()) {
+        ZeqTrackType type;
+        if (track->GetMediaType(type) != ZEQ_S_OK || !TakesMaxPayloadSize(type))
+            continue;
         uint32_t value = size;
         result = track->SetOption(ZeqTrackOption_MaxPayloadSize, &value, sizeof(value));
     }

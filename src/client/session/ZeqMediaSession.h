@@ -141,9 +141,11 @@ public:
     // The held session client, without a reference.
     virtual velo::IRTPSessionClient* GetRTPSessionClient();
 
-    // Gives every sending track `size` as its maximum payload size; the
-    // result of the last track's SetOption, 0 without sending tracks.
+    // Gives every sending track that takes one (TakesMaxPayloadSize) `size`
+    // as its maximum payload size; the result of the last such track's
+    // SetOption, 0 without one.
     ZEQRESULT UpdateTrackMaxPayloadSize(uint32_t size);
+    [[nodiscard]] static bool TakesMaxPayloadSize(ZeqTrackType type);
     // Size of the adaptive-bandwidth record the stack asks the tracks for.
     static constexpr uint32_t kAdaptiveAudioBWConfigSize = 28;
     // Records the statistics operations prepare per call.

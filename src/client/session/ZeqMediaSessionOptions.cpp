@@ -191,6 +191,9 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
     using L = Line;
     using C = velo::IRTPSessionClient;
     using S = CZeqMediaSession;
+    // The FEC, RTX and TMMBR switches pass the stack's refusal on
+    // (R::Stack): the application must not count on a repair or a
+    // feedback that is not there.
     static const OptionRow rows[] = {
         {ZeqSessionOption_EnableRTCP, 1, false, K::Byte, "bEnableRTCP", R::Ok, N::Unused, L::Always, false,
          [](S& s, const uint8_t* v) { s.m_bRTCPEnabled = Flag(v); }, nullptr},
@@ -244,11 +247,11 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S&, C& c, const uint8_t* v) { return c.EnableFIR(Flag(v)); }},
         {ZeqSessionOption_EnablePLI, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnablePLI(Flag(v)); }},
-        {ZeqSessionOption_Enable_TMMBR, 1, false, K::Flag, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
+        {ZeqSessionOption_Enable_TMMBR, 1, false, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableTMMBR(Flag(v)); }},
         {ZeqSessionOption_Enable_Sending_CSRC, 1, false, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableSendingCSRC(Flag(v)); }},
-        {ZeqSessionOption_Enable_FEC, 1, true, K::Flag, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
+        {ZeqSessionOption_Enable_FEC, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableFEC(Flag(v)); }},
         {ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always,
          false, nullptr,
@@ -263,7 +266,7 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S&, C& c, const uint8_t* v) { return c.PurgeKeyBefore(Read<uint64_t>(v)); }},
         {ZeqSessionOption_Enable_FECForRTX, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableFECForRTX(Flag(v)); }},
-        {ZeqSessionOption_Enable_RTXForFEC, 1, true, K::Flag, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
+        {ZeqSessionOption_Enable_RTXForFEC, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableRTXForFEC(Flag(v)); }},
         {ZeqSessionOption_Transport_Reconnected, 1, false, K::Byte, "bReconnected", R::Stack, N::Error, L::Always,
          false, nullptr, [](S&, C& c, const uint8_t*) { return c.OnTransportReconnected(); }},
@@ -275,7 +278,7 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S&, C& c, const uint8_t* v) { return c.EnableAsmRsm(v[0]); }},
         {ZeqSessionOption_EnableRtpPaddingToProbe, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableRtpPaddingToProbe(Flag(v)); }},
-        {ZeqSessionOption_EnableAudioDynamicFec, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, true,
+        {ZeqSessionOption_EnableAudioDynamicFec, 1, false, K::Byte, "bEnable", R::Stack, N::Error, L::Always, true,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableAudioDynamicFec(v[0]); }},
         {ZeqSessionOption_EnablePeloFreshAPI, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnablePeloFreshAPI(v[0]); }},
@@ -283,7 +286,7 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.CleanOverlappedStreams(Flag(v)); }},
         {ZeqSessionOption_UsingHexel, 1, true, K::Flag, "bEnable", R::AsStack, N::ErrorNoLine, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetUsingHexel(Flag(v)); }},
-        {ZeqSessionOption_Enable_RTX, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always, false, nullptr,
+        {ZeqSessionOption_Enable_RTX, 1, true, K::Flag, "bEnable", R::Stack, N::OkWithLine, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableRTX(Flag(v)); }},
         // A stack that cannot switch SFrame on says so, and so does the session.
         {ZeqSessionOption_EnableSframe, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false, nullptr,

@@ -168,7 +168,12 @@ ZEQRESULT CZeqMediaSession::GetStatistics(_tagSessionStatistics& statistics)
         return ZEQ_E_POINTER;
     // The stack's list goes with `stack` when this returns.
     velo::VELOSessionStatistics stack{};
-    (void)m_pRTPSessionClient->GetSessionStatistics(stack);
+    const int32_t answer = m_pRTPSessionClient->GetSessionStatistics(stack);
+    if (answer != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::GetStatistics, RTP session call fail, result = "
+                             << answer << ", m_eSessionType = " << m_eSessionType << self(this));
+        return ZEQ_E_FAIL;
+    }
     std::memcpy(&statistics, &stack.figures, sizeof(statistics));
 
     _tagSessionStatistics& s = statistics;
@@ -194,7 +199,8 @@ ZEQRESULT CZeqMediaSession::GetStatistics(_tagSessionStatistics& statistics)
     }
     if (m_ePacketizationMode.load() == 0)
         s.fRecvRTPDropRatio = 0;
-    return ZEQ_S_OK;
+    // Figures the stack does not measure are 0, not a measured 0.
+    return stack.uUnmeasured != 0 ? ZEQ_S_FALSE : ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaSession::GetTrackNetStatistics(_tagZeqTrackStatistics* statistics, uint32_t& count,

@@ -155,4 +155,27 @@ TEST_F(StandInCameraShare, CameraAskedForRawTypeThreePaintsNV12)
     device->Release();
 }
 
+// The stand-in's cameras have no stabiliser: switching it on is refused,
+// off is taken.
+TEST_F(StandInCameraShare, StabilisationIsRefusedOn)
+{
+    kodo::IVyrEnumVideoCapDevice* enumerator = nullptr;
+    ASSERT_EQ(KodoVyrCreateEnumVideoCapDevice(0, &enumerator), 0);
+    kodo::IVyrVideoCapDevice* device = nullptr;
+    ASSERT_EQ(enumerator->Next(&device), 0);
+    enumerator->Release();
+    kodo::IVyrVideoCapEngine* engine = nullptr;
+    ASSERT_EQ(KodoVyrCreateVideoCapEngine(device, nullptr, nullptr, &engine), 0);
+    const auto stabilisation = static_cast<kodo::VyrCapEngineOption>(3);
+    uint8_t on = 1;
+    uint8_t off = 0;
+    EXPECT_EQ(engine->SetOption(stabilisation, &on, 1), kodo::VYR_E_NOTIMPL);
+    EXPECT_EQ(engine->SetOption(stabilisation, &off, 1), kodo::VYR_OK);
+    uint8_t read = 9;
+    EXPECT_EQ(engine->GetOption(stabilisation, &read, 1), kodo::VYR_OK);
+    EXPECT_EQ(read, 0);
+    engine->Release();
+    device->Release();
+}
+
 } // namespace

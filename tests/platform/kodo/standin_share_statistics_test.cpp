@@ -104,15 +104,21 @@ TEST_F(StandInShareStatistics, TheSourceChannelsFigures)
     kodo::IVyrVideoSourceChannel* channel = nullptr;
     ASSERT_EQ(engine->CreateVideoSourceChannel(1, kodo::VYR_REALTIME_APP, 3, nullptr, &channel), 0);
 
-    // Nothing set: no hardware encoding; afterwards what was set.
+    // Every picture is encoded by OpenH264: hardware encoding is refused
+    // and always reads back off.
     int64_t value = 9;
     EXPECT_EQ(channel->GetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0), kodo::VYR_OK);
     EXPECT_EQ(value, 0);
     value = 1;
-    ASSERT_EQ(channel->SetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0), kodo::VYR_OK);
+    EXPECT_EQ(channel->SetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0), kodo::VYR_E_NOTIMPL);
+    value = 0;
+    EXPECT_EQ(channel->SetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0), kodo::VYR_OK);
     value = 9;
     EXPECT_EQ(channel->GetParams(kodo::VYR_HARDWARE_ACCELERATOR, value, nullptr, 0), kodo::VYR_OK);
-    EXPECT_EQ(value, 1);
+    EXPECT_EQ(value, 0);
+    // A number that is no source-channel parameter is refused.
+    value = 1;
+    EXPECT_EQ(channel->SetParams(12345, value, nullptr, 0), kodo::VYR_E_INVALIDARG);
 
     std::vector<uint8_t> block(784, kPattern);
     EXPECT_EQ(channel->GetParams(21, value, block.data(), 784), kodo::VYR_OK);

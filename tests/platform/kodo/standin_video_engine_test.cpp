@@ -181,9 +181,26 @@ TEST_F(StandInVideoEngine, ProcessingKeepsItsOptionsAndDeliverers)
 {
     kodo::IVyrVideoProcessing* processing = nullptr;
     ASSERT_EQ(KodoVyrCreateVideoProcessing(7, nullptr, &processing, 1), kodo::VYR_OK);
-    uint8_t on = 1;
-    for (int32_t option : {1, 10, 17, 34})
-        EXPECT_EQ(processing->SetOption(option, &on, 1), kodo::VYR_OK) << option;
+    // Switches of work it does not do (landscape forcing, face and lip
+    // detection, early denoising, contrast) are refused on and read back
+    // off; the report shows what was asked.
+    struct Switch {
+        int32_t option;
+        uint8_t value;
+        int32_t answer;
+        uint8_t readBack;
+    };
+    for (const Switch& c : {Switch{1, 1, kodo::VYR_E_NOTIMPL, 0}, Switch{10, 1, kodo::VYR_E_NOTIMPL, 0},
+                            Switch{12, 1, kodo::VYR_E_NOTIMPL, 0}, Switch{13, 1, kodo::VYR_E_NOTIMPL, 0},
+                            Switch{27, 1, kodo::VYR_E_NOTIMPL, 0}, Switch{34, 1, kodo::VYR_E_NOTIMPL, 0},
+                            Switch{34, 0, kodo::VYR_OK, 0}, Switch{17, 1, kodo::VYR_OK, 1}}) {
+        uint8_t value = c.value;
+        EXPECT_EQ(processing->SetOption(c.option, &value, 1), c.answer) << c.option;
+        uint8_t readBack = 0xFF;
+        EXPECT_EQ(processing->GetOption(c.option, &readBack, 1), kodo::VYR_OK) << c.option;
+        EXPECT_EQ(readBack, c.readBack) << c.option;
+        EXPECT_EQ(kodo::testing::VideoProcessings().back().options.at(c.option), std::vector<uint8_t>{c.value});
+    }
     // Options it does not act on are kept too, with their bytes and size.
     const uint32_t word = 0x01020304;
     EXPECT_EQ(processing->SetOption(2, const_cast<uint32_t*>(&word), sizeof word), kodo::VYR_OK);

@@ -85,4 +85,38 @@ TEST_F(StandInCaptureOptions, VADLeavesSilentFramesOut)
     EXPECT_EQ(OneSecond().size(), 50u);
 }
 
+// In-band FEC is the encoder's: Opus takes it, with the loss it is to
+// cover, and reads back what it runs with; G.711 has none and its refusal
+// is the answer.
+TEST_F(StandInCaptureOptions, InBandFECIsWhatTheEncoderTakes)
+{
+    tt::RecordChannelState state;
+    ASSERT_EQ(engine->SetFECStatus(channel, true), 0);
+    ASSERT_TRUE(tt::FindRecordChannel(engine.get(), channel, state));
+    EXPECT_EQ(state.iEncoderFEC, 1);
+    EXPECT_EQ(state.iEncoderExpectedLoss, 10);
+    bool fec = false;
+    EXPECT_EQ(engine->GetFECStatus(channel, &fec), 0);
+    EXPECT_TRUE(fec);
+    ASSERT_EQ(engine->SetFECStatus(channel, false), 0);
+    ASSERT_TRUE(tt::FindRecordChannel(engine.get(), channel, state));
+    EXPECT_EQ(state.iEncoderFEC, 0);
+    EXPECT_EQ(state.iEncoderExpectedLoss, 0);
+
+    const int32_t g711 = MakeChannel(TAVAE_G711_ULAW);
+    EXPECT_EQ(engine->SetFECStatus(g711, true), -1);
+    fec = true;
+    EXPECT_EQ(engine->GetFECStatus(g711, &fec), 0);
+    EXPECT_FALSE(fec);
+    EXPECT_EQ(engine->SetFECStatus(g711, false), 0) << "off is what it is";
+    ASSERT_TRUE(tt::FindRecordChannel(engine.get(), g711, state));
+    EXPECT_EQ(state.iEncoderFEC, -1);
+
+    // Wanted on Opus, FEC does not survive a switch to G.711.
+    ASSERT_EQ(engine->SetFECStatus(channel, true), 0);
+    ASSERT_EQ(engine->SetSendCodec(channel, zeqtest::EngineCodec(*engine, TAVAE_G711_ULAW), false), 0);
+    EXPECT_EQ(engine->GetFECStatus(channel, &fec), 0);
+    EXPECT_FALSE(fec);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "fakes/RtpTestSupport.h"
 #include "velo/RtpHeader.h"
 #include "velo/RtpPacket.h"
+#include "velo/VeloRecords.h"
 #include "velo/VeloResult.h"
 #include "velo/testing.h"
 #include "velo/velo.h"
@@ -282,7 +283,11 @@ TEST_F(StandInFixture, TelephoneEventsFollowTheEventPacketRules)
     ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
     velo::IRTPChannel* channel = HeldChannel(*track);
     EXPECT_EQ(channel->SendDTMF(5, 150, 64), velo::VELO_ERR_INVALID_ARG);
+    EXPECT_EQ(channel->SendDTMF(5, 150, 10), velo::VELO_ERR_NOT_READY) << "no payload type negotiated";
     EXPECT_TRUE(transport.rtp.empty());
+    // The negotiated payload type and clock, not 101 at 8 kHz.
+    zeq::ZeqCodecPayloadTypeMap events{velo::kVeloCodecTypeTelephoneEvent, 126, 48000};
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &events, sizeof events), ZEQ_S_OK);
     ASSERT_EQ(channel->SendDTMF(5, 150, 10), 0);
     ASSERT_EQ(transport.rtp.size(), 4u);
     velo::RtpPacketView first{};
@@ -293,18 +298,84 @@ TEST_F(StandInFixture, TelephoneEventsFollowTheEventPacketRules)
             velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view), velo::RtpParseError::None);
         ASSERT_EQ(view.uPayloadBytes, 4u);
         const auto* event = reinterpret_cast<const velo::wire::TelephoneEvent*>(view.pPayload);
-        EXPECT_EQ(view.uPayloadType, 101);
+        EXPECT_EQ(view.uPayloadType, 126);
         EXPECT_EQ(view.bMarker, i == 0);
         EXPECT_EQ(event->Event(), 5);
         EXPECT_EQ(event->Volume(), 10);
         EXPECT_EQ(event->End(), i > 0);
-        EXPECT_EQ(event->Duration(), 1200) << "150 ms at 8 kHz";
+        EXPECT_EQ(event->Duration(), 7200) << "150 ms at 48 kHz";
         EXPECT_EQ(view.uTimestamp, first.uTimestamp);
         EXPECT_EQ(view.uSequence, static_cast<uint16_t>(first.uSequence + i));
         EXPECT_EQ(view.uSsrc, first.uSsrc);
     }
     ASSERT_EQ(s->SetTransport(nullptr), ZEQ_S_OK);
     EXPECT_EQ(channel->SendDTMF(5, 150, 10), velo::VELO_ERR_NOT_READY);
+}
+
+// Padding probes: with probing on, the media after the switch and after a
+// reconnected transport is followed by padding-only packets (RFC 3550
+// padding) of its stream, which the receiver counts and does not deliver.
+TEST_F(StandInFixture, PaddingProbesFollowTheMediaWhenAsked)
+{
+    CZeqMediaSession* sender = Make(zeq::ZeqSessionType_Audio);
+    CZeqMediaSession* receiver = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* out = Bind(sender, zeq::ZeqTrackType_Audio, 1, 1);
+    FakeMediaTrack* in = Bind(receiver, zeq::ZeqTrackType_Audio, 2, 1);
+    zeqtest::CapturingTransport transport;
+    transport.onRTP = [&](uint8_t* data, uint32_t size) { (void)receiver->ReceiveRTPPacket(in, data, size, false); };
+    ASSERT_EQ(sender->SetTransport(&transport), ZEQ_S_OK);
+    zeqtest::CollectingSink sink;
+    ASSERT_EQ(HeldChannel(*in)->SetMediaDataRecvSink(&sink), 0);
+    uint8_t payload[20] = {7};
+    const auto send = [&](uint32_t timestamp) {
+        velo::VELOMediaData media{};
+        media.uMediaType = 1;
+        media.uRTPTimestamp = timestamp;
+        media.pPayload = payload;
+        media.uPayloadLength = sizeof payload;
+        ASSERT_EQ(HeldChannel(*out)->SendMediaData(&media), 0);
+    };
+    const auto padding = [&](size_t from) {
+        size_t count = 0;
+        for (size_t i = from; i < transport.rtp.size(); ++i)
+            count += (transport.rtp[i][0] & 0x20) != 0 ? 1 : 0;
+        return count;
+    };
+
+    send(160);
+    EXPECT_EQ(transport.rtp.size(), 1u) << "no probing asked for";
+    uint8_t on = 1;
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_EnableRtpPaddingToProbe, &on, 1), ZEQ_S_OK);
+    send(320);
+    ASSERT_EQ(transport.rtp.size(), 5u) << "the media, then a probe of three";
+    velo::RtpPacketView media{};
+    ASSERT_EQ(velo::ParseRtpPacket(transport.rtp[1].data(), transport.rtp[1].size(), media), velo::RtpParseError::None);
+    for (size_t i = 2; i < 5; ++i) {
+        velo::RtpPacketView probe{};
+        ASSERT_EQ(
+            velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), probe), velo::RtpParseError::None);
+        EXPECT_EQ(probe.uPayloadBytes, 0u) << i;
+        EXPECT_EQ(probe.uPaddingBytes, 255) << i;
+        EXPECT_EQ(probe.uSsrc, media.uSsrc);
+        EXPECT_EQ(probe.uTimestamp, 320u);
+        EXPECT_EQ(probe.uPayloadType, media.uPayloadType);
+        EXPECT_EQ(probe.uSequence, static_cast<uint16_t>(media.uSequence + i - 1));
+    }
+    send(480);
+    EXPECT_EQ(transport.rtp.size(), 6u) << "one probe per request";
+    uint8_t reconnected = 1;
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_Transport_Reconnected, &reconnected, 1), ZEQ_S_OK);
+    send(640);
+    EXPECT_EQ(padding(6), 3u) << "a reconnected transport is probed again";
+    EXPECT_EQ(sink.received.size(), 4u) << "probes carry no media";
+    uint8_t off = 0;
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_EnableRtpPaddingToProbe, &off, 1), ZEQ_S_OK);
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_Transport_Reconnected, &reconnected, 1), ZEQ_S_OK);
+    const size_t before = transport.rtp.size();
+    send(800);
+    EXPECT_EQ(transport.rtp.size(), before + 1);
+    ASSERT_EQ(sender->SetTransport(nullptr), ZEQ_S_OK);
+    ASSERT_EQ(HeldChannel(*in)->SetMediaDataRecvSink(nullptr), 0);
 }
 
 TEST_F(StandInFixture, RTCPCompoundsAreCheckedAndCountedByType)

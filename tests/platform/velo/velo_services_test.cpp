@@ -58,8 +58,12 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
         ASSERT_EQ(Receive(s, in, packet), ZEQ_S_OK) << sequence;
     }
 
+    // Counts are measured; timing and rates are not, so they are 0 and the
+    // answer says so.
     zeq::_tagSessionStatistics statistics{};
-    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_OK);
+    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_FALSE);
+    EXPECT_FLOAT_EQ(statistics.fRecvLossRatio, 2.0f / 7.0f);
+    EXPECT_EQ(statistics.uRecvJitter, 0u);
     EXPECT_EQ(statistics.uRecvPackets, 5u);
     EXPECT_EQ(statistics.uRecvBytes, bytes);
     EXPECT_EQ(statistics.uRecvLostPackets, 2u) << "13 and 14 went missing";
@@ -122,7 +126,7 @@ TEST_F(StandInServices, SentStatisticsCountWhatTheTransportTook)
     EXPECT_EQ(streams[0].uSSRC, header.Ssrc());
 
     zeq::_tagSessionStatistics statistics{};
-    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_OK);
+    ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_FALSE);
     EXPECT_EQ(statistics.uSendPackets, 3u);
     EXPECT_EQ(statistics.uSendBytes, streams[0].uBytes);
 }
@@ -288,6 +292,8 @@ TEST_F(StandInServices, TelephoneEventsAndPassThroughs)
     Bind(s, 1, 1, zeq::ZeqTrackType_Audio);
     zeqtest::CapturingTransport transport;
     ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    zeq::ZeqCodecPayloadTypeMap events{velo::kVeloCodecTypeTelephoneEvent, 101, 8000};
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &events, sizeof events), ZEQ_S_OK);
     ASSERT_EQ(s->SendTelephoneEvent(5, 100, 10), ZEQ_S_OK);
     ASSERT_EQ(transport.rtp.size(), 4u);
     EXPECT_EQ(transport.rtp[0][1] & 0x7F, 101);
@@ -333,6 +339,46 @@ TEST(SdesReader, ChunksThatEndPastThePacketStopTheReading)
     cut[8] = 1;
     cut[9] = 40;
     EXPECT_TRUE(velo::ReadSdesCNames(cut.data(), cut.size()).empty());
+}
+
+// Switches of what the stack does not do (FEC, RTX, RTCP XR, TMMBR) answer
+// a failure when turned on, through the session to the application, and
+// are taken when turned off.
+TEST_F(StandInServices, SwitchesOfMissingFeaturesAreRefusedOnAndTakenOff)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    const zeq::ZeqSessionOption flags[] = {
+        zeq::ZeqSessionOption_Enable_FEC,
+        zeq::ZeqSessionOption_FecProbing,
+        zeq::ZeqSessionOption_Enable_FECForRTX,
+        zeq::ZeqSessionOption_Enable_RTXForFEC,
+        zeq::ZeqSessionOption_Enable_HybridResilience,
+        zeq::ZeqSessionOption_EnableAudioDynamicFec,
+        zeq::ZeqSessionOption_Enable_RTX,
+        zeq::ZeqSessionOption_Enable_TMMBR,
+    };
+    for (zeq::ZeqSessionOption option : flags) {
+        uint8_t on = 1;
+        uint8_t off = 0;
+        EXPECT_EQ(s->SetOption(option, &on, 1), ZEQ_E_FAIL) << option;
+        EXPECT_EQ(s->SetOption(option, &off, 1), ZEQ_S_OK) << option;
+    }
+    zeq::ZeqRTCPXRConfig none{0, 0};
+    zeq::ZeqRTCPXRConfig rtt{1, 0};
+    EXPECT_EQ(s->SetOption(zeq::ZeqSessionOption_EnableRTCPXR, &rtt, sizeof rtt), ZEQ_E_FAIL);
+    EXPECT_EQ(s->SetOption(zeq::ZeqSessionOption_EnableRTCPXR, &none, sizeof none), ZEQ_S_OK);
+    zeq::ZeqPeloRtxInfo rtx{};
+    EXPECT_EQ(s->SetOption(zeq::ZeqSessionOption_PeloRtxInfo, &rtx, sizeof rtx), ZEQ_E_FAIL);
+    zeq::ZeqRTPFecInfo fec{};
+    EXPECT_EQ(s->SetOption(zeq::ZeqSessionOption_RTPFecInfo, &fec, sizeof fec), ZEQ_E_FAIL);
+
+    velo::IRTPSessionClient* client = s->GetRTPSessionClient();
+    EXPECT_EQ(client->EnableFEC(true), velo::VELO_ERR_UNSUPPORTED);
+    EXPECT_EQ(client->EnableRTX(true), velo::VELO_ERR_UNSUPPORTED);
+    EXPECT_EQ(client->EnableTMMBR(true), velo::VELO_ERR_UNSUPPORTED);
+    const velo::VELORTCPXRConfig voip{0, 1};
+    EXPECT_EQ(client->EnableRTCPXR(&voip), velo::VELO_ERR_UNSUPPORTED);
+    EXPECT_EQ(client->EnableRTCPXR(nullptr), velo::VELO_ERR_INVALID_ARG);
 }
 
 } // namespace

@@ -307,6 +307,7 @@ struct VideoProcessingReport {
     bool hasSink = false;
     VyrVideoProcessingConfig config{};
     int configWrites = 0;
+    // The bytes last asked for per option, also of a switch it refused.
     std::map<int32_t, std::vector<uint8_t>> options;
     std::vector<const void*> deliverers;
     // SetInputFormat's last record and how often it was given.

@@ -189,6 +189,10 @@ struct RecordChannelState {
     uint32_t uBytesSent = 0;
     bool bVBR = true; // the encoder's behaviour it was told
     bool bFEC = false;
+    // The encoder's own in-band FEC switch and expected loss in percent;
+    // -1 for a codec without (G.711).
+    int iEncoderFEC = -1;
+    int iEncoderExpectedLoss = -1;
     bool bVAD = false;                  // silent frames are left out
     uint32_t uEncodedBandwidthRate = 0; // 0: the codec's own bandwidth
 };

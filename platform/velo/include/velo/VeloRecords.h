@@ -104,6 +104,10 @@ struct VELOCodecPayloadType {
     uint32_t uDirection;
 };
 static_assert(sizeof(VELOCodecPayloadType) == 16, "payload-type entry is 16 bytes");
+// The codec type under which the application gives the negotiated
+// telephone-event (RFC 4733) payload type and clock; telephone events go
+// out only with one given for sending.
+constexpr uint32_t kVeloCodecTypeTelephoneEvent = 4733;
 static_assert(offsetof(VELOCodecPayloadType, uClockRate) == 8, "clock rate at 8");
 
 // The stack's feature switches, one bit each.

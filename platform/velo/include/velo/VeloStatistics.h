@@ -10,8 +10,11 @@ namespace velo {
 // The session's figures, laid out as the library reports them (byte
 // offsets in the comments); the stand-in fills the named ones.
 struct VELOSessionFigures {
-    uint32_t uReserved0[4];
-    uint32_t uRecvBytes;   // 16
+    uint32_t uReserved0;
+    float fRecvLossRatio;        // 4
+    uint32_t uRecvJitter;        // 8
+    uint32_t uRecvRoundTripTime; // 12
+    uint32_t uRecvBytes;         // 16
     uint32_t uRecvPackets; // 20
     uint32_t uReserved24;
     uint32_t uRecvProcessedPackets; // 28: media handed to a sink
@@ -27,10 +30,26 @@ struct VELOSessionFigures {
 };
 static_assert(sizeof(VELOSessionFigures) == 536, "session figures are 536 bytes");
 static_assert(offsetof(VELOSessionFigures, uRecvLostPackets) == 44, "receive losses at 44");
+static_assert(offsetof(VELOSessionFigures, fRecvLossRatio) == 4, "receive loss ratio at 4");
 static_assert(offsetof(VELOSessionFigures, uSendBytes) == 212, "send bytes at 212");
+
+// The figures of the record a stack leaves at 0 because it does not
+// measure them, as bits of VELOSessionStatistics::uUnmeasured.
+enum VELOSessionFigure : uint32_t {
+    kVeloFigureRecvJitter = 1u << 0,
+    kVeloFigureRecvRoundTripTime = 1u << 1,
+    kVeloFigureRecvBitRate = 1u << 2,
+    kVeloFigureSendLossRatio = 1u << 3,
+    kVeloFigureSendJitter = 1u << 4,
+    kVeloFigureSendRoundTripTime = 1u << 5,
+    kVeloFigureSendBitRate = 1u << 6,
+    kVeloFigureSendEvaluatedBandwidth = 1u << 7,
+};
 
 struct VELOSessionStatistics {
     VELOSessionFigures figures;
+    // VELOSessionFigure bits: figures not measured, left at 0.
+    uint32_t uUnmeasured = 0;
     // The SSRCs of the streams received so far; allocated by the stack.
     std::vector<uint32_t> activeSsrcs;
 };
