@@ -10,7 +10,8 @@ namespace {
 // pictures at 30 frames/s meet a rate of 15 every second time.
 constexpr double kRoundingMs = 1.0;
 
-[[nodiscard]] bool Limits(float frameRate) { return frameRate > 0 && frameRate < 1e6f; }
+// A frame rate that sets an interval (not NaN, not 0 or less, not huge).
+[[nodiscard]] bool SetsInterval(float frameRate) { return frameRate > 0 && frameRate < 1e6f; }
 
 [[nodiscard]] double IntervalMs(float frameRate) { return 1000.0 / static_cast<double>(frameRate); }
 
@@ -18,7 +19,7 @@ constexpr double kRoundingMs = 1.0;
 
 bool CFrameIntervalGate::Due(uint64_t ms, float frameRate) const
 {
-    if (!m_started || ms < m_lastMs || !Limits(frameRate))
+    if (!m_started || ms < m_lastMs || !SetsInterval(frameRate))
         return true;
     return static_cast<double>(ms) + kRoundingMs >= m_dueMs + IntervalMs(frameRate);
 }
@@ -26,7 +27,7 @@ bool CFrameIntervalGate::Due(uint64_t ms, float frameRate) const
 void CFrameIntervalGate::Taken(uint64_t ms, float frameRate)
 {
     const double now = static_cast<double>(ms);
-    const bool follows = m_started && ms >= m_lastMs && Limits(frameRate);
+    const bool follows = m_started && ms >= m_lastMs && SetsInterval(frameRate);
     m_started = true;
     m_lastMs = ms;
     if (!follows) {

@@ -16,8 +16,6 @@ public:
     [[nodiscard]] bool Due(uint64_t ms, float frameRate) const;
     // A picture of `ms` was coded at `frameRate`.
     void Taken(uint64_t ms, float frameRate);
-    // The next picture is coded whatever its timestamp.
-    void Reset() { m_started = false; }
 
 private:
     bool m_started = false;
