@@ -32,6 +32,7 @@
 #include "corekit/primary_ip.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
+#include "kodo/encoder_testing.h"
 #include "kodo/filter_testing.h"
 #include "kodo/image_testing.h"
 #include "kodo/source_param_testing.h"
@@ -192,6 +193,7 @@ void RestoreStandIns()
     kodo::testing::SetHardwareH264Support(false);
     kodo::testing::SetShareSpcFps(0);
     kodo::testing::FixSourceEncodeTime(-1);
+    kodo::testing::KeepLastEncodedAccessUnit(false);
     zeqStore::testing::SetStatisticsAnswer(0);
     corekit::testing::FailSingletonMutex(false);
     corekit::testing::ClearDebugConfig();

@@ -577,13 +577,38 @@ TEST_F(CameraTrackEncoder, TheCapabilityAndTheSubscriptionChooseTheSentLayer)
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488), ZEQ_S_OK);
     EXPECT_EQ(record[8 + 41], 1);
     ASSERT_EQ(Picture(channel, 2), kodo::VYR_OK);
+    // That layer's 12 frames/s leaves out the next picture of the 30 the
+    // camera gives, and takes the one due after it.
+    ASSERT_EQ(Picture(channel, 3), kodo::VYR_OK);
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, 1u);
+    ASSERT_EQ(Picture(channel, 5), kodo::VYR_OK);
     const auto decoded = DecodeSent();
-    ASSERT_EQ(decoded.size(), 3u);
+    ASSERT_EQ(decoded.size(), 4u);
     EXPECT_EQ(decoded[0].width, 1280);
     EXPECT_EQ(decoded[1].width, 640);
     EXPECT_EQ(decoded[1].height, 360);
-    EXPECT_EQ(decoded[2].width, 320);
-    EXPECT_EQ(decoded[2].height, 180);
+    for (size_t i = 2; i < 4; ++i) {
+        EXPECT_EQ(decoded[i].width, 320) << i;
+        EXPECT_EQ(decoded[i].height, 180) << i;
+    }
+}
+
+// A camera at 30 frames/s sends a layer of 15 at that rate.
+TEST_F(CameraTrackEncoder, ACameraAtThirtyFramesIsHeldToItsLayersFifteen)
+{
+    CZeqLocalVideoTrack* track = Make();
+    kodo::IVyrVideoSourceChannel* channel = SendingChannel(track);
+    ASSERT_EQ(SetConfig(track, Config(320, 180, 1, 15.0f)), ZEQ_S_OK);
+    for (uint32_t frame = 0; frame < 30; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK) << frame;
+    const kodo::testing::EncoderCounts counts = kodo::testing::SourceEncoderCounts();
+    EXPECT_EQ(counts.encoded, 15u);
+    EXPECT_EQ(counts.rateDropped, 15u);
+    EXPECT_EQ(counts.dropped, 0u);
+    const auto decoded = DecodeSent();
+    ASSERT_EQ(decoded.size(), 15u);
+    for (size_t i = 0; i < decoded.size(); ++i)
+        EXPECT_EQ(decoded[i].width, 320) << i;
 }
 
 // Processor parameter 16 turns the pictures it passes on.

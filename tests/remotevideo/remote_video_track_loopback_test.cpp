@@ -54,6 +54,10 @@ protected:
     RecordingVideoRenderer renderer{0};
 };
 
+// The pictures come at the rate of their layer (12 frames/s at 320x180),
+// so that each of them is encoded.
+constexpr uint32_t kSpacingMs = 84;
+
 TEST_F(RemoteVideoLoopback, PushedPicturesComeOutOfTheRemoteTrack)
 {
     for (const uint32_t packetSize : {1200u, 300u}) {
@@ -66,7 +70,7 @@ TEST_F(RemoteVideoLoopback, PushedPicturesComeOutOfTheRemoteTrack)
         std::vector<std::vector<uint8_t>> pushed;
         for (uint32_t i = 0; i < kFrames; ++i) {
             pushed.push_back(MovingI420(kWidth, kHeight, i));
-            ASSERT_EQ(PushRaw(1, kWidth, kHeight, pushed.back(), 1000 + 33 * i), ZEQ_S_OK);
+            ASSERT_EQ(PushRaw(1, kWidth, kHeight, pushed.back(), 1000 + kSpacingMs * i), ZEQ_S_OK);
         }
         kodo::testing::WaitForListenChannels();
         const std::vector<RecordingVideoRenderer::Picture> all = renderer.Pictures();
@@ -75,7 +79,7 @@ TEST_F(RemoteVideoLoopback, PushedPicturesComeOutOfTheRemoteTrack)
         for (uint32_t i = 0; i < kFrames; ++i) {
             ASSERT_EQ(pictures[i].width, static_cast<uint32_t>(kWidth));
             ASSERT_EQ(pictures[i].height, static_cast<uint32_t>(kHeight));
-            EXPECT_EQ(pictures[i].timestamp, 1000 + 33 * i);
+            EXPECT_EQ(pictures[i].timestamp, 1000 + kSpacingMs * i);
             EXPECT_GT(LumaPsnr(pushed[i].data(), pictures[i].luma.data(), kWidth, kHeight, kWidth), kMinPsnr)
                 << "picture " << i;
         }

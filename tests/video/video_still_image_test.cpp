@@ -123,6 +123,7 @@ TEST_F(VideoImageDecoder, RefusalsLeaveTheSampleAlone)
 
 TEST_F(VideoImageDecoder, CreationFailsWhenTheTestSaysSo)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     kodo::testing::FailNextImageDecoderCreations(1);
     kodo::IVyrImageDecoder* other = reinterpret_cast<kodo::IVyrImageDecoder*>(this);
     EXPECT_NE(KodoVyrCreateImageDecoder(&other, 0, 0), kodo::VYR_OK);
@@ -162,6 +163,7 @@ double DecodedMeanLuma(zeqtest::H264Decoder& h264)
 // channel got blue, green, red in that order.
 TEST_F(VideoStillInput, StillImagesAreDecodedShownAndEncoded)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     bool on = true;
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoWindowLessRender, &on, 1), ZEQ_S_OK);
     GoLive();

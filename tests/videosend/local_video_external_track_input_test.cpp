@@ -141,9 +141,12 @@ TEST_F(VideoFrameInput, PackageFormOfAnI420FrameIsEncodedAndSent)
     EXPECT_FALSE(transport.rtp.empty());
 }
 
-// 30 frames leave as RFC 6184 packets that decode back to what was pushed.
+// 30 frames leave as RFC 6184 packets that decode back to what was pushed;
+// they come at their layer's rate (12 frames/s at 320x180), so that each of
+// them is encoded.
 TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
 {
+    constexpr uint32_t kSpacingMs = 84;
     for (const uint32_t packetSize : {1200u, 300u}) {
         SCOPED_TRACE(packetSize);
         TearDown();
@@ -154,7 +157,7 @@ TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
         std::vector<std::vector<uint8_t>> pushed;
         for (uint32_t i = 0; i < 30; ++i) {
             pushed.push_back(zeqtest::MovingI420(kW, kH, i));
-            ASSERT_EQ(PushRaw(1, kW, kH, pushed.back(), 1000 + 33 * i), ZEQ_S_OK);
+            ASSERT_EQ(PushRaw(1, kW, kH, pushed.back(), 1000 + kSpacingMs * i), ZEQ_S_OK);
         }
         const auto counts = kodo::testing::SourceEncoderCounts();
         EXPECT_EQ(counts.encoded, 30u);
@@ -177,7 +180,7 @@ TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
             EXPECT_GT(depacketizer.fuaPackets, 0);
         }
         for (uint32_t i = 0; i < 30; ++i)
-            EXPECT_EQ(depacketizer.timestamps[i], (1000 + 33 * i) * 90);
+            EXPECT_EQ(depacketizer.timestamps[i], (1000 + kSpacingMs * i) * 90);
         // The first frame is an IDR: its first slice is of type 5 after the
         // parameter sets.
         bool idr = false;
@@ -206,8 +209,38 @@ TEST_F(VideoFrameInput, ThirtyFramesDecodeBackToWhatWasPushed)
     }
 }
 
+// Pictures pushed at 30 frames/s are held to their layer's rate, here 15:
+// every second one is encoded, and the others are neither failures nor
+// dropped.
+TEST_F(VideoFrameInput, PushedPicturesAreHeldToTheirLayersRate)
+{
+    GoLive();
+    auto* channel =
+        static_cast<kodo::IVyrVideoSourceChannel*>(const_cast<void*>(kodo::testing::SourceChannels().back().channel));
+    kodo::st_VyrSourceConfigParams config{};
+    ASSERT_EQ(channel->GetConfigParams(&config), kodo::VYR_OK);
+    bool found = false;
+    for (uint64_t i = 0; i < config.uNumLayers; ++i) {
+        if (config.stLayers[i].uWidth == kW && config.stLayers[i].uHeight == kH) {
+            config.stLayers[i].fMaxFrameRate = 15.0f;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    ASSERT_EQ(channel->SetConfigParams(&config), kodo::VYR_OK);
+    for (uint32_t i = 0; i < 30; ++i) {
+        std::vector<uint8_t> picture = zeqtest::MovingI420(kW, kH, i);
+        ASSERT_EQ(PushRaw(1, kW, kH, picture, 1000 + 33 * i), ZEQ_S_OK) << i;
+    }
+    const auto counts = kodo::testing::SourceEncoderCounts();
+    EXPECT_EQ(counts.encoded, 15u);
+    EXPECT_EQ(counts.rateDropped, 15u);
+    EXPECT_EQ(counts.dropped, 0u);
+}
+
 TEST_F(VideoFrameInput, StrideDescribedFramesLandInThatLayout)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     GoLive();
     // Luma rows of 336 bytes, chroma rows of 176: the engine's sample is
     // that large, and the frame must have exactly as many bytes.
@@ -343,6 +376,7 @@ TEST_F(VideoFrameInput, PackedPicturesAreConvertedOtherRawTypesDropped)
 
 TEST_F(VideoFrameInput, FramesAfterStopAreRefusedNotEncoded)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     GoLive();
     std::vector<uint8_t> picture = zeqtest::MovingI420(kW, kH, 1);
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
@@ -454,6 +488,7 @@ using VideoFrameInputProcessing = zeqtest::VideoFrameInputTest;
 // way to the source channel.
 TEST_F(VideoFrameInputProcessing, PicturesReachTheChannelAsTheirCentre)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     inputter->Release();
     inputter = nullptr;
     track->Release();
@@ -517,7 +552,8 @@ public:
 using VideoFrameInputReports = zeqtest::VideoFrameInputTest;
 
 // The encoded size, and after a second of media the frame rate, reach the
-// track's observers from the channel's notification thread.
+// track's observers from the channel's notification thread; pictures pushed
+// at 25 frames/s are held to their layer's 12 (320x180).
 TEST_F(VideoFrameInputReports, EncodedSizeAndFrameRateReachObservers)
 {
     RateObserver observer;
@@ -531,7 +567,7 @@ TEST_F(VideoFrameInputReports, EncodedSizeAndFrameRateReachObservers)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(observer.width.load(), kW);
     EXPECT_EQ(observer.height.load(), kH);
-    EXPECT_EQ(observer.frameRate.load(), 25u);
+    EXPECT_EQ(observer.frameRate.load(), 12u);
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     ASSERT_EQ(track->RemoveObserver(&observer), ZEQ_S_OK);
 }

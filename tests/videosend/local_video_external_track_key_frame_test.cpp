@@ -14,6 +14,7 @@ using ExternalTrackKeyFrame = zeqtest::VideoFrameInputTest;
 // that a fresh decoder takes on its own.
 TEST_F(ExternalTrackKeyFrame, NextPushedFrameIsAnIdrThatDecodesAlone)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     constexpr uint32_t kW = 64;
     constexpr uint32_t kH = 36;
     GoLive();

@@ -54,6 +54,7 @@ TEST_F(ExternalTrackSendOptions, SendingOffAndOnWhileLive)
 // An IDR period of 10 makes every tenth pushed frame a key frame.
 TEST_F(ExternalTrackSendOptions, IdrPeriodReachesTheEncoder)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     GoLive();
     uint32_t period = 10;
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoEncodeIdrPeriod, &period, sizeof period), ZEQ_S_OK);

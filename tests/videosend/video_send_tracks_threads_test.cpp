@@ -67,6 +67,7 @@ using ExternalTrackRebindThreads = zeqtest::VideoFrameInputTest;
 
 TEST_F(ExternalTrackRebindThreads, RebindingRacesFrameInput)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     corekit::set_external_trace_mask(0);
     GoLive();
     zeq::IZeqRTPPackObject* pack = nullptr;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/VyrResult.h"
@@ -41,6 +42,7 @@ struct Counters {
 };
 Counters g_counts;
 std::atomic<bool> g_countOnly{false};
+std::atomic<bool> g_keepLast{false};
 
 std::mutex g_lastMutex;
 testing::EncodedAccessUnit& LastUnit()
@@ -87,6 +89,13 @@ void ResetSourceEncoderCounts()
 
 void SetSourceEncoderCountOnly(bool on) { g_countOnly.store(on); }
 
+void KeepLastEncodedAccessUnit(bool on)
+{
+    g_keepLast.store(on);
+    std::lock_guard<std::mutex> lock(g_lastMutex);
+    LastUnit() = EncodedAccessUnit{};
+}
+
 EncodedAccessUnit LastEncodedAccessUnit()
 {
     std::lock_guard<std::mutex> lock(g_lastMutex);
@@ -129,6 +138,7 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
     settings.layered = plan.layered;
     if (plan.sent >= 0) {
         const EncodedLayer& sent = plan.encoded[static_cast<size_t>(plan.sent)];
+        settings.sendLayer = static_cast<int>(sent.index);
         settings.sendWidth = sent.width;
         settings.sendHeight = sent.height;
         settings.frameRate = sent.frameRate;
@@ -138,23 +148,36 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
     return settings;
 }
 
-// The rate of the largest layer that the picture covers; the defaults
-// without one.
-static void ChooseRate(EncoderSettings& settings, uint32_t width, uint32_t height)
+// A layered configuration and a screen come with their layer's rate; other
+// sources take the rate of the largest layer that the picture covers, the
+// defaults without one. The uplink's ceiling and the limits apply to all.
+[[nodiscard]] static EncodeRate ChooseRate(const EncoderSettings& settings, const PictureRequest& request,
+                                           uint32_t width, uint32_t height)
 {
-    const EncoderSettings::Layer* chosen = nullptr;
-    for (const EncoderSettings::Layer& layer : settings.layers) {
-        if (layer.width > width || layer.height > height || layer.bitrate == 0 || layer.frameRate <= 0)
-            continue;
-        if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
-            chosen = &layer;
+    EncodeRate rate{settings.bitrate, settings.frameRate, settings.sendLayer};
+    if (!settings.layered && !settings.screen) {
+        const EncoderSettings::Layer* chosen = nullptr;
+        for (const EncoderSettings::Layer& layer : settings.layers) {
+            if (layer.width > width || layer.height > height || layer.bitrate == 0 || layer.frameRate <= 0)
+                continue;
+            if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
+                chosen = &layer;
+        }
+        if (chosen) {
+            rate.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
+            rate.frameRate = chosen->frameRate;
+            rate.layer = static_cast<int>(chosen - settings.layers.data());
+        }
     }
-    if (chosen && !settings.layered && !settings.screen) {
-        settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
-        settings.frameRate = chosen->frameRate;
-    }
-    if (settings.targetBitrate != 0 && settings.targetBitrate < settings.bitrate)
-        settings.bitrate = static_cast<uint32_t>(settings.targetBitrate);
+    if (request.targetBitrate != 0 && request.targetBitrate < rate.bitrate)
+        rate.bitrate = static_cast<uint32_t>(request.targetBitrate);
+    CapSourceRate(settings.limits, rate.bitrate, rate.frameRate);
+    return rate;
+}
+
+CFrameIntervalGate& CSourceEncoder::GateOf(int layer)
+{
+    return layer >= 0 && layer < kVyrSourceConfigLayers ? m_gates[static_cast<size_t>(layer)] : m_gates.back();
 }
 
 CSourceEncoder::~CSourceEncoder() { Close(); }
@@ -168,11 +191,11 @@ void CSourceEncoder::Close()
     m_encoder = nullptr;
 }
 
-bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings& settings)
+bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings& settings, const EncodeRate& rate)
 {
     const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
-    if (m_encoder && width == m_width && height == m_height && settings.bitrate == m_bitrate &&
-        settings.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
+    if (m_encoder && width == m_width && height == m_height && rate.bitrate == m_bitrate &&
+        rate.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
         settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo)
         return true;
     Close();
@@ -189,10 +212,10 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     param.iUsageType = settings.screen && !settings.screenAsVideo ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
     param.iPicWidth = static_cast<int>(width);
     param.iPicHeight = static_cast<int>(height);
-    param.iTargetBitrate = static_cast<int>(settings.bitrate);
+    param.iTargetBitrate = static_cast<int>(rate.bitrate);
     param.iMaxBitrate = UNSPECIFIED_BIT_RATE;
     param.iRCMode = RC_BITRATE_MODE;
-    param.fMaxFrameRate = settings.frameRate;
+    param.fMaxFrameRate = rate.frameRate;
     param.iSpatialLayerNum = 1;
     param.iTemporalLayerNum = 1;
     param.iMultipleThreadIdc = 1;
@@ -212,7 +235,7 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     SSpatialLayerConfig& layer = param.sSpatialLayers[0];
     layer.iVideoWidth = param.iPicWidth;
     layer.iVideoHeight = param.iPicHeight;
-    layer.fFrameRate = settings.frameRate;
+    layer.fFrameRate = rate.frameRate;
     layer.iSpatialBitrate = param.iTargetBitrate;
     layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
     layer.uiProfileIdc = settings.cabac ? PRO_MAIN : PRO_BASELINE;
@@ -226,8 +249,8 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     (void)m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &format);
     m_width = width;
     m_height = height;
-    m_bitrate = settings.bitrate;
-    m_frameRate = settings.frameRate;
+    m_bitrate = rate.bitrate;
+    m_frameRate = rate.frameRate;
     m_idrPeriod = settings.idrPeriod;
     m_maxPayload = maxPayload;
     m_cabac = settings.cabac;
@@ -236,26 +259,29 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
     return true;
 }
 
-bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height)
+bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
+                            I420Planes& view)
 {
-    const size_t lumaBytes = size_t{width} * height;
-    m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
-    uint8_t* const planes[3] = {m_i420.data(), m_i420.data() + lumaBytes, m_i420.data() + lumaBytes + lumaBytes / 4};
+    // I420 goes to the encoder as it is, strides and all.
     if (rawType == kRawTypeI420) {
         for (uint32_t plane = 0; plane < 3; ++plane) {
             uint8_t* source = nullptr;
             uint64_t stride = 0;
             if (sample->GetPlaneDataPointer(plane, &source) != VYR_OK || !source ||
-                sample->GetPlaneStride(plane, &stride) != VYR_OK)
+                sample->GetPlaneStride(plane, &stride) != VYR_OK || stride < (plane ? width / 2 : width) ||
+                stride > std::numeric_limits<int>::max())
                 return false;
-            const uint32_t w = plane ? width / 2 : width;
-            const uint32_t h = plane ? height / 2 : height;
-            if (stride < w)
-                return false;
-            for (uint32_t row = 0; row < h; ++row)
-                std::memcpy(planes[plane] + size_t{row} * w, source + row * stride, w);
+            view.data[plane] = source;
+            view.stride[plane] = static_cast<size_t>(stride);
         }
         return true;
+    }
+    const size_t lumaBytes = size_t{width} * height;
+    m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
+    uint8_t* const planes[3] = {m_i420.data(), m_i420.data() + lumaBytes, m_i420.data() + lumaBytes + lumaBytes / 4};
+    for (uint32_t plane = 0; plane < 3; ++plane) {
+        view.data[plane] = planes[plane];
+        view.stride[plane] = plane ? width / 2 : width;
     }
     uint8_t* source = nullptr;
     uint64_t stride = 0;
@@ -307,7 +333,7 @@ void CSourceEncoder::MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& even
 }
 
 int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
-                                EncoderEvents& events)
+                                const PictureRequest& request, EncoderEvents& events)
 {
     if (!sample)
         return VYR_E_INVALIDARG;
@@ -337,30 +363,37 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         FitScreenPicture(pictureWidth, pictureHeight, settings.screenWidth, settings.screenHeight, width, height);
     FitSourceLimits(settings.limits, width, height);
 
-    EncoderSettings chosen = settings;
-    ChooseRate(chosen, width, height);
-    CapSourceRate(settings.limits, chosen.bitrate, chosen.frameRate);
+    const EncodeRate rate = ChooseRate(settings, request, width, height);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (settings.screen && !ScreenPictureDue(m_screenEncoded, m_lastScreenMs, format.uTimestamp, chosen.frameRate)) {
+    m_keyFrameOwed = m_keyFrameOwed || request.forceIdr;
+    CFrameIntervalGate& gate = GateOf(rate.layer);
+    if (!gate.Due(format.uTimestamp, rate.frameRate)) {
         g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);
-        return Dropped();
+        return VYR_OK;
     }
-    if (!ToI420(sample, rawType, pictureWidth, pictureHeight))
+    I420Planes planes;
+    if (!ToI420(sample, rawType, pictureWidth, pictureHeight, planes))
         return Dropped();
     if (settings.screen && settings.onScreenPicture)
-        settings.onScreenPicture(m_i420.data(), pictureWidth, pictureHeight, pictureWidth, format.uTimestamp);
+        settings.onScreenPicture(planes.data[0], pictureWidth, pictureHeight, planes.stride[0], format.uTimestamp);
     if (width != pictureWidth || height != pictureHeight) {
-        ScaleI420(m_i420, pictureWidth, pictureHeight, m_scaled, width, height);
-        m_i420.swap(m_scaled);
+        ScaleI420(planes, pictureWidth, pictureHeight, m_scaled, width, height);
+        const size_t luma = size_t{width} * height;
+        planes.data[0] = m_scaled.data();
+        planes.data[1] = m_scaled.data() + luma;
+        planes.data[2] = m_scaled.data() + luma + luma / 4;
+        planes.stride[0] = width;
+        planes.stride[1] = planes.stride[2] = width / 2;
     }
-    if (!Open(width, height, chosen))
+    if (!Open(width, height, settings, rate))
         return Dropped();
     if (settings.layered && settings.configGeneration != m_configGeneration) {
         m_configGeneration = settings.configGeneration;
         (void)m_encoder->ForceIntraFrame(true);
     }
-    if (settings.sendGeneration != m_generation || settings.forceIdr) {
+    if (settings.sendGeneration != m_generation || m_keyFrameOwed) {
         m_generation = settings.sendGeneration;
+        m_keyFrameOwed = false;
         (void)m_encoder->ForceIntraFrame(true);
         ++m_idrRequests;
         m_idrPending = true;
@@ -370,11 +403,10 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     picture.iColorFormat = videoFormatI420;
     picture.iPicWidth = static_cast<int>(width);
     picture.iPicHeight = static_cast<int>(height);
-    picture.iStride[0] = static_cast<int>(width);
-    picture.iStride[1] = picture.iStride[2] = static_cast<int>(width / 2);
-    picture.pData[0] = m_i420.data();
-    picture.pData[1] = m_i420.data() + size_t{width} * height;
-    picture.pData[2] = picture.pData[1] + size_t{width} * height / 4;
+    for (int plane = 0; plane < 3; ++plane) {
+        picture.iStride[plane] = static_cast<int>(planes.stride[plane]);
+        picture.pData[plane] = const_cast<unsigned char*>(planes.data[plane]);
+    }
     picture.uiTimeStamp = static_cast<long long>(format.uTimestamp);
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof info);
@@ -411,7 +443,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     record.uWidth = width;
     record.uHeight = height;
     record.uPackedSize = velo::VELOVideoMediaData::PackSize(width, height);
-    {
+    if (g_keepLast.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> last(g_lastMutex);
         testing::EncodedAccessUnit& unit = LastUnit();
         unit.bytes = m_frame;
@@ -434,8 +466,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
-    m_screenEncoded = settings.screen;
-    m_lastScreenMs = format.uTimestamp;
+    gate.Taken(format.uTimestamp, rate.frameRate);
     if (settings.onEncoded) {
         video_frame_struct_ encodedFormat = format;
         encodedFormat.iWidth = width;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -6,6 +7,7 @@
 
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
+#include "source_frame_gate.h"
 #include "source_limits.h"
 
 class ISVCEncoder;
@@ -16,7 +18,10 @@ class IRTPChannel;
 
 namespace kodo {
 
-// What the channel knows when a picture arrives, read under its lock.
+struct I420Planes;
+
+// What the channel's parameters and configuration ask of the encoder; made
+// again when they change, and shared by the pictures that follow.
 struct EncoderSettings {
     bool sending = false;
     uint64_t sendGeneration = 0; // StartSend calls so far; a new one asks for an IDR
@@ -25,8 +30,6 @@ struct EncoderSettings {
     int64_t maxPayload = 0;      // parameter 19, bytes; 0 for the default
     uint32_t bitrate = 600000;   // of the highest layer that fits the picture
     float frameRate = 30.0f;
-    bool forceIdr = false;      // a key-frame request is pending
-    uint64_t targetBitrate = 0; // the uplink reports' ceiling; 0 for none
     // The layers of the configuration (width, height, frame rate, bit rate).
     struct Layer {
         uint64_t width;
@@ -45,6 +48,9 @@ struct EncoderSettings {
     bool layered = false;
     uint32_t sendWidth = 0;
     uint32_t sendHeight = 0;
+    // The configuration's index of the layer sent (a layered configuration)
+    // or of the screen's highest layer; -1 for none.
+    int sendLayer = -1;
     uint64_t configGeneration = 0;
     bool cabac = false; // parameter 16 is 1
     // A screen source (types 3 and 6): screen-content coding of every
@@ -69,8 +75,15 @@ constexpr int32_t kEngineCodecAV1 = 3;
 constexpr int32_t kParamIdrPeriod = 6;
 constexpr int32_t kParamMaxPayloadSize = 19;
 
-// The settings for the next picture from what the channel keeps; the rate
-// is chosen per picture in CSourceEncoder.
+// What changes from one picture to the next, taken by the channel as each
+// picture arrives.
+struct PictureRequest {
+    uint64_t targetBitrate = 0; // the uplink reports' ceiling; 0 for none
+    bool forceIdr = false;      // a key-frame request is pending
+};
+
+// The settings from what the channel keeps; the rate is chosen per picture
+// in CSourceEncoder.
 [[nodiscard]] EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report);
 
 // What one encoded frame told the channel to report.
@@ -98,10 +111,21 @@ struct EncoderEvents {
     uint64_t encodeMicros = 0;
 };
 
+// The bit rate, frame rate and layer (its index in the configuration, -1
+// for none) a picture is encoded at.
+struct EncodeRate {
+    uint32_t bitrate = 0;
+    float frameRate = 0;
+    int layer = -1;
+};
+
 // The H.264 encoder of one source channel: pictures are encoded on the
 // delivering thread, one at a time, and each frame goes to the RTP channel
 // before Deliver returns. The encoder opens on the first picture and again
-// when the picture's size or the rate changes.
+// when the picture's size or the rate changes. Each layer is held to its
+// frame rate by the pictures' timestamps: a picture that comes too soon is
+// left out (VYR_OK, counted apart from failures), and a key-frame request
+// it carried waits for the next picture encoded.
 class CSourceEncoder {
 public:
     CSourceEncoder() = default;
@@ -109,16 +133,20 @@ public:
     CSourceEncoder(const CSourceEncoder&) = delete;
     CSourceEncoder& operator=(const CSourceEncoder&) = delete;
 
-    // VYR_OK when the frame reached the RTP channel (or was counted in
-    // count-only mode); a failure when it was dropped or refused.
+    // VYR_OK when the frame reached the RTP channel, was left out for its
+    // layer's frame rate, or was counted in count-only mode; a failure when
+    // it was dropped or refused.
     [[nodiscard]] int32_t Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
-                                  EncoderEvents& events);
+                                  const PictureRequest& request, EncoderEvents& events);
 
 private:
-    [[nodiscard]] bool Open(uint32_t width, uint32_t height, const EncoderSettings& settings);
+    [[nodiscard]] bool Open(uint32_t width, uint32_t height, const EncoderSettings& settings, const EncodeRate& rate);
     void Close();
-    // The picture as tight I420 in m_i420; false for a raw type not taken.
-    [[nodiscard]] bool ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height);
+    // The picture's I420 planes: the sample's own for I420, else converted
+    // into m_i420; false for a raw type not taken.
+    [[nodiscard]] bool ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
+                              I420Planes& planes);
+    [[nodiscard]] CFrameIntervalGate& GateOf(int layer);
 
     std::mutex m_mutex;
     ISVCEncoder* m_encoder = nullptr;
@@ -137,6 +165,7 @@ private:
     uint32_t m_idrRequests = 0;
     uint32_t m_idrAnswered = 0;
     bool m_idrPending = false;
+    bool m_keyFrameOwed = false; // asked for with a picture left out
     // The media second being measured, and everything since the first frame.
     void MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events);
     bool m_measuring = false;
@@ -149,13 +178,12 @@ private:
     uint32_t m_reportedHeight = 0;
     std::vector<uint8_t> m_i420;
     std::vector<uint8_t> m_frame;
-    // Screen sources: the coding mode the encoder was opened in, and the
-    // timestamp of the last picture encoded, against which the frame
-    // interval is judged.
+    // Screen sources: the coding mode the encoder was opened in.
     bool m_screen = false;
     bool m_screenAsVideo = false;
-    bool m_screenEncoded = false;
-    uint64_t m_lastScreenMs = 0;
+    // One frame-interval gate per configured layer, and one for pictures
+    // coded without a layer.
+    std::array<CFrameIntervalGate, kVyrSourceConfigLayers + 1> m_gates;
 };
 
 } // namespace kodo

@@ -260,13 +260,11 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
     return plan;
 }
 
-void ScaleI420(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
+void ScaleI420(const I420Planes& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
                uint32_t width, uint32_t height)
 {
     const size_t luma = size_t{width} * height;
     to.resize(luma + 2 * (luma / 4));
-    const size_t fromLuma = size_t{fromWidth} * fromHeight;
-    const uint8_t* fromPlanes[3] = {from.data(), from.data() + fromLuma, from.data() + fromLuma + fromLuma / 4};
     uint8_t* toPlanes[3] = {to.data(), to.data() + luma, to.data() + luma + luma / 4};
     for (int plane = 0; plane < 3; ++plane) {
         const uint32_t fw = plane ? fromWidth / 2 : fromWidth;
@@ -274,7 +272,7 @@ void ScaleI420(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fr
         const uint32_t w = plane ? width / 2 : width;
         const uint32_t h = plane ? height / 2 : height;
         for (uint32_t y = 0; y < h; ++y) {
-            const uint8_t* row = fromPlanes[plane] + size_t{uint64_t{y} * fh / h} * fw;
+            const uint8_t* row = from.data[plane] + size_t{uint64_t{y} * fh / h} * from.stride[plane];
             uint8_t* out = toPlanes[plane] + size_t{y} * w;
             for (uint32_t x = 0; x < w; ++x)
                 out[x] = row[uint64_t{x} * fw / w];

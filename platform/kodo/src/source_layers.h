@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,15 @@ struct LayerPlan {
 };
 [[nodiscard]] LayerPlan LayerPlanOf(const testing::SourceChannelReport& report);
 
-// Scales a tight I420 picture to `width` x `height` (nearest sample).
-void ScaleI420(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
+// The three planes of an I420 picture and their strides in bytes.
+struct I420Planes {
+    const uint8_t* data[3] = {};
+    size_t stride[3] = {};
+};
+
+// Scales an I420 picture to tight I420 of `width` x `height` (nearest
+// sample).
+void ScaleI420(const I420Planes& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
                uint32_t width, uint32_t height);
 
 } // namespace kodo

@@ -48,6 +48,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     settings.screenAsVideo = ScreenCodedAsVideo(report);
     settings.layered = false;
     settings.sendWidth = settings.sendHeight = 0;
+    settings.sendLayer = -1;
     settings.screenWidth = settings.screenHeight = 0;
     settings.frameRate = kDefaultFrameRate;
     settings.bitrate = static_cast<uint32_t>(kDefaultBitrate);
@@ -60,6 +61,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     }
     if (!highest)
         return;
+    settings.sendLayer = static_cast<int>(highest - settings.layers.data());
     settings.screenWidth = static_cast<uint32_t>(std::min<uint64_t>(highest->width, kLargestSide));
     settings.screenHeight = static_cast<uint32_t>(std::min<uint64_t>(highest->height, kLargestSide));
     if (std::isfinite(highest->frameRate) && highest->frameRate > 0)
@@ -83,16 +85,6 @@ void FitScreenPicture(uint32_t width, uint32_t height, uint32_t maxWidth, uint32
         outHeight = EvenAtLeastTwo(maxHeight);
         outWidth = EvenAtLeastTwo(uint64_t{width} * maxHeight / height);
     }
-}
-
-bool ScreenPictureDue(bool encoded, uint64_t lastMs, uint64_t ms, float frameRate)
-{
-    if (!encoded || ms < lastMs || !(frameRate > 0))
-        return true;
-    // Timestamps are whole milliseconds: one of rounding is allowed, so
-    // that pictures at 30 frames/s meet a limit of 15 every second time.
-    const double intervalMs = 1000.0 / static_cast<double>(frameRate);
-    return static_cast<double>(ms - lastMs) + 1.0 >= intervalMs;
 }
 
 } // namespace kodo

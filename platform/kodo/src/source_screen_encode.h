@@ -26,9 +26,4 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
 void FitScreenPicture(uint32_t width, uint32_t height, uint32_t maxWidth, uint32_t maxHeight, uint32_t& outWidth,
                       uint32_t& outHeight);
 
-// Whether a screen picture of `ms` is due at `frameRate` after the last
-// encoded one at `lastMs` (none yet when `encoded` is false). A picture
-// older than the last one starts the count again.
-[[nodiscard]] bool ScreenPictureDue(bool encoded, uint64_t lastMs, uint64_t ms, float frameRate);
-
 } // namespace kodo

@@ -252,6 +252,7 @@ public:
         m_report.appType = appType;
         m_report.sourceType = sourceType;
         SetDefaultLayers(m_report.config);
+        SettingsChanged();
         g_liveChannels.fetch_add(1);
     }
 
@@ -301,28 +302,23 @@ public:
     // Encoded on the caller's thread; see CSourceEncoder.
     int32_t DeliverImage(IVyrVideoSample* sample) override
     {
-        EncoderSettings settings;
+        std::shared_ptr<const EncoderSettings> held;
         velo::IRTPChannel* rtp = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            settings = EncoderSettingsOf(m_report);
+            held = m_settings;
             rtp = m_pRTPChannel;
             if (rtp)
                 rtp->AddRef();
         }
-        settings.targetBitrate = m_events.TargetBitrate();
+        const EncoderSettings& settings = *held;
+        PictureRequest request;
+        request.targetBitrate = m_events.TargetBitrate();
         // A request waits for a picture that is sent.
-        settings.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
-        settings.onEncoded = [this](const video_frame_struct_& frame, const uint8_t* data, size_t length, bool key) {
-            m_provider.DeliverEncoded(frame, data, length, key);
-        };
-        settings.onScreenPicture = [this](const uint8_t* luma, uint32_t width, uint32_t height, size_t stride,
-                                          uint64_t ms) {
-            PostContentReports(m_contentDetect.Feed(luma, width, height, stride, ms));
-        };
+        request.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
         m_provider.DeliverPicture(sample);
         EncoderEvents events;
-        const int32_t result = m_encoder.Deliver(sample, rtp, settings, events);
+        const int32_t result = m_encoder.Deliver(sample, rtp, settings, request, events);
         if (rtp)
             rtp->Release();
         {
@@ -413,6 +409,7 @@ public:
         const auto* bytes = static_cast<const uint8_t*>(data);
         kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
+        SettingsChanged();
         m_contentDetect.OnParam(param, value);
         if (replan)
             for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
@@ -476,6 +473,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         std::memcpy(&m_report.config, params, sizeof *params);
         ++m_report.configWrites;
+        SettingsChanged();
         if (m_report.sending) {
             PostConfigurationReports();
             PostPreferredCapability();
@@ -489,9 +487,12 @@ public:
             return code;
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.startSends;
-        if (m_report.sending)
-            return VYR_S_ALREADY;
+        const bool already = m_report.sending;
         m_report.sending = true;
+        // Each start asks for a key frame, a repeated one too.
+        SettingsChanged();
+        if (already)
+            return VYR_S_ALREADY;
         PostConfigurationReports();
         // What the channel prefers when it starts is what it was asked for.
         (void)PreferredCapabilityChanged(m_report.config, m_report.capabilities, m_preferred);
@@ -505,6 +506,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.stopSends;
         m_report.sending = false;
+        SettingsChanged();
         return VYR_OK;
     }
     int32_t ForceKeyFrame(bool bInstant, uint32_t uResolutionIndex, uint32_t uTimestamp, int32_t reason) override
@@ -617,6 +619,22 @@ private:
         g_liveChannels.fetch_sub(1);
     }
 
+    // Under m_mutex, after each change of what the encoder's settings are
+    // made of (the parameters, the configuration, sending): the settings
+    // the next pictures take.
+    void SettingsChanged()
+    {
+        auto settings = std::make_shared<EncoderSettings>(EncoderSettingsOf(m_report));
+        settings->onEncoded = [this](const video_frame_struct_& frame, const uint8_t* data, size_t length, bool key) {
+            m_provider.DeliverEncoded(frame, data, length, key);
+        };
+        settings->onScreenPicture = [this](const uint8_t* luma, uint32_t width, uint32_t height, size_t stride,
+                                           uint64_t ms) {
+            PostContentReports(m_contentDetect.Feed(luma, width, height, stride, ms));
+        };
+        m_settings = std::move(settings);
+    }
+
     // Under m_mutex: what the encoder will produce, as the engine reports it
     // when sending starts or the configuration changes while it sends.
     void PostConfigurationReports()
@@ -685,6 +703,7 @@ private:
 
     std::mutex m_mutex;
     testing::SourceChannelReport m_report;
+    std::shared_ptr<const EncoderSettings> m_settings;
     ChannelMetrics m_metrics;
     velo::IRTPChannel* m_pRTPChannel = nullptr;
     std::shared_ptr<NotifyQueue> m_queue;

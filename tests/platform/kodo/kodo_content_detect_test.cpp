@@ -471,6 +471,7 @@ TEST_F(KodoContentDetectChannelThreads, TheContentTypeParametersReadBack)
 
 TEST_F(KodoContentDetectChannelThreads, TheSourceTypeSwitchesTheCodingModeFromTheNextPicture)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     struct Row {
         const char* name;
         int32_t sourceType; // VYR_SOURCE_TYPE given before the picture; 0 for none

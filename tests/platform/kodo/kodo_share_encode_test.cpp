@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fakes/FakeVideoSample.h"
 #include "fakes/RecordingRTPChannel.h"
 #include "kodo/IVyrEngine.h"
+#include "kodo/IVyrVideoMetricsGetter.h"
 #include "kodo/IVyrVideoProcessing.h"
 #include "kodo/IVyrVideoProvider.h"
 #include "kodo/IVyrVideoSourceChannelNotifySink.h"
@@ -315,6 +317,7 @@ protected:
 
 TEST_F(KodoShareEncode, ScreenPicturesFitTheHighestLayer)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     struct Row {
         const char* name;
         uint32_t width, height;
@@ -362,14 +365,82 @@ TEST_F(KodoShareEncode, TheLayersFrameRateDropsPicturesByTheirTimestamps)
     EXPECT_EQ(counts.rateDropped, 20u);
 }
 
-TEST_F(KodoShareEncode, ACameraSourceIsNotHeldToTheScreenRate)
+// A camera is held to its layer's frame rate as a screen is: a second of
+// pictures at 30 frames/s gives the layer its own rate, 20 included, and a
+// picture left out is neither a failure nor a dropped one.
+TEST_F(KodoShareEncode, EverySourceIsHeldToItsLayersRate)
+{
+    struct Row {
+        int32_t sourceType;
+        float frameRate;
+        uint64_t encoded;
+    };
+    const Row rows[] = {{kCameraSource, 15.0f, 15},
+                        {kCameraSource, 20.0f, 20},
+                        {kCameraSource, 10.0f, 10},
+                        {kCameraSource, 30.0f, 30},
+                        {kScreenSource, 20.0f, 20}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.sourceType) + " at " + std::to_string(row.frameRate));
+        SetUp();
+        Open(row.sourceType);
+        Configure(OneLayer(320, 180, row.frameRate, 500000));
+        for (uint32_t i = 0; i < 30; ++i)
+            EXPECT_EQ(Offer(320, 180, i, uint64_t{i} * 1000 / 30), kodo::VYR_OK) << i;
+        const kodo::testing::EncoderCounts counts = kodo::testing::SourceEncoderCounts();
+        EXPECT_EQ(counts.encoded, row.encoded);
+        EXPECT_EQ(counts.rateDropped, 30 - row.encoded);
+        EXPECT_EQ(counts.dropped, 0u);
+        char metrics[256] = {};
+        void* view = nullptr;
+        ASSERT_EQ(channel->QueryInterface(kodo::VYRIID_IVyrVideoMetricsGetter, &view), kodo::VYR_OK);
+        auto* getter = static_cast<kodo::IVyrVideoMetricsGetter*>(view);
+        EXPECT_EQ(getter->GetMetrics(kodo::IVyrVideoMetricsGetter::MetricsGetter_Common, metrics, sizeof metrics),
+                  kodo::VYR_OK);
+        getter->Release();
+        EXPECT_NE(std::string(metrics).find(",dropped=0,"), std::string::npos) << metrics;
+        TearDown();
+        channel = nullptr;
+        engine = nullptr;
+    }
+}
+
+// A key-frame request that comes with a picture left out for the rate is
+// answered by the next picture encoded.
+TEST_F(KodoShareEncode, AKeyFrameRequestWaitsForAPictureEncoded)
+{
+    for (const int32_t sourceType : {kCameraSource, kScreenSource}) {
+        SCOPED_TRACE(sourceType);
+        SetUp();
+        kodo::testing::KeepLastEncodedAccessUnit(true);
+        Open(sourceType);
+        Configure(OneLayer(320, 180, 15.0f, 500000));
+        ASSERT_EQ(Offer(320, 180, 0, 0), kodo::VYR_OK);
+        ASSERT_EQ(Offer(320, 180, 1, 66), kodo::VYR_OK);
+        EXPECT_FALSE(kodo::testing::LastEncodedAccessUnit().key);
+        ASSERT_EQ(channel->ForceKeyFrame(true, 0, 0, 0), kodo::VYR_OK);
+        ASSERT_EQ(Offer(320, 180, 2, 100), kodo::VYR_OK);
+        EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, 1u);
+        ASSERT_EQ(Offer(320, 180, 3, 133), kodo::VYR_OK);
+        EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 3u);
+        EXPECT_TRUE(kodo::testing::LastEncodedAccessUnit().key);
+        TearDown();
+        channel = nullptr;
+        engine = nullptr;
+    }
+}
+
+// The encoder copies what it produced for the test control only while a
+// test asks for it.
+TEST_F(KodoShareEncode, TheLastUnitIsKeptOnlyWhileATestAsksForIt)
 {
     Open(kCameraSource);
-    Configure(OneLayer(320, 180, 10.0f, 500000));
-    for (uint32_t i = 0; i < 9; ++i)
-        (void)Offer(320, 180, i, uint64_t{i} * 1000 / 30);
-    EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, 0u);
-    EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 9u);
+    ASSERT_EQ(Offer(320, 180, 0, 0), kodo::VYR_OK);
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 1u);
+    EXPECT_TRUE(kodo::testing::LastEncodedAccessUnit().bytes.empty());
+    kodo::testing::KeepLastEncodedAccessUnit(true);
+    ASSERT_EQ(Offer(320, 180, 1, 100), kodo::VYR_OK);
+    EXPECT_FALSE(kodo::testing::LastEncodedAccessUnit().bytes.empty());
 }
 
 TEST_F(KodoShareEncode, TheLayersBitRateIsApplied)

@@ -72,6 +72,7 @@ kodo::IVyrVideoProvider* ProviderOf(const void* channel)
 
 TEST_F(StandInSourceHooks, EveryEncodedFrameReachesTheHooks)
 {
+    kodo::testing::KeepLastEncodedAccessUnit(true);
     GoLive();
     const void* channel = kodo::testing::SourceChannels().back().channel;
     kodo::IVyrVideoProvider* provider = ProviderOf(channel);
@@ -90,9 +91,11 @@ TEST_F(StandInSourceHooks, EveryEncodedFrameReachesTheHooks)
                   static_cast<kodo::IVyrVideoDeliverer*>(&hook), static_cast<kodo::IVyrVideoDeliverer*>(&silent)}));
     EXPECT_EQ(hook.References(), 2u);
 
+    // At the layer's rate (12 frames/s at this size): every picture is encoded.
+    constexpr uint32_t kSpacingMs = 84;
     for (uint32_t n = 0; n < 3; ++n) {
         std::vector<uint8_t> picture = zeqtest::MovingI420(kW, kH, n);
-        ASSERT_EQ(PushRaw(1, kW, kH, picture, 33 * n), ZEQ_S_OK);
+        ASSERT_EQ(PushRaw(1, kW, kH, picture, kSpacingMs * n), ZEQ_S_OK);
         const std::vector<RecordingHook::Frame> frames = hook.Frames();
         ASSERT_EQ(frames.size(), n + 1);
         const kodo::testing::EncodedAccessUnit unit = kodo::testing::LastEncodedAccessUnit();
@@ -100,7 +103,7 @@ TEST_F(StandInSourceHooks, EveryEncodedFrameReachesTheHooks)
         EXPECT_EQ(frames.back().flags, unit.key ? 1 : 0);
         EXPECT_EQ(frames.back().format.iWidth, kW);
         EXPECT_EQ(frames.back().format.iHeight, kH);
-        EXPECT_EQ(frames.back().format.uTimestamp, 33u * n);
+        EXPECT_EQ(frames.back().format.uTimestamp, kSpacingMs * n);
     }
     EXPECT_EQ(hook.Frames().front().flags, 1) << "a key frame first";
     EXPECT_EQ(behind.pictures.load(), 3);
