@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMutexGuard.h"
@@ -236,13 +237,17 @@ void CZeqMediaSession::DetachTrackChannels()
     }
 }
 
+// The references go after the track lock: the last one takes a track
+// apart, which stops its engine objects.
 void CZeqMediaSession::ReleaseTracks()
 {
-    CRkMutexGuard guard(m_mutexTracks);
-    for (IZeqMediaTrack* track : m_tracks)
-        track->Release();
-    m_tracks.clear();
-    m_sendingTracks.clear();
+    TrackList released;
+    {
+        CRkMutexGuard guard(m_mutexTracks);
+        released.swap(m_tracks);
+        m_sendingTracks.clear();
+    }
+    const TrackRefs references(std::move(released));
 }
 
 void CZeqMediaSession::Uninit()

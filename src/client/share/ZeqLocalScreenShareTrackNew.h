@@ -358,8 +358,9 @@ protected:
     std::atomic<bool> m_bEnableAutoContentMiddleState{false};
     bool m_bUsingAIContentDetect = false;
     bool m_bUsingAIOCR = false;
-    int32_t m_nTemporalLayerNum = 0;
-    int32_t m_nAV1EncoderSpeed = -1;
+    // Set by option calls that may come on several application threads.
+    CZeqRelaxedAtomic<int32_t> m_nTemporalLayerNum{0};
+    CZeqRelaxedAtomic<int32_t> m_nAV1EncoderSpeed{-1};
     // Content detection and the dynamic performance control.
     std::atomic<int32_t> m_newShareDpcTextFps{0};
     std::atomic<int32_t> m_nShareDpcMaxFps{0};

@@ -201,25 +201,16 @@ protected:
     // engine object. Always 0.
     ZEQRESULT UnInitEngineAndSourceChannel()
     {
+        kodo::IVyrEngine* const engine = m_pEngine;
+        if (!engine)
+            return ZEQ_S_OK;
         // No report of the channel reaches the track once it is going.
         if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
                 ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel}))
             (void)channel->SetNotifySink(nullptr);
-        // UnInit may run on two application threads at once (a call and the
-        // last release): exactly one of them lets go of the engine object
-        // and the channel.
-        kodo::IVyrEngine* engine = nullptr;
-        kodo::IVyrVideoSourceChannel* channel = nullptr;
-        {
-            std::unique_lock<std::shared_mutex> lock(m_mutexChannel);
-            engine = std::exchange(m_pEngine, nullptr);
-            if (engine)
-                channel = std::exchange(m_pVideoSourceChannel, nullptr);
-        }
-        if (!engine)
-            return ZEQ_S_OK;
-        if (channel)
+        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
+        m_pEngine = nullptr;
         engine->Release();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");
         return ZEQ_S_OK;
