@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "zeq/IZeqGamestateTrack.h"
 #include "zeq/IZeqMediaCodecEnumerator.h"
 #include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqMediaPackage.h"
 #include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqMediaTransport.h"
 #include "zeq/ZeqClientApi.h"
 #include "zeq/ZeqSessionOption.h"
 
@@ -56,6 +60,42 @@ private:
     const int m_iTag;
     std::vector<int>* const m_pOrder;
     std::mutex m_mutex;
+};
+
+// Hands every RTP packet of a session on through `forward`, on the
+// sending thread.
+class ForwardingTransport final : public zeq::IZeqMediaTransport {
+public:
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
+    {
+        uint8_t* data = nullptr;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        if (package->GetDataPointer(&data) != ZEQ_S_OK || package->GetDataOffset(offset) != ZEQ_S_OK ||
+            package->GetDataLength(length) != ZEQ_S_OK)
+            return ZEQ_E_FAIL;
+        if (forward)
+            forward(data + offset, length);
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
+    std::function<void(uint8_t*, uint32_t)> forward;
+};
+
+// Runs `then` inside each received payload.
+class CallingObserver final : public zeq::IZeqRemoteGamestateTrackObserver {
+public:
+    explicit CallingObserver(std::function<void()> then) : m_then(std::move(then)) {}
+    ZEQRESULT OnRecvGamestateData(unsigned char*, uint32_t, uint32_t, uint32_t) override
+    {
+        ++calls;
+        m_then();
+        return ZEQ_S_OK;
+    }
+    std::atomic<int> calls{0};
+
+private:
+    std::function<void()> m_then;
 };
 
 // Two engines of one process: A sends on a gamestate session whose

@@ -23,41 +23,8 @@ namespace {
 
 using zeqtest::Torture;
 
-// Hands every RTP packet of session A to session B for the remote track,
-// on the sending thread.
-class ForwardingTransport final : public zeq::IZeqMediaTransport {
-public:
-    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
-    {
-        uint8_t* data = nullptr;
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        if (package->GetDataPointer(&data) != ZEQ_S_OK || package->GetDataOffset(offset) != ZEQ_S_OK ||
-            package->GetDataLength(length) != ZEQ_S_OK)
-            return ZEQ_E_FAIL;
-        if (forward)
-            forward(data + offset, length);
-        return ZEQ_S_OK;
-    }
-    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
-    std::function<void(uint8_t*, uint32_t)> forward;
-};
-
-// Runs `then` inside each received payload.
-class CallingObserver final : public zeq::IZeqRemoteGamestateTrackObserver {
-public:
-    explicit CallingObserver(std::function<void()> then) : m_then(std::move(then)) {}
-    ZEQRESULT OnRecvGamestateData(unsigned char*, uint32_t, uint32_t, uint32_t) override
-    {
-        ++calls;
-        m_then();
-        return ZEQ_S_OK;
-    }
-    std::atomic<int> calls{0};
-
-private:
-    std::function<void()> m_then;
-};
+using zeqtest::CallingObserver;
+using zeqtest::ForwardingTransport;
 
 zeq::IZeqRTPPackObject* PackOf(zeq::IZeqGamestateTrack* track)
 {

@@ -1,12 +1,13 @@
 // The local screen-share track under torture: application threads loop over
 // the control calls while the capture stand-in captures on its own thread
 // and the source channel encodes, and observers call back into the track or
-// its engine from their events. A call that never returns fails the case
-// through the watchdog.
+// its engine from their events, and UnInit runs against the control calls.
+// A call that never returns fails the case through the watchdog.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -235,6 +236,44 @@ protected:
 TEST_F(ShareTrackTortureThreads, ControlCallsWhileTheDesktopIsCaptured)
 {
     Torture torture(Calls());
+    torture.Run(4);
+    EXPECT_GT(torture.CallsMade(), 0u);
+}
+
+// UnInit on one application thread gives the source channel back to the
+// engine while the option calls on others hand settings to it.
+TEST_F(ShareTrackTortureThreads, UnInitAgainstControlCalls)
+{
+    auto on = [this](void (*call)(zeq::IZeqLocalScreenShareTrack*, uint32_t)) {
+        return [this, call](uint32_t round) { call(Pick(round)->track, round); };
+    };
+    // The application runs one UnInit at a time; the calls run beside it.
+    std::mutex lifecycle;
+    std::vector<TortureCall> calls = {
+        {"UnInit",
+         [&](uint32_t round) {
+             const BoxRef box = Pick(round);
+             const std::lock_guard<std::mutex> serialised(lifecycle);
+             (void)box->track->UnInit();
+         }},
+        {"SetOption(TemporalLayerNum)", on([](zeq::IZeqLocalScreenShareTrack* track, uint32_t round) {
+             uint32_t layers = 1 + round % 3;
+             (void)track->SetOption(zeq::ZeqTrackOption_TemporalLayerNum, &layers, sizeof layers);
+         })},
+        {"SetOption(EnableAutoContentTypeDetect)", on([](zeq::IZeqLocalScreenShareTrack* track, uint32_t round) {
+             bool detect = round % 2 == 0;
+             (void)track->SetOption(zeq::ZeqTrackOption_EnableAutoContentTypeDetect, &detect, sizeof detect);
+         })},
+        {"SendEvent(UpLinkStat)", on([](zeq::IZeqLocalScreenShareTrack* track, uint32_t round) {
+             zeq::ZeqTrackUpLinkStat stat{1, 2, 3, 4, 300000 + round % 5 * 100000, 0};
+             (void)track->SendEvent(zeq::ZeqTrackEvent_UpLinkStat, &stat, sizeof stat);
+         })},
+        {"Release of a replaced track", [this](uint32_t round) {
+             const BoxRef old = std::atomic_exchange(&slots[round % kTracks], MakeBox());
+             (void)session->RemoveTrack(old->track);
+         }},
+    };
+    Torture torture(calls);
     torture.Run(4);
     EXPECT_GT(torture.CallsMade(), 0u);
 }

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <thread>
 
+#include "TortureSupport.h"
 #include "fakes/FakeRTPChannel.h"
 #include "fakes/TestTracks.h"
 
@@ -77,6 +79,44 @@ TEST(MediaTrackThreads, ChannelQueriesWhileTheSessionRebinds)
     ASSERT_EQ(view->SetRTPChannel(nullptr), ZEQ_S_OK);
     EXPECT_EQ(first.Refs(), 0u);
     EXPECT_EQ(second.Refs(), 0u);
+    EXPECT_EQ(track->Release(), 0u);
+}
+
+// A channel whose receive stays inside the delivery until the test lets it
+// go, as a channel does while its sink or data hook works.
+class HoldingRTPChannel : public FakeRTPChannel {
+public:
+    int32_t ReceiveRTPPacket(uint8_t* data, uint32_t size, bool discard) override
+    {
+        entered.set_value();
+        leave.get_future().wait();
+        return FakeRTPChannel::ReceiveRTPPacket(data, size, discard);
+    }
+    std::promise<void> entered;
+    std::promise<void> leave;
+};
+
+// The session unbinds the track while a packet is being delivered into its
+// channel on the receiving thread: the unbinding does not wait for the
+// delivery, and the delivery finishes on a channel that is still alive.
+TEST(MediaTrackThreads, AnUnbindingDoesNotWaitForADeliveryInProgress)
+{
+    auto* track = new TestMediaTrack();
+    track->AddRef();
+    zeq::IZeqRTPPackObject* view = track->PacketPart();
+    HoldingRTPChannel channel;
+    ASSERT_EQ(view->SetRTPChannel(&channel), ZEQ_S_OK);
+    std::thread receiver([&] {
+        uint8_t bytes[12] = {0x80};
+        EXPECT_EQ(view->ReceiveRTPPacket(bytes, sizeof bytes, false), ZEQ_S_OK);
+    });
+    channel.entered.get_future().wait();
+    zeqtest::Torture torture({});
+    torture.Watched("SetRTPChannel(nullptr) during a delivery",
+                    [&] { EXPECT_EQ(view->SetRTPChannel(nullptr), ZEQ_S_OK); });
+    EXPECT_EQ(channel.Refs(), 1u) << "the delivery holds the channel";
+    channel.leave.set_value();
+    torture.Watched("join the receiver", [&] { receiver.join(); });
     EXPECT_EQ(track->Release(), 0u);
 }
 

@@ -144,26 +144,6 @@ ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
     return ZEQ_S_OK;
 }
 
-ZEQRESULT CZeqRemoteGamestateTrack::ReceiveRTPPacket(IZeqMediaPackage* package)
-{
-    return WithHeldChannel([package](velo::IRTPChannel& channel) { return channel.ReceiveRTPPacket(package); });
-}
-
-ZEQRESULT CZeqRemoteGamestateTrack::ReceiveRTPPacket(uint8_t* data, uint32_t length, bool discard)
-{
-    return WithHeldChannel(
-        [=](velo::IRTPChannel& channel) { return channel.ReceiveRTPPacket(data, length, discard); });
-}
-
-template <class F>
-ZEQRESULT CZeqRemoteGamestateTrack::WithHeldChannel(F&& call)
-{
-    const ChannelRef channel = ChannelRef::Adopt(AcquireRTPChannel());
-    if (!channel)
-        return ZEQ_E_POINTER;
-    return static_cast<ZEQRESULT>(call(*channel.Get()));
-}
-
 ZEQRESULT CZeqRemoteGamestateTrack::AddObserver(IZeqRemoteGamestateTrackObserver* pObserver)
 {
     return AddObserverOf(pObserver);

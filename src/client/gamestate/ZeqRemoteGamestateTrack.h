@@ -18,8 +18,8 @@ struct _tagAudioStatistics;
 // it again, uninitialise it, let it go), and the channel's sink removal
 // waits for a delivery in progress. So the channel mutex only guards the
 // exchange of the channel pointer: a received packet goes to the channel
-// through a reference taken under it, and the sinks are set and cleared
-// outside it. A delivery holds a reference to the track until it returns.
+// through a reference taken under it (the media layer's receive), and the
+// sinks are set and cleared outside it. A delivery holds a reference to the track until it returns.
 class CZeqRemoteGamestateTrack : public CZeqGamestateTrack<IZeqGamestateTrack>,
                                  public velo::IMediaDataRecvGamestateSink {
 public:
@@ -50,8 +50,6 @@ public:
 
     // The packet interface: the track's sink goes with the channel.
     ZEQRESULT SetRTPChannel(velo::IRTPChannel* channel) override;
-    ZEQRESULT ReceiveRTPPacket(IZeqMediaPackage* package) override;
-    ZEQRESULT ReceiveRTPPacket(uint8_t* data, uint32_t length, bool discard) override;
 
     // The layers' further operations.
     ZEQRESULT UpdateIdentityToInstances() override;
@@ -81,10 +79,6 @@ private:
     // one, however bindings on other threads interleave: set or cleared
     // outside the channel mutex, then checked again under it.
     void SettleSink(velo::IRTPChannel* channel);
-    // `call(channel)` on the bound channel, held by a reference and not by
-    // the channel mutex; ZEQ_E_POINTER without one.
-    template <class F>
-    [[nodiscard]] ZEQRESULT WithHeldChannel(F&& call);
 
     uint32_t m_uGivenCallId = kNoCallId;
     bool m_bInitialised = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqMutexGuard.h"
@@ -236,13 +237,17 @@ void CZeqMediaSession::DetachTrackChannels()
     }
 }
 
+// The references go after the track lock: the last one takes a track
+// apart, which stops its engine objects.
 void CZeqMediaSession::ReleaseTracks()
 {
-    CRkMutexGuard guard(m_mutexTracks);
-    for (IZeqMediaTrack* track : m_tracks)
-        track->Release();
-    m_tracks.clear();
-    m_sendingTracks.clear();
+    TrackList released;
+    {
+        CRkMutexGuard guard(m_mutexTracks);
+        released.swap(m_tracks);
+        m_sendingTracks.clear();
+    }
+    const TrackRefs references(std::move(released));
 }
 
 void CZeqMediaSession::Uninit()
@@ -328,19 +333,71 @@ uint32_t CZeqMediaSession::TrackPayloadLimit() const
 
 ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track, const ZeqRTPInfo&) { return AddTrack(track); }
 
+// The track's channel is handed over outside the track lock: the track
+// passes it on to its engine objects, and setting or clearing a channel's
+// sink waits for a delivery in progress, whose callbacks may call the
+// session. While that runs the track is reserved in the binding list, so
+// that a second AddTrack of it takes it as bound and a RemoveTrack does
+// not find it yet; it joins the track lists only once its channel is set.
 ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
 {
     ZeqTrackType type;
     if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::AddTrack", type))
         return refused;
-
-    CRkMutexGuard guard(m_mutexTracks);
-    if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end()) {
+    if (!ReserveBinding(track)) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::AddTrack, same track, m_eSessionType = "
                                << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
                                << self(this));
         return ZEQ_S_OK;
     }
+    if (const ZEQRESULT failed = BindChannel(track, type)) {
+        EndBinding(track);
+        return failed;
+    }
+    ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
+    const bool sending = track->GetTrackRole(role) == ZEQ_S_OK && role == ZeqTrackRole_Local;
+    PublishTrack(track, sending);
+    if (sending && TakesMaxPayloadSize(type))
+        SetTrackPayloadLimit(track, type);
+    uint32_t label = 0;
+    (void)track->GetTrackRole(role);
+    (void)track->GetTrackLabel(label);
+    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, add a track, type = "
+                        << type << ", role = " << role << ", label = " << label << ", handle = " << Ptr(track)
+                        << self(this));
+    return ZEQ_S_OK;
+}
+
+bool CZeqMediaSession::ReserveBinding(IZeqMediaTrack* track)
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end() ||
+        std::find(m_bindingTracks.begin(), m_bindingTracks.end(), track) != m_bindingTracks.end())
+        return false;
+    m_bindingTracks.push_back(track);
+    return true;
+}
+
+void CZeqMediaSession::EndBinding(IZeqMediaTrack* track)
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    auto it = std::find(m_bindingTracks.begin(), m_bindingTracks.end(), track);
+    if (it != m_bindingTracks.end())
+        m_bindingTracks.erase(it);
+}
+
+void CZeqMediaSession::PublishTrack(IZeqMediaTrack* track, bool sending)
+{
+    CRkMutexGuard guard(m_mutexTracks);
+    EndBinding(track);
+    track->AddRef();
+    m_tracks.push_back(track);
+    if (sending)
+        m_sendingTracks.push_back(track);
+}
+
+ZEQRESULT CZeqMediaSession::BindChannel(IZeqMediaTrack* track, ZeqTrackType type)
+{
     PackObjectRef pack(QueryPackObject(track));
     if (!pack.p) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaSession::AddTrack, query RTP pack interface fail, m_eSessionType = "
@@ -359,25 +416,26 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
         return ZEQ_E_FAIL;
     }
     (void)pack.p->SetRTPChannel(channel);
-    track->AddRef();
-    m_tracks.push_back(track);
+    return ZEQ_S_OK;
+}
 
-    ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
-    if (track->GetTrackRole(role) == ZEQ_S_OK && role == ZeqTrackRole_Local) {
-        m_sendingTracks.push_back(track);
-        uint32_t limit = TrackPayloadLimit();
-        if (TakesMaxPayloadSize(type) &&
-            track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
+// Set outside the track lock, so the stack may report a new maximum
+// meanwhile; its update reaches this track too once it is listed, and the
+// last value given here is checked against the current one so that the
+// track never keeps an older one.
+void CZeqMediaSession::SetTrackPayloadLimit(IZeqMediaTrack* track, ZeqTrackType type)
+{
+    for (uint32_t given = TrackPayloadLimit();;) {
+        uint32_t limit = given;
+        if (track->SetOption(ZeqTrackOption_MaxPayloadSize, &limit, sizeof(limit)) != ZEQ_S_OK)
             ZEQ_TRACE_WARNING_LINE(
                 "CZeqMediaSession::AddTrack, SetOption(ZeqTrackOption_MaxPayloadSize) fail, m_eSessionType = "
                 << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track) << self(this));
+        const uint32_t current = TrackPayloadLimit();
+        if (current == given)
+            return;
+        given = current;
     }
-    (void)track->GetTrackRole(role);
-    (void)track->GetTrackLabel(label);
-    ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, add a track, type = "
-                        << type << ", role = " << role << ", label = " << label << ", handle = " << Ptr(track)
-                        << self(this));
-    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
@@ -400,6 +458,8 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
         auto sending = std::find(m_sendingTracks.begin(), m_sendingTracks.end(), track);
         if (sending != m_sendingTracks.end())
             m_sendingTracks.erase(sending);
+        // Until its channel is cleared an AddTrack of it finds it bound.
+        m_bindingTracks.push_back(track);
     }
     {
         PackObjectRef pack(QueryPackObject(track));
@@ -410,6 +470,7 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
                                    << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
                                    << self(this));
     }
+    EndBinding(track);
     ZeqTrackRole role = static_cast<ZeqTrackRole>(0);
     uint32_t label = 0;
     (void)track->GetTrackRole(role);

@@ -25,8 +25,11 @@ class CZeqRTPPacketQuerier;
 
 // One RTP session of one media kind inside a call. Owns one session client
 // of the RTP stack, binds tracks to its channels, routes received packets
-// and carries the session options. The session lock guards the two track
-// lists; calls into tracks and the stack run with references of their own.
+// and carries the session options. The session lock guards the track
+// lists; calls into tracks and the stack run with references of their own
+// and without it: a track's channel is set and cleared outside it, since
+// that reaches the track's engine objects and waits for a delivery in
+// progress on the RTP stack's receiving thread.
 class CZeqMediaSession : public CZeqMediaEventNotifier<IZeqMediaSession>,
                          public CZeqUnknown,
                          public velo::INetworkStatusObserver,
@@ -201,6 +204,15 @@ private:
     // track; otherwise the refusal, after the error line under `where`.
     [[nodiscard]] ZEQRESULT CheckBindable(IZeqMediaTrack* track, const char* where, ZeqTrackType& type);
     [[nodiscard]] bool FitsSession(ZeqTrackType type) const;
+    // Binding a track: false when it is bound or being bound already.
+    [[nodiscard]] bool ReserveBinding(IZeqMediaTrack* track);
+    void EndBinding(IZeqMediaTrack* track);
+    // Ends the reservation and lists the track, with one reference.
+    void PublishTrack(IZeqMediaTrack* track, bool sending);
+    // A channel of the track's label handed to the track; the refusal
+    // after its error line otherwise.
+    [[nodiscard]] ZEQRESULT BindChannel(IZeqMediaTrack* track, ZeqTrackType type);
+    void SetTrackPayloadLimit(IZeqMediaTrack* track, ZeqTrackType type);
     [[nodiscard]] bool IsAudioSession() const;
     // The packet interface of a bound track, one reference; null when the
     // track is not bound (after the warning line) or has none.
@@ -270,6 +282,9 @@ private:
     velo::IRTPSessionClient* m_pRTPSessionClient = nullptr;
     TrackList m_tracks;
     TrackList m_sendingTracks;
+    // Tracks whose channel is being handed over, without a reference (the
+    // caller of AddTrack or RemoveTrack holds one).
+    TrackList m_bindingTracks;
     corekit::CRkMutexThreadRecursive m_mutexTracks;
     bool m_bRTCPEnabled = true;
     bool m_bQosEnabled = false;

@@ -43,7 +43,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
     // any report of the encoder: both end in the capture engine, which goes
     // before the send layer lets the channel go.
     EndConfigSubscriptions();
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
+    if (const SourceChannelRef channel = SourceChannel())
         (void)channel->SetNotifySink(nullptr);
     if (ScreenCapturer())
         (void)Stop();

@@ -59,7 +59,9 @@ static_assert(sizeof(_tagShareSourceInfoQuery) == 16, "source information record
 // what it reads and writes is atomic. m_SyncMutex guards the sync
 // controller, m_captureEventLock the handling of a capture-engine event,
 // m_mutexProcessor the processing object against the frame path; no two of
-// them are held together.
+// them are held together. The send layer's source channel is read only
+// through SourceChannel(), which holds m_mutexChannel shared for the read
+// alone, so that an UnInit on another thread cannot free it under a caller.
 class CZeqLocalScreenShareTrackNew : public CZeqLocalVideoTrackBase<IZeqLocalScreenShareTrack>,
                                      public IZeqDkScreenCaptureEngineDeliverer,
                                      public IZeqScreenCaptureEngineEventObserver,
@@ -274,6 +276,17 @@ protected:
     // m_mutexScreenCapturer, and a reader works on the reference
     // ScreenCapturer() hands out, never on the member.
     [[nodiscard]] CZeqObjectRef<IZeqScreenCaptureEngine> ScreenCapturer();
+    using SourceChannelRef = CZeqObjectRef<kodo::IVyrVideoSourceChannel>;
+    // The send layer's source channel, one reference. UnInit, on any
+    // application thread, takes it out under m_mutexChannel and gives it
+    // back to the engine while control calls on other threads and the
+    // engines' callbacks may still use it: they read it only through here
+    // (the lock is held for the read alone) and work on the reference,
+    // which keeps the channel alive until they are done.
+    [[nodiscard]] SourceChannelRef SourceChannel()
+    {
+        return ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel});
+    }
     std::mutex m_mutexScreenCapturer;
     // Set from UnInit to the next Init: an engine made meanwhile on another
     // thread is not put in place, so that none reports to a track whose
@@ -345,8 +358,9 @@ protected:
     std::atomic<bool> m_bEnableAutoContentMiddleState{false};
     bool m_bUsingAIContentDetect = false;
     bool m_bUsingAIOCR = false;
-    int32_t m_nTemporalLayerNum = 0;
-    int32_t m_nAV1EncoderSpeed = -1;
+    // Set by option calls that may come on several application threads.
+    CZeqRelaxedAtomic<int32_t> m_nTemporalLayerNum{0};
+    CZeqRelaxedAtomic<int32_t> m_nAV1EncoderSpeed{-1};
     // Content detection and the dynamic performance control.
     std::atomic<int32_t> m_newShareDpcTextFps{0};
     std::atomic<int32_t> m_nShareDpcMaxFps{0};
@@ -434,7 +448,8 @@ private:
     // Options of encoding and content detection.
     [[nodiscard]] bool ShareOptionValid(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired);
     [[nodiscard]] ZEQRESULT MissingChannel(const char* name);
-    [[nodiscard]] ZEQRESULT SetFlagParam(const char* name, int32_t param, bool flag, const char* failureText);
+    [[nodiscard]] ZEQRESULT SetFlagParam(kodo::IVyrVideoSourceChannel& channel, const char* name, int32_t param,
+                                         bool flag, const char* failureText);
     [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncodeMaxCapabilityOption(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);

@@ -176,7 +176,7 @@ void CZeqLocalScreenShareTrackNew::StartCameraEngine(kodo::IVyrVideoCapEngine* e
         deliverer->Release();
     }
     if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
-        (void)provider->AppendDeliverer(m_pVideoSourceChannel);
+        (void)provider->AppendDeliverer(SourceChannel().Get());
         provider->Release();
     }
     const int32_t fps = m_nFPS.load();
@@ -206,7 +206,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitCameraCapturer()
         kodo::IVyrVideoProcessing* const processor = m_bCameraProcessorOwned ? m_pVideoProcessor : nullptr;
         if (processor) {
             if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
-                (void)provider->RemoveDeliverer(m_pVideoSourceChannel);
+                (void)provider->RemoveDeliverer(SourceChannel().Get());
                 provider->Release();
             }
             if (kodo::IVyrVideoDeliverer* const deliverer = DelivererOf(processor)) {
@@ -217,7 +217,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitCameraCapturer()
             m_pVideoProcessor = nullptr;
             processor->Release();
         } else if (engine) {
-            (void)engine->RemoveVideoDeliverer(m_pVideoSourceChannel);
+            (void)engine->RemoveVideoDeliverer(SourceChannel().Get());
         }
         m_bCameraProcessorOwned = false;
     }

@@ -110,7 +110,7 @@ void CZeqLocalScreenShareTrackNew::OnCaptureDimensionsChanged(int32_t width, int
 
 void CZeqLocalScreenShareTrackNew::_UpdateCaptureContentAutoDetectionStatus()
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!m_bEnableAutoContentTypeDetect.load() || !channel)
         return;
     ZEQ_TRACE_INFO_LINE("_UpdateCaptureContentAutoDetectionStatus status = " << m_eCaptureStatus << " uiEvent = "

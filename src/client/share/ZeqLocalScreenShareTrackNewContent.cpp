@@ -99,7 +99,7 @@ int32_t CZeqLocalScreenShareTrackNew::_VideoContentTypeChangedNoMiddleState(ZeqC
     _UpdateZeqContentType(eType, false);
     _switchCapturerPolicy(eType);
     _UpdateShareOverVideoPipeline(eType == ZeqContentType_Video);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+    if (const SourceChannelRef channel = SourceChannel()) {
         int64_t none = 0;
         uint32_t sourceType = GetSourceType();
         (void)channel->SetParams(kodo::VYR_SOURCE_TYPE, none, &sourceType, sizeof sourceType);
@@ -141,7 +141,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateZeqContentType(ZeqContentType eType, b
     if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->SetShareContentType(eType);
     (void)OnCaptureEvent(SelfNotifier(), kContentTypeChangedEvent, eType, nullptr);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && bUpdateEncoder) {
+    if (const SourceChannelRef channel = SourceChannel(); channel && bUpdateEncoder) {
         int64_t value = eType;
         (void)channel->SetParams(kodo::VYR_SHARE_CONTENT_TYPE, value, nullptr, 0);
     }
@@ -176,7 +176,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateShareOverVideoPipeline(bool bShareOver
             if (SetOption(ZeqTrackOption_DisableAV1Encode, &disable, 1) != ZEQ_S_OK)
                 ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "m_syncTextDpcToVideo disable AV1 fail !");
         }
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+        if (const SourceChannelRef channel = SourceChannel()) {
             int64_t level = 2;
             (void)channel->SetParams(kodo::VYR_VIDEO_DYNAMIC_PERF, level, nullptr, 0);
         }
@@ -197,7 +197,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred(ZeqContentType
     }
     ZEQ_SHARE_MILESTONE(
         ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentTypePreferred type = " << AsInt(eType));
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+    if (const SourceChannelRef channel = SourceChannel()) {
         int64_t value = eType;
         (void)channel->SetParams(kContentTypePreferredParam, value, nullptr, 0);
     }

@@ -66,7 +66,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_DeliverImage(kodo::IVyrVideoSample* sam
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return ZEQ_S_OK;
     kodo::video_frame_struct_ format;

@@ -58,10 +58,13 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::Init(uint32_t callId)
         return engine;
     _tagShareSourceInfoQuery source{GetSourceType(), static_cast<int32_t>(kProcessingWidth),
                                     static_cast<int32_t>(kProcessingHeight), static_cast<float>(m_nFPS.load())};
-    int64_t none = 0;
-    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source);
-    int64_t detect = m_bEnableAutoContentTypeDetect.load() ? 1 : 0;
-    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_VIDEO_CONTENT_DETECT, detect, nullptr, 0);
+    // An UnInit on another thread may take the channel out meanwhile.
+    if (const SourceChannelRef channel = SourceChannel()) {
+        int64_t none = 0;
+        (void)channel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source);
+        int64_t detect = m_bEnableAutoContentTypeDetect.load() ? 1 : 0;
+        (void)channel->SetParams(kodo::VYR_VIDEO_CONTENT_DETECT, detect, nullptr, 0);
+    }
     m_eState = ZeqTrackState_Stopped;
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqLocalScreenShareTrackNew::Init end" << TrackCid{callId});
     return ZEQ_S_OK;
@@ -199,7 +202,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
     (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &landscape, 1);
     (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &m_bEnableAV1RGBEncoding, 1);
     if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
-        (void)provider->AppendDeliverer(m_pVideoSourceChannel);
+        (void)provider->AppendDeliverer(SourceChannel().Get());
         provider->Release();
     }
     kodo::IVyrVideoProcessing* old = nullptr;
@@ -250,7 +253,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
     kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor;
     if (processor) {
         if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
-            (void)provider->RemoveDeliverer(m_pVideoSourceChannel);
+            (void)provider->RemoveDeliverer(SourceChannel().Get());
             provider->Release();
         }
         m_pVideoProcessor = nullptr;

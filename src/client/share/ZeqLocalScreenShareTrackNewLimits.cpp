@@ -51,9 +51,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetDownSampleHeight(ZeqTrackOption optio
         ZEQ_TRACE_INFO,
         where << (minimum ? ", nSourceDownSampleMinHeight = " : ", nSourceDownSampleMaxHeight = ") << height);
     (minimum ? m_nSourceDownSampleMinHeight : m_nSourceDownSampleMaxHeight).store(height, std::memory_order_relaxed);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && height > 0)
-        SetParamData(channel, minimum ? kodo::VYR_DOWNSAMPLE_MIN_HEIGHT : kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, &height,
-                     sizeof height);
+    if (const SourceChannelRef channel = SourceChannel(); channel && height > 0)
+        SetParamData(channel.Get(), minimum ? kodo::VYR_DOWNSAMPLE_MIN_HEIGHT : kodo::VYR_DOWNSAMPLE_MAX_HEIGHT,
+                     &height, sizeof height);
     _UpdateMaxFrameSizeFpsToCapture(true, true);
     return ZEQ_S_OK;
 }
@@ -68,7 +68,7 @@ void CZeqLocalScreenShareTrackNew::_UpdateMaxFrameSizeFpsToCapture(bool bSize, b
 
 int32_t CZeqLocalScreenShareTrackNew::ReadEncoderFpsLimit()
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return 0;
     int32_t limit = 0;
@@ -118,7 +118,7 @@ void CZeqLocalScreenShareTrackNew::ApplyNormalLimits(bool bSize, bool bFps)
         return;
     }
     _tagShareSourceInfoQuery query{GetSourceType(), 0, 0, 0.0f};
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return;
     int64_t value = 0;
@@ -194,20 +194,20 @@ void CZeqLocalScreenShareTrackNew::_UpdateEncodeControlSourceInfo(int32_t width,
                                               << ",m_nFPSMax=" << sourceFps);
         return;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!changed || !channel)
         return;
     const uint8_t landscape = m_bLandscapeForce ? 1 : 0;
-    SetParamData(channel, kodo::VYR_LANDSCAPE_FORCE, &landscape, sizeof landscape);
+    SetParamData(channel.Get(), kodo::VYR_LANDSCAPE_FORCE, &landscape, sizeof landscape);
     for (const auto& [param, member] : {std::make_pair(kodo::VYR_DOWNSAMPLE_MIN_HEIGHT, &m_nSourceDownSampleMinHeight),
                                         std::make_pair(kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, &m_nSourceDownSampleMaxHeight),
                                         std::make_pair(kodo::VYR_CAPTURE_MAX_FS, &m_nCaptureMaxFS)}) {
         const int32_t limit = member->load();
         if (limit > 0)
-            SetParamData(channel, param, &limit, sizeof limit);
+            SetParamData(channel.Get(), param, &limit, sizeof limit);
     }
     const _tagShareSourceInfoQuery source{GetSourceType(), sourceWidth, sourceHeight, static_cast<float>(sourceFps)};
-    SetParamData(channel, kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, &source, sizeof source);
+    SetParamData(channel.Get(), kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, &source, sizeof source);
     _UpdateMaxFrameSizeFpsToCapture(true, true);
 }
 

@@ -103,11 +103,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::MissingChannel(const char* name)
 }
 
 // A flag as the value of a parameter: the channel's result is the option's.
-ZEQRESULT CZeqLocalScreenShareTrackNew::SetFlagParam(const char* name, int32_t param, bool flag,
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetFlagParam(kodo::IVyrVideoSourceChannel& channel, const char* name,
+                                                     int32_t param, bool flag,
                                                      const char* failureText)
 {
     int64_t value = flag ? 1 : 0;
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, nullptr, 0);
+    const int32_t ret = channel.SetParams(param, value, nullptr, 0);
     if (ret != 0)
         ZEQ_TRACE_ERROR_LINE(Prefix(name) << failureText << ret << self(this));
     return ret;
@@ -125,7 +126,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetEncodeConfiguration(void* pValue, uin
                                        << ", video encode configuration changed to: maxWidth=" << config.iMaxWidth
                                        << ",maxHeight=" << config.iMaxHeight << ",maxFPS=" << config.iMaxFrameRate
                                        << ",spacialLayer=" << config.iMaxSpacialLayer);
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return MissingChannel(kName);
     const int32_t maxHeight = static_cast<int32_t>(config.iMaxHeight);
@@ -154,7 +155,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetMultiStreamSubscribe(void* pValue, ui
     constexpr const char* kName = "ZeqTrackOption_VideoMultiStreamSubscribe";
     if (!ShareOptionValid(kName, pValue, uSize, sizeof(_tagVideoSubscribeMultiStream)))
         return ZEQ_E_INVALIDARG;
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannel())
         return MissingChannel(kName);
     auto* streams = static_cast<_tagVideoSubscribeMultiStream*>(pValue);
     const uint32_t count = streams->uNumbStreams;
@@ -181,7 +182,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_UpdateVideoSubscribeStream(_tagVideoSub
         ZEQ_TRACE_ERROR_LINE(kWhere << " uNumStreams = " << count << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
@@ -294,15 +295,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1Switch(ZeqTrackOption option, void
         break;
     }
     ZEQ_TRACE_INFO_LINE(Prefix(s.name) << ", " << s.member << " = " << static_cast<int>(flag) << self(this));
-    if (!m_pVideoSourceChannel)
+    const SourceChannelRef channel = SourceChannel();
+    if (!channel)
         return ZEQ_S_OK;
-    return SetFlagParam(s.name, s.param, flag, s.failureText);
+    return SetFlagParam(*channel.Get(), s.name, s.param, flag, s.failureText);
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetLandscapeForceOption(void* pValue, uint32_t uSize)
 {
     const ZEQRESULT ret = SendLayer::SetOption(ZeqTrackOption_LandscapeForce, pValue, uSize);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+    if (const SourceChannelRef channel = SourceChannel()) {
         int64_t value = 0;
         uint8_t flag = m_bLandscapeForce ? 1 : 0;
         (void)channel->SetParams(kodo::VYR_LANDSCAPE_FORCE, value, &flag, sizeof flag);
@@ -334,7 +336,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetMaxPayloadSize(void* pValue, uint32_t
         return ZEQ_E_INVALIDARG;
     const auto size = ValueOf<uint32_t>(pValue);
     ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, Prefix(kName) << " uMaxPayloadSize = " << size);
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return MissingChannel(kName);
     int64_t value = size;
@@ -368,7 +370,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareSpcFpsInfo(void* pValue, uint32_
         std::memcpy(entries.get(), info.entries, bytes);
         copy.entries = entries.get();
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(
             "CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_ConfigShareSpcFpsInfo, m_pVideoSourceChannel is "
@@ -388,7 +390,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetNewShareDpcStatus(void* pValue, uint3
 {
     if (!ShareOptionValid("ZeqTrackOption_SetNewShareDpcStatus", pValue, uSize, 4))
         return ZEQ_E_INVALIDARG;
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_SetNewShareDpcStatus, "
                              "m_pVideoSourceChannel is null,[ScreenShare]"
@@ -436,11 +438,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetContentDetection(ZeqTrackOption optio
     else
         m_bUsingAIOCR = flag;
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(d.name) << ", " << d.member << "=" << static_cast<int>(flag));
-    if (!m_pVideoSourceChannel)
+    const SourceChannelRef channel = SourceChannel();
+    if (!channel)
         return MissingChannel(d.name);
     if (option == ZeqTrackOption_EnableAutoContentTypeDetect)
         m_shareAutoDetectionState.store(3);
-    return SetFlagParam(d.name, d.param, flag, d.failureText);
+    return SetFlagParam(*channel.Get(), d.name, d.param, flag, d.failureText);
 }
 
 // ---- layers, speed and high frame rates ----
@@ -452,7 +455,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetTemporalLayerNum(void* pValue, uint32
         return ZEQ_E_INVALIDARG;
     const auto layers = ValueOf<uint32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << layers << self(this));
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (channel && layers != 0 && static_cast<int32_t>(layers) != m_nTemporalLayerNum) {
         m_nTemporalLayerNum = static_cast<int32_t>(layers);
         int64_t value = 0;
@@ -469,7 +472,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1EncoderSpeed(void* pValue, uint32_
         return ZEQ_E_INVALIDARG;
     int32_t speed = ValueOf<int32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << speed << self(this));
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (channel && speed != m_nAV1EncoderSpeed) {
         int64_t value = 0;
         (void)channel->SetParams(kodo::VYR_AV1_ENCODER_SPEED, value, &speed, sizeof speed);
@@ -485,9 +488,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetHighFidelityHfps(void* pValue, uint32
         return ZEQ_E_INVALIDARG;
     const bool flag = FlagOf(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", m_bEnableHighFidelityHfpsShare=" << static_cast<int>(flag));
-    if (!m_pVideoSourceChannel)
+    const SourceChannelRef channel = SourceChannel();
+    if (!channel)
         return ZEQ_S_OK;
-    return SetFlagParam(kName, kodo::VYR_HIGH_FIDELITY_HFPS, flag,
+    return SetFlagParam(*channel.Get(), kName, kodo::VYR_HIGH_FIDELITY_HFPS, flag,
                         ", m_pVideoSourceChannel->SetParams(VYR_HIGH_FIDELITY_HFPS, lEnableHighFidelityHfps, NULL, 0) "
                         "return ");
 }

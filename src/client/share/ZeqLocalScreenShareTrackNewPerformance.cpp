@@ -231,7 +231,7 @@ int32_t CZeqLocalScreenShareTrackNew::_NewShareDpcVideoStep(IZeqScreenCaptureEng
     }
     m_nShareDpcMaxFps.exchange(newFps);
     m_newShareDpcVideoLevel.store(level);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+    if (const SourceChannelRef channel = SourceChannel()) {
         int64_t value = level;
         (void)channel->SetParams(kodo::VYR_VIDEO_DYNAMIC_PERF, value, nullptr, 0);
     }
@@ -332,13 +332,13 @@ bool CZeqLocalScreenShareTrackNew::_GetNewShareDpcCanUp()
     const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     if (!_NewShareDpcAllowed("_GetNewShareDpcCanUp", ShareClockMs() - m_contentChangePoint.load(), engine.Get()))
         return false;
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     const auto fpsFromCapture = static_cast<int64_t>(engine->GetCaptureFps());
-    const int32_t fpsSpc = ReadChannelInt(channel, kodo::VYR_SHARE_SPC_FPS);
+    const int32_t fpsSpc = ReadChannelInt(channel.Get(), kodo::VYR_SHARE_SPC_FPS);
     bool canUp = false;
     switch (m_eZeqContentType.load()) {
     case ZeqContentType_Video: {
-        const int32_t level = ReadChannelInt(channel, kodo::VYR_VIDEO_DYNAMIC_PERF);
+        const int32_t level = ReadChannelInt(channel.Get(), kodo::VYR_VIDEO_DYNAMIC_PERF);
         const bool enable1080P = m_bEnable1080P.load();
         const uint64_t ceiling = enable1080P ? 120 * 68 : 80 * 45;
         const int32_t dpcFps = m_nShareDpcMaxFps.load();

@@ -78,7 +78,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_HandleZeqShareTrackOptionData(ZeqShareT
         m_bAdjustResolutionByUplink = FlagOf(data.pValue);
         ZEQ_TRACE_INFO_LINE("CZeqLocalScreenShareTrackNew::SHARE_CONFIG_ENABLE_ADJUST_RESOLUTION_BY_UPLINK,value="
                             << static_cast<int>(m_bAdjustResolutionByUplink) << self(this));
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+        if (const SourceChannelRef channel = SourceChannel()) {
             int64_t value = m_bAdjustResolutionByUplink ? 1 : 0;
             (void)channel->SetParams(kParamAdjustResolutionByUplink, value, nullptr, 0);
         }
@@ -99,7 +99,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ApplyCaptureMaxFS(int32_t maxFS)
 {
     m_nCaptureMaxFS.store(maxFS);
     ZEQ_TRACE_INFO_LINE("CZeqLocalScreenShareTrackNew::SHARE_CONFIG_SET_CAPTURE_MAX_FS,value=" << maxFS << self(this));
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel; channel && maxFS > 0) {
+    if (const SourceChannelRef channel = SourceChannel(); channel && maxFS > 0) {
         int64_t value = 0;
         int32_t record = maxFS;
         (void)channel->SetParams(kodo::VYR_CAPTURE_MAX_FS, value, &record, sizeof record);
@@ -157,7 +157,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ApplyMaxResolution(uint32_t resolution)
     ZEQRESULT result = ZEQ_S_OK;
     if (resolution != m_uMaxResolution) {
         m_uMaxResolution = resolution;
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel) {
+        if (const SourceChannelRef channel = SourceChannel()) {
             int64_t value = 0;
             uint32_t record = m_uMaxResolution;
             result = channel->SetParams(kParamMaxResolution, value, &record, sizeof record);

@@ -85,7 +85,7 @@ void CZeqLocalScreenShareTrackNew::FillCaptureStatistics(_tagScreenShareStatisti
 
 void CZeqLocalScreenShareTrackNew::FillEncoderFigures(_tagScreenShareStatistics& statistics)
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel) {
         statistics.bHardwareEncoding = 0;
         statistics.uEncodedFrames = 0;

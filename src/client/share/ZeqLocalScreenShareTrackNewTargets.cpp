@@ -358,7 +358,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetScreenCodeMode(void* pValue, uint32_t
     if (!ShareOptionValid(kName, pValue, uSize, 4))
         return ZEQ_E_INVALIDARG;
     const auto mode = ValueOf<int32_t>(pValue);
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (m_bEnableAutoContentTypeDetect.load() || !channel || mode == m_iScreenCodecMode)
         return ZEQ_S_OK;
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ",old=" << m_iScreenCodecMode << ",new=" << mode);
@@ -440,7 +440,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::KeepPendingShareEngineConfig(const ZeqSh
 // encoder. Always 0.
 ZEQRESULT CZeqLocalScreenShareTrackNew::PrepareForStart()
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const SourceChannelRef channel = SourceChannel();
     if (!channel)
         return ZEQ_S_OK;
     int64_t none = 0;

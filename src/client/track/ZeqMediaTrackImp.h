@@ -220,14 +220,12 @@ public:
     ZEQRESULT ReceiveRTPPacket(IZeqMediaPackage* package) override
     {
         return WithChannel("CZeqMediaTrack::ReceiveRTPPacket", [package](velo::IRTPChannel* channel) {
-            const ChannelReference held(channel);
             return static_cast<ZEQRESULT>(channel->ReceiveRTPPacket(package));
         });
     }
     ZEQRESULT ReceiveRTPPacket(uint8_t* data, uint32_t length, bool discard) override
     {
         return WithChannel("CZeqMediaTrack::ReceiveRTPPacket", [=](velo::IRTPChannel* channel) {
-            const ChannelReference held(channel);
             return static_cast<ZEQRESULT>(channel->ReceiveRTPPacket(data, length, discard));
         });
     }
@@ -289,13 +287,9 @@ protected:
     // when none is bound (or the mutex could not be taken).
     [[nodiscard]] velo::IRTPChannel* AcquireRTPChannel()
     {
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        if (!guard.IsLocked())
-            return nullptr;
-        velo::IRTPChannel* const channel = m_pRTPChannel.load();
-        if (channel)
-            channel->AddRef();
-        return channel;
+        CZeqObjectRef<velo::IRTPChannel> channel;
+        (void)ReferRTPChannel(channel);
+        return channel.Detach();
     }
 
     // Written on the application's thread (the label also by renderers
@@ -329,28 +323,31 @@ private:
                             << static_cast<unsigned long long>(identity) << self(this));
     }
 
-    // One reference on the channel for the length of a call into it.
-    class ChannelReference {
-    public:
-        explicit ChannelReference(velo::IRTPChannel* channel) : m_pChannel(channel) { m_pChannel->AddRef(); }
-        ~ChannelReference() { m_pChannel->Release(); }
-        ChannelReference(const ChannelReference&) = delete;
-        ChannelReference& operator=(const ChannelReference&) = delete;
-
-    private:
-        velo::IRTPChannel* m_pChannel;
-    };
-
-    // Runs `call` on the bound channel under the channel mutex, `unbound`
-    // when no channel is bound.
+    // Runs `call` on the bound channel, `unbound` when none is bound. The
+    // mutex guards only the read of the pointer: the call runs on a
+    // reference of its own with no lock held, since the channel delivers
+    // received media into its sink and data hook on the receiving thread,
+    // those may call the track back, and the channel's hook and sink
+    // changes wait for a delivery in progress. An unbinding meanwhile only
+    // lets go of the track's reference.
     template <class F, class U>
     ZEQRESULT WithChannelOr(const char* where, F&& call, U&& unbound)
     {
+        CZeqObjectRef<velo::IRTPChannel> channel;
+        if (!ReferRTPChannel(channel))
+            return LockFailed(where);
+        return channel ? call(channel.Get()) : unbound();
+    }
+    // `channel` receives the bound channel (or none) with a reference of its
+    // own, read under the channel mutex; false when the mutex could not be
+    // taken.
+    [[nodiscard]] bool ReferRTPChannel(CZeqObjectRef<velo::IRTPChannel>& channel)
+    {
         CRkMutexGuard guard(m_mutexRTPChannel);
         if (!guard.IsLocked())
-            return LockFailed(where);
-        velo::IRTPChannel* const channel = m_pRTPChannel.load();
-        return channel ? call(channel) : unbound();
+            return false;
+        channel = CZeqObjectRef<velo::IRTPChannel>(m_pRTPChannel.load());
+        return true;
     }
     // The packet road: ZEQ_E_POINTER without a channel, and nothing logged.
     template <class F>

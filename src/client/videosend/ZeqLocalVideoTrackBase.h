@@ -205,7 +205,8 @@ protected:
         if (!engine)
             return ZEQ_S_OK;
         // No report of the channel reaches the track once it is going.
-        if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
+        if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
+                ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel}))
             (void)channel->SetNotifySink(nullptr);
         if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
