@@ -84,6 +84,12 @@ struct EngineState {
     bool framesRun = false; // the current start delivers pictures
     bool inCallback = false;
     bool delivering = false;
+    // Deliveries are numbered as they begin; a removal waits for the one in
+    // progress when it was asked, not for a moment between deliveries,
+    // which back-to-back deliveries never leave.
+    uint64_t deliveriesBegun = 0;
+    uint64_t deliveriesEnded = 0;
+    int removalsWaiting = 0;
     bool manual = false;
     int steps = 0; // manual frames asked and not yet made
     uint64_t framesDelivered = 0;
@@ -263,15 +269,23 @@ IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
     return sample;
 }
 
-// Hands one picture to every deliverer; RemoveVideoDeliverer waits while
-// this runs.
+void EndDelivery(EngineState& s, uint64_t serial)
+{
+    s.delivering = false;
+    s.deliveriesEnded = serial;
+    s.changed.notify_all();
+}
+
+// Hands one picture to every deliverer. The deliverers are read after the
+// picture is made: one removed before then gets nothing, one removed later
+// is waited for (WaitForDeliveryInProgress).
 void DeliverFrame(EngineState& s, StateLock& lock)
 {
     s.delivering = true;
+    const uint64_t serial = ++s.deliveriesBegun;
     IVyrVideoSample* sample = MakePicture(s, lock);
     if (!sample) {
-        s.delivering = false;
-        s.changed.notify_all();
+        EndDelivery(s, serial);
         return;
     }
     std::vector<IVyrVideoDeliverer*> targets = s.deliverers;
@@ -280,9 +294,21 @@ void DeliverFrame(EngineState& s, StateLock& lock)
         static_cast<void>(deliverer->DeliverImage(sample));
     sample->Release();
     lock.lock();
-    s.delivering = false;
     ++s.framesDelivered;
+    EndDelivery(s, serial);
+}
+
+// Off the engine's thread: returns once the delivery in progress now (which
+// may still hand out a deliverer just taken off the list) has ended.
+void WaitForDeliveryInProgress(EngineState& s, StateLock& lock)
+{
+    if (std::this_thread::get_id() == s.thread || !s.delivering)
+        return;
+    const uint64_t inProgress = s.deliveriesBegun;
+    ++s.removalsWaiting;
     s.changed.notify_all();
+    s.changed.wait(lock, [&] { return s.deliveriesEnded >= inProgress; });
+    --s.removalsWaiting;
 }
 
 void ReportStart(EngineState& s, StateLock& lock)
@@ -413,8 +439,7 @@ public:
         if (it == list.end())
             return VYR_E_FAIL;
         list.erase(it);
-        if (std::this_thread::get_id() != m_state->thread)
-            m_state->changed.wait(lock, [&] { return !m_state->delivering; });
+        WaitForDeliveryInProgress(*m_state, lock);
         lock.unlock();
         deliverer->Release();
         return VYR_OK;
@@ -792,6 +817,16 @@ uint64_t StepFrames(const void* engine, int count)
     state->changed.wait(lock, [&] { return state->steps == 0 || state->stop; });
     state->changed.wait(lock, [&] { return !state->delivering; });
     return state->framesDelivered - before;
+}
+
+bool WaitForWaitingRemovals(const void* engine, int count)
+{
+    std::shared_ptr<EngineState> state = StateOf(engine);
+    if (!state)
+        return false;
+    StateLock lock(state->mutex);
+    state->changed.wait(lock, [&] { return state->removalsWaiting >= count; });
+    return true;
 }
 
 bool RaiseEngineCallback(const void* engine, EngineCallback callback, int64_t value)
