@@ -9,21 +9,10 @@ CZeqEffectSlot::Turn::Turn(CZeqEffectSlot& slot, bool on) : m_slot(slot)
     m_endOn = wasOn;
 }
 
-CZeqEffectSlot::Turn::Turn(CZeqEffectSlot& slot, TeardownTag) : m_slot(slot), m_held(true)
-{
-    m_endOn = slot.BeginTeardown();
-}
-
 CZeqEffectSlot::Turn::~Turn()
 {
     if (m_held)
-        m_slot.End(m_endOn);
-}
-
-bool CZeqEffectSlot::IsOn() const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_state == State::On;
+        m_slot.GiveBack(m_endOn);
 }
 
 bool CZeqEffectSlot::Begin(bool on, bool& wasOn)
@@ -36,22 +25,38 @@ bool CZeqEffectSlot::Begin(bool on, bool& wasOn)
     return true;
 }
 
-bool CZeqEffectSlot::BeginTeardown()
+bool CZeqEffectSlot::End(bool on)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_ended.wait(lock, [this] { return m_state != State::Changing; });
-    const bool wasOn = m_state == State::On;
-    m_state = State::Changing;
-    return wasOn;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_teardownPending) {
+        m_teardownPending = false;
+        return true;
+    }
+    m_state = on ? State::On : State::Off;
+    return false;
 }
 
-void CZeqEffectSlot::End(bool on)
+// The teardowns run outside the slot's mutex, by the thread with the turn.
+void CZeqEffectSlot::GiveBack(bool on)
 {
+    while (End(on))
+        m_teardown();
+}
+
+void CZeqEffectSlot::Teardown()
+{
+    bool wasOn = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_state = on ? State::On : State::Off;
+        if (m_state == State::Changing) {
+            m_teardownPending = true;
+            return;
+        }
+        wasOn = m_state == State::On;
+        m_state = State::Changing;
     }
-    m_ended.notify_all();
+    m_teardown();
+    GiveBack(wasOn);
 }
 
 } // namespace zeq

@@ -58,8 +58,17 @@ class CCaptureInstance;
 //   deadlocks behind a waiting writer): an option the track layers handle
 //   runs after the hold is let go.
 // - A pointer that another thread replaces (the source channel, the portrait
-//   filter, the camera device) is read under the lock that guards its
-//   replacement, with a reference that the reader holds while it uses it.
+//   and gesture filters, the camera device) is read under the lock that
+//   guards its replacement, with a reference that the reader holds while it
+//   uses it.
+// - Moving to another camera and putting effects on or off wait for the
+//   capture thread (a stop, a detach, a deliverer's removal) and so run
+//   with no lock held; one thread at a time does each, and a thread that
+//   finds one under way leaves its request to it rather than wait.
+// - The camera calls the track without a reference of its own: the track
+//   leaves its camera in UnInit and, at the latest, when its last reference
+//   goes, before its destruction begins. An event a callback posts holds a
+//   reference, taken only while the track is not going.
 class CZeqLocalVideoTrack : public CZeqVideoTrack<IZeqLocalVideoTrack>,
                             public kodo::IVyrVideoCapEngineSink,
                             public kodo::IVyrVideoSourceChannelNotifySink,
@@ -344,10 +353,11 @@ private:
     [[nodiscard]] kodo::IVyrGestureFilter* TakeGestureFilter();
     std::atomic<bool> m_bGestureFilterAdded{false};
     // One thread at a time adds or removes the portrait effect and the
-    // gesture filter; UnInit waits for one under way (ZeqEffectSlot.h).
-    // The flags above follow them for the readers that only look.
-    CZeqEffectSlot m_portraitSlot;
-    CZeqEffectSlot m_gestureSlot;
+    // gesture filter; UnInit's release of the filters is left to one under
+    // way (ZeqEffectSlot.h). The flags above follow them for the readers
+    // that only look.
+    CZeqEffectSlot m_portraitSlot{[this] { ReleasePortraitFilter(); }};
+    CZeqEffectSlot m_gestureSlot{[this] { ReleaseGestureFilter(); }};
     uint32_t m_uVideoResizeMethod = 1;
     uint32_t m_uVideoBoostingMode = 0;
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
@@ -482,6 +492,8 @@ private:
     void SetProcessingParam5();
     // For UnInit: the filters stop reporting to the track and are let go.
     void ReleaseEffectFilters();
+    void ReleasePortraitFilter();
+    void ReleaseGestureFilter();
     // The preview mirror and the clearing of effects for a renderer or an
     // external renderer's deliverer, where it offers the renderer-effect
     // view; a null deliverer mirrors every external renderer.

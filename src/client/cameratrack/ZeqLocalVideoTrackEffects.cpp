@@ -340,12 +340,16 @@ void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* f
         previous->Release();
 }
 
-// Waits for an add or removal under way on another thread, so that no
-// filter is put on after it was let go here.
+// An add or removal under way on another thread lets the filters go itself
+// once it is done, so that none is put on after it was let go here.
 void CZeqLocalVideoTrack::ReleaseEffectFilters()
 {
-    const CZeqEffectSlot::Turn portraitTurn(m_portraitSlot, CZeqEffectSlot::TeardownTag{});
-    const CZeqEffectSlot::Turn gestureTurn(m_gestureSlot, CZeqEffectSlot::TeardownTag{});
+    m_portraitSlot.Teardown();
+    m_gestureSlot.Teardown();
+}
+
+void CZeqLocalVideoTrack::ReleasePortraitFilter()
+{
     if (kodo::IVyrPortraitFilter* portrait = TakePortraitFilter()) {
         (void)portrait->SetFilterSink(nullptr);
         // A chained filter lives on in its effect: the processor leaves it.
@@ -357,6 +361,10 @@ void CZeqLocalVideoTrack::ReleaseEffectFilters()
         portrait->Release();
     }
     RememberLastPortraitFilter(nullptr);
+}
+
+void CZeqLocalVideoTrack::ReleaseGestureFilter()
+{
     if (kodo::IVyrGestureFilter* gesture = TakeGestureFilter()) {
         (void)gesture->SetGestureSink(nullptr);
         gesture->Release();

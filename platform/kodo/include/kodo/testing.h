@@ -188,6 +188,8 @@ uint64_t StepFrames(const void* engine, int count);
 // live one when null) wait for the delivery in progress; false without such
 // an engine.
 bool WaitForWaitingRemovals(const void* engine, int count);
+// The same for SetSink calls that wait for the callback in progress.
+bool WaitForWaitingSinkChanges(const void* engine, int count);
 
 enum class EngineCallback {
     RuntimeDie, // `value` is the reason
