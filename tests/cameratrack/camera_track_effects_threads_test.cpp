@@ -1,5 +1,7 @@
 // The portrait filter's effects-status report comes on the capture thread
-// while the application adds and removes the effect.
+// while the application adds and removes the effect; the application adds
+// and removes effects on several threads at once and lets the track go
+// meanwhile.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "CameraTrackEffectsSupport.h"
+#include "TortureSupport.h"
+#include "kodo/filter_events_testing.h"
 
 namespace {
 
@@ -57,6 +61,46 @@ TEST_F(CameraTrackThreads, EffectsStatusOnTheCaptureThreadRacesRemoveEffect)
     // A picture between the processor leaving the camera and joining the
     // filter reaches neither.
     EXPECT_LE(encoder.Frames(), delivered.load());
+}
+
+// Portrait effects and gesture filters are added and removed on several
+// threads while pictures pass, and one of the threads uninitialises the
+// track on the way: each change runs on its own, none is left half made,
+// and what is left after UnInit reports to the track no more.
+TEST_F(CameraTrackThreads, EffectsAddedAndRemovedOnSeveralThreadsBesideUnInit)
+{
+    TestCameraTrack* track = MakeCamera();
+    ASSERT_NE(AttachCamera(track), nullptr);
+    zeq::IZeqVideoEffect* portrait = MakeEffect(3);
+    zeq::IZeqVideoEffect* gesture = MakeEffect(8);
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(gesture, nullptr);
+    std::atomic<bool> done{false};
+    std::thread pictures([&] {
+        while (!done.load())
+            (void)kodo::testing::StepFrames(nullptr, 1);
+    });
+    std::atomic<bool> uninitialised{false};
+    zeqtest::Torture torture({
+        {"AddEffect(portrait)", [&](uint32_t) { EXPECT_EQ(track->AddEffect(portrait), ZEQ_S_OK); }},
+        {"RemoveEffect(portrait)", [&](uint32_t) { EXPECT_EQ(track->RemoveEffect(portrait), ZEQ_S_OK); }},
+        {"AddEffect(gesture)", [&](uint32_t) { (void)track->AddEffect(gesture); }},
+        {"RemoveEffect(gesture)", [&](uint32_t) { (void)track->RemoveEffect(gesture); }},
+        {"UnInit (once)",
+         [&](uint32_t round) {
+             if (round > 8 && !uninitialised.exchange(true)) {
+                 EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+             }
+         }},
+    });
+    torture.Run(4);
+    done.store(true);
+    pictures.join();
+    EXPECT_TRUE(uninitialised.load());
+    torture.Watched("UnInit", [&] { EXPECT_EQ(track->UnInit(), ZEQ_S_OK); });
+    EXPECT_FALSE(PortraitOf(FilterOf(portrait)).hasFilterSink);
+    for (const kodo::testing::GestureFilterReport& report : kodo::testing::GestureFilters())
+        EXPECT_FALSE(report.hasSink);
 }
 
 } // namespace

@@ -31,10 +31,10 @@ protected:
 };
 
 // The capability event starts the camera on thread 0 while UnInit gives the
-// source channel back: the start uses the channel it holds, or finds none.
-// Held back: under ThreadSanitizer a source channel is still alive after
-// every round, which is not understood yet.
-TEST_F(CameraTrackPointerThreads, DISABLED_TheCapabilityEventsStartRacesUnInit)
+// source channel back: the start uses the channel it holds, or finds none,
+// and a start that chained the channel after UnInit took the camera down
+// takes the chain back, so that no channel outlives the round.
+TEST_F(CameraTrackPointerThreads, TheCapabilityEventsStartRacesUnInit)
 {
     for (int round = 0; round < 20; ++round) {
         TestCameraTrack* track = MakeCamera();

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 #include "Eventually.h"
 #include "LocalVideoTrackSupport.h"
+#include "ThreadProgress.h"
+#include "TortureSupport.h"
 #include "VideoFrameInputSupport.h"
 #include "corekit/testing.h"
 #include "fakes/CameraOwnerFakes.h"
@@ -19,6 +23,61 @@ namespace {
 
 using zeq::CZeqLocalVideoTrack;
 using zeqtest::CameraTrackCaptureObserver;
+
+// A deliverer of the camera that swaps the track's camera from inside its
+// first picture, once the test lets it.
+class SwappingDeliverer : public kodo::IVyrVideoDeliverer {
+public:
+    SwappingDeliverer(CZeqLocalVideoTrack* track, zeq::IZeqMediaDevice* camera) : m_track(track), m_camera(camera) {}
+    uint32_t AddRef() override { return ++m_count; }
+    uint32_t Release() override { return --m_count; }
+    int32_t QueryInterface(const kodo::VyrInterfaceId&, void** out) override
+    {
+        *out = nullptr;
+        return kodo::VYR_E_NOTIMPL;
+    }
+    int32_t DeliverImage(kodo::IVyrVideoSample*) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_pictures++ != 0)
+            return 0;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_go; });
+        lock.unlock();
+        const ZEQRESULT swapped = m_track->SetCaptureDevice(m_camera);
+        lock.lock();
+        m_result = swapped;
+        return 0;
+    }
+    int32_t DeliverEnd() override { return 0; }
+
+    void WaitForPicture()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_pictures > 0; });
+    }
+    void Go()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_go = true;
+        m_changed.notify_all();
+    }
+    ZEQRESULT Result()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_result;
+    }
+
+private:
+    CZeqLocalVideoTrack* const m_track;
+    zeq::IZeqMediaDevice* const m_camera;
+    std::atomic<uint32_t> m_count{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_pictures = 0;
+    bool m_go = false;
+    ZEQRESULT m_result = ZEQ_E_FAIL;
+};
 
 class CameraTrackStartThreads : public zeqtest::LocalVideoTrackTest {
 protected:
@@ -135,6 +194,80 @@ TEST_F(CameraTrackStartThreads, TheRestartEventRacesSetCaptureDevice)
     for (zeq::IZeqMediaDevice* camera : cameras)
         camera->Release();
     EXPECT_EQ(kodo::testing::LiveCaptureDevices(), devicesBefore);
+}
+
+// The restart on thread 0 waits, inside its stop of the camera, for the
+// delivery in progress, and a deliverer of that delivery swaps the camera:
+// the restart waits with no lock of the track held, so the swap returns,
+// and the camera ends as the swap asked.
+TEST_F(CameraTrackStartThreads, ASwapFromADeliveryWhileTheRestartWaitsForIt)
+{
+    CZeqLocalVideoTrack* track = Make();
+    zeq::IZeqMediaDevice* cameras[2] = {zeqtest::CameraDevice(0), zeqtest::CameraDevice(1)};
+    ASSERT_EQ(track->SetCaptureDevice(cameras[0]), ZEQ_S_OK);
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    SwappingDeliverer swapper(track, cameras[1]);
+    ASSERT_EQ(InstanceOf(track)->AppendVideoDeliverer(&swapper), ZEQ_S_OK);
+    const void* engine = kodo::testing::CaptureEngines().back().engine;
+    std::thread stepper([engine] { (void)kodo::testing::StepFrames(engine, 1); });
+    swapper.WaitForPicture();
+    EXPECT_EQ(track->OnStarted(nullptr, static_cast<int>(0x46024111), 0), ZEQ_S_OK);
+    EXPECT_TRUE(kodo::testing::WaitForWaitingRemovals(engine, 1));
+    swapper.Go();
+    zeqtest::Torture torture({});
+    torture.Watched("the restart beside the delivery's swap", [&] {
+        stepper.join();
+        corekit::testing::WaitThread0Idle();
+    });
+    EXPECT_EQ(swapper.Result(), ZEQ_S_OK);
+    zeq::IZeqMediaDevice* device = nullptr;
+    ASSERT_EQ(track->GetCaptureDevice(&device), ZEQ_S_OK);
+    EXPECT_EQ(device->IsSameDevice(cameras[1]), 0);
+    const zeq::CCaptureInstance* instance = InstanceOf(track);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetDevice()->IsSameDevice(cameras[1]), 0);
+    device->Release();
+    for (zeq::IZeqMediaDevice* camera : cameras)
+        camera->Release();
+}
+
+// The application lets tracks go without UnInit while their camera calls
+// them back: a live track gets the engine's callbacks, one never set up
+// the camera's capability reports (which post to thread 0). Each track
+// leaves its camera before its destruction begins.
+TEST_F(CameraTrackStartThreads, TheLastReleaseWhileTheCameraCallsBack)
+{
+    zeq::IZeqMediaDevice* camera = zeqtest::CameraDevice(0);
+    for (int round = 0; round < 20; ++round) {
+        const bool live = round % 2 == 0;
+        auto* track = new CZeqLocalVideoTrack();
+        track->AddRef();
+        if (live) {
+            ASSERT_EQ(track->Init(kCallId), ZEQ_S_OK);
+        }
+        ASSERT_EQ(track->SetCaptureDevice(camera), ZEQ_S_OK);
+        if (live) {
+            ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+        }
+        std::atomic<bool> done{false};
+        zeqtest::ThreadProgress callbacks;
+        std::thread engine([&] {
+            while (!done.load()) {
+                if (live)
+                    (void)kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Resume);
+                else
+                    (void)kodo::testing::ReleaseCapabilities("kodo-camera-0", zeq::_tagZeqResultEx{});
+                callbacks.Tick();
+            }
+        });
+        callbacks.WaitFor(1);
+        track->Release();
+        done.store(true);
+        engine.join();
+        corekit::testing::WaitThread0Idle();
+    }
+    camera->Release();
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "ProcessDefaults.h"
+#include "ThreadProgress.h"
 #include "TortureSupport.h"
 #include "ZeqCameraAssistant.h"
 #include "corekit/testing.h"
@@ -106,24 +106,33 @@ TEST_F(CameraSharingThreads, DeliverersChangeWhileTheInstanceDetachesAndTheEngin
         ASSERT_EQ(ia->Start(true), ZEQ_S_OK);
         ASSERT_EQ(ib->Start(true), ZEQ_S_OK);
         std::atomic<bool> done{false};
+        zeqtest::ThreadProgress changes;
+        zeqtest::ThreadProgress raised;
         std::thread deliverers([&] {
             while (!done.load()) {
                 static_cast<void>(ia->AppendVideoDeliverer(&d1));
                 static_cast<void>(ia->AppendVideoDeliverer(&d2));
                 static_cast<void>(ia->RemoveVideoDeliverer(&d1));
                 static_cast<void>(ia->RemoveVideoDeliverer(&d2));
+                changes.Tick();
             }
         });
         std::thread callbacks([&] {
-            while (!done.load())
-                static_cast<void>(
-                    kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Property, 1));
+            while (!done.load()) {
+                if (kodo::testing::RaiseEngineCallback(nullptr, kodo::testing::EngineCallback::Property, 1))
+                    raised.Tick();
+            }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Both threads under way before the instance goes.
+        changes.WaitFor(1);
+        raised.WaitFor(1);
         EXPECT_EQ(ia->Stop(), ZEQ_S_OK);
         EXPECT_EQ(m_assistant->DetachCaptureInstance(ia), ZEQ_S_OK);
         const size_t callsAtDetach = a.Calls().size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // A round of deliverer changes, and a callback raised only after
+        // the detach returned (the one after the next to end).
+        changes.WaitFor(changes.Count() + 1);
+        raised.WaitFor(raised.Count() + 2);
         done.store(true);
         deliverers.join();
         callbacks.join();

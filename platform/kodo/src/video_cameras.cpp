@@ -39,14 +39,14 @@ struct CameraEntry {
 
 constexpr int32_t kCapabilitiesGathering = 0x46024130;
 
-// What a device shares with the thread that reports its capabilities: the
-// sink, and whether a callback runs on it.
+// What a device shares with the threads that report its capabilities: the
+// sink, and the callbacks in progress with the sink each calls (reports
+// from several threads may overlap).
 struct DeviceSinkState {
     std::mutex mutex;
     std::condition_variable changed;
     IVyrVideoCapEngineSink* sink = nullptr;
-    bool inCallback = false;
-    std::thread::id callbackThread;
+    std::vector<std::pair<std::thread::id, IVyrVideoCapEngineSink*>> calling;
 };
 
 // One change waiting for a notifier's thread.
@@ -220,9 +220,15 @@ public:
     int32_t SetSink(IVyrVideoCapEngineSink* sink) override
     {
         std::unique_lock<std::mutex> lock(m_sinkState->mutex);
-        m_sinkState->sink = sink;
-        if (std::this_thread::get_id() != m_sinkState->callbackThread)
-            m_sinkState->changed.wait(lock, [&] { return !m_sinkState->inCallback; });
+        IVyrVideoCapEngineSink* const old = std::exchange(m_sinkState->sink, sink);
+        if (old == sink)
+            return VYR_OK;
+        const std::thread::id self = std::this_thread::get_id();
+        m_sinkState->changed.wait(lock, [&] {
+            const auto& calling = m_sinkState->calling;
+            return std::none_of(calling.begin(), calling.end(),
+                                [&](const auto& call) { return call.second == old && call.first != self; });
+        });
         return VYR_OK;
     }
     int32_t GetUniqueName(char* buffer, int& length) override
@@ -536,13 +542,12 @@ int32_t ReleaseCapabilities(const std::string& uniqueName, const zeq::_tagZeqRes
             IVyrVideoCapEngineSink* sink = state->sink;
             if (!sink)
                 continue;
-            state->inCallback = true;
-            state->callbackThread = std::this_thread::get_id();
+            const std::pair<std::thread::id, IVyrVideoCapEngineSink*> call{std::this_thread::get_id(), sink};
+            state->calling.push_back(call);
             lock.unlock();
             sink->OnCameraCapabilityComplete(result);
             lock.lock();
-            state->inCallback = false;
-            state->callbackThread = std::thread::id();
+            state->calling.erase(std::find(state->calling.begin(), state->calling.end(), call));
             state->changed.notify_all();
         }
     });

@@ -65,6 +65,27 @@ EngineControls& Controls()
     return *controls;
 }
 
+// One kind of work of an engine's thread (a delivery, a callback), numbered
+// as it begins. A caller off that thread that must not overlap it waits for
+// the one under way when it asks, never for a pause between two, which work
+// that follows on at once never leaves.
+struct WorkInProgress {
+    bool running = false;
+    uint64_t begun = 0;
+    uint64_t ended = 0;
+
+    uint64_t Begin()
+    {
+        running = true;
+        return ++begun;
+    }
+    void End(uint64_t serial)
+    {
+        running = false;
+        ended = serial;
+    }
+};
+
 // Everything the thread of an engine shares with the engine object; the
 // thread keeps it alive while it runs.
 struct EngineState {
@@ -82,8 +103,10 @@ struct EngineState {
     bool stop = false;
     bool started = false;   // OnStarted ran for the current start
     bool framesRun = false; // the current start delivers pictures
-    bool inCallback = false;
-    bool delivering = false;
+    WorkInProgress callback; // SetSink waits for the one under way
+    WorkInProgress delivery; // RemoveVideoDeliverer waits for the one under way
+    int removalsWaiting = 0;
+    int sinkChangesWaiting = 0;
     bool manual = false;
     int steps = 0; // manual frames asked and not yet made
     uint64_t framesDelivered = 0;
@@ -109,17 +132,17 @@ struct EngineState {
 using StateLock = std::unique_lock<std::mutex>;
 
 // Runs `call` on the sink as a callback of the engine: the sink is read
-// under the lock, and SetSink waits while a callback runs.
+// under the lock, and SetSink waits for the callback under way.
 void CallSink(EngineState& s, StateLock& lock, const std::function<void(IVyrVideoCapEngineSink*)>& call)
 {
     IVyrVideoCapEngineSink* sink = s.sink;
     if (!sink)
         return;
-    s.inCallback = true;
+    const uint64_t serial = s.callback.Begin();
     lock.unlock();
     call(sink);
     lock.lock();
-    s.inCallback = false;
+    s.callback.End(serial);
     s.changed.notify_all();
 }
 
@@ -263,15 +286,21 @@ IVyrVideoSample* MakePicture(EngineState& s, StateLock& lock)
     return sample;
 }
 
-// Hands one picture to every deliverer; RemoveVideoDeliverer waits while
-// this runs.
+void EndDelivery(EngineState& s, uint64_t serial)
+{
+    s.delivery.End(serial);
+    s.changed.notify_all();
+}
+
+// Hands one picture to every deliverer. The deliverers are read after the
+// picture is made: one removed before then gets nothing, one removed later
+// is waited for (RemoveVideoDeliverer).
 void DeliverFrame(EngineState& s, StateLock& lock)
 {
-    s.delivering = true;
+    const uint64_t serial = s.delivery.Begin();
     IVyrVideoSample* sample = MakePicture(s, lock);
     if (!sample) {
-        s.delivering = false;
-        s.changed.notify_all();
+        EndDelivery(s, serial);
         return;
     }
     std::vector<IVyrVideoDeliverer*> targets = s.deliverers;
@@ -280,9 +309,33 @@ void DeliverFrame(EngineState& s, StateLock& lock)
         static_cast<void>(deliverer->DeliverImage(sample));
     sample->Release();
     lock.lock();
-    s.delivering = false;
     ++s.framesDelivered;
+    EndDelivery(s, serial);
+}
+
+// Whether a caller on this thread has work under way to wait for: the
+// engine's own thread never waits for itself.
+bool MustWaitFor(const EngineState& s, const WorkInProgress& work)
+{
+    return work.running && std::this_thread::get_id() != s.thread;
+}
+
+// Returns once the work under way when called has ended.
+void WaitForWorkInProgress(EngineState& s, StateLock& lock, const WorkInProgress& work)
+{
+    const uint64_t inProgress = work.begun;
+    s.changed.wait(lock, [&] { return work.ended >= inProgress; });
+}
+
+// Counted in `waiting` while it waits, for the tests.
+void WaitCounted(EngineState& s, StateLock& lock, const WorkInProgress& work, int& waiting)
+{
+    if (!MustWaitFor(s, work))
+        return;
+    ++waiting;
     s.changed.notify_all();
+    WaitForWorkInProgress(s, lock, work);
+    --waiting;
 }
 
 void ReportStart(EngineState& s, StateLock& lock)
@@ -413,8 +466,8 @@ public:
         if (it == list.end())
             return VYR_E_FAIL;
         list.erase(it);
-        if (std::this_thread::get_id() != m_state->thread)
-            m_state->changed.wait(lock, [&] { return !m_state->delivering; });
+        // The delivery under way may still hand out the deliverer.
+        WaitCounted(*m_state, lock, m_state->delivery, m_state->removalsWaiting);
         lock.unlock();
         deliverer->Release();
         return VYR_OK;
@@ -427,8 +480,7 @@ public:
         if (m_state->sink == sink)
             return VYR_OK;
         m_state->sink = sink;
-        if (std::this_thread::get_id() != m_state->thread)
-            m_state->changed.wait(lock, [&] { return !m_state->inCallback; });
+        WaitCounted(*m_state, lock, m_state->callback, m_state->sinkChangesWaiting);
         return VYR_OK;
     }
     int32_t StartCapture(bool bSync) override
@@ -792,8 +844,32 @@ uint64_t StepFrames(const void* engine, int count)
     state->steps += count;
     state->changed.notify_all();
     state->changed.wait(lock, [&] { return state->steps == 0 || state->stop; });
-    state->changed.wait(lock, [&] { return !state->delivering; });
+    state->changed.wait(lock, [&] { return !state->delivery.running; });
     return state->framesDelivered - before;
+}
+
+namespace {
+
+bool WaitForWaiting(const void* engine, int count, int EngineState::*waiting)
+{
+    std::shared_ptr<EngineState> state = StateOf(engine);
+    if (!state)
+        return false;
+    StateLock lock(state->mutex);
+    state->changed.wait(lock, [&] { return (*state).*waiting >= count; });
+    return true;
+}
+
+} // namespace
+
+bool WaitForWaitingRemovals(const void* engine, int count)
+{
+    return WaitForWaiting(engine, count, &EngineState::removalsWaiting);
+}
+
+bool WaitForWaitingSinkChanges(const void* engine, int count)
+{
+    return WaitForWaiting(engine, count, &EngineState::sinkChangesWaiting);
 }
 
 bool RaiseEngineCallback(const void* engine, EngineCallback callback, int64_t value)

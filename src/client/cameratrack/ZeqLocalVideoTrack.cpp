@@ -79,6 +79,12 @@ CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
     DeleteStartCameraTimer();
 }
 
+void CZeqLocalVideoTrack::OnReferenceDestory()
+{
+    DetachCaptureInstance();
+    VideoLayer::OnReferenceDestory();
+}
+
 ZEQRESULT CZeqLocalVideoTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
 {
     return QueryTrackInterface(iid, ppInterface,
@@ -228,16 +234,34 @@ CCaptureInstance* CZeqLocalVideoTrack::QueryCaptureInstance()
     return CZeqCameraAssistant::Instance()->QueryCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this));
 }
 
+CZeqObjectRef<CCaptureInstance> CZeqLocalVideoTrack::CaptureInstance()
+{
+    return CZeqObjectRef<CCaptureInstance>::Adopt(QueryCaptureInstance());
+}
+
+void CZeqLocalVideoTrack::DetachCaptureInstance()
+{
+    if (CCaptureInstance* instance = QueryCaptureInstance()) {
+        (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
+        instance->Release();
+    }
+}
+
 void CZeqLocalVideoTrack::DeleteStartCameraTimer() { delete TakeStartCameraTimer(); }
 
 ZEQRESULT CZeqLocalVideoTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit begin" << self(this));
+    // Before the camera goes down: a start under way elsewhere takes itself
+    // back (UndoOvertakenStart).
+    MarkTornDown();
     // A track the application has stopped, or let go of already, is no
     // misuse here: only a track that may still run is stopped, so that
     // Stop's lines stay for a Stop of the application's own.
     if (m_eState != ZeqTrackState_Stopped && m_eState != ZeqTrackState_Uninitialized)
         (void)Stop();
+    // From here on no capture callback reaches the track.
+    DetachCaptureInstance();
     ReleaseEffectFilters();
     if (IZeqMediaDevice* device = TakeCapDevice())
         device->Release();
@@ -247,10 +271,6 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
         (void)m_pObserverManager->removeObserverGroup<IZeqMediaCaptureObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqRenderThreadObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
-    }
-    if (CCaptureInstance* instance = QueryCaptureInstance()) {
-        (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
-        instance->Release();
     }
     if (zeqStore::ITrackvaultEntity* entity = m_pTrackvaultEntity) {
         m_pTrackvaultEntity = nullptr;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ZeqEffectSlot.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqObjectRef.h"
 #include "ZeqVideoSendOptions.h"
@@ -57,8 +58,17 @@ class CCaptureInstance;
 //   deadlocks behind a waiting writer): an option the track layers handle
 //   runs after the hold is let go.
 // - A pointer that another thread replaces (the source channel, the portrait
-//   filter, the camera device) is read under the lock that guards its
-//   replacement, with a reference that the reader holds while it uses it.
+//   and gesture filters, the camera device) is read under the lock that
+//   guards its replacement, with a reference that the reader holds while it
+//   uses it.
+// - Moving to another camera and putting effects on or off wait for the
+//   capture thread (a stop, a detach, a deliverer's removal) and so run
+//   with no lock held; one thread at a time does each, and a thread that
+//   finds one under way leaves its request to it rather than wait.
+// - The camera calls the track without a reference of its own: the track
+//   leaves its camera in UnInit and, at the latest, when its last reference
+//   goes, before its destruction begins. An event a callback posts holds a
+//   reference, taken only while the track is not going.
 class CZeqLocalVideoTrack : public CZeqVideoTrack<IZeqLocalVideoTrack>,
                             public kodo::IVyrVideoCapEngineSink,
                             public kodo::IVyrVideoSourceChannelNotifySink,
@@ -74,6 +84,10 @@ public:
 
     ZEQ_IMPLEMENT_REFCOUNT()
     ZEQRESULT QueryInterface(const _tagUUID& iid, void** ppInterface) override;
+    // The last reference went: the track leaves its camera before its
+    // destruction begins (UnInit does too), since the camera calls its
+    // owners without a reference of theirs.
+    void OnReferenceDestory() override;
 
     // Called once by the engine's factory with the engine's call id. 0, or
     // the failure of the step that failed (state 5, nothing rolled back).
@@ -217,6 +231,10 @@ private:
     // The capture instance the assistant holds for the track, with one
     // reference; null when none.
     [[nodiscard]] CCaptureInstance* QueryCaptureInstance();
+    [[nodiscard]] CZeqObjectRef<CCaptureInstance> CaptureInstance();
+    // Takes the track's capture instance off its camera, if it has one; no
+    // capture callback reaches the track once this returned.
+    void DetachCaptureInstance();
     void ReleaseEngineObjects();
     void UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel);
     void DeleteStartCameraTimer();
@@ -311,7 +329,8 @@ private:
     [[nodiscard]] kodo::IVyrPortraitFilter* TakePortraitFilter();
     // The filter of the portrait effect removed last, with one reference
     // while it is remembered: a filter made later at a freed one's address
-    // would otherwise pass for it and miss its preparation.
+    // would otherwise pass for it and miss its preparation. Used only by the
+    // thread that has m_portraitSlot's turn.
     kodo::IVyrPortraitFilter* m_pLastPortraitFilter = nullptr;
     int32_t m_iAV1EncoderSpeed = -1;
     // The engine's thread writes these, the application's reads them.
@@ -325,8 +344,20 @@ private:
     std::atomic<int32_t> m_iCaptureFailCount{0};
     bool m_bEnableAdjustContrast = false;
     std::atomic<bool> m_bPresenterOverlayOn{false};
+    // Replaced by AddEffect, RemoveEffect and UnInit under
+    // m_mutexPortraitFilter; a camera start reads it through
+    // GestureFilter().
     kodo::IVyrGestureFilter* m_pGestureFilter = nullptr;
-    bool m_bGestureFilterAdded = false;
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrGestureFilter> GestureFilter();
+    void PutGestureFilter(kodo::IVyrGestureFilter* filter);
+    [[nodiscard]] kodo::IVyrGestureFilter* TakeGestureFilter();
+    std::atomic<bool> m_bGestureFilterAdded{false};
+    // One thread at a time adds or removes the portrait effect and the
+    // gesture filter; UnInit's release of the filters is left to one under
+    // way (ZeqEffectSlot.h). The flags above follow them for the readers
+    // that only look.
+    CZeqEffectSlot m_portraitSlot{[this] { ReleasePortraitFilter(); }};
+    CZeqEffectSlot m_gestureSlot{[this] { ReleaseGestureFilter(); }};
     uint32_t m_uVideoResizeMethod = 1;
     uint32_t m_uVideoBoostingMode = 0;
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
@@ -359,12 +390,24 @@ private:
     // The format asked for, under m_mutexQueryValues.
     [[nodiscard]] _tagVideoRawFormat ReadCaptureFormat();
 
+    // A camera swap (SetCaptureDevice on the application's threads, the
+    // restart on thread 0) stores its device under m_mutexCapDevice and
+    // learns whether it is the one to move the camera; the moving runs
+    // with no lock held (ZeqLocalVideoTrackDevice.cpp).
+    struct DeviceSwap {
+        CZeqObjectRef<IZeqMediaDevice> old;
+        uint64_t serial = 0;
+        bool applies = false;
+    };
+    [[nodiscard]] DeviceSwap ExchangeCapDevice(IZeqMediaDevice* device);
+    [[nodiscard]] CZeqObjectRef<IZeqMediaDevice> NextCapDeviceToApply(uint64_t& serial);
+    [[nodiscard]] ZEQRESULT MoveCamera(IZeqMediaDevice* pDevice);
+
     std::mutex m_mutexCapDevice;
-    // Serialises the camera swaps: SetCaptureDevice on the application's
-    // thread and the restart on thread 0 both detach, attach and start the
-    // capture instance. Recursive because the restart swaps through
-    // SetCaptureDevice. No callback of the capture engine takes it.
-    std::recursive_mutex m_mutexCameraSwap;
+    // Under m_mutexCapDevice: one per device SetCaptureDevice stored, and
+    // whether a thread is moving the camera to follow them.
+    uint64_t m_uCapDeviceSerial = 0;
+    bool m_bCapDeviceSwapping = false;
     int32_t m_iMLFaceDetectSubscription = 0;
     int32_t m_iPresenterOverlaySubscription = 0;
 
@@ -386,8 +429,15 @@ private:
     [[nodiscard]] ZEQRESULT ArmStartCameraTimer();
     [[nodiscard]] corekit::CRkTimerWrapperID* TakeStartCameraTimer();
     [[nodiscard]] bool IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer);
+    // Set by UnInit before it takes the camera down, under
+    // m_mutexStartCameraTimer; a camera start that finds it set once its
+    // chain is made takes the chain back.
+    void MarkTornDown();
+    [[nodiscard]] bool IsTornDown();
+    void UndoOvertakenStart(CCaptureInstance& instance, kodo::IVyrVideoSourceChannel* channel);
 
     std::mutex m_mutexStartCameraTimer;
+    bool m_bTornDown = false;
 
     // ---- capture-engine notifications (ZeqLocalVideoTrackCaptureSink.cpp,
     // ZeqLocalVideoTrackCaptureEvents.cpp) ----
@@ -404,6 +454,8 @@ private:
     // queued; kNoMainThread (after the failed assertion) when there is no
     // thread 0; otherwise the refusal. The reference goes back with an event
     // that is not queued.
+    template <class Run>
+    [[nodiscard]] int PostTrackEvent(Run&& run);
     [[nodiscard]] int PostRestartEvent();
     [[nodiscard]] int PostHardwareEncoderEvent();
     [[nodiscard]] int PostCapabilityEvent(const _tagZeqResultEx& result);
@@ -433,13 +485,15 @@ private:
     void ChainPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void DetachGestureFilter(kodo::IVyrGestureFilter* filter);
-    // Gives the stored gesture filter its sink and hangs it on the camera.
-    void HangGestureFilter(CCaptureInstance& instance);
+    // Gives the gesture filter its sink and hangs it on the camera.
+    void HangGestureFilter(CCaptureInstance& instance, kodo::IVyrGestureFilter* filter);
     void RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter);
     void SetProcessingByte(int32_t param, bool value);
     void SetProcessingParam5();
     // For UnInit: the filters stop reporting to the track and are let go.
     void ReleaseEffectFilters();
+    void ReleasePortraitFilter();
+    void ReleaseGestureFilter();
     // The preview mirror and the clearing of effects for a renderer or an
     // external renderer's deliverer, where it offers the renderer-effect
     // view; a null deliverer mirrors every external renderer.

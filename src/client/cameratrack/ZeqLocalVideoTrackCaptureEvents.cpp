@@ -1,8 +1,7 @@
 // The work the capture engine's callbacks hand to thread 0: the one
 // automatic restart of the camera, switching the hardware encoder off, and
-// the start once the camera's capability list is complete. Each event holds
-// a reference to the track from posting until it has run (or was dropped
-// unrun). Also the source channel's request for another capture format.
+// the start once the camera's capability list is complete. Also the source
+// channel's request for another capture format.
 #include <new>
 #include <utility>
 
@@ -17,26 +16,6 @@
 namespace zeq {
 
 namespace {
-
-// One reference to the track, given back when the holder goes, whether its
-// event ran or not.
-class TrackReference {
-public:
-    explicit TrackReference(CZeqLocalVideoTrack* track) : m_track(track) { m_track->AddRef(); }
-    TrackReference(TrackReference&& other) noexcept : m_track(std::exchange(other.m_track, nullptr)) {}
-    TrackReference(const TrackReference&) = delete;
-    TrackReference& operator=(const TrackReference&) = delete;
-    TrackReference& operator=(TrackReference&&) = delete;
-    ~TrackReference()
-    {
-        if (m_track)
-            m_track->Release();
-    }
-    CZeqLocalVideoTrack* operator->() const { return m_track; }
-
-private:
-    CZeqLocalVideoTrack* m_track;
-};
 
 // Queues `fn` on thread 0; see PostRestartEvent.
 template <class F>
@@ -56,28 +35,35 @@ int PostToMain(F&& fn)
 
 } // namespace
 
-int CZeqLocalVideoTrack::PostRestartEvent()
+// The event holds a reference to the track from posting until it has run
+// (or was dropped unrun). A track whose last reference went already (a
+// callback that came while it leaves its camera) gets no event: a
+// reference taken now would bring it back to life.
+template <class Run>
+int CZeqLocalVideoTrack::PostTrackEvent(Run&& run)
 {
-    return PostToMain([track = TrackReference(this)]() {
-        track->RunRestartEvent();
+    CZeqObjectRef<CZeqLocalVideoTrack> track = HoldUnlessDestroying(this);
+    if (!track)
+        return ZEQ_E_FAIL;
+    return PostToMain([track = std::move(track), run = std::forward<Run>(run)]() {
+        run(*track.Get());
         return 0;
     });
+}
+
+int CZeqLocalVideoTrack::PostRestartEvent()
+{
+    return PostTrackEvent([](CZeqLocalVideoTrack& track) { track.RunRestartEvent(); });
 }
 
 int CZeqLocalVideoTrack::PostHardwareEncoderEvent()
 {
-    return PostToMain([track = TrackReference(this)]() {
-        track->RunHardwareEncoderEvent();
-        return 0;
-    });
+    return PostTrackEvent([](CZeqLocalVideoTrack& track) { track.RunHardwareEncoderEvent(); });
 }
 
 int CZeqLocalVideoTrack::PostCapabilityEvent(const _tagZeqResultEx& result)
 {
-    return PostToMain([track = TrackReference(this), result]() {
-        track->RunCapabilityEvent(result);
-        return 0;
-    });
+    return PostTrackEvent([result](CZeqLocalVideoTrack& track) { track.RunCapabilityEvent(result); });
 }
 
 // The same camera again, with a fresh capture instance; a restart that fails
@@ -85,7 +71,6 @@ int CZeqLocalVideoTrack::PostCapabilityEvent(const _tagZeqResultEx& result)
 void CZeqLocalVideoTrack::RunRestartEvent()
 {
     m_bCameraRetryAllowed = false;
-    std::lock_guard<std::recursive_mutex> swap(m_mutexCameraSwap);
     IZeqMediaDevice* device = TakeCapDevice();
     (void)SetCaptureDevice(device);
     if (device)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqLocalVideoTrack.h"
@@ -21,22 +22,6 @@ constexpr uint64_t kCodecLayerWidth = 1280;
 constexpr uint64_t kCodecLayerHeight = 720;
 constexpr float kCodecLayerFrameRate = 30.0f;
 constexpr uint64_t kCodecLayerBitrate = 1400000;
-
-// A capture instance of the assistant with the query's reference, given
-// back when the holder goes.
-struct InstanceRef {
-    explicit InstanceRef(CCaptureInstance* held) : instance(held) {}
-    ~InstanceRef()
-    {
-        if (instance)
-            instance->Release();
-    }
-    InstanceRef(const InstanceRef&) = delete;
-    InstanceRef& operator=(const InstanceRef&) = delete;
-    CCaptureInstance* operator->() const { return instance; }
-    explicit operator bool() const { return instance != nullptr; }
-    CCaptureInstance* instance;
-};
 
 // The four fields a format line shows.
 struct FormatFields {
@@ -91,6 +76,13 @@ IZeqMediaDevice* CZeqLocalVideoTrack::QueryCapDevice()
 
 // ---- camera ----
 
+// The device is stored at once; the camera follows it on the thread that
+// found no other swap under way, outside every lock, since stopping,
+// detaching and starting the capture instance wait for the capture thread.
+// That thread keeps going until the camera matches the device stored last,
+// so swaps on several threads end with the track's device and its capture
+// instance alike; a swap that found another under way answers 0 and leaves
+// the camera to it.
 ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
 {
     if (!pDevice) {
@@ -98,16 +90,55 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
                              << ", Invalid argument, pDevice = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    std::lock_guard<std::recursive_mutex> swap(m_mutexCameraSwap);
-    if (IZeqMediaDevice* old = TakeCapDevice()) {
+    pDevice->AddRef();
+    const DeviceSwap swap = ExchangeCapDevice(pDevice);
+    if (swap.old) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice="
-                            << static_cast<const void*>(pDevice) << ", m_pCapDevice=" << static_cast<const void*>(old)
-                            << self(this));
-        old->Release();
+                            << static_cast<const void*>(pDevice) << ", m_pCapDevice="
+                            << static_cast<const void*>(swap.old.Get()) << self(this));
     } else {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
                                                                               << ", m_pCapDevice=0" << self(this));
     }
+    if (!swap.applies)
+        return ZEQ_S_OK;
+    CZeqObjectRef<IZeqMediaDevice> device(pDevice);
+    uint64_t serial = swap.serial;
+    ZEQRESULT result = ZEQ_S_OK;
+    while (device) {
+        result = MoveCamera(device.Get());
+        device = NextCapDeviceToApply(serial);
+    }
+    return result;
+}
+
+CZeqLocalVideoTrack::DeviceSwap CZeqLocalVideoTrack::ExchangeCapDevice(IZeqMediaDevice* device)
+{
+    std::lock_guard<std::mutex> guard(m_mutexCapDevice);
+    DeviceSwap swap;
+    swap.old = CZeqObjectRef<IZeqMediaDevice>::Adopt(std::exchange(m_pCapDevice, device));
+    swap.serial = ++m_uCapDeviceSerial;
+    swap.applies = !std::exchange(m_bCapDeviceSwapping, true);
+    return swap;
+}
+
+// None once the camera follows the device stored last (the swapping ends
+// there), else that device with a reference and its serial.
+CZeqObjectRef<IZeqMediaDevice> CZeqLocalVideoTrack::NextCapDeviceToApply(uint64_t& serial)
+{
+    std::lock_guard<std::mutex> guard(m_mutexCapDevice);
+    if (serial == m_uCapDeviceSerial || !m_pCapDevice) {
+        m_bCapDeviceSwapping = false;
+        return CZeqObjectRef<IZeqMediaDevice>();
+    }
+    serial = m_uCapDeviceSerial;
+    return CZeqObjectRef<IZeqMediaDevice>(m_pCapDevice);
+}
+
+// The capture instance leaves the old camera and one for `pDevice` is
+// attached, and started when the track is live.
+ZEQRESULT CZeqLocalVideoTrack::MoveCamera(IZeqMediaDevice* pDevice)
+{
     CZeqCameraAssistant* assistant = CZeqCameraAssistant::Instance();
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
         if (m_eState == ZeqTrackState_Live)
@@ -115,8 +146,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
         (void)assistant->DetachCaptureInstance(instance);
         instance->Release();
     }
-    pDevice->AddRef();
-    PutCapDevice(pDevice);
     CCaptureInstance* attached =
         assistant->AttachCaptureInstance(static_cast<kodo::IVyrVideoCapEngineSink*>(this), pDevice);
     if (m_eState == ZeqTrackState_Live) {
@@ -125,10 +154,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
         if (started != ZEQ_S_OK) {
             ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::SetCaptureDevice end, device open failed." << self(this));
             // A capture start that failed has detached the instance already.
-            if (CCaptureInstance* instance = QueryCaptureInstance()) {
-                (void)assistant->DetachCaptureInstance(instance);
-                instance->Release();
-            }
+            DetachCaptureInstance();
             (void)OnStarted(nullptr, static_cast<int>(started), 0);
             return started;
         }
@@ -216,7 +242,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
                              << ", not expected: " << static_cast<int32_t>(ZeqTrackState_Live) << self(this));
         return ZEQ_E_FAIL;
     }
-    InstanceRef instance(QueryCaptureInstance());
+    const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance();
     if (!instance) {
         return NoCaptureSource("CZeqLocalVideoTrack::SetCaptureFormat", this);
     }
@@ -239,7 +265,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFormat(_tagVideoRawFormat* pFormat)
 
 ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat& format)
 {
-    InstanceRef instance(QueryCaptureInstance());
+    const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance();
     if (!instance) {
         return NoCaptureSource("CZeqLocalVideoTrack::GetCaptureFormat", this);
     }
@@ -259,7 +285,7 @@ ZEQRESULT CZeqLocalVideoTrack::GetCaptureFormat(_tagVideoRawFormat& format)
 
 ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo* pInfo)
 {
-    InstanceRef instance(QueryCaptureInstance());
+    const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance();
     if (!instance)
         return ZEQ_S_FALSE;
     return instance->GetDriverInfo(pInfo);
@@ -267,7 +293,7 @@ ZEQRESULT CZeqLocalVideoTrack::GetDriverVersion(_tagCaptureInfo* pInfo)
 
 ZEQRESULT CZeqLocalVideoTrack::TakePhoto()
 {
-    InstanceRef instance(QueryCaptureInstance());
+    const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance();
     if (!instance) {
         return NoCaptureSource("CZeqLocalVideoTrack::TakePhoto", this);
     }

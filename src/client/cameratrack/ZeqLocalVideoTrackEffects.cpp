@@ -12,6 +12,7 @@
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqCaptureInstance.h"
+#include "ZeqEffectSlot.h"
 #include "ZeqLocalVideoTrack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoGestureEffect.h"
@@ -100,26 +101,6 @@ private:
 using ProviderView = CViewOf<kodo::IVyrVideoProvider>;
 using DelivererView = CViewOf<kodo::IVyrVideoDeliverer>;
 
-// The capture instance the assistant holds for an owner, released when it
-// goes out of scope.
-class CInstanceRef {
-public:
-    explicit CInstanceRef(CCaptureInstance* instance) : m_pInstance(instance) {}
-    CInstanceRef(const CInstanceRef&) = delete;
-    CInstanceRef& operator=(const CInstanceRef&) = delete;
-    ~CInstanceRef()
-    {
-        if (m_pInstance)
-            m_pInstance->Release();
-    }
-    CCaptureInstance* operator->() const { return m_pInstance; }
-    CCaptureInstance& operator*() const { return *m_pInstance; }
-    explicit operator bool() const { return m_pInstance != nullptr; }
-
-private:
-    CCaptureInstance* m_pInstance;
-};
-
 ZEQRESULT RefuseNullEffect(const char* where, const void* track)
 {
     ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, pEffect = NULL" << self(track));
@@ -192,13 +173,18 @@ ZEQRESULT CZeqLocalVideoTrack::AddEffect(IZeqVideoEffect* pEffect)
     const ZeqVideoEffectType type = TypeOf(pEffect, "CZeqLocalVideoTrack::AddEffect", this);
     if (type == kGestureEffectType)
         return AddGestureFilter(pEffect);
-    if (!IsPortraitType(type) || m_bPortraitEffectAdded)
+    if (!IsPortraitType(type))
+        return ZEQ_S_OK;
+    // Added already, or another thread is adding or removing one.
+    CZeqEffectSlot::Turn turn(m_portraitSlot, true);
+    if (!turn)
         return ZEQ_S_OK;
     const PortraitModes modes = ReadPortraitModes(pEffect);
     auto* portrait = dynamic_cast<CZeqVideoPortraitEffect*>(pEffect);
     if (!portrait)
         return ZEQ_S_OK;
     m_bPortraitEffectAdded = true;
+    turn.Finish(true);
     kodo::IVyrPortraitFilter* filter = portrait->m_pFilter;
     if (filter)
         filter->AddRef();
@@ -228,9 +214,9 @@ void CZeqLocalVideoTrack::ChainPortraitFilter(kodo::IVyrPortraitFilter* filter)
     if (filter) {
         if (filter != m_pLastPortraitFilter)
             (void)filter->Prepare();
-        if (CInstanceRef instance{QueryCaptureInstance()}) {
+        if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance()) {
             if (m_bAnyVideoEffectActive.load())
-                SetBgra(instance.operator->(), m_bPortraitEffectAdded);
+                SetBgra(instance.Get(), m_bPortraitEffectAdded);
             DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);
             if (processor) {
                 (void)instance->RemoveVideoDeliverer(processor.get());
@@ -251,11 +237,16 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
         return RefuseNullEffect("CZeqLocalVideoTrack::RemoveEffect", this);
     const ZeqVideoEffectType type = TypeOf(pEffect, "CZeqLocalVideoTrack::RemoveEffect", this);
     if (type == kGestureEffectType)
-        return m_bGestureFilterAdded ? RemoveGestureFilter(pEffect) : ZEQ_S_OK;
-    if (!IsPortraitType(type) || !m_bPortraitEffectAdded)
+        return m_bGestureFilterAdded.load() ? RemoveGestureFilter(pEffect) : ZEQ_S_OK;
+    if (!IsPortraitType(type))
+        return ZEQ_S_OK;
+    // None added, or another thread is adding or removing one.
+    CZeqEffectSlot::Turn turn(m_portraitSlot, false);
+    if (!turn)
         return ZEQ_S_OK;
     const PortraitModes modes = ReadPortraitModes(pEffect);
     m_bPortraitEffectAdded = false;
+    turn.Finish(false);
     (void)m_bAnyVideoEffectActive.exchange(false);
     kodo::IVyrPortraitFilter* filter = TakePortraitFilter();
     if (modes.processorHosted) {
@@ -286,8 +277,8 @@ void CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter
             if (ProviderView provider{filter, kodo::VYRIID_IVyrVideoProvider})
                 (void)provider->RemoveDeliverer(processor.get());
         }
-        if (CInstanceRef instance{QueryCaptureInstance()}) {
-            SetBgra(instance.operator->(), m_bPortraitEffectAdded);
+        if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance()) {
+            SetBgra(instance.Get(), m_bPortraitEffectAdded);
             if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
                 (void)instance->RemoveVideoDeliverer(deliverer.get());
             if (processor)
@@ -317,6 +308,28 @@ kodo::IVyrPortraitFilter* CZeqLocalVideoTrack::TakePortraitFilter()
     return std::exchange(m_pPortraitFilter, nullptr);
 }
 
+CZeqObjectRef<kodo::IVyrGestureFilter> CZeqLocalVideoTrack::GestureFilter()
+{
+    std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+    return CZeqObjectRef<kodo::IVyrGestureFilter>(m_pGestureFilter);
+}
+
+// The reference GetFitler gave moves in with the filter; one stored before
+// is given back.
+void CZeqLocalVideoTrack::PutGestureFilter(kodo::IVyrGestureFilter* filter)
+{
+    const CZeqObjectRef<kodo::IVyrGestureFilter> old = CZeqObjectRef<kodo::IVyrGestureFilter>::Adopt([&] {
+        std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+        return std::exchange(m_pGestureFilter, filter);
+    }());
+}
+
+kodo::IVyrGestureFilter* CZeqLocalVideoTrack::TakeGestureFilter()
+{
+    std::lock_guard<std::mutex> guard(m_mutexPortraitFilter);
+    return std::exchange(m_pGestureFilter, nullptr);
+}
+
 // The reference moves from m_pPortraitFilter to the remembered filter; the
 // one remembered before is given back.
 void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* filter)
@@ -327,7 +340,15 @@ void CZeqLocalVideoTrack::RememberLastPortraitFilter(kodo::IVyrPortraitFilter* f
         previous->Release();
 }
 
+// An add or removal under way on another thread lets the filters go itself
+// once it is done, so that none is put on after it was let go here.
 void CZeqLocalVideoTrack::ReleaseEffectFilters()
+{
+    m_portraitSlot.Teardown();
+    m_gestureSlot.Teardown();
+}
+
+void CZeqLocalVideoTrack::ReleasePortraitFilter()
 {
     if (kodo::IVyrPortraitFilter* portrait = TakePortraitFilter()) {
         (void)portrait->SetFilterSink(nullptr);
@@ -340,8 +361,11 @@ void CZeqLocalVideoTrack::ReleaseEffectFilters()
         portrait->Release();
     }
     RememberLastPortraitFilter(nullptr);
-    if (kodo::IVyrGestureFilter* gesture = m_pGestureFilter) {
-        m_pGestureFilter = nullptr;
+}
+
+void CZeqLocalVideoTrack::ReleaseGestureFilter()
+{
+    if (kodo::IVyrGestureFilter* gesture = TakeGestureFilter()) {
         (void)gesture->SetGestureSink(nullptr);
         gesture->Release();
     }
@@ -353,7 +377,9 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
 {
     if (!pEffect)
         return RefuseNullEffect("CZeqLocalVideoTrack::AddGestureFilter", this);
-    if (m_bGestureFilterAdded) {
+    // Added already, or another thread is adding or removing one.
+    CZeqEffectSlot::Turn turn(m_gestureSlot, true);
+    if (!turn) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::AddGestureFilter, already added, can not add, return!" << self(this));
         return ZEQ_S_FALSE;
     }
@@ -361,10 +387,11 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
     if (!gesture)
         return ZEQ_S_OK;
     m_bGestureFilterAdded = true;
-    m_pGestureFilter = gesture->GetFitler();
-    if (m_pGestureFilter) {
-        if (CInstanceRef instance{QueryCaptureInstance()})
-            HangGestureFilter(*instance);
+    turn.Finish(true);
+    PutGestureFilter(gesture->GetFitler());
+    if (const CZeqObjectRef<kodo::IVyrGestureFilter> filter = GestureFilter()) {
+        if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance())
+            HangGestureFilter(*instance.Get(), filter.Get());
     }
     SetProcessingParam5();
     return ZEQ_S_OK;
@@ -372,10 +399,10 @@ ZEQRESULT CZeqLocalVideoTrack::AddGestureFilter(IZeqVideoEffect* pEffect)
 
 // The filter reports its gestures to the track from the camera's pictures,
 // whether it is hung there now or by the next camera start.
-void CZeqLocalVideoTrack::HangGestureFilter(CCaptureInstance& instance)
+void CZeqLocalVideoTrack::HangGestureFilter(CCaptureInstance& instance, kodo::IVyrGestureFilter* filter)
 {
-    (void)m_pGestureFilter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
-    if (DelivererView deliverer{m_pGestureFilter, kodo::VYRIID_IVyrVideoDeliverer})
+    (void)filter->SetGestureSink(static_cast<kodo::IVyrVideoGestureFilterSink*>(this));
+    if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
         (void)instance.AppendVideoDeliverer(deliverer.get());
 }
 
@@ -385,15 +412,16 @@ void CZeqLocalVideoTrack::HangGestureFilter(CCaptureInstance& instance)
 // every later gesture filter.
 ZEQRESULT CZeqLocalVideoTrack::RemoveGestureFilter(IZeqVideoEffect*)
 {
-    if (!m_bGestureFilterAdded) {
+    // None added, or another thread is adding or removing one.
+    CZeqEffectSlot::Turn turn(m_gestureSlot, false);
+    if (!turn) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::RemoveGestureFilter type = no filter can be removed, return"
                             << self(this));
         return ZEQ_S_FALSE;
     }
     m_bGestureFilterAdded = false;
-    kodo::IVyrGestureFilter* filter = m_pGestureFilter;
-    m_pGestureFilter = nullptr;
-    if (filter) {
+    turn.Finish(false);
+    if (kodo::IVyrGestureFilter* filter = TakeGestureFilter()) {
         DetachGestureFilter(filter);
         filter->Release();
     }
@@ -403,7 +431,7 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveGestureFilter(IZeqVideoEffect*)
 void CZeqLocalVideoTrack::DetachGestureFilter(kodo::IVyrGestureFilter* filter)
 {
     (void)filter->SetGestureSink(nullptr);
-    if (CInstanceRef instance{QueryCaptureInstance()}) {
+    if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance()) {
         if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
             (void)instance->RemoveVideoDeliverer(deliverer.get());
     }
@@ -426,7 +454,7 @@ ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void* render)
         return ZEQ_E_INVALIDARG;
     }
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
-    CInstanceRef instance{QueryCaptureInstance()};
+    const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance();
     if (!instance)
         return ZEQ_S_OK;
     if (m_pVideoProcessor) {
@@ -462,7 +490,7 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
         ClearDelivererEffects(deliverer);
         return ZEQ_S_OK;
     }
-    if (CInstanceRef instance{QueryCaptureInstance()})
+    if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance())
         (void)instance->RemoveVideoDeliverer(deliverer);
     return ZEQ_S_OK;
 }

@@ -151,6 +151,18 @@ corekit::CRkTimerWrapperID* CZeqLocalVideoTrack::TakeStartCameraTimerIf(uint64_t
     return timer;
 }
 
+void CZeqLocalVideoTrack::MarkTornDown()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    m_bTornDown = true;
+}
+
+bool CZeqLocalVideoTrack::IsTornDown()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    return m_bTornDown;
+}
+
 bool CZeqLocalVideoTrack::IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer)
 {
     std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
@@ -241,10 +253,7 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
     }
     const ZEQRESULT started = StartCamera();
     if (started != ZEQ_S_OK) {
-        if (CCaptureInstance* instance = QueryCaptureInstance()) {
-            (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
-            instance->Release();
-        }
+        DetachCaptureInstance();
         return started;
     }
     if (m_pVideoProcessor)
@@ -321,6 +330,12 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
     ChainCaptureDeliverers(*instance, channel.Get());
     (void)AttachAllRenders();
     const ZEQRESULT ret = instance->Start(!m_bAsyncStartCamera);
+    if (IsTornDown()) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, uninitialised meanwhile, start taken back"
+                            << self(this));
+        UndoOvertakenStart(*instance, channel.Get());
+        return ZEQ_E_INVALIDSTATUS;
+    }
     if (IsStartedResult(ret)) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera success" << self(this));
         return ZEQ_S_OK;
@@ -330,6 +345,20 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
                          << kv("ret", ret) << ", m_bAsyncStartCamera = " << m_bAsyncStartCamera << self(this));
     (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
     return ret;
+}
+
+// UnInit takes the camera down before it lets the channel go; a start on
+// another thread (the capability event's on thread 0) that chained the
+// channel after that would leave it held by the processor. UnInit marks the
+// track first and such a start, which looks after its chain, takes back
+// what it did: whichever of the two comes second under the timer's lock
+// sees the other's work.
+void CZeqLocalVideoTrack::UndoOvertakenStart(CCaptureInstance& instance, kodo::IVyrVideoSourceChannel* channel)
+{
+    (void)instance.Stop();
+    (void)DetachAllRenders();
+    UndoCaptureChain(&instance, channel);
+    (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(&instance);
 }
 
 // In this order; none of the answers is read.
@@ -397,8 +426,10 @@ void CZeqLocalVideoTrack::ChainCaptureDeliverers(CCaptureInstance& instance, kod
     } else if (processor) {
         (void)instance.AppendVideoDeliverer(processor);
     }
-    if (m_bGestureFilterAdded && m_pGestureFilter)
-        HangGestureFilter(instance);
+    if (m_bGestureFilterAdded.load()) {
+        if (const CZeqObjectRef<kodo::IVyrGestureFilter> gesture = GestureFilter())
+            HangGestureFilter(instance, gesture.Get());
+    }
     if (IZeqMediaDevice* device = QueryCapDevice()) {
         ZeqDeviceTransType type{};
         (void)device->GetDeviceTransType(type);

@@ -55,8 +55,9 @@ ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics& statisti
     if (m_pVideoProcessor)
         (void)m_pVideoProcessor->GetOption(kProcessingStatistics, processing, sizeof processing);
     EffectRecord portrait = {};
-    if (m_bPortraitEffectAdded && m_pPortraitFilter)
-        (void)m_pPortraitFilter->GetParam(kPortraitStatistics, portrait, static_cast<int32_t>(sizeof portrait));
+    const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter();
+    if (m_bPortraitEffectAdded && filter)
+        (void)filter->GetParam(kPortraitStatistics, portrait, static_cast<int32_t>(sizeof portrait));
     CopyFrom(statistics.aProcessing104, processing, 104);
     CopyFrom(statistics.aProcessing116, processing, 116);
     CopyFrom(statistics.aProcessing124, processing, 124);

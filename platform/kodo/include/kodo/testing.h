@@ -184,6 +184,12 @@ void SetManualPacing(const void* engine, bool manual);
 // `count` pictures; returns when they were delivered, with how many were (0
 // while the engine is stopped or its camera is unplugged).
 uint64_t StepFrames(const void* engine, int count);
+// Returns once `count` RemoveVideoDeliverer calls on `engine` (the first
+// live one when null) wait for the delivery in progress; false without such
+// an engine.
+bool WaitForWaitingRemovals(const void* engine, int count);
+// The same for SetSink calls that wait for the callback in progress.
+bool WaitForWaitingSinkChanges(const void* engine, int count);
 
 enum class EngineCallback {
     RuntimeDie, // `value` is the reason
