@@ -15,6 +15,7 @@
 #include "ZeqAudioDataProvider.h"
 #include "fakes/DeviceManagerTestSupport.h"
 #include "fakes/LocalPlaybackTestSupport.h"
+#include "TortureSupport.h"
 #include "fakes/RecordingAudioRenderer.h"
 
 namespace {
@@ -230,3 +231,46 @@ TEST(LocalPlaybackThreads, CaptureCloseWhileDelivering)
 }
 
 } // namespace
+
+// A renderer that opens and closes the speaker from inside a block while
+// the application closes the microphone the block comes from: the close
+// waits for the block, so the manager must not be locked across it.
+TEST(LocalPlaybackThreads, ARendererUsesTheManagerWhileItsDeviceCloses)
+{
+    zeq::CZeqAudioDataPlaybackEngMgr engines;
+    zeqtest::StandInDeviceManager stand;
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(kSpeaker);
+    zeqtest::RecordingAudioRenderer renderer;
+    corekit::testing::CallJournal journal;
+    const auto closing = [&] {
+        const auto calls = zeqtest::ManagerCalls(journal);
+        return std::find(calls.begin(), calls.end(), "CloseDevice(mic,2,0,handler)") != calls.end();
+    };
+    std::atomic<bool> inBlock{false};
+    std::atomic<bool> used{false};
+    renderer.action = [&] {
+        inBlock = true;
+        while (!closing())
+            std::this_thread::yield();
+        zeq::_tagAudioRawFormat out = RawFormat(1, 48000, 16);
+        used = stand.manager->Open(speaker.get(), &out, &engines) == ZEQ_S_OK &&
+               stand.manager->Close(speaker.get(), &engines) == ZEQ_S_OK;
+        return ZEQ_S_OK;
+    };
+    zeq::_tagAudioRawFormat format = RawFormat(1, 16000, 16);
+    ASSERT_EQ(stand.manager->Open(mic.get(), &format, &renderer), ZEQ_S_OK);
+    std::thread engine([&] {
+        uint8_t block[320] = {};
+        static_cast<void>(
+            tavaudioengine::testing::PushCapture(*stand.engineDevices, kMic, block, sizeof block, 1));
+    });
+    while (!inBlock)
+        std::this_thread::yield();
+    zeqtest::Torture watch({});
+    watch.Watched("Close of the microphone beside a renderer using the manager",
+                  [&] { EXPECT_EQ(stand.manager->Close(mic.get(), &renderer), ZEQ_S_OK); });
+    engine.join();
+    EXPECT_TRUE(used);
+    EXPECT_FALSE(stand.State(kSpeaker).bOpen);
+}

@@ -54,20 +54,24 @@ CZeqAudioDeviceManager::CZeqAudioDeviceManager(std::shared_ptr<DeviceManagerInte
 CZeqAudioDeviceManager::~CZeqAudioDeviceManager()
 {
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::~CZeqAudioDeviceManager" << self(this));
-    CRkMutexGuard guard(m_mutexExternalTransport);
-    for (CZeqAudioDataExternalTransport* transport : m_listExternalTransport) {
+    std::list<CZeqAudioDataExternalTransport*> transports;
+    std::map<CZeqAudioDataExternalTransport*, DeviceRecords> devices;
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        transports.swap(m_listExternalTransport);
+        devices.swap(m_mapTransportDevices);
+        m_mapDeviceOpenCount.clear();
+    }
+    for (CZeqAudioDataExternalTransport* transport : transports) {
         // The engine must stop delivering into a transport before it goes:
         // the devices still open with it are closed first.
         if (m_pDeviceManager) {
-            for (const auto& device : m_mapTransportDevices[transport])
+            for (const auto& device : devices[transport])
                 static_cast<void>(m_pDeviceManager->CloseDevice(device.second, transport));
         }
-        delete transport;
+        DeleteTransport(transport);
     }
-    m_listExternalTransport.clear();
-    m_mapTransportDevices.clear();
     m_pDeviceManager.reset();
-    m_mapDeviceOpenCount.clear();
 }
 
 ZEQRESULT CZeqAudioDeviceManager::QueryInterface(const _tagUUID& iid, void** ppInterface)
@@ -145,33 +149,35 @@ ZEQRESULT CZeqAudioDeviceManager::Open(IZeqMediaDevice* pDevice, _tagAudioRawFor
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open ,pDevice = "
                         << static_cast<const void*>(pDevice) << " pFormat = " << static_cast<const void*>(pFormat)
                         << "bExclusiveMode = " << FlagsOf(*pFormat).bExclusiveMode << self(this));
-    CRkMutexGuard guard(m_mutexExternalTransport);
-    if (!guard.IsLocked())
-        return ZEQ_E_FAIL;
     if (InOutTypeOf(pDevice) == ZeqDeviceOut)
         return OpenPlayback(*record, wave, *pFormat, pExtendHandler);
     return OpenCapture(pDevice, *record, wave, *pFormat, pExtendHandler);
 }
 
-ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record,
-                                              const TavWaveFormat& wave, const _tagAudioRawFormat& format,
-                                              IZeqExtendHandler* pExtendHandler)
+ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record, const TavWaveFormat& wave,
+                                              const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
 {
+    if (!ClaimDevice(record, "CZeqAudioDeviceManager::Open"))
+        return ZEQ_E_INVALIDSTATUS;
     CZeqAudioDataExternalTransport* sink = nullptr;
     auto* renderer = dynamic_cast<IZeqExternalRenderer*>(pExtendHandler);
-    // One transport per renderer: a further device opened with a renderer
-    // that has one gets no sink.
-    if (renderer && !getExternalTransport(renderer)) {
-        sink = new (std::nothrow) CZeqAudioDataExternalTransport();
-        if (!sink) {
-            ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceManager::Open, out of memory" << self(this));
-            return ZEQ_E_OUTOFMEMORY;
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        // One transport per renderer: a further device opened with a
+        // renderer that has one gets no sink.
+        if (renderer && !getExternalTransport(renderer)) {
+            sink = new (std::nothrow) CZeqAudioDataExternalTransport();
+            if (!sink) {
+                ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceManager::Open, out of memory" << self(this));
+                m_setBusyDevices.erase(AudioDeviceKey(record));
+                return ZEQ_E_OUTOFMEMORY;
+            }
+            sink->SetExternalRenderer(renderer);
+            ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open, add External pTransport="
+                                << static_cast<const void*>(sink) << self(this));
+            m_listExternalTransport.push_back(sink);
+            m_mapTransportDevices[sink].emplace(AudioDeviceKey(record), record);
         }
-        sink->SetExternalRenderer(renderer);
-        ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open, add External pTransport=" << static_cast<const void*>(sink)
-                                                                                     << self(this));
-        m_listExternalTransport.push_back(sink);
-        m_mapTransportDevices[sink].emplace(AudioDeviceKey(record), record);
     }
     const RawFormatFlags flags = FlagsOf(format);
     int32_t result = m_pDeviceManager->InitDevice(record, wave);
@@ -181,13 +187,18 @@ ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const Ta
         result = m_pDeviceManager->SetCaptureDeviceFlag(flags.bDeviceFlag != 0);
     if (result == 0)
         result = m_pDeviceManager->OpenDevice(record, wave, sink);
+    ReleaseDevice(record);
     if (result == 0)
         return ZEQ_S_OK;
     if (sink) {
         static_cast<void>(Close(pDevice, pExtendHandler));
         // The engine never took the new transport: it goes even when the
         // engine refused to close a device it did not open.
-        RemoveTransport(sink);
+        {
+            CRkMutexGuard guard(m_mutexExternalTransport);
+            sink = UnlinkTransport(sink);
+        }
+        DeleteTransport(sink);
     } else {
         // Opened without a sink: a transport of the renderer serves another
         // open and stays.
@@ -196,13 +207,63 @@ ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const Ta
     return result;
 }
 
+// Playback opens are counted at once; the engine's device follows the count
+// (open while it is above 0), brought there by the one thread that finds no
+// other at it, which goes round until the device matches the count.
 ZEQRESULT CZeqAudioDeviceManager::OpenPlayback(const TavAEdeviceID& record, const TavWaveFormat& wave,
                                                const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
 {
-    if (GetNumberInMap(record) != 0) {
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        const AudioDeviceKey key(record);
         AddDevice2Map(record);
-        return ZEQ_S_OK;
+        m_mapPlaybackArgs[key] = PlaybackArgs{wave, format, pExtendHandler};
+        if (m_setBusyDevices.count(key) != 0 || m_setOpenPlayback.count(key) != 0)
+            return ZEQ_S_OK;
+        m_setBusyDevices.insert(key);
     }
+    return DrivePlayback(record, true);
+}
+
+ZEQRESULT CZeqAudioDeviceManager::DrivePlayback(const TavAEdeviceID& record, bool bOpener)
+{
+    const AudioDeviceKey key(record);
+    ZEQRESULT result = ZEQ_S_OK;
+    for (;;) {
+        PlaybackArgs args{};
+        bool bWanted = false;
+        {
+            CRkMutexGuard guard(m_mutexExternalTransport);
+            bWanted = GetNumberInMap(record) != 0;
+            if (bWanted == (m_setOpenPlayback.count(key) != 0)) {
+                m_setBusyDevices.erase(key);
+                return result;
+            }
+            args = m_mapPlaybackArgs[key];
+        }
+        if (!bWanted) {
+            result = ClosePlaybackDevice(record, args.handler);
+            CRkMutexGuard guard(m_mutexExternalTransport);
+            m_setOpenPlayback.erase(key);
+            continue;
+        }
+        const int32_t opened = OpenPlaybackDevice(record, args.wave, args.format, args.handler);
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        if (opened != 0) {
+            // A refused open is not counted; the opens counted meanwhile
+            // on other threads try again with their next call.
+            if (bOpener)
+                RemoveDeviceInMap(record);
+            m_setBusyDevices.erase(key);
+            return opened;
+        }
+        m_setOpenPlayback.insert(key);
+    }
+}
+
+int32_t CZeqAudioDeviceManager::OpenPlaybackDevice(const TavAEdeviceID& record, const TavWaveFormat& wave,
+                                                   const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
+{
     const int32_t initResult = m_pDeviceManager->InitDevice(record, wave);
     if (initResult != 0) {
         ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open ,init fail = " << initResult << self(this));
@@ -216,11 +277,7 @@ ZEQRESULT CZeqAudioDeviceManager::OpenPlayback(const TavAEdeviceID& record, cons
         else
             ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open Local play pDeviceHandle,init failed! " << self(this));
     }
-    const int32_t openResult = m_pDeviceManager->OpenDevice(record, wave, provider);
-    if (openResult != 0)
-        return openResult;
-    AddDevice2Map(record);
-    return ZEQ_S_OK;
+    return m_pDeviceManager->OpenDevice(record, wave, provider);
 }
 
 ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHandler* pExtendHandler)
@@ -233,9 +290,6 @@ ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHand
     const TavAEdeviceID* record = getAEDeviceID(pDevice);
     if (!record)
         return ZEQ_E_POINTER;
-    CRkMutexGuard guard(m_mutexExternalTransport);
-    if (!guard.IsLocked())
-        return ZEQ_E_FAIL;
     if (InOutTypeOf(pDevice) == ZeqDeviceOut)
         return ClosePlayback(*record, pExtendHandler);
     return CloseCapture(*record, pExtendHandler);
@@ -243,11 +297,35 @@ ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHand
 
 ZEQRESULT CZeqAudioDeviceManager::ClosePlayback(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
 {
-    RemoveDeviceInMap(record);
-    const uint32_t remaining = GetNumberInMap(record);
+    const AudioDeviceKey key(record);
+    uint32_t remaining = 0;
+    bool bLeftToAnother = false;
+    bool bOpen = false;
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        RemoveDeviceInMap(record);
+        remaining = GetNumberInMap(record);
+        // A thread bringing the device to its count closes it if need be.
+        bLeftToAnother = m_setBusyDevices.count(key) != 0;
+        if (!bLeftToAnother && remaining == 0) {
+            m_setBusyDevices.insert(key);
+            bOpen = m_setOpenPlayback.count(key) != 0;
+            m_mapPlaybackArgs[key].handler = pExtendHandler;
+        }
+    }
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close  number= " << remaining << self(this));
-    if (remaining > 0)
+    if (bLeftToAnother || remaining > 0)
         return ZEQ_S_OK;
+    if (bOpen)
+        return DrivePlayback(record, false);
+    // Never opened: the engine answers for it.
+    const ZEQRESULT result = ClosePlaybackDevice(record, pExtendHandler);
+    ReleaseDevice(record);
+    return result;
+}
+
+ZEQRESULT CZeqAudioDeviceManager::ClosePlaybackDevice(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
+{
     DeviceHandler* provider = nullptr;
     if (CZeqAudioDataPlaybackEngMgr* engines = PlaybackEngineManagerOf(pExtendHandler))
         provider = engines->GetZeqAudioPlayEng(record, false);
@@ -256,35 +334,63 @@ ZEQRESULT CZeqAudioDeviceManager::ClosePlayback(const TavAEdeviceID& record, IZe
 
 ZEQRESULT CZeqAudioDeviceManager::CloseCapture(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
 {
+    if (!ClaimDevice(record, "CZeqAudioDeviceManager::Close"))
+        return ZEQ_E_INVALIDSTATUS;
     auto* renderer = dynamic_cast<IZeqExternalRenderer*>(pExtendHandler);
-    if (!renderer)
-        return m_pDeviceManager->CloseDevice(record, nullptr);
-    // The device is closed with the handler it was opened with: the
-    // renderer's transport only when the transport was given to it.
-    CZeqAudioDataExternalTransport* transport = getExternalTransport(renderer);
     const AudioDeviceKey key(record);
-    DeviceRecords* users = transport ? &m_mapTransportDevices[transport] : nullptr;
-    const bool bOpenWithTransport = users && users->count(key) != 0;
-    const int32_t result = m_pDeviceManager->CloseDevice(record, bOpenWithTransport ? transport : nullptr);
+    // The device is closed with the handler it was opened with: the
+    // renderer's transport only when the transport was given to it. The
+    // transport stays listed while the device is busy, as the device is one
+    // of its users.
+    CZeqAudioDataExternalTransport* transport = nullptr;
+    if (renderer) {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        transport = getExternalTransport(renderer);
+        if (transport && m_mapTransportDevices[transport].count(key) == 0)
+            transport = nullptr;
+    }
+    const int32_t result = m_pDeviceManager->CloseDevice(record, transport);
+    CZeqAudioDataExternalTransport* unused = nullptr;
     // A device the engine would not close may still be delivered into.
-    if (!bOpenWithTransport || result != 0)
-        return result;
-    users->erase(key);
-    if (users->empty())
-        RemoveTransport(transport);
+    if (transport && result == 0) {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        DeviceRecords& users = m_mapTransportDevices[transport];
+        users.erase(key);
+        if (users.empty())
+            unused = UnlinkTransport(transport);
+    }
+    DeleteTransport(unused);
+    ReleaseDevice(record);
     return result;
 }
 
-void CZeqAudioDeviceManager::RemoveTransport(CZeqAudioDataExternalTransport* transport)
+CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::UnlinkTransport(CZeqAudioDataExternalTransport* transport)
 {
     auto it = std::find(m_listExternalTransport.begin(), m_listExternalTransport.end(), transport);
     if (it == m_listExternalTransport.end())
-        return;
+        return nullptr;
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close, remove External pTransport="
                         << static_cast<const void*>(transport) << self(this));
     m_listExternalTransport.erase(it);
     m_mapTransportDevices.erase(transport);
-    delete transport;
+    return transport;
+}
+
+void CZeqAudioDeviceManager::DeleteTransport(CZeqAudioDataExternalTransport* transport) { delete transport; }
+
+bool CZeqAudioDeviceManager::ClaimDevice(const TavAEdeviceID& record, const char* caller)
+{
+    CRkMutexGuard guard(m_mutexExternalTransport);
+    if (m_setBusyDevices.insert(AudioDeviceKey(record)).second)
+        return true;
+    ZEQ_TRACE_WARNING_LINE(caller << ", the device is being opened or closed on another thread, refused" << self(this));
+    return false;
+}
+
+void CZeqAudioDeviceManager::ReleaseDevice(const TavAEdeviceID& record)
+{
+    CRkMutexGuard guard(m_mutexExternalTransport);
+    m_setBusyDevices.erase(AudioDeviceKey(record));
 }
 
 ZEQRESULT CZeqAudioDeviceManager::SetFormat(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat)
