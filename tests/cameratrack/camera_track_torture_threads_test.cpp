@@ -61,16 +61,16 @@ protected:
     std::atomic<uint32_t> prepared{0};
 };
 
-// Off until the codec the track layers keep is safe for an option call
-// beside UnInit (today a plain member that UnInit releases).
+// Off until the capture engine's deliverer removal waits only for the
+// delivery under way: an observer's Stop on a report thread can wait there
+// for an idle moment between a busy camera's pictures that never comes,
+// and UnInit waits for that report.
 TEST_F(CameraTrackTortureThreads, DISABLED_TeardownBesideAnObserverCallingBack)
 {
     RunUnderReports(TeardownCalls(), 2);
 }
 
-// Off until the option flags that SetOption keeps are safe for two threads
-// setting options at once (today plain members).
-TEST_F(CameraTrackTortureThreads, DISABLED_ControlCallsWhileTheCamerasCapture)
+TEST_F(CameraTrackTortureThreads, ControlCallsWhileTheCamerasCapture)
 {
     RunUnderReports(ControlCalls(), 4);
 }

@@ -87,6 +87,15 @@ protected:
         return calls;
     }
 
+    // The fixture keeps a reference on each of its codecs for its whole
+    // life: the track's readers take references of their own, and the last
+    // release must never come from them.
+    ShareSendOptions()
+    {
+        h264.AddRef();
+        other.AddRef();
+    }
+
     TypedCodec h264{zeq::ZeqCodecType_H264};
     TypedCodec other{static_cast<zeq::ZeqCodecType>(101)};
 };

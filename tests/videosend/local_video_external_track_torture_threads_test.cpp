@@ -90,9 +90,7 @@ TEST_F(ExternalVideoTrackTortureThreads, TeardownBesideAnObserverCallingBack)
     RunWithPictures(TeardownCalls(), 2);
 }
 
-// Off until the option flags that SetOption keeps are safe for two threads
-// setting options at once (today plain members).
-TEST_F(ExternalVideoTrackTortureThreads, DISABLED_ControlCallsWhilePicturesArrive)
+TEST_F(ExternalVideoTrackTortureThreads, ControlCallsWhilePicturesArrive)
 {
     std::vector<TortureCall> calls = CommonCalls();
     calls.push_back({"InputMediaData", [this](uint32_t round) { PushPicture(round); }});

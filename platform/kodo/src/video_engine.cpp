@@ -346,8 +346,13 @@ public:
             });
         }
         if (events.secondPassed) {
+            // One sink call per queued call: the sink may let its track go
+            // from inside the first report, and the next one must find the
+            // sink it was given in its place.
             m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
                 (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
+            });
+            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
                 (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
             });
         }

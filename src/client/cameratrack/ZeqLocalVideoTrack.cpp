@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <utility>
 
 #include "ZeqCameraAssistant.h"
 #include "ZeqDefaultSlots.h"
@@ -40,17 +41,6 @@ void SetParamValue(kodo::IVyrVideoSourceChannel* channel, int32_t param, int64_t
     (void)channel->SetParams(param, value, nullptr, 0);
 }
 
-// Releases and clears a counted member; the pointer is cleared first, so
-// that a second teardown finds nothing even when the release throws.
-template <class P>
-void ReleaseMember(P*& member)
-{
-    if (P* held = member) {
-        member = nullptr;
-        held->Release();
-    }
-}
-
 } // namespace
 
 CZeqLocalVideoTrack::CZeqLocalVideoTrack()
@@ -61,7 +51,7 @@ CZeqLocalVideoTrack::CZeqLocalVideoTrack()
 
 CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack begin" << TrackCid{CallId()} << self(this));
     // The configuration callbacks use the track's members; the helper would
     // end them only after those are gone.
     EndConfigSubscriptions();
@@ -72,10 +62,10 @@ CZeqLocalVideoTrack::~CZeqLocalVideoTrack()
             (void)UnInit();
             break;
         } catch (...) {
-            ZEQ_TRACE_ERROR_LINE("Exception caught in ~CZeqLocalVideoTrack" << TrackCid{m_uCallId} << self(this));
+            ZEQ_TRACE_ERROR_LINE("Exception caught in ~CZeqLocalVideoTrack" << TrackCid{CallId()} << self(this));
         }
     }
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::~CZeqLocalVideoTrack end" << TrackCid{CallId()} << self(this));
     DeleteStartCameraTimer();
 }
 
@@ -104,7 +94,7 @@ ZEQRESULT CZeqLocalVideoTrack::FailInit(ZEQRESULT result)
 ZEQRESULT CZeqLocalVideoTrack::Init(uint32_t callId)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoTrack::Init begin" << TrackCid{callId} << self(this));
-    m_uCallId = callId;
+    StoreCallId(callId);
     SetCallId(callId);
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
@@ -127,7 +117,7 @@ ZEQRESULT CZeqLocalVideoTrack::Init(uint32_t callId)
     if (processor != ZEQ_S_OK)
         return FailInit(processor);
     m_eState = ZeqTrackState_Stopped;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Init end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Init end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
 }
 
@@ -136,10 +126,7 @@ void CZeqLocalVideoTrack::MakeDefaultCodec()
     auto* codec = new (std::nothrow) CZeqVideoCodec(kDefaultCodec);
     if (!codec)
         return;
-    codec->AddRef();
-    if (m_pCodec)
-        m_pCodec->Release();
-    m_pCodec = codec;
+    PutCodec(codec);
 }
 
 ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
@@ -182,7 +169,7 @@ ZEQRESULT CZeqLocalVideoTrack::CreateEngineObjects()
 void CZeqLocalVideoTrack::ConfigureSourceChannel()
 {
     (void)m_pVideoSourceChannel->SetNotifySink(static_cast<kodo::IVyrVideoSourceChannelNotifySink*>(this));
-    (void)m_pVideoSourceChannel->SetCid(m_uCallId);
+    (void)m_pVideoSourceChannel->SetCid(CallId());
     SetParamValue(m_pVideoSourceChannel, kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0);
     SetParamValue(m_pVideoSourceChannel, kodo::VYR_EXTERNAL_CODEC_TYPE, ZeqCodecType_Video1);
     auto params = std::make_unique<kodo::st_VyrSourceConfigParams>();
@@ -265,16 +252,17 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
     ReleaseEffectFilters();
     if (IZeqMediaDevice* device = TakeCapDevice())
         device->Release();
-    ReleaseMember(m_pCodec);
+    PutCodec(nullptr);
     ReleaseEngineObjects();
     if (m_pObserverManager) {
         (void)m_pObserverManager->removeObserverGroup<IZeqMediaCaptureObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqRenderThreadObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
     }
-    if (zeqStore::ITrackvaultEntity* entity = m_pTrackvaultEntity) {
-        m_pTrackvaultEntity = nullptr;
-        (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityVideo, m_uCallId, entity);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexEntity);
+        if (zeqStore::ITrackvaultEntity* entity = std::exchange(m_pTrackvaultEntity, nullptr))
+            (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityVideo, CallId(), entity);
     }
     m_eState = ZeqTrackState_Uninitialized;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit end" << self(this));
@@ -282,15 +270,17 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
 }
 
 // The channel goes back to the engine before the engine goes; no event is
-// in the channel once it is taken out. The deletion, which waits for a
-// report of the channel under way, runs without the lock.
+// in the channel once it is taken out. Both are taken out under the channel
+// lock, which the calls beside the teardown read them under; the deletion,
+// which waits for a report of the channel under way, runs without it.
 void CZeqLocalVideoTrack::ReleaseEngineObjects()
 {
-    if (!m_pEngine)
+    auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexChannel, m_pEngine));
+    if (!engine)
         return;
     if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
-        (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
-    ReleaseMember(m_pEngine);
+        (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
+    engine.Reset();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit, release m_pEngine" << self(this));
 }
 

@@ -57,10 +57,16 @@ class CCaptureInstance;
 // - A shared hold is never taken twice on one thread (that is undefined and
 //   deadlocks behind a waiting writer): an option the track layers handle
 //   runs after the hold is let go.
-// - A pointer that another thread replaces (the source channel, the portrait
-//   and gesture filters, the camera device) is read under the lock that
-//   guards its replacement, with a reference that the reader holds while it
-//   uses it.
+// - A pointer that another thread replaces (the source channel, the video
+//   engine object, the codec, the portrait and gesture filters, the camera
+//   device) is read under the lock that guards its replacement, with a
+//   reference that the reader holds while it uses it: UnInit takes the
+//   engine object out under m_mutexChannel with the channel, the codec is
+//   the media layer's (HeldCodec).
+// - Option calls on several application threads at once: the flags and
+//   numbers they keep are relaxed atomics; a record of several fields (the
+//   capture formats, the encode configuration, the identity) is read and
+//   written whole under its lock.
 // - Moving to another camera and putting effects on or off wait for the
 //   capture thread (a stop, a detach, a deliverer's removal) and so run
 //   with no lock held; one thread at a time does each, and a thread that
@@ -292,31 +298,31 @@ private:
     std::atomic<uint32_t> m_dwMaxBw{0};
     std::atomic<uint32_t> m_dwMinBw{0};
     std::atomic<uint32_t> m_dwMaxSubscribeBw{0};
-    bool m_bSendingData = true;
-    bool m_bAsyncStartCamera = false;
+    CZeqRelaxedAtomic<bool> m_bSendingData{true};
+    CZeqRelaxedAtomic<bool> m_bAsyncStartCamera{false};
     _tagVideoRawFormat m_stCaptureFormat{};
     _tagVideoRawFormat m_stCurrentCaptureFormat{};
-    ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
+    CZeqRelaxedAtomic<ZeqVideoQualityType> m_eVideoQualityType{static_cast<ZeqVideoQualityType>(4)};
     _tagVideoEncodeConfiguration m_stEncodedParameter{};
     // Written by the source channel's reports, cleared by Stop.
     std::atomic<uint32_t> m_uiMaxEncFramerate_STAT{0};
     std::atomic<uint32_t> m_uiMaxEncWidth_STAT{0};
     std::atomic<uint32_t> m_uiMaxEncHeight_STAT{0};
-    bool m_bVideoFrameTimestampAdjustment = false;
-    bool m_bEnableVideoStabilization = false;
-    bool m_bEnableHardwareAccelerator = false;
-    bool m_bEnableAV1 = false;
-    bool m_bEnalbeSimulcastAVC = true;
-    bool m_bLandscapeForce = false;
-    bool m_bEnableCVO = false;
-    bool m_bEnableUpdateCapParam = true;
-    bool m_bEnableSelfPreviewHorizontalMirror = false;
+    CZeqRelaxedAtomic<bool> m_bVideoFrameTimestampAdjustment{false};
+    CZeqRelaxedAtomic<bool> m_bEnableVideoStabilization{false};
+    CZeqRelaxedAtomic<bool> m_bEnableHardwareAccelerator{false};
+    CZeqRelaxedAtomic<bool> m_bEnableAV1{false};
+    CZeqRelaxedAtomic<bool> m_bEnalbeSimulcastAVC{true};
+    CZeqRelaxedAtomic<bool> m_bLandscapeForce{false};
+    CZeqRelaxedAtomic<bool> m_bEnableCVO{false};
+    CZeqRelaxedAtomic<bool> m_bEnableUpdateCapParam{true};
+    CZeqRelaxedAtomic<bool> m_bEnableSelfPreviewHorizontalMirror{false};
     // Read by the portrait filter's effects-status report on its thread.
     std::atomic<bool> m_bPortraitEffectAdded{false};
     std::atomic<bool> m_bAnyVideoEffectActive{false};
-    bool m_bEnableAdapFpsAdj = false;
-    bool m_bEnable4KP = false;
-    bool m_bEnableCscUseExternalVp = false;
+    CZeqRelaxedAtomic<bool> m_bEnableAdapFpsAdj{false};
+    CZeqRelaxedAtomic<bool> m_bEnable4KP{false};
+    CZeqRelaxedAtomic<bool> m_bEnableCscUseExternalVp{false};
     // Replaced by AddEffect, RemoveEffect and UnInit under
     // m_mutexPortraitFilter; the other threads (the configuration store's
     // overlay report, the camera start on thread 0, Stop, GetOption) read it
@@ -332,17 +338,17 @@ private:
     // would otherwise pass for it and miss its preparation. Used only by the
     // thread that has m_portraitSlot's turn.
     kodo::IVyrPortraitFilter* m_pLastPortraitFilter = nullptr;
-    int32_t m_iAV1EncoderSpeed = -1;
+    CZeqRelaxedAtomic<int32_t> m_iAV1EncoderSpeed{-1};
     // The engine's thread writes these, the application's reads them.
     std::atomic<int64_t> m_lShutter{-1};
-    bool m_bForceEnableDataCallback = false;
-    bool m_bVideoProcessorParam7 = false;
-    bool m_bEnableFaceDetect = false;
+    CZeqRelaxedAtomic<bool> m_bForceEnableDataCallback{false};
+    CZeqRelaxedAtomic<bool> m_bVideoProcessorParam7{false};
+    CZeqRelaxedAtomic<bool> m_bEnableFaceDetect{false};
     std::atomic<bool> m_bEnableMLFaceDetect{false};
-    bool m_bEnableLipDetect = false;
+    CZeqRelaxedAtomic<bool> m_bEnableLipDetect{false};
     std::atomic<bool> m_bCameraRetryAllowed{true};
     std::atomic<int32_t> m_iCaptureFailCount{0};
-    bool m_bEnableAdjustContrast = false;
+    CZeqRelaxedAtomic<bool> m_bEnableAdjustContrast{false};
     std::atomic<bool> m_bPresenterOverlayOn{false};
     // Replaced by AddEffect, RemoveEffect and UnInit under
     // m_mutexPortraitFilter; a camera start reads it through
@@ -358,9 +364,12 @@ private:
     // that only look.
     CZeqEffectSlot m_portraitSlot{[this] { ReleasePortraitFilter(); }};
     CZeqEffectSlot m_gestureSlot{[this] { ReleaseGestureFilter(); }};
-    uint32_t m_uVideoResizeMethod = 1;
-    uint32_t m_uVideoBoostingMode = 0;
+    CZeqRelaxedAtomic<uint32_t> m_uVideoResizeMethod{1};
+    CZeqRelaxedAtomic<uint32_t> m_uVideoBoostingMode{0};
+    // Made again by an identity change on any application thread, read by
+    // GetStatistics and let go by UnInit: only under m_mutexEntity.
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
+    std::mutex m_mutexEntity;
 
     // ---- call configuration, capture device, format and codec ----
     // (ZeqLocalVideoTrackSetup.cpp, ZeqLocalVideoTrackDevice.cpp)

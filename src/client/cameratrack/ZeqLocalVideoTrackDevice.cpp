@@ -313,10 +313,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
                              << ", Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    pCodec->AddRef();
-    if (m_pCodec)
-        m_pCodec->Release();
-    m_pCodec = pCodec;
+    PutCodec(pCodec);
     std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
     if (!m_pVideoSourceChannel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"

@@ -97,7 +97,7 @@ void CZeqLocalVideoTrack::StoreEncodeConfiguration(const _tagVideoEncodeConfigur
 
 CZeqVideoSendOptions CZeqLocalVideoTrack::SendOptions() const
 {
-    return CZeqVideoSendOptions(kCameraSendOptions, this, m_pVideoSourceChannel, m_pCodec);
+    return CZeqVideoSendOptions(kCameraSendOptions, this, m_pVideoSourceChannel, HeldCodec());
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)

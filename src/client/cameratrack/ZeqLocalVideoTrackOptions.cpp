@@ -270,11 +270,11 @@ ZEQRESULT CZeqLocalVideoTrack::SetCidOption(void* pValue, uint32_t uSize)
                         << static_cast<const void*>(pValue) << ", uSize = " << uSize << self(this));
     (void)VideoLayer::SetOption(ZeqTrackOption_Cid, pValue, uSize);
     if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->SetCid(m_uCallId);
+        (void)m_pVideoSourceChannel->SetCid(CallId());
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
         {
             std::lock_guard<std::mutex> guard(m_mutexQueryValues);
-            instance->m_uCallId = m_uCallId;
+            instance->m_uCallId = CallId();
         }
         instance->Release();
     }

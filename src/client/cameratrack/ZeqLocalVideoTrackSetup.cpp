@@ -23,13 +23,13 @@ ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t callId, ZeqSessionType eSe
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::InitZeqConfig"
                         << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(eSessionType))
-                        << kv("dir", static_cast<int32_t>(eDirection)) << TrackCid{m_uCallId} << self(this));
+                        << kv("dir", static_cast<int32_t>(eDirection)) << TrackCid{CallId()} << self(this));
     if (VideoLayer::InitZeqConfig(callId, eSessionType, eDirection) != 0)
         return ZEQ_E_FAIL;
     const auto sessionType = static_cast<int32_t>(eSessionType);
     const auto direction = static_cast<int32_t>(eDirection);
-    if (m_pEngine)
-        (void)m_pEngine->InitZeqConfig(callId, sessionType, direction);
+    if (const CZeqObjectRef<kodo::IVyrEngine> engine = ReferUnder(m_mutexChannel, m_pEngine))
+        (void)engine->InitZeqConfig(callId, sessionType, direction);
     {
         std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
         if (m_pVideoSourceChannel)

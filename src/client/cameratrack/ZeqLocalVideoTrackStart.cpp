@@ -379,7 +379,7 @@ void CZeqLocalVideoTrack::ApplyCameraSettings(CCaptureInstance& instance, const 
         // A start on thread 0 (the restart event) and one on the
         // application's thread may meet at one instance.
         std::lock_guard<std::mutex> guard(m_mutexQueryValues);
-        instance.m_uCallId = m_uCallId;
+        instance.m_uCallId = CallId();
     }
     SetInstanceFlag(instance, kOptionStabilization, m_bEnableVideoStabilization);
     SetInstanceFlag(instance, kOption104, true);

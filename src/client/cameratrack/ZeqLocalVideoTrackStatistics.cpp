@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <shared_mutex>
 
 #include "ZeqCameraAssistant.h"
@@ -42,9 +43,13 @@ void CopyFloat(float& to, const EffectRecord& from, size_t offset) { std::memcpy
 
 ZEQRESULT CZeqLocalVideoTrack::GetStatistics(_tagVideoStatistics& statistics, bool bReset)
 {
-    if (!m_pTrackvaultEntity)
-        return ZEQ_E_FAIL;
-    const ZEQRESULT result = m_pTrackvaultEntity->GetStatistics(statistics, bReset);
+    ZEQRESULT result = ZEQ_E_FAIL;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexEntity);
+        if (!m_pTrackvaultEntity)
+            return ZEQ_E_FAIL;
+        result = m_pTrackvaultEntity->GetStatistics(statistics, bReset);
+    }
     (void)static_cast<IZeqVideoTrack*>(this)->GetStatisticsOthers(statistics);
     return result;
 }
@@ -106,7 +111,8 @@ ZEQRESULT CZeqLocalVideoTrack::GetStatisticsOthers(_tagVideoStatistics& statisti
 // identity change the track's own call id is already the new one.
 ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity()
 {
-    const uint32_t callId = m_uCallId;
+    std::lock_guard<std::mutex> lock(m_mutexEntity);
+    const uint32_t callId = CallId();
     if (m_pTrackvaultEntity && m_pTrackvaultEntity->GetCallId() == callId) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::CreateTrackvaultEntity, same CallId to create. Do nothing"
                             << self(this));
@@ -136,7 +142,7 @@ ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances()
     if (!m_pVideoSourceChannel)
         return ZEQ_E_FAIL;
     int64_t value = 0;
-    uint64_t identity = (static_cast<uint64_t>(m_uSessionType & 0xFu) << 32) | m_uCallId;
+    uint64_t identity = IdentityWord();
     return m_pVideoSourceChannel->SetParams(kSourceParamIdentity, value, &identity, sizeof identity);
 }
 

@@ -18,10 +18,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::CreateDefaultVideoCodec()
     auto* codec = new (std::nothrow) CZeqVideoCodec(kShareDefaultCodec);
     if (!codec)
         return ZEQ_E_OUTOFMEMORY;
-    codec->AddRef();
-    if (IZeqMediaCodec* old = m_pCodec)
-        old->Release();
-    m_pCodec = codec;
+    PutCodec(codec);
     return ZEQ_S_OK;
 }
 

@@ -54,7 +54,7 @@ int32_t CZeqLocalScreenShareTrackNew::OnSourceParameterChanged(unsigned long cha
         return ZEQ_S_OK;
     case kodo::VYR_SOURCE_CHANNEL_ENCODED_PARAMETER: {
         const int32_t ret = SendLayer::OnSourceParameterChanged(channel, kind, value);
-        const _tagVideoEncodeConfiguration layer = m_stVideoEncodeConfiguration;
+        const _tagVideoEncodeConfiguration layer = EncodeConfiguration();
         OnEncodeDimensionsChanged(static_cast<int32_t>(std::min<uint32_t>(layer.iMaxWidth, INT32_MAX)),
                                   static_cast<int32_t>(std::min<uint32_t>(layer.iMaxHeight, INT32_MAX)));
         return ret;

@@ -200,7 +200,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
     (void)processor->SetInputFormat(&input);
     bool landscape = m_bLandscapeForce.load();
     (void)processor->SetOption(kodo::kVyrProcessingOptionLandscapeForce, &landscape, 1);
-    (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &m_bEnableAV1RGBEncoding, 1);
+    bool av1RGB = m_bEnableAV1RGBEncoding;
+    (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &av1RGB, 1);
     if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
         (void)provider->AppendDeliverer(SourceChannel().Get());
         provider->Release();

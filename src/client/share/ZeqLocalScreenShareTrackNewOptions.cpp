@@ -318,7 +318,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCVOOption(void* pValue, uint32_t uSiz
     kodo::IVyrVideoCapEngine* const camera = m_pVideoCapEngine;
     if (ret != ZEQ_S_OK || !camera)
         return ret;
-    const int32_t cameraRet = camera->SetOption(kCapEngineOptionEnableCVO, &m_bEnableCVO, sizeof m_bEnableCVO);
+    bool cvo = m_bEnableCVO;
+    const int32_t cameraRet = camera->SetOption(kCapEngineOptionEnableCVO, &cvo, sizeof cvo);
     if (cameraRet != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::SetOption(ZeqTrackOption_EnableCVO"
                              << ", m_pVideoCapEngine->SetOption(VYR_CAPENGINE_OPTION_ENABLE_CVO, (void "

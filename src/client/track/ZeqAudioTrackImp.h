@@ -489,7 +489,7 @@ protected:
         std::lock_guard<std::mutex> guard(m_mutexCodecInst);
         if (codec)
             (void)CZeqMediaTrack<T>::SetCodec(codec);
-        return CZeqObjectRef<IZeqMediaCodec>(this->m_pCodec);
+        return this->HeldCodec();
     }
 
     // For the concrete tracks; the remote audio track guards its sync

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
+#include <utility>
 #include "ZeqRelaxedAtomic.h"
 #include "ZeqDefaultSlots.h"
 #include "zeq/ZeqIdentity.h"
 #include "ZeqMediaEventNotifier.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
 #include "ZeqUnknown.h"
 #include "corekit/assertion.h"
@@ -72,6 +75,11 @@ template <class R, class V>
 // layer below and the layers in headers of their own never move them.
 #define ZEQ_ASSERTION_AT_LINE(n) static_assert(__LINE__ == (n), "this assertion is reported as line " #n)
 
+// Threads: the codec (replaced by SetCodec and the teardown, read by the
+// options, GetCodec and the engines' reports) is put in and read only under
+// m_mutexCodec, each reader with a reference of its own while it uses it;
+// the identity (call id, session type) is written and read whole under
+// m_mutexIdentity.
 template <class T>
 class CZeqMediaTrack : public CZeqMediaEventNotifier<T>,
                        public ZEQIdentity,
@@ -89,10 +97,7 @@ public:
             (void)channel->RemoveRTPDataHook();
             channel->Release();
         }
-        if (m_pCodec) {
-            m_pCodec->Release();
-            m_pCodec = nullptr;
-        }
+        PutCodec(nullptr);
     }
 
     CZeqMediaTrack(const CZeqMediaTrack&) = delete;
@@ -124,10 +129,7 @@ public:
     {
         if (!codec)
             return ZEQ_E_INVALIDARG;
-        codec->AddRef();
-        if (m_pCodec)
-            m_pCodec->Release();
-        m_pCodec = codec;
+        PutCodec(codec);
         return ZEQ_S_OK;
     }
     // The codec, possibly null, with one reference for the caller.
@@ -135,9 +137,7 @@ public:
     {
         if (!ppCodec)
             return ZEQ_E_INVALIDARG;
-        *ppCodec = m_pCodec;
-        if (m_pCodec)
-            m_pCodec->AddRef();
+        *ppCodec = HeldCodec().Detach();
         return ZEQ_S_OK;
     }
     ZEQRESULT SwitchCodec(IZeqMediaCodec*) override { return ZEQ_S_OK; }
@@ -150,7 +150,7 @@ public:
         ZEQ_TRACE_INFO_LINE("zeq::CZeqMediaTrack<T>::InitZeqConfig"
                             << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(sessionType))
                             << self(this));
-        m_uSessionType = static_cast<uint32_t>(sessionType) & 0xFu;
+        StoreSessionType(static_cast<uint32_t>(sessionType));
         return zeqStore::ZeqConfigHelper::InitZeqConfig(callId, sessionType);
     }
 
@@ -292,15 +292,63 @@ protected:
         return channel.Detach();
     }
 
+    // The codec with a reference of the caller's, read under the lock that
+    // guards its replacement; an empty holder when there is none.
+    [[nodiscard]] CZeqObjectRef<IZeqMediaCodec> HeldCodec() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodec);
+        return CZeqObjectRef<IZeqMediaCodec>(m_pCodec);
+    }
+    // Makes `codec` (null: none) the codec, with a reference of its own; the
+    // codec held before is released once the lock is let go.
+    void PutCodec(IZeqMediaCodec* codec)
+    {
+        CZeqObjectRef<IZeqMediaCodec> incoming(codec);
+        IZeqMediaCodec* old = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_mutexCodec);
+            old = std::exchange(m_pCodec, incoming.Detach());
+        }
+        (void)CZeqObjectRef<IZeqMediaCodec>::Adopt(old);
+    }
+
+    // The identity, copied whole under its lock: two option calls may set it
+    // at once while the options, the reports and the statistics read it.
+    [[nodiscard]] ZEQIdentity Identity() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutexIdentity);
+        return static_cast<const ZEQIdentity&>(*this);
+    }
+    [[nodiscard]] uint32_t CallId() const { return Identity().m_uCallId; }
+    // Bits 0-31 the call id, bits 32-35 the session type.
+    [[nodiscard]] uint64_t IdentityWord() const
+    {
+        const ZEQIdentity identity = Identity();
+        return (static_cast<uint64_t>(identity.m_uSessionType) << 32) | identity.m_uCallId;
+    }
+    void StoreCallId(uint32_t callId)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexIdentity);
+        m_uCallId = callId;
+    }
+    void StoreSessionType(uint32_t sessionType)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexIdentity);
+        m_uSessionType = sessionType & 0xFu;
+    }
+
     // Written on the application's thread (the label also by renderers
     // calling back), read on engine threads too.
     CZeqRelaxedAtomic<ZeqTrackState> m_eState{ZeqTrackState_Init};
     CZeqRelaxedAtomic<uint32_t> m_uLabel{0};
-    bool m_bTrackEnabled = true;
+    CZeqRelaxedAtomic<bool> m_bTrackEnabled{true};
+    // Put in and read under m_mutexCodec (PutCodec, HeldCodec).
     IZeqMediaCodec* m_pCodec = nullptr;
+    mutable std::mutex m_mutexCodec;
+    mutable std::mutex m_mutexIdentity;
     // Replaced under the channel mutex; GetRTPChannel reads it without.
     std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
-    bool m_bDataTerminatedAtRTP = false;
+    CZeqRelaxedAtomic<bool> m_bDataTerminatedAtRTP{false};
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
     // Written by the application, read on the RTP thread too.
     CZeqRelaxedAtomic<uint32_t> m_uQVFID4SI{0};
@@ -316,8 +364,11 @@ private:
     {
         uint64_t identity = 0;
         std::memcpy(&identity, pValue, sizeof identity);
-        m_uCallId = static_cast<uint32_t>(identity);
-        m_uSessionType = static_cast<uint32_t>(identity >> 32) & 0xFu;
+        {
+            std::lock_guard<std::mutex> guard(m_mutexIdentity);
+            m_uCallId = static_cast<uint32_t>(identity);
+            m_uSessionType = static_cast<uint32_t>(identity >> 32) & 0xFu;
+        }
         (void)UpdateIdentityToInstances();
         ZEQ_TRACE_INFO_LINE("CZeqMediaTrack::SetOption, ZeqTrackOption_ZEQIdentity="
                             << static_cast<unsigned long long>(identity) << self(this));

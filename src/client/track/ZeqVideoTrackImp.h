@@ -498,7 +498,8 @@ protected:
     corekit::CRkMutexThreadRecursive m_mutexWindowRenders;
     kodo::IVyrVideoRenderer* m_WindowlessRender = nullptr;
     corekit::CRkMutexThreadRecursive m_mutexWindowlessRender;
-    bool m_bWindowlessRenderInUse = false;
+    // Switched under m_mutexWindowlessRender, read by GetOption without it.
+    CZeqRelaxedAtomic<bool> m_bWindowlessRenderInUse{false};
     std::map<IZeqExternalRenderer*, kodo::IVyrVideoDeliverer*> m_mapExternalRenders;
     corekit::CRkMutexThreadRecursive m_mutexExternalRenders;
     // Made by the concrete track; one reference, released by the layer.

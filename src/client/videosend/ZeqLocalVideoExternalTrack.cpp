@@ -80,10 +80,10 @@ CZeqLocalVideoExternalTrack::CZeqLocalVideoExternalTrack() { m_eState = static_c
 
 CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack begin" << TrackCid{m_uCallId}
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack begin" << TrackCid{CallId()}
                                                                                             << self(this));
     (void)UnInit();
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack end" << TrackCid{m_uCallId}
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::~CZeqLocalVideoExternalTrack end" << TrackCid{CallId()}
                                                                                         << self(this));
 }
 
@@ -106,7 +106,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::FailInit(ZEQRESULT result)
 ZEQRESULT CZeqLocalVideoExternalTrack::Init(ZeqSourceType eSourceType)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Init, begin with eType = "
-                          << static_cast<int32_t>(eSourceType) << TrackCid{m_uCallId} << self(this));
+                          << static_cast<int32_t>(eSourceType) << TrackCid{CallId()} << self(this));
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
@@ -116,18 +116,14 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Init(ZeqSourceType eSourceType)
     (void)m_pObserverManager->addObserverGroup<IZeqMediaCaptureObserver>();
     (void)m_pObserverManager->addObserverGroup<IZeqLocalVideoTrackObserver>();
     m_pExternalInputter = static_cast<IZeqExternalInputter*>(this);
-    if (auto* codec = new (std::nothrow) CZeqVideoCodec(kDefaultCodec)) {
-        codec->AddRef();
-        if (m_pCodec)
-            m_pCodec->Release();
-        m_pCodec = codec;
-    }
+    if (auto* codec = new (std::nothrow) CZeqVideoCodec(kDefaultCodec))
+        PutCodec(codec);
     const ZEQRESULT made = CreateEngineObjects(eSourceType);
     if (made != ZEQ_S_OK)
         return FailInit(made);
     ConfigureSourceChannel();
     m_eState = ZeqTrackState_Stopped;
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Init, end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Init, end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
 }
 
@@ -166,7 +162,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CreateEngineObjects(ZeqSourceType eSource
     (void)m_pVideoSourceChannel->SetNotifySink(static_cast<kodo::IVyrVideoSourceChannelNotifySink*>(this));
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Init, CreateVideoSourceChannel, m_pVideoSourceChannel="
                         << static_cast<const void*>(m_pVideoSourceChannel)
-                        << ", eType = " << static_cast<int32_t>(eSourceType) << TrackCid{m_uCallId} << self(this));
+                        << ", eType = " << static_cast<int32_t>(eSourceType) << TrackCid{CallId()} << self(this));
     if (eSourceType == 5)
         return CreateVideoProcessor();
     return ZEQ_S_OK;
@@ -215,7 +211,7 @@ void CZeqLocalVideoExternalTrack::GiveProcessingConfig(uint32_t uOutputRawType)
 // The steps after the objects exist; the channel's answers are not read.
 void CZeqLocalVideoExternalTrack::ConfigureSourceChannel()
 {
-    (void)m_pVideoSourceChannel->SetCid(m_uCallId);
+    (void)m_pVideoSourceChannel->SetCid(CallId());
     SetParamValue(m_pVideoSourceChannel, kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0);
     SetParamValue(m_pVideoSourceChannel, kodo::VYR_EXTERNAL_CODEC_TYPE, ZeqCodecType_Video1);
     RewriteLayers(m_pVideoSourceChannel, kInitLayers, 1);
@@ -225,9 +221,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Start begin, m_eState="
                           << static_cast<int32_t>(m_eState) << ",m_bEnableHardwareAccelerator="
-                          << m_bEnableHardwareAccelerator << TrackCid{m_uCallId} << self(this));
+                          << m_bEnableHardwareAccelerator << TrackCid{CallId()} << self(this));
     if (m_eState == ZeqTrackState_Live) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start, already live" << TrackCid{m_uCallId} << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start, already live" << TrackCid{CallId()} << self(this));
         return ZEQ_S_OK;
     }
     if (m_eState != ZeqTrackState_Stopped) {
@@ -250,13 +246,13 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
         std::unique_lock<std::shared_mutex> input(m_mutexInput);
         m_eState = ZeqTrackState_Live;
     }
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Stop begin" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Stop begin" << TrackCid{CallId()} << self(this));
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
         ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
     if (channel && channel->StopSend() != 0)
@@ -270,13 +266,13 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
         if (m_eState == ZeqTrackState_Stopped || m_eState == ZeqTrackState_Live)
             m_eState = ZeqTrackState_Stopped;
     }
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Stop end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Stop end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
 {
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Uninit, begin" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Uninit, begin" << TrackCid{CallId()} << self(this));
     // Nothing may call into the track while it lets its objects go.
     EndSubscriptions();
     if (m_pVideoProcessor)
@@ -287,7 +283,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
     // find none. The channel goes back to the engine after the lock is let
     // go: that waits for a report under way, whose observers may come back
     // into the track and take the lock.
-    if (m_pEngine) {
+    if (const auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexInput, m_pEngine))) {
         if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexInput, m_pVideoSourceChannel)) {
             void* view = nullptr;
             if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
@@ -299,15 +295,13 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
                 (void)provider->RemoveDeliverer(channel);
                 provider->Release();
             }
-            (void)m_pEngine->DeleteVideoSourceChannel(channel->GetChannelId());
+            (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
         }
-        m_pEngine->Release();
-        m_pEngine = nullptr;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutexEntity);
         if (m_pTrackvaultEntity) {
-            (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityVideo, m_uCallId, m_pTrackvaultEntity);
+            (void)zeqStore::releaseTrackvaultEntity(zeqStore::kEntityVideo, CallId(), m_pTrackvaultEntity);
             m_pTrackvaultEntity = nullptr;
         }
     }
@@ -316,7 +310,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
         (void)m_pObserverManager->removeObserverGroup<IZeqMediaCaptureObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
     }
-    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Uninit, end" << TrackCid{m_uCallId} << self(this));
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Uninit, end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
 }
 
@@ -348,23 +342,22 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCodec(IZeqMediaCodec* pCodec)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetCodec, Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    pCodec->AddRef();
-    if (m_pCodec)
-        m_pCodec->Release();
-    m_pCodec = pCodec;
-    if (!m_pVideoSourceChannel) {
+    PutCodec(pCodec);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> held = ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    kodo::IVyrVideoSourceChannel* const channel = held.Get();
+    if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetCodec error, source channel is NULL" << self(this));
         return ZEQ_E_POINTER;
     }
     ZeqCodecType type = ZeqCodecType_Video1;
     (void)pCodec->GetCodecType(type);
-    SetParamValue(m_pVideoSourceChannel, kodo::VYR_EXTERNAL_CODEC_TYPE, type);
+    SetParamValue(channel, kodo::VYR_EXTERNAL_CODEC_TYPE, type);
     const auto wCodecType = static_cast<uint32_t>(mapToVyr(type));
     if (wCodecType == 0)
-        RewriteLayers(m_pVideoSourceChannel, kSingleLayer, wCodecType);
+        RewriteLayers(channel, kSingleLayer, wCodecType);
     else
-        RewriteLayers(m_pVideoSourceChannel, kCodecLayers, wCodecType);
-    SetParamValue(m_pVideoSourceChannel, kodo::VYR_ENGINE_CODEC_TYPE, wCodecType);
+        RewriteLayers(channel, kCodecLayers, wCodecType);
+    SetParamValue(channel, kodo::VYR_ENGINE_CODEC_TYPE, wCodecType);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetCodec end, wCodecType=" << wCodecType << self(this));
     return ZEQ_S_OK;
 }
@@ -412,14 +405,13 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InitZeqConfig(uint32_t callId, ZeqSession
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::InitZeqConfig"
                         << kv("callId", callId) << kv("sessionType", static_cast<int32_t>(eSessionType))
-                        << kv("dir", static_cast<int32_t>(eDirection)) << TrackCid{m_uCallId} << self(this));
+                        << kv("dir", static_cast<int32_t>(eDirection)) << TrackCid{CallId()} << self(this));
     if (VideoLayer::InitZeqConfig(callId, eSessionType, eDirection) != 0)
         return ZEQ_E_FAIL;
-    if (m_pEngine)
-        (void)m_pEngine->InitZeqConfig(callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
-    if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->InitZeqConfig(
-            callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
+    if (const CZeqObjectRef<kodo::IVyrEngine> engine = ReferUnder(m_mutexInput, m_pEngine))
+        (void)engine->InitZeqConfig(callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
+    if (const auto channel = ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel}))
+        (void)channel->InitZeqConfig(callId, static_cast<int32_t>(eSessionType), static_cast<int32_t>(eDirection));
     if (eSessionType == ZeqSessionType_Video) {
         // A later binding replaces the subscription of an earlier one.
         EndSubscriptions();
@@ -440,14 +432,14 @@ void CZeqLocalVideoExternalTrack::VIDEO_CONFIG_Enable3DCaptureMode(const zeqStor
     if (m_pVideoProcessor && changed)
         GiveProcessingConfig(m_bEnableHardwareAccelerator ? kRawTypeHardware : kRawTypeI420);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::VIDEO_CONFIG_Enable3DCaptureMode m_bEnable3DCapture ="
-                        << enable << ", Zeq3DCaptureMethod = " << static_cast<long long>(method) << TrackCid{m_uCallId}
+                        << enable << ", Zeq3DCaptureMethod = " << static_cast<long long>(method) << TrackCid{CallId()}
                         << self(this));
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::CreateTrackvaultEntity()
 {
     std::lock_guard<std::mutex> lock(m_mutexEntity);
-    const uint32_t callId = m_uCallId;
+    const uint32_t callId = CallId();
     if (m_pTrackvaultEntity && m_pTrackvaultEntity->GetCallId() == callId) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::createTrackvaultEntity, same CallId to create. Do nothing"
                             << self(this));
@@ -472,7 +464,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CreateTrackvaultEntity()
 
 uint64_t CZeqLocalVideoExternalTrack::IdentityBits() const
 {
-    return (static_cast<uint64_t>(m_uSessionType & 0xFu) << 32) | m_uCallId;
+    return IdentityWord();
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()

@@ -38,7 +38,11 @@ namespace zeq {
 // configuration store's. What the sinks store and the application reads is
 // kept under m_mutexStats; UnInit ends the subscription and takes the sinks
 // away (the engine waits for a running callback) before it releases
-// anything.
+// anything. Option calls may come on several application threads at once
+// and beside UnInit: the flags they keep are relaxed atomics, the identity
+// is the media layer's (read whole), and the engine object, the channel
+// and the codec are read under the lock that guards their replacement
+// (m_mutexInput for the first two) with a reference of the reader's.
 class CZeqLocalVideoExternalTrack : public CZeqVideoTrack<IZeqLocalVideoExternalTrack>,
                                     public IZeqExternalInputter,
                                     public kodo::IVyrVideoSourceChannelNotifySink,
@@ -208,8 +212,8 @@ private:
     uint32_t m_dwMaxSubscribeBw = 0;
     // Frame input reads it on the threads that push frames.
     std::atomic<bool> m_bSendingData{true};
-    bool m_bCaptureStartAsync = false;
-    int32_t m_eVideoQuality = 2;
+    CZeqRelaxedAtomic<bool> m_bCaptureStartAsync{false};
+    CZeqRelaxedAtomic<int32_t> m_eVideoQuality{2};
     _tagVideoEncodeConfiguration m_stEncodedParameter{};
     uint32_t m_uiInstantEncBitrate_STAT = 0;
     uint32_t m_uiAverageEncBitrate_STAT = 0;
@@ -218,18 +222,18 @@ private:
     uint32_t m_uEncodedHeight = 0;
     uint32_t m_dwIDRReqNum = 0;
     uint32_t m_dwIDRSentNum = 0;
-    bool m_bIsActiveLocalVideoExternalTrack = true;
-    bool m_bLandscapeForce = false;
-    bool m_bEnableCVO = false;
+    CZeqRelaxedAtomic<bool> m_bIsActiveLocalVideoExternalTrack{true};
+    CZeqRelaxedAtomic<bool> m_bLandscapeForce{false};
+    CZeqRelaxedAtomic<bool> m_bEnableCVO{false};
     uint32_t m_uScrMaxFS = 0;
     uint32_t m_uActualMaxFS = 0;
     ZeqVideoResDownType m_eDownType = ZeqVideoResDownType_None;
-    bool m_bEnableAdjustContrast = false;
+    CZeqRelaxedAtomic<bool> m_bEnableAdjustContrast{false};
     std::atomic<bool> m_bEnable3DCapture{false};
     // Also read by the "Enable3DCaptureMode" handler.
     std::atomic<bool> m_bEnableHardwareAccelerator{false};
     ZeqSourceType m_eSourceType = static_cast<ZeqSourceType>(0);
-    bool m_bEnableFaceDetect = false;
+    CZeqRelaxedAtomic<bool> m_bEnableFaceDetect{false};
     std::atomic<int32_t> m_eVideoResizeMethod{1};
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
 

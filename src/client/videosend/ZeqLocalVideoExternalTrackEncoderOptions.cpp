@@ -68,7 +68,7 @@ constexpr VideoSendOptionStyle kExternalSendOptions{
 
 CZeqVideoSendOptions CZeqLocalVideoExternalTrack::SendOptions() const
 {
-    return CZeqVideoSendOptions(kExternalSendOptions, this, m_pVideoSourceChannel, m_pCodec);
+    return CZeqVideoSendOptions(kExternalSendOptions, this, m_pVideoSourceChannel, HeldCodec());
 }
 
 } // namespace zeq

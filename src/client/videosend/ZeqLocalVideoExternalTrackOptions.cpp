@@ -283,7 +283,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCidOption(void* pValue, uint32_t uSize
         return ret;
     // The channel takes the track's own call id, not the bytes given.
     if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->SetCid(m_uCallId);
+        (void)m_pVideoSourceChannel->SetCid(CallId());
     return ZEQ_S_OK;
 }
 

@@ -38,12 +38,16 @@ namespace zeq {
 // track above answers the three constants (source type, codec type, track
 // kind) and runs the capture.
 //
-// Threads: the options run on the application's thread; the engine object
-// and the channel live from the track's Init to UnInit on that thread. The
-// events may come from other threads (the session's RTP stack): they and
-// SetRTPChannel hold m_mutexChannel shared while they use the source
-// channel, and Init and UnInit hold it exclusively while they put the
-// channel in or take it out.
+// Threads: the options, the queries, Start, Stop and UnInit run on the
+// application's threads, any of them beside another; the events may come
+// from other threads (the session's RTP stack) and the channel's reports
+// come on the engine's notification thread. The engine object and the
+// channel are put in by Init and taken out by UnInit under m_mutexChannel
+// held exclusively; the events and SetRTPChannel hold it shared while they
+// use the channel, every other reader holds it shared only to take a
+// reference (SourceChannelRef, ReferUnder) and calls the engine after it is
+// let go. The option flags are relaxed atomics; the records that several
+// threads read and write are copied whole under m_mutexRecords.
 template <class T>
 class CZeqLocalVideoTrackBase : public CZeqVideoTrack<T>, public kodo::IVyrVideoSourceChannelNotifySink {
     using VideoLayer = CZeqVideoTrack<T>;
@@ -59,8 +63,8 @@ public:
     ~CZeqLocalVideoTrackBase() override
     {
         ZEQ_SEND_LAYER_LINE(
-            ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->m_uCallId});
-        if (m_pEngine || this->m_pCodec)
+            ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase begin" << TrackCid{this->CallId()});
+        if (m_pEngine || this->HeldCodec())
             (void)CZeqLocalVideoTrackBase::UnInit();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::~CZeqLocalVideoTrackBase end");
     }
@@ -106,10 +110,7 @@ public:
     {
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::Uninit begin");
         (void)this->Stop();
-        if (IZeqMediaCodec* codec = this->m_pCodec) {
-            this->m_pCodec = nullptr;
-            codec->Release();
-        }
+        this->PutCodec(nullptr);
         (void)UnInitEngineAndSourceChannel();
         this->m_eState = ZeqTrackState_Uninitialized;
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::Uninit end");
@@ -201,19 +202,27 @@ protected:
     // engine object. Always 0.
     ZEQRESULT UnInitEngineAndSourceChannel()
     {
-        kodo::IVyrEngine* const engine = m_pEngine;
+        auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexChannel, m_pEngine));
         if (!engine)
             return ZEQ_S_OK;
-        // No report of the channel reaches the track once it is going.
-        if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
-                ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel}))
+        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel)) {
+            // No report of the channel reaches the track once it is going.
             (void)channel->SetNotifySink(nullptr);
-        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
             (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
-        m_pEngine = nullptr;
-        engine->Release();
+        }
+        engine.Reset();
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");
         return ZEQ_S_OK;
+    }
+
+    // The source channel with a reference of the caller's, read under
+    // m_mutexChannel held shared for the read only: the options, the
+    // queries, the codec, Start and Stop may run beside UnInit on another
+    // thread and use the channel through the reference after the hold is
+    // let go.
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrVideoSourceChannel> SourceChannelRef()
+    {
+        return ReferSourceChannel({m_mutexChannel, m_pVideoSourceChannel});
     }
 
     ZEQRESULT LayerNotImplemented(const char* operation)
@@ -231,9 +240,22 @@ protected:
     std::atomic<uint32_t> m_dwMaxBw{0};
     std::atomic<uint32_t> m_dwMinBw{0};
     std::atomic<uint32_t> m_dwMaxSubscribeBw{0};
-    bool m_bSendingData = true;
-    ZeqVideoQualityType m_eVideoQualityType = static_cast<ZeqVideoQualityType>(4);
+    CZeqRelaxedAtomic<bool> m_bSendingData{true};
+    CZeqRelaxedAtomic<ZeqVideoQualityType> m_eVideoQualityType{static_cast<ZeqVideoQualityType>(4)};
+    // The largest encoded layer: written by Init and by the channel's
+    // reports on the engine's notification thread; read and written whole
+    // under m_mutexRecords (EncodeConfiguration, StoreEncodeConfiguration).
     _tagVideoEncodeConfiguration m_stVideoEncodeConfiguration{};
+    [[nodiscard]] _tagVideoEncodeConfiguration EncodeConfiguration() const
+    {
+        std::lock_guard<std::mutex> guard(m_mutexRecords);
+        return m_stVideoEncodeConfiguration;
+    }
+    void StoreEncodeConfiguration(const _tagVideoEncodeConfiguration& configuration)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexRecords);
+        m_stVideoEncodeConfiguration = configuration;
+    }
     // The encoder's statistics: written by the engine's notification thread.
     std::atomic<uint32_t> m_uiMaxEncFramerate_STAT{0};
     std::atomic<uint32_t> m_uiMaxEncWidth_STAT{0};
@@ -242,22 +264,24 @@ protected:
     std::atomic<uint32_t> m_uiAverageBitrate_STAT{0};
     std::atomic<uint32_t> m_uiIDRReqNum_STAT{0};
     std::atomic<uint32_t> m_uiIDRSentNum_STAT{0};
-    bool m_bEnableHardwareAccelerator = false;
+    CZeqRelaxedAtomic<bool> m_bEnableHardwareAccelerator{false};
     std::atomic<bool> m_bEnableAV1{false};
-    bool m_bEnableAV1RGBEncoding = false;
+    CZeqRelaxedAtomic<bool> m_bEnableAV1RGBEncoding{false};
     std::atomic<bool> m_bDisableAV1Encode{false};
-    bool m_bDisableAV1EncodeInNormalShare = false;
-    bool m_bEnalbeSimulcastAVC = true;
+    CZeqRelaxedAtomic<bool> m_bDisableAV1EncodeInNormalShare{false};
+    CZeqRelaxedAtomic<bool> m_bEnalbeSimulcastAVC{true};
     // Read on the capture thread by the frame path.
     std::atomic<bool> m_bLandscapeForce{false};
-    bool m_bEnableCVO = false;
+    CZeqRelaxedAtomic<bool> m_bEnableCVO{false};
     // Read by the sharing performance control on the engine's thread.
     std::atomic<bool> m_bEnable1080P{false};
+    // The encoder limit asked for last, stored whole under m_mutexRecords.
     _tagVideoEncoderCapability m_stEncodeMaxCapability{};
+    mutable std::mutex m_mutexRecords;
     // Of the sending options: the encoder's instant bit rate, cleared when
     // sending stops, and the stabilisation flag, only stored.
-    uint32_t m_dwInstantBitrate = 0;
-    bool m_bVideoStabilization = false;
+    CZeqRelaxedAtomic<uint32_t> m_dwInstantBitrate{0};
+    CZeqRelaxedAtomic<bool> m_bVideoStabilization{false};
     // The source channel's encoder capability into `capability` (zeroed
     // first); a missing channel and the engine's refusal are traced with
     // `where`.

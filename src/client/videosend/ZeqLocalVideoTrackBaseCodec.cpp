@@ -32,17 +32,14 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::CreateDefaultVideoCodec()
     auto* codec = new (std::nothrow) CZeqVideoCodec(kLayerDefaultCodec);
     if (!codec)
         return ZEQ_E_OUTOFMEMORY;
-    codec->AddRef();
-    if (IZeqMediaCodec* old = this->m_pCodec)
-        old->Release();
-    this->m_pCodec = codec;
+    this->PutCodec(codec);
     return ZEQ_S_OK;
 }
 
 template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::GetDefaultSourceConfig(kodo::st_VyrSourceConfigParams& config)
 {
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
+    if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef())
         (void)channel->GetConfigParams(&config);
     config.uNumLayers = 4;
     for (size_t i = 0; i < 4; ++i) {
@@ -63,11 +60,9 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCodec(IZeqMediaCodec* pCodec)
     if (!pCodec)
         return ZEQ_E_INVALIDARG;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, kWhere << " begin");
-    pCodec->AddRef();
-    if (IZeqMediaCodec* old = this->m_pCodec)
-        old->Release();
-    this->m_pCodec = pCodec;
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    this->PutCodec(pCodec);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;

@@ -51,7 +51,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
         ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pEngine->CreateVideoSourceChannel return " << ret << self(this));
         return FailEngineSetup(ret);
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return FailEngineSetup(ZEQ_E_POINTER);
@@ -59,7 +60,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
     ZEQ_SEND_LAYER_LINE(
         ZEQ_TRACE_INFO, kWhere << ", create m_pVideoSourceChannel = " << static_cast<const void*>(channel));
     (void)channel->SetNotifySink(static_cast<kodo::IVyrVideoSourceChannelNotifySink*>(this));
-    (void)channel->SetCid(this->m_uCallId);
+    (void)channel->SetCid(this->CallId());
     int64_t hardware = m_bEnableHardwareAccelerator ? 1 : 0;
     (void)channel->SetParams(kodo::VYR_HARDWARE_ACCELERATOR, hardware, nullptr, 0);
     int64_t codecType = GetExternalCodecType();
@@ -68,13 +69,15 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitEngineAndSourceChannel()
     std::memset(&config, 0, sizeof config);
     (void)GetDefaultSourceConfig(config);
     const uint64_t layers = config.uNumLayers;
-    m_stVideoEncodeConfiguration.iMaxSpacialLayer = static_cast<int32_t>(layers);
+    _tagVideoEncodeConfiguration largest = EncodeConfiguration();
+    largest.iMaxSpacialLayer = static_cast<int32_t>(layers);
     if (layers > 0 && layers <= static_cast<uint64_t>(kodo::kVyrSourceConfigLayers)) {
         const kodo::st_VyrSourceLayerConfig& last = config.stLayers[layers - 1];
-        m_stVideoEncodeConfiguration.iMaxWidth = static_cast<int32_t>(last.uWidth);
-        m_stVideoEncodeConfiguration.iMaxHeight = static_cast<int32_t>(last.uHeight);
-        m_stVideoEncodeConfiguration.iMaxFrameRate = last.fMaxFrameRate;
+        largest.iMaxWidth = static_cast<int32_t>(last.uWidth);
+        largest.iMaxHeight = static_cast<int32_t>(last.uHeight);
+        largest.iMaxFrameRate = last.fMaxFrameRate;
     }
+    StoreEncodeConfiguration(largest);
     (void)channel->SetConfigParams(&config);
     return ZEQ_S_OK;
 }
@@ -90,10 +93,10 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::InitZeqConfig(uint32_t callId, ZeqSessionT
         return ZEQ_E_FAIL;
     const auto sessionType = static_cast<int32_t>(eSessionType);
     const auto direction = static_cast<int32_t>(eDirection);
-    if (m_pEngine)
-        (void)m_pEngine->InitZeqConfig(callId, sessionType, direction);
-    if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->InitZeqConfig(callId, sessionType, direction);
+    if (const CZeqObjectRef<kodo::IVyrEngine> engine = ReferUnder(m_mutexChannel, m_pEngine))
+        (void)engine->InitZeqConfig(callId, sessionType, direction);
+    if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef())
+        (void)channel->InitZeqConfig(callId, sessionType, direction);
     return ZEQ_S_OK;
 }
 
@@ -111,7 +114,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Start(bool)
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", already live");
         return ZEQ_S_OK;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
         this->m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -144,7 +148,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Stop()
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_WARNING, kWhere << ", already stopped");
         return ZEQ_S_OK;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
         this->m_eState = ZeqTrackState_Error;
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -186,11 +191,11 @@ template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::UpdateIdentityToInstances()
 {
     (void)this->CreateTrackvaultEntity();
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return ZEQ_E_FAIL;
-    uint64_t identity =
-        static_cast<uint64_t>(this->m_uCallId) | (static_cast<uint64_t>(this->m_uSessionType & 0xFu) << 32);
+    uint64_t identity = this->IdentityWord();
     int64_t none = 0;
     return channel->SetParams(kodo::VYR_TRACK_IDENTITY, none, &identity, sizeof identity);
 }
@@ -210,7 +215,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetStatisticsOthers(_tagVideoStatistics& s
 template <class T>
 kodo::IVyrVideoProvider* CZeqLocalVideoTrackBase<T>::SourceChannelProvider()
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     void* view = nullptr;
     if (!channel || channel->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 || !view)
         return nullptr;

@@ -41,7 +41,7 @@ int32_t CZeqLocalVideoTrackBase<T>::OnSourceParameterChanged(unsigned long, unsi
             kodo::VyrEncodedParameter bounded = layers;
             bounded.iLayerCount = std::clamp<int32_t>(layers.iLayerCount, 0, kodo::kVyrEncodedParameterLayers);
             const _tagVideoEncodeConfiguration chosen = LargestEncodedLayer(bounded);
-            m_stVideoEncodeConfiguration = chosen;
+            StoreEncodeConfiguration(chosen);
             ZEQ_TRACE_INFO_LINE(kParameterWhere
                                 << "(VYR_SOURCE_CHANNEL_ENCODED_PARAMETER), iMaxWidth=" << chosen.iMaxWidth
                                 << ",iMaxHeight=" << chosen.iMaxHeight << ",iMaxFrameRate=" << chosen.iMaxFrameRate

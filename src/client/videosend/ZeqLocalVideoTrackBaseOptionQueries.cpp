@@ -84,7 +84,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetMetricCommon(void* pValue, uint32_t uSi
         ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, pValue = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return MissingChannel(where, this);
     const int32_t ret = ReadSourceChannelMetrics(channel, pValue, uSize);
@@ -125,7 +126,8 @@ template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::ReadEncoderCapability(const std::string& where,
                                                             _tagVideoEncoderCapability& capability)
 {
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return MissingChannel(where, this);
     int64_t uValue = 0;
@@ -151,7 +153,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetMultiStreamSubscribe(void* pValue, uint
         ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, pValue = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return MissingChannel(where, this);
     int64_t uValue = 0;
@@ -188,7 +191,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetDynamicPerf(void* pValue, uint32_t uSiz
     const std::string where = Prefix("ZeqTrackOption_DynamicPerf");
     if (!OptionValueValid(where.c_str(), pValue, uSize, 4))
         return ZEQ_E_INVALIDARG;
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return MissingChannel(where, this);
     int64_t uValue = 0;

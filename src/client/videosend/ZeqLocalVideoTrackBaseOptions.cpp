@@ -39,14 +39,19 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetEncodeMaxCapability(void* pValue, uint3
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_VideoEncodeMaxCapability)";
     if (!OptionValueValid(kWhere, pValue, uSize, sizeof(_tagVideoEncoderCapability)))
         return ZEQ_E_INVALIDARG;
-    std::memcpy(&m_stEncodeMaxCapability, pValue, sizeof m_stEncodeMaxCapability);
-    _tagVideoEncoderCapability sent = EngineCapabilityOf(m_stEncodeMaxCapability);
+    _tagVideoEncoderCapability given;
+    std::memcpy(&given, pValue, sizeof given);
+    {
+        std::lock_guard<std::mutex> guard(m_mutexRecords);
+        m_stEncodeMaxCapability = given;
+    }
+    _tagVideoEncoderCapability sent = EngineCapabilityOf(given);
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", ProfileLevelID = " << sent.ProfileLevelID
                                                << ", MaxMBPS = " << sent.MaxMBPS << ", MaxFS = " << sent.MaxFS
                                                << ", MaxFPS = " << sent.MaxFPS << ", MaxBitRate = " << sent.MaxBitRate
                                                << ", nNumVids = " << sent.nNumVids << ", MaxWidth = " << sent.uMaxWidth
                                                << ", MaxHeight = " << sent.uMaxHeight);
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ChannelMissing(kWhere);
     return SendParam(kWhere, "SetParams(VYR_MAX_ENCODER_CAPABILITY, 0, &sEncCap, sizeof(sEncCap))",
                      kodo::VYR_MAX_ENCODER_CAPABILITY, 0, &sent, sizeof sent);
@@ -65,7 +70,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetHardwareEncoder(void* pValue, uint32_t 
         supported = hook->KodoVyrCheckHardwareAcceleratorSupportH264();
     m_bEnableHardwareAccelerator = wanted && supported;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", try HW ? " << static_cast<int>(m_bEnableHardwareAccelerator));
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     return SendParam(kWhere, "SetParams(VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator, NULL, 0)",
                      kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0);
@@ -94,7 +99,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCVO(void* pValue, uint32_t uSize)
         return ZEQ_E_INVALIDARG;
     m_bEnableCVO = *static_cast<const uint8_t*>(pValue) != 0;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " = " << static_cast<int>(m_bEnableCVO));
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     return SendParam(kWhere, "SetParams(VYR_ENABLE_CVO, m_bEnableCVO, NULL, 0)", kodo::VYR_ENABLE_CVO,
                      m_bEnableCVO ? 1 : 0, nullptr, 0);

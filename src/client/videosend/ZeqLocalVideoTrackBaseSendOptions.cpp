@@ -113,7 +113,10 @@ template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::SendParam(const char* where, const char* callText, int32_t param, int64_t value,
                                                 void* data, uint32_t size, bool quiet)
 {
-    const int32_t ret = m_pVideoSourceChannel->SetParams(param, value, data, size);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (!channel)
+        return ChannelMissing(where);
+    const int32_t ret = channel->SetParams(param, value, data, size);
     if (ret != 0 && !quiet)
         ZEQ_TRACE_ERROR_LINE(where << ", m_pVideoSourceChannel->" << callText << " return " << ret << self(this));
     return ret;
@@ -134,7 +137,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetVideoQuality(void* pValue, uint32_t uSi
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", eVideoQualityType = " << sent.eQualityType
                                               << ", flag = " << static_cast<int>(sent.uQualityFlag));
     m_eVideoQualityType = static_cast<ZeqVideoQualityType>(sent.eQualityType);
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ChannelMissing(where.c_str());
     return SendParam(where.c_str(), "SetParams(VYR_VIDEO_MEETING_QUALITY, eVideoQualityType, &sQuality, 8)",
                      kParamMeetingQuality, sent.eQualityType, &sent, sizeof sent);
@@ -146,7 +149,7 @@ template <class T>
 CZeqVideoSendOptions CZeqLocalVideoTrackBase<T>::SendOptions()
 {
     return CZeqVideoSendOptions(
-        kLayerSendOptions, this, m_pVideoSourceChannel, this->m_pCodec, {KindTag(), SourceTag()});
+        kLayerSendOptions, this, SourceChannelRef().Get(), this->HeldCodec(), {KindTag(), SourceTag()});
 }
 
 template <class T>
@@ -173,7 +176,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetSimulcastAVC(void* pValue, uint32_t uSi
     m_bEnalbeSimulcastAVC = ByteOf(pValue) != 0;
     ZEQ_SEND_LAYER_LINE(
         ZEQ_TRACE_INFO, where << ", m_bEnalbeSimulcastAVC = " << static_cast<int>(m_bEnalbeSimulcastAVC));
-    if (!m_pVideoSourceChannel) {
+    if (!SourceChannelRef()) {
         ZEQ_TRACE_ERROR_LINE(where << ", Invalid argument, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
@@ -192,7 +195,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetLayerSwitch(ZeqTrackOption option, void
     const uint8_t flag = ByteOf(pValue);
     ZEQ_SEND_LAYER_LINE(
         ZEQ_TRACE_INFO, where << (is1080P ? ", bEnable1080P = " : ", bDisable90P = ") << static_cast<int>(flag));
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     if (is1080P) {
         m_bEnable1080P.exchange(flag != 0);
@@ -208,7 +211,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetVideoStrategy(void* pValue, uint32_t uS
     const std::string where = Where("ZeqTrackOption_VideoStrategy");
     if (!OptionValueValid(where.c_str(), pValue, uSize, sizeof(ZeqVideoStrategyParam)))
         return ZEQ_E_INVALIDARG;
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     ZeqVideoStrategyParam strategy{};
     std::memcpy(&strategy, pValue, sizeof strategy);
@@ -227,7 +230,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetSendingData(void* pValue, uint32_t uSiz
     m_bSendingData = sending;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", m_bSendingData = " << static_cast<int>(sending)
                                               << ", m_eState = " << static_cast<int32_t>(this->m_eState));
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
+    kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel)
         return ChannelMissing(where.c_str());
     // A track that is not live acts on the flag when it starts.
@@ -255,7 +259,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetDynamicPerf(void* pValue, uint32_t uSiz
     if (!OptionValueValid(where.c_str(), pValue, uSize, 4))
         return ZEQ_E_INVALIDARG;
     const uint32_t level = Word32Of(pValue);
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ChannelMissing(where.c_str());
     return SendParam(where.c_str(), "SetParams(VYR_VIDEO_DYNAMIC_PERF, eVideoQualityType, NULL, 0)",
                      kodo::VYR_VIDEO_DYNAMIC_PERF, level, nullptr, 0);
@@ -276,8 +280,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetTrackCid(void* pValue, uint32_t uSize)
     }
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, where << ", pValue = " << pValue << ", uSize = " << uSize);
     (void)VideoLayer::SetOption(ZeqTrackOption_Cid, pValue, uSize);
-    if (kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel)
-        (void)channel->SetCid(this->m_uCallId);
+    if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef())
+        (void)channel->SetCid(this->CallId());
     return ZEQ_S_OK;
 }
 

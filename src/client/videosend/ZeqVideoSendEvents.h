@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <utility>
 
 #include "ZeqObjectRef.h"
 #include "ZeqTrace.h"
@@ -128,16 +129,33 @@ inline void PutSourceChannel(std::shared_mutex& guard, kodo::IVyrVideoSourceChan
     member = channel;
 }
 
-// Takes the channel out while `guard` is held exclusively: the events that
-// use it now finish first, later ones find none; the caller gives it back
-// to the engine after the lock is let go.
+// An engine-side object of a send track (the video engine object, the
+// source channel) that the teardown takes out under `guard` held
+// exclusively, with its reference: the calls that use it now finish first,
+// later ones find none, and the caller lets it go after the lock is let go.
+template <class P>
+[[nodiscard]] P* TakeUnder(std::shared_mutex& guard, P*& member)
+{
+    std::unique_lock<std::shared_mutex> lock(guard);
+    return std::exchange(member, nullptr);
+}
+
+// The object with a reference of the caller's, read while `guard` is held
+// shared only for the read; the caller uses it through the reference after
+// the lock is let go, so that a teardown meanwhile cannot free it.
+template <class P>
+[[nodiscard]] CZeqObjectRef<P> ReferUnder(std::shared_mutex& guard, P* const& member)
+{
+    std::shared_lock<std::shared_mutex> lock(guard);
+    return CZeqObjectRef<P>(member);
+}
+
+// Takes the channel out; the caller gives it back to the engine after the
+// lock is let go.
 [[nodiscard]] inline kodo::IVyrVideoSourceChannel* TakeSourceChannel(std::shared_mutex& guard,
                                                                      kodo::IVyrVideoSourceChannel*& member)
 {
-    std::unique_lock<std::shared_mutex> lock(guard);
-    kodo::IVyrVideoSourceChannel* const channel = member;
-    member = nullptr;
-    return channel;
+    return TakeUnder(guard, member);
 }
 
 // The channel with a reference of the caller's, read while `guard` is held
@@ -148,8 +166,7 @@ inline void PutSourceChannel(std::shared_mutex& guard, kodo::IVyrVideoSourceChan
 // meanwhile, and the reference keeps it alive until the caller is done.
 [[nodiscard]] inline CZeqObjectRef<kodo::IVyrVideoSourceChannel> ReferSourceChannel(const VideoSendChannel& channel)
 {
-    std::shared_lock<std::shared_mutex> lock(channel.guard);
-    return CZeqObjectRef<kodo::IVyrVideoSourceChannel>(channel.pointer);
+    return ReferUnder(channel.guard, channel.pointer);
 }
 
 // The five events that reach the source channel: each checks its record

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "ZeqTrace.h"
 #include "zeq/ZeqMediaTypes.h"
@@ -46,9 +47,9 @@ CZeqTraceLine& operator<<(CZeqTraceLine& line, const OptionWhere& where)
 } // namespace
 
 CZeqVideoSendOptions::CZeqVideoSendOptions(const VideoSendOptionStyle& style, const void* object,
-                                           kodo::IVyrVideoSourceChannel* channel, IZeqMediaCodec* codec,
-                                           SendLineTags tags)
-    : m_style(style), m_object(object), m_pChannel(channel), m_pCodec(codec), m_tags(tags)
+                                           kodo::IVyrVideoSourceChannel* channel,
+                                           CZeqObjectRef<IZeqMediaCodec> codec, SendLineTags tags)
+    : m_style(style), m_object(object), m_pChannel(channel), m_pCodec(std::move(codec)), m_tags(tags)
 {}
 
 ZEQRESULT CZeqVideoSendOptions::CheckValue(const char* name, const void* pValue, uint32_t uSize, uint32_t uRequired,

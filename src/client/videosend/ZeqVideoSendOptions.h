@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "ZeqObjectRef.h"
 #include "ZeqVideoSendEvents.h"
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "zeq/IZeqMediaCodec.h"
@@ -63,12 +64,14 @@ struct EncodeConfigurationSlot {
 // The encoder options that the video send tracks share, and the steps every
 // option of theirs takes: the value check, the channel check and the
 // channel's parameter call. Made for one option call on the application's
-// thread, with the channel and codec as they stand; the track holds what
-// keeps its channel in place meanwhile.
+// thread, with the channel and codec as they stand: the track reads each
+// under the lock that guards its replacement, and the object holds a
+// reference on both for as long as it lives, so that a teardown on another
+// thread meanwhile frees neither.
 class CZeqVideoSendOptions {
 public:
     CZeqVideoSendOptions(const VideoSendOptionStyle& style, const void* object, kodo::IVyrVideoSourceChannel* channel,
-                         IZeqMediaCodec* codec = nullptr, SendLineTags tags = {});
+                         CZeqObjectRef<IZeqMediaCodec> codec = {}, SendLineTags tags = {});
 
     // The size must be exactly `uRequired`, then the pointer set (else
     // `nullResult`); each refusal has its line.
@@ -125,8 +128,8 @@ private:
 
     const VideoSendOptionStyle& m_style;
     const void* m_object;
-    kodo::IVyrVideoSourceChannel* m_pChannel;
-    IZeqMediaCodec* m_pCodec;
+    CZeqObjectRef<kodo::IVyrVideoSourceChannel> m_pChannel;
+    CZeqObjectRef<IZeqMediaCodec> m_pCodec;
     SendLineTags m_tags;
 };
 
