@@ -19,8 +19,7 @@ protected:
     ZEQRESULT CreateTrack(zeq::IZeqLocalVideoTrack** track) override { return engine->CreateLocalVideoTrack(track); }
     // One of the cameras, at its smallest and slowest pictures, so that the
     // encoding keeps up with them also in a sanitizer's build on a busy
-    // machine (a camera whose deliveries follow each other without a pause
-    // keeps a deliverer's removal waiting).
+    // machine.
     void Prepare(zeq::IZeqLocalVideoTrack* track) override
     {
         EXPECT_EQ(track->SetCaptureDevice(cameras[prepared++ % 2]), ZEQ_S_OK);
@@ -61,11 +60,7 @@ protected:
     std::atomic<uint32_t> prepared{0};
 };
 
-// Off until the capture engine's deliverer removal waits only for the
-// delivery under way: an observer's Stop on a report thread can wait there
-// for an idle moment between a busy camera's pictures that never comes,
-// and UnInit waits for that report.
-TEST_F(CameraTrackTortureThreads, DISABLED_TeardownBesideAnObserverCallingBack)
+TEST_F(CameraTrackTortureThreads, TeardownBesideAnObserverCallingBack)
 {
     RunUnderReports(TeardownCalls(), 2);
 }
