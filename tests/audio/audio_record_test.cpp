@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,50 @@ TEST_F(AudioRecord, TheRenderKeepsItsSinksInOrderWithoutDuplicates)
                   0, static_cast<zeq::ZeqMediaFormatType>(0), &format, reinterpret_cast<uint8_t*>(samples), 8),
               ZEQ_S_OK);
     EXPECT_EQ(order, (std::vector<int>{2, 3}));
+}
+
+// Sinks that change the render's list from inside its fan-out, as the
+// recorder's Close and Open do: the block goes once to each sink listed when
+// it came and still listed when its turn comes.
+TEST_F(AudioRecord, SinksChangingTheRenderInsideTheFanOut)
+{
+    zeq::CZeqAudioRecordDataRender render;
+    std::vector<int> order;
+    struct Ordered : zeq::IZeqAudioRecordDataSink {
+        Ordered(std::vector<int>& o, int i) : out(o), id(i) {}
+        void OnRecordData(uint8_t*, uint32_t, zeq::_tagAudioRawFormat*) override
+        {
+            out.push_back(id);
+            if (action)
+                action();
+        }
+        std::vector<int>& out;
+        int id;
+        std::function<void()> action;
+    };
+    Ordered a(order, 1), b(order, 2), c(order, 3), d(order, 4), e(order, 5);
+    // The first removes itself and adds a fourth, which comes with the next
+    // block; the second removes the third.
+    a.action = [&] {
+        render.RemoveDataSink(&a);
+        render.AddDataSink(&d);
+    };
+    b.action = [&] {
+        render.RemoveDataSink(&c);
+        render.AddDataSink(&e);
+        b.action = nullptr;
+    };
+    render.AddDataSink(&a);
+    render.AddDataSink(&b);
+    render.AddDataSink(&c);
+    zeq::_tagAudioRawFormat format{1, 1, 48000, 16, 0, 0, 0, 0};
+    int16_t samples[4] = {};
+    auto* data = reinterpret_cast<uint8_t*>(samples);
+    ASSERT_EQ(render.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), &format, data, 8), ZEQ_S_OK);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    order.clear();
+    ASSERT_EQ(render.RenderMediaData(0, static_cast<zeq::ZeqMediaFormatType>(0), &format, data, 8), ZEQ_S_OK);
+    EXPECT_EQ(order, (std::vector<int>{2, 4, 5}));
 }
 
 TEST_F(AudioRecord, OnlyTheUnknownIdIsAnswered)

@@ -92,8 +92,12 @@ ZEQRESULT CZeqAudioRecordDataRender::RenderMediaData(int64_t /*timestamp*/, ZeqM
     auto* raw = static_cast<_tagAudioRawFormat*>(format);
     {
         CRkMutexGuard guard(m_mutex);
-        for (IZeqAudioRecordDataSink* sink : m_sinks) {
-            if (sink)
+        // A sink may add or remove sinks from inside its call (the lock is
+        // recursive; the recorder's Close removes one): the block goes to
+        // the sinks listed when it came, each one only while still listed.
+        const std::vector<IZeqAudioRecordDataSink*> sinks = m_sinks;
+        for (IZeqAudioRecordDataSink* sink : sinks) {
+            if (sink && std::find(m_sinks.begin(), m_sinks.end(), sink) != m_sinks.end())
                 sink->OnRecordData(data, length, raw);
         }
     }

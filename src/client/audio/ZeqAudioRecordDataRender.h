@@ -12,7 +12,8 @@ namespace zeq {
 // captured block to the registered sinks, in the order they were added, and
 // measures its power. Owned by the recorder; holds no references on the
 // sinks. The lock is held while the sinks are called, so that adding or
-// removing a sink waits for a running fan-out.
+// removing a sink waits for a running fan-out; a sink may add or remove
+// sinks from inside its call.
 class CZeqAudioRecordDataRender : public IZeqExternalRenderer {
 public:
     static constexpr float kSilencePowerDb = -127.0f;

@@ -71,6 +71,10 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::GetVoiceDBLevel(int32_t& level)
     return ZEQ_S_OK;
 }
 
+// The transport is claimed while the engine takes it, and a removal claims
+// it while the engine lets go of it, so that another thread (or the
+// renderer's own delivery) never reaches a transport being registered or
+// freed.
 ZEQRESULT CZeqRemoteAudioMixerTrack::AddExternalRenderer(IZeqExternalRenderer* pExternalRender, void* /*pFormat*/)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioMixerTrack::AddExternalRenderer, begin." << self(this));
@@ -81,9 +85,11 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::AddExternalRenderer(IZeqExternalRenderer* p
     }
     ZEQRESULT result = ZEQ_E_FAIL;
     if (pExternalRender && pExternalRender->GetExternalRenderType() == kMixedPlaybackRenderType) {
-        if (CZeqAudioDataExternalTransport* transport =
-                AddExternalAudioDataRender(pExternalRender, kMixedPlaybackRenderType))
-            result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, kMixedPlaybackTap));
+        result = AddRendererTransportAt(
+            "CZeqRemoteAudioMixerTrack", *engine, pExternalRender, kMixedPlaybackRenderType, kMixedPlaybackTap);
+        // A renderer that has a transport already.
+        if (result == ZEQ_E_OUTOFMEMORY)
+            result = ZEQ_E_FAIL;
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioMixerTrack::AddExternalRenderer, end." << self(this));
     return result;
@@ -104,10 +110,11 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::RemoveExternalRenderer(IZeqExternalRenderer
     }
     if (pExternalRender->GetExternalRenderType() != kMixedPlaybackRenderType)
         return ZEQ_E_FAIL;
-    ZEQRESULT result = ZEQ_E_FAIL;
-    if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
-        result = static_cast<ZEQRESULT>(engine->RemoveAudioLocalDataTransport(transport, kMixedPlaybackTap));
-    (void)RemoveExternalAudioDataRender(pExternalRender);
+    if (!GetAudioExternalAudioDataTransport(pExternalRender))
+        return ZEQ_E_FAIL;
+    // A transport the engine keeps stays listed (ZEQ_E_FAIL), so that a
+    // later removal or the track's end takes it out again.
+    const ZEQRESULT result = RemoveRendererTransportAt(*engine, pExternalRender, kMixedPlaybackTap);
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioMixerTrack::RemoveExternalRenderer, end." << self(this));
     return result;
 }
@@ -127,21 +134,23 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::AddMediaExternalProcessing(IZeqMediaExterna
         return ZEQ_E_FAIL;
     }
     const int32_t location = pProcessing->GetProcessingLocation();
-    CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(pProcessing);
-    if (!wrapper) {
-        ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing(), processing = NULL"
-                               << self(this));
-        return ZEQ_E_OUTOFMEMORY;
-    }
-    if (location != kMixProcessingLocation) {
-        ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing(), location is not support:"
-                            << location << self(this));
-        return ZEQ_E_FAIL;
-    }
-    const auto result = static_cast<ZEQRESULT>(engine->AddAudioDataExternalProcessing(wrapper, kMixProcessingLocation));
-    ZEQ_TRACE_INFO_LINE(
-        "CZeqRemoteAudioMixerTrack::AddExternalDataProcessing() end, pEngine->AddAudioDataExternalProcessing = "
-        << result << self(this));
+    // The wrapper (made before the location is tested, and kept) is claimed
+    // while the engine takes it.
+    ZEQRESULT result = ZEQ_E_FAIL;
+    (void)WithClaimedProcessing(
+        "CZeqRemoteAudioMixerTrack", pProcessing, result, [&](CZeqMediaExternalProcessing& wrapper) {
+            if (location != kMixProcessingLocation) {
+                ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing(), "
+                                    "location is not support:"
+                                    << location << self(this));
+                return ZEQ_E_FAIL;
+            }
+            const ZEQRESULT answer = RegisterProcessing(*engine, wrapper, kMixProcessingLocation);
+            ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioMixerTrack::AddExternalDataProcessing() end, "
+                                "pEngine->AddAudioDataExternalProcessing = "
+                                << answer << self(this));
+            return answer;
+        });
     return result;
 }
 
@@ -163,9 +172,11 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::RemoveMediaExternalProcessing(IZeqMediaExte
         return ZEQ_E_FAIL;
     }
     ZEQRESULT result = ZEQ_E_FAIL;
-    if (CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(pProcessing)) {
-        (void)engine->RemoveAudioDataExternalProcessing(wrapper, kMixProcessingLocation);
-        (void)DeleteMediaExternalProcessing(pProcessing);
+    if (FindMediaExternalProcessing(pProcessing)) {
+        // Claimed while the engine lets go of it; one the engine keeps stays
+        // listed. The engine's refusal is not reported.
+        (void)RemoveProcessingAt(
+            {"CZeqRemoteAudioMixerTrack", kMixProcessingLocation, kMixProcessingLocation}, m_pEngine, pProcessing);
         result = ZEQ_S_OK;
     } else {
         ZEQ_TRACE_WARNING_LINE(

@@ -15,8 +15,11 @@ namespace zeq {
 // and its options, events, start and stop do nothing.
 //
 // Threads: the operations run on the caller's thread; the engine calls the
-// renderer transports and processing wrappers on its own threads. The
-// layer's list mutexes and per-transport mutex guard them.
+// renderer transports and processing wrappers on its own threads, and a
+// renderer or processing object may call the track from inside its
+// delivery. The layer's list mutexes and per-transport mutex guard them; an
+// addition or removal claims its entry while it calls the engine, with no
+// list mutex held.
 class CZeqRemoteAudioMixerTrack : public CZeqAudioTrack<IZeqRemoteAudioMixTrack> {
 public:
     explicit CZeqRemoteAudioMixerTrack(std::weak_ptr<ITavAudioEngine> engine);
