@@ -260,6 +260,26 @@ TEST_F(AudioDeviceManagerTest, CaptureDeliversIntoTheRenderer)
     EXPECT_EQ(manager()->Close(mic.get(), &renderer), -1);
 }
 
+// A renderer that closes its device from inside a block: the transport the
+// block is delivered through goes once the block is over, not under it.
+TEST_F(AudioDeviceManagerTest, ARendererClosesItsDeviceFromInsideABlock)
+{
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    RecordingAudioRenderer renderer;
+    corekit::testing::TraceCapture capture;
+    ZEQRESULT closed = ZEQ_E_FAIL;
+    renderer.action = [&] {
+        closed = manager()->Close(mic.get(), &renderer);
+        return ZEQ_S_OK;
+    };
+    ASSERT_EQ(manager()->Open(mic.get(), &mono16, &renderer), ZEQ_S_OK);
+    EXPECT_EQ(Push(kMic), ZEQ_S_OK);
+    EXPECT_EQ(closed, ZEQ_S_OK);
+    EXPECT_EQ(Starting(capture, RemoveLine()), 1);
+    EXPECT_EQ(Push(kMic), -1) << "the device is closed";
+    EXPECT_EQ(renderer.calls, 1);
+}
+
 // Two capture devices with one renderer: one transport, given to the first;
 // closing the second leaves the first delivering.
 TEST_F(AudioDeviceManagerTest, OneTransportPerRendererSurvivesAnotherDevicesClose)

@@ -23,6 +23,11 @@ constexpr int32_t kUnsupported = ZEQ_E_NOTIMPL;
 constexpr int32_t kTooManyExcluded = ZEQ_E_FAIL;
 // The most capture workers one frame is painted by.
 constexpr uint32_t kMostCaptureThreads = 64;
+// The option that sets the most windows the capturer excludes. Kept out of
+// the class: a static member the code takes a reference to becomes a unique
+// symbol in an unoptimised build, and such a symbol keeps the framework
+// from ever being unloaded.
+constexpr int32_t kExcludedWindowLimitOption = 7;
 
 std::string Handle(const void* window) { return std::to_string(reinterpret_cast<intptr_t>(window)); }
 std::string Text(const char* text) { return text ? text : "(null)"; }

@@ -118,9 +118,6 @@ public:
     int32_t RaiseNotice(const Notice& notice, bool onCaptureThread);
 
 private:
-    // The option that sets the most windows the capturer excludes.
-    static constexpr int32_t kExcludedWindowLimitOption = 7;
-
     // Records a call and answers `result`.
     int32_t Note(const std::string& entry, int32_t result = 0);
     bool HasTargetLocked() const;

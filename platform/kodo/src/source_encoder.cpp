@@ -262,7 +262,10 @@ bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings
 bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
                             I420Planes& view)
 {
-    // I420 goes to the encoder as it is, strides and all.
+    const size_t lumaBytes = size_t{width} * height;
+    // I420 goes to the encoder as it is, strides and all, unless its two
+    // chroma planes have different strides: the encoder reads both with
+    // the first one's, so such a picture is copied tight first.
     if (rawType == kRawTypeI420) {
         for (uint32_t plane = 0; plane < 3; ++plane) {
             uint8_t* source = nullptr;
@@ -274,9 +277,21 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
             view.data[plane] = source;
             view.stride[plane] = static_cast<size_t>(stride);
         }
+        if (view.stride[1] == view.stride[2])
+            return true;
+        m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
+        uint8_t* const tight[3] = {m_i420.data(), m_i420.data() + lumaBytes,
+                                   m_i420.data() + lumaBytes + lumaBytes / 4};
+        for (uint32_t plane = 0; plane < 3; ++plane) {
+            const uint32_t w = plane ? width / 2 : width;
+            const uint32_t h = plane ? height / 2 : height;
+            for (uint32_t row = 0; row < h; ++row)
+                std::memcpy(tight[plane] + size_t{row} * w, view.data[plane] + row * view.stride[plane], w);
+            view.data[plane] = tight[plane];
+            view.stride[plane] = w;
+        }
         return true;
     }
-    const size_t lumaBytes = size_t{width} * height;
     m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
     uint8_t* const planes[3] = {m_i420.data(), m_i420.data() + lumaBytes, m_i420.data() + lumaBytes + lumaBytes / 4};
     for (uint32_t plane = 0; plane < 3; ++plane) {

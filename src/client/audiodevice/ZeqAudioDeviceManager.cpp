@@ -376,7 +376,10 @@ CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::UnlinkTransport(CZeqAudi
     return transport;
 }
 
-void CZeqAudioDeviceManager::DeleteTransport(CZeqAudioDataExternalTransport* transport) { delete transport; }
+void CZeqAudioDeviceManager::DeleteTransport(CZeqAudioDataExternalTransport* transport)
+{
+    CZeqAudioDataExternalTransport::Delete(transport);
+}
 
 bool CZeqAudioDeviceManager::ClaimDevice(const TavAEdeviceID& record, const char* caller)
 {

@@ -1,11 +1,44 @@
 #include "ZeqAudioDataExternalTransport.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ZeqApplicationCall.h"
 #include "ZeqAudioRawFormat.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
 
 namespace zeq {
+
+namespace {
+// The transports this thread is delivering into, innermost last.
+thread_local std::vector<const CZeqAudioDataExternalTransport*> t_delivering;
+
+bool DeliveringOnThisThread(const CZeqAudioDataExternalTransport* transport)
+{
+    return std::find(t_delivering.begin(), t_delivering.end(), transport) != t_delivering.end();
+}
+
+// Marks a delivery into `transport` on this thread for as long as it runs.
+class DeliveryMark {
+public:
+    explicit DeliveryMark(const CZeqAudioDataExternalTransport* transport) { t_delivering.push_back(transport); }
+    ~DeliveryMark() { t_delivering.pop_back(); }
+    DeliveryMark(const DeliveryMark&) = delete;
+    DeliveryMark& operator=(const DeliveryMark&) = delete;
+};
+} // namespace
+
+void CZeqAudioDataExternalTransport::Delete(CZeqAudioDataExternalTransport* transport)
+{
+    if (!transport)
+        return;
+    if (DeliveringOnThisThread(transport)) {
+        transport->m_bDeleteWhenDelivered.store(true);
+        return;
+    }
+    delete transport;
+}
 
 CZeqAudioDataExternalTransport::~CZeqAudioDataExternalTransport()
 {
@@ -24,15 +57,23 @@ IZeqExternalRenderer* CZeqAudioDataExternalTransport::GetExternalRenderer() { re
 int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,
                                                  uint32_t timestamp)
 {
-    CRkMutexGuard guard(m_mutex);
-    if (!guard.IsLocked()) {
-        ZEQ_TRACE_ERROR_LINE("CZeqAudioDataExternalTransport::SendData(), lock fail" << self(this));
-        return ZEQ_E_FAIL;
+    int32_t result = ZEQ_E_FAIL;
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (!guard.IsLocked()) {
+            ZEQ_TRACE_ERROR_LINE("CZeqAudioDataExternalTransport::SendData(), lock fail" << self(this));
+            return ZEQ_E_FAIL;
+        }
+        IZeqExternalRenderer* const renderer = m_pExternalRenderer.load();
+        if (length == 0 || !data || !format || !renderer)
+            return ZEQ_E_POINTER;
+        const DeliveryMark mark(this);
+        result = Render(*renderer, data, length, *format, timestamp);
     }
-    IZeqExternalRenderer* const renderer = m_pExternalRenderer.load();
-    if (length == 0 || !data || !format || !renderer)
-        return ZEQ_E_POINTER;
-    return Render(*renderer, data, length, *format, timestamp);
+    // Deleted by its owner from inside this delivery: gone once it is over.
+    if (m_bDeleteWhenDelivered.load() && !DeliveringOnThisThread(this))
+        delete this;
+    return result;
 }
 
 // The caller holds the mutex.

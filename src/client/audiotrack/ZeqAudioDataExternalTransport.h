@@ -28,6 +28,12 @@ public:
     CZeqAudioDataExternalTransport(const CZeqAudioDataExternalTransport&) = delete;
     CZeqAudioDataExternalTransport& operator=(const CZeqAudioDataExternalTransport&) = delete;
 
+    // Deletes the transport once the engine no longer delivers into it. On
+    // the thread of a delivery into it that is still running (its renderer
+    // closed the device from inside the call) the deletion is left to the
+    // end of that delivery, so the transport outlives the call it makes.
+    static void Delete(CZeqAudioDataExternalTransport* transport);
+
     // Called by the audio engine on its threads: the renderer's answer goes
     // back to the engine; the renderer runs with the transport's mutex held.
     int32_t SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format, uint32_t timestamp) override;
@@ -50,6 +56,7 @@ private:
     std::atomic<IZeqExternalRenderer*> m_pExternalRenderer{nullptr};
     uint32_t m_uRenderType = 0;
     std::atomic<bool> m_bRegistered{false};
+    std::atomic<bool> m_bDeleteWhenDelivered{false};
     corekit::CRkMutexThreadRecursive m_mutex;
 };
 
