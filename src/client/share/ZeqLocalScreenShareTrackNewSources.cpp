@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
 #include "kodo/IVyrVideoDeliverer.h"
 
@@ -128,7 +129,14 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval(void* rende
     auto* const deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->ConfigVideoDeliverInterval(deliverer, interval);
-    if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(m_pVideoProcessor)) {
+    // The processing object is replaced under its lock; the provider's own
+    // reference keeps it for the call, made with the lock let go.
+    kodo::IVyrVideoProvider* provider = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexProcessor);
+        provider = ProcessorProvider(m_pVideoProcessor);
+    }
+    if (provider) {
         (void)provider->ConfigVideoDeliverInterval(deliverer, interval);
         provider->Release();
     }
