@@ -58,6 +58,7 @@ int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t l
                                                  uint32_t timestamp)
 {
     int32_t result = ZEQ_E_FAIL;
+    bool bDeleteNow = false;
     {
         CRkMutexGuard guard(m_mutex);
         if (!guard.IsLocked()) {
@@ -67,11 +68,16 @@ int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t l
         IZeqExternalRenderer* const renderer = m_pExternalRenderer.load();
         if (length == 0 || !data || !format || !renderer)
             return ZEQ_E_POINTER;
-        const DeliveryMark mark(this);
-        result = Render(*renderer, data, length, *format, timestamp);
+        {
+            const DeliveryMark mark(this);
+            result = Render(*renderer, data, length, *format, timestamp);
+        }
+        // Decided before the mutex goes: once it is let go, a deletion on
+        // another thread may free the transport at any moment.
+        bDeleteNow = m_bDeleteWhenDelivered.load() && !DeliveringOnThisThread(this);
     }
     // Deleted by its owner from inside this delivery: gone once it is over.
-    if (m_bDeleteWhenDelivered.load() && !DeliveringOnThisThread(this))
+    if (bDeleteNow)
         delete this;
     return result;
 }
