@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqAudioDevice.h"
@@ -383,9 +384,19 @@ void CZeqAudioDeviceManager::DeleteTransport(CZeqAudioDataExternalTransport* tra
 
 bool CZeqAudioDeviceManager::ClaimDevice(const TavAEdeviceID& record, const char* caller)
 {
-    CRkMutexGuard guard(m_mutexExternalTransport);
-    if (m_setBusyDevices.insert(AudioDeviceKey(record)).second)
-        return true;
+    // The device call under way on another thread waits for no caller of
+    // this manager, so a caller waits for it to end; but not from inside a
+    // delivery, which that call (a close) may be waiting for.
+    for (;;) {
+        {
+            CRkMutexGuard guard(m_mutexExternalTransport);
+            if (m_setBusyDevices.insert(AudioDeviceKey(record)).second)
+                return true;
+        }
+        if (CZeqAudioDataExternalTransport::InAnyDelivery())
+            break;
+        std::this_thread::yield();
+    }
     ZEQ_TRACE_WARNING_LINE(caller << ", the device is being opened or closed on another thread, refused" << self(this));
     return false;
 }

@@ -29,6 +29,8 @@ public:
 };
 } // namespace
 
+bool CZeqAudioDataExternalTransport::InAnyDelivery() { return !t_delivering.empty(); }
+
 void CZeqAudioDataExternalTransport::Delete(CZeqAudioDataExternalTransport* transport)
 {
     if (!transport)

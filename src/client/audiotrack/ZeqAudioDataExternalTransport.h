@@ -33,6 +33,8 @@ public:
     // closed the device from inside the call) the deletion is left to the
     // end of that delivery, so the transport outlives the call it makes.
     static void Delete(CZeqAudioDataExternalTransport* transport);
+    // Whether the calling thread is inside a delivery into any transport.
+    [[nodiscard]] static bool InAnyDelivery();
 
     // Called by the audio engine on its threads: the renderer's answer goes
     // back to the engine; the renderer runs with the transport's mutex held.
