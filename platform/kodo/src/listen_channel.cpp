@@ -256,8 +256,20 @@ int32_t CListenChannel::Start()
     ++m_report.starts;
     m_report.started = true;
     m_bStarted.store(true);
+    m_bStreamChosen = false;
     NoteStartedLocked();
     return VYR_OK;
+}
+
+bool CListenChannel::ListensToLocked(uint32_t ssrc)
+{
+    if (!m_bStarted.load())
+        return true;
+    if (!m_bStreamChosen) {
+        m_bStreamChosen = true;
+        m_report.listenedSsrc = ssrc;
+    }
+    return ssrc == m_report.listenedSsrc;
 }
 
 int32_t CListenChannel::Stop()
@@ -357,6 +369,10 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.packetsReceived;
         m_report.bytesReceived += data->uPayloadLength;
+        if (!ListensToLocked(data->uSSRC)) {
+            ++m_report.packetsOtherStream;
+            return VYR_OK;
+        }
         NoteArrivalLocked(data->uSequence, data->uPayloadLength);
         if (!m_bStarted.load() || m_bClosed.load()) {
             ++m_report.packetsDropped;

@@ -239,6 +239,12 @@ private:
     std::vector<IVyrVideoTransport*> m_transports; // one reference each
     velo::IRTPChannel* m_pRTPChannel = nullptr;    // one reference
     std::atomic<bool> m_bStarted{false};
+    // A sender's simulcast reaches the channel as streams of their own SSRC;
+    // it decodes one, the first to arrive after Start (in
+    // m_report.listenedSsrc), so that pictures of two sizes and two
+    // sequence spaces are never mixed. Under m_mutex.
+    [[nodiscard]] bool ListensToLocked(uint32_t ssrc);
+    bool m_bStreamChosen = false;
     std::atomic<bool> m_bClosed{false};
 
     // Binding and unbinding of the RTP channel, one at a time.

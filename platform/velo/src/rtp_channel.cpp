@@ -61,9 +61,39 @@ void ClearRecord(Record& record)
 int testing::LiveChannels() { return g_liveChannels.load(); }
 
 CRTPChannel::CRTPChannel(std::shared_ptr<CSessionCore> core, uint32_t label, uint32_t ssrc, uint16_t firstSequence)
-    : m_core(std::move(core)), m_uLabel(label), m_uSsrc(ssrc), m_uNextSequence(firstSequence)
+    : m_core(std::move(core)), m_uLabel(label)
 {
+    m_streams[0].uSsrc = ssrc;
+    m_streams[0].uNextSequence = firstSequence;
+    m_streams[0].bStarted = true;
     g_liveChannels.fetch_add(1);
+}
+
+CRTPChannel::SendStream& CRTPChannel::StreamLocked(uint32_t index)
+{
+    SendStream& stream = m_streams[index < kVeloVideoStreams ? index : 0];
+    if (stream.bStarted)
+        return stream;
+    // Another SSRC and first sequence number from the channel's own, mixed
+    // (splitmix64) so that no two streams of the channel share an SSRC.
+    uint64_t mix = (uint64_t{m_streams[0].uSsrc} << 16 | m_streams[0].uNextSequence) + 0x9E3779B97F4A7C15ull * index;
+    for (;;) {
+        mix += 0x9E3779B97F4A7C15ull;
+        uint64_t z = mix;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        const auto ssrc = static_cast<uint32_t>(z);
+        const bool taken = std::any_of(m_streams.begin(), m_streams.end(), [ssrc](const SendStream& other) {
+            return other.bStarted && other.uSsrc == ssrc;
+        });
+        if (taken || ssrc == 0)
+            continue;
+        stream.uSsrc = ssrc;
+        stream.uNextSequence = static_cast<uint16_t>(z >> 32);
+        stream.bStarted = true;
+        return stream;
+    }
 }
 
 CRTPChannel::~CRTPChannel() { g_liveChannels.fetch_sub(1); }
@@ -302,16 +332,16 @@ void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData&
     });
 }
 
-int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
-                                const uint8_t* payload, uint32_t payloadBytes, const OneByteExtension& extension,
-                                bool padding)
+int32_t CRTPChannel::SendLocked(SendStream& stream, bool marker, uint8_t payloadType, uint32_t timestamp,
+                                const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
+                                const OneByteExtension& extension, bool padding)
 {
     const size_t csrcCount = csrc ? 1 : 0;
     const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes) + extension.Bytes());
-    const uint16_t sequence = m_uNextSequence;
+    const uint16_t sequence = stream.uNextSequence;
     const int32_t result = m_core->SendPacket(bytes, [&](uint8_t* out) {
         auto* header = reinterpret_cast<wire::RtpHeader*>(out);
-        header->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence, timestamp, m_uSsrc);
+        header->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence, timestamp, stream.uSsrc);
         if (extension.Bytes() != 0)
             header->vpxcc = static_cast<uint8_t>(header->vpxcc | 0x10);
         if (padding)
@@ -329,7 +359,7 @@ int32_t CRTPChannel::SendLocked(bool marker, uint8_t payloadType, uint32_t times
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return result;
     }
-    ++m_uNextSequence;
+    ++stream.uNextSequence;
     m_uSent.fetch_add(1, std::memory_order_relaxed);
     m_uSentBytes.fetch_add(bytes, std::memory_order_relaxed);
     return VELO_OK;
@@ -355,30 +385,31 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
         csrc = &audioCsi;
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
-    const uint16_t sequence = m_uNextSequence;
+    SendStream& stream = m_streams[0];
+    const uint16_t sequence = stream.uNextSequence;
     OneByteExtension extension = VidExtension(*data);
     AddCarriedElement(*data, extension);
-    const int32_t result = SendLocked(
-        data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload, data->uPayloadLength, extension);
+    const int32_t result = SendLocked(stream, data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload,
+                                      data->uPayloadLength, extension);
     if (result == VELO_OK) {
         data->uSequence = sequence;
-        m_uLastTimestamp = data->uRTPTimestamp;
-        ProbeIfDueLocked(payloadType, data->uRTPTimestamp);
+        stream.uLastTimestamp = data->uRTPTimestamp;
+        ProbeIfDueLocked(stream, payloadType, data->uRTPTimestamp);
     }
     return result;
 }
 
 // A probe's packets count as sent packets; one that fails ends the probe
 // without failing the media that went before it.
-void CRTPChannel::ProbeIfDueLocked(uint8_t payloadType, uint32_t timestamp)
+void CRTPChannel::ProbeIfDueLocked(SendStream& stream, uint8_t payloadType, uint32_t timestamp)
 {
     if (!m_core->PaddingProbeDue(m_uProbeAnswered))
         return;
     std::array<uint8_t, kProbePaddingBytes> padding{};
     padding.back() = kProbePaddingBytes;
     for (int i = 0; i < kProbePackets; ++i) {
-        if (SendLocked(false, payloadType, timestamp, nullptr, padding.data(), kProbePaddingBytes, OneByteExtension{},
-                       true) != VELO_OK)
+        if (SendLocked(stream, false, payloadType, timestamp, nullptr, padding.data(), kProbePaddingBytes,
+                       OneByteExtension{}, true) != VELO_OK)
             return;
     }
 }
@@ -401,7 +432,7 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
     for (int i = 0; i <= kTelephoneEventEndPackets; ++i) {
         wire::TelephoneEvent payload;
         payload.Set(event, i > 0, volume, units);
-        const int32_t result = SendLocked(i == 0, payloadType, m_uLastTimestamp, nullptr,
+        const int32_t result = SendLocked(m_streams[0], i == 0, payloadType, m_streams[0].uLastTimestamp, nullptr,
                                           reinterpret_cast<const uint8_t*>(&payload), sizeof(payload));
         if (result != VELO_OK)
             return result;
@@ -411,8 +442,8 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
 
 testing::ChannelCounters CRTPChannel::Counters() const
 {
-    return {m_uReceived.load(),  m_uDelivered.load(), m_uDropped.load(),           m_uMalformed.load(),
-            m_uSent.load(),      m_uSendFailed.load(), m_uUnprotectFailed.load()};
+    return {m_uReceived.load(), m_uDelivered.load(),  m_uDropped.load(),        m_uMalformed.load(),
+            m_uSent.load(),     m_uSendFailed.load(), m_uUnprotectFailed.load()};
 }
 
 } // namespace velo

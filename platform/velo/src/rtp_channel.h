@@ -76,7 +76,7 @@ public:
     };
 
     uint32_t Label() const { return m_uLabel; }
-    uint32_t Ssrc() const { return m_uSsrc; }
+    uint32_t Ssrc() const { return m_streams[0].uSsrc; }
     testing::ChannelCounters Counters() const;
     StreamFigures Figures() const;
 
@@ -116,19 +116,30 @@ private:
     // One encoded frame of a video record, packetised for its codec
     // (rtp_channel_video.cpp).
     [[nodiscard]] int32_t SendVideoFrame(const VELOVideoMediaData& frame);
+    // One stream the channel sends: its SSRC, its sequence numbers and the
+    // timestamp of its last media. Stream 0 is the channel's own; a video
+    // sender's other streams (simulcast layers) get theirs on first use.
+    struct SendStream {
+        uint32_t uSsrc = 0;
+        uint16_t uNextSequence = 0;
+        uint32_t uLastTimestamp = 0;
+        bool bStarted = false;
+    };
+    // The stream of `index` (below kVeloVideoStreams), started on first use;
+    // only while the send lock is held.
+    [[nodiscard]] SendStream& StreamLocked(uint32_t index);
     // With `padding` the payload is padding only: the P bit is set and
     // its last byte must hold the payload's length.
-    [[nodiscard]] int32_t SendLocked(bool marker, uint8_t payloadType, uint32_t timestamp, const uint32_t* csrc,
-                                     const uint8_t* payload, uint32_t payloadBytes,
+    [[nodiscard]] int32_t SendLocked(SendStream& stream, bool marker, uint8_t payloadType, uint32_t timestamp,
+                                     const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
                                      const OneByteExtension& extension = OneByteExtension{}, bool padding = false);
     // After media went out: the padding probe the session asks for, if
     // one is due, with the media's payload type and timestamp; only while
     // the send lock is held.
-    void ProbeIfDueLocked(uint8_t payloadType, uint32_t timestamp);
+    void ProbeIfDueLocked(SendStream& stream, uint8_t payloadType, uint32_t timestamp);
 
     const std::shared_ptr<CSessionCore> m_core;
     const uint32_t m_uLabel;
-    const uint32_t m_uSsrc;
 
     corekit::CRkMutexPlainRecursive m_sinkMutex;
     IMediaDataRecvSink* m_pSink = nullptr;
@@ -139,8 +150,7 @@ private:
     bool m_bHookType9 = false;
 
     std::mutex m_sendMutex;
-    uint16_t m_uNextSequence;
-    uint32_t m_uLastTimestamp = 0;
+    std::array<SendStream, kVeloVideoStreams> m_streams;
     uint32_t m_uProbeAnswered = 0; // the last probe request answered
     // One FU-A fragment being built; only under m_sendMutex.
     std::vector<uint8_t> m_fragment;

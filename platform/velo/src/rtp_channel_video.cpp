@@ -33,13 +33,20 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
     (void)m_core->SendPayloadType(frame.uCodecType, payloadType);
     const uint32_t timestamp = frame.uRTPTimestamp;
 
+    if (frame.uStreamIndex >= kVeloVideoStreams) {
+        m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
+        return VELO_ERR_INVALID_ARG;
+    }
+
     std::lock_guard<std::mutex> lock(m_sendMutex);
+    SendStream& stream = StreamLocked(frame.uStreamIndex);
     int32_t result = VELO_OK;
     (void)ForEachNalUnit(frame.pPayload, frame.uPayloadLength, [&](const NalUnit& nal, bool last) {
         if (result != VELO_OK)
             return;
         if (nal.uSize <= room) {
-            result = SendLocked(last, payloadType, timestamp, nullptr, nal.pData, static_cast<uint32_t>(nal.uSize));
+            result =
+                SendLocked(stream, last, payloadType, timestamp, nullptr, nal.pData, static_cast<uint32_t>(nal.uSize));
             return;
         }
         const uint8_t indicator = static_cast<uint8_t>((nal.pData[0] & 0xE0) | kFuAType);
@@ -52,14 +59,14 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
             m_fragment[0] = indicator;
             m_fragment[1] = static_cast<uint8_t>((pos == 1 ? kFuStart : 0) | (end ? kFuEnd : 0) | type);
             std::copy(nal.pData + pos, nal.pData + pos + bytes, m_fragment.begin() + kFuAHeaderBytes);
-            result = SendLocked(last && end, payloadType, timestamp, nullptr, m_fragment.data(),
+            result = SendLocked(stream, last && end, payloadType, timestamp, nullptr, m_fragment.data(),
                                 static_cast<uint32_t>(bytes + kFuAHeaderBytes));
             pos += bytes;
         }
     });
     if (result == VELO_OK) {
-        m_uLastTimestamp = timestamp;
-        ProbeIfDueLocked(payloadType, timestamp);
+        stream.uLastTimestamp = timestamp;
+        ProbeIfDueLocked(stream, payloadType, timestamp);
     }
     return result;
 }

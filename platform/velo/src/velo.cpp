@@ -61,6 +61,12 @@ ChannelCounters GetChannelCounters(IRTPChannel* channel)
     return own ? own->Counters() : ChannelCounters{};
 }
 
+uint32_t GetChannelSsrc(IRTPChannel* channel)
+{
+    auto* own = dynamic_cast<CRTPChannel*>(channel);
+    return own ? own->Ssrc() : 0;
+}
+
 bool GetClientSetting(IRTPSessionClient* client, const std::string& operation, uint64_t& value)
 {
     auto* own = dynamic_cast<CRTPSessionClient*>(client);

@@ -96,6 +96,41 @@ INSTANTIATE_TEST_SUITE_P(Types, ListenChannelExtraPacket,
                                            ExtraPacket{"SvcSlice", {0x74, 0x80, 0, 0, 0x88, 0x84}, 0}),
                          [](const ::testing::TestParamInfo<ExtraPacket>& info) { return info.param.name; });
 
+// Two layers of a sender's simulcast arrive interleaved, each its own SSRC
+// and sequence space: the channel decodes the stream that came first and
+// leaves the other out, so no picture of the other size is ever rendered
+// and no gap is seen where the two sequences cross.
+TEST_F(ListenChannelStandIn, AStreamOfAnotherSsrcIsIgnored)
+{
+    kodo::testing::TestStreamOptions low = Small(6);
+    kodo::testing::TestStreamOptions high = Small(6);
+    high.width = 320;
+    high.height = 192;
+    high.ssrc = 0x5678ef01;
+    high.firstSequence = 40000;
+    const TestStream first = kodo::testing::BuildTestStream(low);
+    const TestStream second = kodo::testing::BuildTestStream(high);
+    TestStream mixed;
+    for (uint32_t frame = 0; frame < 6; ++frame)
+        for (const TestStream* stream : {&first, &second})
+            for (const TestPacket& packet : stream->packets)
+                if (packet.frame == frame)
+                    mixed.packets.push_back(packet);
+    RecordingVideoRenderer pictures(0);
+    AddRenderer(pictures);
+    GoLive();
+    Feed(mixed);
+    const kodo::testing::ListenChannelReport channel = OnlyChannel();
+    EXPECT_EQ(channel.listenedSsrc, low.ssrc);
+    EXPECT_EQ(channel.packetsOtherStream, second.packets.size());
+    EXPECT_EQ(channel.unitsDropped, 0u);
+    EXPECT_EQ(channel.picturesDecoded, 6u);
+    EXPECT_EQ(channel.lastWidth, low.width);
+    EXPECT_EQ(channel.lastHeight, low.height);
+    EXPECT_EQ(pictures.Pictures().size(), 6u);
+    EXPECT_EQ(track->RemoveExternalRenderer(&pictures), ZEQ_S_OK);
+}
+
 // Holds the first picture until released, so that the decode thread stands
 // while packets arrive.
 class HoldingRenderer : public RecordingVideoRenderer {

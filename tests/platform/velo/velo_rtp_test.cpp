@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "velo/RtpHeader.h"
 #include "velo/RtpPacket.h"
 #include "velo/VeloRecords.h"
+#include "velo/VELOVideoMediaData.h"
 #include "velo/VeloResult.h"
 #include "velo/testing.h"
 #include "velo/velo.h"
@@ -444,6 +447,59 @@ TEST_F(StandInFixture, ThePacketSizeSetsThePayloadLimitOfSendingTracks)
     EXPECT_EQ(transport.rtp[0].size(), 512u);
     transport.result = ZEQ_E_FAIL;
     EXPECT_EQ(HeldChannel(*track)->SendMediaData(&media), velo::VELO_ERR_FAILED);
+}
+
+// A sender's simulcast layers leave one channel as streams of their own:
+// each keeps its SSRC and counts its sequence numbers on its own, whatever
+// the order the frames come in; a stream index out of range is refused.
+TEST_F(StandInFixture, EachVideoStreamHasItsOwnSsrcAndSequence)
+{
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
+    FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Video, 1, 1);
+    zeqtest::CapturingTransport transport;
+    ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
+    // One IDR slice (start code, NAL header 0x65) small enough for one packet.
+    std::vector<uint8_t> frame = {0, 0, 0, 1, 0x65, 1, 2, 3, 4};
+    const uint8_t order[] = {0, 1, 0, 2, 1, 0, 2, 2};
+    for (uint8_t stream : order) {
+        velo::VELOVideoMediaData media{};
+        media.uMediaType = velo::kVeloVideoMediaKind;
+        media.uCodecType = velo::kVeloCodecTypeH264;
+        media.pPayload = frame.data();
+        media.uPayloadLength = static_cast<uint32_t>(frame.size());
+        media.uStreamIndex = stream;
+        ASSERT_EQ(HeldChannel(*track)->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&media)), 0);
+    }
+    ASSERT_EQ(transport.rtp.size(), std::size(order));
+    std::map<uint8_t, uint32_t> ssrcOf;
+    std::map<uint8_t, std::vector<uint16_t>> sequencesOf;
+    for (size_t i = 0; i < transport.rtp.size(); ++i) {
+        velo::RtpPacketView view{};
+        ASSERT_EQ(
+            velo::ParseRtpPacket(transport.rtp[i].data(), transport.rtp[i].size(), view), velo::RtpParseError::None);
+        const uint8_t stream = order[i];
+        if (!ssrcOf.count(stream))
+            ssrcOf[stream] = view.uSsrc;
+        EXPECT_EQ(view.uSsrc, ssrcOf[stream]) << i;
+        sequencesOf[stream].push_back(view.uSequence);
+    }
+    ASSERT_EQ(ssrcOf.size(), 3u);
+    EXPECT_NE(ssrcOf[0], ssrcOf[1]);
+    EXPECT_NE(ssrcOf[0], ssrcOf[2]);
+    EXPECT_NE(ssrcOf[1], ssrcOf[2]);
+    EXPECT_EQ(ssrcOf[0], velo::testing::GetChannelSsrc(HeldChannel(*track))) << "stream 0 is the channel's own";
+    for (const auto& [stream, sequences] : sequencesOf)
+        for (size_t i = 1; i < sequences.size(); ++i)
+            EXPECT_EQ(static_cast<uint16_t>(sequences[i] - sequences[i - 1]), 1) << int{stream} << " " << i;
+    velo::VELOVideoMediaData beyond{};
+    beyond.uMediaType = velo::kVeloVideoMediaKind;
+    beyond.uCodecType = velo::kVeloCodecTypeH264;
+    beyond.pPayload = frame.data();
+    beyond.uPayloadLength = static_cast<uint32_t>(frame.size());
+    beyond.uStreamIndex = velo::kVeloVideoStreams;
+    EXPECT_EQ(HeldChannel(*track)->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&beyond)),
+              velo::VELO_ERR_INVALID_ARG);
+    EXPECT_EQ(transport.rtp.size(), std::size(order));
 }
 
 TEST_F(StandInFixture, GettersAnswerWhatWasSet)

@@ -50,6 +50,10 @@ struct ListenChannelReport {
     std::map<int32_t, int64_t> options; // the 32-bit value an option pointed at
     uint64_t packetsReceived = 0;
     uint64_t packetsDropped = 0; // outside Start/Stop
+    // Packets of another SSRC than the stream the channel listens to (the
+    // first to arrive after Start), left out.
+    uint64_t packetsOtherStream = 0;
+    uint32_t listenedSsrc = 0;
     uint64_t packetsUnsupported = 0;
     uint64_t unitsDropped = 0;    // gaps, broken packets, waiting for an IDR
     uint64_t unitsOverflowed = 0; // dropped from a full decode queue

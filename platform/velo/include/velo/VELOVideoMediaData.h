@@ -23,7 +23,11 @@ struct VELOVideoMediaData {
     uint32_t uPayloadLength; // 0x18 bytes of the frame
     uint8_t uReserved1C[4];
     uint8_t* pPayload; // 0x20 the frame (Annex B for H.264), valid during the call
-    uint8_t uReserved28[64];
+    // 0x28 which of the sender's streams the frame belongs to (the layers of
+    // a simulcast each go out as a stream of their own SSRC); 0 is the
+    // channel's own stream.
+    uint8_t uStreamIndex;
+    uint8_t uReserved29[63];
     uint32_t uWidth;  // 0x68
     uint32_t uHeight; // 0x6C
     uint8_t uFlag70;  // 0x70 carried unchanged
@@ -63,6 +67,7 @@ static_assert(offsetof(VELOVideoMediaData, uCodecType) == 16, "codec type at 16"
 static_assert(offsetof(VELOVideoMediaData, bKeyFrame) == 20, "key flag at 20");
 static_assert(offsetof(VELOVideoMediaData, uPayloadLength) == 24, "length at 24");
 static_assert(offsetof(VELOVideoMediaData, pPayload) == 32, "data at 32");
+static_assert(offsetof(VELOVideoMediaData, uStreamIndex) == 40, "stream index at 40");
 static_assert(offsetof(VELOVideoMediaData, uWidth) == 104, "width at 104");
 static_assert(offsetof(VELOVideoMediaData, uHeight) == 108, "height at 108");
 static_assert(offsetof(VELOVideoMediaData, uFlag70) == 112, "flag at 112");
@@ -75,6 +80,8 @@ static_assert(offsetof(VELOVideoMediaData, uFlag89) == 137, "flag at 137");
 
 constexpr uint32_t kVeloVideoMediaKind = 2;
 constexpr uint32_t kVeloCodecTypeH264 = 100;
+// The streams one video channel can send.
+constexpr uint32_t kVeloVideoStreams = 8;
 constexpr uint8_t kVeloDefaultH264PayloadType = 97;
 // The camera track's default codec ("H264-SVC") is packetised as H.264.
 constexpr uint32_t kVeloCodecTypeH264SVC = 101;

@@ -21,16 +21,19 @@ int LiveChannels();
 
 // What one channel of the stand-in did with its packets.
 struct ChannelCounters {
-    uint64_t received;   // packets handed in
-    uint64_t delivered;  // media handed to the sink
-    uint64_t dropped;    // parsed, then dropped: discard flag, no payload or no sink
-    uint64_t malformed;  // refused
-    uint64_t sent;       // packets the transport took
-    uint64_t sendFailed; // sends refused or not taken
+    uint64_t received;        // packets handed in
+    uint64_t delivered;       // media handed to the sink
+    uint64_t dropped;         // parsed, then dropped: discard flag, no payload or no sink
+    uint64_t malformed;       // refused
+    uint64_t sent;            // packets the transport took
+    uint64_t sendFailed;      // sends refused or not taken
     uint64_t unprotectFailed; // refused by SRTP: authentication or replay
 };
 // All zero for a channel that is not the stand-in's.
 ChannelCounters GetChannelCounters(IRTPChannel* channel);
+// The SSRC of the channel's own stream (its stream 0); 0 for a channel
+// that is not the stand-in's.
+uint32_t GetChannelSsrc(IRTPChannel* channel);
 
 // A setting the stand-in's session client keeps, by the name of the
 // operation that gave it (for records: their first number); false when it
