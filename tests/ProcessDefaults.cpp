@@ -45,6 +45,7 @@
 #include "tavaudioengine/testing.h"
 #include "trackvault/testing.h"
 #include "velo/network_testing.h"
+#include "velo/rtcp_testing.h"
 #include "velo/testing.h"
 #include "zeq/ZeqClientApi.h"
 #include "zeq/ZeqHookInterfaces.h"
@@ -205,6 +206,10 @@ void RestoreStandIns()
     velo::testing::ResetOptions();
     velo::testing::ClearNetworkMetrics();
     velo::testing::SetNetworkGrade(0);
+    // The tests' transports are not the report threads' to call at random
+    // moments: a test sends its reports itself, or lets them go for itself.
+    velo::testing::HoldRtcpReports(true);
+    velo::testing::SetRtcpClock(0);
 }
 
 // What a test starts and must stop again (there is no putting these back
@@ -260,6 +265,7 @@ std::vector<std::string> CameraNames(const std::vector<kodo::testing::CameraSpec
 }
 
 const bool g_listening = [] {
+    velo::testing::HoldRtcpReports(true);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
     return true;
 }();
@@ -290,6 +296,8 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_rido_external_trace_sink() != nullptr, "utility framework trace sink");
     check(corekit::get_rido_external_crash_sink() != nullptr, "crash event callback");
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
+    check(!velo::testing::RtcpReportsHeld(), "RTCP reports let go (HoldRtcpReports)");
+    check(velo::testing::GetRtcpClock() != 0, "RTCP test clock (SetRtcpClock)");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
     check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
     check(kodo::testing::LiveListenChannels() != 0, "listen channels alive");

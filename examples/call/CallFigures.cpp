@@ -16,6 +16,16 @@ std::string Format(const char* format, double value)
     return text;
 }
 
+CallFigures::RtcpSent RtcpSentBy(zeq::IZeqMediaSession& session)
+{
+    CallFigures::RtcpSent sent;
+    sent.senderReports = session.GetRTCPPacketCnt(200, true);
+    sent.receiverReports = session.GetRTCPPacketCnt(201, true);
+    sent.descriptions = session.GetRTCPPacketCnt(202, true);
+    sent.feedback = session.GetRTCPPacketCnt(206, true);
+    return sent;
+}
+
 } // namespace
 
 double CallFigures::LossPercent() const
@@ -47,6 +57,12 @@ ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession
     sent = sending.uSendPackets;
     received = receiving.uRecvPackets;
     lost = receiving.uRecvLostPackets;
+    farReports = sender.GetRTCPPacketCnt(200, false) + sender.GetRTCPPacketCnt(201, false);
+    farLossRatio = sending.fSendLossRatio;
+    farJitterMs = sending.uSendJitter;
+    roundTripMs = sending.uSendRoundTripTime;
+    rtcpSentA = RtcpSentBy(sender);
+    rtcpSentB = RtcpSentBy(receiver);
 
     zeq::_tagAudioStatistics track{};
     trackAnswer = remote.GetStatistics(track);

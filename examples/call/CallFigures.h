@@ -26,7 +26,25 @@ struct CallFigures {
     uint32_t delayMinMs = 0;
     uint32_t delayMaxMs = 0;
 
+    // What engine A's session learnt from the reports of the far end about
+    // what it sent (loss, jitter, round trip); valid when farReports > 0.
+    uint32_t farReports = 0; // sender and receiver reports engine A's session received
+    float farLossRatio = 0;
+    uint32_t farJitterMs = 0;
+    uint32_t roundTripMs = 0;
+    // RTCP packets each engine's session sent, by type: sender reports,
+    // receiver reports, source descriptions, payload-specific feedback.
+    struct RtcpSent {
+        uint32_t senderReports = 0;
+        uint32_t receiverReports = 0;
+        uint32_t descriptions = 0;
+        uint32_t feedback = 0;
+    };
+    RtcpSent rtcpSentA;
+    RtcpSent rtcpSentB;
+
     bool HasTrackFigures() const { return trackAnswer == ZEQ_S_OK; }
+    bool HasFarReports() const { return farReports > 0; }
     // Lost against expected (received + lost), in percent.
     double LossPercent() const;
 

@@ -27,6 +27,18 @@ std::string TrackFigure(const CallFigures& figures, const std::string& value)
     return Printf("n/a (the remote track's statistics answer 0x%08x)", static_cast<unsigned>(figures.trackAnswer));
 }
 
+// A figure of the far end's reports to engine A, or why there is none.
+std::string FarFigure(const CallFigures& figures, const std::string& value)
+{
+    return figures.HasFarReports() ? value : "n/a (no report of engine B reached engine A)";
+}
+
+std::string RtcpSentLine(const CallFigures::RtcpSent& sent)
+{
+    return Printf("%u SR, %u RR, %u SDES, %u feedback", sent.senderReports, sent.receiverReports, sent.descriptions,
+                  sent.feedback);
+}
+
 } // namespace
 
 std::string CallReport(const CallOutcome& outcome)
@@ -45,6 +57,13 @@ std::string CallReport(const CallOutcome& outcome)
               TrackFigure(f, Printf("mean %u ms, smallest %u ms, largest %u ms (capture to playback)", f.delayMeanMs,
                                     f.delayMinMs, f.delayMaxMs)) +
               "\n";
+    report += "  far end loss: " +
+              FarFigure(f, Printf("%.1f %%, jitter %u ms (engine B's reports of what engine A sent)",
+                                  100.0 * f.farLossRatio, f.farJitterMs)) +
+              "\n";
+    report += "  round trip:   " + FarFigure(f, Printf("%u ms", f.roundTripMs)) + "\n";
+    report += "  RTCP sent:    engine A " + RtcpSentLine(f.rtcpSentA) + "; engine B " + RtcpSentLine(f.rtcpSentB) +
+              " (audio sessions)\n";
     report += Printf("  capture file: %s (%u packets: %u RTP, %u RTCP)\n", outcome.pcapPath.c_str(),
                      outcome.rtpCaptured + outcome.rtcpCaptured, outcome.rtpCaptured, outcome.rtcpCaptured);
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),

@@ -329,10 +329,13 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
         {{"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
         {{"--video", "--y4m", "no-such-directory/out.y4m"}, 1, "no-such-directory/out.y4m"},
-        {{"--srtp", "rot13"}, 2, "--srtp takes aes128-sha1-80, aes128-sha1-32, null-sha1-80, null-sha1-32, "
-                                 "aes128-gcm or aes256-gcm, not 'rot13'"},
+        {{"--srtp", "rot13"},
+         2,
+         "--srtp takes aes128-sha1-80, aes128-sha1-32, null-sha1-80, null-sha1-32, "
+         "aes128-gcm or aes256-gcm, not 'rot13'"},
         {{"--srtp-key-out", "key.txt"}, 2, "--srtp-key-out needs --srtp"},
-        {{"--srtp", "--srtp-key-out", "no-such-directory/key.txt"}, 1,
+        {{"--srtp", "--srtp-key-out", "no-such-directory/key.txt"},
+         1,
          "cannot write no-such-directory/key.txt: No such file"},
     };
     for (const auto& c : cases) {
@@ -538,8 +541,11 @@ TEST(ZeqCallSrtp, TheCaptureHoldsNoPlainPayloadAndTheToneStillPlays)
     EXPECT_GE(searched, 50u);
     const auto srtpPayloads = RtpPayloads(srtpPcap);
     ASSERT_GE(srtpPayloads.size(), 50u);
-    for (const UdpDatagram& d : srtpPcap.datagrams)
-        EXPECT_EQ(ReadRtp(d.payload).payloadType, 111u) << "the header stays readable";
+    for (const UdpDatagram& d : srtpPcap.datagrams) {
+        if (d.destinationPort == 5004) {
+            EXPECT_EQ(ReadRtp(d.payload).payloadType, 111u) << "the header stays readable";
+        }
+    }
 
     const Played played = AfterSilence(ReadWav(srtpDir.File("received.wav")));
     ASSERT_GE(played.settled.size(), static_cast<size_t>(played.rate / 4)) << "too little sound played";

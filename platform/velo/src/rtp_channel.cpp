@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "rtcp_clock.h"
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
 #include "zeq/IZeqExternalRenderer.h"
@@ -126,7 +127,10 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         CountUnderLock(m_uMalformed);
         return VELO_ERR_MALFORMED;
     }
-    Observe(packet, size);
+    uint32_t codecType = 0;
+    uint32_t clockRate = 0;
+    const bool known = m_core->ReceiveCodec(packet.uPayloadType, codecType, clockRate);
+    Observe(packet, size, known ? clockRate : 0);
     // A packet of padding only carries no media.
     if (discard || packet.uPayloadBytes == 0) {
         m_uDropped.fetch_add(1, std::memory_order_relaxed);
@@ -137,8 +141,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     ClearRecord(media);
     media.uMediaType = m_core->MediaKind();
     media.uRTPTimestamp = packet.uTimestamp;
-    uint32_t clockRate = 0;
-    const bool known = m_core->ReceiveCodec(packet.uPayloadType, media.uCodecType, clockRate);
+    media.uCodecType = codecType;
     // Gamestate timestamps are the application's own numbers: they arrive
     // as they were sent, in both fields.
     if (media.uMediaType == kGamestateMediaKind)
@@ -183,12 +186,18 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     return VELO_OK;
 }
 
-void CRTPChannel::Observe(const RtpPacketView& packet, size_t size)
+void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate)
 {
     const uint8_t vidId = m_core->VidExtensionId(2);
+    const uint64_t arrival = RtcpNtpNow();
     std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
     CountUnderLock(m_uReceived);
     StreamFigures& f = m_figures;
+    if (CRtcpReception* source = SourceLocked(packet.uSsrc, clockRate)) {
+        source->Update(packet.uSequence, packet.uTimestamp, NtpToRtpUnits(arrival, clockRate), clockRate != 0);
+        f.bJitter = clockRate != 0;
+        f.uJitterMs = clockRate != 0 ? static_cast<uint32_t>(uint64_t{source->Jitter()} * 1000 / clockRate) : 0;
+    }
     f.bReceived = true;
     f.uReceivedBytes += size;
     f.uRemoteSsrc = packet.uSsrc;
@@ -362,6 +371,7 @@ int32_t CRTPChannel::SendLocked(SendStream& stream, bool marker, uint8_t payload
     ++stream.uNextSequence;
     m_uSent.fetch_add(1, std::memory_order_relaxed);
     m_uSentBytes.fetch_add(bytes, std::memory_order_relaxed);
+    NoteSentLocked(stream, timestamp, padding ? 0 : payloadBytes);
     return VELO_OK;
 }
 
@@ -377,6 +387,7 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     }
     uint8_t payloadType = data->PayloadType();
     (void)m_core->SendPayloadType(data->uCodecType, payloadType);
+    const uint32_t clockRate = SendClockRate(data->uCodecType, false);
     const uint32_t* csrc = data->bHasCSI && data->pCSI ? data->pCSI : nullptr;
     // An audio record without a CSI list carries the application's CSI, when
     // it has one, as the packet's one CSRC.
@@ -386,6 +397,7 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 
     std::lock_guard<std::mutex> lock(m_sendMutex);
     SendStream& stream = m_streams[0];
+    stream.uClockRate = clockRate;
     const uint16_t sequence = stream.uNextSequence;
     OneByteExtension extension = VidExtension(*data);
     AddCarriedElement(*data, extension);

@@ -8,6 +8,8 @@
 
 #include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
+#include "rtcp_reception.h"
+#include "velo/RtcpWire.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
 #include "velo/RtpPacket.h"
@@ -73,7 +75,41 @@ public:
         uint32_t uDuplicates = 0;
         std::array<uint32_t, 80> lossBursts{};
         std::array<uint32_t, 240> outOfOrderGaps{};
+        // Interarrival jitter of the last packet's source, in milliseconds,
+        // once its clock is known.
+        bool bJitter = false;
+        uint32_t uJitterMs = 0;
     };
+
+    // One stream the channel has sent on, as its sender reports give it
+    // and as the far end's report blocks about it said last.
+    struct SentStreamFigures {
+        uint32_t uSsrc = 0;
+        uint32_t uStreamIndex = 0;
+        uint32_t uPackets = 0;
+        uint32_t uOctets = 0; // payload octets, without headers and padding
+        uint32_t uLastTimestamp = 0;
+        uint64_t uLastSendNtp = 0;
+        uint32_t uClockRate = 0; // 0 when the payload type named none
+        bool bReported = false;
+        uint8_t uFractionLost = 0;
+        int32_t iCumulativeLost = 0;
+        uint32_t uJitterMs = 0;
+        bool bRoundTrip = false;
+        uint32_t uRoundTripMs = 0;
+    };
+    // The streams that have sent a packet, in stream order.
+    std::vector<SentStreamFigures> SentStreams() const;
+    // The stream the far end's report block is about takes what it says
+    // (the round trip from its LSR and DLSR at `arrivalNtp`); false when
+    // the block names no stream of the channel.
+    [[nodiscard]] bool NoteReportBlock(const wire::RtcpReportBlock& block, uint64_t arrivalNtp);
+    // The stream index of an SSRC the channel sends; false for any other.
+    [[nodiscard]] bool StreamIndexOf(uint32_t ssrc, uint32_t& index) const;
+    // A report block about each source received, for a report at `nowNtp`.
+    void FillReceptionBlocks(uint64_t nowNtp, std::vector<wire::RtcpReportBlock>& blocks);
+    // A sender report of a source the channel receives.
+    void NoteSenderReport(uint32_t ssrc, uint64_t senderNtp, uint64_t arrivalNtp);
 
     uint32_t Label() const { return m_uLabel; }
     uint32_t Ssrc() const { return m_streams[0].uSsrc; }
@@ -100,7 +136,11 @@ private:
     // counted and refused.
     [[nodiscard]] bool Unprotect(uint8_t*& data, size_t& size, std::vector<uint8_t>& plain);
     // Sequence, identifiers and sizes of one well-formed received packet.
-    void Observe(const RtpPacketView& packet, size_t size);
+    // `clockRate` is the RTP clock of its payload type, 0 when unknown.
+    void Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate);
+    // The reception figures of one remote source (at most kMaxSources of
+    // them; null past that); only under m_figuresMutex.
+    [[nodiscard]] CRtcpReception* SourceLocked(uint32_t ssrc, uint32_t clockRate);
     // The record's VIDs in the element the session configured for sending
     // them (at most 16 of them); none without such an element.
     [[nodiscard]] OneByteExtension VidExtension(const VELOMediaData& data) const;
@@ -123,8 +163,12 @@ private:
         uint32_t uSsrc = 0;
         uint16_t uNextSequence = 0;
         uint32_t uLastTimestamp = 0;
+        uint32_t uClockRate = 0;
         bool bStarted = false;
     };
+    // The RTP clock of a payload type sent, for the streams' reports; 0
+    // when the session names none.
+    [[nodiscard]] uint32_t SendClockRate(uint32_t codecType, bool video) const;
     // The stream of `index` (below kVeloVideoStreams), started on first use;
     // only while the send lock is held.
     [[nodiscard]] SendStream& StreamLocked(uint32_t index);
@@ -133,6 +177,9 @@ private:
     [[nodiscard]] int32_t SendLocked(SendStream& stream, bool marker, uint8_t payloadType, uint32_t timestamp,
                                      const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
                                      const OneByteExtension& extension = OneByteExtension{}, bool padding = false);
+    // A packet of the stream went out with `payloadOctets` of media: its
+    // report figures; only while the send lock is held.
+    void NoteSentLocked(const SendStream& stream, uint32_t timestamp, uint32_t payloadOctets);
     // After media went out: the padding probe the session asks for, if
     // one is due, with the media's payload type and timestamp; only while
     // the send lock is held.
@@ -172,8 +219,22 @@ private:
     std::atomic<uint64_t> m_uSendFailed{0};
     std::atomic<uint64_t> m_uSentBytes{0};
 
+    // The report figures of the sent streams: a lock of their own, never
+    // held across a call, as received RTCP reads them from inside a send
+    // of a loopback transport.
+    mutable corekit::CRkMutexPlain m_sentMutex;
+    std::array<SentStreamFigures, kVeloVideoStreams> m_sent{};
+    std::array<bool, kVeloVideoStreams> m_sentStarted{};
+
+    static constexpr size_t kMaxSources = kVeloVideoStreams;
+    struct Source {
+        uint32_t uSsrc = 0;
+        uint32_t uClockRate = 0;
+        CRtcpReception reception;
+    };
     mutable corekit::CRkMutexPlain m_figuresMutex;
     StreamFigures m_figures;
+    std::vector<Source> m_sources; // under m_figuresMutex
     bool m_bSequenceStarted = false;
     uint16_t m_uHighestSequence = 0;
 };

@@ -38,8 +38,10 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
         return VELO_ERR_INVALID_ARG;
     }
 
+    const uint32_t clockRate = SendClockRate(frame.uCodecType, true);
     std::lock_guard<std::mutex> lock(m_sendMutex);
     SendStream& stream = StreamLocked(frame.uStreamIndex);
+    stream.uClockRate = clockRate;
     int32_t result = VELO_OK;
     (void)ForEachNalUnit(frame.pPayload, frame.uPayloadLength, [&](const NalUnit& nal, bool last) {
         if (result != VELO_OK)

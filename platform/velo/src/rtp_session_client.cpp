@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "velo/RtpPacket.h"
@@ -13,8 +14,6 @@ namespace velo {
 namespace {
 
 std::atomic<int> g_liveClients{0};
-// Remote CNAMEs kept per session; later sources are not remembered.
-constexpr size_t kMaxRemoteCNames = 64;
 
 // The media kind of the records a session's channels deliver, by the
 // session's RTP session type.
@@ -58,10 +57,17 @@ CRTPSessionClient::CRTPSessionClient(const VELOSessionParams& params, bool flag)
     m_settings["Create.rtcpEnabled"] = params.bRTCPEnabled;
     m_settings["Create.callId"] = params.uCallId;
     m_settings["Create.flag"] = flag;
+    char cname[32];
+    (void)std::snprintf(cname, sizeof cname, "velo-%016llx", static_cast<unsigned long long>(NextRandom()));
+    m_reportCName = cname;
+    if (params.bRTCPEnabled)
+        m_reporter = std::make_unique<CRtcpReporter>([this] { (void)SendReport(); });
 }
 
 CRTPSessionClient::~CRTPSessionClient()
 {
+    if (m_reporter)
+        m_reporter->Stop();
     m_core->Close();
     for (auto& entry : m_channels)
         entry.second->Release();
@@ -165,58 +171,6 @@ IRTPChannel* CRTPSessionClient::CreateRTPChannel(uint32_t label, uint32_t* pRese
 int32_t CRTPSessionClient::SetTransport(zeq::IZeqMediaTransport* transport)
 {
     m_core->SetTransport(transport);
-    return VELO_OK;
-}
-
-int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
-{
-    uint8_t* data = nullptr;
-    uint32_t length = 0;
-    if (!PackageRange(package, data, length))
-        return VELO_ERR_INVALID_ARG;
-    std::vector<uint8_t> plain;
-    if (!PlainRtcp(data, length, plain))
-        return VELO_ERR_UNPROTECT;
-    const bool sound = ForEachRtcpPacket(
-        data, length, [this](uint8_t type) { m_rtcpReceived[type].fetch_add(1, std::memory_order_relaxed); });
-    if (!sound) {
-        m_rtcpMalformed.fetch_add(1, std::memory_order_relaxed);
-        return VELO_ERR_MALFORMED;
-    }
-    m_rtcpCompounds.fetch_add(1, std::memory_order_relaxed);
-    const auto names = ReadSdesCNames(data, length);
-    if (!names.empty()) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& name : names) {
-            // A name that does not fit a CNAME block is not one the session
-            // could report.
-            if (name.second.size() >= sizeof(VELOCNameBlock::szCName))
-                continue;
-            if (m_remoteCNames.size() < kMaxRemoteCNames || m_remoteCNames.count(name.first))
-                m_remoteCNames[name.first] = name.second;
-        }
-    }
-    return VELO_OK;
-}
-
-// The stand-in's own RTCP is the feedback of IndicatePictureLoss.
-uint32_t CRTPSessionClient::GetRTCPPacketCnt(uint8_t packetType, bool bSent)
-{
-    return (bSent ? m_rtcpSent : m_rtcpReceived)[packetType].load(std::memory_order_relaxed);
-}
-
-int32_t CRTPSessionClient::GetMediaFlowRtcpEvidence(void* evidence)
-{
-    if (!evidence)
-        return VELO_ERR_INVALID_ARG;
-    VELOMediaFlowRtcpEvidence record{};
-    for (const auto& count : m_rtcpReceived)
-        record.uRtcpPacketsReceived += count.load(std::memory_order_relaxed);
-    record.uRtcpCompoundsReceived = m_rtcpCompounds.load();
-    record.uSenderReports = m_rtcpReceived[wire::kRtcpSenderReport].load();
-    record.uReceiverReports = m_rtcpReceived[wire::kRtcpReceiverReport].load();
-    record.uMalformedCompounds = m_rtcpMalformed.load();
-    std::memcpy(evidence, &record, sizeof(record));
     return VELO_OK;
 }
 

@@ -10,6 +10,8 @@
 
 #include "corekit/ref_counted.h"
 #include "packet_querier.h"
+#include "rtcp_compound.h"
+#include "rtcp_reporter.h"
 #include "rtp_channel.h"
 #include "session_core.h"
 #include "velo/IRTPSessionClient.h"
@@ -155,6 +157,12 @@ public:
     int32_t SubscribeRequests(const SubsessionChannelRequest* requests, uint8_t count) override;
     int32_t Announce(const SubsessionChannelAnnounce* announce, bool flag) override;
 
+    // Builds and sends one report compound of the session now: a sender
+    // report per stream sent (the first with the blocks of every source
+    // received) or else a receiver report, then the CNAMEs. Nothing to
+    // report (no stream sent or received): VELO_ERR_NOT_READY.
+    [[nodiscard]] int32_t SendReport();
+
     // A setting kept under its operation's name (records: their first
     // number); false when never given.
     bool Setting(const std::string& operation, uint64_t& value) const;
@@ -201,12 +209,29 @@ private:
     [[nodiscard]] int32_t AddSubscription(uint8_t id, uint32_t policy, const SubsessionPayload& payload);
     // The sender SSRC of the session's own RTCP: its first channel's.
     uint32_t SenderSsrc() const;
+    // The CNAME the reports carry: the local one, or the session's own
+    // made-up one while none was given.
+    std::string ReportCName() const;
+    // What a sound received compound says: sender reports, report blocks
+    // about the streams sent, key-frame requests (rtp_session_rtcp.cpp).
+    void ActOnCompound(const RtcpCompound& compound);
+    // A request of the far end for a key picture of a stream sent: the
+    // sink hears it with the stream's channel label and stream index.
+    void DeliverKeyFrameRequest(const RtcpCompound::KeyFrameRequest& request);
+    // False when a picture-loss indication about `ssrc` went out less than
+    // kPictureLossGapMs before `nowNtp`; NotePictureLoss notes one sent.
+    [[nodiscard]] bool PictureLossDue(uint32_t ssrc, uint64_t nowNtp) const;
+    void NotePictureLoss(uint32_t ssrc, uint64_t nowNtp);
 
     const std::shared_ptr<CSessionCore> m_core;
 
     mutable std::mutex m_mutex;
     std::map<uint32_t, CRTPChannel*> m_channels; // one reference each
     std::map<std::string, uint64_t> m_settings;
+    // Replaced and called under m_indicationMutex, so that a sink withdrawn
+    // is never called after that returns (a sink may withdraw itself from
+    // its own call).
+    std::recursive_mutex m_indicationMutex;
     IRTPPayloadSpecificIndicationSink* m_pIndicationSink = nullptr;
     ISendingFilterSink* m_pSendingFilterSink = nullptr;
     std::vector<IRTPSessionConfigObserver*> m_configObservers;
@@ -233,10 +258,22 @@ private:
     VELOFeatureToggles m_featureToggles{};
     VELOPeloDREDRecommendation m_dred{};
 
+    std::string m_reportCName;                      // made up at creation
+    std::map<uint32_t, uint64_t> m_lastPictureLoss; // NTP time by media SSRC
     std::array<std::atomic<uint32_t>, 256> m_rtcpReceived{};
-    std::array<std::atomic<uint32_t>, 256> m_rtcpSent{};
     std::atomic<uint32_t> m_rtcpCompounds{0};
     std::atomic<uint32_t> m_rtcpMalformed{0};
+    // Last: it goes first, and its thread uses the members above.
+    std::unique_ptr<CRtcpReporter> m_reporter;
 };
+
+template <class F>
+void CRTPSessionClient::ForEachChannel(F&& fn) const
+{
+    for (CRTPChannel* channel : ChannelsSnapshot()) {
+        fn(*channel);
+        channel->Release();
+    }
+}
 
 } // namespace velo

@@ -1,5 +1,5 @@
 // The session client's services beyond the packet path: header extensions,
-// statistics, CNAMEs, picture-loss feedback, simulcast signalling and the
+// statistics, CNAMEs, simulcast signalling and the
 // pass-through operations.
 #include <algorithm>
 #include <array>
@@ -15,11 +15,6 @@ namespace {
 
 constexpr uint32_t kRtpSessionTypeAudio = 1;
 constexpr uint32_t kRtpSessionTypeAudioSlide = 2;
-constexpr uint8_t kRtcpPayloadSpecificFeedback = 206;
-constexpr uint8_t kPictureLossFormat = 1;      // RFC 4585
-constexpr uint8_t kFullIntraRequestFormat = 4; // RFC 5104
-constexpr uint32_t kPictureLossBytes = 12;
-constexpr uint32_t kFullIntraRequestBytes = 20;
 
 // Names of the node types a stream's end-to-end detail can report.
 constexpr const char* kNodeTypeNames[] = {"sender", "edge", "relay", "mixer", "receiver"};
@@ -42,6 +37,35 @@ void AddCounts(const std::array<uint32_t, N>& counts, uint32_t (&into)[N])
         into[i] += counts[i];
 }
 
+// The session's send figures are the worst the far end reports of any
+// stream sent; the figures measured by it, as VELOSessionFigure bits.
+uint32_t AddSendReport(const CRTPChannel::SentStreamFigures& sent, VELOSessionFigures& s)
+{
+    if (!sent.bReported)
+        return 0;
+    s.fSendLossRatio = std::max(s.fSendLossRatio, static_cast<float>(sent.uFractionLost) / 256.0f);
+    s.uSendJitter = std::max(s.uSendJitter, sent.uJitterMs);
+    uint32_t measured = kVeloFigureSendLossRatio | kVeloFigureSendJitter;
+    if (sent.bRoundTrip) {
+        s.uSendRoundTripTime = std::max(s.uSendRoundTripTime, sent.uRoundTripMs);
+        measured |= kVeloFigureSendRoundTripTime;
+    }
+    return measured;
+}
+
+// A sent stream's record takes what the far end reports of its stream 0.
+void FillSendReport(const CRTPChannel& channel, VELOStreamStatistics& r)
+{
+    for (const CRTPChannel::SentStreamFigures& sent : channel.SentStreams()) {
+        if (sent.uStreamIndex != 0 || !sent.bReported)
+            continue;
+        r.uLostPackets = static_cast<uint32_t>(std::max(sent.iCumulativeLost, 0));
+        r.fLossRatio = static_cast<float>(sent.uFractionLost) / 256.0f;
+        r.uJitter = sent.uJitterMs;
+        r.uRoundTripTime = sent.uRoundTripMs;
+    }
+}
+
 uint32_t Narrow(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
 
 void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigures& f,
@@ -54,6 +78,7 @@ void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigur
         r.uPackets = Narrow(c.sent);
         r.uBytes = Narrow(f.uSentBytes);
         r.uFailedPackets = Narrow(c.sendFailed);
+        FillSendReport(channel, r);
         return;
     }
     r.uSSRC = f.uRemoteSsrc;
@@ -64,6 +89,7 @@ void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigur
     r.uLostPackets = f.uLost;
     const uint64_t expected = uint64_t{r.uPackets} + f.uLost;
     r.fLossRatio = expected ? static_cast<float>(f.uLost) / static_cast<float>(expected) : 0.0f;
+    r.uJitter = f.uJitterMs;
     r.uIdentifierCount =
         std::min<uint32_t>(static_cast<uint32_t>(f.csis.size()), VELOStreamStatistics::kMaxIdentifiers);
     std::copy(f.csis.begin(), f.csis.begin() + r.uIdentifierCount, r.uIdentifiers);
@@ -83,15 +109,6 @@ std::vector<CRTPChannel*> CRTPSessionClient::ChannelsSnapshot() const
         channels.push_back(entry.second);
     }
     return channels;
-}
-
-template <class F>
-void CRTPSessionClient::ForEachChannel(F&& fn) const
-{
-    for (CRTPChannel* channel : ChannelsSnapshot()) {
-        fn(*channel);
-        channel->Release();
-    }
 }
 
 uint32_t CRTPSessionClient::SenderSsrc() const
@@ -201,6 +218,7 @@ IRTPPacketQuerier* CRTPSessionClient::GetPacketQuerier(uint32_t direction)
 int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistics)
 {
     VELOSessionFigures& s = statistics.figures;
+    uint32_t measured = 0;
     ForEachChannel([&](const CRTPChannel& channel) {
         const CRTPChannel::StreamFigures f = channel.Figures();
         const testing::ChannelCounters c = channel.Counters();
@@ -215,13 +233,21 @@ int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistic
         s.uSendFailedIOPackets += Narrow(c.sendFailed);
         if (f.bReceived)
             statistics.activeSsrcs.push_back(f.uRemoteSsrc);
+        if (f.bJitter) {
+            measured |= kVeloFigureRecvJitter;
+            s.uRecvJitter = std::max(s.uRecvJitter, f.uJitterMs);
+        }
+        for (const CRTPChannel::SentStreamFigures& sent : channel.SentStreams())
+            measured |= AddSendReport(sent, s);
     });
     const uint64_t expected = uint64_t{s.uRecvPackets} + s.uRecvLostPackets;
     s.fRecvLossRatio = expected ? static_cast<float>(s.uRecvLostPackets) / static_cast<float>(expected) : 0.0f;
-    // Timing, rates and what the far end reports are not measured here.
-    statistics.uUnmeasured = kVeloFigureRecvJitter | kVeloFigureRecvRoundTripTime | kVeloFigureRecvBitRate |
-                             kVeloFigureSendLossRatio | kVeloFigureSendJitter | kVeloFigureSendRoundTripTime |
-                             kVeloFigureSendBitRate | kVeloFigureSendEvaluatedBandwidth;
+    // Rates and the receive direction's round trip are not measured here;
+    // jitter and what the far end reports are once there is one.
+    statistics.uUnmeasured = (kVeloFigureRecvJitter | kVeloFigureRecvRoundTripTime | kVeloFigureRecvBitRate |
+                              kVeloFigureSendLossRatio | kVeloFigureSendJitter | kVeloFigureSendRoundTripTime |
+                              kVeloFigureSendBitRate | kVeloFigureSendEvaluatedBandwidth) &
+                             ~measured;
     return VELO_OK;
 }
 
@@ -344,50 +370,6 @@ int32_t CRTPSessionClient::SendPexorinEyePosition(uint32_t vid, PexorinEyePositi
     std::lock_guard<std::mutex> lock(m_mutex);
     m_eyePosition = position;
     m_settings["SendPexorinEyePosition"] = vid;
-    return VELO_OK;
-}
-
-// ---- payload-specific feedback ----
-
-int32_t CRTPSessionClient::SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pIndicationSink = sink;
-    return VELO_OK;
-}
-
-int32_t CRTPSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc, uint32_t value, bool bFir, bool& sent)
-{
-    (void)sourceId;
-    (void)value;
-    sent = false;
-    const uint32_t sender = SenderSsrc();
-    uint8_t sequence = 0;
-    if (bFir) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sequence = m_uFirSequence++;
-    }
-    const uint32_t bytes = bFir ? kFullIntraRequestBytes : kPictureLossBytes;
-    const int32_t result = m_core->SendPacket(
-        bytes,
-        [&](uint8_t* out) {
-            std::memset(out, 0, bytes);
-            reinterpret_cast<wire::RtcpHeader*>(out)->Set(
-                bFir ? kFullIntraRequestFormat : kPictureLossFormat, kRtcpPayloadSpecificFeedback, bytes);
-            wire::Store32(out + 4, sender);
-            if (bFir) {
-                // The media source stays 0; the request names it in its entry.
-                wire::Store32(out + 12, ssrc);
-                out[16] = sequence;
-            } else {
-                wire::Store32(out + 8, ssrc);
-            }
-        },
-        true);
-    if (result != VELO_OK)
-        return result;
-    m_rtcpSent[kRtcpPayloadSpecificFeedback].fetch_add(1, std::memory_order_relaxed);
-    sent = true;
     return VELO_OK;
 }
 

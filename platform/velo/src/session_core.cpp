@@ -1,7 +1,9 @@
 #include "session_core.h"
 
+#include <algorithm>
 #include <thread>
 
+#include "velo/RtpHeader.h"
 #include "velo/VeloResult.h"
 #include "zeq/IZeqMediaPackageAllocator.h"
 #include "zeq/IZeqMediaTransport.h"
@@ -33,6 +35,21 @@ void CSessionCore::SetAllocator(zeq::IZeqMediaPackageAllocator* allocator)
     if (m_pAllocator)
         m_pAllocator->Release();
     m_pAllocator = allocator;
+}
+
+int32_t CSessionCore::SendRtcp(const std::vector<uint8_t>& compound)
+{
+    const int32_t result = SendPacket(
+        static_cast<uint32_t>(compound.size()), [&](uint8_t* out) { std::copy(compound.begin(), compound.end(), out); },
+        true);
+    if (result != VELO_OK)
+        return result;
+    for (size_t pos = 0; pos + sizeof(wire::RtcpHeader) <= compound.size();) {
+        const auto* header = reinterpret_cast<const wire::RtcpHeader*>(&compound[pos]);
+        m_rtcpSent[header->PacketType()].fetch_add(1, std::memory_order_relaxed);
+        pos += header->PacketBytes();
+    }
+    return VELO_OK;
 }
 
 bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length)

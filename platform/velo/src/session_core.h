@@ -50,6 +50,12 @@ public:
     template <class F>
     int32_t SendPacket(uint32_t bytes, F&& fill, bool rtcp = false);
 
+    // Sends one RTCP compound; when the transport took it, each of its
+    // packets is counted by type.
+    [[nodiscard]] int32_t SendRtcp(const std::vector<uint8_t>& compound);
+    // RTCP packets of a type sent so far.
+    uint32_t RtcpSent(uint8_t type) const { return m_rtcpSent[type].load(std::memory_order_relaxed); }
+
     // Payload types, both ways.
     void SetPayloadType(const VELOCodecPayloadType& entry);
     // Forgets every payload type.
@@ -130,6 +136,7 @@ private:
     std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
     std::atomic<uint8_t> m_uCarriedExtensionId{kDefaultCarriedExtensionId};
     std::atomic<bool> m_bPaddingProbe{false};
+    std::array<std::atomic<uint32_t>, 256> m_rtcpSent{};
     std::atomic<uint32_t> m_uProbeRequest{0};
 };
 

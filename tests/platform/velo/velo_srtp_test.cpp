@@ -266,7 +266,8 @@ TEST_F(SrtpTest, RtcpIsProtectedUnlessOnlyRtpIsCrypted)
     ASSERT_EQ(SetSecurity(*sender, onlyRtp), ZEQ_S_OK);
     onlyRtp.eSecurityDirection = kReceiving;
     ASSERT_EQ(SetSecurity(*receiver, onlyRtp), ZEQ_S_OK);
-    ASSERT_EQ(sender->IndicatePictureLoss(0, 0x1234, 0, false, sent), ZEQ_S_OK);
+    // Another stream: requests about one stream are spaced in time.
+    ASSERT_EQ(sender->IndicatePictureLoss(0, 0x5678, 0, false, sent), ZEQ_S_OK);
     ASSERT_EQ(transport.rtcp.size(), 2u);
     rtcp = transport.rtcp[1];
     EXPECT_EQ(rtcp.size(), 12u) << "RTCP in the clear";

@@ -81,8 +81,8 @@ static_assert(offsetof(RTCPConcealedSecondsMetric, uScsThreshold) == 0x0B, "SCS 
 static_assert(offsetof(RTCPConcealedSecondsMetric, uHeader) == 0x0C, "header byte at 0x0C");
 
 // The receive sink of an audio channel: besides the media it answers the
-// stack's questions for its extended reports. The stand-in sends no RTCP
-// reports, so it never asks these; 0 when the records were filled. Fields
+// stack's questions for its extended reports. The stand-in sends no
+// extended reports, so it never asks these; 0 when the records were filled. Fields
 // a sink does not fill keep what the stack set.
 class IMediaDataRecvAudioSink : public IMediaDataRecvSink {
 public:

@@ -15,14 +15,18 @@ struct VELOSessionFigures {
     uint32_t uRecvJitter;        // 8
     uint32_t uRecvRoundTripTime; // 12
     uint32_t uRecvBytes;         // 16
-    uint32_t uRecvPackets; // 20
+    uint32_t uRecvPackets;       // 20
     uint32_t uReserved24;
     uint32_t uRecvProcessedPackets; // 28: media handed to a sink
     uint32_t uReserved32;
     uint32_t uRecvOOOPackets;  // 36
     uint32_t uRecvDupPackets;  // 40
     uint32_t uRecvLostPackets; // 44
-    uint32_t uReserved48[41];
+    uint32_t uReserved48[38];
+    // What the far end's receiver reports say of the streams sent.
+    float fSendLossRatio;          // 200
+    uint32_t uSendJitter;          // 204, ms
+    uint32_t uSendRoundTripTime;   // 208, ms
     uint32_t uSendBytes;           // 212
     uint32_t uSendPackets;         // 216
     uint32_t uSendFailedIOPackets; // 220
@@ -32,6 +36,8 @@ static_assert(sizeof(VELOSessionFigures) == 536, "session figures are 536 bytes"
 static_assert(offsetof(VELOSessionFigures, uRecvLostPackets) == 44, "receive losses at 44");
 static_assert(offsetof(VELOSessionFigures, fRecvLossRatio) == 4, "receive loss ratio at 4");
 static_assert(offsetof(VELOSessionFigures, uSendBytes) == 212, "send bytes at 212");
+static_assert(offsetof(VELOSessionFigures, fSendLossRatio) == 200, "send loss ratio at 200");
+static_assert(offsetof(VELOSessionFigures, uSendRoundTripTime) == 208, "send round trip at 208");
 
 // The figures of the record a stack leaves at 0 because it does not
 // measure them, as bits of VELOSessionStatistics::uUnmeasured.

@@ -1,0 +1,166 @@
+#include "rtcp_compound.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "velo/RtpPacket.h"
+
+namespace velo {
+
+namespace {
+
+constexpr size_t kSsrcBytes = 4;
+
+// The body of one packet (after its common header, without padding);
+// false when its structure does not hold what its header announces.
+[[nodiscard]] bool ReadPacket(const wire::RtcpHeader& header, const uint8_t* body, size_t bytes, RtcpCompound& out)
+{
+    const uint8_t count = header.Count();
+    const size_t blocksBytes = size_t{count} * sizeof(wire::RtcpReportBlock);
+    switch (header.PacketType()) {
+    case wire::kRtcpSenderReport: {
+        const size_t fixed = kSsrcBytes + sizeof(wire::RtcpSenderInfo);
+        if (bytes < fixed + blocksBytes)
+            return false;
+        const uint32_t ssrc = wire::Load32(body);
+        const auto* info = reinterpret_cast<const wire::RtcpSenderInfo*>(body + kSsrcBytes);
+        out.senderReports.push_back({ssrc, info->Ntp(), info->RtpTimestamp(), info->Packets(), info->Octets()});
+        for (uint8_t i = 0; i < count; ++i) {
+            RtcpCompound::Block block{ssrc, {}};
+            std::memcpy(&block.block, body + fixed + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
+            out.blocks.push_back(block);
+        }
+        return true;
+    }
+    case wire::kRtcpReceiverReport: {
+        if (bytes < kSsrcBytes + blocksBytes)
+            return false;
+        const uint32_t ssrc = wire::Load32(body);
+        for (uint8_t i = 0; i < count; ++i) {
+            RtcpCompound::Block block{ssrc, {}};
+            std::memcpy(&block.block, body + kSsrcBytes + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
+            out.blocks.push_back(block);
+        }
+        return true;
+    }
+    case wire::kRtcpPayloadFeedback: {
+        if (bytes < sizeof(wire::RtcpFeedbackHeader))
+            return false;
+        const auto* feedback = reinterpret_cast<const wire::RtcpFeedbackHeader*>(body);
+        if (count == wire::kPictureLossFormat) {
+            out.keyFrameRequests.push_back({false, feedback->SenderSsrc(), feedback->MediaSsrc()});
+            return true;
+        }
+        if (count == wire::kFullIntraRequestFormat) {
+            const size_t entries = bytes - sizeof(wire::RtcpFeedbackHeader);
+            if (entries == 0 || entries % sizeof(wire::RtcpFirEntry) != 0)
+                return false;
+            for (size_t pos = sizeof(wire::RtcpFeedbackHeader); pos < bytes; pos += sizeof(wire::RtcpFirEntry)) {
+                const auto* entry = reinterpret_cast<const wire::RtcpFirEntry*>(body + pos);
+                out.keyFrameRequests.push_back({true, feedback->SenderSsrc(), entry->Ssrc()});
+            }
+        }
+        // Other payload-specific feedback is not acted on.
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void AppendHeader(std::vector<uint8_t>& out, uint8_t count, uint8_t type, size_t bytes)
+{
+    const size_t at = out.size();
+    out.resize(at + bytes, 0);
+    reinterpret_cast<wire::RtcpHeader*>(&out[at])->Set(count, type, bytes);
+}
+
+void AppendReport(std::vector<uint8_t>& out, uint8_t type, uint32_t ssrc, const wire::RtcpSenderInfo* info,
+                  const std::vector<wire::RtcpReportBlock>& blocks)
+{
+    const size_t count = std::min<size_t>(blocks.size(), wire::kMaxReportBlocks);
+    const size_t infoBytes = info ? sizeof(*info) : 0;
+    const size_t at = out.size();
+    const size_t bytes = sizeof(wire::RtcpHeader) + kSsrcBytes + infoBytes + count * sizeof(wire::RtcpReportBlock);
+    AppendHeader(out, static_cast<uint8_t>(count), type, bytes);
+    uint8_t* pos = &out[at + sizeof(wire::RtcpHeader)];
+    wire::Store32(pos, ssrc);
+    pos += kSsrcBytes;
+    if (info) {
+        std::memcpy(pos, info, infoBytes);
+        pos += infoBytes;
+    }
+    std::memcpy(pos, blocks.data(), count * sizeof(wire::RtcpReportBlock));
+}
+
+} // namespace
+
+bool ReadRtcpCompound(const uint8_t* data, size_t size, RtcpCompound& out)
+{
+    out = RtcpCompound{};
+    if (!ForEachRtcpPacket(data, size, [&](uint8_t type) { out.types.push_back(type); }))
+        return false;
+    size_t pos = 0;
+    while (pos < size) {
+        const auto* header = reinterpret_cast<const wire::RtcpHeader*>(data + pos);
+        const size_t bytes = header->PacketBytes();
+        size_t body = bytes - sizeof(wire::RtcpHeader);
+        if (header->Padding())
+            body -= data[pos + bytes - 1];
+        if (!ReadPacket(*header, data + pos + sizeof(wire::RtcpHeader), body, out))
+            return false;
+        pos += bytes;
+    }
+    return true;
+}
+
+void AppendSenderReport(std::vector<uint8_t>& out, uint32_t ssrc, const wire::RtcpSenderInfo& info,
+                        const std::vector<wire::RtcpReportBlock>& blocks)
+{
+    AppendReport(out, wire::kRtcpSenderReport, ssrc, &info, blocks);
+}
+
+void AppendReceiverReport(std::vector<uint8_t>& out, uint32_t ssrc, const std::vector<wire::RtcpReportBlock>& blocks)
+{
+    AppendReport(out, wire::kRtcpReceiverReport, ssrc, nullptr, blocks);
+}
+
+void AppendCNames(std::vector<uint8_t>& out, const std::vector<uint32_t>& ssrcs, const std::string& cname)
+{
+    const size_t length = std::min<size_t>(cname.size(), 255);
+    // SSRC, the CNAME item, and at least one null octet up to a whole word.
+    const size_t chunk = (kSsrcBytes + 2 + length + 1 + 3) / 4 * 4;
+    const size_t count = std::min<size_t>(ssrcs.size(), 31);
+    const size_t at = out.size();
+    AppendHeader(
+        out, static_cast<uint8_t>(count), wire::kRtcpSourceDescription, sizeof(wire::RtcpHeader) + count * chunk);
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* pos = &out[at + sizeof(wire::RtcpHeader) + i * chunk];
+        wire::Store32(pos, ssrcs[i]);
+        pos[4] = wire::kSdesCName;
+        pos[5] = static_cast<uint8_t>(length);
+        std::memcpy(pos + 6, cname.data(), length);
+    }
+}
+
+void AppendPictureLoss(std::vector<uint8_t>& out, uint32_t sender, uint32_t media)
+{
+    const size_t at = out.size();
+    AppendHeader(out, wire::kPictureLossFormat, wire::kRtcpPayloadFeedback,
+                 sizeof(wire::RtcpHeader) + sizeof(wire::RtcpFeedbackHeader));
+    reinterpret_cast<wire::RtcpFeedbackHeader*>(&out[at + sizeof(wire::RtcpHeader)])->Set(sender, media);
+}
+
+void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, uint8_t sequence)
+{
+    const size_t at = out.size();
+    AppendHeader(out, wire::kFullIntraRequestFormat, wire::kRtcpPayloadFeedback,
+                 sizeof(wire::RtcpHeader) + sizeof(wire::RtcpFeedbackHeader) + sizeof(wire::RtcpFirEntry));
+    // The media source stays 0; the request names it in its entry.
+    uint8_t* body = &out[at + sizeof(wire::RtcpHeader)];
+    reinterpret_cast<wire::RtcpFeedbackHeader*>(body)->Set(sender, 0);
+    wire::Store32(body + sizeof(wire::RtcpFeedbackHeader), media);
+    body[sizeof(wire::RtcpFeedbackHeader) + 4] = sequence;
+}
+
+} // namespace velo

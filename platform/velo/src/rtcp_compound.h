@@ -1,0 +1,56 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "velo/RtcpWire.h"
+
+namespace velo {
+
+// What one sound RTCP compound said that the session acts on.
+struct RtcpCompound {
+    struct SenderReport {
+        uint32_t uSsrc;
+        uint64_t uNtp;
+        uint32_t uRtpTimestamp;
+        uint32_t uPackets;
+        uint32_t uOctets;
+    };
+    struct Block {
+        uint32_t uReporter; // the SSRC of the report that carried it
+        wire::RtcpReportBlock block;
+    };
+    // A picture-loss indication, or one entry of a full intra request.
+    struct KeyFrameRequest {
+        bool bFir;
+        uint32_t uSender;
+        uint32_t uMedia; // the SSRC whose picture is asked for
+    };
+    std::vector<uint8_t> types; // of every packet, in order
+    std::vector<SenderReport> senderReports;
+    std::vector<Block> blocks;
+    std::vector<KeyFrameRequest> keyFrameRequests;
+};
+
+// Reads a compound after checking it whole: every packet of version 2 and
+// a type of 192 to 223, lengths that add up to the size, padding only on
+// the last packet and within it, and report and feedback packets long
+// enough for what their counts announce. False, with `out` to be
+// disregarded, when any of it fails. A compound need not start with a
+// report (reduced-size RTCP of RFC 5506, as feedback alone is).
+[[nodiscard]] bool ReadRtcpCompound(const uint8_t* data, size_t size, RtcpCompound& out);
+
+// Writers of the packets a compound is made of; each appends one packet.
+// The report's blocks are at most wire::kMaxReportBlocks (the rest are
+// left out).
+void AppendSenderReport(std::vector<uint8_t>& out, uint32_t ssrc, const wire::RtcpSenderInfo& info,
+                        const std::vector<wire::RtcpReportBlock>& blocks);
+void AppendReceiverReport(std::vector<uint8_t>& out, uint32_t ssrc, const std::vector<wire::RtcpReportBlock>& blocks);
+// One source description with a chunk per SSRC, each holding `cname`
+// (at most 255 bytes are written).
+void AppendCNames(std::vector<uint8_t>& out, const std::vector<uint32_t>& ssrcs, const std::string& cname);
+void AppendPictureLoss(std::vector<uint8_t>& out, uint32_t sender, uint32_t media);
+void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, uint8_t sequence);
+
+} // namespace velo

@@ -1,0 +1,123 @@
+// What the channel keeps for the session's RTCP: the figures of the
+// streams it sends (for sender reports, and what the far end's report
+// blocks say of them) and of the sources it receives (for report blocks).
+#include <algorithm>
+
+#include "rtcp_clock.h"
+#include "rtp_channel.h"
+
+namespace velo {
+
+namespace {
+// Video's RTP clock when the session names none for its payload type.
+constexpr uint32_t kVideoClockRate = 90000;
+} // namespace
+
+uint32_t CRTPChannel::SendClockRate(uint32_t codecType, bool video) const
+{
+    uint8_t payloadType = 0;
+    uint32_t clockRate = 0;
+    if (m_core->SendPayloadType(codecType, payloadType, &clockRate) && clockRate != 0)
+        return clockRate;
+    return video ? kVideoClockRate : 0;
+}
+
+void CRTPChannel::NoteSentLocked(const SendStream& stream, uint32_t timestamp, uint32_t payloadOctets)
+{
+    const auto index = static_cast<size_t>(&stream - m_streams.data());
+    const uint64_t now = RtcpNtpNow();
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
+    SentStreamFigures& sent = m_sent[index];
+    m_sentStarted[index] = true;
+    sent.uSsrc = stream.uSsrc;
+    sent.uStreamIndex = static_cast<uint32_t>(index);
+    ++sent.uPackets;
+    sent.uOctets += payloadOctets;
+    sent.uLastTimestamp = timestamp;
+    sent.uLastSendNtp = now;
+    sent.uClockRate = stream.uClockRate;
+}
+
+std::vector<CRTPChannel::SentStreamFigures> CRTPChannel::SentStreams() const
+{
+    std::vector<SentStreamFigures> streams;
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
+    for (size_t i = 0; i < m_sent.size(); ++i)
+        if (m_sentStarted[i])
+            streams.push_back(m_sent[i]);
+    return streams;
+}
+
+bool CRTPChannel::NoteReportBlock(const wire::RtcpReportBlock& block, uint64_t arrivalNtp)
+{
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        SentStreamFigures& sent = m_sent[i];
+        if (!m_sentStarted[i] || sent.uSsrc != block.Ssrc())
+            continue;
+        sent.bReported = true;
+        sent.uFractionLost = block.FractionLost();
+        sent.iCumulativeLost = block.CumulativeLost();
+        sent.uJitterMs =
+            sent.uClockRate != 0 ? static_cast<uint32_t>(uint64_t{block.Jitter()} * 1000 / sent.uClockRate) : 0;
+        // RTT = A - LSR - DLSR (RFC 3550 §6.4.1); without a sender report
+        // heard (LSR 0) there is none, and a negative one (clocks that
+        // disagree, or a forged block) is not kept.
+        if (block.LastSenderReport() != 0) {
+            const uint32_t span = NtpMiddle(arrivalNtp) - block.LastSenderReport() - block.DelaySinceLastSenderReport();
+            if (static_cast<int32_t>(span) >= 0) {
+                sent.bRoundTrip = true;
+                sent.uRoundTripMs = MiddleSpanMs(span);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CRTPChannel::StreamIndexOf(uint32_t ssrc, uint32_t& index) const
+{
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        if (m_sentStarted[i] && m_sent[i].uSsrc == ssrc) {
+            index = static_cast<uint32_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CRtcpReception* CRTPChannel::SourceLocked(uint32_t ssrc, uint32_t clockRate)
+{
+    auto it = std::find_if(m_sources.begin(), m_sources.end(), [ssrc](const Source& s) { return s.uSsrc == ssrc; });
+    if (it == m_sources.end()) {
+        if (m_sources.size() == kMaxSources)
+            return nullptr;
+        m_sources.push_back(Source{ssrc, clockRate, {}});
+        it = m_sources.end() - 1;
+    }
+    if (clockRate != 0)
+        it->uClockRate = clockRate;
+    return &it->reception;
+}
+
+void CRTPChannel::FillReceptionBlocks(uint64_t nowNtp, std::vector<wire::RtcpReportBlock>& blocks)
+{
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+    for (Source& source : m_sources) {
+        if (!source.reception.Started())
+            continue;
+        blocks.emplace_back();
+        source.reception.FillBlock(source.uSsrc, nowNtp, blocks.back());
+    }
+}
+
+void CRTPChannel::NoteSenderReport(uint32_t ssrc, uint64_t senderNtp, uint64_t arrivalNtp)
+{
+    std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
+    for (Source& source : m_sources)
+        if (source.uSsrc == ssrc)
+            source.reception.NoteSenderReport(senderNtp, arrivalNtp);
+}
+
+} // namespace velo
