@@ -6,6 +6,7 @@
 
 #include "velo/IRTPChannel.h"
 #include "velo/VELOMediaData.h"
+#include "velo/VELOVideoMediaData.h"
 #include "zeq/IZeqRTPPackObject.h"
 #include "zeq/IZeqMediaTransport.h"
 
@@ -17,6 +18,20 @@ inline velo::IRTPChannel* HeldChannel(zeq::IZeqRTPPackObject& track)
     velo::IRTPChannel* channel = nullptr;
     (void)track.GetRTPChannel(&channel);
     return channel;
+}
+
+// Sends one small IDR slice (start code, NAL header 0x65, four bytes) on
+// the video stream `stream` of `channel`: one packet.
+inline int32_t SendSmallIdr(velo::IRTPChannel& channel, uint8_t stream)
+{
+    std::vector<uint8_t> frame = {0, 0, 0, 1, 0x65, 1, 2, 3, 4};
+    velo::VELOVideoMediaData media{};
+    media.uMediaType = velo::kVeloVideoMediaKind;
+    media.uCodecType = velo::kVeloCodecTypeH264;
+    media.pPayload = frame.data();
+    media.uPayloadLength = static_cast<uint32_t>(frame.size());
+    media.uStreamIndex = stream;
+    return channel.SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&media));
 }
 
 // One delivered media-data record, with copies of what it points at.

@@ -11,6 +11,16 @@ namespace {
 
 constexpr size_t kSsrcBytes = 4;
 
+// The `count` report blocks at `blocks` of the report of `reporter`.
+void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCompound& out)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        RtcpCompound::Block block{reporter, {}};
+        std::memcpy(&block.block, blocks + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
+        out.blocks.push_back(block);
+    }
+}
+
 // The body of one packet (after its common header, without padding);
 // false when its structure does not hold what its header announces.
 [[nodiscard]] bool ReadPacket(const wire::RtcpHeader& header, const uint8_t* body, size_t bytes, RtcpCompound& out)
@@ -25,22 +35,13 @@ constexpr size_t kSsrcBytes = 4;
         const uint32_t ssrc = wire::Load32(body);
         const auto* info = reinterpret_cast<const wire::RtcpSenderInfo*>(body + kSsrcBytes);
         out.senderReports.push_back({ssrc, info->Ntp(), info->RtpTimestamp(), info->Packets(), info->Octets()});
-        for (uint8_t i = 0; i < count; ++i) {
-            RtcpCompound::Block block{ssrc, {}};
-            std::memcpy(&block.block, body + fixed + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
-            out.blocks.push_back(block);
-        }
+        ReadBlocks(ssrc, body + fixed, count, out);
         return true;
     }
     case wire::kRtcpReceiverReport: {
         if (bytes < kSsrcBytes + blocksBytes)
             return false;
-        const uint32_t ssrc = wire::Load32(body);
-        for (uint8_t i = 0; i < count; ++i) {
-            RtcpCompound::Block block{ssrc, {}};
-            std::memcpy(&block.block, body + kSsrcBytes + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
-            out.blocks.push_back(block);
-        }
+        ReadBlocks(wire::Load32(body), body + kSsrcBytes, count, out);
         return true;
     }
     case wire::kRtcpPayloadFeedback: {

@@ -385,16 +385,8 @@ TEST_F(StandInRtcp, APictureLossNamesTheStreamItIsAbout)
     CZeqMediaSession* s = Make(zeq::ZeqSessionType_Video);
     track = Bind(s, zeq::ZeqTrackType_Video, 1, 5);
     ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
-    std::vector<uint8_t> frame = {0, 0, 0, 1, 0x65, 1, 2, 3, 4};
-    for (uint8_t stream : {0, 1, 2}) {
-        velo::VELOVideoMediaData media{};
-        media.uMediaType = velo::kVeloVideoMediaKind;
-        media.uCodecType = velo::kVeloCodecTypeH264;
-        media.pPayload = frame.data();
-        media.uPayloadLength = static_cast<uint32_t>(frame.size());
-        media.uStreamIndex = stream;
-        ASSERT_EQ(HeldChannel(*track)->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&media)), 0);
-    }
+    for (uint8_t stream : {0, 1, 2})
+        ASSERT_EQ(zeqtest::SendSmallIdr(*HeldChannel(*track), stream), 0);
     ASSERT_EQ(transport.rtp.size(), 3u);
     auto ssrcOf = [&](size_t i) { return velo::wire::Load32(&transport.rtp[i][8]); };
     IndicationSink sink;

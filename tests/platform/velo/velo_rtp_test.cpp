@@ -458,18 +458,9 @@ TEST_F(StandInFixture, EachVideoStreamHasItsOwnSsrcAndSequence)
     FakeMediaTrack* track = Bind(s, zeq::ZeqTrackType_Video, 1, 1);
     zeqtest::CapturingTransport transport;
     ASSERT_EQ(s->SetTransport(&transport), ZEQ_S_OK);
-    // One IDR slice (start code, NAL header 0x65) small enough for one packet.
-    std::vector<uint8_t> frame = {0, 0, 0, 1, 0x65, 1, 2, 3, 4};
     const uint8_t order[] = {0, 1, 0, 2, 1, 0, 2, 2};
-    for (uint8_t stream : order) {
-        velo::VELOVideoMediaData media{};
-        media.uMediaType = velo::kVeloVideoMediaKind;
-        media.uCodecType = velo::kVeloCodecTypeH264;
-        media.pPayload = frame.data();
-        media.uPayloadLength = static_cast<uint32_t>(frame.size());
-        media.uStreamIndex = stream;
-        ASSERT_EQ(HeldChannel(*track)->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&media)), 0);
-    }
+    for (uint8_t stream : order)
+        ASSERT_EQ(zeqtest::SendSmallIdr(*HeldChannel(*track), stream), 0);
     ASSERT_EQ(transport.rtp.size(), std::size(order));
     std::map<uint8_t, uint32_t> ssrcOf;
     std::map<uint8_t, std::vector<uint16_t>> sequencesOf;
@@ -491,14 +482,7 @@ TEST_F(StandInFixture, EachVideoStreamHasItsOwnSsrcAndSequence)
     for (const auto& [stream, sequences] : sequencesOf)
         for (size_t i = 1; i < sequences.size(); ++i)
             EXPECT_EQ(static_cast<uint16_t>(sequences[i] - sequences[i - 1]), 1) << int{stream} << " " << i;
-    velo::VELOVideoMediaData beyond{};
-    beyond.uMediaType = velo::kVeloVideoMediaKind;
-    beyond.uCodecType = velo::kVeloCodecTypeH264;
-    beyond.pPayload = frame.data();
-    beyond.uPayloadLength = static_cast<uint32_t>(frame.size());
-    beyond.uStreamIndex = velo::kVeloVideoStreams;
-    EXPECT_EQ(HeldChannel(*track)->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&beyond)),
-              velo::VELO_ERR_INVALID_ARG);
+    EXPECT_EQ(zeqtest::SendSmallIdr(*HeldChannel(*track), velo::kVeloVideoStreams), velo::VELO_ERR_INVALID_ARG);
     EXPECT_EQ(transport.rtp.size(), std::size(order));
 }
 
