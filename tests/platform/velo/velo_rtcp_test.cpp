@@ -490,4 +490,39 @@ TEST_F(StandInRtcp, ThreadsReportOnTheirOwnUntilTheSessionGoes)
     velo::testing::HoldRtcpReports(true);
 }
 
+// Lets the last reference of its session go from inside the session's
+// first report, as an application's transport may.
+class ReleasingTransport : public zeq::IZeqMediaTransport {
+public:
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override
+    {
+        if (CZeqMediaSession* s = session.exchange(nullptr)) {
+            s->Release();
+            released.store(true);
+        }
+        return ZEQ_S_OK;
+    }
+    std::atomic<CZeqMediaSession*> session{nullptr};
+    std::atomic<bool> released{false};
+};
+
+TEST_F(StandInRtcp, ThreadsLetASessionGoFromInsideItsOwnReport)
+{
+    velo::testing::HoldRtcpReports(false);
+    ReleasingTransport releasing;
+    CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
+    sessions.clear(); // the transport releases it
+    track = Bind(s, zeq::ZeqTrackType_Audio, 1, 1);
+    ASSERT_EQ(s->SetTransport(&releasing), ZEQ_S_OK);
+    SendAudio(0, 40);
+    releasing.session.store(s);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!releasing.released.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(releasing.released.load());
+    EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
+    velo::testing::HoldRtcpReports(true);
+}
+
 } // namespace
