@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -435,6 +436,82 @@ TEST_F(StandInRtcp, PictureLossRequestsAboutOneStreamAreSpaced)
     EXPECT_EQ(s->GetRTCPPacketCnt(206, true), 4u);
     ASSERT_EQ(transport.rtcp.size(), 4u);
     EXPECT_EQ(velo::wire::Load32(&transport.rtcp[1][8]), 0x200u);
+}
+
+// One direction of a link between two sessions: RTP into the far track
+// (the packets numbered in `drop` lost), RTCP into the far session after
+// `delayMs` on the test clock.
+class LinkTransport : public zeq::IZeqMediaTransport {
+public:
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
+    {
+        std::vector<uint8_t> bytes = Bytes(package);
+        if (std::find(drop.begin(), drop.end(), rtpCount++) != drop.end())
+            return ZEQ_S_OK;
+        return far->ReceiveRTPPacket(farTrack, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+    }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override
+    {
+        std::vector<uint8_t> bytes = Bytes(package);
+        velo::testing::SetRtcpClock(velo::testing::GetRtcpClock() + NtpMs(delayMs));
+        return far->ReceiveRTCPPacket(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    CZeqMediaSession* far = nullptr;
+    FakeMediaTrack* farTrack = nullptr;
+    uint64_t delayMs = 0;
+    std::vector<uint32_t> drop;
+
+private:
+    static std::vector<uint8_t> Bytes(zeq::IZeqMediaPackage* package)
+    {
+        uint8_t* data = nullptr;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        (void)package->GetDataPointer(&data);
+        (void)package->GetDataOffset(offset);
+        (void)package->GetDataLength(length);
+        return std::vector<uint8_t>(data + offset, data + offset + length);
+    }
+    uint32_t rtpCount = 0;
+};
+
+TEST_F(StandInRtcp, TwoSessionsLearnTheRoundTripAndTheLossFromEachOthersReports)
+{
+    CZeqMediaSession* a = Session(1);
+    FakeMediaTrack* sender = track;
+    CZeqMediaSession* b = Make(zeq::ZeqSessionType_Audio);
+    FakeMediaTrack* receiver = Bind(b, zeq::ZeqTrackType_Audio, 2, 1);
+    ASSERT_EQ(b->GetRTPSessionClient()->SetCodecPayloadType(kCodec, kPayloadType, kClock, 3), velo::VELO_OK);
+    LinkTransport forth;
+    forth.far = b;
+    forth.farTrack = receiver;
+    forth.delayMs = 30;
+    forth.drop = {2};
+    LinkTransport back;
+    back.far = a;
+    back.delayMs = 30;
+    ASSERT_EQ(a->SetTransport(&forth), ZEQ_S_OK);
+    ASSERT_EQ(b->SetTransport(&back), ZEQ_S_OK);
+
+    velo::testing::SetRtcpClock(kNtpBase);
+    for (uint32_t i = 0; i < 5; ++i)
+        SendAudio(160 * i, 40);
+    track = sender;
+    ASSERT_EQ(velo::testing::SendRtcpReport(a->GetRTPSessionClient()), velo::VELO_OK);
+    // B answers 100 ms after A's report reached it.
+    velo::testing::SetRtcpClock(velo::testing::GetRtcpClock() + NtpMs(100));
+    ASSERT_EQ(velo::testing::SendRtcpReport(b->GetRTPSessionClient()), velo::VELO_OK);
+
+    zeq::_tagSessionStatistics statistics{};
+    (void)a->GetStatistics(statistics);
+    EXPECT_NEAR(statistics.uSendRoundTripTime, 60u, 1) << "30 ms each way";
+    EXPECT_FLOAT_EQ(statistics.fSendLossRatio, 51.0f / 256.0f) << "one packet of five";
+    EXPECT_EQ(a->GetRTCPPacketCnt(201, false), 1u);
+    EXPECT_EQ(b->GetRTCPPacketCnt(200, false), 1u);
+    zeq::_CNameBlock name{};
+    EXPECT_EQ(b->QueryRemoteCName(velo::testing::GetChannelSsrc(HeldChannel(*sender)), name), ZEQ_S_OK);
+    ASSERT_EQ(a->SetTransport(nullptr), ZEQ_S_OK);
+    ASSERT_EQ(b->SetTransport(nullptr), ZEQ_S_OK);
 }
 
 TEST(StandInRtcpSchedule, TheWaitIsDrawnFromHalfToOneAndAHalfIntervals)
