@@ -306,8 +306,24 @@ void ScaleI420(const I420Planes& from, uint32_t fromWidth, uint32_t fromHeight, 
         for (uint32_t y = 0; y < h; ++y) {
             const uint8_t* row = from.data[plane] + size_t{uint64_t{y} * fh / h} * from.stride[plane];
             uint8_t* out = toPlanes[plane] + size_t{y} * w;
-            for (uint32_t x = 0; x < w; ++x)
-                out[x] = row[uint64_t{x} * fw / w];
+            if (fw % w == 0) {
+                const uint32_t step = fw / w;
+                for (uint32_t x = 0; x < w; ++x)
+                    out[x] = row[size_t{x} * step];
+                continue;
+            }
+            // Column x takes source column x * fw / w, stepped along without
+            // a division per sample.
+            uint32_t column = 0;
+            uint32_t rest = 0;
+            for (uint32_t x = 0; x < w; ++x) {
+                out[x] = row[column];
+                rest += fw;
+                while (rest >= w) {
+                    rest -= w;
+                    ++column;
+                }
+            }
         }
     }
 }
