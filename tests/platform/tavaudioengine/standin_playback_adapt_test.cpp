@@ -21,27 +21,7 @@ namespace {
 namespace tt = tavaudioengine::testing;
 using zeqtest::TestPacket;
 
-constexpr unsigned long long kStartUs = 9'000'000'000ULL;
-
-class StandInPlaybackAdapt : public zeqtest::StandInPlaybackTest {
-protected:
-    void SetUp() override
-    {
-        corekit::testing::SetMockTime(kStartUs);
-        StandInPlaybackTest::SetUp();
-    }
-    void TearDown() override
-    {
-        StandInPlaybackTest::TearDown();
-        corekit::testing::ClearMockTime();
-    }
-    TavAEPlayChannelJitter Jitter(int32_t channel)
-    {
-        TavAEPlayChannelJitter jitter{};
-        EXPECT_EQ(engine->GetPlayChannelJitter(channel, &jitter), 0);
-        return jitter;
-    }
-};
+using StandInPlaybackAdapt = zeqtest::StandInPlaybackClockTest;
 
 // One packet of a pattern: its frame and when it reaches the engine.
 struct Arrival {
@@ -54,8 +34,8 @@ TEST_F(StandInPlaybackAdapt, JitterIsTheRfcFigureOfTheArrivalTimes)
     // Frame 5 comes after frame 6 has played (late), frame 3 twice (the
     // copy is left out).
     const std::vector<Arrival> pattern = {
-        {0, 0},    {1, 20},   {2, 47},   {3, 60},   {4, 75},   {3, 100},  {6, 122},  {7, 149},  {8, 160},  {9, 186},
-        {10, 200}, {11, 226}, {5, 230},  {12, 240}, {13, 268}, {14, 280}, {15, 307}, {16, 320}, {17, 342}, {18, 360},
+        {0, 0},    {1, 20},   {2, 47},  {3, 60},   {4, 75},   {3, 100},  {6, 122},  {7, 149},  {8, 160},  {9, 186},
+        {10, 200}, {11, 226}, {5, 230}, {12, 240}, {13, 268}, {14, 280}, {15, 307}, {16, 320}, {17, 342}, {18, 360},
     };
     const struct {
         const char* name;
@@ -90,8 +70,7 @@ TEST_F(StandInPlaybackAdapt, JitterIsTheRfcFigureOfTheArrivalTimes)
         const double expectedMs = jitter * 1000.0 / codec.clock;
         ASSERT_GT(std::fabs(expectedMs - std::floor(expectedMs) - 0.5), 0.1) << "a figure that rounds one way";
         const TavAEPlayChannelJitter words = Jitter(channel);
-        EXPECT_EQ(words.Word(kTavAEJitterInterarrivalMs), static_cast<uint32_t>(std::lround(expectedMs)))
-            << expectedMs;
+        EXPECT_EQ(words.Word(kTavAEJitterInterarrivalMs), static_cast<uint32_t>(std::lround(expectedMs))) << expectedMs;
         EXPECT_EQ(words.Word(kTavAEJitterPacketsLate), 1u) << "frame 5";
         EXPECT_EQ(words.Word(kTavAEJitterPacketsDuplicate), 1u) << "frame 3";
         EXPECT_EQ(words.Word(kTavAEJitterPacketsLost), 0u) << "the late frame is not lost as well";
@@ -137,8 +116,8 @@ TEST_F(StandInPlaybackAdapt, TheDelayAdaptsSoThatLateDiscardsStop)
         {"the network's delay grows by 300 ms", [](uint32_t k) { return k < kFrom ? k : k + (kTo - kFrom); }, false,
          false, true},
         {"300 ms held, then in time again", [&](uint32_t k) { return disturbed(k) ? kTo : k; }, false, false, true},
-        {"every other packet held 300 ms",
-         [&](uint32_t k) { return disturbed(k) && k % 2 == 1 ? kTo : k; }, false, true, true},
+        {"every other packet held 300 ms", [&](uint32_t k) { return disturbed(k) && k % 2 == 1 ? kTo : k; }, false,
+         true, true},
         {"the playback thread starved for 300 ms", [](uint32_t k) { return k; }, true, false, false},
     };
     const double toneRms = 0.25 * 32767.0 / std::sqrt(2.0);
