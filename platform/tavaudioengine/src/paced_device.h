@@ -81,8 +81,8 @@ private:
     std::atomic<uint64_t> m_uGeneration{0}; // a new value ends the pacing thread of the old one
     std::thread m_thread;
     uint64_t m_uStartUs = 0;
-    uint64_t m_uBlockIndex = 0; // blocks since the last start
-    uint32_t m_uPendingMs = 0;  // manual pacing time below one block
+    uint64_t m_uBlockIndex = 0;              // blocks since the last start
+    uint32_t m_uPendingMs = 0;               // manual pacing time below one block
     std::atomic<uint64_t> m_uManualNowUs{0}; // the start plus all manual pacing time since
 };
 

@@ -42,8 +42,8 @@ bool CPlaybackChannel::HoldLate(const TavAERecvPacket& packet, uint32_t behind)
 
 bool CPlaybackChannel::CanMoveBackTo(const TavAERecvPacket& packet) const
 {
-    if (m_bHaveLast && (!SequenceBefore(m_uLastSequence, packet.uSequence) ||
-                        TicksAfter(packet.uRtpTimestamp, m_uLastEnd) < 0))
+    if (m_bHaveLast &&
+        (!SequenceBefore(m_uLastSequence, packet.uSequence) || TicksAfter(packet.uRtpTimestamp, m_uLastEnd) < 0))
         return false;
     return m_buffer.Empty() || SequenceBefore(packet.uSequence, m_buffer.Front().uSequence);
 }
@@ -100,8 +100,8 @@ size_t CPlaybackChannel::Shorten(int16_t* samples, size_t count)
         const auto below = static_cast<size_t>(at);
         const size_t above = std::min(below + 1, count - 1);
         const double part = at - static_cast<double>(below);
-        samples[i] = static_cast<int16_t>(
-            std::lround(static_cast<double>(samples[below]) * (1.0 - part) + static_cast<double>(samples[above]) * part));
+        samples[i] = static_cast<int16_t>(std::lround(static_cast<double>(samples[below]) * (1.0 - part) +
+                                                      static_cast<double>(samples[above]) * part));
     }
     m_uShrinkTicks -= static_cast<uint32_t>(drop);
     return kept;

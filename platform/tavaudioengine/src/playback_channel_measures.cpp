@@ -48,8 +48,8 @@ void CPlaybackChannel::MeasurePlayout(const BufferedPacket& packet, uint32_t loo
 {
     if (packet.uCaptureUs == 0 || m_uLastBlockUs == 0)
         return;
-    const uint64_t playUs = m_uLastBlockUs + m_uBlockProduced * 1000000ull / m_uDeviceRate +
-                            TicksToUs(m_uPcmLength) + TicksToUs(lookaheadTicks);
+    const uint64_t playUs = m_uLastBlockUs + m_uBlockProduced * 1000000ull / m_uDeviceRate + TicksToUs(m_uPcmLength) +
+                            TicksToUs(lookaheadTicks);
     if (playUs < packet.uCaptureUs)
         return;
     const uint64_t delay = playUs - packet.uCaptureUs;
