@@ -4,8 +4,8 @@
 
 // What a playback channel measured of its stream's timing, as
 // ITavAudioEngine::GetPlayChannelJitter fills it: 25 uint32 words (100
-// bytes), numbered from 1 as below. Times are in ms on the playout clock
-// (the playback device's blocks); a word the engine does not measure is 0.
+// bytes), numbered from 1 as below. Times are in ms; a word the engine
+// does not measure is 0.
 //
 //   1   interarrival jitter (RFC 3550, section 6.4.1), from the arrival of
 //       each packet at the receive side against its RTP timestamp, at the
