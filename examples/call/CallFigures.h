@@ -25,6 +25,8 @@ struct CallFigures {
     uint32_t delayMeanMs = 0;
     uint32_t delayMinMs = 0;
     uint32_t delayMaxMs = 0;
+    uint32_t lateDiscarded = 0; // packets that came after their playout time
+    uint32_t concealedMs = 0;   // audio played in place of what was missing
 
     bool HasTrackFigures() const { return trackAnswer == ZEQ_S_OK; }
     // Lost against expected (received + lost), in percent.
@@ -36,7 +38,7 @@ struct CallFigures {
     [[nodiscard]] ZEQRESULT Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver,
                                  zeq::IZeqRemoteAudioTrack& remote, const char** failed);
 
-    // "t=3s sent=150 received=150 loss=0.0% jitter=0ms bitrate=31.8kbit/s delay=62ms"
+    // "t=3s sent=150 received=150 loss=0.0% jitter=0ms bitrate=31.8kbit/s delay=62ms late=0 concealed=0ms"
     std::string ProgressLine(uint32_t second) const;
 };
 

@@ -41,6 +41,10 @@ std::string CallReport(const CallOutcome& outcome)
                      static_cast<unsigned long long>(f.received) + f.lost);
     report += "  jitter:       " + TrackFigure(f, Printf("%u ms", f.jitterMs)) + "\n";
     report += "  bit rate:     " + TrackFigure(f, Printf("%.1f kbit/s", f.bitRate / 1000.0)) + "\n";
+    report += "  late:         " +
+              TrackFigure(f, Printf("%u packets (discarded after their playout time)", f.lateDiscarded)) + "\n";
+    report +=
+        "  concealed:    " + TrackFigure(f, Printf("%u ms (played in place of missing audio)", f.concealedMs)) + "\n";
     report += "  delay:        " +
               TrackFigure(f, Printf("mean %u ms, smallest %u ms, largest %u ms (capture to playback)", f.delayMeanMs,
                                     f.delayMinMs, f.delayMaxMs)) +

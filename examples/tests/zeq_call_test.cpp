@@ -143,6 +143,8 @@ void ExpectReport(const std::string& report, uint64_t sent, const std::string& p
     ExpectFigure(report, "jitter", "# ms");
     ExpectFigure(report, "bit rate", "#.# kbit/s");
     ExpectFigure(report, "delay", "mean # ms, smallest # ms, largest # ms (capture to playback)");
+    ExpectFigure(report, "late", "# packets (discarded after their playout time)");
+    ExpectFigure(report, "concealed", "# ms (played in place of missing audio)");
     EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
@@ -693,10 +695,15 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     outcome.playedRate = 48000;
     outcome.playedChannels = 1;
     outcome.playedFrames = 144000;
-    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms");
+    f.lateDiscarded = 4;
+    f.concealedMs = 120;
+    EXPECT_EQ(f.ProgressLine(3),
+              "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms late=4 concealed=120ms");
     const std::string report = "\n" + zeqcall::CallReport(outcome);
     ExpectReport(report, 150, "a.pcap", "b.wav");
     EXPECT_EQ(ReportValue(report, "jitter"), "1 ms");
+    EXPECT_EQ(ReportValue(report, "late"), "4 packets (discarded after their playout time)");
+    EXPECT_EQ(ReportValue(report, "concealed"), "120 ms (played in place of missing audio)");
     EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
     EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
     EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");
@@ -704,7 +711,8 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
 
     f.trackAnswer = ZEQ_E_NOTIMPL;
-    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a");
+    EXPECT_EQ(f.ProgressLine(3),
+              "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a late=n/a concealed=n/a");
     const std::string without = "\n" + zeqcall::CallReport(outcome);
     ExpectReport(without, 150, "a.pcap", "b.wav");
     EXPECT_EQ(ReportValue(without, "delay"), "n/a (the remote track's statistics answer 0x46004004)");
