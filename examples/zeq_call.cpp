@@ -140,7 +140,8 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     if (!call.Set(options.codec, capture) || (srtp && !call.Protect(*srtp)))
         return CallFailed(call);
     // Released before the call, whose engines it uses.
-    zeqcall::VideoLoopback video;
+    zeqcall::VideoLoopback video(options.videoLayer == "high" ? zeqcall::VideoLoopback::kHighLayer
+                                                              : zeqcall::VideoLoopback::kLowLayer);
     if (options.video &&
         (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m) || (srtp && !video.Protect(*srtp))))
         return VideoFailed(video);
@@ -172,6 +173,9 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
         outcome.framesSent = video.FramesSent();
         outcome.framesReceived = video.FramesReceived();
         outcome.pictureLoss = video.PictureLoss();
+        const std::vector<zeqcall::VideoStreams::Stream> streams = video.Streams();
+        for (size_t i = 0; i < streams.size(); ++i)
+            outcome.videoStreams.push_back({streams[i].ssrc, streams[i].frames, streams[i].bytes, i == video.Listened()});
         if (!video.Release())
             return VideoFailed(video);
     }

@@ -67,6 +67,11 @@ for samples in ("480", "4800"):
                   "BM_RawSumFourStreams/" + samples, None, None))
     pairs.append(("  mix against copies+sum " + samples, "BM_GetDataMixFourProviders/" + samples,
                   "BM_CopyAndSumFourClips/" + samples, None, None))
+# The camera source channel, a picture to RTP packets, one layer and a
+# simulcast of two, against OpenH264 encoding the same pictures alone.
+for layers in ("1", "2"):
+    pairs.append(("camera source channel, %s layer%s" % (layers, "" if layers == "1" else "s"),
+                  "BM_SourceChannelLayersToRtp/" + layers, "BM_OpenH264LayersAlone/" + layers, 1.15, None))
 
 missed = 0
 print("%-38s %14s %14s %8s  %-22s %s" % ("pair", "path ns", "baseline ns", "ratio", "target", ""))

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "VideoFrameInputSupport.h"
 #include "fakes/RecordingRTPChannel.h"
 #include "kodo/vyrclient.h"
+#include "velo/VELOVideoMediaData.h"
 
 namespace zeqtest {
 
@@ -149,6 +152,30 @@ protected:
             if (!decoder.Decode(unit, planes, width, height, stride))
                 width = height = 0;
             out.push_back({width, height, HasNal(sent.payload, 5)});
+        }
+        return out;
+    }
+
+    // The frames sent so far by stream (a simulcast's layers), each stream
+    // decoded on its own.
+    std::map<uint8_t, std::vector<Decoded>> DecodeStreams()
+    {
+        std::map<uint8_t, std::vector<Decoded>> out;
+        std::map<uint8_t, std::unique_ptr<H264Decoder>> decoders;
+        for (auto& sent : rtp.Sent()) {
+            velo::VELOVideoMediaData video;
+            std::memcpy(&video, &sent.record, sizeof video);
+            std::unique_ptr<H264Decoder>& decoder = decoders[video.uStreamIndex];
+            if (!decoder)
+                decoder = std::make_unique<H264Decoder>();
+            uint8_t* planes[3];
+            int width = 0;
+            int height = 0;
+            int stride = 0;
+            std::vector<uint8_t> unit = sent.payload;
+            if (!decoder->Decode(unit, planes, width, height, stride))
+                width = height = 0;
+            out[video.uStreamIndex].push_back({width, height, HasNal(sent.payload, 5)});
         }
         return out;
     }

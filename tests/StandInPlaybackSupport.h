@@ -11,7 +11,9 @@
 
 #include "ProcessDefaults.h"
 #include "StandInSendSupport.h"
+#include "corekit/testing.h"
 #include "tavaudioengine/G711Codec.h"
+#include "tavaudioengine/TavAEPlayChannelJitter.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 #include "tavaudioengine/device_io.h"
@@ -185,6 +187,30 @@ protected:
     std::shared_ptr<ITavAudioEngineWrapper> wrapper;
     std::shared_ptr<ITavAudioEngine> engine;
     bool started = false;
+};
+
+// The same on the mock clock, from a fixed start, with the channels' jitter
+// words at hand.
+class StandInPlaybackClockTest : public StandInPlaybackTest {
+protected:
+    static constexpr unsigned long long kStartUs = 7'000'000'000ULL;
+
+    void SetUp() override
+    {
+        corekit::testing::SetMockTime(kStartUs);
+        StandInPlaybackTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StandInPlaybackTest::TearDown();
+        corekit::testing::ClearMockTime();
+    }
+    TavAEPlayChannelJitter Jitter(int32_t channel)
+    {
+        TavAEPlayChannelJitter jitter{};
+        EXPECT_EQ(engine->GetPlayChannelJitter(channel, &jitter), 0);
+        return jitter;
+    }
 };
 
 // The samples from the first one that is not 0 on (the start-up buffering

@@ -69,9 +69,12 @@ ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession
     if (trackAnswer == ZEQ_S_OK) {
         bitRate = track.uBitRate;
         // The jitter block starts with the audio engine's interarrival
-        // jitter in ms; the four delays come as smallest, mean, last frame
-        // and largest.
+        // jitter in ms, its fourth word the packets discarded late and its
+        // seventh the concealed time in ms; the four delays come as
+        // smallest, mean, last frame and largest.
         std::memcpy(&jitterMs, track.jitter, sizeof jitterMs);
+        std::memcpy(&lateDiscarded, track.jitter + 3 * sizeof(uint32_t), sizeof lateDiscarded);
+        std::memcpy(&concealedMs, track.jitter + 6 * sizeof(uint32_t), sizeof concealedMs);
         delayMinMs = track.uEndToEndDelay[0];
         delayMeanMs = track.uEndToEndDelay[1];
         delayLastMs = track.uEndToEndDelay[2];
@@ -86,9 +89,10 @@ std::string CallFigures::ProgressLine(uint32_t second) const
                        " received=" + std::to_string(received) + " loss=" + Format("%.1f%%", LossPercent());
     if (HasTrackFigures()) {
         line += " jitter=" + std::to_string(jitterMs) + "ms bitrate=" + Format("%.1fkbit/s", bitRate / 1000.0) +
-                " delay=" + std::to_string(delayLastMs) + "ms";
+                " delay=" + std::to_string(delayLastMs) + "ms late=" + std::to_string(lateDiscarded) +
+                " concealed=" + std::to_string(concealedMs) + "ms";
     } else {
-        line += " jitter=n/a bitrate=n/a delay=n/a";
+        line += " jitter=n/a bitrate=n/a delay=n/a late=n/a concealed=n/a";
     }
     return line;
 }

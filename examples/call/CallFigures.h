@@ -25,6 +25,8 @@ struct CallFigures {
     uint32_t delayMeanMs = 0;
     uint32_t delayMinMs = 0;
     uint32_t delayMaxMs = 0;
+    uint32_t lateDiscarded = 0; // packets that came after their playout time
+    uint32_t concealedMs = 0;   // audio played in place of what was missing
 
     // What engine A's session learnt from the reports of the far end about
     // what it sent (loss, jitter, round trip); valid when farReports > 0.
@@ -54,7 +56,7 @@ struct CallFigures {
     [[nodiscard]] ZEQRESULT Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver,
                                  zeq::IZeqRemoteAudioTrack& remote, const char** failed);
 
-    // "t=3s sent=150 received=150 loss=0.0% jitter=0ms bitrate=31.8kbit/s delay=62ms"
+    // "t=3s sent=150 received=150 loss=0.0% jitter=0ms bitrate=31.8kbit/s delay=62ms late=0 concealed=0ms"
     std::string ProgressLine(uint32_t second) const;
 };
 

@@ -20,6 +20,10 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
     args.Flag(
         "--video", "engine A's camera (a moving test pattern) to engine B's remote video track too", options.video);
     args.Text("--y4m", "FILE", "with --video: the pictures engine B renders, as a Y4M file", options.y4mPath);
+    args.Choice("--video-layer",
+                "with --video: the layer engine B renders, low (320x180, 15 frames/s; default) or high "
+                "(640x360, 30 frames/s)",
+                options.videoLayer, {"low", "high"});
     options.srtpSuite = CallSrtp::kDefaultSuite;
     args.OptionalChoice("--srtp", "SUITE",
                         "SRTP under a fresh random key; SUITE aes128-sha1-80 (default), aes128-sha1-32, "
@@ -33,6 +37,10 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
     }
     if (!options.y4mPath.empty() && !options.video) {
         exitCode = args.Wrong("--y4m needs --video");
+        return false;
+    }
+    if (!options.videoLayer.empty() && !options.video) {
+        exitCode = args.Wrong("--video-layer needs --video");
         return false;
     }
     if (!options.srtpKeyOut.empty() && !options.srtp) {

@@ -16,6 +16,7 @@ struct CallOptions {
     std::string inputPath;  // empty: the 440 Hz tone
     bool video = false;     // engine A's camera to engine B too
     std::string y4mPath;    // empty: the pictures B renders are not written
+    std::string videoLayer; // with video: "low" (also when empty) or "high", the layer B renders
     bool srtp = false;      // media and RTCP protected with SRTP
     std::string srtpSuite;  // with srtp: the crypto suite's name
     std::string srtpKeyOut; // with srtp: where the key and salt go, in base64; empty: nowhere
@@ -24,7 +25,8 @@ struct CallOptions {
 constexpr uint32_t kMaxSeconds = 86400;
 
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
-// [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--srtp [SUITE]]
+// [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--video-layer low|high]
+// [--srtp [SUITE]]
 // [--srtp-key-out FILE] [--help]`. True:
 // the call goes on. False: the program ends with `exitCode` (0 after
 // --help, 2 after a wrong command line), the usage already printed.

@@ -53,6 +53,10 @@ std::string CallReport(const CallOutcome& outcome)
                      static_cast<unsigned long long>(f.received) + f.lost);
     report += "  jitter:       " + TrackFigure(f, Printf("%u ms", f.jitterMs)) + "\n";
     report += "  bit rate:     " + TrackFigure(f, Printf("%.1f kbit/s", f.bitRate / 1000.0)) + "\n";
+    report += "  late:         " +
+              TrackFigure(f, Printf("%u packets (discarded after their playout time)", f.lateDiscarded)) + "\n";
+    report +=
+        "  concealed:    " + TrackFigure(f, Printf("%u ms (played in place of missing audio)", f.concealedMs)) + "\n";
     report += "  delay:        " +
               TrackFigure(f, Printf("mean %u ms, smallest %u ms, largest %u ms (capture to playback)", f.delayMeanMs,
                                     f.delayMinMs, f.delayMaxMs)) +
@@ -73,6 +77,13 @@ std::string CallReport(const CallOutcome& outcome)
     const double rate = outcome.seconds ? static_cast<double>(outcome.framesReceived) / outcome.seconds : 0.0;
     report += Printf("  video: frames sent %u, frames received %u, frame rate %.1f fps, picture loss %u\n",
                      outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
+    for (size_t i = 0; i < outcome.videoStreams.size(); ++i) {
+        const CallOutcome::VideoStream& stream = outcome.videoStreams[i];
+        const double seconds = outcome.seconds ? outcome.seconds : 1;
+        report += Printf("  video stream %zu: SSRC 0x%08x, %u frames (%.1f a second), %.1f kbit/s%s\n", i + 1,
+                         stream.ssrc, stream.frames, stream.frames / seconds, stream.bytes * 8 / seconds / 1000.0,
+                         stream.listened ? ", rendered by engine B" : "");
+    }
     if (!outcome.y4mPath.empty())
         report += Printf("  Y4M file:     %s (%u pictures at %s frames/s, %u of another size not written)\n",
                          outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mRate.c_str(), outcome.y4mOtherSize);

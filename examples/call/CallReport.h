@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CallFigures.h"
 
@@ -28,7 +29,15 @@ struct CallOutcome {
     uint32_t framesSent = 0;     // RTP packets with the marker bit
     uint32_t framesReceived = 0; // pictures engine B's renderer got
     uint32_t pictureLoss = 0;    // key-frame-lost reports of B's remote video track
-    std::string y4mPath;         // empty: none written
+    // Every RTP stream engine A's camera sent (its layers, smallest first).
+    struct VideoStream {
+        uint32_t ssrc = 0;
+        uint32_t frames = 0;
+        uint64_t bytes = 0;
+        bool listened = false; // the one engine B rendered
+    };
+    std::vector<VideoStream> videoStreams;
+    std::string y4mPath; // empty: none written
     uint32_t y4mWritten = 0;
     uint32_t y4mOtherSize = 0; // pictures of another size than the first, not written
     std::string y4mRate;       // the header's frame rate, "30:1"

@@ -30,6 +30,8 @@ ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
         m_uRtpPackets.fetch_add(1);
         if (length >= 2 && (packet[1] & 0x80) != 0)
             m_uMarkedRtpPackets.fetch_add(1);
+        if (m_rtpFilter && !m_rtpFilter(packet, length))
+            return ZEQ_S_OK;
         received = m_receiver.ReceiveRTPPacket(&m_receiverTrack, packet, length, false);
     }
     if (received != ZEQ_S_OK)

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "PcapFile.h"
 #include "PcapWire.h"
@@ -25,6 +27,11 @@ public:
     {}
     ~LoopbackTransport() override = default;
 
+    // Decides which RTP packets go on to engine B (all of them when none is
+    // set); every packet is captured either way. Set before the first.
+    using RtpFilter = std::function<bool(const uint8_t* packet, uint32_t length)>;
+    void SetRtpFilter(RtpFilter filter) { m_rtpFilter = std::move(filter); }
+
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
 
@@ -46,6 +53,7 @@ private:
     std::atomic<uint32_t> m_uRefused{0};
     const uint16_t m_uRtpPort;
     std::atomic<uint32_t> m_uMarkedRtpPackets{0};
+    RtpFilter m_rtpFilter;
 };
 
 } // namespace zeqcall

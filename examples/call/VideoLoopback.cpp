@@ -4,6 +4,7 @@
 
 #include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqSessionOption.h"
+#include "zeq/ZeqVideoEncoderRecords.h"
 #include "zeq/ZeqTrackVocabulary.h"
 
 namespace zeqcall {
@@ -12,9 +13,14 @@ namespace {
 
 // The camera track's default codec, "H264-SVC", and its payload type.
 const zeq::ZeqCodecPayloadTypeMap kVideoPayloadType{zeq::ZeqCodecType_Video1, 98, 90000};
-constexpr uint32_t kWidth = 320;
-constexpr uint32_t kHeight = 180;
-constexpr float kFrameRate = 15.0f;
+// The camera track's layers are 160x90, 320x180, 640x360 and 1280x720; an
+// encode configuration writes the largest layer of the count it names and
+// keeps the ones below, so two writes set the second and the third.
+constexpr zeq::_tagVideoEncodeConfiguration kLowLayerConfig{320, 180, 2, 15};
+constexpr zeq::_tagVideoEncodeConfiguration kHighLayerConfig{640, 360, 3, 30};
+// Macroblocks of a frame of each layer: what each subscribed stream takes.
+constexpr uint32_t kLowLayerMacroblocks = 20 * 12;
+constexpr uint32_t kHighLayerMacroblocks = 40 * 23;
 
 } // namespace
 
@@ -118,14 +124,41 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
         return false;
     m_bObserverAdded = true;
     m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort);
+    m_pTransport->SetRtpFilter(
+        [this](const uint8_t* packet, uint32_t length) { return m_streams.Forward(packet, length); });
     if (!Check(engineA.CreateLocalVideoTrack(&m_pCamera), "creating engine A's camera track") ||
         !Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's video session the transport") ||
         !Check(m_pSessionA->AddTrack(m_pCamera), "adding the camera track to engine A's video session"))
         return false;
     m_bCameraInSession = true;
-    zeq::_tagVideoEncodeConfiguration layer{kWidth, kHeight, 1, kFrameRate};
-    return Check(m_pCamera->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &layer, sizeof layer),
-                 "asking the camera track for one 320x180 layer at 15 frames/s");
+    return AskForLayers();
+}
+
+bool VideoLoopback::AskForLayers()
+{
+    zeq::_tagVideoEncodeConfiguration low = kLowLayerConfig;
+    zeq::_tagVideoEncodeConfiguration high = kHighLayerConfig;
+    if (!Check(m_pCamera->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &low, sizeof low),
+               "asking the camera track for a 320x180 layer at 15 frames/s") ||
+        !Check(m_pCamera->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &high, sizeof high),
+               "asking the camera track for a 640x360 layer at 30 frames/s above it"))
+        return false;
+    zeq::_tagVideoSubscribeMultiStream subscription{};
+    subscription.uNumbStreams = 2;
+    subscription.stStreams[0].MaxFS = kLowLayerMacroblocks;
+    subscription.stStreams[1].MaxFS = kHighLayerMacroblocks;
+    if (!Check(m_pCamera->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, &subscription, sizeof subscription),
+               "subscribing the camera track's two layers"))
+        return false;
+    const bool served =
+        subscription.stStreams[0].uEngineFeedback == 1 && subscription.stStreams[1].uEngineFeedback == 1;
+    return Check(served ? ZEQ_S_OK : ZEQ_E_FAIL, "the camera track serving both layers");
+}
+
+uint32_t VideoLoopback::FramesSent() const
+{
+    const std::vector<VideoStreams::Stream> streams = m_streams.Streams();
+    return m_streams.Listened() < streams.size() ? streams[m_streams.Listened()].frames : 0;
 }
 
 bool VideoLoopback::Protect(const CallSrtp& srtp)

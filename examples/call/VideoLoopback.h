@@ -1,12 +1,15 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CallSrtp.h"
 #include "CallSteps.h"
 #include "LoopbackTransport.h"
 #include "PcapFile.h"
+#include "VideoStreams.h"
 #include "Y4mWriter.h"
 #include "zeq/IZeqExternalRenderer.h"
 #include "zeq/IZeqLocalVideoTrack.h"
@@ -66,15 +69,19 @@ private:
 
 // Engine A's camera to engine B's remote video track, beside the audio call
 // and over the same kind of recording transport, on a port pair of its own:
-// A's camera track in A's video session asks for one 320x180 layer at 15
-// frames/s; B's remote video track in B's video session renders into the
-// Y4M renderer. Every call that fails names itself in Failed() and
+// A's camera track in A's video session sends two layers, 320x180 at 15
+// frames/s and 640x360 at 30, as two RTP streams; the transport hands one
+// of them (the listened layer) to B's remote video track in B's video
+// session, which renders into the Y4M renderer. Every call that fails names itself in Failed() and
 // Result(); the destructor releases whatever is still held.
 class VideoLoopback {
 public:
     static constexpr uint16_t kVideoRtpPort = 5006;
+    static constexpr size_t kLowLayer = 0;
+    static constexpr size_t kHighLayer = 1;
 
-    VideoLoopback() = default;
+    // `listened`: the layer B's track gets, kLowLayer or kHighLayer.
+    explicit VideoLoopback(size_t listened = kLowLayer) : m_streams(listened) {}
     ~VideoLoopback();
     VideoLoopback(const VideoLoopback&) = delete;
     VideoLoopback& operator=(const VideoLoopback&) = delete;
@@ -92,8 +99,13 @@ public:
     // Takes the tracks out of their sessions and releases every object.
     [[nodiscard]] bool Release();
 
-    // Pictures that left engine A: RTP packets with the marker bit.
-    uint32_t FramesSent() const { return m_pTransport ? m_pTransport->MarkedRtpPackets() : 0; }
+    // Pictures of the listened layer that left engine A: its RTP packets
+    // with the marker bit.
+    uint32_t FramesSent() const;
+    // Every stream engine A sent, in the order they appeared (the layers,
+    // smallest first).
+    std::vector<VideoStreams::Stream> Streams() const { return m_streams.Streams(); }
+    size_t Listened() const { return m_streams.Listened(); }
     uint32_t FramesReceived() const { return m_renderer.Pictures(); }
     uint32_t PictureLoss() const { return m_losses.Losses(); }
     const char* Failed() const { return m_steps.Failed(); }
@@ -101,6 +113,8 @@ public:
 
 private:
     [[nodiscard]] bool Check(ZEQRESULT result, const char* what) { return m_steps.Check(result, what); }
+    // The two layers and the subscription of both, on A's camera track.
+    [[nodiscard]] bool AskForLayers();
 
     Y4mRenderer m_renderer;
     PictureLossCounter m_losses;
@@ -109,6 +123,7 @@ private:
     zeq::IZeqMediaSession* m_pSessionA = nullptr;
     zeq::IZeqMediaSession* m_pSessionB = nullptr;
     std::unique_ptr<LoopbackTransport> m_pTransport;
+    VideoStreams m_streams;
     bool m_bCameraInSession = false;
     bool m_bRemoteInSession = false;
     bool m_bRendererAdded = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,8 @@ void ExpectReport(const std::string& report, uint64_t sent, const std::string& p
     ExpectFigure(report, "jitter", "# ms");
     ExpectFigure(report, "bit rate", "#.# kbit/s");
     ExpectFigure(report, "delay", "mean # ms, smallest # ms, largest # ms (capture to playback)");
+    ExpectFigure(report, "late", "# packets (discarded after their playout time)");
+    ExpectFigure(report, "concealed", "# ms (played in place of missing audio)");
     EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
 }
@@ -328,6 +331,8 @@ TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
         {{"--input", "missing.wav"}, 1, "cannot read missing.wav: No such file or directory"},
         {{"--input", "notes.txt"}, 1, "notes.txt is no 16-bit PCM WAV file"},
         {{"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
+        {{"--video-layer", "high"}, 2, "--video-layer needs --video"},
+        {{"--video", "--video-layer", "middle"}, 2, "--video-layer takes low or high, not 'middle'"},
         {{"--video", "--y4m", "no-such-directory/out.y4m"}, 1, "no-such-directory/out.y4m"},
         {{"--srtp", "rot13"},
          2,
@@ -429,6 +434,71 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
     ExpectCaptureLine(run.out, "out.pcap", pcap);
+}
+
+// The camera sends its two layers as two RTP streams that a reader of the
+// capture file tells apart by SSRC, each numbered on its own, the high one
+// at twice the low one's rate; engine B renders the layer it listens to,
+// and the report names each stream as the file has it.
+TEST(ZeqCallVideo, TheCameraSendsTwoLayersAndBRendersTheOneItListensTo)
+{
+    const struct {
+        const char* layer;
+        size_t listened;
+        const char* width;
+        const char* height;
+    } cases[] = {{"low", 0, " W320", " H180"}, {"high", 1, " W640", " H360"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunZeqCall(
+            dir, {"--seconds", "2", "--video", "--video-layer", c.layer, "--y4m", "out.y4m", "--pcap", "out.pcap"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
+        ASSERT_EQ(pcap.error, "");
+        struct Stream {
+            uint32_t ssrc = 0;
+            uint32_t lastSequence = 0;
+            long frames = 0;
+        };
+        std::vector<Stream> streams;
+        for (const UdpDatagram& d : pcap.datagrams) {
+            if (d.destinationPort != 5006)
+                continue;
+            const RtpHeader rtp = ReadRtp(d.payload);
+            ASSERT_TRUE(rtp.valid);
+            auto it = std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.ssrc == rtp.ssrc; });
+            if (it == streams.end()) {
+                streams.push_back({rtp.ssrc, rtp.sequence, 0});
+                it = streams.end() - 1;
+            } else {
+                EXPECT_EQ((it->lastSequence + 1) & 0xFFFF, rtp.sequence) << "stream " << (it - streams.begin());
+                it->lastSequence = rtp.sequence;
+            }
+            if (d.payload.size() > 1 && (d.payload[1] & 0x80) != 0)
+                ++it->frames;
+        }
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_GE(streams[0].frames, 10);
+        EXPECT_GE(streams[1].frames * 10, streams[0].frames * 17) << "the high layer at about twice the rate";
+        EXPECT_LE(streams[1].frames * 10, streams[0].frames * 23) << "the high layer at about twice the rate";
+        for (size_t i = 0; i < streams.size(); ++i) {
+            char line[96];
+            std::snprintf(line, sizeof line, "video stream %zu: SSRC 0x%08x, %ld frames", i + 1, streams[i].ssrc,
+                          streams[i].frames);
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << " in " << run.out;
+        }
+        EXPECT_NE(run.out.find(", rendered by engine B"), std::string::npos) << run.out;
+        const std::vector<uint8_t> y4m = ReadFile(dir.File("out.y4m"));
+        const std::string header(y4m.begin(), std::find(y4m.begin(), y4m.end(), uint8_t('\n')));
+        EXPECT_NE((header + " ").find(std::string(c.width) + " "), std::string::npos) << header;
+        EXPECT_NE((header + " ").find(std::string(c.height) + " "), std::string::npos) << header;
+        const long rendered = NumberAfter(run.out, "frames received ");
+        EXPECT_LE(rendered, streams[c.listened].frames) << run.out;
+        EXPECT_GE(rendered, streams[c.listened].frames - 3) << run.out;
+        EXPECT_EQ(NumberAfter(run.out, "frames sent "), streams[c.listened].frames) << run.out;
+    }
 }
 
 // The library's lines the example printed: "library warning: ..." and
@@ -631,10 +701,15 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     outcome.playedRate = 48000;
     outcome.playedChannels = 1;
     outcome.playedFrames = 144000;
-    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms");
+    f.lateDiscarded = 4;
+    f.concealedMs = 120;
+    EXPECT_EQ(f.ProgressLine(3),
+              "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms late=4 concealed=120ms");
     const std::string report = "\n" + zeqcall::CallReport(outcome);
     ExpectReport(report, 150, "a.pcap", "b.wav");
     EXPECT_EQ(ReportValue(report, "jitter"), "1 ms");
+    EXPECT_EQ(ReportValue(report, "late"), "4 packets (discarded after their playout time)");
+    EXPECT_EQ(ReportValue(report, "concealed"), "120 ms (played in place of missing audio)");
     EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
     EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
     EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");
@@ -642,7 +717,8 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
 
     f.trackAnswer = ZEQ_E_NOTIMPL;
-    EXPECT_EQ(f.ProgressLine(3), "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a");
+    EXPECT_EQ(f.ProgressLine(3),
+              "t=3s sent=150 received=149 loss=0.7% jitter=n/a bitrate=n/a delay=n/a late=n/a concealed=n/a");
     const std::string without = "\n" + zeqcall::CallReport(outcome);
     ExpectReport(without, 150, "a.pcap", "b.wav");
     EXPECT_EQ(ReportValue(without, "delay"), "n/a (the remote track's statistics answer 0x46004004)");

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CameraTrackOptionSupport.h"
@@ -609,6 +611,132 @@ TEST_F(CameraTrackEncoder, ACameraAtThirtyFramesIsHeldToItsLayersFifteen)
     ASSERT_EQ(decoded.size(), 15u);
     for (size_t i = 0; i < decoded.size(); ++i)
         EXPECT_EQ(decoded[i].width, 320) << i;
+}
+
+// The subscription of `maxFS.size()` streams, stream i taking frames of up
+// to maxFS[i] macroblocks.
+Bytes SubscriptionOf(const std::vector<uint32_t>& maxFS)
+{
+    Bytes record = Subscription(static_cast<uint32_t>(maxFS.size()), 0);
+    for (size_t i = 0; i < maxFS.size(); ++i)
+        WriteAt<uint32_t>(record.data(), 8 + 80 * i + 8, maxFS[i]);
+    return record;
+}
+
+// A subscription of several streams makes a simulcast: the layer of every
+// served stream is encoded by an encoder of its own and goes out as a
+// stream of its own, smallest first, each decodable alone from its first
+// frame, a key frame. The camera's layers are 160x90 (60 macroblocks),
+// 320x180 (240), 640x360 (920) and 1280x720 (3600).
+struct SimulcastCase {
+    std::string name;
+    std::vector<uint32_t> maxFS;
+    std::vector<std::pair<int, int>> sizes; // by stream
+};
+
+class CameraTrackSimulcast : public CameraTrackEncoder, public ::testing::WithParamInterface<SimulcastCase> {};
+
+TEST_P(CameraTrackSimulcast, EverySubscribedLayerIsEncodedAndSent)
+{
+    const SimulcastCase& c = GetParam();
+    CZeqLocalVideoTrack* track = Make();
+    kodo::IVyrVideoSourceChannel* channel = SendingChannel(track);
+    Bytes record = SubscriptionOf(c.maxFS);
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488), ZEQ_S_OK);
+    for (size_t i = 0; i < c.maxFS.size(); ++i)
+        EXPECT_EQ(record[8 + 80 * i + 41], 1) << "stream " << i << " is served";
+    for (uint32_t frame = 0; frame < 8; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK) << frame;
+    const auto streams = DecodeStreams();
+    ASSERT_EQ(streams.size(), c.sizes.size());
+    for (size_t stream = 0; stream < c.sizes.size(); ++stream) {
+        ASSERT_EQ(streams.count(static_cast<uint8_t>(stream)), 1u) << stream;
+        const std::vector<Decoded>& frames = streams.at(static_cast<uint8_t>(stream));
+        ASSERT_FALSE(frames.empty()) << stream;
+        EXPECT_TRUE(frames.front().key) << stream;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].width, c.sizes[stream].first) << stream << " " << i;
+            EXPECT_EQ(frames[i].height, c.sizes[stream].second) << stream << " " << i;
+        }
+    }
+    EXPECT_EQ(kodo::testing::SourceEncoderCounts().dropped, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subscriptions, CameraTrackSimulcast,
+    ::testing::Values(SimulcastCase{"One", {240}, {{320, 180}}},
+                      SimulcastCase{"Two", {240, 3600}, {{320, 180}, {1280, 720}}},
+                      SimulcastCase{"TwoInTheOtherOrder", {3600, 240}, {{320, 180}, {1280, 720}}},
+                      SimulcastCase{"Three", {60, 920, 3600}, {{160, 90}, {640, 360}, {1280, 720}}},
+                      SimulcastCase{"TwoOfOneLayer", {920, 1000}, {{640, 360}}}),
+    [](const ::testing::TestParamInfo<SimulcastCase>& info) { return info.param.name; });
+
+// The layers 320x180 at 15 frames/s and 640x360 at 30 (the encode
+// configuration writes the largest layer of the count it names and keeps
+// the ones below), both subscribed: from a camera at 30 frames/s the low
+// stream takes every other picture, the high one every picture.
+TEST_F(CameraTrackEncoder, EachSubscribedLayerKeepsItsFrameRate)
+{
+    CZeqLocalVideoTrack* track = Make();
+    kodo::IVyrVideoSourceChannel* channel = SendingChannel(track);
+    ASSERT_EQ(SetConfig(track, Config(320, 180, 2, 15.0f)), ZEQ_S_OK);
+    ASSERT_EQ(SetConfig(track, Config(640, 360, 3, 30.0f)), ZEQ_S_OK);
+    Bytes record = SubscriptionOf({240, 920});
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488), ZEQ_S_OK);
+    for (uint32_t frame = 0; frame < 30; ++frame)
+        ASSERT_EQ(Picture(channel, frame, 640, 360), kodo::VYR_OK) << frame;
+    const auto streams = DecodeStreams();
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams.at(0).size(), 15u);
+    EXPECT_EQ(streams.at(1).size(), 30u);
+    for (const Decoded& frame : streams.at(0))
+        EXPECT_EQ(frame.width, 320);
+    for (const Decoded& frame : streams.at(1))
+        EXPECT_EQ(frame.width, 640);
+    const kodo::testing::EncoderCounts counts = kodo::testing::SourceEncoderCounts();
+    EXPECT_EQ(counts.encoded, 45u);
+    EXPECT_EQ(counts.rateDropped, 15u);
+    EXPECT_EQ(counts.dropped, 0u);
+}
+
+// A key-frame request that names a layer's size is answered on that layer
+// alone; one that names no layer sent is answered on every layer.
+TEST_F(CameraTrackEncoder, AKeyFrameRequestIsAnsweredOnTheLayerThatAsked)
+{
+    CZeqLocalVideoTrack* track = Make();
+    kodo::IVyrVideoSourceChannel* channel = SendingChannel(track);
+    Bytes record = SubscriptionOf({240, 920});
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoMultiStreamSubscribe, record.data(), 488), ZEQ_S_OK);
+    uint32_t frame = 0;
+    // Past the low layer's first picture after the opening key frames.
+    for (; frame < 6; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
+    const auto keysOf = [this](uint8_t stream) {
+        size_t keys = 0;
+        const auto streams = DecodeStreams();
+        for (const Decoded& decoded : streams.at(stream))
+            keys += decoded.key ? 1 : 0;
+        return keys;
+    };
+    ASSERT_EQ(keysOf(0), 1u);
+    ASSERT_EQ(keysOf(1), 1u);
+    ASSERT_EQ(channel->ForceKeyFrame(true, 640u << 16 | 360u, 0, 0), kodo::VYR_OK);
+    for (const uint32_t end = frame + 6; frame < end; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
+    EXPECT_EQ(keysOf(0), 1u);
+    EXPECT_EQ(keysOf(1), 2u);
+    // The low layer at 12 frames/s skips pictures: its request waits for
+    // the next picture it takes.
+    ASSERT_EQ(channel->ForceKeyFrame(true, 320u << 16 | 180u, 0, 0), kodo::VYR_OK);
+    for (const uint32_t end = frame + 6; frame < end; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
+    EXPECT_EQ(keysOf(0), 2u);
+    EXPECT_EQ(keysOf(1), 2u);
+    ASSERT_EQ(channel->ForceKeyFrame(true, 0, 0, 0), kodo::VYR_OK);
+    for (const uint32_t end = frame + 6; frame < end; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
+    EXPECT_EQ(keysOf(0), 3u);
+    EXPECT_EQ(keysOf(1), 3u);
 }
 
 // Processor parameter 16 turns the pictures it passes on.

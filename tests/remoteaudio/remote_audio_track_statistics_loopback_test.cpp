@@ -168,4 +168,42 @@ TEST_F(RemoteAudioTrackStatisticsLoopback, TheFarTrackReportsRateFrameJitterAndC
     }
 }
 
+// Damaged audio is reported as such: of a u-law stream, packets 60 to 69
+// never arrive and packet 80 comes 200 ms late, after the packets behind
+// it have played, which makes the delay grow. The jitter block of the statistics carries the packets
+// discarded late (its word 4) and the concealed time (its word 7).
+TEST_F(RemoteAudioTrackStatisticsLoopback, LateAndConcealedAudioReachTheStatistics)
+{
+    std::vector<uint8_t> late;
+    uint32_t lateDue = 0;
+    transport.onRTP = [&](uint8_t* data, uint32_t size) {
+        ++m_uSent;
+        if (m_uSent > 60 && m_uSent <= 70)
+            return;
+        if (m_uSent == 80) {
+            late.assign(data, data + size);
+            lateDue = m_uSent + 10;
+            return;
+        }
+        (void)receiver->ReceiveRTPPacket(remote, data, size, false);
+        if (m_uSent == lateDue)
+            (void)receiver->ReceiveRTPPacket(remote, late.data(), static_cast<uint32_t>(late.size()), false);
+    };
+    Codec(zeq::ZeqCodecType_PCMU, 0, 8000);
+    StartOneStepApart();
+    RunTimed(3000);
+    zeq::_tagAudioStatistics stats{};
+    ASSERT_EQ(remote->GetStatistics(stats), ZEQ_S_OK);
+    EXPECT_EQ(JitterWord(stats, kTavAEJitterPacketsLate), 1u);
+    EXPECT_EQ(JitterWord(stats, kTavAEJitterPacketsLost), 10u) << "the late one is not lost as well";
+    const uint32_t concealedMs = JitterWord(stats, 7);
+    // Ten frames and the late one, then the longer delay that would have
+    // held it, put in before the next audio.
+    EXPECT_GE(concealedMs, 220u + 150u);
+    EXPECT_LE(concealedMs, 220u + 220u);
+    ASSERT_EQ(microphone->Stop(), ZEQ_S_OK);
+    ASSERT_EQ(remote->Stop(), ZEQ_S_OK);
+    (void)corekit::testing::RunSingletonThreadQueue(kStatThread);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "kodo/VyrResult.h"
 
@@ -32,6 +33,7 @@ int32_t SourceChannelEvents::ForceKeyFrame(bool bInstant, uint32_t uResolutionIn
     m_report.uTimestamp = uTimestamp;
     m_report.reason = reason;
     m_report.keyFramePending = true;
+    m_keyFrames.Add(uResolutionIndex);
     idrRequests = ++m_report.idrRequests;
     return VYR_OK;
 }
@@ -100,12 +102,11 @@ int32_t SourceChannelEvents::EnterSetRTPChannel()
     return Enter(testing::SourceEvent::SetRTPChannel);
 }
 
-bool SourceChannelEvents::TakeKeyFrame()
+KeyFrameAsk SourceChannelEvents::TakeKeyFrames()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool pending = m_report.keyFramePending;
     m_report.keyFramePending = false;
-    return pending;
+    return std::exchange(m_keyFrames, KeyFrameAsk{});
 }
 
 uint64_t SourceChannelEvents::TargetBitrate()

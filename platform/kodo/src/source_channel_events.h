@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "kodo/source_events_testing.h"
+#include "source_encoder.h"
 
 namespace kodo {
 
@@ -23,8 +24,9 @@ public:
     testing::SourceEventReport Report();
     // The armed answer of the channel binding, 0 when none; counts the call.
     [[nodiscard]] int32_t EnterSetRTPChannel();
-    // True once after a key-frame request: the picture being encoded takes it.
-    [[nodiscard]] bool TakeKeyFrame();
+    // The key frames asked for since the last call: the picture being
+    // encoded takes them.
+    [[nodiscard]] KeyFrameAsk TakeKeyFrames();
     // The target bit rate the uplink reports left, 0 when none lowered it.
     [[nodiscard]] uint64_t TargetBitrate();
 
@@ -34,6 +36,7 @@ private:
 
     std::mutex m_mutex;
     testing::SourceEventReport m_report;
+    KeyFrameAsk m_keyFrames;
 };
 
 } // namespace kodo

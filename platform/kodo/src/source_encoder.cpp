@@ -1,7 +1,5 @@
 #include "source_encoder.h"
 
-#include <wels/codec_api.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,12 +22,11 @@ namespace {
 constexpr uint32_t kRawTypeI420 = 1;
 constexpr uint32_t kFirstPackedRawType = 11;
 constexpr uint32_t kLastPackedRawType = 18;
-constexpr int64_t kDefaultMaxPayload = 1200;
-// OpenH264 refuses to open with a smaller slice limit, so slices stay at
-// least this large whatever the payload size; larger NAL units leave as
-// FU-A fragments.
-constexpr int64_t kSmallestSlice = 420;
 constexpr uint32_t kRtpClock = 90; // ticks per millisecond
+constexpr uint64_t kLargestBitrate = 0x7FFFFFFF;
+static_assert(kVyrSourceConfigLayers <= velo::kVeloVideoStreams, "every layer can be a stream of its own");
+
+uint32_t PackedSize(uint32_t width, uint32_t height) { return width << 16 | (height & 0xFFFF); }
 
 struct Counters {
     std::atomic<uint64_t> delivered{0};
@@ -136,43 +133,100 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
     settings.limits = SourceLimitsOf(report);
     settings.configGeneration = static_cast<uint64_t>(report.configWrites);
     settings.layered = plan.layered;
-    if (plan.sent >= 0) {
-        const EncodedLayer& sent = plan.encoded[static_cast<size_t>(plan.sent)];
-        settings.sendLayer = static_cast<int>(sent.index);
-        settings.sendWidth = sent.width;
-        settings.sendHeight = sent.height;
-        settings.frameRate = sent.frameRate;
-        settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(sent.bitrate, 0x7FFFFFFF));
+    for (int at : plan.simulcast) {
+        const EncodedLayer& layer = plan.encoded[static_cast<size_t>(at)];
+        settings.sendLayers.push_back({static_cast<int>(layer.index), layer.width, layer.height, layer.frameRate,
+                                       static_cast<uint32_t>(std::min<uint64_t>(layer.bitrate, kLargestBitrate))});
     }
     ApplyScreenSettings(report, settings);
     return settings;
 }
 
-// A layered configuration and a screen come with their layer's rate; other
-// sources take the rate of the largest layer that the picture covers, the
-// defaults without one. The uplink's ceiling and the limits apply to all.
-[[nodiscard]] static EncodeRate ChooseRate(const EncoderSettings& settings, const PictureRequest& request,
-                                           uint32_t width, uint32_t height)
+void KeyFrameAsk::Add(uint32_t size)
 {
-    EncodeRate rate{settings.bitrate, settings.frameRate, settings.sendLayer};
-    if (!settings.layered && !settings.screen) {
-        const EncoderSettings::Layer* chosen = nullptr;
-        for (const EncoderSettings::Layer& layer : settings.layers) {
-            if (layer.width > width || layer.height > height || layer.bitrate == 0 || layer.frameRate <= 0)
-                continue;
-            if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
-                chosen = &layer;
+    if (size == 0 || count == kSizes) {
+        all = true;
+        return;
+    }
+    if (std::find(sizes.begin(), sizes.begin() + static_cast<long>(count), size) ==
+        sizes.begin() + static_cast<long>(count))
+        sizes[count++] = size;
+}
+
+const LayerEvents* EncoderEvents::Top() const
+{
+    const LayerEvents* top = nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (layers[i].encoded &&
+            (!top || uint64_t{layers[i].width} * layers[i].height >= uint64_t{top->width} * top->height))
+            top = &layers[i];
+    return top;
+}
+
+// A layered configuration's layers come with their own rates, a screen
+// with its layer's; other sources take the rate of the largest layer that
+// the picture covers, the defaults without one. The uplink's ceiling holds
+// the layers' sum, each layer cut by the same share; the limits apply to
+// every layer.
+bool CSourceEncoder::TargetsOf(const EncoderSettings& settings, const PictureRequest& request, uint32_t width,
+                               uint32_t height, std::vector<Target>& targets) const
+{
+    targets.clear();
+    if (settings.layered) {
+        for (const EncoderSettings::SendLayer& layer : settings.sendLayers) {
+            Target target{layer.width, layer.height, {layer.bitrate, layer.frameRate, layer.index}};
+            FitSourceLimits(settings.limits, target.width, target.height);
+            targets.push_back(target);
         }
-        if (chosen) {
-            rate.bitrate = static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, 0x7FFFFFFF));
-            rate.frameRate = chosen->frameRate;
-            rate.layer = static_cast<int>(chosen - settings.layers.data());
+    } else {
+        Target target{width, height, {settings.bitrate, settings.frameRate, settings.sendLayer}};
+        if (settings.screen)
+            FitScreenPicture(width, height, settings.screenWidth, settings.screenHeight, target.width, target.height);
+        FitSourceLimits(settings.limits, target.width, target.height);
+        if (!settings.screen) {
+            const EncoderSettings::Layer* chosen = nullptr;
+            for (const EncoderSettings::Layer& layer : settings.layers) {
+                if (layer.width > target.width || layer.height > target.height || layer.bitrate == 0 ||
+                    layer.frameRate <= 0)
+                    continue;
+                if (!chosen || layer.width * layer.height > chosen->width * chosen->height)
+                    chosen = &layer;
+            }
+            if (chosen)
+                target.rate = {static_cast<uint32_t>(std::min<uint64_t>(chosen->bitrate, kLargestBitrate)),
+                               chosen->frameRate, static_cast<int>(chosen - settings.layers.data())};
+        }
+        targets.push_back(target);
+    }
+    uint64_t sum = 0;
+    for (const Target& target : targets)
+        sum += target.rate.bitrate;
+    for (Target& target : targets) {
+        if (request.targetBitrate != 0 && request.targetBitrate < sum)
+            target.rate.bitrate = static_cast<uint32_t>(target.rate.bitrate * request.targetBitrate / sum);
+        CapSourceRate(settings.limits, target.rate.bitrate, target.rate.frameRate);
+    }
+    return !targets.empty();
+}
+
+// A request that names the size of a layer sent is that layer's; one that
+// names none of them (or no size) is every layer's.
+void CSourceEncoder::AskKeyFrames(const KeyFrameAsk& ask, const std::vector<Target>& targets)
+{
+    if (!ask.Any())
+        return;
+    bool named = false;
+    for (size_t i = 0; i < targets.size() && !ask.all; ++i) {
+        const uint32_t size = PackedSize(targets[i].width, targets[i].height);
+        if (std::find(ask.sizes.begin(), ask.sizes.begin() + static_cast<long>(ask.count), size) !=
+            ask.sizes.begin() + static_cast<long>(ask.count)) {
+            m_layers[i].OweKeyFrame();
+            named = true;
         }
     }
-    if (request.targetBitrate != 0 && request.targetBitrate < rate.bitrate)
-        rate.bitrate = static_cast<uint32_t>(request.targetBitrate);
-    CapSourceRate(settings.limits, rate.bitrate, rate.frameRate);
-    return rate;
+    if (!named)
+        for (size_t i = 0; i < targets.size(); ++i)
+            m_layers[i].OweKeyFrame();
 }
 
 CFrameIntervalGate& CSourceEncoder::GateOf(int layer)
@@ -180,84 +234,7 @@ CFrameIntervalGate& CSourceEncoder::GateOf(int layer)
     return layer >= 0 && layer < kVyrSourceConfigLayers ? m_gates[static_cast<size_t>(layer)] : m_gates.back();
 }
 
-CSourceEncoder::~CSourceEncoder() { Close(); }
-
-void CSourceEncoder::Close()
-{
-    if (!m_encoder)
-        return;
-    (void)m_encoder->Uninitialize();
-    WelsDestroySVCEncoder(m_encoder);
-    m_encoder = nullptr;
-}
-
-bool CSourceEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings& settings, const EncodeRate& rate)
-{
-    const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
-    if (m_encoder && width == m_width && height == m_height && rate.bitrate == m_bitrate &&
-        rate.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
-        settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo)
-        return true;
-    Close();
-    if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
-        m_encoder = nullptr;
-        return false;
-    }
-    // The library's own log lines would go to stderr.
-    int quiet = WELS_LOG_QUIET;
-    (void)m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
-    SEncParamExt param;
-    std::memset(&param, 0, sizeof param);
-    (void)m_encoder->GetDefaultParams(&param);
-    param.iUsageType = settings.screen && !settings.screenAsVideo ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
-    param.iPicWidth = static_cast<int>(width);
-    param.iPicHeight = static_cast<int>(height);
-    param.iTargetBitrate = static_cast<int>(rate.bitrate);
-    param.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-    param.iRCMode = RC_BITRATE_MODE;
-    param.fMaxFrameRate = rate.frameRate;
-    param.iSpatialLayerNum = 1;
-    param.iTemporalLayerNum = 1;
-    param.iMultipleThreadIdc = 1;
-    param.bEnableFrameSkip = false;
-    // The screen-content defaults cap the quantiser well below its top, so
-    // that a low layer bit rate would not be met: a screen gets the whole
-    // range.
-    if (settings.screen) {
-        param.iMinQp = 1;
-        param.iMaxQp = 51;
-    }
-    param.uiIntraPeriod = settings.idrPeriod > 0 ? static_cast<unsigned int>(settings.idrPeriod) : 0;
-    // CABAC needs a profile that has it.
-    param.iEntropyCodingModeFlag = settings.cabac ? 1 : 0;
-    const auto slice = static_cast<unsigned int>(maxPayload > kSmallestSlice ? maxPayload : kSmallestSlice);
-    param.uiMaxNalSize = slice;
-    SSpatialLayerConfig& layer = param.sSpatialLayers[0];
-    layer.iVideoWidth = param.iPicWidth;
-    layer.iVideoHeight = param.iPicHeight;
-    layer.fFrameRate = rate.frameRate;
-    layer.iSpatialBitrate = param.iTargetBitrate;
-    layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
-    layer.uiProfileIdc = settings.cabac ? PRO_MAIN : PRO_BASELINE;
-    layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
-    layer.sSliceArgument.uiSliceSizeConstraint = slice;
-    if (m_encoder->InitializeExt(&param) != 0) {
-        Close();
-        return false;
-    }
-    int format = videoFormatI420;
-    (void)m_encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &format);
-    m_width = width;
-    m_height = height;
-    m_bitrate = rate.bitrate;
-    m_frameRate = rate.frameRate;
-    m_idrPeriod = settings.idrPeriod;
-    m_maxPayload = maxPayload;
-    m_cabac = settings.cabac;
-    m_screen = settings.screen;
-    m_screenAsVideo = settings.screenAsVideo;
-    return true;
-}
+CSourceEncoder::~CSourceEncoder() = default;
 
 bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
                             I420Planes& view)
@@ -280,8 +257,7 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
         if (view.stride[1] == view.stride[2])
             return true;
         m_i420.resize(lumaBytes + 2 * (lumaBytes / 4));
-        uint8_t* const tight[3] = {m_i420.data(), m_i420.data() + lumaBytes,
-                                   m_i420.data() + lumaBytes + lumaBytes / 4};
+        uint8_t* const tight[3] = {m_i420.data(), m_i420.data() + lumaBytes, m_i420.data() + lumaBytes + lumaBytes / 4};
         for (uint32_t plane = 0; plane < 3; ++plane) {
             const uint32_t w = plane ? width / 2 : width;
             const uint32_t h = plane ? height / 2 : height;
@@ -325,28 +301,6 @@ bool CSourceEncoder::ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t 
     return true;
 }
 
-void CSourceEncoder::MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events)
-{
-    constexpr uint64_t kSecondMs = 1000;
-    if (!m_measuring || ms < m_windowMs) {
-        m_measuring = true;
-        m_firstMs = m_windowMs = ms;
-        m_windowFrames = m_windowBytes = m_totalBytes = 0;
-    }
-    const uint64_t elapsed = ms - m_windowMs;
-    if (elapsed >= kSecondMs && m_windowFrames) {
-        events.secondPassed = true;
-        events.frameRate = static_cast<uint32_t>(m_windowFrames * kSecondMs / elapsed);
-        events.instantBitrate = static_cast<uint32_t>(m_windowBytes * 8 * kSecondMs / elapsed);
-        events.averageBitrate = static_cast<uint32_t>(m_totalBytes * 8 * kSecondMs / (ms - m_firstMs));
-        m_windowMs = ms;
-        m_windowFrames = m_windowBytes = 0;
-    }
-    ++m_windowFrames;
-    m_windowBytes += bytes;
-    m_totalBytes += bytes;
-}
-
 int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp, const EncoderSettings& settings,
                                 const PictureRequest& request, EncoderEvents& events)
 {
@@ -369,21 +323,17 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return Dropped();
     const auto pictureWidth = static_cast<uint32_t>(format.iWidth);
     const auto pictureHeight = static_cast<uint32_t>(format.iHeight);
-    // A layered configuration that lets no layer through sends nothing.
-    if (settings.layered && settings.sendWidth == 0)
-        return Dropped();
-    uint32_t width = settings.layered ? settings.sendWidth : pictureWidth;
-    uint32_t height = settings.layered ? settings.sendHeight : pictureHeight;
-    if (settings.screen)
-        FitScreenPicture(pictureWidth, pictureHeight, settings.screenWidth, settings.screenHeight, width, height);
-    FitSourceLimits(settings.limits, width, height);
 
-    const EncodeRate rate = ChooseRate(settings, request, width, height);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_keyFrameOwed = m_keyFrameOwed || request.forceIdr;
-    CFrameIntervalGate& gate = GateOf(rate.layer);
-    if (!gate.Due(format.uTimestamp, rate.frameRate)) {
-        g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);
+    // A layered configuration that lets no layer through sends nothing.
+    if (!TargetsOf(settings, request, pictureWidth, pictureHeight, m_targets))
+        return Dropped();
+    AskKeyFrames(request.keyFrames, m_targets);
+    bool due = false;
+    for (const Target& target : m_targets)
+        due = due || GateOf(target.rate.layer).Due(format.uTimestamp, target.rate.frameRate);
+    if (!due) {
+        g_counts.rateDropped.fetch_add(m_targets.size(), std::memory_order_relaxed);
         return VYR_OK;
     }
     I420Planes planes;
@@ -391,60 +341,46 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return Dropped();
     if (settings.screen && settings.onScreenPicture)
         settings.onScreenPicture(planes.data[0], pictureWidth, pictureHeight, planes.stride[0], format.uTimestamp);
-    if (width != pictureWidth || height != pictureHeight) {
-        ScaleI420(planes, pictureWidth, pictureHeight, m_scaled, width, height);
-        const size_t luma = size_t{width} * height;
+    int32_t result = VYR_OK;
+    for (size_t i = 0; i < m_targets.size(); ++i) {
+        const int32_t layer = EncodeLayer(planes, format, m_targets[i], static_cast<uint8_t>(i), settings, rtp, events);
+        if (result == VYR_OK)
+            result = layer;
+    }
+    return result;
+}
+
+int32_t CSourceEncoder::EncodeLayer(const I420Planes& picture, const video_frame_struct_& format, const Target& target,
+                                    uint8_t stream, const EncoderSettings& settings, velo::IRTPChannel* rtp,
+                                    EncoderEvents& events)
+{
+    CFrameIntervalGate& gate = GateOf(target.rate.layer);
+    if (!gate.Due(format.uTimestamp, target.rate.frameRate)) {
+        g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);
+        return VYR_OK;
+    }
+    const auto pictureWidth = static_cast<uint32_t>(format.iWidth);
+    const auto pictureHeight = static_cast<uint32_t>(format.iHeight);
+    I420Planes planes = picture;
+    if (target.width != pictureWidth || target.height != pictureHeight) {
+        ScaleI420(picture, pictureWidth, pictureHeight, m_scaled, target.width, target.height);
+        const size_t luma = size_t{target.width} * target.height;
         planes.data[0] = m_scaled.data();
         planes.data[1] = m_scaled.data() + luma;
         planes.data[2] = m_scaled.data() + luma + luma / 4;
-        planes.stride[0] = width;
-        planes.stride[1] = planes.stride[2] = width / 2;
+        planes.stride[0] = target.width;
+        planes.stride[1] = planes.stride[2] = target.width / 2;
     }
-    if (!Open(width, height, settings, rate))
+    LayerEvents& layerEvents = events.layers[events.count++];
+    layerEvents.stream = stream;
+    CLayerEncoder& encoder = m_layers[stream];
+    if (!encoder.Encode(planes, target.width, target.height, format.uTimestamp, settings, target.rate, layerEvents))
         return Dropped();
-    if (settings.layered && settings.configGeneration != m_configGeneration) {
-        m_configGeneration = settings.configGeneration;
-        (void)m_encoder->ForceIntraFrame(true);
-    }
-    if (settings.sendGeneration != m_generation || m_keyFrameOwed) {
-        m_generation = settings.sendGeneration;
-        m_keyFrameOwed = false;
-        (void)m_encoder->ForceIntraFrame(true);
+    if (layerEvents.keyForced) {
         ++m_idrRequests;
-        m_idrPending = true;
+        m_idrPending[stream] = true;
     }
-    SSourcePicture picture;
-    std::memset(&picture, 0, sizeof picture);
-    picture.iColorFormat = videoFormatI420;
-    picture.iPicWidth = static_cast<int>(width);
-    picture.iPicHeight = static_cast<int>(height);
-    for (int plane = 0; plane < 3; ++plane) {
-        picture.iStride[plane] = static_cast<int>(planes.stride[plane]);
-        picture.pData[plane] = const_cast<unsigned char*>(planes.data[plane]);
-    }
-    picture.uiTimeStamp = static_cast<long long>(format.uTimestamp);
-    SFrameBSInfo info;
-    std::memset(&info, 0, sizeof info);
-    const auto encodeStart = std::chrono::steady_clock::now();
-    const int encodeResult = m_encoder->EncodeFrame(&picture, &info);
-    events.encodeMicros = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - encodeStart).count());
-    events.timestampMs = format.uTimestamp;
-    if (encodeResult != cmResultSuccess || info.eFrameType == videoFrameTypeSkip ||
-        info.eFrameType == videoFrameTypeInvalid)
-        return Dropped();
-    m_frame.clear();
-    for (int l = 0; l < info.iLayerNum; ++l) {
-        const SLayerBSInfo& layer = info.sLayerInfo[l];
-        size_t bytes = 0;
-        for (int n = 0; n < layer.iNalCount; ++n)
-            bytes += static_cast<size_t>(layer.pNalLengthInByte[n]);
-        m_frame.insert(m_frame.end(), layer.pBsBuf, layer.pBsBuf + bytes);
-    }
-    if (m_frame.empty())
-        return Dropped();
-    const bool key = info.eFrameType == videoFrameTypeIDR;
-
+    const std::vector<uint8_t>& frame = encoder.Frame();
     velo::VELOVideoMediaData record;
     std::memset(&record, 0, sizeof record);
     record.uMediaType = velo::kVeloVideoMediaKind;
@@ -452,52 +388,41 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     record.uRTPTimestamp = static_cast<uint32_t>(format.uTimestamp * kRtpClock);
     record.uCodecType =
         settings.externalCodec == velo::kVeloCodecTypeH264SVC ? velo::kVeloCodecTypeH264SVC : velo::kVeloCodecTypeH264;
-    record.bKeyFrame = key ? 1 : 0;
-    record.uPayloadLength = static_cast<uint32_t>(m_frame.size());
-    record.pPayload = m_frame.data();
-    record.uWidth = width;
-    record.uHeight = height;
-    record.uPackedSize = velo::VELOVideoMediaData::PackSize(width, height);
+    record.bKeyFrame = layerEvents.key ? 1 : 0;
+    record.uPayloadLength = static_cast<uint32_t>(frame.size());
+    record.pPayload = const_cast<uint8_t*>(frame.data());
+    record.uStreamIndex = stream;
+    record.uWidth = target.width;
+    record.uHeight = target.height;
+    record.uPackedSize = velo::VELOVideoMediaData::PackSize(target.width, target.height);
     if (g_keepLast.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> last(g_lastMutex);
         testing::EncodedAccessUnit& unit = LastUnit();
-        unit.bytes = m_frame;
-        unit.width = width;
-        unit.height = height;
-        unit.key = key;
+        unit.bytes = frame;
+        unit.width = target.width;
+        unit.height = target.height;
+        unit.key = layerEvents.key;
         unit.rtpTimestamp = record.uRTPTimestamp;
-        unit.screenContentCoding = m_screen && !m_screenAsVideo;
+        unit.screenContentCoding = encoder.ScreenContentCoding();
     }
-    if (width != m_reportedWidth || height != m_reportedHeight) {
-        m_reportedWidth = width;
-        m_reportedHeight = height;
-        events.sizeChanged = true;
-        events.width = width;
-        events.height = height;
-    }
-    MeasureFrame(format.uTimestamp, m_frame.size(), events);
     if (rtp->SendMediaData(reinterpret_cast<velo::VELOMediaData*>(&record)) != 0) {
         g_counts.sendFailures.fetch_add(1, std::memory_order_relaxed);
         return VYR_E_FAIL;
     }
     g_counts.encoded.fetch_add(1, std::memory_order_relaxed);
-    gate.Taken(format.uTimestamp, rate.frameRate);
+    gate.Taken(format.uTimestamp, target.rate.frameRate);
     if (settings.onEncoded) {
         video_frame_struct_ encodedFormat = format;
-        encodedFormat.iWidth = width;
-        encodedFormat.iHeight = height;
-        encodedFormat.uFrameTag = key ? 1 : 0;
-        settings.onEncoded(encodedFormat, m_frame.data(), m_frame.size(), key);
+        encodedFormat.iWidth = target.width;
+        encodedFormat.iHeight = target.height;
+        encodedFormat.uFrameTag = layerEvents.key ? 1 : 0;
+        settings.onEncoded(encodedFormat, frame.data(), frame.size(), layerEvents.key);
     }
-    events.encoded = true;
-    events.key = key;
-    events.bytes = m_frame.size();
-    events.width = width;
-    events.height = height;
-    if (key)
+    layerEvents.encoded = true;
+    if (layerEvents.key)
         g_counts.keyFrames.fetch_add(1, std::memory_order_relaxed);
-    if (key && m_idrPending) {
-        m_idrPending = false;
+    if (layerEvents.key && m_idrPending[stream]) {
+        m_idrPending[stream] = false;
         ++m_idrAnswered;
         events.idrSent = true;
         events.idrRequests = m_idrRequests;

@@ -8,9 +8,8 @@
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
 #include "source_frame_gate.h"
+#include "source_layer_encoder.h"
 #include "source_limits.h"
-
-class ISVCEncoder;
 
 namespace velo {
 class IRTPChannel;
@@ -42,14 +41,20 @@ struct EncoderSettings {
     // Told of every frame that reached the RTP channel, on the delivering
     // thread; may be empty.
     std::function<void(const video_frame_struct_&, const uint8_t*, size_t, bool key)> onEncoded;
-    // A configuration with enabled layers: the size of the layer sent, to
-    // which every picture is scaled (0 x 0 when no layer is encoded), and
-    // the configuration writes so far (a new one restarts with a key frame).
+    // A configuration with enabled layers: the layers encoded, smallest
+    // first (none when no layer is let through), each sent as the RTP
+    // stream of its place in the list; and the configuration writes so far
+    // (a new one restarts with a key frame).
     bool layered = false;
-    uint32_t sendWidth = 0;
-    uint32_t sendHeight = 0;
-    // The configuration's index of the layer sent (a layered configuration)
-    // or of the screen's highest layer; -1 for none.
+    struct SendLayer {
+        int index = -1; // in the configuration
+        uint32_t width = 0;
+        uint32_t height = 0;
+        float frameRate = 0;
+        uint32_t bitrate = 0;
+    };
+    std::vector<SendLayer> sendLayers;
+    // The configuration's index of the screen's highest layer; -1 for none.
     int sendLayer = -1;
     uint64_t configGeneration = 0;
     bool cabac = false; // parameter 16 is 1
@@ -75,57 +80,53 @@ constexpr int32_t kEngineCodecAV1 = 3;
 constexpr int32_t kParamIdrPeriod = 6;
 constexpr int32_t kParamMaxPayloadSize = 19;
 
+// The key frames asked for since the last picture: of every layer, or of
+// the layers of the sizes named (width in bits 16-31, height in bits 0-15).
+struct KeyFrameAsk {
+    static constexpr size_t kSizes = 8;
+    bool all = false;
+    size_t count = 0;
+    std::array<uint32_t, kSizes> sizes{};
+
+    [[nodiscard]] bool Any() const { return all || count != 0; }
+    void Add(uint32_t size);
+};
+
 // What changes from one picture to the next, taken by the channel as each
 // picture arrives.
 struct PictureRequest {
     uint64_t targetBitrate = 0; // the uplink reports' ceiling; 0 for none
-    bool forceIdr = false;      // a key-frame request is pending
+    KeyFrameAsk keyFrames;      // key-frame requests pending
 };
 
 // The settings from what the channel keeps; the rate is chosen per picture
 // in CSourceEncoder.
 [[nodiscard]] EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report);
 
-// What one encoded frame told the channel to report.
+// What one picture told the channel to report: one entry per layer it
+// was encoded for, smallest first.
 struct EncoderEvents {
-    bool sizeChanged = false;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    // About once per second of media: the measured rates.
-    bool secondPassed = false;
-    uint32_t frameRate = 0;
-    uint32_t instantBitrate = 0;
-    uint32_t averageBitrate = 0;
+    std::array<LayerEvents, kVyrSourceConfigLayers> layers{};
+    size_t count = 0;
     // A requested key frame went out: the requests and the key frames sent
     // for them so far.
-    // The frame that reached the RTP channel, when one did.
-    bool encoded = false;
-    bool key = false;
-    size_t bytes = 0;
     bool idrSent = false;
     uint32_t idrRequests = 0;
     uint32_t idrAnswered = 0;
-    // The encoded frame's timestamp and how long the encoder took for it
-    // (steady clock).
-    uint64_t timestampMs = 0;
-    uint64_t encodeMicros = 0;
+    // The largest layer encoded and sent, if any.
+    [[nodiscard]] const LayerEvents* Top() const;
 };
 
-// The bit rate, frame rate and layer (its index in the configuration, -1
-// for none) a picture is encoded at.
-struct EncodeRate {
-    uint32_t bitrate = 0;
-    float frameRate = 0;
-    int layer = -1;
-};
-
-// The H.264 encoder of one source channel: pictures are encoded on the
+// The H.264 encoding of one source channel: pictures are encoded on the
 // delivering thread, one at a time, and each frame goes to the RTP channel
-// before Deliver returns. The encoder opens on the first picture and again
-// when the picture's size or the rate changes. Each layer is held to its
+// before Deliver returns. A layered configuration with several layers to
+// send is a simulcast: one encoder per layer (a single encoder's own
+// simulcast wants rate ratios of powers of two, which layers need not
+// have), the picture converted to I420 once and scaled once per layer of
+// another size, each layer its own RTP stream. Each layer is held to its
 // frame rate by the pictures' timestamps: a picture that comes too soon is
-// left out (VYR_OK, counted apart from failures), and a key-frame request
-// it carried waits for the next picture encoded.
+// left out for it (counted apart from failures), and a key frame asked of
+// it waits for its next picture.
 class CSourceEncoder {
 public:
     CSourceEncoder() = default;
@@ -140,8 +141,22 @@ public:
                                   const PictureRequest& request, EncoderEvents& events);
 
 private:
-    [[nodiscard]] bool Open(uint32_t width, uint32_t height, const EncoderSettings& settings, const EncodeRate& rate);
-    void Close();
+    // A layer the picture is encoded for: its size, its rate and its stream.
+    struct Target {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        EncodeRate rate;
+    };
+    // The layers of the picture: a layered configuration's, else the one
+    // the picture's own size gives; false when nothing is to be encoded.
+    [[nodiscard]] bool TargetsOf(const EncoderSettings& settings, const PictureRequest& request, uint32_t width,
+                                 uint32_t height, std::vector<Target>& targets) const;
+    void AskKeyFrames(const KeyFrameAsk& ask, const std::vector<Target>& targets);
+    // Encodes the picture for the layer of `stream` and hands the frame to
+    // `rtp`; VYR_OK when it went or was left out for the rate.
+    [[nodiscard]] int32_t EncodeLayer(const I420Planes& picture, const video_frame_struct_& format,
+                                      const Target& target, uint8_t stream, const EncoderSettings& settings,
+                                      velo::IRTPChannel* rtp, EncoderEvents& events);
     // The picture's I420 planes: the sample's own for I420, else converted
     // into m_i420; false for a raw type not taken.
     [[nodiscard]] bool ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
@@ -149,38 +164,15 @@ private:
     [[nodiscard]] CFrameIntervalGate& GateOf(int layer);
 
     std::mutex m_mutex;
-    ISVCEncoder* m_encoder = nullptr;
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    uint32_t m_bitrate = 0;
-    float m_frameRate = 0;
-    int64_t m_idrPeriod = -1;
-    int64_t m_maxPayload = -1;
-    bool m_cabac = false;
-    uint64_t m_configGeneration = 0;
+    std::array<CLayerEncoder, kVyrSourceConfigLayers> m_layers;
+    std::array<bool, kVyrSourceConfigLayers> m_idrPending{};
+    std::vector<Target> m_targets;
     std::vector<uint8_t> m_scaled;
-    uint64_t m_generation = 0;
-    // Key frames asked for (each start of sending asks for one), the key
-    // frames that answered them, and whether one is still owed.
+    // Key frames asked for (each start of sending asks for one) and the key
+    // frames that answered them.
     uint32_t m_idrRequests = 0;
     uint32_t m_idrAnswered = 0;
-    bool m_idrPending = false;
-    bool m_keyFrameOwed = false; // asked for with a picture left out
-    // The media second being measured, and everything since the first frame.
-    void MeasureFrame(uint64_t ms, size_t bytes, EncoderEvents& events);
-    bool m_measuring = false;
-    uint64_t m_firstMs = 0;
-    uint64_t m_windowMs = 0;
-    uint64_t m_windowFrames = 0;
-    uint64_t m_windowBytes = 0;
-    uint64_t m_totalBytes = 0;
-    uint32_t m_reportedWidth = 0;
-    uint32_t m_reportedHeight = 0;
     std::vector<uint8_t> m_i420;
-    std::vector<uint8_t> m_frame;
-    // Screen sources: the coding mode the encoder was opened in.
-    bool m_screen = false;
-    bool m_screenAsVideo = false;
     // One frame-interval gate per configured layer, and one for pictures
     // coded without a layer.
     std::array<CFrameIntervalGate, kVyrSourceConfigLayers + 1> m_gates;

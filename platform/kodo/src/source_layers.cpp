@@ -229,6 +229,7 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
         largest.bitrate = std::min<uint64_t>(largest.bitrate, capability.maxBitRate);
     plan.sent = top;
     bool chosen = false;
+    std::vector<int> servedLayers;
     if (const std::vector<uint8_t>* record = RecordOf(report, kParamSubscribe, kSubscriptionSize)) {
         const uint32_t streams = std::min(Read32(record->data()), kSubscriptionStreams);
         for (uint32_t i = 0; i < streams; ++i) {
@@ -239,9 +240,11 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
             int within = LargestWithin(plan.encoded, &stream);
             if (within < 0)
                 within = SmallestOf(plan.encoded);
-            if (!chosen)
+            if (!chosen || AreaOf(plan.encoded[static_cast<size_t>(within)]) >
+                               AreaOf(plan.encoded[static_cast<size_t>(plan.sent)]))
                 plan.sent = within;
             chosen = true;
+            servedLayers.push_back(within);
             LayerPlan::Stream served;
             served.did = plan.encoded[static_cast<size_t>(within)].index;
             const uint32_t vids = std::min<uint32_t>(Read32(entry + kCapNumVids), kCapVids);
@@ -257,7 +260,36 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
     for (const EncodedLayer& layer : plan.encoded)
         if (AreaOf(layer) <= sentArea)
             plan.servedBitrate += layer.bitrate;
+    if (servedLayers.empty())
+        servedLayers.push_back(plan.sent);
+    for (int layer : servedLayers) {
+        if (AreaOf(plan.encoded[static_cast<size_t>(layer)]) > sentArea)
+            layer = plan.sent;
+        if (std::find(plan.simulcast.begin(), plan.simulcast.end(), layer) == plan.simulcast.end())
+            plan.simulcast.push_back(layer);
+    }
+    std::sort(plan.simulcast.begin(), plan.simulcast.end(), [&plan](int a, int b) {
+        return AreaOf(plan.encoded[static_cast<size_t>(a)]) < AreaOf(plan.encoded[static_cast<size_t>(b)]);
+    });
     return plan;
+}
+
+bool SubscribedStreamServed(const testing::SourceChannelReport& report, const uint8_t* entry)
+{
+    const Limits stream = Limits::Of(entry);
+    testing::SourceChannelReport unsubscribed = report;
+    unsubscribed.params.erase(kParamSubscribe);
+    const LayerPlan plan = LayerPlanOf(unsubscribed);
+    if (plan.layered)
+        return LargestWithin(plan.encoded, &stream) >= 0;
+    uint64_t smallest = 0;
+    const uint64_t layers = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
+    for (uint64_t i = 0; i < layers; ++i) {
+        const uint64_t mbs = MacroblocksOf(report.config.stLayers[i].uWidth, report.config.stLayers[i].uHeight);
+        if (i == 0 || mbs < smallest)
+            smallest = mbs;
+    }
+    return stream.maxFS >= smallest;
 }
 
 void ScaleI420(const I420Planes& from, uint32_t fromWidth, uint32_t fromHeight, std::vector<uint8_t>& to,
@@ -274,8 +306,24 @@ void ScaleI420(const I420Planes& from, uint32_t fromWidth, uint32_t fromHeight, 
         for (uint32_t y = 0; y < h; ++y) {
             const uint8_t* row = from.data[plane] + size_t{uint64_t{y} * fh / h} * from.stride[plane];
             uint8_t* out = toPlanes[plane] + size_t{y} * w;
-            for (uint32_t x = 0; x < w; ++x)
-                out[x] = row[uint64_t{x} * fw / w];
+            if (fw % w == 0) {
+                const uint32_t step = fw / w;
+                for (uint32_t x = 0; x < w; ++x)
+                    out[x] = row[size_t{x} * step];
+                continue;
+            }
+            // Column x takes source column x * fw / w, stepped along without
+            // a division per sample.
+            uint32_t column = 0;
+            uint32_t rest = 0;
+            for (uint32_t x = 0; x < w; ++x) {
+                out[x] = row[column];
+                rest += fw;
+                while (rest >= w) {
+                    rest -= w;
+                    ++column;
+                }
+            }
         }
     }
 }

@@ -38,14 +38,18 @@ struct EncodedLayer {
 
 // What a configuration whose layers are flagged enabled makes the encoder
 // do: the enabled layers that the capability limit lets through, and the
-// one layer that is sent (the largest, or the largest the first served
+// largest layer that is sent (the largest, or the largest a served
 // subscribed stream takes, held to the dynamic-performance limit's
-// macroblock rate). A configuration without enabled layers is not
+// macroblock rate) with the layers of the other served streams. A configuration without enabled layers is not
 // layered: the encoder takes each picture at its own size.
 struct LayerPlan {
     bool layered = false;
     std::vector<EncodedLayer> encoded;
     int sent = -1; // index into `encoded`; -1 when nothing is sent
+    // The layers sent, as indexes into `encoded`, smallest first: the
+    // layers of the served streams (a simulcast), none larger than `sent`;
+    // without a subscription `sent` alone.
+    std::vector<int> simulcast;
     bool cabac = false;
     // The encoded layers up to the sent one, their bit rates summed.
     uint64_t servedBitrate = 0;
@@ -58,6 +62,11 @@ struct LayerPlan {
     std::vector<Stream> served;
 };
 [[nodiscard]] LayerPlan LayerPlanOf(const testing::SourceChannelReport& report);
+
+// Whether a subscribed stream (its 80-byte entry) is sent a layer: with a
+// layered configuration, when an encoded layer fits its limits; else when
+// its largest frame holds the smallest configured layer.
+[[nodiscard]] bool SubscribedStreamServed(const testing::SourceChannelReport& report, const uint8_t* entry);
 
 // The three planes of an I420 picture and their strides in bytes.
 struct I420Planes {

@@ -47,7 +47,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     settings.screen = true;
     settings.screenAsVideo = ScreenCodedAsVideo(report);
     settings.layered = false;
-    settings.sendWidth = settings.sendHeight = 0;
+    settings.sendLayers.clear();
     settings.sendLayer = -1;
     settings.screenWidth = settings.screenHeight = 0;
     settings.frameRate = kDefaultFrameRate;

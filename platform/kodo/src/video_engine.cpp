@@ -191,7 +191,6 @@ constexpr int64_t kDefaultDynamicPerf = 2;
 constexpr uint32_t kSubscriptionSize = 488;
 constexpr size_t kSubscriptionStreams = 6;
 constexpr size_t kSubscriptionEntry = 80;
-constexpr size_t kEntryMaxFS = 8;
 constexpr size_t kEntryAnswer = 41;
 
 // Switches whose record is the engine's own business: a null record is no
@@ -315,52 +314,18 @@ public:
         PictureRequest request;
         request.targetBitrate = m_events.TargetBitrate();
         // A request waits for a picture that is sent.
-        request.forceIdr = settings.sending && rtp && m_events.TakeKeyFrame();
+        if (settings.sending && rtp)
+            request.keyFrames = m_events.TakeKeyFrames();
         m_provider.DeliverPicture(sample);
         EncoderEvents events;
         const int32_t result = m_encoder.Deliver(sample, rtp, settings, request, events);
         if (rtp)
             rtp->Release();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (events.encoded) {
-                ++m_metrics.encoded;
-                m_metrics.keyFrames += events.key ? 1 : 0;
-                m_metrics.bytes += events.bytes;
-                m_metrics.width = events.width;
-                m_metrics.height = events.height;
-                if (events.secondPassed) {
-                    m_metrics.frameRate = events.frameRate;
-                    m_metrics.bitrate = events.instantBitrate;
-                }
-            } else if (result != VYR_OK) {
-                ++m_metrics.dropped;
-            }
-        }
-        if (settings.screen && events.encoded)
-            PostLoadStatus(m_loadMeasure.Measure(events.timestampMs, events.encodeMicros));
-        if (events.sizeChanged) {
-            const unsigned long packed = (unsigned long){events.width} | ((unsigned long){events.height} << 16);
-            m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, packed);
-            });
-        }
-        if (events.secondPassed) {
-            // One sink call per queued call: the sink may let its track go
-            // from inside the first report, and the next one must find the
-            // sink it was given in its place.
-            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, events.frameRate);
-            });
-            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnNotifyVideoEncoderBitrateInfo(events.instantBitrate, events.averageBitrate);
-            });
-        }
-        if (events.idrSent) {
-            m_queue->Post([events](IVyrVideoSourceChannelNotifySink* sink) {
-                (void)sink->OnNotifyIDRInfo(events.idrRequests, events.idrAnswered, 0);
-            });
-        }
+        const LayerEvents* top = events.Top();
+        NoteEncoded(events, top, result);
+        if (settings.screen && top)
+            PostLoadStatus(m_loadMeasure.Measure(top->timestampMs, top->encodeMicros));
+        PostEncoderReports(events, top);
         return result;
     }
     int32_t DeliverEnd() override { return VYR_OK; }
@@ -597,6 +562,62 @@ public:
         return VYR_OK;
     }
 
+    // The channel's metrics after a picture: every layer's frames, the
+    // largest layer's size and rates.
+    void NoteEncoded(const EncoderEvents& events, const LayerEvents* top, int32_t result)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < events.count; ++i) {
+            const LayerEvents& layer = events.layers[i];
+            if (!layer.encoded)
+                continue;
+            ++m_metrics.encoded;
+            m_metrics.keyFrames += layer.key ? 1 : 0;
+            m_metrics.bytes += layer.bytes;
+        }
+        if (top) {
+            m_metrics.width = top->width;
+            m_metrics.height = top->height;
+            if (top->secondPassed) {
+                m_metrics.frameRate = top->frameRate;
+                m_metrics.bitrate = top->instantBitrate;
+            }
+        } else if (result != VYR_OK) {
+            ++m_metrics.dropped;
+        }
+    }
+
+    // The encoded size and rates the track keeps are its largest layer's;
+    // the key frames are counted over every layer.
+    void PostEncoderReports(const EncoderEvents& events, const LayerEvents* top)
+    {
+        if (top && top->sizeChanged) {
+            const unsigned long packed = (unsigned long){top->width} | ((unsigned long){top->height} << 16);
+            m_queue->Post([packed](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_PIC_SIZE, packed);
+            });
+        }
+        if (top && top->secondPassed) {
+            // One sink call per queued call: the sink may let its track go
+            // from inside the first report, and the next one must find the
+            // sink it was given in its place.
+            const LayerEvents rates = *top;
+            m_queue->Post([rates](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnSourceParameterChanged(0, VYR_SOURCE_CHANNEL_ENCODED_FPS, rates.frameRate);
+            });
+            m_queue->Post([rates](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyVideoEncoderBitrateInfo(rates.instantBitrate, rates.averageBitrate);
+            });
+        }
+        if (events.idrSent) {
+            const uint32_t requests = events.idrRequests;
+            const uint32_t answered = events.idrAnswered;
+            m_queue->Post([requests, answered](IVyrVideoSourceChannelNotifySink* sink) {
+                (void)sink->OnNotifyIDRInfo(requests, answered, 0);
+            });
+        }
+    }
+
     // The engine lets the channel go: nothing queued is delivered, and no
     // call runs once this returns.
     void Shutdown()
@@ -660,8 +681,8 @@ private:
     }
     VyrCameraCapability m_preferred{};
 
-    // Under m_mutex: each used stream of a subscription can be served when
-    // its largest frame holds the smallest configured layer.
+    // Under m_mutex: each used stream of a subscription is answered whether
+    // the encoder will send it a layer (SubscribedStreamServed).
     void AnswerSubscription(void* data, uint32_t size)
     {
         if (!data || size < kSubscriptionSize)
@@ -669,19 +690,9 @@ private:
         auto* bytes = static_cast<uint8_t*>(data);
         uint32_t streams = 0;
         std::memcpy(&streams, bytes, sizeof streams);
-        uint64_t smallest = 0;
-        const uint64_t layers = std::min<uint64_t>(m_report.config.uNumLayers, kVyrSourceConfigLayers);
-        for (uint64_t i = 0; i < layers; ++i) {
-            const st_VyrSourceLayerConfig& layer = m_report.config.stLayers[i];
-            const uint64_t mbs = ((layer.uWidth + 15) / 16) * ((layer.uHeight + 15) / 16);
-            if (i == 0 || mbs < smallest)
-                smallest = mbs;
-        }
         for (size_t i = 0; i < std::min<size_t>(streams, kSubscriptionStreams); ++i) {
             uint8_t* entry = bytes + 8 + i * kSubscriptionEntry;
-            uint32_t maxFS = 0;
-            std::memcpy(&maxFS, entry + kEntryMaxFS, sizeof maxFS);
-            entry[kEntryAnswer] = maxFS >= smallest ? 1 : 0;
+            entry[kEntryAnswer] = SubscribedStreamServed(m_report, entry) ? 1 : 0;
         }
     }
 

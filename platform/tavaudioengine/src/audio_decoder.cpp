@@ -15,6 +15,10 @@ namespace {
 constexpr uint32_t kNarrowClock = 8000;
 constexpr uint32_t kOpusClock = 48000;
 constexpr size_t kOpusConcealStep = 120; // Opus conceals in steps of 2.5 ms
+// The encoder's look-ahead, which a stream's decoder skips at its start
+// (the pre-skip of an Opus stream made by libopus at 48 kHz): every frame
+// it decodes holds audio captured 6.5 ms before the frame's timestamp.
+constexpr uint32_t kOpusPreSkip = 312;
 
 void Silence(int16_t* out, size_t samples) { std::fill(out, out + samples, int16_t{0}); }
 
@@ -98,6 +102,7 @@ public:
         Silence(out + done, samples - done);
         return done > 0;
     }
+    uint32_t LookaheadTicks() const override { return kOpusPreSkip; }
 
 private:
     OpusDecoder* m_pDecoder;

@@ -29,6 +29,10 @@ public:
     // `samples` of audio in place of a missing frame; true when the codec
     // concealed it itself, false when `out` holds silence.
     virtual bool Conceal(int16_t* out, size_t samples) = 0;
+    // Samples at the codec clock by which a decoded frame lags the audio
+    // the sender captured for it: the codec's look-ahead, 0 for a codec
+    // without one.
+    virtual uint32_t LookaheadTicks() const { return 0; }
 };
 
 // The largest frame a decoder writes: 120 ms at 48000 Hz.

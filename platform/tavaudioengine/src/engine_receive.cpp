@@ -86,7 +86,11 @@ int32_t CTavAudioEngine::PushReceivedPacket(int32_t channelId, TavAERecvPacket& 
 {
     return EngineCall(
         "PushReceivedPacket",
-        [&] { return OnChannel(m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.Push(packet); }); },
+        [&] {
+            // The packet's arrival, taken as it reaches the receive side.
+            const uint64_t arrivalUs = m_receiveSide.Device().MediaNowUs();
+            return OnChannel(m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.Push(packet, arrivalUs); });
+        },
         channelId, packet.uSequence, packet.uPayloadType, flag);
 }
 

@@ -44,6 +44,15 @@ CJitterBuffer::AddResult CJitterBuffer::Add(const BufferedPacket& header, const 
     return AddResult::Taken;
 }
 
+bool CJitterBuffer::Holds(uint16_t sequence) const
+{
+    for (size_t i = 0; i < m_uCount; ++i) {
+        if (At(i).uSequence == sequence)
+            return true;
+    }
+    return false;
+}
+
 void CJitterBuffer::PopFront()
 {
     if (m_uCount == 0)

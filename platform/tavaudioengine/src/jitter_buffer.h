@@ -33,6 +33,7 @@ public:
     AddResult Add(const BufferedPacket& header, const uint8_t* payload, size_t length);
 
     bool Empty() const { return m_uCount == 0; }
+    [[nodiscard]] bool Holds(uint16_t sequence) const;
     size_t Size() const { return m_uCount; }
     // In sequence order; index below Size().
     const BufferedPacket& At(size_t index) const { return m_slots[m_order[index]]; }

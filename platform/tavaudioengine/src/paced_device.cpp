@@ -96,6 +96,7 @@ void CPacedDevice::SetRunning(bool run)
         m_uStartUs = ClockMicros();
         m_uBlockIndex = 0;
         m_uPendingMs = 0;
+        m_uManualNowUs.store(m_uStartUs);
         m_bRunning.store(true);
     } else if (!m_bRunning.exchange(false)) {
         return;
@@ -173,6 +174,7 @@ int CPacedDevice::Advance(uint32_t milliseconds)
     if (!m_bRunning.load())
         return 0;
     m_uPendingMs += milliseconds;
+    m_uManualNowUs.fetch_add(uint64_t{milliseconds} * 1000);
     int delivered = 0;
     while (m_uPendingMs >= kBlockMs && Registry().pacing.load() == testing::AudioPacing::Manual) {
         m_uPendingMs -= kBlockMs;
@@ -181,6 +183,13 @@ int CPacedDevice::Advance(uint32_t milliseconds)
         ++delivered;
     }
     return delivered;
+}
+
+uint64_t CPacedDevice::MediaNowUs() const
+{
+    if (!m_bRunning.load() || Registry().pacing.load() != testing::AudioPacing::Manual)
+        return ClockMicros();
+    return m_uManualNowUs.load();
 }
 
 bool CPacedDevice::DeliverBlock(uint64_t generation)

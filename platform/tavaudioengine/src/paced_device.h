@@ -45,6 +45,12 @@ public:
     // The pacing of every device changed.
     void OnPacingChanged(testing::AudioPacing pacing);
 
+    // The device's media time now: under manual pacing its start plus the
+    // time it was advanced by (blocks and what is kept below a block), so
+    // that what happens between two steps is timed as its blocks are; in
+    // real time, and while it does not run, the clock.
+    uint64_t MediaNowUs() const;
+
     Kind DeviceKind() const { return m_eKind; }
     uint32_t Rate() const { return m_uRate; }
 
@@ -75,8 +81,9 @@ private:
     std::atomic<uint64_t> m_uGeneration{0}; // a new value ends the pacing thread of the old one
     std::thread m_thread;
     uint64_t m_uStartUs = 0;
-    uint64_t m_uBlockIndex = 0; // blocks since the last start
-    uint32_t m_uPendingMs = 0;  // manual pacing time below one block
+    uint64_t m_uBlockIndex = 0;              // blocks since the last start
+    uint32_t m_uPendingMs = 0;               // manual pacing time below one block
+    std::atomic<uint64_t> m_uManualNowUs{0}; // the start plus all manual pacing time since
 };
 
 // The clock of the utility framework in microseconds: the test clock when

@@ -98,7 +98,7 @@ uint32_t CPlaybackChannel::MaxMs() const
 
 uint32_t CPlaybackChannel::TargetMs() const
 {
-    const int64_t target = int64_t{kDefaultPlayBufferTargetMs} + m_iSyncOffsetMs;
+    const int64_t target = int64_t{kDefaultPlayBufferTargetMs} + m_uGrownMs + m_iSyncOffsetMs;
     return static_cast<uint32_t>(std::clamp<int64_t>(target, MinMs(), MaxMs()));
 }
 
@@ -140,20 +140,43 @@ int32_t CPlaybackChannel::Refuse(Refusal why)
     return kTavAEPacketRefused;
 }
 
-bool CPlaybackChannel::PlayedRecently(uint16_t sequence) const
+// A late packet is not lost: one whose number lies before the last played
+// was counted lost with the gap it left, and one after it is left out of
+// the gap still to come. Its copies are duplicates.
+int32_t CPlaybackChannel::RefuseLate(uint16_t sequence)
 {
-    for (size_t i = 0; i < m_uPlayedCount; ++i) {
-        if (m_played[i] == sequence)
+    if (m_bHaveLast && SequenceBefore(sequence, m_uLastSequence) && m_uPacketsLost > 0)
+        --m_uPacketsLost;
+    MarkSeen(sequence);
+    m_bLateInWindow = true;
+    return Refuse(Refusal::Late);
+}
+
+bool CPlaybackChannel::SeenRecently(uint16_t sequence) const
+{
+    for (size_t i = 0; i < m_uSeenCount; ++i) {
+        if (m_seen[i] == sequence)
             return true;
     }
     return false;
 }
 
-void CPlaybackChannel::MarkPlayed(uint16_t sequence)
+void CPlaybackChannel::MarkSeen(uint16_t sequence)
 {
-    m_played[m_uPlayedNext] = sequence;
-    m_uPlayedNext = (m_uPlayedNext + 1) % m_played.size();
-    m_uPlayedCount = std::min(m_uPlayedCount + 1, m_played.size());
+    m_seen[m_uSeenNext] = sequence;
+    m_uSeenNext = (m_uSeenNext + 1) % m_seen.size();
+    m_uSeenCount = std::min(m_uSeenCount + 1, m_seen.size());
+}
+
+uint32_t CPlaybackChannel::SeenBetween(uint16_t after, uint16_t before) const
+{
+    const auto span = static_cast<uint16_t>(before - after);
+    uint32_t seen = 0;
+    for (size_t i = 0; i < m_uSeenCount; ++i) {
+        const auto offset = static_cast<uint16_t>(m_seen[i] - after);
+        seen += offset > 0 && offset < span ? 1 : 0;
+    }
+    return seen;
 }
 
 // A new stream clock: what was buffered for the old one is dropped.
@@ -162,9 +185,11 @@ void CPlaybackChannel::Restart()
     StopPlaying();
     m_buffer.Clear();
     m_bStarted = false;
+    m_bHaveTransit = false;
+    m_uGrownMs = 0;
 }
 
-int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
+int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet, uint64_t arrivalUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bClosed)
@@ -186,15 +211,17 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
         if (m_uFrameTicks == 0 || !m_bHaveLast)
             m_uFrameTicks = facts.uFrameTicks ? facts.uFrameTicks : m_uClock * kDefaultFrameMs / 1000;
     }
-    if (PlayedRecently(packet.uSequence))
+    if (SeenRecently(packet.uSequence) || m_buffer.Holds(packet.uSequence))
         return Refuse(Refusal::Duplicate);
+    MeasureArrival(arrivalUs, packet.uRtpTimestamp);
     const int32_t ahead = TicksAfter(packet.uRtpTimestamp, m_uCursor);
     if (ahead < 0) {
         // While buffering nothing has been played: the start moves back.
         // Negated as unsigned: a timestamp half the clock's range away is
         // INT32_MIN ticks behind, which has no positive int32_t.
-        if (m_bPlaying || 0u - static_cast<uint32_t>(ahead) > maxTicks)
-            return Refuse(Refusal::Late);
+        const uint32_t behind = 0u - static_cast<uint32_t>(ahead);
+        if (m_bPlaying ? !HoldLate(packet, behind) : behind > maxTicks)
+            return RefuseLate(packet.uSequence);
         m_uCursor = packet.uRtpTimestamp;
     } else if (static_cast<uint32_t>(ahead) > maxTicks) {
         return Refuse(Refusal::Beyond);
@@ -217,7 +244,6 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet)
 
     ++m_uPacketsTaken;
     m_uBytesTaken += packet.uPayloadLength;
-    MeasureArrival(packet.uRtpTimestamp);
     m_iPayloadType = payloadType;
     if (facts.bVoice)
         m_bInBandFEC = facts.bInBandFEC;
@@ -319,9 +345,9 @@ TavAEPlayChannelInfo CPlaybackChannel::Info()
     info.uMosLq = kTavAEMetricUnavailable;
     info.uMosCq = kTavAEMetricUnavailable;
     // Concealment in bits 7-6 (2 the codec's own, 1 silence), buffer
-    // adaptation in bits 5-4 (2: the buffer does not adapt by itself).
+    // adaptation in bits 5-4 (3: the buffer adapts its delay).
     const uint8_t method = m_iVoiceType == TAVAE_OPUS ? kTavAEConcealCodec : kTavAEConcealSilence;
-    info.uRxConfig = static_cast<uint8_t>(method << 6 | 2 << 4);
+    info.uRxConfig = static_cast<uint8_t>(method << 6 | 3 << 4);
     info.uJbNominalMs = static_cast<uint16_t>(TargetMs());
     info.uJbMaximumMs = static_cast<uint16_t>(std::min<uint32_t>(m_uMaxDelayMs, 0xFFFF));
     info.uJbAbsMaximumMs = static_cast<uint16_t>(MaxMs());

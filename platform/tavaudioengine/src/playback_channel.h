@@ -23,6 +23,9 @@ namespace detail {
 // Times inside run at the codec's RTP clock ("ticks"); the channel starts
 // playing once it holds its target delay, conceals what is missing, and
 // after running empty for its largest buffer time waits for a new start.
+// Packets that come after their playout time make the target delay grow,
+// and a delay the stream no longer needs shrinks slowly
+// (playback_channel_adapt.cpp).
 // One mutex guards the channel; the device's block, the packets and the
 // queries may come from three threads.
 class CPlaybackChannel {
@@ -36,8 +39,9 @@ public:
     [[nodiscard]] int32_t SetBufferTime(int32_t minMs, int32_t maxMs);
     [[nodiscard]] int32_t SetVolume(uint32_t volume);
     void SetIdentity(uint64_t identity);
-    // 0, or kTavAEPacketRefused.
-    [[nodiscard]] int32_t Push(const TavAERecvPacket& packet);
+    // 0, or kTavAEPacketRefused. `arrivalUs`: when the packet reached the
+    // receive side, on the playback device's media clock.
+    [[nodiscard]] int32_t Push(const TavAERecvPacket& packet, uint64_t arrivalUs);
     [[nodiscard]] int32_t PlayoutTimestamp(uint32_t& timestamp);
     void RTXStartingSeq(uint32_t rttMs, int32_t& sequence, uint32_t& ssrc);
     void SetAvSync(int8_t action, int32_t valueMs);
@@ -70,8 +74,12 @@ private:
     enum class Refusal { Undecodable, Duplicate, Late, Beyond };
     [[nodiscard]] int32_t Refuse(Refusal why);
     CAudioDecoder* Decoder(int32_t payloadType);
-    [[nodiscard]] bool PlayedRecently(uint16_t sequence) const;
-    void MarkPlayed(uint16_t sequence);
+    [[nodiscard]] int32_t RefuseLate(uint16_t sequence);
+    // Sequence numbers played or refused as late, the last 64.
+    [[nodiscard]] bool SeenRecently(uint16_t sequence) const;
+    void MarkSeen(uint16_t sequence);
+    // Of the numbers strictly between `after` and `before`, those seen.
+    [[nodiscard]] uint32_t SeenBetween(uint16_t after, uint16_t before) const;
     void Restart();
     void StartPlaying();
     void StopPlaying();
@@ -91,9 +99,16 @@ private:
     void Append(const int16_t* samples, size_t count);
     void EndConcealedRun();
     void ApplySkip(size_t appended);
+    // Adaptation of the delay (playback_channel_adapt.cpp).
+    [[nodiscard]] bool HoldLate(const TavAERecvPacket& packet, uint32_t behind);
+    [[nodiscard]] bool CanMoveBackTo(const TavAERecvPacket& packet) const;
+    void GrowTarget(uint32_t behind);
+    void AdaptDelay();
+    void ResetAdaptWindow();
+    [[nodiscard]] size_t Shorten(int16_t* samples, size_t count);
     // Measures of the packets and the frames (playback_channel_measures.cpp).
-    void MeasureArrival(uint32_t rtpTimestamp);
-    void MeasurePlayout(const BufferedPacket& packet);
+    void MeasureArrival(uint64_t arrivalUs, uint32_t rtpTimestamp);
+    void MeasurePlayout(const BufferedPacket& packet, uint32_t lookaheadTicks);
     void MeasureFrame(const int16_t* samples, size_t count);
     void MeasureBlock(size_t count);
 
@@ -130,9 +145,18 @@ private:
     bool m_bHaveLast = false;
     uint16_t m_uLastSequence = 0;
     uint32_t m_uLastTimestamp = 0;
-    std::array<uint16_t, 64> m_played{};
-    size_t m_uPlayedCount = 0;
-    size_t m_uPlayedNext = 0;
+    uint32_t m_uLastEnd = 0; // the timestamp after the last frame played
+    std::array<uint16_t, 64> m_seen{};
+    size_t m_uSeenCount = 0;
+    size_t m_uSeenNext = 0;
+    // Adaptation: what late packets added to the target delay, what is
+    // still to be taken out of the played audio by time-scaling, and the
+    // smallest buffered delay and any late packet in the current window.
+    uint32_t m_uGrownMs = 0;
+    uint32_t m_uShrinkTicks = 0;
+    uint32_t m_uLowWaterTicks = 0;
+    uint32_t m_uWindowBlocks = 0;
+    bool m_bLateInWindow = false;
 
     CtavResample m_resampler;
     std::vector<float> m_pcm; // decoded, not yet resampled, at the codec clock
@@ -169,7 +193,8 @@ private:
     uint32_t m_uConcealedSeconds = 0;
     uint32_t m_uSeverelySeconds = 0;
     // Timing: the playout clock of the last block, the RFC 3550 jitter in
-    // 1/16 ticks, and the capture-to-playout delays in microseconds.
+    // 1/16 ticks from the packets' arrival, and the capture-to-playout
+    // delays in microseconds.
     uint64_t m_uLastBlockUs = 0;
     size_t m_uBlockProduced = 0; // device samples of the current block made before the frame
     bool m_bHaveTransit = false;

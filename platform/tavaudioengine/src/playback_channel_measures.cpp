@@ -1,7 +1,7 @@
 // What a playback channel measures while it takes packets and plays them:
-// the interarrival jitter and the capture-to-playout delay on the playout
-// clock (the playback device's blocks), and the power of its decoded
-// frames and of its blocks.
+// the interarrival jitter from the packets' arrival, the capture-to-playout
+// delay on the playout clock (the playback device's blocks), and the power
+// of its decoded frames and of its blocks.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -18,14 +18,16 @@ constexpr double kFloorDb = -127.0;
 uint32_t Ms(uint64_t us) { return static_cast<uint32_t>(std::min<uint64_t>((us + 500) / 1000, 0xFFFFFFFFu)); }
 } // namespace
 
-// RFC 3550, section 6.4.1: the transit time of each packet (arrival at the
-// playout clock less its RTP timestamp, in ticks), and J += (|D| - J) / 16
-// of the difference between two transits, kept in 1/16 ticks.
-void CPlaybackChannel::MeasureArrival(uint32_t rtpTimestamp)
+// RFC 3550, section 6.4.1: the transit time of each packet (its arrival
+// at the receive side less its RTP timestamp, in ticks of its codec's
+// clock), and J += (|D| - J) / 16 of the difference between two transits,
+// kept in 1/16 ticks. Every packet that arrives counts, in time or late;
+// only a copy of one already here does not.
+void CPlaybackChannel::MeasureArrival(uint64_t arrivalUs, uint32_t rtpTimestamp)
 {
-    if (m_uLastBlockUs == 0 || m_uClock == 0)
+    if (m_uClock == 0)
         return;
-    const auto arrival = static_cast<int64_t>(m_uLastBlockUs * m_uClock / 1000000);
+    const auto arrival = static_cast<int64_t>(arrivalUs * m_uClock / 1000000);
     // Both clocks wrap at 32 bits of ticks; the transit is their 32-bit
     // difference.
     const int64_t transit = static_cast<int32_t>(static_cast<uint32_t>(arrival) - rtpTimestamp);
@@ -39,12 +41,15 @@ void CPlaybackChannel::MeasureArrival(uint32_t rtpTimestamp)
 }
 
 // The first sample of the frame plays once the audio made before it in
-// this block and what the channel holds decoded have played.
-void CPlaybackChannel::MeasurePlayout(const BufferedPacket& packet)
+// this block and what the channel holds decoded have played; what it
+// plays was captured the codec's look-ahead before the frame's capture
+// time.
+void CPlaybackChannel::MeasurePlayout(const BufferedPacket& packet, uint32_t lookaheadTicks)
 {
     if (packet.uCaptureUs == 0 || m_uLastBlockUs == 0)
         return;
-    const uint64_t playUs = m_uLastBlockUs + m_uBlockProduced * 1000000ull / m_uDeviceRate + TicksToUs(m_uPcmLength);
+    const uint64_t playUs = m_uLastBlockUs + m_uBlockProduced * 1000000ull / m_uDeviceRate + TicksToUs(m_uPcmLength) +
+                            TicksToUs(lookaheadTicks);
     if (playUs < packet.uCaptureUs)
         return;
     const uint64_t delay = playUs - packet.uCaptureUs;
@@ -86,6 +91,8 @@ void CPlaybackChannel::Jitter(TavAEPlayChannelJitter& jitter)
     jitter.SetWord(kTavAEJitterCurrentDelayMs, m_bStarted ? Ms(TicksToUs(BufferedTicks())) : 0);
     jitter.SetWord(kTavAEJitterTargetDelayMs, TargetMs());
     jitter.SetWord(kTavAEJitterFrameMs, Ms(TicksToUs(m_uFrameTicks)));
+    jitter.SetWord(kTavAEJitterConcealedMs, Ms(m_uLossConcealedUs + m_uBufferConcealedUs));
+    jitter.SetWord(kTavAEJitterPacketsDuplicate, m_uPacketsDuplicate);
 }
 
 void CPlaybackChannel::EndToEndDelay(uint32_t& last, uint32_t& mean, uint32_t& smallest, uint32_t& largest)

@@ -25,6 +25,8 @@ void CPlaybackChannel::StartPlaying()
     m_uEmptyTicks = 0;
     m_iAdjustTicks = 0;
     m_uPcmLength = 0;
+    m_uShrinkTicks = 0;
+    ResetAdaptWindow();
     m_resampler.init(static_cast<int>(m_uClock), static_cast<int>(m_uDeviceRate));
 }
 
@@ -46,6 +48,7 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
         m_fLevelDb.store(-127.0f);
         return;
     }
+    AdaptDelay();
     // A shorter delay skips the oldest audio not yet played first.
     if (m_iAdjustTicks < 0 && m_uPcmLength > 0) {
         const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(m_uPcmLength)));
@@ -132,9 +135,12 @@ void CPlaybackChannel::ProduceFrame()
 void CPlaybackChannel::DecodeFront()
 {
     const BufferedPacket& packet = m_buffer.Front();
-    MeasurePlayout(packet);
+    CAudioDecoder* decoder = Decoder(packet.iPayloadType);
+    MeasurePlayout(packet, packet.bVoice && decoder ? decoder->LookaheadTicks() : 0);
     if (m_bHaveLast) {
-        const auto gap = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
+        // Numbers never played, less those that came too late to be.
+        const int missing = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
+        const int gap = missing > 0 ? missing - static_cast<int>(SeenBetween(m_uLastSequence, packet.uSequence)) : 0;
         if (gap > 0) {
             m_uPacketsLost += static_cast<uint32_t>(gap);
             ++m_lossBursts[static_cast<size_t>(std::min(gap, 4) - 1)];
@@ -147,7 +153,6 @@ void CPlaybackChannel::DecodeFront()
         AppendSilence(ticks);
         m_uOnTimeUs += TicksToUs(ticks);
     } else {
-        CAudioDecoder* decoder = Decoder(packet.iPayloadType);
         const int n =
             decoder ? decoder->Decode(packet.payload, packet.uLength, m_decoded.data(), m_decoded.size()) : -1;
         m_iVoiceType = packet.iPayloadType;
@@ -156,7 +161,7 @@ void CPlaybackChannel::DecodeFront()
         } else {
             EndConcealedRun();
             MeasureFrame(m_decoded.data(), static_cast<size_t>(n));
-            Append(m_decoded.data(), static_cast<size_t>(n));
+            Append(m_decoded.data(), Shorten(m_decoded.data(), static_cast<size_t>(n)));
             ticks = static_cast<uint32_t>(n);
             m_uFrameTicks = ticks ? ticks : m_uFrameTicks;
             m_uActiveSpeechUs += TicksToUs(ticks);
@@ -167,10 +172,11 @@ void CPlaybackChannel::DecodeFront()
     m_bHaveLast = true;
     m_uLastSequence = packet.uSequence;
     m_uLastTimestamp = packet.uTimestamp;
-    MarkPlayed(packet.uSequence);
+    m_uLastEnd = packet.uTimestamp + ticks;
+    MarkSeen(packet.uSequence);
     ++m_uPacketsPlayed;
     m_uEmptyTicks = 0;
-    m_uCursor = packet.uTimestamp + ticks;
+    m_uCursor = m_uLastEnd;
     m_buffer.PopFront();
 }
 

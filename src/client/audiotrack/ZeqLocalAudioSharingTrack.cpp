@@ -309,31 +309,13 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetAudioTrackStatusSink(IZeqAudioTrackStat
 
 ZEQRESULT CZeqLocalAudioSharingTrack::ChooseEngineCodecId(IZeqMediaCodec* codec, int32_t& codecId)
 {
-    codecId = kOpusCodecId;
-    if (!codec)
-        return ZEQ_S_OK;
-    ZeqMediaType mediaType = ZeqMediaType_Audio;
-    ZeqCodecType codecType = ZeqCodecType_OPUS;
-    if (codec->GetMediaType(mediaType) != ZEQ_S_OK || codec->GetCodecType(codecType) != ZEQ_S_OK ||
-        mediaType != ZeqMediaType_Audio)
-        return ZEQ_E_FAIL;
-    codecId = ZeqEngineCodecIdOf(codecType);
-    return ZEQ_S_OK;
+    return EngineCodecIdOf(codec, kOpusCodecId, codecId);
 }
 
 // Made aside and stored whole, for the bandwidth query on the RTP thread.
 TavAECodecInst CZeqLocalAudioSharingTrack::MakeCodecRecord(ITavAudioEngine& engine, int32_t codecId)
 {
-    TavAECodecInst record = CodecRecord();
-    record.pltype = codecId;
-    const int32_t count = engine.GetCodecCount();
-    for (int32_t index = 0; index < count; ++index) {
-        TavAECodecInst codec{};
-        if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == codecId) {
-            record = codec;
-            break;
-        }
-    }
+    TavAECodecInst record = EngineCodecRecordOf(engine, codecId);
     if (codecId == kOpusCodecId) {
         record.rate = kOpusBitRate;
         ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::SetCodec, OPUS Codec Bandwidth =" << record.rate

@@ -435,32 +435,14 @@ ZEQRESULT CZeqLocalAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
 
 ZEQRESULT CZeqLocalAudioTrack::ChooseEnginePayloadType(IZeqMediaCodec* codec, int32_t& payloadType)
 {
-    payloadType = 101;
-    if (!codec)
-        return ZEQ_S_OK;
-    ZeqMediaType mediaType = ZeqMediaType_Audio;
-    ZeqCodecType codecType = ZeqCodecType_OPUS;
-    if (codec->GetMediaType(mediaType) != ZEQ_S_OK || mediaType != ZeqMediaType_Audio ||
-        codec->GetCodecType(codecType) != ZEQ_S_OK)
-        return ZEQ_E_FAIL;
-    payloadType = ZeqEngineCodecIdOf(codecType);
-    return ZEQ_S_OK;
+    return EngineCodecIdOf(codec, 101, payloadType);
 }
 
 // The record is made aside and stored whole: readers on other threads copy
 // it under its mutex and never see half of it.
 TavAECodecInst CZeqLocalAudioTrack::MakeCodecRecord(ITavAudioEngine& engine, int32_t payloadType)
 {
-    TavAECodecInst record = CodecRecord();
-    record.pltype = payloadType;
-    const int32_t count = engine.GetCodecCount();
-    for (int32_t index = 0; index < count; ++index) {
-        TavAECodecInst codec{};
-        if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == payloadType) {
-            record = codec;
-            break;
-        }
-    }
+    TavAECodecInst record = EngineCodecRecordOf(engine, payloadType);
     if (payloadType == 101 || payloadType == 102) {
         int32_t bandwidth = 0;
         if (engine.GetCodecBandwidth(payloadType, bandwidth) == 0) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZeqAudioDataExternalTransport.h"
+#include "ZeqAudioEngineCodecIds.h"
 #include "ZeqMediaExternalProcessing.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
@@ -480,6 +481,35 @@ protected:
     {
         std::lock_guard<std::mutex> guard(m_mutexCodecInst);
         m_stCodecInst = record;
+    }
+    // The engine's codec id of a send track's codec: `fallback` without a
+    // codec; a failure for a codec that is not audio or does not answer.
+    [[nodiscard]] static ZEQRESULT EngineCodecIdOf(IZeqMediaCodec* codec, int32_t fallback, int32_t& id)
+    {
+        id = fallback;
+        if (!codec)
+            return ZEQ_S_OK;
+        ZeqMediaType mediaType = ZeqMediaType_Audio;
+        ZeqCodecType codecType = ZeqCodecType_OPUS;
+        if (codec->GetMediaType(mediaType) != ZEQ_S_OK || mediaType != ZeqMediaType_Audio ||
+            codec->GetCodecType(codecType) != ZEQ_S_OK)
+            return ZEQ_E_FAIL;
+        id = ZeqEngineCodecIdOf(codecType);
+        return ZEQ_S_OK;
+    }
+    // The engine's record of the codec of `id`; the record held, with that
+    // payload type, when the engine lists no such codec.
+    [[nodiscard]] TavAECodecInst EngineCodecRecordOf(ITavAudioEngine& engine, int32_t id) const
+    {
+        TavAECodecInst record = CodecRecord();
+        record.pltype = id;
+        const int32_t count = engine.GetCodecCount();
+        for (int32_t index = 0; index < count; ++index) {
+            TavAECodecInst codec{};
+            if (engine.GetCodecByIndex(index, codec) == 0 && codec.pltype == id)
+                return codec;
+        }
+        return record;
     }
     // SetCodec of the send tracks: a non-null codec replaces the held one;
     // the codec now held, with a reference of the caller's, so that another

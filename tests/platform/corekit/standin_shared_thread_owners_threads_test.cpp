@@ -36,14 +36,16 @@ public:
         // one at once instead of waiting for itself.
         EXPECT_EQ(queue->SendEvent(MakeEvent([this, queue] {
                       EXPECT_EQ(queue->SendEvent(MakeEvent([this] { ++m_ran; })), 0);
-                      if (!m_timer.IsScheduled())
+                      if (!m_timer.IsScheduled()) {
                           EXPECT_EQ(m_timer.Schedule(&m_sink, corekit::CRkTimeValue(0, 1000)), 0);
+                      }
                   })),
                   0);
         EXPECT_EQ(queue->PostEvent(MakeEvent([this] { ++m_ran; })), 0);
         // Cancelled from this thread while it may be firing over there.
-        if (round % 2)
+        if (round % 2) {
             EXPECT_EQ(m_timer.Cancel(false), 0);
+        }
         EXPECT_EQ(corekit::ARkThreadSingletonFactory::ResleseSingletonThread(kOwnersThread, thread), 0);
     }
     void End()

@@ -583,7 +583,7 @@ TEST_F(StandInAudioPlayback, TheChannelInformationMarksWhatIsNotMeasured)
     EXPECT_EQ(info.uJbAbsMaximumMs, 300);
     EXPECT_EQ(info.uLossRate, 256 / 8) << "one in eight";
     EXPECT_EQ(info.uDiscardRate, 256 / 8) << "one refused of eight offered";
-    EXPECT_EQ(info.uRxConfig, kTavAEConcealSilence << 6 | 2 << 4);
+    EXPECT_EQ(info.uRxConfig, kTavAEConcealSilence << 6 | 3 << 4) << "an adaptive buffer";
 }
 
 TEST_F(StandInAudioPlayback, ConcealmentIsCountedPerSecondAndInRuns)

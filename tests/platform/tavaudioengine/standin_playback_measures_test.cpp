@@ -21,20 +21,12 @@ namespace {
 namespace tt = tavaudioengine::testing;
 using zeqtest::TestPacket;
 
-constexpr unsigned long long kStartUs = 7'000'000'000ULL;
-
-class StandInPlaybackMeasures : public zeqtest::StandInPlaybackTest {
+class StandInPlaybackMeasures : public zeqtest::StandInPlaybackClockTest {
 protected:
-    void SetUp() override
-    {
-        corekit::testing::SetMockTime(kStartUs);
-        StandInPlaybackTest::SetUp();
-    }
     void TearDown() override
     {
-        StandInPlaybackTest::TearDown();
+        StandInPlaybackClockTest::TearDown();
         tt::ClearEngineCallFailures();
-        corekit::testing::ClearMockTime();
     }
     // Pushes the packet with its capture time, then plays one frame.
     void PushAndPlay(int32_t channel, const TestPacket& packet, uint64_t captureUs)
@@ -45,12 +37,6 @@ protected:
         std::memcpy(record.aSenderEngineData, carried.bytes, sizeof carried.bytes);
         ASSERT_EQ(engine->PushReceivedPacket(channel, record, 0, TavAERecvNetworkInfo{}), 0);
         (void)Play(20);
-    }
-    TavAEPlayChannelJitter Jitter(int32_t channel)
-    {
-        TavAEPlayChannelJitter jitter{};
-        EXPECT_EQ(engine->GetPlayChannelJitter(channel, &jitter), 0);
-        return jitter;
     }
     std::vector<uint32_t> Delays(int32_t channel)
     {

@@ -4,20 +4,26 @@
 
 // What a playback channel measured of its stream's timing, as
 // ITavAudioEngine::GetPlayChannelJitter fills it: 25 uint32 words (100
-// bytes), numbered from 1 as below. Times are in ms on the playout clock
-// (the playback device's blocks); a word the engine does not measure is 0.
+// bytes), numbered from 1 as below. Times are in ms; a word the engine
+// does not measure is 0.
 //
 //   1   interarrival jitter (RFC 3550, section 6.4.1), from the arrival of
-//       each packet against its RTP timestamp
+//       each packet at the receive side against its RTP timestamp, at the
+//       codec's clock: every packet but copies, late ones included
 //   2   packets received (taken into the buffer)
 //   3   packets lost (sequence numbers never played)
 //   4   packets discarded because they came after their playout time
+//       (not counted in word 3)
 //   5   current buffer delay: audio held from the play position to the end
 //       of the last buffered packet
-//   6   target buffer delay: what the buffer aims at, sync offset included
+//   6   target buffer delay: what the buffer aims at, sync offset and what
+//       late packets made it grow by included
 //   7   to 11  not measured (0)
 //   12  frame duration of the stream
-//   13 to 25  not measured (0)
+//   13  concealed time: audio played in place of missing packets and
+//       while the buffer ran empty or grew
+//   14  copies of packets already received, dropped
+//   15 to 25  not measured (0)
 struct TavAEPlayChannelJitter {
     static constexpr size_t kWords = 25;
     uint32_t words[kWords];
@@ -36,3 +42,5 @@ constexpr size_t kTavAEJitterPacketsLate = 4;
 constexpr size_t kTavAEJitterCurrentDelayMs = 5;
 constexpr size_t kTavAEJitterTargetDelayMs = 6;
 constexpr size_t kTavAEJitterFrameMs = 12;
+constexpr size_t kTavAEJitterConcealedMs = 13;
+constexpr size_t kTavAEJitterPacketsDuplicate = 14;

@@ -254,7 +254,20 @@ void ClearPushedMetrics(ITavAudioEngine* engine);
 // device's blocks (its start plus 10 ms a block, also under manual
 // pacing): the words of TavAEPlayChannelJitter, and the delay from the
 // capture time a packet carries (the sender's engine data at 0x40 of the
-// received-packet record) to the playout of its first sample.
+// received-packet record) to the playout of its first sample, the codec's
+// look-ahead included (Opus: 312 samples, 6.5 ms). The interarrival jitter
+// takes each packet's arrival when PushReceivedPacket is called: the
+// utility framework's clock in real time, under manual pacing the playback
+// device's start plus the time AdvanceAudio gave it.
+//
+// A packet that comes after its playout time makes the channel's target
+// delay grow to what would have held it and a frame more: when nothing
+// after it has played, the play position moves back to it and it plays
+// (the audio concealed meanwhile is the longer delay); otherwise it is
+// refused as late and the longer delay is concealed in before the next
+// audio. After a second of playout without a late packet in which the
+// buffer always held more than a frame, up to 20 ms of the grown delay go,
+// by playing decoded frames up to 2 % faster.
 
 // The buffer times of a channel that SetPlayChannelBufferTime did not set
 // (-1), and the delay it aims at (kept within the two).
