@@ -180,12 +180,23 @@ ZEQRESULT CZeqVideoSendOptions::SetEncodeConfiguration(void* pValue, uint32_t uS
     TraceConfiguration(requested);
     if (!HasChannel(kConfigurationName))
         return ZEQ_E_POINTER;
+    // Stored before the engine hears of it: the engine's report of the
+    // layers it will encode may come on its notification thread before
+    // SetConfigParams returns, and must not be overwritten by the request.
+    // A refusal puts the previous record back, unless a report came since.
+    _tagVideoEncodeConfiguration previous{};
+    {
+        std::lock_guard<std::mutex> lock(kept.guard);
+        previous = kept.configuration;
+        kept.configuration = requested;
+    }
     const ZEQRESULT ret = ConfigureLargestLayer(requested);
-    if (ret != ZEQ_S_OK)
-        return ret;
-    std::lock_guard<std::mutex> lock(kept.guard);
-    kept.configuration = requested;
-    return ZEQ_S_OK;
+    if (ret != ZEQ_S_OK) {
+        std::lock_guard<std::mutex> lock(kept.guard);
+        if (std::memcmp(&kept.configuration, &requested, sizeof requested) == 0)
+            kept.configuration = previous;
+    }
+    return ret;
 }
 
 // ---- the layer type ----
