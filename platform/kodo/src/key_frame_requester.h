@@ -27,6 +27,10 @@ public:
     void NoteKeyFrame();
     // True when a request is due now; the next one is then planned.
     [[nodiscard]] bool TakeDue(uint64_t nowMs);
+    // A receiver that has shown nothing since Start asks for a full
+    // refresh (a full intra request); one that lost a picture after it had
+    // shown one asks with a picture-loss indication.
+    [[nodiscard]] bool FullIntra() const { return !m_bHaveKeyFrame; }
     // When the next request is due; 0 when none is wanted.
     [[nodiscard]] uint64_t DueMs() const { return m_bWanted ? m_uDueMs : 0; }
 

@@ -170,7 +170,7 @@ private:
     void NoteKeyFrameState(uint64_t brokenBefore);
     // A request due is made (OnKeyFrameLost with `timestamp`).
     void AskForKeyFrameIfDue(uint32_t timestamp);
-    void RaiseKeyFrameLost(uint32_t timestamp);
+    void RaiseKeyFrameLost(uint32_t timestamp, bool fullIntra);
     void CheckDeadlines();
     void ReportSizes(uint32_t width, uint32_t height);
     void OnPicture(const DecodedPicture& picture, uint32_t timestamp);

@@ -127,15 +127,17 @@ void CListenChannel::NoteKeyFrameState(uint64_t brokenBefore)
 void CListenChannel::AskForKeyFrameIfDue(uint32_t timestamp)
 {
     bool due = false;
+    bool fullIntra = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         due = m_requests.TakeDue(ListenNowMs());
+        fullIntra = m_requests.FullIntra();
     }
     if (due)
-        RaiseKeyFrameLost(timestamp);
+        RaiseKeyFrameLost(timestamp, fullIntra);
 }
 
-void CListenChannel::RaiseKeyFrameLost(uint32_t timestamp)
+void CListenChannel::RaiseKeyFrameLost(uint32_t timestamp, bool fullIntra)
 {
     IVyrVideoListenChannelNotifySink* sink = nullptr;
     {
@@ -145,7 +147,7 @@ void CListenChannel::RaiseKeyFrameLost(uint32_t timestamp)
     if (!sink)
         return;
     bool msync = false;
-    (void)sink->OnKeyFrameLost(timestamp, m_facts.ssrc, true, msync);
+    (void)sink->OnKeyFrameLost(timestamp, m_facts.ssrc, fullIntra, msync);
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_report.keyFrameLostReports;
     m_report.lastMsync = msync;

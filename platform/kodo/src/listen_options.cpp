@@ -172,7 +172,7 @@ bool CListenChannel::OldEnoughLocked(const Packet& packet) const
 void CListenChannel::ReportRequestedIdr()
 {
     if (m_bIdrRequested.exchange(false))
-        RaiseKeyFrameLost(m_bHaveFacts ? m_facts.rtpTimestamp : 0);
+        RaiseKeyFrameLost(m_bHaveFacts ? m_facts.rtpTimestamp : 0, true);
 }
 
 int32_t CListenChannel::GetMetrics(int32_t kind, char* buffer, uint32_t size)

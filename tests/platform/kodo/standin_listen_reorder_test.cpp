@@ -105,6 +105,9 @@ struct NetworkCase {
     bool duplicatePicture;
     uint64_t lost;
     uint64_t keyFrameRequests; // OnKeyFrameLost raised
+    // A receiver that showed nothing asks for a full intra request, one
+    // that did with a picture-loss indication.
+    bool fullIntra;
 };
 
 std::string Name(const ::testing::TestParamInfo<std::tuple<NetworkCase, int32_t>>& info)
@@ -187,6 +190,8 @@ TEST_P(ListenChannelOnNetwork, TheStreamComesThroughAsFarAsItCan)
     EXPECT_EQ(channel.packetsHeld, 0u);
     EXPECT_EQ(channel.keyFrameLostReports, c.keyFrameRequests);
     EXPECT_EQ(KeyFrameLostCalls(), c.keyFrameRequests);
+    for (const std::string& call : observer.CallsOf("OnKeyFrameLost("))
+        EXPECT_EQ(call.substr(call.size() - 5), c.fullIntra ? ",1,0)" : ",0,0)") << call;
 
     const std::vector<RecordingVideoRenderer::Picture> got = pictures.Pictures();
     ASSERT_EQ(got.size(), c.decoded);
@@ -216,26 +221,27 @@ INSTANTIATE_TEST_SUITE_P(
     Impairments, ListenChannelOnNetwork,
     ::testing::Combine(
         ::testing::Values(
-            NetworkCase{"Unimpaired", InOrder, 10, 0, 0, 0, false, 0, 0},
-            NetworkCase{"TwoFuAFragmentsSwapped", Swap(FirstMiddleOf3, SecondMiddleOf3), 10, 0, 1, 0, false, 0, 0},
+            NetworkCase{"Unimpaired", InOrder, 10, 0, 0, 0, false, 0, 0, false},
+            NetworkCase{
+                "TwoFuAFragmentsSwapped", Swap(FirstMiddleOf3, SecondMiddleOf3), 10, 0, 1, 0, false, 0, 0, false},
             NetworkCase{"TwoPacketsAcrossPicturesSwapped",
                         Swap([](const TestStream& s) { return LastPacketOf(s, 4); },
                              [](const TestStream& s) { return FirstPacketOf(s, 5); }),
-                        10, 0, 1, 0, false, 0, 0},
+                        10, 0, 1, 0, false, 0, 0, false},
             NetworkCase{"PacketDuplicated",
                         Repeat(
                             FirstMiddleOf3, [](const TestStream& s) { return FirstMiddleOf3(s) + 1; }, SecondMiddleOf3),
-                        10, 0, 0, 1, false, 0, 0},
+                        10, 0, 0, 1, false, 0, 0, false},
             NetworkCase{"PictureDuplicated",
                         Repeat([](const TestStream& s) { return FirstPacketOf(s, 6); },
                                [](const TestStream& s) { return FirstPacketOf(s, 7); },
                                [](const TestStream& s) { return LastPacketOf(s, 7); }),
-                        10, 0, 0, 0, true, 0, 0},
+                        10, 0, 0, 0, true, 0, 0, false},
             // Pictures 3 to 9 wait for an IDR that does not come.
-            NetworkCase{"FragmentOfAPPictureLost", Drop(FirstMiddleOf3), 3, 7, 0, 0, false, 1, 1},
+            NetworkCase{"FragmentOfAPPictureLost", Drop(FirstMiddleOf3), 3, 7, 0, 0, false, 1, 1, false},
             // Nothing is shown, and the receiver says so at once.
             NetworkCase{"PacketOfTheFirstIdrLost", Drop([](const TestStream& s) { return MiddleFragmentsOf(s, 0)[0]; }),
-                        0, 10, 0, 0, false, 1, 1}),
+                        0, 10, 0, 0, false, 1, 1, true}),
         ::testing::Values(0, 1)),
     Name);
 
