@@ -248,6 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
 class ListenChannelRequests : public ListenOnNetwork, public ::testing::WithParamInterface<int32_t> {
 protected:
     zeq::ZeqEngineType EngineType() const override { return static_cast<zeq::ZeqEngineType>(GetParam()); }
+    // Live, the packets before `end` but `lost`, until the channel holds
+    // those after the gap; answers how many.
+    size_t HoldBehindAGap(const TestStream& stream, size_t lost, size_t end)
+    {
+        GoLive();
+        SendRange(stream, 0, lost);
+        SendRange(stream, lost + 1, end);
+        const size_t held = end - lost - 1;
+        EXPECT_TRUE(Eventually([&] { return OnlyChannel().packetsHeld == held; }));
+        return held;
+    }
 };
 
 // A receiver that joined after the first IDR shows nothing: it asks for a
@@ -320,12 +331,7 @@ TEST_P(ListenChannelRequests, AHeldPacketIsReleasedWhenTheWindowPasses)
 {
     const TestStream stream = kodo::testing::BuildTestStream(TenPictures());
     const size_t lost = MiddleFragmentsOf(stream, 3).at(0);
-    const size_t end = FirstPacketOf(stream, 4);
-    GoLive();
-    SendRange(stream, 0, lost);
-    SendRange(stream, lost + 1, end);
-    const uint64_t held = end - lost - 1;
-    ASSERT_TRUE(Eventually([&] { return OnlyChannel().packetsHeld == held; }));
+    const size_t held = HoldBehindAGap(stream, lost, FirstPacketOf(stream, 4));
     MoveClockMs(49);
     kodo::testing::TickListenChannels();
     EXPECT_EQ(OnlyChannel().packetsHeld, held);
@@ -346,12 +352,7 @@ TEST_P(ListenChannelRequests, AHeldPacketIsReleasedWhenTheWindowPasses)
 TEST_P(ListenChannelRequests, AHeldPacketIsReleasedAtStop)
 {
     const TestStream stream = kodo::testing::BuildTestStream(TenPictures());
-    const size_t lost = MiddleFragmentsOf(stream, 3).at(0);
-    const size_t end = FirstPacketOf(stream, 5);
-    GoLive();
-    SendRange(stream, 0, lost);
-    SendRange(stream, lost + 1, end);
-    ASSERT_TRUE(Eventually([&] { return OnlyChannel().packetsHeld == end - lost - 1; }));
+    (void)HoldBehindAGap(stream, MiddleFragmentsOf(stream, 3).at(0), FirstPacketOf(stream, 5));
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     ASSERT_TRUE(Eventually([&] { return OnlyChannel().packetsHeld == 0; })) << "the clock stands still";
     const kodo::testing::ListenChannelReport channel = OnlyChannel();
