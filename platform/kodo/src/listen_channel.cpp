@@ -492,6 +492,7 @@ bool CListenChannel::RunOnce(std::unique_lock<std::mutex>& lock)
     }
     const bool own = m_iThreadMode == VYR_LISTEN_THREAD_OWN;
     if (!own || m_queue.empty() || !OldEnoughLocked(m_queue.front())) {
+        const uint64_t queuedSinceMs = m_queue.empty() ? UINT64_MAX : m_queue.front().arrivalMs;
         m_bBusy = true;
         lock.unlock();
         {
@@ -499,7 +500,7 @@ bool CListenChannel::RunOnce(std::unique_lock<std::mutex>& lock)
             if (own && !m_bClosed.load())
                 (void)RetryHeld();
             if (!m_bClosed.load())
-                Tick();
+                Tick(queuedSinceMs);
             if (own && !m_bClosed.load())
                 ReportRequestedIdr();
         }

@@ -135,8 +135,9 @@ private:
     void Depacketize(const Packet& packet);
     // The decode road's timed work: the reorder window's gaps that waited
     // long enough, the deadlines and the key-frame request due; and, after
-    // Stop, what the window still holds.
-    void Tick();
+    // Stop, what the window still holds. `queuedSinceMs`: the arrival of the
+    // oldest packet still in the decode queue, which may fill a gap.
+    void Tick(uint64_t queuedSinceMs = UINT64_MAX);
     void EndReorderWindow();
     // Mirrors the reorder counts into the report; wakes the channel's thread
     // in mode 0 while packets are held.

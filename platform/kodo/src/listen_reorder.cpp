@@ -2,6 +2,8 @@
 // arrives goes through it, and what leaves it in sequence order is
 // depacketised; the channel's thread releases what waited too long and,
 // after Stop, what is left. The test controls that run this timed work now.
+#include <algorithm>
+
 #include "listen_channel.h"
 #include "listen_controls.h"
 
@@ -11,18 +13,20 @@ void CListenChannel::Process(Packet packet)
 {
     if (m_bReorderRestart.exchange(false))
         m_reorder.Reset();
+    // The window runs on arrival time: a packet that waited in the decode
+    // queue gives up no gap that a packet queued behind it may fill.
+    const uint64_t arrivalMs = packet.arrivalMs;
     m_reorder.Push(std::move(packet), m_handOn);
-    // A packet that waited in the decode queue may find the window passed.
-    m_reorder.Expire(ListenNowMs(), m_handOn);
+    m_reorder.Expire(arrivalMs, m_handOn);
     NoteReorderState();
 }
 
-void CListenChannel::Tick()
+void CListenChannel::Tick(uint64_t queuedSinceMs)
 {
     if (m_bReorderEnd.exchange(false))
         EndReorderWindow();
     else
-        m_reorder.Expire(ListenNowMs(), m_handOn);
+        m_reorder.Expire(std::min(ListenNowMs(), queuedSinceMs), m_handOn);
     NoteReorderState();
     CheckDeadlines();
 }
