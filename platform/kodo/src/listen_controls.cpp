@@ -257,6 +257,14 @@ void WaitForListenChannels()
     }
 }
 
+void WaitForListenQueues()
+{
+    for (CListenChannel* channel : LiveChannels()) {
+        channel->Drain();
+        channel->Release();
+    }
+}
+
 void TickListenChannels()
 {
     for (CListenChannel* channel : LiveChannels()) {

@@ -128,6 +128,9 @@ void FailNextAddRender(int32_t code);
 // and delivered; then every channel's reorder window hands on what it
 // holds, its gaps declared lost as when their time passes.
 void WaitForListenChannels();
+// Until every packet queued so far in channels of thread mode 1 has been
+// through the reorder window, which keeps what it holds.
+void WaitForListenQueues();
 // Runs every channel's timed work now, on its decode road: the reorder
 // window's gaps whose time passed, the key-frame request due, the
 // deadlines. For a test that moves the test clock.
