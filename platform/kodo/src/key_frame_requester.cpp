@@ -26,6 +26,8 @@ void CKeyFrameRequester::Want(uint64_t dueMs)
         dueMs = std::max(dueMs, m_uLastAskMs + kMinGapMs);
     if (m_bWanted)
         dueMs = std::min(dueMs, m_uDueMs);
+    else
+        m_bAskedForThis = false;
     m_bWanted = true;
     m_uDueMs = dueMs;
 }
@@ -41,6 +43,10 @@ void CKeyFrameRequester::NotePacket(uint64_t nowMs)
 
 void CKeyFrameRequester::NoteLoss(uint64_t nowMs)
 {
+    // Asked already and waiting for the key frame, a further loss tells
+    // nothing new: the requests go on as planned.
+    if (m_bWanted && m_bAskedForThis)
+        return;
     m_uRetryMs = kFirstRetryMs;
     Want(nowMs);
 }
@@ -57,6 +63,7 @@ bool CKeyFrameRequester::TakeDue(uint64_t nowMs)
     if (!m_bWanted || nowMs < m_uDueMs)
         return false;
     m_bAsked = true;
+    m_bAskedForThis = true;
     m_uLastAskMs = nowMs;
     m_uDueMs = nowMs + m_uRetryMs;
     m_uRetryMs = std::min(m_uRetryMs * 2, kMaxRetryMs);

@@ -41,7 +41,8 @@ private:
     bool m_bHavePacket = false;
     bool m_bHaveKeyFrame = false;
     bool m_bWanted = false;
-    bool m_bAsked = false;
+    bool m_bAsked = false;        // ever, for the spacing
+    bool m_bAskedForThis = false; // since the key frame became wanted
     uint64_t m_uDueMs = 0;
     uint64_t m_uLastAskMs = 0;
     uint64_t m_uRetryMs = kFirstRetryMs;

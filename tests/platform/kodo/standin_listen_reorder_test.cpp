@@ -7,6 +7,7 @@
 // the test clock standing still unless a test moves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -307,21 +308,23 @@ TEST_P(ListenChannelRequests, LossesInABurstAskAtMostFourTimesASecond)
     const TestStream stream = kodo::testing::BuildTestStream(TenPictures(1, 10));
     ASSERT_EQ(stream.pictures.size(), 10u);
     GoLive();
-    // A fragment of every picture is lost, 100 ms apart: each is an IDR,
-    // so each loss is news.
+    // Every picture is an IDR, 100 ms apart; a fragment of every second one
+    // is lost, so each loss follows a picture shown and is news.
     for (uint32_t frame = 0; frame < 10; ++frame) {
-        const size_t lost = MiddleFragmentsOf(stream, frame).at(0);
-        SendRange(stream, FirstPacketOf(stream, frame), lost);
-        SendRange(stream, lost + 1, FirstPacketOf(stream, frame + 1));
+        const size_t lost = frame % 2 == 0 ? MiddleFragmentsOf(stream, frame).at(0) : stream.packets.size();
+        SendRange(stream, FirstPacketOf(stream, frame), std::min(lost, FirstPacketOf(stream, frame + 1)));
+        if (lost < stream.packets.size())
+            SendRange(stream, lost + 1, FirstPacketOf(stream, frame + 1));
         kodo::testing::WaitForListenChannels();
         MoveClockMs(100);
     }
     kodo::testing::TickListenChannels();
     const kodo::testing::ListenChannelReport channel = OnlyChannel();
-    EXPECT_EQ(channel.packetsLost, 10u);
-    EXPECT_EQ(channel.picturesDecoded, 0u);
-    // 0, 300, 600 and 900 ms after the first loss: never sooner than 250 ms
-    // after the last request.
+    EXPECT_EQ(channel.packetsLost, 5u);
+    EXPECT_EQ(channel.picturesDecoded, 5u);
+    // At 0, 300, 600 and 900 ms: a loss sooner than 250 ms after the last
+    // request waits until then, and the one at 400 ms is answered by the IDR
+    // at 500 ms before its request is due at 550.
     EXPECT_EQ(KeyFrameLostCalls(), 4u);
 }
 
