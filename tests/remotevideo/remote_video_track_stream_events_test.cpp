@@ -121,8 +121,10 @@ TEST_P(RemoteVideoStreamEvents, LostFragmentAndItsTimeout)
     GoLive();
     FeedRange(stream, 0, lost);
     FeedRange(stream, lost + 1, later);
+    // A picture was shown before: a picture-loss indication, not a full
+    // intra request.
     const std::string expected =
-        "OnKeyFrameLost(9," + kSsrc + "," + std::to_string(stream.packets[lost].timestamp) + ",1,0)";
+        "OnKeyFrameLost(9," + kSsrc + "," + std::to_string(stream.packets[lost].timestamp) + ",0,0)";
     EXPECT_EQ(observer.CallsOf("OnKeyFrameLost("), std::vector<std::string>{expected}) << "once until a key frame";
     EXPECT_TRUE(observer.CallsOf("OnKeyFrameLostTimeout").empty());
     EXPECT_NE(OnlyChannel().keyFrameTimeoutAtMs, 0u);

@@ -52,6 +52,7 @@ void CH264Depacketizer::Finish(const Sink& sink)
     if (m_bBroken || m_unit.empty() || (m_bWaitIdr && !m_bIdr)) {
         ++m_counts.unitsDropped;
         if (m_bBroken) {
+            ++m_counts.unitsBroken;
             m_bWaitIdr = true;
             m_uBrokenTimestamp = m_uTimestamp;
         }

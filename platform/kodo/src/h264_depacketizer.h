@@ -11,6 +11,7 @@ struct DepacketizerCounts {
     uint64_t packets = 0;      // payloads seen
     uint64_t unsupported = 0;  // interleaved-mode and undefined packet types, dropped
     uint64_t unitsDropped = 0; // access units lost to a gap or a broken packet, or skipped up to an IDR
+    uint64_t unitsBroken = 0;  // of those, the ones lost to a gap or a broken packet
     uint64_t accessUnits = 0;  // complete access units handed on
 };
 

@@ -46,10 +46,8 @@ CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t labe
                VYR_OK) {
         m_pAllocator = nullptr;
     }
-    if (m_iThreadMode == VYR_LISTEN_THREAD_OWN) {
-        m_thread = std::thread([this] { Run(); });
-        m_threadId = m_thread.get_id();
-    }
+    m_thread = std::thread([this] { Run(); });
+    m_threadId = m_thread.get_id();
 }
 
 CListenChannel::~CListenChannel()
@@ -257,6 +255,8 @@ int32_t CListenChannel::Start()
     m_report.started = true;
     m_bStarted.store(true);
     m_bStreamChosen = false;
+    // The stream listened to may be another, in a sequence space of its own.
+    m_bReorderRestart.store(true);
     NoteStartedLocked();
     return VYR_OK;
 }
@@ -274,10 +274,19 @@ bool CListenChannel::ListensToLocked(uint32_t ssrc)
 
 int32_t CListenChannel::Stop()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_report.stops;
-    m_report.started = false;
-    m_bStarted.store(false);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_report.stops;
+        m_report.started = false;
+        m_bStarted.store(false);
+        // No packet comes any more to ask for a key frame or to push what
+        // the reorder window holds out of it: the channel's thread empties
+        // the window, and nothing more is asked.
+        m_requests.Stop();
+        m_bReorderEnd.store(true);
+    }
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_queueWake.notify_all();
     return VYR_OK;
 }
 
@@ -373,7 +382,7 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
             ++m_report.packetsOtherStream;
             return VYR_OK;
         }
-        NoteArrivalLocked(data->uSequence, data->uPayloadLength);
+        NoteArrivalLocked(data->uPayloadLength);
         if (!m_bStarted.load() || m_bClosed.load()) {
             ++m_report.packetsDropped;
             return VYR_OK;
@@ -396,13 +405,13 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
         if (!m_bClosed.load())
             ReportRequestedIdr();
         if (!m_bClosed.load())
-            Process(data->pPayload, data->uPayloadLength, data->uSequence, data->uRTPTimestamp, data->Marker());
+            Process(PacketOf(*data));
     }
     Release();
     return VYR_OK;
 }
 
-void CListenChannel::Enqueue(const velo::VELOMediaData& data)
+CListenChannel::Packet CListenChannel::PacketOf(const velo::VELOMediaData& data)
 {
     Packet packet;
     if (data.pPayload && data.uPayloadLength)
@@ -412,6 +421,12 @@ void CListenChannel::Enqueue(const velo::VELOMediaData& data)
     packet.marker = data.Marker();
     packet.facts = FactsOf(data);
     packet.arrivalMs = ListenNowMs();
+    return packet;
+}
+
+void CListenChannel::Enqueue(const velo::VELOMediaData& data)
+{
+    Packet packet = PacketOf(data);
     const size_t limit = ListenQueueLimit();
     uint64_t overflowed = 0;
     {
@@ -440,56 +455,78 @@ void CListenChannel::Run()
 {
     AddRef();
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    for (;;) {
-        // Wakes at least every 10 ms: held pictures are asked about again
-        // and the deadlines looked at.
-        m_queueWake.wait_for(lock, std::chrono::milliseconds(10),
-                             [this] { return m_bStopping || !m_queue.empty() || !m_tasks.empty(); });
-        if (m_bStopping)
-            break;
-        if (!m_tasks.empty()) {
-            RunTasks(lock);
-            continue;
-        }
-        if (m_queue.empty() || !OldEnoughLocked(m_queue.front())) {
-            m_bBusy = true;
-            lock.unlock();
-            {
-                std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
-                if (!m_bClosed.load()) {
-                    (void)RetryHeld();
-                    CheckDeadlines();
-                    ReportRequestedIdr();
-                }
-            }
-            lock.lock();
-            m_bBusy = false;
-            m_queueIdle.notify_all();
-            continue;
-        }
-        Packet packet = std::move(m_queue.front());
-        m_queue.pop_front();
-        const size_t depth = UnitsQueuedLocked();
-        m_bBusy = true;
-        lock.unlock();
-        {
-            std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
-            if (!m_bClosed.load())
-                ReportDepth(depth);
-            if (!m_bClosed.load())
-                NotePacket(packet.facts);
-            if (!m_bClosed.load())
-                Process(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp, packet.marker);
-        }
-        lock.lock();
-        m_bBusy = false;
-        m_queueIdle.notify_all();
+    while (RunOnce(lock)) {
     }
     m_queueIdle.notify_all();
     lock.unlock();
     // The last reference may be this thread's, after a deletion from one of
     // its own deliveries.
     Release();
+}
+
+void CListenChannel::WaitForWork(std::unique_lock<std::mutex>& lock)
+{
+    if (m_iThreadMode == VYR_LISTEN_THREAD_OWN) {
+        // Wakes at least every 10 ms: held pictures are asked about again
+        // and the deadlines looked at.
+        m_queueWake.wait_for(lock, std::chrono::milliseconds(10), [this] {
+            return m_bStopping || !m_queue.empty() || !m_tasks.empty() || m_bReorderEnd.load();
+        });
+        return;
+    }
+    // Mode 0 decodes where packets arrive: this thread looks often only
+    // while the reorder window holds packets or a key frame is wanted.
+    const bool timed = m_bTimedWork;
+    m_queueWake.wait_for(lock, std::chrono::milliseconds(timed ? 10 : 100),
+                         [this, timed] { return m_bStopping || m_bTimedWork != timed || m_bReorderEnd.load(); });
+}
+
+bool CListenChannel::RunOnce(std::unique_lock<std::mutex>& lock)
+{
+    WaitForWork(lock);
+    if (m_bStopping)
+        return false;
+    if (!m_tasks.empty()) {
+        RunTasks(lock);
+        return true;
+    }
+    const bool own = m_iThreadMode == VYR_LISTEN_THREAD_OWN;
+    if (!own || m_queue.empty() || !OldEnoughLocked(m_queue.front())) {
+        const uint64_t queuedSinceMs = m_queue.empty() ? UINT64_MAX : m_queue.front().arrivalMs;
+        m_bBusy = true;
+        lock.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+            if (own && !m_bClosed.load())
+                (void)RetryHeld();
+            if (!m_bClosed.load())
+                Tick(queuedSinceMs);
+            if (own && !m_bClosed.load())
+                ReportRequestedIdr();
+        }
+        lock.lock();
+        m_bBusy = false;
+        m_queueIdle.notify_all();
+        return true;
+    }
+    Packet packet = std::move(m_queue.front());
+    m_queue.pop_front();
+    const size_t depth = UnitsQueuedLocked();
+    m_bBusy = true;
+    lock.unlock();
+    {
+        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        if (!m_bClosed.load())
+            ReportDepth(depth);
+        if (!m_bClosed.load())
+            NotePacket(packet.facts);
+        if (!m_bClosed.load())
+            Process(std::move(packet));
+    }
+    lock.lock();
+    m_bBusy = false;
+    m_queueIdle.notify_all();
+    return true;
 }
 
 void CListenChannel::Drain()
@@ -500,14 +537,15 @@ void CListenChannel::Drain()
     m_queueIdle.wait(lock, [this] { return m_bStopping || (m_queue.empty() && !m_bBusy); });
 }
 
-void CListenChannel::Process(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker)
+void CListenChannel::Depacketize(const Packet& packet)
 {
-    const bool wasWaiting = m_depacketizer.WaitingForIdr();
-    m_depacketizer.Add(payload, size, sequence, timestamp, marker, [this](const AccessUnit& unit) {
-        if (!m_bClosed.load())
-            OnAccessUnit(unit);
-    });
-    NoteKeyFrameState(wasWaiting);
+    const uint64_t brokenBefore = m_depacketizer.Counts().unitsBroken;
+    m_depacketizer.Add(packet.payload.data(), packet.payload.size(), packet.sequence, packet.timestamp, packet.marker,
+                       [this](const AccessUnit& unit) {
+                           if (!m_bClosed.load())
+                               OnAccessUnit(unit);
+                       });
+    NoteKeyFrameState(brokenBefore);
     const DepacketizerCounts& counts = m_depacketizer.Counts();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.packetsUnsupported = counts.unsupported;

@@ -12,20 +12,31 @@
 #include "corekit/ref_counted.h"
 #include "h264_decoder.h"
 #include "h264_depacketizer.h"
+#include "key_frame_requester.h"
 #include "kodo/IVyrVideoListenChannel.h"
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/listen_testing.h"
+#include "listen_packet.h"
+#include "rtp_reorder_buffer.h"
 #include "velo/VELOMediaData.h"
 
 namespace kodo {
 
 // The receiving end of one video stream. As the RTP channel's media-data
-// sink it takes every payload between Start and Stop, reassembles RFC 6184
+// sink it takes every payload between Start and Stop, puts the packets back
+// in sequence order (a short reorder window that drops duplicates and
+// declares a gap lost once it has waited long enough), reassembles RFC 6184
 // access units, hands each to the attached transports, decodes it with
-// OpenH264 and delivers the pictures (I420 samples) to its renderers.
+// OpenH264 and delivers the pictures (I420 samples) to its renderers. It
+// asks for a key frame (OnKeyFrameLost to the notify sink) when a picture
+// is lost or none could be shown soon after the first packet, and again,
+// less and less often, until one comes.
 //
 // Threads: in thread mode 1 packets are copied into a bounded queue and a
-// thread of the channel decodes; in mode 0 the delivering thread decodes.
+// thread of the channel decodes; in mode 0 the delivering thread decodes,
+// and the channel's thread only releases what the reorder window held too
+// long, asks again for a key frame that does not come, and empties the
+// window after Stop, when no packet comes to do it.
 // m_decodeMutex serialises reassembly, decoding and delivery, m_deliverMutex
 // the delivery against the removal of a renderer; m_mutex guards
 // what the application changes and the report, and is never held while a
@@ -86,27 +97,19 @@ public:
     void Drain();
     // The test control of the same name (listen_notify.cpp).
     [[nodiscard]] int32_t RaiseNotification(const testing::ListenNotifyCall& call);
+    // Runs `call` on the decode road: on the channel's thread in mode 1, on
+    // the caller's in mode 0; VYR_E_FAIL when the channel closes first.
+    [[nodiscard]] int32_t OnDecodeRoad(const std::function<int32_t()>& call);
+    // Test controls: the timed work now, and the reorder window emptied as
+    // if its time had passed.
+    void TickNow();
+    void EndReorderWindowNow();
 
 private:
     ~CListenChannel() override;
 
-    // What the stack's record says of a packet beyond its payload.
-    struct PacketFacts {
-        uint32_t ssrc;
-        uint32_t csi;
-        uint32_t rtpTimestamp;
-        uint32_t mediaMs;
-        bool clockKnown;
-        bool ntpKnown;
-    };
-    struct Packet {
-        std::vector<uint8_t> payload;
-        uint16_t sequence;
-        uint32_t timestamp;
-        bool marker;
-        PacketFacts facts;
-        uint64_t arrivalMs;
-    };
+    using PacketFacts = ListenPacketFacts;
+    using Packet = ListenPacket;
     struct Renderer {
         void* key;
         IVyrVideoDeliverer* deliverer; // one reference
@@ -120,8 +123,25 @@ private:
     };
 
     void Run();
+    // One round of the channel's thread, under m_queueMutex (released while
+    // the decode road runs); false once the channel stops.
+    [[nodiscard]] bool RunOnce(std::unique_lock<std::mutex>& lock);
+    void WaitForWork(std::unique_lock<std::mutex>& lock);
+    [[nodiscard]] static Packet PacketOf(const velo::VELOMediaData& data);
     void Enqueue(const velo::VELOMediaData& data);
-    void Process(const uint8_t* payload, size_t size, uint16_t sequence, uint32_t timestamp, bool marker);
+    // The decode road: a packet that arrived goes through the reorder
+    // window; what leaves it in order is depacketised.
+    void Process(Packet packet);
+    void Depacketize(const Packet& packet);
+    // The decode road's timed work: the reorder window's gaps that waited
+    // long enough, the deadlines and the key-frame request due; and, after
+    // Stop, what the window still holds. `queuedSinceMs`: the arrival of the
+    // oldest packet still in the decode queue, which may fill a gap.
+    void Tick(uint64_t queuedSinceMs = UINT64_MAX);
+    void EndReorderWindow();
+    // Mirrors the reorder counts into the report; wakes the channel's thread
+    // in mode 0 while packets are held.
+    void NoteReorderState();
     void OnAccessUnit(const AccessUnit& unit);
     void SendToTransports(const AccessUnit& unit);
     void DeliverPicture(const DecodedPicture& picture, uint32_t timestamp);
@@ -148,7 +168,10 @@ private:
     static PacketFacts FactsOf(const velo::VELOMediaData& data);
     // The decode road, under m_decodeMutex.
     void NotePacket(const PacketFacts& facts);
-    void NoteKeyFrameState(bool wasWaiting);
+    void NoteKeyFrameState(uint64_t brokenBefore);
+    // A request due is made (OnKeyFrameLost with `timestamp`).
+    void AskForKeyFrameIfDue(uint32_t timestamp);
+    void RaiseKeyFrameLost(uint32_t timestamp, bool fullIntra);
     void CheckDeadlines();
     void ReportSizes(uint32_t width, uint32_t height);
     void OnPicture(const DecodedPicture& picture, uint32_t timestamp);
@@ -181,9 +204,9 @@ private:
     // m_mutex, never both.
     [[nodiscard]] int32_t GetStatistics(uint64_t& value, void* data, uint32_t size);
     // Every packet that arrives, under m_mutex, after it was counted: the
-    // sequence gap and the per-second window (a packet that closes a
-    // second counts in the next one).
-    void NoteArrivalLocked(uint16_t sequence, uint64_t payloadBytes);
+    // per-second window (a packet that closes a second counts in the next
+    // one).
+    void NoteArrivalLocked(uint64_t payloadBytes);
     void RestartSecondIfDueLocked(uint64_t bytesBefore);
     void RestartSecondLocked(uint64_t now, uint64_t bytesBefore);
     // Decode queue fill, 100 at its bound (option 2's units, else
@@ -195,12 +218,8 @@ private:
     std::atomic<uint32_t> m_uUnitLimit{0}; // 0: no bound
     std::atomic<uint64_t> m_uMinBufferMs{0};
     bool m_bHaveDecoded = false; // under m_mutex
-    // Statistics, under m_mutex: packets lost to sequence gaps, and the
-    // counters of the second running (from the window's start) and of the
-    // last whole one.
-    bool m_bHaveSequence = false;
-    uint16_t m_uLastSequence = 0;
-    uint64_t m_uPacketsLost = 0;
+    // Statistics, under m_mutex: the counters of the second running (from
+    // the window's start) and of the last whole one.
     uint64_t m_uSecondStartMs = 0;
     uint64_t m_uSecondStartBytes = 0;
     uint64_t m_uSecondStartPictures = 0;
@@ -227,6 +246,7 @@ private:
     bool m_bPacketSinceBlockMark = false;
     bool m_bBlocked = false;
     uint64_t m_uKeyFrameDeadlineMs = 0;
+    CKeyFrameRequester m_requests;             // under m_mutex
     std::deque<std::shared_ptr<Task>> m_tasks; // under m_queueMutex
 
     const int32_t m_iHandle;
@@ -254,16 +274,27 @@ private:
     // Held while pictures or access units go out; a removal takes it, so
     // that a renderer or transport removed gets no call once it returns.
     std::recursive_mutex m_deliverMutex;
+    CRtpReorderBuffer m_reorder;
+    // What leaves the window in order goes on to the depacketiser.
+    const CRtpReorderBuffer::Sink m_handOn{[this](Packet& packet) {
+        if (!m_bClosed.load())
+            Depacketize(packet);
+    }};
+    // Set by Start: the next packet begins a new sequence. Set by Stop: the
+    // channel's thread empties the window.
+    std::atomic<bool> m_bReorderRestart{false};
+    std::atomic<bool> m_bReorderEnd{false};
     CH264Depacketizer m_depacketizer;
     CH264Decoder m_decoder;
 
-    // Thread mode 1.
+    // The channel's thread and, in thread mode 1, its queue.
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake;
     std::condition_variable m_queueIdle;
     std::deque<Packet> m_queue;
     bool m_bBusy = false;
     bool m_bStopping = false;
+    bool m_bTimedWork = false; // mode 0: the thread looks every few ms
     std::thread m_thread;
     std::thread::id m_threadId;
 };

@@ -42,6 +42,16 @@ ListenRegistry& Registry()
 
 std::atomic<int32_t> g_nextHandle{1};
 
+// The live channels, with a reference each for the caller.
+std::vector<CListenChannel*> LiveChannels()
+{
+    ListenRegistry& registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (CListenChannel* channel : registry.channels)
+        channel->AddRef();
+    return registry.channels;
+}
+
 void Journal(const std::string& entry)
 {
     if (corekit::testing::JournalActive())
@@ -206,17 +216,8 @@ namespace testing {
 
 std::vector<ListenChannelReport> ListenChannels()
 {
-    std::vector<CListenChannel*> live;
-    {
-        ListenRegistry& registry = Registry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        for (CListenChannel* channel : registry.channels) {
-            channel->AddRef();
-            live.push_back(channel);
-        }
-    }
     std::vector<ListenChannelReport> reports;
-    for (CListenChannel* channel : live) {
+    for (CListenChannel* channel : LiveChannels()) {
         reports.push_back(channel->Report());
         channel->Release();
     }
@@ -249,17 +250,25 @@ void FailNextAddRender(int32_t code)
 
 void WaitForListenChannels()
 {
-    std::vector<CListenChannel*> live;
-    {
-        ListenRegistry& registry = Registry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        for (CListenChannel* channel : registry.channels) {
-            channel->AddRef();
-            live.push_back(channel);
-        }
-    }
-    for (CListenChannel* channel : live) {
+    for (CListenChannel* channel : LiveChannels()) {
         channel->Drain();
+        channel->EndReorderWindowNow();
+        channel->Release();
+    }
+}
+
+void WaitForListenQueues()
+{
+    for (CListenChannel* channel : LiveChannels()) {
+        channel->Drain();
+        channel->Release();
+    }
+}
+
+void TickListenChannels()
+{
+    for (CListenChannel* channel : LiveChannels()) {
+        channel->TickNow();
         channel->Release();
     }
 }

@@ -3,7 +3,7 @@
 // queue depth, the NTP-known state, render jitter and asks whether audio
 // waits for video; it reports key-frame loss and its time-out, decoded and
 // rendered size changes, render indications and blocked rendering to the
-// notify sink. Everything here runs on the decode road (under
+// notify sink, and asks for key frames. Everything here runs on the decode road (under
 // m_decodeMutex); the sink and view are called with no other lock held.
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +58,7 @@ void CListenChannel::NoteStartedLocked()
     m_bPacketSinceBlockMark = false;
     m_bBlocked = false;
     m_report.renderBlocked = false;
+    m_requests.Start();
 }
 
 void CListenChannel::NotePacket(const PacketFacts& facts)
@@ -71,6 +72,7 @@ void CListenChannel::NotePacket(const PacketFacts& facts)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bPacketSinceBlockMark = true;
+        m_requests.NotePacket(ListenNowMs());
         sync = m_pSync;
         if (report && sync)
             m_report.ntpKnownReports.push_back(facts.ntpKnown);
@@ -96,29 +98,56 @@ void CListenChannel::ReportDepth(size_t depth)
         (void)sync->SetReceivingBufferFrameCount(static_cast<uint32_t>(depth));
 }
 
-void CListenChannel::NoteKeyFrameState(bool wasWaiting)
+void CListenChannel::NoteKeyFrameState(uint64_t brokenBefore)
 {
     const bool waiting = m_depacketizer.WaitingForIdr();
-    if (!waiting) {
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_uKeyFrameDeadlineMs = 0;
-        m_report.keyFrameTimeoutAtMs = 0;
-        return;
+        if (!waiting) {
+            m_requests.NoteKeyFrame();
+            m_uKeyFrameDeadlineMs = 0;
+            m_report.keyFrameTimeoutAtMs = 0;
+            return;
+        }
+        // Only a unit lost to a gap or a broken packet is news: the units
+        // skipped while waiting for an IDR follow from it. A loss before the
+        // first IDR counts as much as one after it.
+        if (m_depacketizer.Counts().unitsBroken == brokenBefore)
+            return;
+        const uint64_t now = ListenNowMs();
+        m_requests.NoteLoss(now);
+        if (m_uKeyFrameDeadlineMs == 0) {
+            m_uKeyFrameDeadlineMs = now + kKeyFrameTimeoutMs;
+            m_report.keyFrameTimeoutAtMs = m_uKeyFrameDeadlineMs;
+        }
     }
-    if (wasWaiting)
-        return;
-    // A unit was dropped for loss and no key frame has come since.
+    AskForKeyFrameIfDue(m_depacketizer.BrokenTimestamp());
+}
+
+void CListenChannel::AskForKeyFrameIfDue(uint32_t timestamp)
+{
+    bool due = false;
+    bool fullIntra = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        due = m_requests.TakeDue(ListenNowMs());
+        fullIntra = m_requests.FullIntra();
+    }
+    if (due)
+        RaiseKeyFrameLost(timestamp, fullIntra);
+}
+
+void CListenChannel::RaiseKeyFrameLost(uint32_t timestamp, bool fullIntra)
+{
     IVyrVideoListenChannelNotifySink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_uKeyFrameDeadlineMs = ListenNowMs() + kKeyFrameTimeoutMs;
-        m_report.keyFrameTimeoutAtMs = m_uKeyFrameDeadlineMs;
         sink = m_pSink;
     }
     if (!sink)
         return;
     bool msync = false;
-    (void)sink->OnKeyFrameLost(m_depacketizer.BrokenTimestamp(), m_facts.ssrc, true, msync);
+    (void)sink->OnKeyFrameLost(timestamp, m_facts.ssrc, fullIntra, msync);
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_report.keyFrameLostReports;
     m_report.lastMsync = msync;
@@ -126,6 +155,8 @@ void CListenChannel::NoteKeyFrameState(bool wasWaiting)
 
 void CListenChannel::CheckDeadlines()
 {
+    // A key frame still wanted is asked for again.
+    AskForKeyFrameIfDue(m_bHaveFacts ? m_facts.rtpTimestamp : 0);
     const uint64_t now = ListenNowMs();
     bool timeout = false;
     bool block = false;
@@ -332,7 +363,7 @@ void CListenChannel::Play(const DecodedPicture& picture, uint32_t timestamp, uin
 
 int32_t CListenChannel::RaiseNotification(const testing::ListenNotifyCall& call)
 {
-    auto run = [this, call] {
+    return OnDecodeRoad([this, call] {
         IVyrVideoListenChannelNotifySink* sink = nullptr;
         IAVSyncListenController* sync = nullptr;
         {
@@ -341,12 +372,16 @@ int32_t CListenChannel::RaiseNotification(const testing::ListenNotifyCall& call)
             sync = m_pSync;
         }
         return call(sink, sync);
-    };
+    });
+}
+
+int32_t CListenChannel::OnDecodeRoad(const std::function<int32_t()>& call)
+{
     if (m_iThreadMode != VYR_LISTEN_THREAD_OWN || std::this_thread::get_id() == m_threadId) {
         std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
-        return m_bClosed.load() ? VYR_E_FAIL : run();
+        return m_bClosed.load() ? VYR_E_FAIL : call();
     }
-    auto task = std::make_shared<Task>(Task{run, false, VYR_E_FAIL});
+    auto task = std::make_shared<Task>(Task{call, false, VYR_E_FAIL});
     std::unique_lock<std::mutex> lock(m_queueMutex);
     if (m_bStopping)
         return VYR_E_FAIL;

@@ -171,21 +171,8 @@ bool CListenChannel::OldEnoughLocked(const Packet& packet) const
 
 void CListenChannel::ReportRequestedIdr()
 {
-    if (!m_bIdrRequested.exchange(false))
-        return;
-    IVyrVideoListenChannelNotifySink* sink = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        sink = m_pSink;
-    }
-    if (!sink)
-        return;
-    bool msync = false;
-    const uint32_t timestamp = m_bHaveFacts ? m_facts.rtpTimestamp : 0;
-    (void)sink->OnKeyFrameLost(timestamp, m_facts.ssrc, true, msync);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_report.keyFrameLostReports;
-    m_report.lastMsync = msync;
+    if (m_bIdrRequested.exchange(false))
+        RaiseKeyFrameLost(m_bHaveFacts ? m_facts.rtpTimestamp : 0, true);
 }
 
 int32_t CListenChannel::GetMetrics(int32_t kind, char* buffer, uint32_t size)

@@ -14,7 +14,6 @@ namespace kodo {
 namespace {
 
 constexpr uint64_t kSecondMs = 1000;
-constexpr uint16_t kForwardSpan = 0x8000; // a sequence step below this is forward
 
 struct StatisticsControl {
     std::mutex mutex;
@@ -65,19 +64,9 @@ void AnswerNextListenStatistics(const VyrListenChannelStatistics& record, uint64
 
 } // namespace testing
 
-void CListenChannel::NoteArrivalLocked(uint16_t sequence, uint64_t payloadBytes)
+void CListenChannel::NoteArrivalLocked(uint64_t payloadBytes)
 {
     RestartSecondIfDueLocked(m_report.bytesReceived - payloadBytes);
-    if (m_bHaveSequence) {
-        const auto step = static_cast<uint16_t>(sequence - m_uLastSequence);
-        // A repeated or late packet changes neither the count nor the
-        // highest sequence seen.
-        if (step == 0 || step >= kForwardSpan)
-            return;
-        m_uPacketsLost += step - 1u;
-    }
-    m_bHaveSequence = true;
-    m_uLastSequence = sequence;
 }
 
 void CListenChannel::RestartSecondIfDueLocked(uint64_t bytesBefore)
@@ -148,9 +137,16 @@ int32_t CListenChannel::GetStatistics(uint64_t& value, void* data, uint32_t size
     record.uPicturesDecoded = Low32(m_report.picturesDecoded);
     record.uPicturesDelivered = Low32(m_report.picturesDelivered);
     record.uPacketsReceived = Low32(m_report.packetsReceived);
-    record.uPacketsLost = Low32(m_uPacketsLost);
+    // Lost: what the reorder window gave up waiting for, not a packet that
+    // only came late.
+    record.uPacketsLost = Low32(m_report.packetsLost);
     record.uKeyFramesReceived = Low32(m_report.keyFramesReceived);
     record.uKeyFrameRequests = Low32(m_report.keyFrameLostReports);
+    VyrListenReorderFigures reorder{};
+    reorder.uPacketsReordered = Low32(m_report.packetsReordered);
+    reorder.uPacketsDuplicate = Low32(m_report.packetsDuplicate);
+    reorder.uPacketsLate = Low32(m_report.packetsLate);
+    std::memcpy(record.aOther48, &reorder, sizeof reorder);
     std::memcpy(data, &record, sizeof record);
     value = m_report.packetsReceived != 0 ? 1 : 0;
     if (restart) {

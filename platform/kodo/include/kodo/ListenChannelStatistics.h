@@ -29,7 +29,7 @@ struct VyrListenChannelStatistics {
     uint8_t aReserved3e[2];       // 0x3e
     uint32_t uKeyFramesReceived;  // 0x40
     uint32_t uKeyFrameRequests;   // 0x44 key-frame requests reported to the notify sink
-    uint8_t aOther48[32];         // 0x48
+    uint8_t aOther48[32];         // 0x48 the reorder window's figures (VyrListenReorderFigures), then 0
     uint32_t uOther68;            // 0x68
     uint8_t uOther6c;             // 0x6c
     uint8_t aReserved6d[3];       // 0x6d
@@ -60,6 +60,17 @@ struct VyrListenChannelStatistics {
     uint16_t uOther108;           // 0x108
     uint8_t aReserved10a[6];      // 0x10a
 };
+// What the stand-in's channel writes at the start of the engine's block at
+// 0x48 (host byte order): the packets its reorder window put back in order,
+// dropped as duplicates, and dropped as coming after their gap was declared
+// lost (those count in uPacketsLost too).
+struct VyrListenReorderFigures {
+    uint32_t uPacketsReordered;
+    uint32_t uPacketsDuplicate;
+    uint32_t uPacketsLate;
+};
+static_assert(sizeof(VyrListenReorderFigures) <= sizeof(VyrListenChannelStatistics::aOther48), "fits the block");
+
 static_assert(sizeof(VyrListenChannelStatistics) == 272, "listen statistics are 272 bytes");
 static_assert(offsetof(VyrListenChannelStatistics, uBytesReceived) == 0x00, "bytes at 0x00");
 static_assert(offsetof(VyrListenChannelStatistics, dRecvBitRate) == 0x08, "bit rate at 0x08");

@@ -55,6 +55,14 @@ struct ListenChannelReport {
     uint64_t packetsOtherStream = 0;
     uint32_t listenedSsrc = 0;
     uint64_t packetsUnsupported = 0;
+    // The reorder window: packets that came after one of a higher sequence,
+    // duplicates dropped, packets dropped as coming after their gap was
+    // declared lost, sequences declared lost, and packets held now.
+    uint64_t packetsReordered = 0;
+    uint64_t packetsDuplicate = 0;
+    uint64_t packetsLate = 0;
+    uint64_t packetsLost = 0;
+    uint64_t packetsHeld = 0;
     uint64_t unitsDropped = 0;    // gaps, broken packets, waiting for an IDR
     uint64_t unitsOverflowed = 0; // dropped from a full decode queue
     uint64_t accessUnits = 0;
@@ -80,9 +88,9 @@ struct ListenChannelReport {
     uint64_t jitterReports = 0;
     std::vector<uint32_t> bufferCounts; // SetReceivingBufferFrameCount, in order
     std::vector<bool> ntpKnownReports;  // SetNtpTimeRecoveredStatus, in order
-    uint64_t keyFrameLostReports = 0;
-    bool lastMsync = false;           // as the sink left it
-    uint64_t keyFrameTimeoutAtMs = 0; // 0: no time-out pending
+    uint64_t keyFrameLostReports = 0;   // key-frame requests: losses, no first picture, retries, option 6
+    bool lastMsync = false;             // as the sink left it
+    uint64_t keyFrameTimeoutAtMs = 0;   // 0: no time-out pending
     uint64_t blockThresholdMs = 0;
     bool renderBlocked = false;
     uint64_t renderIndications = 0;
@@ -117,8 +125,16 @@ void AnswerNextListenChannelCreation(int32_t code, bool handOutChannel);
 // The next AddRender of any listen channel answers `code` and keeps nothing.
 void FailNextAddRender(int32_t code);
 // Until every packet queued so far in channels of thread mode 1 is decoded
-// and delivered.
+// and delivered; then every channel's reorder window hands on what it
+// holds, its gaps declared lost as when their time passes.
 void WaitForListenChannels();
+// Until every packet queued so far in channels of thread mode 1 has been
+// through the reorder window, which keeps what it holds.
+void WaitForListenQueues();
+// Runs every channel's timed work now, on its decode road: the reorder
+// window's gaps whose time passed, the key-frame request due, the
+// deadlines. For a test that moves the test clock.
+void TickListenChannels();
 // Packets a decode queue holds (0 restores the default).
 void SetListenQueueLimit(size_t packets);
 // The next RequestOcr of any listen channel answers 0 and afterwards, on
