@@ -90,7 +90,7 @@ ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool,
 VideoLoopback::~VideoLoopback() { (void)Release(); }
 
 bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
-                        Y4mWriter* writer)
+                        Y4mWriter* writer, const ImpairmentFigures& network)
 {
     m_renderer.SetWriter(writer);
     zeq::ZeqCodecPayloadTypeMap mapA = kVideoPayloadType;
@@ -117,9 +117,9 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
                "observing the remote video track"))
         return false;
     m_bObserverAdded = true;
-    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort);
+    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort, network);
     if (!Check(engineA.CreateLocalVideoTrack(&m_pCamera), "creating engine A's camera track") ||
-        !Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's video session the transport") ||
+        !Check(m_pTransport->Connect(*m_pSessionA), "giving the video sessions the transport both ways") ||
         !Check(m_pSessionA->AddTrack(m_pCamera), "adding the camera track to engine A's video session"))
         return false;
     m_bCameraInSession = true;
@@ -149,6 +149,7 @@ bool VideoLoopback::Stop()
     m_bCameraStarted = false;
     if (!Check(m_pCamera->Stop(), "stopping the camera track"))
         return false;
+    m_pTransport->Stop();
     // The renderer leaves while the track still renders, which is when the
     // track can take it off.
     m_bRendererAdded = false;
@@ -160,6 +161,9 @@ bool VideoLoopback::Stop()
 
 bool VideoLoopback::Release()
 {
+    // Nothing reaches a session from the network while it is taken apart.
+    if (m_pTransport)
+        m_pTransport->Stop();
     m_steps.UndoOnce(
         m_bCameraStarted, [&] { return m_pCamera->Stop(); }, "stopping the camera track");
     m_steps.UndoOnce(

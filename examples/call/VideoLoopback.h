@@ -82,7 +82,7 @@ public:
     // The sessions, tracks and transport on the two engines (they stay the
     // caller's).
     [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
-                           Y4mWriter* writer);
+                           Y4mWriter* writer, const ImpairmentFigures& network = {});
     // B's remote track, then A's camera.
     // SRTP from engine A's session to engine B's (after Set).
     [[nodiscard]] bool Protect(const CallSrtp& srtp);
@@ -96,6 +96,8 @@ public:
     uint32_t FramesSent() const { return m_pTransport ? m_pTransport->MarkedRtpPackets() : 0; }
     uint32_t FramesReceived() const { return m_renderer.Pictures(); }
     uint32_t PictureLoss() const { return m_losses.Losses(); }
+    // What the network did, each way (after Set).
+    const LoopbackTransport* Transport() const { return m_pTransport.get(); }
     const char* Failed() const { return m_steps.Failed(); }
     ZEQRESULT Result() const { return m_steps.Result(); }
 
