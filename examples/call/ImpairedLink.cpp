@@ -92,4 +92,10 @@ ImpairmentCounts ImpairedLink::Counts() const
     return m_schedule.Counts();
 }
 
+size_t ImpairedLink::Waiting() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_schedule.Waiting();
+}
+
 } // namespace zeqcall

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,8 @@ public:
     void Stop();
 
     ImpairmentCounts Counts() const;
+    // Packets still on their way (none on a link that impairs nothing).
+    size_t Waiting() const;
     // Packets handed over (each copy of a duplicate counts).
     uint32_t Delivered() const { return m_uDelivered.load(); }
 
