@@ -1,5 +1,6 @@
 #include "ImpairedLink.h"
 
+#include <system_error>
 #include <utility>
 
 namespace zeqcall {
@@ -10,8 +11,15 @@ ImpairedLink::ImpairedLink(const ImpairmentFigures& figures, Deliver deliver)
       m_origin(std::chrono::steady_clock::now()),
       m_schedule(figures)
 {
-    if (m_bImpairs)
+    if (!m_bImpairs)
+        return;
+    try {
         m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to deliver on: the link stays stopped.
+        m_bWorking = false;
+        m_bStopping = true;
+    }
 }
 
 ImpairedLink::~ImpairedLink() { Stop(); }

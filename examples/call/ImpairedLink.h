@@ -38,6 +38,9 @@ public:
     // still waiting. Idempotent.
     void Stop();
 
+    // False when the link needed its delivery thread and could not start
+    // it: it drops every packet.
+    bool Working() const { return m_bWorking; }
     ImpairmentCounts Counts() const;
     // Packets still on their way (none on a link that impairs nothing).
     size_t Waiting() const;
@@ -55,6 +58,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     ImpairmentSchedule m_schedule; // guarded by m_mutex
+    bool m_bWorking = true;        // set in the constructor only
     bool m_bStopping = false;      // guarded by m_mutex
     // Hand-overs on senders' threads under way, for Stop to wait for (a link
     // that impairs nothing); guarded by m_mutex.

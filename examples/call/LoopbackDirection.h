@@ -29,6 +29,8 @@ public:
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
 
+    // False when the network could not start (it drops every packet).
+    bool Working() const { return m_link.Working(); }
     // No packet reaches the receiving session after this returns.
     void Stop() { m_link.Stop(); }
 

@@ -29,6 +29,9 @@ ZEQRESULT LoopbackTransport::Connect(zeq::IZeqMediaSession& sender)
     // is refused at the transport.
     m_pToA = std::make_unique<LoopbackDirection>(
         m_file, PcapDirection::BToA, sender, nullptr, m_uRtpPort, WayBack(m_figures));
+    // A network that cannot carry anything is no success.
+    if (!m_toB.Working() || !m_pToA->Working())
+        return ZEQ_E_FAIL;
     const ZEQRESULT forward = sender.SetTransport(this);
     if (forward != ZEQ_S_OK)
         return forward;
