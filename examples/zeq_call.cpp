@@ -137,13 +137,13 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
             zeqcall::Y4mWriter* y4m, CallOutcome& outcome)
 {
     zeqcall::LoopbackCall call;
-    if (!call.Set(options.codec, capture) || (srtp && !call.Protect(*srtp)))
+    if (!call.Set(options.codec, capture, options.network) || (srtp && !call.Protect(*srtp)))
         return CallFailed(call);
     // Released before the call, whose engines it uses.
     zeqcall::VideoLoopback video(options.videoLayer == "high" ? zeqcall::VideoLoopback::kHighLayer
                                                               : zeqcall::VideoLoopback::kLowLayer);
-    if (options.video &&
-        (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m) || (srtp && !video.Protect(*srtp))))
+    if (options.video && (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m, options.network) ||
+                          (srtp && !video.Protect(*srtp))))
         return VideoFailed(video);
     if (!call.Start())
         return CallFailed(call);
@@ -152,6 +152,8 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     std::printf("Call running for %u s: engine A (call %u) sends %s%s to engine B (call %u).\n", options.seconds,
                 zeqcall::LoopbackCall::kCallIdA, options.codecName.c_str(), options.video ? " and its camera" : "",
                 zeqcall::LoopbackCall::kCallIdB);
+    if (options.network.Impairs())
+        std::printf("The network between them loses, reorders, duplicates and delays packets as asked, each way.\n");
     if (srtp)
         std::printf("Media and RTCP are protected with SRTP, %s, under a key of this call only.\n", srtp->SuiteName());
     std::fflush(stdout);
@@ -173,9 +175,14 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
         outcome.framesSent = video.FramesSent();
         outcome.framesReceived = video.FramesReceived();
         outcome.pictureLoss = video.PictureLoss();
+        outcome.keyFrameRequests = video.KeyFrameRequests();
+        outcome.keyFramesAnswered = video.KeyFramesAnswered();
         const std::vector<zeqcall::VideoStreams::Stream> streams = video.Streams();
         for (size_t i = 0; i < streams.size(); ++i)
-            outcome.videoStreams.push_back({streams[i].ssrc, streams[i].frames, streams[i].bytes, i == video.Listened()});
+            outcome.videoStreams.push_back(
+                {streams[i].ssrc, streams[i].frames, streams[i].bytes, i == video.Listened()});
+        outcome.toB += video.Transport()->CountsToB();
+        outcome.toA += video.Transport()->CountsToA();
         if (!video.Release())
             return VideoFailed(video);
     }
@@ -184,7 +191,10 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
         return CallFailed(call);
     outcome.rtpCarried = call.Transport()->RtpPackets();
     outcome.rtcpCarried = call.Transport()->RtcpPackets();
+    outcome.rtpDelivered = call.Transport()->DeliveredRtpPackets();
     outcome.refused = call.Transport()->Refused();
+    outcome.toB += call.Transport()->CountsToB();
+    outcome.toA += call.Transport()->CountsToA();
     outcome.playedRate = played.sampleRate;
     outcome.playedChannels = played.channels;
     outcome.playedFrames = played.Frames();
@@ -239,6 +249,7 @@ int main(int argc, char** argv)
     outcome.pcapPath = options.pcapPath;
     outcome.wavPath = options.wavPath;
     outcome.y4mPath = options.y4mPath;
+    outcome.network = options.network;
     const int result =
         RunCall(options, options.srtp ? &srtp : nullptr, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();

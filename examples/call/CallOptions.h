@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ImpairmentSchedule.h"
 #include "zeq/ZeqMediaTypes.h"
 
 namespace zeqcall {
@@ -20,14 +21,17 @@ struct CallOptions {
     bool srtp = false;      // media and RTCP protected with SRTP
     std::string srtpSuite;  // with srtp: the crypto suite's name
     std::string srtpKeyOut; // with srtp: where the key and salt go, in base64; empty: nowhere
+    // What the network does to each packet, each way.
+    ImpairmentFigures network;
 };
 
 constexpr uint32_t kMaxSeconds = 86400;
+constexpr uint32_t kMaxNetworkDelayMs = 10000;
 
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
 // [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--video-layer low|high]
-// [--srtp [SUITE]]
-// [--srtp-key-out FILE] [--help]`. True:
+// [--srtp [SUITE]] [--srtp-key-out FILE] [--loss PCT] [--reorder PCT]
+// [--duplicate PCT] [--delay MS] [--jitter MS] [--seed N] [--help]`. True:
 // the call goes on. False: the program ends with `exitCode` (0 after
 // --help, 2 after a wrong command line), the usage already printed.
 [[nodiscard]] bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode);

@@ -39,6 +39,24 @@ std::string RtcpSentLine(const CallFigures::RtcpSent& sent)
                   sent.feedback);
 }
 
+std::string NetworkLine(const char* way, const ImpairmentCounts& counts)
+{
+    return Printf("  %s       %u packets sent, %u lost, %u reordered, %u duplicated\n", way, counts.offered,
+                  counts.lost, counts.reordered, counts.duplicated);
+}
+
+// What the network was asked to do, and did each way.
+std::string NetworkReport(const CallOutcome& outcome)
+{
+    const ImpairmentFigures& n = outcome.network;
+    if (!n.Impairs())
+        return "";
+    return Printf("  network:      loss %u %%, reorder %u %%, duplicate %u %%, delay %u ms, jitter %u ms, seed %u "
+                  "(each way, per packet)\n",
+                  n.lossPercent, n.reorderPercent, n.duplicatePercent, n.delayMs, n.jitterMs, n.seed) +
+           NetworkLine("A to B:", outcome.toB) + NetworkLine("B to A:", outcome.toA);
+}
+
 } // namespace
 
 std::string CallReport(const CallOutcome& outcome)
@@ -72,11 +90,14 @@ std::string CallReport(const CallOutcome& outcome)
                      outcome.rtpCaptured + outcome.rtcpCaptured, outcome.rtpCaptured, outcome.rtcpCaptured);
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
                      outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s", playedSeconds);
+    report += NetworkReport(outcome);
     if (!outcome.video)
         return report;
     const double rate = outcome.seconds ? static_cast<double>(outcome.framesReceived) / outcome.seconds : 0.0;
     report += Printf("  video: frames sent %u, frames received %u, frame rate %.1f fps, picture loss %u\n",
                      outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
+    report += Printf("  key frames:   %u asked by engine B, %u sent by engine A in answer\n", outcome.keyFrameRequests,
+                     outcome.keyFramesAnswered);
     for (size_t i = 0; i < outcome.videoStreams.size(); ++i) {
         const CallOutcome::VideoStream& stream = outcome.videoStreams[i];
         const double seconds = outcome.seconds ? outcome.seconds : 1;
@@ -93,11 +114,11 @@ std::string CallReport(const CallOutcome& outcome)
 std::string CallCountMismatch(const CallOutcome& outcome)
 {
     const CallFigures& f = outcome.figures;
-    if (outcome.rtpCarried == f.sent && outcome.rtpCarried - outcome.refused == f.received)
+    if (outcome.rtpCarried == f.sent && outcome.rtpDelivered - outcome.refused == f.received)
         return "";
-    return Printf("the transport carried %u RTP packets (%u refused by engine B), but engine A's session counts %u "
-                  "sent and engine B's session %u received",
-                  outcome.rtpCarried, outcome.refused, f.sent, f.received);
+    return Printf("the transport carried %u RTP packets and delivered %u (%u refused by engine B), but engine A's "
+                  "session counts %u sent and engine B's session %u received",
+                  outcome.rtpCarried, outcome.rtpDelivered, outcome.refused, f.sent, f.received);
 }
 
 } // namespace zeqcall

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CallFigures.h"
+#include "ImpairmentSchedule.h"
 
 namespace zeqcall {
 
@@ -18,17 +19,20 @@ struct CallOutcome {
     CallFigures figures;
     uint32_t rtpCarried = 0; // by the audio call's transport
     uint32_t rtcpCarried = 0;
-    uint32_t refused = 0;     // RTP packets engine B's session refused
-    uint32_t rtpCaptured = 0; // written into the capture file, audio and video
+    uint32_t rtpDelivered = 0; // of them handed to engine B's session (a duplicate twice)
+    uint32_t refused = 0;      // packets engine B's session refused
+    uint32_t rtpCaptured = 0;  // written into the capture file, audio and video
     uint32_t rtcpCaptured = 0;
     uint32_t playedRate = 0;
     uint16_t playedChannels = 0;
     size_t playedFrames = 0;
     // With --video: what the camera sent and engine B rendered.
     bool video = false;
-    uint32_t framesSent = 0;     // RTP packets with the marker bit
-    uint32_t framesReceived = 0; // pictures engine B's renderer got
-    uint32_t pictureLoss = 0;    // key-frame-lost reports of B's remote video track
+    uint32_t framesSent = 0;        // RTP packets with the marker bit
+    uint32_t framesReceived = 0;    // pictures engine B's renderer got
+    uint32_t pictureLoss = 0;       // key-frame-lost reports of B's remote video track
+    uint32_t keyFrameRequests = 0;  // picture-loss requests B's session sent
+    uint32_t keyFramesAnswered = 0; // indications A's camera answered with a key frame
     // Every RTP stream engine A's camera sent (its layers, smallest first).
     struct VideoStream {
         uint32_t ssrc = 0;
@@ -41,6 +45,11 @@ struct CallOutcome {
     uint32_t y4mWritten = 0;
     uint32_t y4mOtherSize = 0; // pictures of another size than the first, not written
     std::string y4mRate;       // the header's frame rate, "30:1"
+    // What the network was asked to do and did, each way, audio and video
+    // together; reported when it impairs.
+    ImpairmentFigures network;
+    ImpairmentCounts toB;
+    ImpairmentCounts toA;
 };
 
 // The report, one "  <figure>: <value>" line each, ending with a newline.

@@ -56,7 +56,7 @@ bool LoopbackCall::MapPayloadTypes(zeq::IZeqMediaSession& session, const char* w
     return true;
 }
 
-bool LoopbackCall::Set(zeq::ZeqCodecType codec, PcapFile& capture)
+bool LoopbackCall::Set(zeq::ZeqCodecType codec, PcapFile& capture, const ImpairmentFigures& network)
 {
     if (!Check(ZeqCreateMediaEngineEx(&m_pEngineA, false, kCallIdA, false), "creating media engine A") ||
         !Check(ZeqCreateMediaEngineEx(&m_pEngineB, false, kCallIdB, false), "creating media engine B"))
@@ -79,8 +79,8 @@ bool LoopbackCall::Set(zeq::ZeqCodecType codec, PcapFile& capture)
     if (!Check(m_pSessionB->AddTrack(m_pRemote), "adding the remote audio track to engine B's session"))
         return false;
     m_bRemoteInSession = true;
-    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote);
-    if (!Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's session the transport") ||
+    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kRtpPort, network);
+    if (!Check(m_pTransport->Connect(*m_pSessionA), "giving the audio sessions the transport both ways") ||
         !Check(m_pSessionA->AddTrack(m_pMicrophone), "adding the microphone track to engine A's session"))
         return false;
     m_bMicrophoneInSession = true;
@@ -112,7 +112,12 @@ bool LoopbackCall::ReadFigures(CallFigures& figures)
 bool LoopbackCall::Stop(CallFigures& figures)
 {
     m_bMicrophoneStarted = false;
-    if (!Check(m_pMicrophone->Stop(), "stopping the microphone track") || !ReadFigures(figures))
+    if (!Check(m_pMicrophone->Stop(), "stopping the microphone track"))
+        return false;
+    // Packets still on their way would change the figures after they are
+    // read.
+    m_pTransport->Stop();
+    if (!ReadFigures(figures))
         return false;
     m_bRemoteStarted = false;
     return Check(m_pRemote->Stop(), "stopping the remote audio track");
@@ -132,6 +137,9 @@ bool LoopbackCall::TakePlayed(tavaudioengine::WavAudio& played)
 
 bool LoopbackCall::Release()
 {
+    // Nothing reaches a session from the network while it is taken apart.
+    if (m_pTransport)
+        m_pTransport->Stop();
     m_steps.UndoOnce(
         m_bMicrophoneStarted, [&] { return m_pMicrophone->Stop(); }, "stopping the microphone track");
     m_steps.UndoOnce(

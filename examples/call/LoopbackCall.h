@@ -20,7 +20,7 @@ namespace zeqcall {
 // Two media engines of one process in a call, as an application would set
 // it up: engine A's microphone track in A's audio session, engine B's
 // remote audio track in B's, A's packets carried to B by the loopback
-// transport. Every call that fails names itself in Failed() and Result();
+// transport, and B's back to A. Every call that fails names itself in Failed() and Result();
 // the destructor releases whatever is still held, in the reverse order.
 class LoopbackCall {
 public:
@@ -33,15 +33,17 @@ public:
     LoopbackCall& operator=(const LoopbackCall&) = delete;
 
     // Engines, the codec from A's audio codec list, tracks, sessions with
-    // their payload-type maps and the transport writing into `capture`.
-    [[nodiscard]] bool Set(zeq::ZeqCodecType codec, PcapFile& capture);
+    // their payload-type maps and the transport both ways, writing into
+    // `capture` and impaired by `network`.
+    [[nodiscard]] bool Set(zeq::ZeqCodecType codec, PcapFile& capture, const ImpairmentFigures& network = {});
     // B's remote track with its playback device, then A's microphone.
     // SRTP from engine A's session to engine B's (after Set).
     [[nodiscard]] bool Protect(const CallSrtp& srtp);
     [[nodiscard]] bool Start();
     [[nodiscard]] bool ReadFigures(CallFigures& figures);
-    // Stops the microphone, reads the last figures while B's track still
-    // plays, then stops B's track.
+    // Stops the microphone and the network (what is still on its way is
+    // lost), reads the last figures while B's track still plays, then stops
+    // B's track.
     [[nodiscard]] bool Stop(CallFigures& figures);
     // Moves what B's playback device played into `played`.
     [[nodiscard]] bool TakePlayed(tavaudioengine::WavAudio& played);

@@ -1,42 +1,48 @@
 #include "LoopbackTransport.h"
 
-#include <chrono>
-
 namespace zeqcall {
 
-ZEQRESULT LoopbackTransport::SendRTPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, false); }
+namespace {
 
-ZEQRESULT LoopbackTransport::SendRTCPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, true); }
-
-ZEQRESULT LoopbackTransport::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
+// The way back draws its own decisions, not a copy of the way there's.
+ImpairmentFigures WayBack(ImpairmentFigures figures)
 {
-    const auto arrived = std::chrono::system_clock::now();
-    uint8_t* data = nullptr;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
-        package->GetDataLength(length) != ZEQ_S_OK)
-        return ZEQ_E_INVALIDARG;
-    uint8_t* packet = data + offset;
-    // A packet the file could not take fails the file's Close.
-    (void)m_file.WritePacket(packet, length, rtcp, arrived, m_uRtpPort);
-    // The network took the packet; what the far end makes of it is the far
-    // end's matter, so a refusal is only counted.
-    ZEQRESULT received = ZEQ_S_OK;
-    if (rtcp) {
-        m_uRtcpPackets.fetch_add(1);
-        received = m_receiver.ReceiveRTCPPacket(packet, length);
-    } else {
-        m_uRtpPackets.fetch_add(1);
-        if (length >= 2 && (packet[1] & 0x80) != 0)
-            m_uMarkedRtpPackets.fetch_add(1);
-        if (m_rtpFilter && !m_rtpFilter(packet, length))
-            return ZEQ_S_OK;
-        received = m_receiver.ReceiveRTPPacket(&m_receiverTrack, packet, length, false);
-    }
-    if (received != ZEQ_S_OK)
-        m_uRefused.fetch_add(1);
-    return ZEQ_S_OK;
+    figures.seed ^= 0x5A5A5A5Au;
+    return figures;
+}
+
+} // namespace
+
+LoopbackTransport::LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver,
+                                     zeq::IZeqMediaTrack& receiverTrack, uint16_t rtpPort,
+                                     const ImpairmentFigures& figures)
+    : m_file(file),
+      m_receiver(receiver),
+      m_uRtpPort(rtpPort),
+      m_figures(figures),
+      m_toB(file, PcapDirection::AToB, receiver, &receiverTrack, rtpPort, figures)
+{}
+
+ZEQRESULT LoopbackTransport::Connect(zeq::IZeqMediaSession& sender)
+{
+    // A's session has no remote track in this call, so RTP that B might send
+    // is refused at the transport.
+    m_pToA = std::make_unique<LoopbackDirection>(
+        m_file, PcapDirection::BToA, sender, nullptr, m_uRtpPort, WayBack(m_figures));
+    // A network that cannot carry anything is no success.
+    if (!m_toB.Working() || !m_pToA->Working())
+        return ZEQ_E_FAIL;
+    const ZEQRESULT forward = sender.SetTransport(this);
+    if (forward != ZEQ_S_OK)
+        return forward;
+    return m_receiver.SetTransport(m_pToA.get());
+}
+
+void LoopbackTransport::Stop()
+{
+    m_toB.Stop();
+    if (m_pToA)
+        m_pToA->Stop();
 }
 
 } // namespace zeqcall

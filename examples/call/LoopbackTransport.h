@@ -1,9 +1,10 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <utility>
 
+#include "ImpairmentSchedule.h"
+#include "LoopbackDirection.h"
 #include "PcapFile.h"
 #include "PcapWire.h"
 #include "zeq/IZeqMediaSession.h"
@@ -12,48 +13,53 @@
 
 namespace zeqcall {
 
-// The network between the two engines: engine A's session hands it every
-// packet it sends; each one is written into the capture file and given to
-// engine B's session, RTP packets for B's remote track. It counts what it
-// carried, for the example's own check against the sessions' figures. Called
-// on the threads of A's session (the capture thread for voice).
+// The network between the two engines, both ways, on one port pair of the
+// capture file: engine A's session sends into it and what it sends reaches
+// engine B's session, RTP packets for B's remote track; what B's session
+// sends (its RTCP, say) reaches A's session the other way. Each way is
+// impaired by the same figures (each with a draw of its own). It is the
+// transport of A's session itself, and counts what it carried, for the
+// example's own check against the sessions' figures. Called on the
+// sessions' threads.
 class LoopbackTransport : public zeq::IZeqMediaTransport {
 public:
     // `rtpPort` is the port pair's RTP port in the capture file (RTCP on the
     // next one).
     LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver, zeq::IZeqMediaTrack& receiverTrack,
-                      uint16_t rtpPort = kRtpPort)
-        : m_file(file), m_receiver(receiver), m_receiverTrack(receiverTrack), m_uRtpPort(rtpPort)
-    {}
+                      uint16_t rtpPort = kRtpPort, const ImpairmentFigures& figures = {});
     ~LoopbackTransport() override = default;
 
-    // Decides which RTP packets go on to engine B (all of them when none is
-    // set); every packet is captured either way. Set before the first.
-    using RtpFilter = std::function<bool(const uint8_t* packet, uint32_t length)>;
-    void SetRtpFilter(RtpFilter filter) { m_rtpFilter = std::move(filter); }
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override { return m_toB.SendRTPPacket(package); }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override { return m_toB.SendRTCPPacket(package); }
 
-    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
-    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
+    // Which RTP packets from A go on to B (see LoopbackDirection).
+    void SetRtpFilter(LoopbackDirection::RtpFilter filter) { m_toB.SetRtpFilter(std::move(filter)); }
 
-    uint32_t RtpPackets() const { return m_uRtpPackets.load(); }
-    uint32_t RtcpPackets() const { return m_uRtcpPackets.load(); }
+    // Gives `sender` this transport and the receiver the way back to it.
+    [[nodiscard]] ZEQRESULT Connect(zeq::IZeqMediaSession& sender);
+    // Ends both ways: no packet reaches either session after this returns.
+    // Before either session goes.
+    void Stop();
+
+    // From A to B.
+    uint32_t RtpPackets() const { return m_toB.RtpPackets(); }
+    uint32_t RtcpPackets() const { return m_toB.RtcpPackets(); }
+    uint32_t DeliveredRtpPackets() const { return m_toB.DeliveredRtpPackets(); }
     // Packets B's session refused.
-    uint32_t Refused() const { return m_uRefused.load(); }
+    uint32_t Refused() const { return m_toB.Refused(); }
     // RTP packets with the marker bit: for video, the pictures carried.
-    uint32_t MarkedRtpPackets() const { return m_uMarkedRtpPackets.load(); }
+    uint32_t MarkedRtpPackets() const { return m_toB.MarkedRtpPackets(); }
+    ImpairmentCounts CountsToB() const { return m_toB.Counts(); }
+    // From B back to A; nothing before Connect.
+    ImpairmentCounts CountsToA() const { return m_pToA ? m_pToA->Counts() : ImpairmentCounts{}; }
 
 private:
-    [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
-
     PcapFile& m_file;
     zeq::IZeqMediaSession& m_receiver;
-    zeq::IZeqMediaTrack& m_receiverTrack;
-    std::atomic<uint32_t> m_uRtpPackets{0};
-    std::atomic<uint32_t> m_uRtcpPackets{0};
-    std::atomic<uint32_t> m_uRefused{0};
     const uint16_t m_uRtpPort;
-    std::atomic<uint32_t> m_uMarkedRtpPackets{0};
-    RtpFilter m_rtpFilter;
+    const ImpairmentFigures m_figures;
+    LoopbackDirection m_toB;
+    std::unique_ptr<LoopbackDirection> m_pToA;
 };
 
 } // namespace zeqcall

@@ -33,7 +33,7 @@ uint16_t Fold(uint32_t sum)
     return static_cast<uint16_t>(~sum & 0xFFFF);
 }
 
-void FillIpv4(Ipv4Header& ip, uint32_t payloadSize, uint16_t identification)
+void FillIpv4(Ipv4Header& ip, uint32_t payloadSize, uint16_t identification, uint32_t source, uint32_t destination)
 {
     ip.versionAndLength = 0x45;
     ip.typeOfService = 0;
@@ -43,22 +43,23 @@ void FillIpv4(Ipv4Header& ip, uint32_t payloadSize, uint16_t identification)
     ip.timeToLive = 64;
     ip.protocol = kIpProtocolUdp;
     ip.checksum.Set(0);
-    ip.source.Set(kSenderAddress);
-    ip.destination.Set(kReceiverAddress);
+    ip.source.Set(source);
+    ip.destination.Set(destination);
     ip.checksum.Set(Fold(OnesComplementSum(reinterpret_cast<const uint8_t*>(&ip), sizeof ip, 0)));
 }
 
 // The UDP checksum covers the IPv4 pseudo-header, the UDP header and the
 // payload; a computed 0 is sent as 0xFFFF (0 means "no checksum").
-void FillUdp(UdpHeader& udp, const uint8_t* payload, uint32_t size, uint16_t port)
+void FillUdp(UdpHeader& udp, const uint8_t* payload, uint32_t size, uint16_t port, uint32_t source,
+             uint32_t destination)
 {
     udp.sourcePort.Set(port);
     udp.destinationPort.Set(port);
     udp.length.Set(sizeof(UdpHeader) + size);
     udp.checksum.Set(0);
     const uint32_t udpLength = sizeof(UdpHeader) + size;
-    uint32_t sum = (kSenderAddress >> 16) + (kSenderAddress & 0xFFFF) + (kReceiverAddress >> 16) +
-                   (kReceiverAddress & 0xFFFF) + kIpProtocolUdp + udpLength;
+    uint32_t sum =
+        (source >> 16) + (source & 0xFFFF) + (destination >> 16) + (destination & 0xFFFF) + kIpProtocolUdp + udpLength;
     sum = OnesComplementSum(reinterpret_cast<const uint8_t*>(&udp), sizeof udp, sum);
     sum = OnesComplementSum(payload, size, sum);
     const uint16_t checksum = Fold(sum);
@@ -94,7 +95,7 @@ bool PcapFile::Open(const std::string& path)
 }
 
 bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when,
-                           uint16_t rtpPort)
+                           uint16_t rtpPort, PcapDirection direction)
 {
     if (!payload || size > kMaxUdpPayload) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -113,19 +114,22 @@ bool PcapFile::WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std
     record->originalLength.Set(frameSize);
     auto* ethernet = reinterpret_cast<EthernetHeader*>(record + 1);
     // Locally administered addresses of the two engines.
-    const uint8_t receiverMac[6] = {0x02, 0, 0, 0, 0, 0x02};
-    const uint8_t senderMac[6] = {0x02, 0, 0, 0, 0, 0x01};
-    std::memcpy(ethernet->destination, receiverMac, sizeof receiverMac);
-    std::memcpy(ethernet->source, senderMac, sizeof senderMac);
+    const uint8_t macA[6] = {0x02, 0, 0, 0, 0, 0x01};
+    const uint8_t macB[6] = {0x02, 0, 0, 0, 0, 0x02};
+    const bool fromA = direction == PcapDirection::AToB;
+    const uint32_t source = fromA ? kSenderAddress : kReceiverAddress;
+    const uint32_t destination = fromA ? kReceiverAddress : kSenderAddress;
+    std::memcpy(ethernet->destination, fromA ? macB : macA, sizeof macA);
+    std::memcpy(ethernet->source, fromA ? macA : macB, sizeof macA);
     ethernet->etherType.Set(kEtherTypeIpv4);
     auto* udp = reinterpret_cast<UdpHeader*>(reinterpret_cast<uint8_t*>(ethernet + 1) + sizeof(Ipv4Header));
     std::memcpy(udp + 1, payload, size);
-    FillUdp(*udp, payload, size, rtcp ? static_cast<uint16_t>(rtpPort + 1) : rtpPort);
+    FillUdp(*udp, payload, size, rtcp ? static_cast<uint16_t>(rtpPort + 1) : rtpPort, source, destination);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_pFile)
         return false;
-    FillIpv4(*reinterpret_cast<Ipv4Header*>(ethernet + 1), size, m_uNextIdentification++);
+    FillIpv4(*reinterpret_cast<Ipv4Header*>(ethernet + 1), size, m_uNextIdentification++, source, destination);
     if (!WriteLocked(frame.data(), frame.size()))
         return false;
     ++(rtcp ? m_uRtcpPackets : m_uRtpPackets);

@@ -7,9 +7,13 @@
 
 namespace zeqcall {
 
+// Which engine sent a packet: from engine A's address to engine B's, or
+// back.
+enum class PcapDirection { AToB, BToA };
+
 // A libpcap capture file of the call. Every packet is framed as it would
 // have crossed a network: Ethernet, IPv4 from engine A's address to engine
-// B's, UDP to the RTP port or the RTCP port after it, stamped with the wall
+// B's (or back, for what B sends), UDP to the RTP port or the RTCP port after it, stamped with the wall
 // time it is written at. Packets may come from several threads.
 class PcapFile {
 public:
@@ -25,7 +29,7 @@ public:
     // is kept for Close.
     // `rtpPort` is the RTP port of the packet's port pair.
     bool WritePacket(const uint8_t* payload, uint32_t size, bool rtcp, std::chrono::system_clock::time_point when,
-                     uint16_t rtpPort);
+                     uint16_t rtpPort, PcapDirection direction = PcapDirection::AToB);
     // Flushes and closes; false when any write failed (errno is the first
     // failure's).
     [[nodiscard]] bool Close();

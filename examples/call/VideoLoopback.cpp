@@ -93,10 +93,16 @@ ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool,
 
 // ---- the video call ----
 
+VideoLoopback::VideoLoopback(size_t listened)
+    : m_answerer({{kLowLayerConfig.iMaxWidth, kLowLayerConfig.iMaxHeight},
+                  {kHighLayerConfig.iMaxWidth, kHighLayerConfig.iMaxHeight}}),
+      m_streams(listened)
+{}
+
 VideoLoopback::~VideoLoopback() { (void)Release(); }
 
 bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
-                        Y4mWriter* writer)
+                        Y4mWriter* writer, const ImpairmentFigures& network)
 {
     m_renderer.SetWriter(writer);
     zeq::ZeqCodecPayloadTypeMap mapA = kVideoPayloadType;
@@ -123,14 +129,26 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
                "observing the remote video track"))
         return false;
     m_bObserverAdded = true;
-    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort);
+    // B asks A for a key frame when its track loses one.
+    m_relay.SetSession(m_pSessionB);
+    if (!Check(m_pRemote->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_relay)),
+               "relaying the remote video track's picture losses"))
+        return false;
+    m_bRelayAdded = true;
+    m_pTransport = std::make_unique<LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, kVideoRtpPort, network);
     m_pTransport->SetRtpFilter(
         [this](const uint8_t* packet, uint32_t length) { return m_streams.Forward(packet, length); });
     if (!Check(engineA.CreateLocalVideoTrack(&m_pCamera), "creating engine A's camera track") ||
-        !Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's video session the transport") ||
+        !Check(m_pTransport->Connect(*m_pSessionA), "giving the video sessions the transport both ways") ||
         !Check(m_pSessionA->AddTrack(m_pCamera), "adding the camera track to engine A's video session"))
         return false;
     m_bCameraInSession = true;
+    // A answers B's picture-loss indications with a key frame of the layer.
+    m_answerer.SetCamera(m_pCamera);
+    if (!Check(m_pSessionA->AddObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer)),
+               "answering picture-loss indications on engine A's video session"))
+        return false;
+    m_bAnswererAdded = true;
     return AskForLayers();
 }
 
@@ -182,6 +200,7 @@ bool VideoLoopback::Stop()
     m_bCameraStarted = false;
     if (!Check(m_pCamera->Stop(), "stopping the camera track"))
         return false;
+    m_pTransport->Stop();
     // The renderer leaves while the track still renders, which is when the
     // track can take it off.
     m_bRendererAdded = false;
@@ -193,6 +212,9 @@ bool VideoLoopback::Stop()
 
 bool VideoLoopback::Release()
 {
+    // Nothing reaches a session from the network while it is taken apart.
+    if (m_pTransport)
+        m_pTransport->Stop();
     m_steps.UndoOnce(
         m_bCameraStarted, [&] { return m_pCamera->Stop(); }, "stopping the camera track");
     m_steps.UndoOnce(
@@ -201,9 +223,21 @@ bool VideoLoopback::Release()
         m_bCameraInSession, [&] { return m_pSessionA->RemoveTrack(m_pCamera); },
         "taking the camera track out of its session");
     m_steps.UndoOnce(
+        m_bAnswererAdded,
+        [&] {
+            return m_pSessionA->RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer));
+        },
+        "no longer answering picture-loss indications");
+    m_answerer.SetCamera(nullptr);
+    m_steps.UndoOnce(
         m_bObserverAdded,
         [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
         "no longer observing the remote video track");
+    m_steps.UndoOnce(
+        m_bRelayAdded,
+        [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_relay)); },
+        "no longer relaying the remote video track's picture losses");
+    m_relay.SetSession(nullptr);
     // Only after a failure part-way: the renderer is taken off whatever the
     // track answers.
     if (m_bRendererAdded) {

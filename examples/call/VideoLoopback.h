@@ -8,7 +8,9 @@
 #include "CallSrtp.h"
 #include "CallSteps.h"
 #include "LoopbackTransport.h"
+#include "KeyFrameAnswerer.h"
 #include "PcapFile.h"
+#include "PictureLossRelay.h"
 #include "VideoStreams.h"
 #include "Y4mWriter.h"
 #include "zeq/IZeqExternalRenderer.h"
@@ -81,7 +83,7 @@ public:
     static constexpr size_t kHighLayer = 1;
 
     // `listened`: the layer B's track gets, kLowLayer or kHighLayer.
-    explicit VideoLoopback(size_t listened = kLowLayer) : m_streams(listened) {}
+    explicit VideoLoopback(size_t listened = kLowLayer);
     ~VideoLoopback();
     VideoLoopback(const VideoLoopback&) = delete;
     VideoLoopback& operator=(const VideoLoopback&) = delete;
@@ -89,7 +91,7 @@ public:
     // The sessions, tracks and transport on the two engines (they stay the
     // caller's).
     [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
-                           Y4mWriter* writer);
+                           Y4mWriter* writer, const ImpairmentFigures& network = {});
     // B's remote track, then A's camera.
     // SRTP from engine A's session to engine B's (after Set).
     [[nodiscard]] bool Protect(const CallSrtp& srtp);
@@ -108,6 +110,13 @@ public:
     size_t Listened() const { return m_streams.Listened(); }
     uint32_t FramesReceived() const { return m_renderer.Pictures(); }
     uint32_t PictureLoss() const { return m_losses.Losses(); }
+    // Picture-loss requests engine B's session sent, and the indications
+    // engine A's session got and answered with a key frame.
+    uint32_t KeyFrameRequests() const { return m_relay.Sent(); }
+    uint32_t KeyFrameIndications() const { return m_answerer.Indications(); }
+    uint32_t KeyFramesAnswered() const { return m_answerer.Answered(); }
+    // What the network did, each way (after Set).
+    const LoopbackTransport* Transport() const { return m_pTransport.get(); }
     const char* Failed() const { return m_steps.Failed(); }
     ZEQRESULT Result() const { return m_steps.Result(); }
 
@@ -118,6 +127,8 @@ private:
 
     Y4mRenderer m_renderer;
     PictureLossCounter m_losses;
+    PictureLossRelay m_relay;
+    KeyFrameAnswerer m_answerer;
     zeq::IZeqLocalVideoTrack* m_pCamera = nullptr;
     zeq::IZeqRemoteVideoTrack* m_pRemote = nullptr;
     zeq::IZeqMediaSession* m_pSessionA = nullptr;
@@ -128,6 +139,8 @@ private:
     bool m_bRemoteInSession = false;
     bool m_bRendererAdded = false;
     bool m_bObserverAdded = false;
+    bool m_bRelayAdded = false;
+    bool m_bAnswererAdded = false;
     bool m_bCameraStarted = false;
     bool m_bRemoteStarted = false;
     CallSteps m_steps;

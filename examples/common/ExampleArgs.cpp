@@ -45,9 +45,10 @@ ExampleArgs::Option& ExampleArgs::Add(const char* name, Kind kind, std::string v
 
 void ExampleArgs::Flag(const char* name, const char* help, bool& on) { Add(name, Kind::Flag, "", help).flag = &on; }
 
-void ExampleArgs::Number(const char* name, const char* help, uint32_t& value, uint32_t min, uint32_t max)
+void ExampleArgs::Number(const char* name, const char* help, uint32_t& value, uint32_t min, uint32_t max,
+                         const char* valueName)
 {
-    Option& option = Add(name, Kind::Number, "N", help);
+    Option& option = Add(name, Kind::Number, valueName, help);
     option.number = &value;
     option.min = min;
     option.max = max;

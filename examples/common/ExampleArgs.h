@@ -27,8 +27,10 @@ public:
 
     // `--name`: sets `on`.
     void Flag(const char* name, const char* help, bool& on);
-    // `--name N`: a whole number from `min` to `max`.
-    void Number(const char* name, const char* help, uint32_t& value, uint32_t min, uint32_t max);
+    // `--name N`: a whole number from `min` to `max`; the usage calls it
+    // `valueName` ("MS", say).
+    void Number(const char* name, const char* help, uint32_t& value, uint32_t min, uint32_t max,
+                const char* valueName = "N");
     // `--name VALUE`: any value but an empty one (a file name, say).
     void Text(const char* name, const char* valueName, const char* help, std::string& value);
     // `--name VALUE`: one of `choices`.

@@ -185,9 +185,11 @@ TEST_P(ZeqCallCodec, SendsTheToneCapturesEveryPacketAndRecordsWhatWasPlayed)
     EXPECT_EQ(pcap.linkType, 1u);
     std::vector<RtpHeader> rtp;
     for (const UdpDatagram& d : pcap.datagrams) {
-        EXPECT_EQ(d.source, 0x7f000001u);
-        EXPECT_EQ(d.destination, 0x7f000002u);
         EXPECT_TRUE(d.destinationPort == 5004 || d.destinationPort == 5005) << d.destinationPort;
+        // RTP from A to B; RTCP either way (B's receiver reports go back).
+        const bool fromA = d.source == 0x7f000001u && d.destination == 0x7f000002u;
+        const bool fromB = d.source == 0x7f000002u && d.destination == 0x7f000001u;
+        EXPECT_TRUE(fromA || (fromB && d.destinationPort == 5005)) << d.source << " to " << d.destination;
         if (d.destinationPort == 5004)
             rtp.push_back(ReadRtp(d.payload));
     }
@@ -659,6 +661,47 @@ TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarning)
 }
 
 // The Y4M header's rate: a whole number near one, else thousandths reduced.
+// A short call over a lossy network: it runs to the end, the capture file
+// holds what engine A sent (and what B sent back, from B's address on the
+// RTCP port), and engine B's session received fewer packets than that.
+TEST(ZeqCallImpaired, ALossyCallRunsAndBReceivesFewerPacketsThanTheCaptureHolds)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "2", "--pcap", "out.pcap", "--wav", "out.wav", "--loss", "20",
+                                            "--reorder", "5", "--duplicate", "2", "--jitter", "30", "--seed", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
+    ASSERT_EQ(pcap.error, "");
+    uint64_t sentRtp = 0;
+    size_t fromA = 0;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        const bool isFromA = d.source == 0x7f000001u;
+        fromA += isFromA;
+        EXPECT_EQ(d.destination, isFromA ? 0x7f000002u : 0x7f000001u);
+        EXPECT_TRUE(isFromA || d.source == 0x7f000002u) << d.source;
+        EXPECT_TRUE(isFromA || d.destinationPort == 5005) << "engine B sends RTCP only, port " << d.destinationPort;
+        sentRtp += isFromA && d.destinationPort == 5004;
+    }
+    ASSERT_GE(sentRtp, 50u);
+    ExpectReport(run.out, sentRtp, "out.pcap", "out.wav");
+    ExpectCaptureLine(run.out, "out.pcap", pcap);
+    const uint64_t received = std::stoull(ReportValue(run.out, "received"));
+    EXPECT_LT(received, sentRtp) << run.out;
+    EXPECT_GT(received, sentRtp / 2) << run.out;
+    EXPECT_EQ(ReportValue(run.out, "network"),
+              "loss 20 %, reorder 5 %, duplicate 2 %, delay 0 ms, jitter 30 ms, seed 1 (each way, per packet)");
+    EXPECT_TRUE(Matches(ReportValue(run.out, "A to B"), "# packets sent, # lost, # reordered, # duplicated"))
+        << run.out;
+    EXPECT_TRUE(Matches(ReportValue(run.out, "B to A"), "# packets sent, # lost, # reordered, # duplicated"))
+        << run.out;
+    EXPECT_EQ(ReportValue(run.out, "A to B").rfind(std::to_string(fromA) + " packets sent, ", 0), 0u) << run.out;
+    EXPECT_EQ(ReportValue(run.out, "B to A").rfind(std::to_string(pcap.datagrams.size() - fromA) + " packets sent, ", 0),
+              0u)
+        << run.out;
+}
+
 TEST(ZeqCallReport, TheY4mRateIsAWholeNumberOrAReducedRatio)
 {
     const struct {
@@ -697,6 +740,7 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     f.delayMinMs = 60;
     f.delayMaxMs = 65;
     outcome.rtpCarried = 150;
+    outcome.rtpDelivered = 150;
     outcome.refused = 1;
     outcome.playedRate = 48000;
     outcome.playedChannels = 1;
@@ -725,8 +769,24 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
 
     outcome.refused = 0;
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome),
-              "the transport carried 150 RTP packets (0 refused by engine B), but engine A's session counts 150 sent "
-              "and engine B's session 149 received");
+              "the transport carried 150 RTP packets and delivered 150 (0 refused by engine B), but engine A's session "
+              "counts 150 sent and engine B's session 149 received");
+    EXPECT_EQ(ReportValue(report, "network"), "") << "no network lines for a network that impairs nothing";
+
+    // What the network was asked to do and did, each way; packets it lost
+    // are no mismatch.
+    outcome.network = {5, 4, 2, 0, 30, 1};
+    outcome.toB = {150, 8, 6, 3};
+    outcome.toA = {4, 1, 0, 0};
+    outcome.rtpDelivered = 145;
+    outcome.refused = 0;
+    f.received = 145;
+    const std::string impaired = "\n" + zeqcall::CallReport(outcome);
+    EXPECT_EQ(ReportValue(impaired, "network"),
+              "loss 5 %, reorder 4 %, duplicate 2 %, delay 0 ms, jitter 30 ms, seed 1 (each way, per packet)");
+    EXPECT_EQ(ReportValue(impaired, "A to B"), "150 packets sent, 8 lost, 6 reordered, 3 duplicated");
+    EXPECT_EQ(ReportValue(impaired, "B to A"), "4 packets sent, 1 lost, 0 reordered, 0 duplicated");
+    EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "LoopbackDirection.h"
+
+#include <chrono>
+
+namespace zeqcall {
+
+LoopbackDirection::LoopbackDirection(PcapFile& file, PcapDirection direction, zeq::IZeqMediaSession& receiver,
+                                     zeq::IZeqMediaTrack* receiverTrack, uint16_t rtpPort,
+                                     const ImpairmentFigures& figures)
+    : m_file(file),
+      m_direction(direction),
+      m_receiver(receiver),
+      m_pReceiverTrack(receiverTrack),
+      m_uRtpPort(rtpPort),
+      m_link(figures, [this](uint8_t* packet, uint32_t length, bool rtcp) { Receive(packet, length, rtcp); })
+{}
+
+ZEQRESULT LoopbackDirection::SendRTPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, false); }
+
+ZEQRESULT LoopbackDirection::SendRTCPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, true); }
+
+ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
+{
+    const auto sent = std::chrono::system_clock::now();
+    uint8_t* data = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
+        package->GetDataLength(length) != ZEQ_S_OK)
+        return ZEQ_E_INVALIDARG;
+    uint8_t* packet = data + offset;
+    // A packet the file could not take fails the file's Close.
+    (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction);
+    if (rtcp) {
+        m_uRtcpPackets.fetch_add(1);
+    } else {
+        m_uRtpPackets.fetch_add(1);
+        if (length >= 2 && (packet[1] & 0x80) != 0)
+            m_uMarkedRtpPackets.fetch_add(1);
+        if (m_rtpFilter && !m_rtpFilter(packet, length))
+            return ZEQ_S_OK;
+    }
+    // The network took the packet; what becomes of it is the network's and
+    // the far end's matter.
+    m_link.Send(packet, length, rtcp);
+    return ZEQ_S_OK;
+}
+
+void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)
+{
+    // A refusal is only counted.
+    ZEQRESULT received = ZEQ_E_INVALIDARG;
+    if (rtcp) {
+        received = m_receiver.ReceiveRTCPPacket(packet, length);
+    } else {
+        m_uDeliveredRtp.fetch_add(1);
+        if (m_pReceiverTrack)
+            received = m_receiver.ReceiveRTPPacket(m_pReceiverTrack, packet, length, false);
+    }
+    if (received != ZEQ_S_OK)
+        m_uRefused.fetch_add(1);
+}
+
+} // namespace zeqcall

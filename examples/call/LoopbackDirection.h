@@ -1,0 +1,76 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "ImpairedLink.h"
+#include "PcapFile.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqMediaTrack.h"
+#include "zeq/IZeqMediaTransport.h"
+
+namespace zeqcall {
+
+// One way of the network between the two engines: the sending session
+// hands it every packet; each one is written into the capture file as sent
+// (stamped when sent, from the sending engine's address) and goes over the
+// impairing link to the receiving session, RTP packets for the receiving
+// track. It counts what it carried. Sent into on the threads of the sending
+// session; the receiving session is called on the link's delivery thread,
+// or on the sender's when the link impairs nothing.
+class LoopbackDirection : public zeq::IZeqMediaTransport {
+public:
+    // `receiverTrack` null: the receiving session has no track for RTP, and
+    // an RTP packet that reaches it is refused here. `rtpPort` is the port
+    // pair's RTP port in the capture file (RTCP on the next one).
+    LoopbackDirection(PcapFile& file, PcapDirection direction, zeq::IZeqMediaSession& receiver,
+                      zeq::IZeqMediaTrack* receiverTrack, uint16_t rtpPort, const ImpairmentFigures& figures);
+    ~LoopbackDirection() override = default;
+
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
+
+    // Decides which RTP packets the network carries on (all of them when
+    // none is set), as a server that forwards each receiver what it asked
+    // for; every packet is captured as sent either way. Set before the
+    // first.
+    using RtpFilter = std::function<bool(const uint8_t* packet, uint32_t length)>;
+    void SetRtpFilter(RtpFilter filter) { m_rtpFilter = std::move(filter); }
+
+    // False when the network could not start (it drops every packet).
+    bool Working() const { return m_link.Working(); }
+    // No packet reaches the receiving session after this returns.
+    void Stop() { m_link.Stop(); }
+
+    // Sent into the network.
+    uint32_t RtpPackets() const { return m_uRtpPackets.load(); }
+    uint32_t RtcpPackets() const { return m_uRtcpPackets.load(); }
+    // RTP packets with the marker bit: for video, the pictures sent.
+    uint32_t MarkedRtpPackets() const { return m_uMarkedRtpPackets.load(); }
+    // RTP packets handed to the receiving session (a duplicate twice).
+    uint32_t DeliveredRtpPackets() const { return m_uDeliveredRtp.load(); }
+    // Packets the receiving session refused.
+    uint32_t Refused() const { return m_uRefused.load(); }
+    ImpairmentCounts Counts() const { return m_link.Counts(); }
+
+private:
+    [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
+    void Receive(uint8_t* packet, uint32_t length, bool rtcp);
+
+    PcapFile& m_file;
+    const PcapDirection m_direction;
+    zeq::IZeqMediaSession& m_receiver;
+    zeq::IZeqMediaTrack* const m_pReceiverTrack;
+    const uint16_t m_uRtpPort;
+    std::atomic<uint32_t> m_uRtpPackets{0};
+    std::atomic<uint32_t> m_uRtcpPackets{0};
+    std::atomic<uint32_t> m_uMarkedRtpPackets{0};
+    std::atomic<uint32_t> m_uDeliveredRtp{0};
+    std::atomic<uint32_t> m_uRefused{0};
+    RtpFilter m_rtpFilter;
+    // Last: stopped and joined before the rest goes.
+    ImpairedLink m_link;
+};
+
+} // namespace zeqcall
