@@ -78,6 +78,7 @@ std::vector<Case> Cases()
         {"zeq_call", {"--seconds", "1", "--wav"}},
         {"zeq_call", {"--seconds", "1", "--video", "--y4m"}},
         {"zeq_share", {"--seconds", "1", "--pcap"}},
+        {"zeq_share", {"--seconds", "1", "--y4m"}},
         {"zeq_screen_capture", {"--out"}},
     };
     for (const auto& [program, args] : outputs) {
