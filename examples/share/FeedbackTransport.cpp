@@ -1,6 +1,5 @@
 #include "FeedbackTransport.h"
 
-#include <chrono>
 #include <cstddef>
 
 #include "zeq/IZeqMediaPackage.h"
@@ -33,21 +32,12 @@ ZEQRESULT FeedbackTransport::SendRTPPacket(zeq::IZeqMediaPackage*) { return ZEQ_
 
 ZEQRESULT FeedbackTransport::SendRTCPPacket(zeq::IZeqMediaPackage* package)
 {
-    const auto arrived = std::chrono::system_clock::now();
     uint8_t* data = nullptr;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
-        package->GetDataLength(length) != ZEQ_S_OK)
-        return ZEQ_E_INVALIDARG;
-    uint8_t* packet = data + offset;
-    // A packet the file could not take fails the file's Close.
-    (void)m_file.WritePacket(packet, length, true, arrived, kFeedbackRtpPort);
-    m_uRtcpPackets.fetch_add(1);
-    m_uKeyFrameRequests.fetch_add(PictureLossIndications(packet, length));
-    // What the sharer makes of it is the sharer's matter.
-    (void)m_sender.ReceiveRTCPPacket(packet, length);
-    return ZEQ_S_OK;
+    uint32_t offset = 0, length = 0;
+    if (package && package->GetDataPointer(&data) == ZEQ_S_OK && data && package->GetDataOffset(offset) == ZEQ_S_OK &&
+        package->GetDataLength(length) == ZEQ_S_OK)
+        m_uKeyFrameRequests.fetch_add(PictureLossIndications(data + offset, length));
+    return m_carrier.SendRTCPPacket(package);
 }
 
 } // namespace zeqshare

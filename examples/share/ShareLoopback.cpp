@@ -16,8 +16,8 @@ bool ShareLoopback::SetViewer(zeq::IZeqMediaEngine& engineB)
     m_bRemoteInSession = true;
     zeq::_tagVideoRawFormat format{};
     format.eRawType = 1;
-    if (!Check(m_pRemote->AddExternalRenderer(&m_renderer, &format),
-               "giving the remote screen-share track its renderer"))
+    if (!Check(
+            m_pRemote->AddExternalRenderer(&m_renderer, &format), "giving the remote screen-share track its renderer"))
         return false;
     m_bRendererAdded = true;
     if (!Check(m_pRemote->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)),
@@ -40,14 +40,13 @@ bool ShareLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
         m_sent.Count(packet, length);
         return true;
     });
-    m_pFeedback = std::make_unique<FeedbackTransport>(capture, *m_pSessionA);
     if (!Check(m_pSessionA->SetTransport(m_pTransport.get()), "giving engine A's session the transport") ||
-        !Check(m_pSessionB->SetTransport(m_pFeedback.get()), "giving engine B's session the feedback transport") ||
         !Check(engineA.CreateLocalScreenShareTrack(&m_pShare), "creating engine A's share track") ||
         !Check(m_pSessionA->AddTrack(m_pShare), "adding the share track to engine A's session"))
         return false;
     m_bShareInSession = true;
-    return true;
+    m_pFeedback = std::make_unique<FeedbackTransport>(capture, *m_pSessionA, *m_pShare);
+    return Check(m_pSessionB->SetTransport(m_pFeedback.get()), "giving engine B's session the feedback transport");
 }
 
 bool ShareLoopback::Start(unsigned long display)
@@ -71,8 +70,7 @@ bool ShareLoopback::Stop()
     // The renderer leaves while the track still renders, which is when the
     // track can take it off.
     m_bRendererAdded = false;
-    if (!Check(m_pRemote->RemoveExternalRenderer(&m_renderer),
-               "taking the renderer off the remote screen-share track"))
+    if (!Check(m_pRemote->RemoveExternalRenderer(&m_renderer), "taking the renderer off the remote screen-share track"))
         return false;
     m_bRemoteStarted = false;
     return Check(m_pRemote->Stop(), "stopping the remote screen-share track");
