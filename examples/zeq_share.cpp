@@ -7,7 +7,10 @@
 // renderer; B's RTCP (receiver reports, key-frame requests) goes back to A
 // and into the file on port 5009. --y4m FILE writes what B rendered, a
 // picture of another size than the first scaled to the first's size. The
-// share runs --seconds N (2 by default). Prints the frames delivered to
+// share runs --seconds N (2 by default). --content text|video|auto shows
+// the framework's text-like or video-like desktop (share/DesktopContent.h)
+// and adds the content type the share applied and the capture rate it
+// chose to the report. Prints the frames delivered to
 // the share track, encoded and sent, packets, bytes and key frames, and on
 // B the pictures received, their size and rate and the key-frame requests;
 // exits 0 only when pictures reached B. --help, exit 2 for a wrong command
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -25,8 +29,10 @@
 #include "call/PcapFile.h"
 #include "call/Y4mWriter.h"
 #include "common/ExampleArgs.h"
+#include "share/DesktopContent.h"
 #include "share/ShareLoopback.h"
 #include "zeq/IZeqMediaEngine.h"
+#include "zeq/IZeqScreenCaptureEngine.h"
 #include "zeq/IZeqTraceSink.h"
 #include "zeq/ZeqClientApi.h"
 
@@ -36,16 +42,37 @@ constexpr uint32_t kCallIdA = 1;
 constexpr uint32_t kCallIdB = 2;
 
 // The track writes a detail line for every frame the capture hands it:
-// counting them counts the frames delivered.
-class DeliveryCounter final : public zeq::IZeqTraceSink {
+// counting them counts the frames delivered. It names every change of the
+// content type it applies too ("old=1, new=2"): the last one is the
+// share's, and without one it is text, which a share starts as.
+class ShareTrace final : public zeq::IZeqTraceSink {
 public:
     void OnTraceMessage(unsigned long, const char* text) override
     {
-        if (text && std::strstr(text, "CZeqLocalScreenShareTrackNew::DeliverImage CaptureSize>>CaptureDeliver"))
+        if (!text)
+            return;
+        if (std::strstr(text, "CZeqLocalScreenShareTrackNew::DeliverImage CaptureSize>>CaptureDeliver"))
             frames.fetch_add(1);
+        const char* applied = std::strstr(text, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old=");
+        const char* type = applied ? std::strstr(applied, "new=") : nullptr;
+        if (type)
+            contentType.store(std::atoi(type + 4));
     }
     std::atomic<uint64_t> frames{0};
+    std::atomic<int> contentType{zeq::ZeqContentType_Text};
 };
+
+const char* ContentName(int type)
+{
+    switch (type) {
+    case zeq::ZeqContentType_Text:
+        return "text";
+    case zeq::ZeqContentType_Video:
+        return "video";
+    default:
+        return "unknown";
+    }
+}
 
 int Fail(const char* what, ZEQRESULT result = ZEQ_S_OK)
 {
@@ -58,8 +85,15 @@ int Fail(const char* what, ZEQRESULT result = ZEQ_S_OK)
 
 unsigned long long Count(uint64_t value) { return static_cast<unsigned long long>(value); }
 
-void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const std::string& pcapPath,
-            const std::string& y4mPath)
+// What the share applied and the capture rate it chose for it.
+struct ShareContent {
+    std::string asked; // empty: the framework's default desktop
+    int applied = 0;
+    int64_t captureRate = 0;
+};
+
+void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareContent& content,
+            const std::string& pcapPath, const std::string& y4mPath)
 {
     const zeqshare::ShareRtpCounter& sent = share.Sent();
     const zeqshare::ShareViewRenderer::Figures received = share.Received();
@@ -68,6 +102,11 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const std::strin
     std::printf("RTP packets sent: %llu\n", Count(sent.Packets()));
     std::printf("RTP bytes sent: %llu\n", Count(sent.Bytes()));
     std::printf("key frames: %llu\n", Count(sent.KeyFrames()));
+    if (!content.asked.empty()) {
+        std::printf("content asked: %s\n", content.asked.c_str());
+        std::printf("content type applied: %s\n", ContentName(content.applied));
+        std::printf("capture rate chosen: %lld frames/s\n", static_cast<long long>(content.captureRate));
+    }
     std::printf("pictures received: %u\n", received.pictures);
     std::printf("picture size: %ux%u\n", received.width, received.height);
     std::printf("pictures of another size: %u\n", received.otherSize);
@@ -81,18 +120,26 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const std::strin
 
 // Engines A and B, the share between them for `seconds`, and everything
 // released again; 0, or 1 after naming the failed call.
-int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds, zeqshare::ShareLoopback& share)
+int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds, zeqshare::ShareLoopback& share,
+             ShareContent& content)
 {
+    zeqshare::DesktopContent desktop;
     zeq::IZeqMediaEngine* engineA = nullptr;
     zeq::IZeqMediaEngine* engineB = nullptr;
     int result = zeqexample::kExitOk;
     if (ZeqCreateMediaEngineEx(&engineA, false, kCallIdA, false) != ZEQ_S_OK ||
         ZeqCreateMediaEngineEx(&engineB, false, kCallIdB, false) != ZEQ_S_OK)
         result = Fail("creating the engines");
-    else if (!share.Set(*engineA, *engineB, pcap, y4m) || !share.Start(1))
+    else if (!share.Set(*engineA, *engineB, pcap, y4m))
+        result = Fail(share.Failed(), share.Result());
+    else if (!content.asked.empty() && (!desktop.Find() || !desktop.Apply(content.asked, *share.Sharer())))
+        result = Fail("showing the desktop's content");
+    else if (!share.Start(1))
         result = Fail(share.Failed(), share.Result());
     if (result == zeqexample::kExitOk) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        if (!content.asked.empty())
+            content.captureRate = desktop.CaptureRate();
         if (!share.Stop())
             result = Fail(share.Failed(), share.Result());
     }
@@ -102,6 +149,7 @@ int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
     for (zeq::IZeqMediaEngine* engine : {engineA, engineB})
         if (engine)
             engine->Release();
+    desktop.Reset();
     return result;
 }
 
@@ -118,6 +166,11 @@ int main(int argc, char** argv)
     args.Text("--pcap", "FILE", "libpcap capture of the packets (default zeq_share.pcap)", pcapPath);
     args.Text("--y4m", "FILE", "the pictures engine B rendered, as YUV4MPEG2", y4mPath);
     args.Number("--seconds", "how long the share runs (default 2)", seconds, 1, 3600);
+    ShareContent content;
+    args.Choice("--content",
+                "the framework's text-like or video-like desktop, told to the share, or the video-like one with "
+                "the share's content detection on (default: the plain desktop)",
+                content.asked, {"text", "video", "auto"});
     if (!args.Parse(argc, argv))
         return args.ExitCode();
     zeqcall::PcapFile pcap;
@@ -127,7 +180,7 @@ int main(int argc, char** argv)
     if (!y4mPath.empty() && !y4m.Open(y4mPath))
         return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
     y4m.ScaleOtherSizes();
-    DeliveryCounter counter;
+    ShareTrace counter;
     (void)ZeqSetTraceSink(&counter);
     (void)ZeqSetTraceMaxLevel(3);
     if (ZeqInit(0) != ZEQ_S_OK) {
@@ -137,14 +190,15 @@ int main(int argc, char** argv)
     int result = zeqexample::kExitOk;
     {
         zeqshare::ShareLoopback share;
-        result = RunShare(pcap, y4mPath.empty() ? nullptr : &y4m, seconds, share);
+        result = RunShare(pcap, y4mPath.empty() ? nullptr : &y4m, seconds, share, content);
+        content.applied = counter.contentType.load();
         (void)ZeqUninit();
         (void)ZeqSetTraceSink(nullptr);
         if (!pcap.Close())
             return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
         if (!y4mPath.empty() && !y4m.Close())
             return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
-        Report(share, counter.frames.load(), pcapPath, y4mPath);
+        Report(share, counter.frames.load(), content, pcapPath, y4mPath);
         if (result == zeqexample::kExitOk && share.Sent().Packets() == 0)
             result = Fail("sending any packet");
         else if (result == zeqexample::kExitOk && share.Received().pictures == 0)

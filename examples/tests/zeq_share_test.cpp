@@ -81,7 +81,8 @@ std::vector<Picture> ProbePictures(const std::string& path)
 {
     std::vector<Picture> pictures;
     const std::string command = "ffprobe -v error -f h264 -select_streams v:0 -show_entries frame=width,height -of "
-                                "csv=p=0 '" + path + "' 2>/dev/null";
+                                "csv=p=0 '" +
+                                path + "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return pictures;
@@ -154,45 +155,60 @@ ShareRtp ReadShareRtp(const PcapContents& pcap)
     return out;
 }
 
+// The plain desktop, and the text-like and the video-like one told to the
+// share as their content type, each at the capture rate the share chose.
 TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTime)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    const ProgramRun run =
-        RunProgram(ZEQ_SHARE_PATH, dir, {"--seconds", "4", "--y4m", "share.y4m", "--pcap", "share.pcap"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const struct {
+        const char* content; // empty: no --content
+        const char* applied;
+    } cases[] = {{"", ""}, {"text", "text"}, {"video", "video"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        std::vector<std::string> args = {"--seconds", "4", "--y4m", "share.y4m", "--pcap", "share.pcap"};
+        if (*c.content)
+            args.insert(args.end(), {"--content", c.content});
+        const ProgramRun run = RunProgram(ZEQ_SHARE_PATH, dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(ReportValue(run.out, "content type applied"), c.applied) << run.out;
+        if (*c.content)
+            EXPECT_GT(ReportNumber(run.out, "capture rate chosen"), 0) << run.out;
 
-    // Engine B rendered the whole display, every picture.
-    const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
-    EXPECT_EQ(y4m.header.rfind("YUV4MPEG2 W1920 H1080 ", 0), 0u) << y4m.header;
-    EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
-    EXPECT_GE(y4m.pictures, 10u);
-    EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
-    EXPECT_EQ(ReportValue(run.out, "picture size"), "1920x1080") << run.out;
-    EXPECT_EQ(ReportNumber(run.out, "pictures of another size"), 0) << run.out;
-    EXPECT_EQ(ReportValue(run.out, "pictures file"), "share.y4m") << run.out;
-    EXPECT_GE(ReportNumber(run.out, "key-frame requests"), 0) << run.out;
+        // Engine B rendered the whole display, every picture.
+        const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
+        EXPECT_EQ(y4m.header.rfind("YUV4MPEG2 W1920 H1080 ", 0), 0u) << y4m.header;
+        EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
+        EXPECT_GE(y4m.pictures, 10u);
+        EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
+        EXPECT_EQ(ReportValue(run.out, "picture size"), "1920x1080") << run.out;
+        EXPECT_EQ(ReportNumber(run.out, "pictures of another size"), 0) << run.out;
+        EXPECT_EQ(ReportValue(run.out, "pictures file"), "share.y4m") << run.out;
+        EXPECT_GE(ReportNumber(run.out, "key-frame requests"), 0) << run.out;
 
-    // What crossed the network decodes, by a decoder of its own, to whole
-    // pictures of the display, one per picture sent.
-    const PcapContents pcap = ReadPcap(dir.File("share.pcap"));
-    ASSERT_EQ(pcap.error, "");
-    const ShareRtp rtp = ReadShareRtp(pcap);
-    EXPECT_EQ(static_cast<long>(rtp.packets), ReportNumber(run.out, "RTP packets sent")) << run.out;
-    {
-        std::ofstream(dir.File("share.h264"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(rtp.stream.data()), static_cast<std::streamsize>(rtp.stream.size()));
+        // What crossed the network decodes, by a decoder of its own, to
+        // whole pictures of the display, one per picture sent.
+        const PcapContents pcap = ReadPcap(dir.File("share.pcap"));
+        ASSERT_EQ(pcap.error, "");
+        const ShareRtp rtp = ReadShareRtp(pcap);
+        EXPECT_EQ(static_cast<long>(rtp.packets), ReportNumber(run.out, "RTP packets sent")) << run.out;
+        {
+            std::ofstream(dir.File("share.h264"), std::ios::binary)
+                .write(
+                    reinterpret_cast<const char*>(rtp.stream.data()), static_cast<std::streamsize>(rtp.stream.size()));
+        }
+        const std::vector<Picture> pictures = ProbePictures(dir.File("share.h264"));
+        EXPECT_EQ(static_cast<long>(pictures.size()), ReportNumber(run.out, "frames encoded")) << run.out;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].width, 1920) << "picture " << i;
+            EXPECT_EQ(pictures[i].height, 1080) << "picture " << i;
+        }
+
+        // RTP time runs as the capture file's time does.
+        ASSERT_GT(rtp.wallSeconds, 2.0);
+        EXPECT_NEAR(rtp.rtpSeconds, rtp.wallSeconds, 0.05 * rtp.wallSeconds);
     }
-    const std::vector<Picture> pictures = ProbePictures(dir.File("share.h264"));
-    EXPECT_EQ(static_cast<long>(pictures.size()), ReportNumber(run.out, "frames encoded")) << run.out;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        EXPECT_EQ(pictures[i].width, 1920) << "picture " << i;
-        EXPECT_EQ(pictures[i].height, 1080) << "picture " << i;
-    }
-
-    // RTP time runs as the capture file's time does.
-    ASSERT_GT(rtp.wallSeconds, 2.0);
-    EXPECT_NEAR(rtp.rtpSeconds, rtp.wallSeconds, 0.05 * rtp.wallSeconds);
 }
 
 } // namespace
