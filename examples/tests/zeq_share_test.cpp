@@ -118,7 +118,11 @@ Y4mFile ReadY4m(const std::string& path, size_t width, size_t height)
 }
 
 // The share's RTP in the capture file: its H.264 stream, and the spans of
-// RTP time and of capture time from its first picture to its last.
+// RTP time and of capture-file time between two pictures. A picture is
+// written when it was encoded, later than it was captured by however long
+// encoding took (a key frame of the whole display the longest); the two
+// are the pictures that waited least in its first and its last quarter, so that
+// the spans compare the clocks and not the encoder's delays.
 struct ShareRtp {
     std::vector<uint8_t> stream;
     size_t packets = 0;
@@ -129,9 +133,12 @@ struct ShareRtp {
 ShareRtp ReadShareRtp(const PcapContents& pcap)
 {
     ShareRtp out;
+    struct Sent {
+        double rtp, wall;
+    };
+    std::vector<Sent> pictures;
     bool first = true;
     uint32_t firstTimestamp = 0;
-    double firstWall = 0;
     for (const UdpDatagram& d : pcap.datagrams) {
         if (d.destinationPort != kShareRtpPort)
             continue;
@@ -140,18 +147,26 @@ ShareRtp ReadShareRtp(const PcapContents& pcap)
             continue;
         ++out.packets;
         AppendNalUnits(d.payload, out.stream);
-        const double wall = d.seconds + d.microseconds / 1e6;
         if (first) {
             first = false;
             firstTimestamp = rtp.timestamp;
-            firstWall = wall;
         }
         // Each picture's last packet carries the marker.
-        if (d.payload[1] & 0x80) {
-            out.rtpSeconds = static_cast<uint32_t>(rtp.timestamp - firstTimestamp) / kRtpClock;
-            out.wallSeconds = wall - firstWall;
-        }
+        if (d.payload[1] & 0x80)
+            pictures.push_back(
+                {static_cast<uint32_t>(rtp.timestamp - firstTimestamp) / kRtpClock, d.seconds + d.microseconds / 1e6});
     }
+    if (pictures.size() < 4)
+        return out;
+    const auto leastWaiting = [](auto begin, auto end) {
+        return *std::min_element(
+            begin, end, [](const Sent& a, const Sent& b) { return a.wall - a.rtp < b.wall - b.rtp; });
+    };
+    const auto quarter = static_cast<long>(pictures.size() / 4);
+    const Sent early = leastWaiting(pictures.begin(), pictures.begin() + quarter);
+    const Sent late = leastWaiting(pictures.end() - quarter, pictures.end());
+    out.rtpSeconds = late.rtp - early.rtp;
+    out.wallSeconds = late.wall - early.wall;
     return out;
 }
 
@@ -206,7 +221,7 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         }
 
         // RTP time runs as the capture file's time does.
-        ASSERT_GT(rtp.wallSeconds, 2.0);
+        ASSERT_GT(rtp.wallSeconds, 1.5);
         EXPECT_NEAR(rtp.rtpSeconds, rtp.wallSeconds, 0.05 * rtp.wallSeconds);
     }
 }
