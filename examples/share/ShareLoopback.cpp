@@ -1,5 +1,8 @@
 #include "ShareLoopback.h"
 
+#include <chrono>
+#include <thread>
+
 #include "zeq/ZeqTrackVocabulary.h"
 
 namespace zeqshare {
@@ -67,6 +70,7 @@ bool ShareLoopback::Stop()
     m_bShareStarted = false;
     if (!Check(m_pShare->Stop(), "stopping the share track"))
         return false;
+    WaitForViewer();
     // The renderer leaves while the track still renders, which is when the
     // track can take it off.
     m_bRendererAdded = false;
@@ -74,6 +78,15 @@ bool ShareLoopback::Stop()
         return false;
     m_bRemoteStarted = false;
     return Check(m_pRemote->Stop(), "stopping the remote screen-share track");
+}
+
+void ShareLoopback::WaitForViewer()
+{
+    constexpr auto kPoll = std::chrono::milliseconds(10);
+    constexpr auto kMostWait = std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + kMostWait;
+    while (m_renderer.Read().pictures < m_sent.Frames() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(kPoll);
 }
 
 bool ShareLoopback::Release()

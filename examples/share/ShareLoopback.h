@@ -36,7 +36,8 @@ public:
                            zeqcall::Y4mWriter* writer);
     // B's remote track, then A's share of `display`.
     [[nodiscard]] bool Start(unsigned long display);
-    // A's share, then B's remote track.
+    // A's share, then (once B rendered every picture A sent, or a few
+    // seconds passed) B's remote track.
     [[nodiscard]] bool Stop();
     // Takes the tracks out of their sessions and releases every object.
     [[nodiscard]] bool Release();
@@ -52,6 +53,9 @@ public:
 private:
     [[nodiscard]] bool Check(ZEQRESULT result, const char* what) { return m_steps.Check(result, what); }
     [[nodiscard]] bool SetViewer(zeq::IZeqMediaEngine& engineB);
+    // The pictures still on their way to B are decoded before B stops: a
+    // bounded wait, since a picture may never come.
+    void WaitForViewer();
 
     ShareViewRenderer m_renderer;
     zeqcall::PictureLossCounter m_losses;
