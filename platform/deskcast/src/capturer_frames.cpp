@@ -271,8 +271,8 @@ int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bo
         // portion): a receiver decodes whole pictures. What changed only
         // decides, with the duplicate check on, whether a frame goes at
         // all.
-        const bool whole = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
-        const bool unchanged = !whole && m_lastFrame == pixels;
+        const bool anew = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
+        const bool unchanged = !anew && m_lastFrame == pixels;
         update = zeq::TAVRect{0, 0, width, height};
         m_bKeyFrame = false;
         m_lastFrame = pixels;
