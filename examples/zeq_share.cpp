@@ -1,104 +1,156 @@
-// Shares the generated desktop of the screen-capture framework: an engine,
-// a screen-share session whose transport writes every RTP packet into a
-// libpcap file (--pcap FILE, zeq_share.pcap by default) and a share track
-// of the first display, captured for --seconds N (2 by default). The share
-// leaves as H.264 in RFC 6184 packets. Prints the frames delivered to the
-// track, the frames encoded and sent, packets and bytes sent and key
-// frames; exits 0 only when packets left. --help, exit 2 for a wrong
-// command line and 1 for a file that cannot be written: common/ExampleArgs.h.
+// Shares the generated desktop of the screen-capture framework from engine
+// A to engine B, as a viewer would watch it: A's screen-share session
+// sends the first display's share track as H.264 in RFC 6184 packets
+// through a transport that writes every RTP packet into a libpcap file
+// (--pcap FILE, zeq_share.pcap by default) and hands it to B's
+// screen-share session, whose remote screen-share track decodes it into a
+// renderer; B's RTCP (receiver reports, key-frame requests) goes back to A
+// and into the file on port 5009. --y4m FILE writes what B rendered, a
+// picture of another size than the first scaled to the first's size. The
+// share runs --seconds N (2 by default). --content text|video|auto shows
+// the framework's text-like or video-like desktop (share/DesktopContent.h)
+// and adds the content type the share applied and the capture rate it
+// chose to the report. Prints the frames delivered to
+// the share track, encoded and sent, packets, bytes and key frames, and on
+// B the pictures received, their size and rate and the key-frame requests;
+// exits 0 only when pictures reached B. --help, exit 2 for a wrong command
+// line and 1 for a failing library call or a file that cannot be written:
+// common/ExampleArgs.h.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "call/PcapFile.h"
-#include "call/PcapWire.h"
+#include "call/Y4mWriter.h"
 #include "common/ExampleArgs.h"
-#include "zeq/IZeqLocalScreenShareTrack.h"
+#include "share/DesktopContent.h"
+#include "share/ShareLoopback.h"
 #include "zeq/IZeqMediaEngine.h"
-#include "zeq/IZeqMediaPackage.h"
-#include "zeq/IZeqMediaSession.h"
-#include "zeq/IZeqMediaTransport.h"
+#include "zeq/IZeqScreenCaptureEngine.h"
 #include "zeq/IZeqTraceSink.h"
 #include "zeq/ZeqClientApi.h"
 
 namespace {
 
-constexpr uint8_t kNalIdr = 5;
-constexpr uint8_t kNalSps = 7;
-constexpr uint8_t kNalFuA = 28;
-
-// Writes every RTP packet into the capture file and counts packets, bytes,
-// frames (the marker closes each one) and key frames (a frame whose
-// packets begin its parameter sets or an IDR slice, counted once).
-class PcapTransport final : public zeq::IZeqMediaTransport {
-public:
-    explicit PcapTransport(zeqcall::PcapFile& file) : m_file(file) {}
-
-    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
-    {
-        uint8_t* data = nullptr;
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || package->GetDataOffset(offset) != ZEQ_S_OK ||
-            package->GetDataLength(length) != ZEQ_S_OK || !data)
-            return ZEQ_E_FAIL;
-        const uint8_t* rtp = data + offset;
-        (void)m_file.WritePacket(rtp, length, false, std::chrono::system_clock::now(), zeqcall::kRtpPort);
-        packets.fetch_add(1);
-        bytes.fetch_add(length);
-        if (length < 12)
-            return ZEQ_S_OK;
-        if (rtp[1] & 0x80)
-            frames.fetch_add(1);
-        const size_t header = 12 + 4 * size_t(rtp[0] & 0x0F);
-        if (length <= header + 1)
-            return ZEQ_S_OK;
-        const uint32_t timestamp =
-            (uint32_t(rtp[4]) << 24) | (uint32_t(rtp[5]) << 16) | (uint32_t(rtp[6]) << 8) | rtp[7];
-        uint8_t type = rtp[header] & 0x1F;
-        if (type == kNalFuA && (rtp[header + 1] & 0x80))
-            type = rtp[header + 1] & 0x1F;
-        if ((type == kNalSps || type == kNalIdr) && (!m_anyKey || timestamp != m_lastKeyTimestamp)) {
-            m_anyKey = true;
-            m_lastKeyTimestamp = timestamp;
-            keyFrames.fetch_add(1);
-        }
-        return ZEQ_S_OK;
-    }
-    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
-
-    std::atomic<uint64_t> packets{0};
-    std::atomic<uint64_t> bytes{0};
-    std::atomic<uint64_t> frames{0};
-    std::atomic<uint64_t> keyFrames{0};
-
-private:
-    zeqcall::PcapFile& m_file;
-    bool m_anyKey = false;
-    uint32_t m_lastKeyTimestamp = 0;
-};
+constexpr uint32_t kCallIdA = 1;
+constexpr uint32_t kCallIdB = 2;
 
 // The track writes a detail line for every frame the capture hands it:
-// counting them counts the frames delivered.
-class DeliveryCounter final : public zeq::IZeqTraceSink {
+// counting them counts the frames delivered. It names every change of the
+// content type it applies too ("old=1, new=2"): the last one is the
+// share's, and without one it is text, which a share starts as.
+class ShareTrace final : public zeq::IZeqTraceSink {
 public:
     void OnTraceMessage(unsigned long, const char* text) override
     {
-        if (text && std::strstr(text, "CZeqLocalScreenShareTrackNew::DeliverImage CaptureSize>>CaptureDeliver"))
+        if (!text)
+            return;
+        if (std::strstr(text, "CZeqLocalScreenShareTrackNew::DeliverImage CaptureSize>>CaptureDeliver"))
             frames.fetch_add(1);
+        const char* applied = std::strstr(text, "CZeqLocalScreenShareTrackNew::_UpdateZeqContentType old=");
+        const char* type = applied ? std::strstr(applied, "new=") : nullptr;
+        if (type)
+            contentType.store(std::atoi(type + 4));
     }
     std::atomic<uint64_t> frames{0};
+    std::atomic<int> contentType{zeq::ZeqContentType_Text};
 };
 
-int Fail(const char* what)
+const char* ContentName(int type)
 {
-    std::fprintf(stderr, "zeq_share: %s failed\n", what);
-    return 1;
+    switch (type) {
+    case zeq::ZeqContentType_Text:
+        return "text";
+    case zeq::ZeqContentType_Video:
+        return "video";
+    default:
+        return "unknown";
+    }
+}
+
+int Fail(const char* what, ZEQRESULT result = ZEQ_S_OK)
+{
+    if (result != ZEQ_S_OK)
+        std::fprintf(stderr, "zeq_share: %s failed (0x%08x)\n", what, static_cast<unsigned>(result));
+    else
+        std::fprintf(stderr, "zeq_share: %s failed\n", what);
+    return zeqexample::kExitFailed;
+}
+
+unsigned long long Count(uint64_t value) { return static_cast<unsigned long long>(value); }
+
+// What the share applied and the capture rate it chose for it.
+struct ShareContent {
+    std::string asked; // empty: the framework's default desktop
+    int applied = 0;
+    int64_t captureRate = 0;
+};
+
+void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareContent& content,
+            const std::string& pcapPath, const std::string& y4mPath)
+{
+    const zeqshare::ShareRtpCounter& sent = share.Sent();
+    const zeqshare::ShareViewRenderer::Figures received = share.Received();
+    std::printf("frames delivered: %llu\n", Count(delivered));
+    std::printf("frames encoded: %llu\n", Count(sent.Frames()));
+    std::printf("RTP packets sent: %llu\n", Count(sent.Packets()));
+    std::printf("RTP bytes sent: %llu\n", Count(sent.Bytes()));
+    std::printf("key frames: %llu\n", Count(sent.KeyFrames()));
+    if (!content.asked.empty()) {
+        std::printf("content asked: %s\n", content.asked.c_str());
+        std::printf("content type applied: %s\n", ContentName(content.applied));
+        std::printf("capture rate chosen: %lld frames/s\n", static_cast<long long>(content.captureRate));
+    }
+    std::printf("pictures received: %u\n", received.pictures);
+    std::printf("picture size: %ux%u\n", received.width, received.height);
+    std::printf("pictures of another size: %u\n", received.otherSize);
+    std::printf("picture rate: %.2f/s\n", received.rate);
+    std::printf("key-frame requests: %u\n", share.KeyFrameRequests());
+    std::printf("key frames lost: %u\n", share.KeyFramesLost());
+    std::printf("capture file: %s\n", pcapPath.c_str());
+    if (!y4mPath.empty())
+        std::printf("pictures file: %s\n", y4mPath.c_str());
+}
+
+// Engines A and B, the share between them for `seconds`, and everything
+// released again; 0, or 1 after naming the failed call.
+int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds, zeqshare::ShareLoopback& share,
+             ShareContent& content)
+{
+    zeqshare::DesktopContent desktop;
+    zeq::IZeqMediaEngine* engineA = nullptr;
+    zeq::IZeqMediaEngine* engineB = nullptr;
+    int result = zeqexample::kExitOk;
+    if (ZeqCreateMediaEngineEx(&engineA, false, kCallIdA, false) != ZEQ_S_OK ||
+        ZeqCreateMediaEngineEx(&engineB, false, kCallIdB, false) != ZEQ_S_OK)
+        result = Fail("creating the engines");
+    else if (!share.Set(*engineA, *engineB, pcap, y4m))
+        result = Fail(share.Failed(), share.Result());
+    else if (!content.asked.empty() && (!desktop.Find() || !desktop.Apply(content.asked, *share.Sharer())))
+        result = Fail("showing the desktop's content");
+    else if (!share.Start(1))
+        result = Fail(share.Failed(), share.Result());
+    if (result == zeqexample::kExitOk) {
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        if (!content.asked.empty())
+            content.captureRate = desktop.CaptureRate();
+        if (!share.Stop())
+            result = Fail(share.Failed(), share.Result());
+    }
+    // The tracks and the sessions go before their engines.
+    if (!share.Release() && result == zeqexample::kExitOk)
+        result = Fail(share.Failed(), share.Result());
+    for (zeq::IZeqMediaEngine* engine : {engineA, engineB})
+        if (engine)
+            engine->Release();
+    desktop.Reset();
+    return result;
 }
 
 } // namespace
@@ -106,65 +158,51 @@ int Fail(const char* what)
 int main(int argc, char** argv)
 {
     std::string pcapPath = "zeq_share.pcap";
+    std::string y4mPath;
     uint32_t seconds = 2;
     zeqexample::ExampleArgs args("zeq_share",
-                                 "Shares the framework's generated desktop as H.264 over a screen-share session\n"
-                                 "and writes every RTP packet into a capture file.");
+                                 "Shares the framework's generated desktop as H.264 from engine A to engine B's\n"
+                                 "remote screen-share track and writes every RTP packet into a capture file.");
     args.Text("--pcap", "FILE", "libpcap capture of the packets (default zeq_share.pcap)", pcapPath);
+    args.Text("--y4m", "FILE", "the pictures engine B rendered, as YUV4MPEG2", y4mPath);
     args.Number("--seconds", "how long the share runs (default 2)", seconds, 1, 3600);
+    ShareContent content;
+    args.Choice("--content",
+                "the framework's text-like or video-like desktop, told to the share, or the video-like one with "
+                "the share's content detection on (default: the plain desktop)",
+                content.asked, {"text", "video", "auto"});
     if (!args.Parse(argc, argv))
         return args.ExitCode();
     zeqcall::PcapFile pcap;
     if (!pcap.Open(pcapPath))
         return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
-    DeliveryCounter counter;
+    zeqcall::Y4mWriter y4m;
+    if (!y4mPath.empty() && !y4m.Open(y4mPath))
+        return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
+    y4m.ScaleOtherSizes();
+    ShareTrace counter;
     (void)ZeqSetTraceSink(&counter);
     (void)ZeqSetTraceMaxLevel(3);
     if (ZeqInit(0) != ZEQ_S_OK) {
         (void)ZeqSetTraceSink(nullptr);
         return Fail("ZeqInit");
     }
-    PcapTransport transport(pcap);
-    zeq::IZeqMediaEngine* engine = nullptr;
-    zeq::IZeqMediaSession* session = nullptr;
-    zeq::IZeqLocalScreenShareTrack* track = nullptr;
-    unsigned long display = 1;
-    int result = 0;
-    if (ZeqCreateMediaEngineEx(&engine, false, 1, false) != ZEQ_S_OK)
-        result = Fail("creating the engine");
-    else if (engine->CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &session) != ZEQ_S_OK ||
-             session->SetTransport(&transport) != ZEQ_S_OK)
-        result = Fail("making the screen-share session");
-    else if (engine->CreateLocalScreenShareTrack(&track) != ZEQ_S_OK || session->AddTrack(track) != ZEQ_S_OK ||
-             track->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &display, sizeof display) != ZEQ_S_OK ||
-             track->Start(false) != ZEQ_S_OK)
-        result = Fail("starting the share track");
-    if (result == 0)
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    // The track and the session go before their engine: the track stops,
-    // leaves its session and lets go of its engine resources first.
-    if (track) {
-        (void)track->Stop();
-        (void)session->RemoveTrack(track);
-        (void)track->UnInit();
-        track->Release();
+    int result = zeqexample::kExitOk;
+    {
+        zeqshare::ShareLoopback share;
+        result = RunShare(pcap, y4mPath.empty() ? nullptr : &y4m, seconds, share, content);
+        content.applied = counter.contentType.load();
+        (void)ZeqUninit();
+        (void)ZeqSetTraceSink(nullptr);
+        if (!pcap.Close())
+            return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
+        if (!y4mPath.empty() && !y4m.Close())
+            return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
+        Report(share, counter.frames.load(), content, pcapPath, y4mPath);
+        if (result == zeqexample::kExitOk && share.Sent().Packets() == 0)
+            result = Fail("sending any packet");
+        else if (result == zeqexample::kExitOk && share.Received().pictures == 0)
+            result = Fail("rendering any picture on engine B");
     }
-    if (session)
-        session->Release();
-    if (engine)
-        engine->Release();
-    (void)ZeqUninit();
-    (void)ZeqSetTraceSink(nullptr);
-    if (!pcap.Close())
-        return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
-
-    std::printf("frames delivered: %llu\n", static_cast<unsigned long long>(counter.frames.load()));
-    std::printf("frames encoded: %llu\n", static_cast<unsigned long long>(transport.frames.load()));
-    std::printf("RTP packets sent: %llu\n", static_cast<unsigned long long>(transport.packets.load()));
-    std::printf("RTP bytes sent: %llu\n", static_cast<unsigned long long>(transport.bytes.load()));
-    std::printf("key frames: %llu\n", static_cast<unsigned long long>(transport.keyFrames.load()));
-    std::printf("capture file: %s\n", pcapPath.c_str());
-    if (result == 0 && transport.packets.load() == 0)
-        result = Fail("sending any packet");
     return result;
 }

@@ -38,9 +38,12 @@ protected:
         ASSERT_EQ(engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);
         manual = DeskcastControl<deskcast::testing::SetManualFramesFn>("DeskcastTesting_SetManualFrames");
         capture = DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+        setClock = DeskcastControl<deskcast::testing::SetCaptureClockFn>("DeskcastTesting_SetCaptureClock");
         ASSERT_NE(manual, nullptr);
         ASSERT_NE(capture, nullptr);
+        ASSERT_NE(setClock, nullptr);
         manual(1);
+        setClock(clockMs);
         ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
         zeq::_tagRect portion{0, 0, kShareSessionWidth, kShareSessionHeight};
         ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
@@ -54,6 +57,8 @@ protected:
                 object->Release();
         if (manual)
             manual(0);
+        if (setClock)
+            setClock(-1);
         kodo::testing::ResetSourceEncoderCounts();
         EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
     }
@@ -76,11 +81,14 @@ protected:
         config.stLayers[0].uBitrate = bitrate;
         return channel->SetConfigParams(&config) == kodo::VYR_OK ? channel : nullptr;
     }
-    // One whole frame of the desktop through the track.
+    // One frame of the desktop through the track, 40 ms of the capture
+    // clock after the one before; delivered even when nothing changed.
     void Step()
     {
         zeq::IShareCaptureEngine* capturer = LiveCapturer();
         ASSERT_NE(capturer, nullptr);
+        clockMs += 40;
+        setClock(clockMs);
         uint8_t whole = 1;
         ASSERT_EQ(capturer->SetOption(3, &whole, 1), 0);
         ASSERT_EQ(capture(capturer, 0), 0);
@@ -92,6 +100,8 @@ protected:
     zeq::IZeqLocalScreenShareTrack* track = nullptr;
     deskcast::testing::SetManualFramesFn manual = nullptr;
     deskcast::testing::CaptureFrameFn capture = nullptr;
+    deskcast::testing::SetCaptureClockFn setClock = nullptr;
+    int64_t clockMs = 1000;
 };
 
 } // namespace zeqtest

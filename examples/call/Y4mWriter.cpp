@@ -39,6 +39,12 @@ bool Y4mWriter::Open(const std::string& path)
     return m_pFile != nullptr;
 }
 
+void Y4mWriter::ScaleOtherSizes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bScale = true;
+}
+
 bool Y4mWriter::WriteLocked(const void* data, size_t size)
 {
     if (m_iFirstError != 0)
@@ -72,23 +78,61 @@ void Y4mWriter::Write(uint32_t width, uint32_t height, const uint8_t* const plan
         const std::string header = HeaderLocked();
         m_uHeaderSize = header.size();
         (void)WriteLocked(header.data(), header.size());
-    } else if (width != m_uWidth || height != m_uHeight) {
+    }
+    const bool other = width != m_uWidth || height != m_uHeight;
+    if (other)
         ++m_uOtherSize;
+    if (other && !m_bScale)
         return;
-    }
     static const char kFrame[] = "FRAME\n";
-    bool ok = WriteLocked(kFrame, sizeof kFrame - 1);
-    for (int p = 0; p < 3 && ok; ++p) {
-        const uint32_t rows = p == 0 ? height : (height + 1) / 2;
-        const uint32_t columns = p == 0 ? width : (width + 1) / 2;
-        for (uint32_t row = 0; row < rows && ok; ++row)
-            ok = WriteLocked(planes[p] + size_t{row} * strides[p], columns);
-    }
+    const bool ok = WriteLocked(kFrame, sizeof kFrame - 1) &&
+                    (other ? WriteScaledLocked(width, height, planes, strides) : WritePlanesLocked(planes, strides));
     if (!ok)
         return;
     if (m_uWritten++ == 0)
         m_first = now;
     m_last = now;
+}
+
+bool Y4mWriter::WritePlanesLocked(const uint8_t* const planes[3], const uint32_t strides[3])
+{
+    bool ok = true;
+    for (int p = 0; p < 3 && ok; ++p) {
+        const uint32_t rows = p == 0 ? m_uHeight : (m_uHeight + 1) / 2;
+        const uint32_t columns = p == 0 ? m_uWidth : (m_uWidth + 1) / 2;
+        for (uint32_t row = 0; row < rows && ok; ++row)
+            ok = WriteLocked(planes[p] + size_t{row} * strides[p], columns);
+    }
+    return ok;
+}
+
+bool Y4mWriter::WriteScaledLocked(uint32_t width, uint32_t height, const uint8_t* const planes[3],
+                                  const uint32_t strides[3])
+{
+    const uint8_t* scaledPlanes[3];
+    uint32_t scaledStrides[3];
+    size_t offsets[3];
+    size_t total = 0;
+    for (int p = 0; p < 3; ++p) {
+        offsets[p] = total;
+        scaledStrides[p] = p == 0 ? m_uWidth : (m_uWidth + 1) / 2;
+        total += size_t{scaledStrides[p]} * (p == 0 ? m_uHeight : (m_uHeight + 1) / 2);
+    }
+    m_scaled.resize(total);
+    for (int p = 0; p < 3; ++p) {
+        const uint32_t rows = p == 0 ? m_uHeight : (m_uHeight + 1) / 2;
+        const uint32_t columns = scaledStrides[p];
+        const uint32_t fromRows = p == 0 ? height : (height + 1) / 2;
+        const uint32_t fromColumns = p == 0 ? width : (width + 1) / 2;
+        uint8_t* to = m_scaled.data() + offsets[p];
+        for (uint32_t row = 0; row < rows; ++row) {
+            const uint8_t* from = planes[p] + uint64_t{row} * fromRows / rows * strides[p];
+            for (uint32_t column = 0; column < columns; ++column)
+                to[size_t{row} * columns + column] = from[uint64_t{column} * fromColumns / columns];
+        }
+        scaledPlanes[p] = to;
+    }
+    return WritePlanesLocked(scaledPlanes, scaledStrides);
 }
 
 bool Y4mWriter::Close()

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zeqcall {
 
 // A YUV4MPEG2 file of 4:2:0 pictures. The header takes the size of the
 // first picture; a picture of another size is counted and not written (a
-// Y4M stream has one size). The header's frame rate is the rate the
+// Y4M stream has one size), or, after ScaleOtherSizes, counted and written
+// scaled to the first size. The header's frame rate is the rate the
 // pictures came at: Close measures it over the pictures written and
 // rewrites the header with it (the header keeps room for any rate).
 // Pictures may come from any thread.
@@ -23,6 +25,9 @@ public:
     // Creates the file (nothing is written before the first picture); false
     // with errno set when it cannot be created.
     [[nodiscard]] bool Open(const std::string& path);
+    // Pictures of another size than the first are scaled to it (each
+    // sample the nearest one of the picture) instead of left out.
+    void ScaleOtherSizes();
     // One picture from its three planes, row by row by their strides.
     void Write(uint32_t width, uint32_t height, const uint8_t* const planes[3], const uint32_t strides[3]);
     // Writes the measured rate into the header and closes; false when any
@@ -37,6 +42,11 @@ public:
 
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
+    // The three planes of a picture of the header's size.
+    [[nodiscard]] bool WritePlanesLocked(const uint8_t* const planes[3], const uint32_t strides[3]);
+    // The picture scaled to the header's size.
+    [[nodiscard]] bool WriteScaledLocked(uint32_t width, uint32_t height, const uint8_t* const planes[3],
+                                         const uint32_t strides[3]);
     std::string HeaderLocked() const;
 
     std::mutex m_mutex;
@@ -46,6 +56,8 @@ private:
     size_t m_uHeaderSize = 0;
     uint32_t m_uWritten = 0;
     uint32_t m_uOtherSize = 0;
+    bool m_bScale = false;
+    std::vector<uint8_t> m_scaled;
     std::chrono::steady_clock::time_point m_first;
     std::chrono::steady_clock::time_point m_last;
     uint32_t m_uRateNumerator = 30;

@@ -74,6 +74,7 @@ std::vector<Case> Cases()
         {"zeq_share", {"--seconds", "x"}, 2, "--seconds takes a whole number from 1 to 3600, not 'x'"},
         {"zeq_share", {"--seconds", "3601"}, 2, "--seconds takes a whole number from 1 to 3600, not '3601'"},
         {"zeq_share", {"--pcap"}, 2, "--pcap needs a value"},
+        {"zeq_share", {"--content", "slides"}, 2, "--content takes text, video or auto, not 'slides'"},
         {"zeq_screen_capture", {"--out"}, 2, "--out needs a value"},
         {"zeq_screen_capture", {"--out", ""}, 2, "--out needs a value"},
     };
@@ -81,11 +82,9 @@ std::vector<Case> Cases()
     // Each output file: a full disk (which fails only at a write or the
     // close) and a directory that is not there.
     const std::vector<std::pair<std::string, std::vector<std::string>>> outputs = {
-        {"zeq_call", {"--seconds", "1", "--pcap"}},
-        {"zeq_call", {"--seconds", "1", "--wav"}},
-        {"zeq_call", {"--seconds", "1", "--video", "--y4m"}},
-        {"zeq_share", {"--seconds", "1", "--pcap"}},
-        {"zeq_screen_capture", {"--out"}},
+        {"zeq_call", {"--seconds", "1", "--pcap"}},           {"zeq_call", {"--seconds", "1", "--wav"}},
+        {"zeq_call", {"--seconds", "1", "--video", "--y4m"}}, {"zeq_share", {"--seconds", "1", "--pcap"}},
+        {"zeq_share", {"--seconds", "1", "--y4m"}},           {"zeq_screen_capture", {"--out"}},
     };
     for (const auto& [program, args] : outputs) {
         std::vector<std::string> full = args;

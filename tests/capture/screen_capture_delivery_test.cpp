@@ -428,7 +428,7 @@ uint32_t PixelAt(const SeenSample& seen, int64_t x, int64_t y, int64_t stride)
     return pixel;
 }
 
-TEST_F(ScreenCaptureDelivery, ADesktopCaptureDeliversTheSceneAndThenWhatChanged)
+TEST_F(ScreenCaptureDelivery, ADesktopCaptureDeliversTheWholeSceneEveryFrame)
 {
     m_log.keepBytes = true;
     LoggingVideoDeliverer* appended = NewDeliverer("appended");
@@ -449,13 +449,15 @@ TEST_F(ScreenCaptureDelivery, ADesktopCaptureDeliversTheSceneAndThenWhatChanged)
     EXPECT_EQ(PixelAt(first, 300, 400, kStride), 0xFF3366CCu) << "the editor's window";
     EXPECT_EQ(PixelAt(first, 1000, 800, kStride), 0xFF22AA44u) << "the browser's window";
     EXPECT_EQ(PixelAt(first, 50, 50, kStride), 40606u) << "the engine's background colour";
-    // Only the two windows' tickers changed: their bounding box, cropped.
+    // Only the two windows' tickers changed; the frame is the whole display
+    // again.
     const SeenSample& second = seen[2];
-    EXPECT_EQ(second.width, 564);
-    EXPECT_EQ(second.height, 132);
-    EXPECT_EQ(second.length, 132u * kStride);
-    EXPECT_EQ(PixelAt(second, 0, 0, kStride), 0xFF3366CCu ^ (2 * 0x00010203u)) << "the editor's ticker";
-    EXPECT_EQ(PixelAt(second, 500, 100, kStride), 0xFF22AA44u ^ (2 * 0x00010203u)) << "the browser's ticker";
+    EXPECT_EQ(second.width, 1920);
+    EXPECT_EQ(second.height, 1080);
+    EXPECT_EQ(second.length, first.length) << "the buffer's own sample, uncropped";
+    EXPECT_EQ(PixelAt(second, 116, 116, kStride), 0xFF3366CCu ^ (2 * 0x00010203u)) << "the editor's ticker";
+    EXPECT_EQ(PixelAt(second, 616, 216, kStride), 0xFF22AA44u ^ (2 * 0x00010203u)) << "the browser's ticker";
+    EXPECT_EQ(PixelAt(second, 50, 50, kStride), 40606u) << "the background";
     EXPECT_EQ(seen[3].who, "owner");
 }
 

@@ -1,5 +1,5 @@
 // The framework stand-in's frames through the screen-capture engine: its
-// share targets, scaling, update rectangles, duplicate check, frame roads
+// share targets, scaling, whole frames, capture clock, duplicate check, frame roads
 // and statistics by manual steps, and its own capture thread.
 #include <gtest/gtest.h>
 
@@ -145,25 +145,101 @@ TEST_F(ScreenCaptureFrames, FramesAreScaledToTheMaximumSize)
     EXPECT_EQ(stats.iLastFrameHeight, 540);
 }
 
-TEST_F(ScreenCaptureFrames, UpdatesAreWholeAfterAKeyFrameRequestOrASizeChange)
+TEST_F(ScreenCaptureFrames, EveryFrameIsTheWholeCapturedRegionOfItsShare)
+{
+    // Only each window's ticker, in its top-left corner, changes from one
+    // frame to the next; every frame is still the whole display, window or
+    // portion.
+    struct Row {
+        const char* name;
+        std::function<ZEQRESULT(zeq::IZeqScreenCaptureEngine*)> select;
+        int64_t width, height;
+        int64_t tickerX, tickerY;
+    };
+    const Row rows[] = {
+        {"the display", [](zeq::IZeqScreenCaptureEngine* e) { return e->SelectSharedDisplay(1ul); }, 1920, 1080, 116,
+         116},
+        {"a window",
+         [](zeq::IZeqScreenCaptureEngine* e) { return e->AddSharedWindow(reinterpret_cast<void*>(0x1002)); }, 900, 700,
+         16, 16},
+        {"a portion",
+         [](zeq::IZeqScreenCaptureEngine* e) {
+             return e->SelectSharedPortion(zeq::_tagRect{80, 80, 400, 300});
+         },
+         400, 300, 36, 36},
+    };
+    m_manual(1);
+    constexpr size_t kSteps = 4;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.select(m_pEngine), ZEQ_S_OK);
+        for (size_t i = 0; i < kSteps; ++i)
+            Step();
+        std::vector<SeenSample> owners = Owners();
+        ASSERT_EQ(owners.size(), kSteps);
+        for (size_t i = 0; i < kSteps; ++i) {
+            EXPECT_EQ(owners[i].width, row.width) << "frame " << i;
+            EXPECT_EQ(owners[i].height, row.height) << "frame " << i;
+        }
+        EXPECT_NE(PixelAt(owners[1], row.tickerX, row.tickerY), PixelAt(owners[2], row.tickerX, row.tickerY))
+            << "the ticker moved on";
+        EXPECT_EQ(PixelAt(owners[1], row.width - 1, row.height - 1),
+                  PixelAt(owners[2], row.width - 1, row.height - 1))
+            << "the far corner did not";
+        ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK) << "a new capturer for the next row";
+        m_log.Clear();
+    }
+}
+
+TEST_F(ScreenCaptureFrames, AKeyFrameRequestOrASizeChangeKeepsFramesWhole)
 {
     m_manual(1);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer();
     ASSERT_NE(capturer, nullptr);
     Step();
-    Step();
     uint8_t on = 1;
     ASSERT_EQ(capturer->SetOption(3, &on, 1), 0);
     Step();
-    Step();
     ASSERT_EQ(m_pEngine->SetCaptureMaxFrameSize(640, 640), ZEQ_S_OK);
     Step();
+    Step();
+    std::vector<SeenSample> owners = Owners();
+    ASSERT_EQ(owners.size(), 4u);
+    const int64_t widths[] = {1920, 1920, 640, 640};
+    const int64_t heights[] = {1080, 1080, 360, 360};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(owners[i].width, widths[i]) << "frame " << i;
+        EXPECT_EQ(owners[i].height, heights[i]) << "frame " << i;
+    }
+}
+
+TEST_F(ScreenCaptureFrames, FramesAreStampedByTheCaptureClock)
+{
+    auto setClock = zeqtest::DeskcastControl<deskcast::testing::SetCaptureClockFn>("DeskcastTesting_SetCaptureClock");
+    auto clock = zeqtest::DeskcastControl<deskcast::testing::CaptureClockFn>("DeskcastTesting_CaptureClock");
+    ASSERT_NE(setClock, nullptr);
+    ASSERT_NE(clock, nullptr);
+    m_manual(1);
+    ASSERT_EQ(m_pEngine->SelectSharedPortion(zeq::_tagRect{0, 0, 320, 240}), ZEQ_S_OK);
+    // The clock standing where a test puts it: one stamp per setting,
+    // whatever the capture rate.
+    const int64_t stands[] = {1000, 1033, 2033, 2034};
+    for (int64_t ms : stands) {
+        setClock(ms);
+        Step();
+    }
+    // The clock running: each stamp lies between the readings around it.
+    setClock(-1);
+    const uint32_t before = clock();
+    Step();
+    const uint32_t after = clock();
     std::vector<SeenSample> owners = Owners();
     ASSERT_EQ(owners.size(), 5u);
-    const int64_t widths[] = {1920, 564, 1920, 564, 640};
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(owners[i].width, widths[i]) << "frame " << i;
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(owners[i].timestamp, static_cast<uint64_t>(stands[i])) << "frame " << i;
+    EXPECT_GE(owners[4].timestamp, before);
+    EXPECT_LE(owners[4].timestamp, after);
 }
 
 TEST_F(ScreenCaptureFrames, TheDuplicateCheckSkipsFramesWithoutAChange)
@@ -180,7 +256,7 @@ TEST_F(ScreenCaptureFrames, TheDuplicateCheckSkipsFramesWithoutAChange)
         zeq::_tagScreenShareCaptureStatistics stats{};
         ASSERT_EQ(m_pEngine->GetShareCapturerStatistics(stats), ZEQ_S_OK);
         EXPECT_EQ(stats.uCapturedFrames, check ? 1u : 3u);
-        EXPECT_EQ(Owners().size(), 1u) << "an empty update gives no sample";
+        EXPECT_EQ(Owners().size(), check ? 1u : 3u) << "without the check an unchanged frame is still whole";
         ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
         m_log.Clear();
     }
@@ -299,15 +375,19 @@ TEST_F(ScreenCaptureFrames, TheLastReleaseInsideAFrameEndsTheEngineOnceTheFrameI
 
 using ScreenCaptureFramesThreads = ScreenCaptureFrames;
 
-TEST_F(ScreenCaptureFramesThreads, TheCaptureThreadDeliversTheSceneThenWhatChanged)
+TEST_F(ScreenCaptureFramesThreads, TheCaptureThreadDeliversWholePicturesStampedByItsClock)
 {
     auto* appended = new LoggingVideoDeliverer(m_log, "appended");
     ASSERT_EQ(m_pEngine->AppendVideoDeliverer(appended), ZEQ_S_OK);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     ASSERT_EQ(m_pEngine->SetCaptureFps(30), ZEQ_S_OK);
+    auto clock = zeqtest::DeskcastControl<deskcast::testing::CaptureClockFn>("DeskcastTesting_CaptureClock");
+    ASSERT_NE(clock, nullptr);
+    const uint32_t started = clock();
     ASSERT_EQ(m_pEngine->Start(), ZEQ_S_OK);
     EXPECT_TRUE(zeqtest::Eventually([&] { return m_log.Count("owner") >= 3; }));
     ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
+    const uint32_t stopped = clock();
     const size_t after = m_log.Seen().size();
     std::vector<SeenSample> seen = m_log.Seen();
     ASSERT_GE(seen.size(), 6u);
@@ -318,9 +398,15 @@ TEST_F(ScreenCaptureFramesThreads, TheCaptureThreadDeliversTheSceneThenWhatChang
     EXPECT_EQ(PixelAt(seen[0], 300, 400), kEditor) << "the editor's window";
     EXPECT_EQ(PixelAt(seen[0], 1000, 800), kBrowser) << "the browser's window";
     EXPECT_EQ(PixelAt(seen[0], 50, 50), kBackground);
-    // Only the tickers changed: their bounding box, cropped.
-    EXPECT_EQ(seen[2].width, 564);
-    EXPECT_EQ(seen[2].height, 132);
+    // Only the tickers changed, and the frame is still the whole display.
+    uint64_t previous = started;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].width, 1920) << "sample " << i;
+        EXPECT_EQ(seen[i].height, 1080) << "sample " << i;
+        EXPECT_GE(seen[i].timestamp, previous) << "sample " << i;
+        previous = seen[i].timestamp;
+    }
+    EXPECT_LE(previous, stopped);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_log.Seen().size(), after) << "nothing after Stop";
     ASSERT_EQ(m_pEngine->RemoveVideoDeliverer(appended), ZEQ_S_OK);

@@ -9,7 +9,9 @@
 // changes with every frame (unless the desktop shows its text-like or
 // video-like picture). The rows of a frame are painted by as many workers
 // as the thread count says. Frames are scaled down to the maximum frame
-// size.
+// size. Every frame's update is the whole captured region, and its time
+// stamp is the capture clock's (milliseconds), so the time of a share
+// follows wall time at every capture rate.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -67,23 +69,6 @@ void Fill(std::vector<uint32_t>& pixels, int32_t width, const zeq::TAVRect& area
         for (int32_t x = left; x < right; ++x)
             pixels[static_cast<size_t>(y - clip.top) * static_cast<size_t>(width) +
                    static_cast<size_t>(x - clip.left)] = colour;
-}
-
-// The bounding box of what differs; empty when nothing does.
-zeq::TAVRect Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width, int32_t height)
-{
-    zeq::TAVRect box{width, height, 0, 0};
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (a[i] == b[i])
-                continue;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x + 1);
-            box.bottom = std::max(box.bottom, y + 1);
-        }
-    return box.right > box.left ? box : zeq::TAVRect{0, 0, 0, 0};
 }
 
 // Each channel halfway between `over` and `under`, rounded down.
@@ -282,17 +267,20 @@ int32_t ShareCapturer::CaptureOneFrame(zeq::ShareFrameBufferFactory* factory, bo
             return -1;
         FitLocked(pixels, width, height);
         ReportCapturedSizeLocked(width, height);
-        const bool whole = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
-        update = whole ? zeq::TAVRect{0, 0, width, height} : Changed(m_lastFrame, pixels, width, height);
+        // The update is the whole captured region (display, window or
+        // portion): a receiver decodes whole pictures. What changed only
+        // decides, with the duplicate check on, whether a frame goes at
+        // all.
+        const bool anew = m_bKeyFrame || m_lastFrame.empty() || width != m_iLastWidth || height != m_iLastHeight;
+        const bool unchanged = !anew && m_lastFrame == pixels;
+        update = zeq::TAVRect{0, 0, width, height};
         m_bKeyFrame = false;
         m_lastFrame = pixels;
         m_iLastWidth = width;
         m_iLastHeight = height;
-        // With the duplicate check on, a frame in which nothing changed is
-        // not delivered.
-        if (update.right == update.left && OptionOnLocked(1))
+        if (unchanged && OptionOnLocked(1))
             return 0;
-        timestamp = m_uFrameCount * 40;
+        timestamp = TheScene().CaptureClockMs();
         if (TheScene().frameRoad == 1)
             factory = nullptr;
         else if (TheScene().frameRoad == 2)

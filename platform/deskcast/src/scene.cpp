@@ -1,6 +1,7 @@
 #include "scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace deskcast {
 
@@ -11,6 +12,9 @@ Window MakeWindow(int64_t handle, const char* title, uint32_t processId, zeq::TA
     // A 64 x 32 ticker 16 pixels inside the window's corner.
     return Window{handle, title, processId, rect, z, colour, zeq::TAVRect{16, 16, 80, 48}};
 }
+
+// The capture clock's zero: when the framework was loaded.
+const std::chrono::steady_clock::time_point g_clockOrigin = std::chrono::steady_clock::now();
 
 } // namespace
 
@@ -32,8 +36,17 @@ void Scene::Reset()
     pickerExcludedApplications.clear();
     manualFrames = false;
     frameRoad = 0;
+    manualClockMs = -1;
     desktopContent = 0;
     statistics = StatisticsOverride{};
+}
+
+uint32_t Scene::CaptureClockMs() const
+{
+    if (manualClockMs >= 0)
+        return static_cast<uint32_t>(manualClockMs);
+    const auto elapsed = std::chrono::steady_clock::now() - g_clockOrigin;
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 std::string DisplayName(uint32_t id) { return "Display " + std::to_string(id); }

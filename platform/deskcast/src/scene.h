@@ -59,6 +59,9 @@ struct Scene {
     // capturer's own, 2 a native image handle).
     bool manualFrames = false;
     int frameRoad = 0;
+    // The capture clock stands at this many milliseconds while it is not
+    // negative; it follows the steady clock otherwise.
+    int64_t manualClockMs = -1;
 
     // What the desktop shows (a DesktopContent) and the statistics every
     // capturer without its own override reports.
@@ -73,6 +76,9 @@ struct Scene {
     // process's windows (empty without windows); false for an unknown one.
     bool SourceRect(int32_t type, uint64_t id, zeq::TAVRect& rect) const;
     bool SourceExists(int32_t type, uint64_t id) const;
+    // The capture clock in milliseconds, which stamps every frame: the
+    // steady clock since the framework was loaded, or where a test set it.
+    [[nodiscard]] uint32_t CaptureClockMs() const;
 };
 
 // The name a display is known by ("Display 2").

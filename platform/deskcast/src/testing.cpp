@@ -228,6 +228,18 @@ __attribute__((visibility("default"))) void DeskcastTesting_SetManualFrames(int 
         capturer->WakeLocked();
 }
 
+__attribute__((visibility("default"))) void DeskcastTesting_SetCaptureClock(int64_t ms)
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    TheScene().manualClockMs = ms < 0 ? -1 : ms;
+}
+
+__attribute__((visibility("default"))) uint32_t DeskcastTesting_CaptureClock()
+{
+    std::lock_guard<std::mutex> lock(SceneMutex());
+    return TheScene().CaptureClockMs();
+}
+
 __attribute__((visibility("default"))) int DeskcastTesting_SetFrameRoad(int road)
 {
     if (road < 0 || road > 2)

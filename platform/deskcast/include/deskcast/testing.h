@@ -98,6 +98,13 @@ using CaptureFrameFn = int (*)(zeq::IShareCaptureEngine* capturer, int withoutBu
 // nothing (frames come only from DeskcastTesting_CaptureFrame); 0 lets
 // them run again. ResetScene sets 0.
 using SetManualFramesFn = void (*)(int manual);
+// "DeskcastTesting_SetCaptureClock": the capture clock, which stamps every
+// frame in milliseconds, stands at `ms` (a test moves it on by setting it
+// again); a negative `ms` lets it follow the steady clock since the
+// framework was loaded again. ResetScene lets it follow the steady clock.
+// "DeskcastTesting_CaptureClock": the capture clock now.
+using SetCaptureClockFn = void (*)(int64_t ms);
+using CaptureClockFn = uint32_t (*)();
 // "DeskcastTesting_SetFrameRoad": what the frames of every capturer carry:
 // 0 a library buffer (when the library gave a factory), 1 pixel memory of
 // the capturer's own (the copy road), 2 that memory and a native image

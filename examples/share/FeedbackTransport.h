@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "call/LoopbackTransport.h"
+#include "call/PcapFile.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqMediaTrack.h"
+#include "zeq/IZeqMediaTransport.h"
+
+namespace zeqshare {
+
+// The way back from the viewer (engine B) to the sharer (engine A): B's
+// session hands it its RTCP (receiver reports and picture-loss requests),
+// which a loopback transport writes into the capture file on a port pair of
+// its own and gives to A's session. It counts the key-frame requests (RFC
+// 4585 picture-loss indications) it carried. B sends no RTP. Called on the
+// threads of B's session.
+class FeedbackTransport final : public zeq::IZeqMediaTransport {
+public:
+    static constexpr uint16_t kFeedbackRtpPort = 5008;
+
+    // `share`: the sharer's track, which A's session knows.
+    FeedbackTransport(zeqcall::PcapFile& file, zeq::IZeqMediaSession& sender, zeq::IZeqMediaTrack& share)
+        : m_carrier(file, sender, share, kFeedbackRtpPort)
+    {}
+
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
+
+    uint32_t RtcpPackets() const { return m_carrier.RtcpPackets(); }
+    uint32_t KeyFrameRequests() const { return m_uKeyFrameRequests.load(); }
+
+private:
+    zeqcall::LoopbackTransport m_carrier;
+    std::atomic<uint32_t> m_uKeyFrameRequests{0};
+};
+
+// Picture-loss indications in a compound RTCP packet.
+[[nodiscard]] uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length);
+
+} // namespace zeqshare

@@ -1,0 +1,229 @@
+// Runs the zeq_share example as a user would, in a directory of its own,
+// and judges what engine B rendered (the Y4M file) and what crossed the
+// network (the capture file's H.264, decoded by ffprobe).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CallFileReaders.h"
+#include "ProgramRun.h"
+
+namespace {
+
+using namespace zeqcalltest;
+
+constexpr uint32_t kShareRtpPort = 5004;
+constexpr double kRtpClock = 90000.0;
+
+// The value after "label: " on its line of the report; empty when there is
+// none.
+std::string ReportValue(const std::string& report, const std::string& label)
+{
+    const std::string key = label + ": ";
+    const size_t at = report.find(key);
+    if (at == std::string::npos || (at != 0 && report[at - 1] != '\n'))
+        return "";
+    const size_t end = report.find('\n', at);
+    return report.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+long ReportNumber(const std::string& report, const std::string& label)
+{
+    const std::string value = ReportValue(report, label);
+    return value.empty() ? -1 : std::strtol(value.c_str(), nullptr, 10);
+}
+
+// The H.264 of RFC 6184 packets (single NAL units, STAP-A and FU-A) as an
+// Annex B stream.
+void AppendNalUnits(const std::vector<uint8_t>& packet, std::vector<uint8_t>& stream)
+{
+    static const uint8_t kStart[] = {0, 0, 0, 1};
+    const size_t header = 12 + 4 * size_t(packet[0] & 0x0F);
+    if (packet.size() <= header)
+        return;
+    const uint8_t* p = packet.data() + header;
+    const size_t size = packet.size() - header;
+    const uint8_t type = p[0] & 0x1F;
+    if (type >= 1 && type <= 23) {
+        stream.insert(stream.end(), kStart, kStart + 4);
+        stream.insert(stream.end(), p, p + size);
+    } else if (type == 24) {
+        for (size_t at = 1; at + 2 <= size;) {
+            const size_t length = Be16(p + at);
+            at += 2;
+            if (at + length > size)
+                return;
+            stream.insert(stream.end(), kStart, kStart + 4);
+            stream.insert(stream.end(), p + at, p + at + length);
+            at += length;
+        }
+    } else if (type == 28 && size > 2) {
+        if (p[1] & 0x80) {
+            stream.insert(stream.end(), kStart, kStart + 4);
+            stream.push_back(static_cast<uint8_t>((p[0] & 0xE0) | (p[1] & 0x1F)));
+        }
+        stream.insert(stream.end(), p + 2, p + size);
+    }
+}
+
+struct Picture {
+    int width = 0, height = 0;
+};
+
+// Every picture ffprobe decodes from `path`.
+std::vector<Picture> ProbePictures(const std::string& path)
+{
+    std::vector<Picture> pictures;
+    const std::string command = "ffprobe -v error -f h264 -select_streams v:0 -show_entries frame=width,height -of "
+                                "csv=p=0 '" +
+                                path + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return pictures;
+    Picture p;
+    while (std::fscanf(pipe, "%d,%d", &p.width, &p.height) == 2)
+        pictures.push_back(p);
+    (void)pclose(pipe);
+    return pictures;
+}
+
+struct Y4mFile {
+    std::string header;
+    size_t pictures = 0;
+    bool whole = false; // every picture of the header's size
+};
+
+Y4mFile ReadY4m(const std::string& path, size_t width, size_t height)
+{
+    Y4mFile out;
+    const std::vector<uint8_t> y4m = ReadFile(path);
+    const auto headerEnd = std::find(y4m.begin(), y4m.end(), uint8_t('\n'));
+    if (headerEnd == y4m.end())
+        return out;
+    out.header.assign(y4m.begin(), headerEnd);
+    const size_t headerSize = out.header.size() + 1;
+    const size_t frameSize = 6 + width * height * 3 / 2;
+    out.pictures = (y4m.size() - headerSize) / frameSize;
+    out.whole = (y4m.size() - headerSize) % frameSize == 0;
+    for (size_t i = 0; i < out.pictures && out.whole; ++i)
+        out.whole = std::string(y4m.begin() + static_cast<long>(headerSize + i * frameSize),
+                                y4m.begin() + static_cast<long>(headerSize + i * frameSize + 6)) == "FRAME\n";
+    return out;
+}
+
+// The share's RTP in the capture file: its H.264 stream, and the spans of
+// RTP time and of capture-file time between two pictures. A picture is
+// written when it was encoded, later than it was captured by however long
+// encoding took (a key frame of the whole display the longest); the two
+// are the pictures that waited least in its first and its last quarter, so that
+// the spans compare the clocks and not the encoder's delays.
+struct ShareRtp {
+    std::vector<uint8_t> stream;
+    size_t packets = 0;
+    double rtpSeconds = 0;
+    double wallSeconds = 0;
+};
+
+ShareRtp ReadShareRtp(const PcapContents& pcap)
+{
+    ShareRtp out;
+    struct Sent {
+        double rtp, wall;
+    };
+    std::vector<Sent> pictures;
+    bool first = true;
+    uint32_t firstTimestamp = 0;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        if (d.destinationPort != kShareRtpPort)
+            continue;
+        const RtpHeader rtp = ReadRtp(d.payload);
+        if (!rtp.valid)
+            continue;
+        ++out.packets;
+        AppendNalUnits(d.payload, out.stream);
+        if (first) {
+            first = false;
+            firstTimestamp = rtp.timestamp;
+        }
+        // Each picture's last packet carries the marker.
+        if (d.payload[1] & 0x80)
+            pictures.push_back(
+                {static_cast<uint32_t>(rtp.timestamp - firstTimestamp) / kRtpClock, d.seconds + d.microseconds / 1e6});
+    }
+    if (pictures.size() < 4)
+        return out;
+    const auto leastWaiting = [](auto begin, auto end) {
+        return *std::min_element(
+            begin, end, [](const Sent& a, const Sent& b) { return a.wall - a.rtp < b.wall - b.rtp; });
+    };
+    const auto quarter = static_cast<long>(pictures.size() / 4);
+    const Sent early = leastWaiting(pictures.begin(), pictures.begin() + quarter);
+    const Sent late = leastWaiting(pictures.end() - quarter, pictures.end());
+    out.rtpSeconds = late.rtp - early.rtp;
+    out.wallSeconds = late.wall - early.wall;
+    return out;
+}
+
+// The plain desktop, and the text-like and the video-like one told to the
+// share as their content type, each at the capture rate the share chose.
+TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTime)
+{
+    const struct {
+        const char* content; // empty: no --content
+        const char* applied;
+    } cases[] = {{"", ""}, {"text", "text"}, {"video", "video"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        std::vector<std::string> args = {"--seconds", "4", "--y4m", "share.y4m", "--pcap", "share.pcap"};
+        if (*c.content)
+            args.insert(args.end(), {"--content", c.content});
+        const ProgramRun run = RunProgram(ZEQ_SHARE_PATH, dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(ReportValue(run.out, "content type applied"), c.applied) << run.out;
+        if (*c.content)
+            EXPECT_GT(ReportNumber(run.out, "capture rate chosen"), 0) << run.out;
+
+        // Engine B rendered the whole display, every picture.
+        const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
+        EXPECT_EQ(y4m.header.rfind("YUV4MPEG2 W1920 H1080 ", 0), 0u) << y4m.header;
+        EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
+        EXPECT_GE(y4m.pictures, 10u);
+        EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
+        EXPECT_EQ(ReportValue(run.out, "picture size"), "1920x1080") << run.out;
+        EXPECT_EQ(ReportNumber(run.out, "pictures of another size"), 0) << run.out;
+        EXPECT_EQ(ReportValue(run.out, "pictures file"), "share.y4m") << run.out;
+        EXPECT_GE(ReportNumber(run.out, "key-frame requests"), 0) << run.out;
+
+        // What crossed the network decodes, by a decoder of its own, to
+        // whole pictures of the display, one per picture sent.
+        const PcapContents pcap = ReadPcap(dir.File("share.pcap"));
+        ASSERT_EQ(pcap.error, "");
+        const ShareRtp rtp = ReadShareRtp(pcap);
+        EXPECT_EQ(static_cast<long>(rtp.packets), ReportNumber(run.out, "RTP packets sent")) << run.out;
+        {
+            std::ofstream(dir.File("share.h264"), std::ios::binary)
+                .write(
+                    reinterpret_cast<const char*>(rtp.stream.data()), static_cast<std::streamsize>(rtp.stream.size()));
+        }
+        const std::vector<Picture> pictures = ProbePictures(dir.File("share.h264"));
+        EXPECT_EQ(static_cast<long>(pictures.size()), ReportNumber(run.out, "frames encoded")) << run.out;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].width, 1920) << "picture " << i;
+            EXPECT_EQ(pictures[i].height, 1080) << "picture " << i;
+        }
+
+        // RTP time runs as the capture file's time does.
+        ASSERT_GT(rtp.wallSeconds, 1.5);
+        EXPECT_NEAR(rtp.rtpSeconds, rtp.wallSeconds, 0.05 * rtp.wallSeconds);
+    }
+}
+
+} // namespace
