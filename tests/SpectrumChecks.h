@@ -41,6 +41,21 @@ public:
         return best;
     }
 
+    // The median amplitude between lo and hi Hz: the noise floor there.
+    double Median(double lo, double hi) const
+    {
+        std::vector<double> band;
+        for (size_t k = 0; k < m_amplitude.size(); ++k) {
+            const double hz = static_cast<double>(k) * m_binHz;
+            if (hz >= lo && hz <= hi)
+                band.push_back(m_amplitude[k]);
+        }
+        if (band.empty())
+            return 0.0;
+        std::nth_element(band.begin(), band.begin() + static_cast<std::ptrdiff_t>(band.size() / 2), band.end());
+        return band[band.size() / 2];
+    }
+
     // Peak(lo, hi) in dB relative to an amplitude.
     double PeakDb(double lo, double hi, double reference) const
     {
