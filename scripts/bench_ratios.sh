@@ -72,6 +72,11 @@ for samples in ("480", "4800"):
 for layers in ("1", "2"):
     pairs.append(("camera source channel, %s layer%s" % (layers, "" if layers == "1" else "s"),
                   "BM_SourceChannelLayersToRtp/" + layers, "BM_OpenH264LayersAlone/" + layers, 1.15, None))
+# The audio engine's resampler on 10 ms blocks against the Speex DSP
+# resampler's own call on the same blocks.
+for args in ("48000/8000", "16000/48000"):
+    pairs.append(("resampler 10 ms %s" % args.replace("/", "->"), "BM_ResampleBlockThroughEngine/" + args,
+                  "BM_ResampleBlockSpeexAlone/" + args, 1.1, None))
 
 missed = 0
 print("%-38s %14s %14s %8s  %-22s %s" % ("pair", "path ns", "baseline ns", "ratio", "target", ""))

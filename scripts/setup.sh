@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the library:
 # compilers, CMake, GoogleTest, Google Benchmark, pkg-config, the codec,
-# picture and SRTP libraries the stand-ins use and the clang fuzzer runtime.
+# picture, DSP and SRTP libraries the stand-ins use and the clang fuzzer runtime.
 # Does nothing when everything is there; uses sudo only when not run as root.
 set -euo pipefail
 
@@ -22,6 +22,7 @@ command -v pkg-config >/dev/null 2>&1 || want pkg-config
 [ -f "$libdir/pkgconfig/openh264.pc" ] || want libopenh264-dev
 [ -f "$libdir/pkgconfig/libpng.pc" ] || want libpng-dev
 [ -f "$libdir/pkgconfig/libsrtp2.pc" ] || want libsrtp2-dev
+[ -f "$libdir/pkgconfig/speexdsp.pc" ] || want libspeexdsp-dev
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

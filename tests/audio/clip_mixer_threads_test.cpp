@@ -87,8 +87,10 @@ TEST(ClipMixerThreads, MixerGoesWithClipsStillPlaying)
             mixer->OnMediaProcessing(zeq::ZeqMediaFormatAudioRaw, &format, reinterpret_cast<uint8_t*>(block.data()),
                                      static_cast<uint32_t>(block.size() * sizeof(int16_t)), nullptr, 0),
             ZEQ_S_OK);
-        // The endless Mix clip is in every block.
-        ASSERT_GE(block[0], 100);
+        // The endless Mix clip (100) is in every block. The short clips
+        // beside it (7 each), resampled from 44.1 kHz by a band-limited
+        // filter, ring below zero by a little of their level at their edges.
+        ASSERT_GE(block[0], 90);
     }
     bRun = false;
     adder.join();

@@ -299,7 +299,11 @@ TEST_F(LocalAudioTrackLoopback, ExternalDigitalMuteAndVolumeReachTheFarEnd)
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, &half, 4), 0);
     EXPECT_NEAR(Rms(OneSecond()), full / 2, full * 0.05);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_MUTE, 1), 0);
-    EXPECT_LT(Rms(OneSecond()), 10.0);
+    // The resampling filter's delay (5 ms from 48 kHz to 8 kHz) still
+    // carries the last of the tone into the first frame after the mute.
+    const std::vector<int16_t> muted = OneSecond();
+    ASSERT_GT(muted.size(), 160u);
+    EXPECT_LT(Rms(std::vector<int16_t>(muted.begin() + 160, muted.end())), 10.0);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_MUTE, 0), 0);
     int32_t fullVolume = 65535;
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_EXTERNAL_DIGITAL_VOLUME, &fullVolume, 4), 0);

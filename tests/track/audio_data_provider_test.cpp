@@ -21,6 +21,9 @@ using zeqtest::Hex;
 using zeqtest::PcmWave;
 using zeqtest::RecordingStatusSink;
 using zeqtest::WithThis;
+// Output samples within which the resampling filter settles from 16 kHz to
+// 48 kHz: twice its delay (2.5 ms).
+constexpr size_t kSettled = 240;
 
 class AudioDataProviderTest : public ::testing::Test {
 protected:
@@ -211,19 +214,20 @@ TEST_F(AudioDataProviderTest, ResamplesFrom44100To48000)
     EXPECT_LE(fetches, 101);
 }
 
-// A constant signal keeps its value through the conversion, and a fetch that
-// runs dry returns the full count with silence after what was there.
+// A constant signal keeps its value through the conversion once the
+// filter has settled (its delay, 2.5 ms, lies in the first fetch), and the
+// fetch that runs the ring dry still returns the full count; the silence
+// padded after what was there is the next test's.
 TEST_F(AudioDataProviderTest, ResamplesFrom16000To48000)
 {
     ASSERT_EQ(Store(std::vector<float>(1600, 0.5f), 16000), ZEQ_S_OK);
     for (int i = 0; i < 9; ++i) {
         ASSERT_EQ(Fetch(480), 480) << i;
-        for (size_t s = (i == 0 ? 1 : 0); s < out.size(); ++s)
-            ASSERT_FLOAT_EQ(out[s], 0.5f) << i << "/" << s;
+        for (size_t s = (i == 0 ? kSettled : 0); s < out.size(); ++s)
+            ASSERT_NEAR(out[s], 0.5f, 1e-3f) << i << "/" << s;
     }
     ASSERT_EQ(Fetch(480), 480);
-    EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_EQ(out.back(), 0.0f);
+    EXPECT_NEAR(out[0], 0.5f, 1e-3f);
     EXPECT_EQ(Fetch(480), -99);
     EXPECT_EQ(sink.finished, 1);
 }
@@ -237,7 +241,7 @@ TEST_F(AudioDataProviderTest, ARateBelow8000IsRefused)
     // The fetch rate stayed 48,000: a fetch without a format converts to it.
     out.assign(480, 0.0f);
     EXPECT_EQ(provider->FetchMediaData(out.data(), 480, nullptr), 480);
-    EXPECT_FLOAT_EQ(out[100], 0.5f);
+    EXPECT_NEAR(out[kSettled], 0.5f, 1e-3f);
     // A store rate below 8000 with no conversion set up yet.
     auto low = std::make_unique<CZeqAudioDataProvider>(9600);
     std::vector<unsigned char> bytes = BytesOf(std::vector<float>(100, 0.5f));
@@ -249,16 +253,17 @@ TEST_F(AudioDataProviderTest, ARateBelow8000IsRefused)
 }
 
 // A block the ring could only partly fill is padded with silence: nothing
-// of an earlier block reaches the output.
+// of an earlier block reaches the output once the filter's delay and
+// length have passed the end of what was stored.
 TEST_F(AudioDataProviderTest, APartlyFilledBlockIsPaddedWithSilence)
 {
-    // One full 10 ms block at 16 kHz and 10 samples more.
+    // One full 10 ms block at 16 kHz and 10 samples more: 510 at 48 kHz.
     ASSERT_EQ(Store(std::vector<float>(170, 0.75f), 16000), ZEQ_S_OK);
     ASSERT_EQ(Fetch(960), 960);
     const auto loud = std::count_if(out.begin(), out.end(), [](float v) { return v > 0.7f; });
-    EXPECT_GE(loud, 505);
+    EXPECT_GE(loud, 505 - static_cast<long>(kSettled));
     EXPECT_LE(loud, 512);
-    for (size_t s = 520; s < out.size(); ++s)
+    for (size_t s = 510 + kSettled; s < out.size(); ++s)
         ASSERT_EQ(out[s], 0.0f) << s;
 }
 

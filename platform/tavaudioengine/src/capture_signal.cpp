@@ -2,11 +2,13 @@
 // and the computer's own audio that the shared-audio capture takes.
 #include "capture_signal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "tavaudioengine/AudioSampleHelpers.h"
 #include "tavaudioengine/device_io.h"
 
 namespace tavaudioengine {
@@ -40,11 +42,6 @@ SignalState& Signal(SignalSource source)
     return source == SignalSource::SystemAudio ? *systemAudio : *microphone;
 }
 
-int16_t Lerp(int16_t a, int16_t b, double fraction)
-{
-    return static_cast<int16_t>(std::lround(a + (b - a) * fraction));
-}
-
 void ReadTone(const SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
 {
     const double step = kTwoPi * s.toneHz / rate;
@@ -55,32 +52,65 @@ void ReadTone(const SignalState& s, CSignalReader& reader, int16_t* out, size_t 
     }
 }
 
-void ReadFile(const SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+// Fills `count` samples at `rate` from a source at `fromRate`; `pull(dst, n)`
+// hands out up to n source samples and answers how many. What the source
+// cannot give is silence.
+template <class Pull>
+void ReadConverted(CSignalReader& reader, uint32_t fromRate, int16_t* out, size_t count, uint32_t rate, Pull&& pull)
 {
-    const size_t n = s.file.size();
-    const double step = static_cast<double>(s.fileRate) / rate;
-    for (size_t i = 0; i < count; ++i) {
-        const auto at = static_cast<size_t>(reader.dPosition);
-        out[i] = Lerp(s.file[at], s.file[(at + 1) % n], reader.dPosition - static_cast<double>(at));
-        reader.dPosition = std::fmod(reader.dPosition + step, static_cast<double>(n));
+    if (reader.uFromRate != fromRate || reader.uToRate != rate) {
+        reader.uFromRate = fromRate;
+        reader.uToRate = rate;
+        reader.in.clear();
+        reader.out.clear();
+        (void)reader.resampler.init(static_cast<int>(fromRate), static_cast<int>(rate));
     }
+    while (reader.out.size() < count) {
+        const size_t kept = reader.in.size();
+        const size_t want = (count - reader.out.size()) * fromRate / rate + 1;
+        reader.in.resize(kept + want);
+        const size_t got = pull(reader.in.data() + kept, want);
+        reader.in.resize(kept + got);
+        const size_t capacity = reader.in.size() * rate / fromRate + 2;
+        const size_t before = reader.out.size();
+        reader.out.resize(before + capacity);
+        auto left = static_cast<unsigned>(reader.in.size());
+        const int produced = reader.resampler.resample2(
+            reader.in.data(), &left, reader.out.data() + before, static_cast<unsigned>(capacity), 0);
+        reader.out.resize(before + (produced > 0 ? static_cast<size_t>(produced) : 0));
+        reader.in.erase(reader.in.begin(), reader.in.end() - left);
+        if (got == 0 && produced <= 0)
+            break; // the source ran dry
+    }
+    const size_t taken = std::min(count, reader.out.size());
+    FloatToShort(reader.out.data(), out, static_cast<unsigned>(taken));
+    std::fill(out + taken, out + count, int16_t{0});
+    reader.out.erase(reader.out.begin(), reader.out.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
-// Takes the queue from its front; what it cannot fill is silence.
+// Loops the file.
+void ReadFile(const SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
+{
+    ReadConverted(reader, s.fileRate, out, count, rate, [&](float* dst, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            dst[i] = static_cast<float>(s.file[reader.uPosition]) / 32768.0f;
+            reader.uPosition = (reader.uPosition + 1) % s.file.size();
+        }
+        return n;
+    });
+}
+
+// Takes the queue from its front.
 void ReadPushed(SignalState& s, CSignalReader& reader, int16_t* out, size_t count, uint32_t rate)
 {
-    const double step = s.pushedRate ? static_cast<double>(s.pushedRate) / rate : 1.0;
-    size_t i = 0;
-    for (; i < count && s.pushed.size() >= 2; ++i) {
-        out[i] = Lerp(s.pushed[0], s.pushed[1], reader.dPosition);
-        reader.dPosition += step;
-        const auto whole = static_cast<size_t>(reader.dPosition);
-        const size_t drop = whole < s.pushed.size() - 1 ? whole : s.pushed.size() - 1;
-        s.pushed.erase(s.pushed.begin(), s.pushed.begin() + static_cast<std::ptrdiff_t>(drop));
-        reader.dPosition -= static_cast<double>(drop);
-    }
-    for (; i < count; ++i)
-        out[i] = 0;
+    const uint32_t fromRate = s.pushedRate ? s.pushedRate : rate;
+    ReadConverted(reader, fromRate, out, count, rate, [&](float* dst, size_t n) {
+        const size_t take = std::min(n, s.pushed.size());
+        const auto end = s.pushed.begin() + static_cast<std::ptrdiff_t>(take);
+        std::transform(s.pushed.begin(), end, dst, [](int16_t v) { return static_cast<float>(v) / 32768.0f; });
+        s.pushed.erase(s.pushed.begin(), end);
+        return take;
+    });
 }
 } // namespace
 
@@ -90,8 +120,12 @@ void ReadCaptureSignal(CSignalReader& reader, int16_t* out, size_t count, uint32
         return;
     SignalState& s = Signal(source);
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (reader.uGeneration != s.generation)
-        reader = CSignalReader{s.generation, 0.0, 0.0};
+    if (reader.uGeneration != s.generation) {
+        reader.uGeneration = s.generation;
+        reader.dPhase = 0.0;
+        reader.uPosition = 0;
+        reader.uFromRate = reader.uToRate = 0; // a new stream
+    }
     switch (s.kind) {
     case CaptureSignalKind::Tone:
         ReadTone(s, reader, out, count, rate);

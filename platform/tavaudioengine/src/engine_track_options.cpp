@@ -2,8 +2,9 @@
 // manager's echo-canceller and version settings. Every call is journaled
 // and can be made to fail by name; each setter keeps its value and each
 // getter answers it back, or the engine's default. Where a value changes
-// what the engine does (encoder behaviour, VAD, digital mute and volume),
-// the record channels and the send side do it.
+// what the engine does (encoder behaviour, VAD, digital mute and volume,
+// noise suppression and the capture gain control), the record channels and
+// the send side do it.
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,9 @@ constexpr int32_t kFullVolume = 65535;
 constexpr int32_t kHexelEncoderVersionOption = 1003;
 constexpr int32_t kHexelDecoderVersionOption = 1005;
 constexpr uint32_t kDAGCStatisticsSize = 8;
+// The gain control the microphone track switches: the one that runs on the
+// captured audio. Other modes are kept and read back only.
+constexpr int32_t kCaptureGainControlMode = 2;
 // The dump types the engine writes, one bit each.
 constexpr int32_t kDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 0x200, 0x400, 0x800, 0x1000};
 
@@ -96,6 +100,8 @@ int32_t CTavAudioEngine::SetAGCStatus(bool enable, int32_t mode, int32_t reserve
         "SetAGCStatus",
         [&] {
             m_kept.Store(OnChannelKey("AGC", mode), enable);
+            if (mode == kCaptureGainControlMode)
+                m_sendSide.Processing().SetGainControl(enable);
             return 0;
         },
         enable, mode, reserved);
@@ -135,6 +141,7 @@ int32_t CTavAudioEngine::SetNSStatus(bool enable, int32_t mode)
         [&] {
             m_kept.Store("NS", enable);
             m_kept.Store("NSMode", mode);
+            m_sendSide.Processing().SetNoiseSuppression(enable);
             return 0;
         },
         enable, mode);

@@ -87,7 +87,7 @@ void CPlaybackPlatformLink::SetFormat(const TavWaveFormat& format)
     m_pending.clear();
     const uint32_t deviceRate = m_side.DeviceRate();
     (void)m_resampler.init(static_cast<int>(deviceRate), static_cast<int>(format.nSamplesPerSec));
-    m_in.assign(deviceRate == format.nSamplesPerSec ? 0 : 1, 0.0f);
+    m_in.clear();
 }
 
 void CPlaybackPlatformLink::Fill(size_t frames)

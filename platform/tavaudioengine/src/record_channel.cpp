@@ -173,13 +173,11 @@ void CRecordChannel::StartCapture()
         RestartResampler();
 }
 
-// The converter holds back the last input sample until the next one comes;
-// one sample of silence in front keeps every block's output whole, so that
-// a second of capture makes a second of frames.
+// A new stream: the filter's memory of the last capture or codec is gone.
 void CRecordChannel::RestartResampler()
 {
-    m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
-    m_resampleIn.assign(m_uDeviceRate == m_codec.uRate ? 0 : 1, 0.0f);
+    (void)m_resampler.init(static_cast<int>(m_uDeviceRate), static_cast<int>(m_codec.uRate));
+    m_resampleIn.clear();
 }
 
 void CRecordChannel::StopCapture()

@@ -23,7 +23,8 @@ uint32_t NewSsrc()
 }
 } // namespace
 
-CSendSide::CSendSide(uint32_t deviceRate) : m_uDeviceRate(deviceRate), m_pDevice(CCaptureDevice::Make(deviceRate, this))
+CSendSide::CSendSide(uint32_t deviceRate)
+    : m_uDeviceRate(deviceRate), m_processing(deviceRate), m_pDevice(CCaptureDevice::Make(deviceRate, this))
 {}
 
 // May run inside a block, on the device's thread, when a transport lets go
@@ -197,6 +198,8 @@ testing::EngineSendState CSendSide::State()
 namespace {
 // The block after mute, volume and gain, of the block this thread runs.
 thread_local std::vector<int16_t> t_scaled;
+// The block after noise suppression and gain control.
+thread_local std::vector<int16_t> t_preprocessed;
 } // namespace
 
 void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs)
@@ -210,6 +213,11 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
                 capturing.push_back(entry.second);
     }
     block = RunCaptureTaps(block, count, captureUs);
+    if (m_processing.On()) {
+        t_preprocessed.assign(block, block + count);
+        if (m_processing.Run(t_preprocessed.data(), count))
+            block = t_preprocessed.data();
+    }
     const bool mute = m_bDigitalMute.load();
     const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);
     if (mute || volume != 65535) {

@@ -8,6 +8,7 @@
 
 #include "audio_taps.h"
 #include "capture_device.h"
+#include "capture_processing.h"
 #include "metrics_sink.h"
 #include "record_channel.h"
 #include "zeq/AdaptiveAudioBWConfig.h"
@@ -57,6 +58,7 @@ public:
 
     CCaptureDevice& Device() { return *m_pDevice; }
     CMetricsSink& Metrics() { return m_metrics; }
+    CCaptureProcessing& Processing() { return m_processing; }
 
     void OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs) override;
 
@@ -68,6 +70,7 @@ private:
     void UpdateDevice();
 
     const uint32_t m_uDeviceRate;
+    CCaptureProcessing m_processing; // before the device that feeds it
     std::shared_ptr<CCaptureDevice> m_pDevice;
     CMetricsSink m_metrics;
     std::mutex m_updateMutex; // whether the device runs

@@ -154,4 +154,25 @@ TEST_F(StandInAudioCaptureThreads, TheEngineMayEndInsideAPacket)
     EXPECT_EQ(last, 3u);
 }
 
+// The processing switches are turned while the capture thread runs the
+// preprocessor on its blocks: packets keep coming, every 20 ms.
+TEST_F(StandInAudioCaptureThreads, ProcessingSwitchesTurnWhileTheCaptureThreadRuns)
+{
+    const int32_t ch = MakeChannel(TAVAE_G711_ULAW);
+    ASSERT_EQ(wrapper->StartCapture(ch), 0);
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_EQ(engine->SetNSStatus(round % 2 == 0, 1), 0);
+        ASSERT_EQ(engine->SetAGCStatus(round % 3 == 0, 2, 0), 0);
+        const size_t before = transport.Count();
+        if (round % 8 == 0) {
+            ASSERT_TRUE(Eventually([&] { return transport.Count() > before; }));
+        }
+    }
+    ASSERT_EQ(wrapper->StopCapture(ch), 0);
+    const auto packets = transport.Packets();
+    ASSERT_FALSE(packets.empty());
+    for (size_t i = 1; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i].data.uRtpTimestamp, packets[i - 1].data.uRtpTimestamp + 160);
+}
+
 } // namespace

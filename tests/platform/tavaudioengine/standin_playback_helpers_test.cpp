@@ -22,7 +22,7 @@ std::vector<float> ResampleInBlocks(CtavResample& resampler, const std::vector<f
 {
     std::vector<float> out;
     std::vector<float> pending;
-    std::vector<float> buffer(block * 20);
+    std::vector<float> buffer(block * 64); // up to 8 kHz to 384 kHz
     for (size_t pos = 0; pos < input.size(); pos += block) {
         pending.insert(pending.end(), input.begin() + pos, input.begin() + std::min(input.size(), pos + block));
         unsigned count = static_cast<unsigned>(pending.size());
@@ -37,73 +37,166 @@ std::vector<float> ResampleInBlocks(CtavResample& resampler, const std::vector<f
     return out;
 }
 
+std::vector<float> Sine(double hz, int rate, size_t count, size_t channels = 1, double channelStepHz = 0.0)
+{
+    std::vector<float> out(count * channels);
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < channels; ++c)
+            out[i * channels + c] =
+                0.5f * static_cast<float>(std::sin(2.0 * M_PI * (hz + channelStepHz * c) * i / rate));
+    return out;
+}
+
+struct RatePair {
+    int in, out;
+    unsigned block; // 10 ms at the input rate
+    int steady;     // 10 ms at the output rate
+};
+const RatePair kTenMilliseconds[] = {{44100, 48000, 441, 480}, {16000, 48000, 160, 480}, {48000, 16000, 480, 160},
+                                     {8000, 44100, 80, 441},   {48000, 8000, 480, 80},   {8000, 384000, 80, 3840},
+                                     {384000, 8000, 3840, 80}};
+
 TEST(StandInResample, TenMillisecondBlocksGiveTenMillisecondsOut)
 {
-    struct Case {
-        int in, out;
-        unsigned block;
-        int steady;
-    };
-    for (const Case& c : {Case{44100, 48000, 441, 480}, Case{16000, 48000, 160, 480}, Case{48000, 16000, 480, 160},
-                          Case{8000, 44100, 80, 441}}) {
+    for (const RatePair& c : kTenMilliseconds) {
         SCOPED_TRACE(std::to_string(c.in) + "->" + std::to_string(c.out));
         CtavResample resampler;
         ASSERT_EQ(resampler.init(c.in, c.out), 0);
         std::vector<float> input(c.block * 50, 0.25f);
         std::vector<int> produced;
         const std::vector<float> out = ResampleInBlocks(resampler, input, c.block, &produced);
-        // The first block is short by one input sample's worth at most; from
-        // then on each block gives exactly the rate ratio.
-        EXPECT_GE(produced.front(), c.steady - c.out / c.in - 1);
-        EXPECT_LE(produced.front(), c.steady);
+        // The filter's delay comes out first as its settling; the total
+        // keeps the rate ratio to within a sample.
+        EXPECT_NEAR(static_cast<double>(out.size()), 50.0 * c.steady, 1.0);
         for (size_t i = 1; i < produced.size(); ++i)
-            EXPECT_EQ(produced[i], c.steady) << "block " << i;
-        for (float v : out)
-            EXPECT_FLOAT_EQ(v, 0.25f);
+            EXPECT_NEAR(produced[i], c.steady, 1) << "block " << i;
+        const size_t settled = resampler.delayFrames() * 2 + 1;
+        ASSERT_LT(settled, out.size());
+        for (size_t i = settled; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], 0.25f, 1e-3f) << i;
     }
 }
 
-TEST(StandInResample, InterpolatesAcrossBlockBoundaries)
+// Block edges leave no trace: a stream cut into blocks of any size comes
+// out as the same stream converted in one piece.
+TEST(StandInResample, BlocksConvertAsOnePiece)
 {
-    CtavResample resampler;
-    ASSERT_EQ(resampler.init(1000, 2000), 0);
-    std::vector<float> ramp(40);
-    std::iota(ramp.begin(), ramp.end(), 0.0f);
-    const std::vector<float> out = ResampleInBlocks(resampler, ramp, 7);
-    ASSERT_GE(out.size(), 70u);
-    for (size_t i = 0; i < out.size(); ++i)
-        EXPECT_FLOAT_EQ(out[i], 0.5f * static_cast<float>(i)) << i;
+    for (const RatePair& c : kTenMilliseconds) {
+        SCOPED_TRACE(std::to_string(c.in) + "->" + std::to_string(c.out));
+        const std::vector<float> input = Sine(997.0, c.in, c.block * 20);
+        CtavResample whole;
+        ASSERT_EQ(whole.init(c.in, c.out), 0);
+        const std::vector<float> reference = ResampleInBlocks(whole, input, static_cast<unsigned>(input.size()));
+        for (unsigned block : {c.block, 7u}) {
+            CtavResample cut;
+            ASSERT_EQ(cut.init(c.in, c.out), 0);
+            const std::vector<float> out = ResampleInBlocks(cut, input, block);
+            ASSERT_EQ(out.size(), reference.size()) << block;
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR(out[i], reference[i], 1e-6f) << "block " << block << ", sample " << i;
+        }
+    }
 }
 
-TEST(StandInResample, FullOutputLeavesTheRestOfTheInput)
+// The tone arrives at its level, delayed by what delayFrames() says to
+// within one output sample (the filter's delay is fractional for most
+// ratios).
+TEST(StandInResample, ATonePassesAtItsLevelAfterTheReportedDelay)
+{
+    for (const RatePair& c : kTenMilliseconds) {
+        SCOPED_TRACE(std::to_string(c.in) + "->" + std::to_string(c.out));
+        CtavResample resampler;
+        ASSERT_EQ(resampler.init(c.in, c.out), 0);
+        const double hz = 1000.0;
+        const std::vector<float> out = ResampleInBlocks(resampler, Sine(hz, c.in, c.block * 30), c.block);
+        const double delay = resampler.delayFrames();
+        EXPECT_GT(delay, 0.0);
+        double best = 1.0;
+        for (double shift = -1.0; shift <= 1.0; shift += 0.05) {
+            double worst = 0.0;
+            for (size_t i = static_cast<size_t>(4 * delay); i < out.size(); ++i) {
+                const double t = (static_cast<double>(i) - delay - shift) / c.out;
+                worst = std::max(worst, std::abs(out[i] - 0.5 * std::sin(2.0 * M_PI * hz * t)));
+            }
+            best = std::min(best, worst);
+        }
+        EXPECT_LT(best, 0.5 * 0.01) << "within 1 % of the tone";
+    }
+}
+
+TEST(StandInResample, ChannelsAreConvertedApart)
+{
+    CtavResample resampler;
+    ASSERT_EQ(resampler.init(16000, 48000, 2), 0);
+    // Left 1 kHz, right 2 kHz, interleaved.
+    const std::vector<float> in = Sine(1000.0, 16000, 1600, 2, 1000.0);
+    std::vector<float> out(4800 * 2 + 16);
+    unsigned count = 1600;
+    const int produced = resampler.resample2(in.data(), &count, out.data(), 4800 + 8, 128);
+    ASSERT_NEAR(produced, 4800, 1);
+    EXPECT_EQ(count, 0u);
+    const size_t delay = resampler.delayFrames();
+    for (size_t i = 4 * delay; i < static_cast<size_t>(produced); ++i) {
+        const double t = (static_cast<double>(i) - static_cast<double>(delay)) / 48000.0;
+        ASSERT_NEAR(out[2 * i], 0.5 * std::sin(2.0 * M_PI * 1000.0 * t), 0.01) << i;
+        ASSERT_NEAR(out[2 * i + 1], 0.5 * std::sin(2.0 * M_PI * 2000.0 * t), 0.01) << i;
+    }
+}
+
+TEST(StandInResample, EqualRatesPassThroughAndFullOutputLeavesTheRest)
 {
     CtavResample resampler;
     ASSERT_EQ(resampler.init(8000, 8000), 0);
+    EXPECT_EQ(resampler.delayFrames(), 0u);
     std::vector<float> in = {1, 2, 3, 4, 5, 6, 7, 8};
     float out[3] = {};
     unsigned count = 8;
     EXPECT_EQ(resampler.resample2(in.data(), &count, out, 3, 128), 3);
     EXPECT_EQ(out[0], 1.0f);
     EXPECT_EQ(out[2], 3.0f);
-    // What the next output starts from is kept inside the converter; the
-    // rest comes back as unconsumed, to be handed in again.
-    EXPECT_EQ(count, 4u);
-    unsigned none = 4;
-    EXPECT_EQ(resampler.resample2(in.data() + 4, &none, out, 0, 128), 0);
-    EXPECT_EQ(none, 4u);
-    unsigned rest = 4;
-    EXPECT_EQ(resampler.resample2(in.data() + 4, &rest, out, 3, 128), 3);
+    EXPECT_EQ(count, 5u) << "the rest comes back as unconsumed, to be handed in again";
+    unsigned none = 5;
+    EXPECT_EQ(resampler.resample2(in.data() + 3, &none, out, 0, 128), 0);
+    EXPECT_EQ(none, 5u);
+    unsigned rest = 5;
+    EXPECT_EQ(resampler.resample2(in.data() + 3, &rest, out, 3, 128), 3);
     EXPECT_EQ(out[0], 4.0f);
     EXPECT_EQ(out[2], 6.0f);
+    EXPECT_EQ(rest, 2u);
 }
 
-TEST(StandInResample, RefusesWithoutRatesOrPointers)
+// A sharper filter leaves less of a tone above the new band's edge.
+TEST(StandInResample, QualityScalesTheFilter)
+{
+    double previous = 1.0;
+    for (int quality : {1, 64, 128, 255}) {
+        SCOPED_TRACE(quality);
+        CtavResample resampler;
+        ASSERT_EQ(resampler.init(48000, 8000), 0);
+        const std::vector<float> in = Sine(4600.0, 48000, 48000);
+        std::vector<float> out(8000 + 8);
+        unsigned count = 48000;
+        const int produced = resampler.resample2(in.data(), &count, out.data(), 8008, quality);
+        ASSERT_GT(produced, 4000);
+        double peak = 0.0;
+        for (int i = produced / 2; i < produced; ++i)
+            peak = std::max(peak, static_cast<double>(std::abs(out[i])));
+        EXPECT_LT(peak, previous);
+        previous = peak;
+    }
+    EXPECT_LT(previous, 0.5 * 1e-4) << "below -80 dB at the sharpest";
+}
+
+TEST(StandInResample, RefusesWithoutRatesChannelsOrPointers)
 {
     CtavResample resampler;
     float buffer[4] = {};
     unsigned count = 4;
     EXPECT_EQ(resampler.resample2(buffer, &count, buffer, 4, 128), -1);
     EXPECT_EQ(resampler.init(0, 48000), -1);
+    EXPECT_EQ(resampler.resample2(buffer, &count, buffer, 4, 128), -1);
+    EXPECT_EQ(resampler.init(8000, 384001), -1);
+    EXPECT_EQ(resampler.init(8000, 16000, 0), -1);
     EXPECT_EQ(resampler.resample2(buffer, &count, buffer, 4, 128), -1);
     ASSERT_EQ(resampler.init(8000, 16000), 0);
     EXPECT_EQ(resampler.resample2(nullptr, &count, buffer, 4, 128), -1);

@@ -43,6 +43,9 @@ enum class CaptureSignalKind {
 };
 constexpr double kDefaultCaptureToneHz = 440.0;
 constexpr double kDefaultCaptureToneAmplitude = 0.25;
+// The level (RMS, of 32767) the capture path's gain control brings a
+// signal to: 12 dB below full scale.
+constexpr float kCaptureGainTarget = 8192.0f;
 
 // Frequency above 0 and below half of 8000 Hz; amplitude 0 to 1 of full
 // scale. 0, or -1 (nothing changed) outside those.
