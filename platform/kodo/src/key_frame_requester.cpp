@@ -43,10 +43,14 @@ void CKeyFrameRequester::NotePacket(uint64_t nowMs)
 
 void CKeyFrameRequester::NoteLoss(uint64_t nowMs)
 {
-    // Asked already and waiting for the key frame, a further loss tells
-    // nothing new: the requests go on as planned.
-    if (m_bWanted && m_bAskedForThis)
+    // Asked already and waiting for the key frame: a loss soon after the
+    // request tells nothing new, but one a gap later may be of the key frame
+    // that answered it, so the next request comes forward to then; the
+    // waits of the back-off go on from there.
+    if (m_bWanted && m_bAskedForThis) {
+        m_uDueMs = std::min(m_uDueMs, std::max(nowMs, m_uLastAskMs + kMinGapMs));
         return;
+    }
     m_uRetryMs = kFirstRetryMs;
     Want(nowMs);
 }

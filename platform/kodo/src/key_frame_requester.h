@@ -7,8 +7,9 @@ namespace kodo {
 // picture is lost, and when nothing could be shown a short time after the
 // first packet (a receiver that joined late, or whose first IDR went
 // missing); while no key frame comes it asks again, each time waiting
-// twice as long up to a bound, and never sooner than kMinGapMs after the
-// last request, so that a burst of losses asks only a few times a second.
+// twice as long up to a bound, or as soon as another picture is lost, and
+// never sooner than kMinGapMs after the last request, so that a burst of
+// losses asks only a few times a second.
 // The caller serialises every call and gives its clock.
 class CKeyFrameRequester {
 public:

@@ -215,21 +215,35 @@ void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clo
     if (!m_bSequenceStarted) {
         m_bSequenceStarted = true;
         m_uHighestSequence = packet.uSequence;
+        m_uReceivedBehind = 1;
         return;
     }
+    // Bit i of m_uReceivedBehind: the packet i places behind the highest
+    // came. A gap counts as lost when the sequence jumps over it and stops
+    // counting when a late packet fills it; a packet that came before is a
+    // duplicate, wherever it falls.
     const auto ahead = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uHighestSequence));
-    if (ahead > 1) {
-        const auto missing = static_cast<uint32_t>(ahead - 1);
-        f.uLost += missing;
-        ++f.lossBursts[std::min<size_t>(missing, f.lossBursts.size() - 1)];
-    }
     if (ahead > 0) {
+        const auto missing = static_cast<uint32_t>(ahead - 1);
+        if (missing) {
+            f.uLost += missing;
+            ++f.lossBursts[std::min<size_t>(missing, f.lossBursts.size() - 1)];
+        }
+        m_uReceivedBehind = ahead >= 64 ? 1 : (m_uReceivedBehind << ahead) | 1;
         m_uHighestSequence = packet.uSequence;
-    } else if (ahead < 0) {
-        ++f.uOutOfOrder;
-        ++f.outOfOrderGaps[std::min<size_t>(static_cast<size_t>(-ahead), f.outOfOrderGaps.size() - 1)];
-    } else {
+        return;
+    }
+    const auto behind = static_cast<uint32_t>(-ahead);
+    if (behind < 64 && (m_uReceivedBehind >> behind & 1) != 0) {
         ++f.uDuplicates;
+        return;
+    }
+    ++f.uOutOfOrder;
+    ++f.outOfOrderGaps[std::min<size_t>(behind, f.outOfOrderGaps.size() - 1)];
+    if (behind < 64) {
+        m_uReceivedBehind |= uint64_t{1} << behind;
+        if (f.uLost > 0)
+            --f.uLost;
     }
 }
 

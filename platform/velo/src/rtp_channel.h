@@ -237,6 +237,7 @@ private:
     std::vector<Source> m_sources; // under m_figuresMutex
     bool m_bSequenceStarted = false;
     uint16_t m_uHighestSequence = 0;
+    uint64_t m_uReceivedBehind = 0; // the last 64 sequence numbers, under m_figuresMutex
 };
 
 } // namespace velo

@@ -62,11 +62,11 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
     // answer says so.
     zeq::_tagSessionStatistics statistics{};
     ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_FALSE);
-    EXPECT_FLOAT_EQ(statistics.fRecvLossRatio, 2.0f / 7.0f);
+    EXPECT_FLOAT_EQ(statistics.fRecvLossRatio, 1.0f / 6.0f);
     EXPECT_EQ(statistics.uRecvJitter, 0u);
     EXPECT_EQ(statistics.uRecvPackets, 5u);
     EXPECT_EQ(statistics.uRecvBytes, bytes);
-    EXPECT_EQ(statistics.uRecvLostPackets, 2u) << "13 and 14 went missing";
+    EXPECT_EQ(statistics.uRecvLostPackets, 1u) << "13 went missing; 12 came late";
     EXPECT_EQ(statistics.uRecvOOOPackets, 1u);
     EXPECT_EQ(statistics.uRecvDupPackets, 1u);
     EXPECT_EQ(statistics.uSendPackets, 0u);
@@ -85,7 +85,7 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
     EXPECT_EQ(streams[0].uSSRC, 0xFEEDu);
     EXPECT_EQ(streams[0].uTrackLabel, 20u);
     EXPECT_EQ(streams[0].uPackets, 5u);
-    EXPECT_EQ(streams[0].uLostPackets, 2u);
+    EXPECT_EQ(streams[0].uLostPackets, 1u);
     ASSERT_EQ(streams[0].uIdentifierCount, 2) << "the CSIs of the last packet";
     EXPECT_EQ(streams[0].uIdentifiers[1], 14u);
     ASSERT_EQ(streams[0].uByteStringLength, 3u) << "its VIDs";
@@ -98,6 +98,41 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
     count = 4;
     ASSERT_EQ(s->GetTrackNetStatistics(streams, count, zeq::eStreamDirection_Send, true), ZEQ_S_OK);
     EXPECT_EQ(count, 1u) << "every stream when asked for all";
+}
+
+// Reordered packets fill the gaps they were counted lost in, and a copy is
+// a duplicate wherever it falls, so that a network that reorders and
+// duplicates shows only what it lost.
+TEST_F(StandInServices, ReorderedAndDuplicatedPacketsAreNotCountedLost)
+{
+    const struct {
+        const char* name;
+        std::vector<uint16_t> sequences;
+        uint32_t lost;
+        uint32_t outOfOrder;
+        uint32_t duplicates;
+    } cases[] = {
+        {"in order", {10, 11, 12, 13}, 0, 0, 0},
+        {"two swapped", {10, 12, 11, 13}, 0, 1, 0},
+        {"a copy at once", {10, 11, 11, 12}, 0, 0, 1},
+        {"a copy after later ones", {10, 12, 13, 12}, 1, 0, 1},
+        {"a gap half filled", {10, 13, 11}, 1, 1, 0},
+        {"over the wrap", {65534, 65535, 1, 0}, 0, 1, 0},
+        {"a copy of a late one", {10, 12, 11, 11}, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZeqMediaSession* s = Make();
+        FakeMediaTrack* in = Bind(s, 2, 20);
+        for (uint16_t sequence : c.sequences)
+            ASSERT_EQ(Receive(s, in, BuildRtpPacket(0xFEED, {}, {}, {9, 9}, false, sequence)), ZEQ_S_OK) << sequence;
+        zeq::_tagSessionStatistics statistics{};
+        (void)s->GetStatistics(statistics);
+        EXPECT_EQ(statistics.uRecvPackets, c.sequences.size());
+        EXPECT_EQ(statistics.uRecvLostPackets, c.lost);
+        EXPECT_EQ(statistics.uRecvOOOPackets, c.outOfOrder);
+        EXPECT_EQ(statistics.uRecvDupPackets, c.duplicates);
+    }
 }
 
 TEST_F(StandInServices, SentStatisticsCountWhatTheTransportTook)
