@@ -8,6 +8,7 @@
 
 #include "../../velo/src/h264_packetizer.h"
 #include "kodo/listen_testing.h"
+#include "openh264_setup.h"
 
 namespace kodo {
 namespace testing {
@@ -102,31 +103,11 @@ private:
 
 [[nodiscard]] ISVCEncoder* OpenEncoder(const TestStreamOptions& options)
 {
-    ISVCEncoder* encoder = nullptr;
-    if (WelsCreateSVCEncoder(&encoder) != 0 || !encoder)
+    ISVCEncoder* encoder = CreateQuietEncoder();
+    if (!encoder)
         return nullptr;
-    int quiet = WELS_LOG_QUIET;
-    (void)encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
-    SEncParamExt param;
-    std::memset(&param, 0, sizeof param);
-    (void)encoder->GetDefaultParams(&param);
-    param.iUsageType = CAMERA_VIDEO_REAL_TIME;
-    param.iPicWidth = static_cast<int>(options.width);
-    param.iPicHeight = static_cast<int>(options.height);
-    param.iTargetBitrate = static_cast<int>(options.bitrate);
-    param.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-    param.iRCMode = RC_BITRATE_MODE;
-    param.fMaxFrameRate = options.frameRate;
-    param.iSpatialLayerNum = 1;
-    param.iTemporalLayerNum = 1;
-    param.iMultipleThreadIdc = 1;
-    param.bEnableFrameSkip = false;
+    SEncParamExt param = OneLayerParams(*encoder, options.width, options.height, options.bitrate, options.frameRate);
     SSpatialLayerConfig& layer = param.sSpatialLayers[0];
-    layer.iVideoWidth = param.iPicWidth;
-    layer.iVideoHeight = param.iPicHeight;
-    layer.fFrameRate = options.frameRate;
-    layer.iSpatialBitrate = param.iTargetBitrate;
-    layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
     if (options.sliceBytes) {
         param.uiMaxNalSize = options.sliceBytes;
         layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;

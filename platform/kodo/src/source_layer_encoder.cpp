@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "openh264_setup.h"
 #include "source_encoder.h"
 #include "source_layers.h"
 
@@ -39,27 +40,12 @@ bool CLayerEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings&
         settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo)
         return true;
     Close();
-    if (WelsCreateSVCEncoder(&m_encoder) != 0 || !m_encoder) {
-        m_encoder = nullptr;
+    m_encoder = CreateQuietEncoder();
+    if (!m_encoder)
         return false;
-    }
-    // The library's own log lines would go to stderr.
-    int quiet = WELS_LOG_QUIET;
-    (void)m_encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &quiet);
-    SEncParamExt param;
-    std::memset(&param, 0, sizeof param);
-    (void)m_encoder->GetDefaultParams(&param);
-    param.iUsageType = settings.screen && !settings.screenAsVideo ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
-    param.iPicWidth = static_cast<int>(width);
-    param.iPicHeight = static_cast<int>(height);
-    param.iTargetBitrate = static_cast<int>(rate.bitrate);
-    param.iMaxBitrate = UNSPECIFIED_BIT_RATE;
-    param.iRCMode = RC_BITRATE_MODE;
-    param.fMaxFrameRate = rate.frameRate;
-    param.iSpatialLayerNum = 1;
-    param.iTemporalLayerNum = 1;
-    param.iMultipleThreadIdc = 1;
-    param.bEnableFrameSkip = false;
+    SEncParamExt param = OneLayerParams(*m_encoder, width, height, rate.bitrate, rate.frameRate);
+    if (settings.screen && !settings.screenAsVideo)
+        param.iUsageType = SCREEN_CONTENT_REAL_TIME;
     // The screen-content defaults cap the quantiser well below its top, so
     // that a low layer bit rate would not be met: a screen gets the whole
     // range.
@@ -73,11 +59,6 @@ bool CLayerEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings&
     const auto slice = static_cast<unsigned int>(maxPayload > kSmallestSlice ? maxPayload : kSmallestSlice);
     param.uiMaxNalSize = slice;
     SSpatialLayerConfig& layer = param.sSpatialLayers[0];
-    layer.iVideoWidth = param.iPicWidth;
-    layer.iVideoHeight = param.iPicHeight;
-    layer.fFrameRate = rate.frameRate;
-    layer.iSpatialBitrate = param.iTargetBitrate;
-    layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
     layer.uiProfileIdc = settings.cabac ? PRO_MAIN : PRO_BASELINE;
     layer.sSliceArgument.uiSliceMode = SM_SIZELIMITED_SLICE;
     layer.sSliceArgument.uiSliceSizeConstraint = slice;
