@@ -91,7 +91,8 @@ void AppendReport(std::vector<uint8_t>& out, uint8_t type, uint32_t ssrc, const 
         std::memcpy(pos, info, infoBytes);
         pos += infoBytes;
     }
-    std::memcpy(pos, blocks.data(), count * sizeof(wire::RtcpReportBlock));
+    if (count)
+        std::memcpy(pos, blocks.data(), count * sizeof(wire::RtcpReportBlock));
 }
 
 } // namespace
