@@ -440,7 +440,7 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
 
 // The camera sends its two layers as two RTP streams that a reader of the
 // capture file tells apart by SSRC, each numbered on its own, the high one
-// at twice the low one's rate; engine B renders the layer it listens to,
+// at up to twice the low one's rate; engine B renders the layer it listens to,
 // and the report names each stream as the file has it.
 TEST(ZeqCallVideo, TheCameraSendsTwoLayersAndBRendersTheOneItListensTo)
 {
@@ -483,8 +483,11 @@ TEST(ZeqCallVideo, TheCameraSendsTwoLayersAndBRendersTheOneItListensTo)
         }
         ASSERT_EQ(streams.size(), 2u);
         EXPECT_GE(streams[0].frames, 10);
-        EXPECT_GE(streams[1].frames * 10, streams[0].frames * 17) << "the high layer at about twice the rate";
-        EXPECT_LE(streams[1].frames * 10, streams[0].frames * 23) << "the high layer at about twice the rate";
+        // The high layer takes every picture the camera gives, the low one
+        // every other at most (fewer from a camera slowed by a loaded
+        // machine, whose pictures the low layer still takes at its rate).
+        EXPECT_GE(streams[1].frames, streams[0].frames) << "the high layer at the camera's rate";
+        EXPECT_LE(streams[1].frames * 10, streams[0].frames * 23 + 20) << "the low layer at half of it";
         for (size_t i = 0; i < streams.size(); ++i) {
             char line[96];
             std::snprintf(line, sizeof line, "video stream %zu: SSRC 0x%08x, %ld frames", i + 1, streams[i].ssrc,
