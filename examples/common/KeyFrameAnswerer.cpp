@@ -5,7 +5,7 @@
 
 namespace zeqcall {
 
-void KeyFrameAnswerer::SetCamera(zeq::IZeqLocalVideoTrack* camera)
+void KeyFrameAnswerer::SetCamera(zeq::IZeqVideoTrack* camera)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pCamera = camera;
@@ -15,7 +15,7 @@ ZEQRESULT KeyFrameAnswerer::OnPictureLossIndication(zeq::IZeqMediaSession*, uint
                                                     zeq::ZeqPictureLossInfo* info)
 {
     m_uIndications.fetch_add(1);
-    zeq::IZeqLocalVideoTrack* camera = nullptr;
+    zeq::IZeqVideoTrack* camera = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         camera = m_pCamera;

@@ -11,6 +11,12 @@ namespace {
 constexpr uint8_t kPayloadSpecificFeedback = 206;
 constexpr uint8_t kPictureLossFormat = 1;
 
+zeqcall::ImpairmentFigures OwnDraw(zeqcall::ImpairmentFigures network)
+{
+    network.seed = ~network.seed;
+    return network;
+}
+
 } // namespace
 
 uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length)
@@ -27,6 +33,11 @@ uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length)
     }
     return count;
 }
+
+FeedbackTransport::FeedbackTransport(zeqcall::PcapFile& file, zeq::IZeqMediaSession& sender, zeq::IZeqMediaTrack& share,
+                                     const zeqcall::ImpairmentFigures& network)
+    : m_carrier(file, sender, share, kFeedbackRtpPort, OwnDraw(network))
+{}
 
 ZEQRESULT FeedbackTransport::SendRTPPacket(zeq::IZeqMediaPackage*) { return ZEQ_E_NOTIMPL; }
 
