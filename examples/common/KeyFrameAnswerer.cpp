@@ -11,6 +11,19 @@ void KeyFrameAnswerer::SetCamera(zeq::IZeqVideoTrack* camera)
     m_pCamera = camera;
 }
 
+ZEQRESULT KeyFrameAnswerer::Answer(zeq::IZeqMediaSession& session, zeq::IZeqVideoTrack& track)
+{
+    SetCamera(&track);
+    return session.AddObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(this));
+}
+
+ZEQRESULT KeyFrameAnswerer::StopAnswering(zeq::IZeqMediaSession& session)
+{
+    const ZEQRESULT result = session.RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(this));
+    SetCamera(nullptr);
+    return result;
+}
+
 ZEQRESULT KeyFrameAnswerer::OnPictureLossIndication(zeq::IZeqMediaSession*, uint32_t, uint32_t streamId,
                                                     zeq::ZeqPictureLossInfo* info)
 {

@@ -29,6 +29,10 @@ public:
     // The track asked; null before it is there and before it goes (an
     // answer under way holds a reference of its own).
     void SetCamera(zeq::IZeqVideoTrack* camera);
+    // SetCamera(&track), then observes `session`; its result.
+    [[nodiscard]] ZEQRESULT Answer(zeq::IZeqMediaSession& session, zeq::IZeqVideoTrack& track);
+    // Off `session` again (its result), then SetCamera(nullptr).
+    ZEQRESULT StopAnswering(zeq::IZeqMediaSession& session);
 
     ZEQRESULT OnPictureLossIndication(zeq::IZeqMediaSession* session, uint32_t sourceId, uint32_t streamId,
                                       zeq::ZeqPictureLossInfo* info) override;

@@ -39,9 +39,7 @@ bool ShareLoopback::SetViewer(zeq::IZeqMediaEngine& engineB)
 
 bool ShareLoopback::SetAnswerer()
 {
-    m_answerer.SetCamera(m_pShare);
-    if (!Check(m_pSessionA->AddObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer)),
-               "answering picture-loss indications on engine A's session"))
+    if (!Check(m_answerer.Answer(*m_pSessionA, *m_pShare), "answering picture-loss indications on engine A's session"))
         return false;
     m_bAnswererAdded = true;
     return true;
@@ -138,12 +136,8 @@ bool ShareLoopback::Release()
         m_bShareInSession, [&] { return m_pSessionA->RemoveTrack(m_pShare); },
         "taking the share track out of its session");
     m_steps.UndoOnce(
-        m_bAnswererAdded,
-        [&] {
-            return m_pSessionA->RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer));
-        },
+        m_bAnswererAdded, [&] { return m_answerer.StopAnswering(*m_pSessionA); },
         "no longer answering picture-loss indications");
-    m_answerer.SetCamera(nullptr);
     m_steps.UndoOnce(
         m_bObserverAdded,
         [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
