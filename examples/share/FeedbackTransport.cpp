@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kPayloadSpecificFeedback = 206;
 constexpr uint8_t kPictureLossFormat = 1;
+constexpr uint8_t kFullIntraRequestFormat = 4;
 
 zeqcall::ImpairmentFigures OwnDraw(zeqcall::ImpairmentFigures network)
 {
@@ -19,7 +20,7 @@ zeqcall::ImpairmentFigures OwnDraw(zeqcall::ImpairmentFigures network)
 
 } // namespace
 
-uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length)
+uint32_t KeyFrameRequestsIn(const uint8_t* rtcp, uint32_t length)
 {
     uint32_t count = 0;
     size_t at = 0;
@@ -27,7 +28,7 @@ uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length)
         const uint8_t format = rtcp[at] & 0x1F;
         const uint8_t type = rtcp[at + 1];
         const size_t words = (size_t(rtcp[at + 2]) << 8) | rtcp[at + 3];
-        if (type == kPayloadSpecificFeedback && format == kPictureLossFormat)
+        if (type == kPayloadSpecificFeedback && (format == kPictureLossFormat || format == kFullIntraRequestFormat))
             ++count;
         at += 4 * (words + 1);
     }
@@ -47,7 +48,7 @@ ZEQRESULT FeedbackTransport::SendRTCPPacket(zeq::IZeqMediaPackage* package)
     uint32_t offset = 0, length = 0;
     if (package && package->GetDataPointer(&data) == ZEQ_S_OK && data && package->GetDataOffset(offset) == ZEQ_S_OK &&
         package->GetDataLength(length) == ZEQ_S_OK)
-        m_uKeyFrameRequests.fetch_add(PictureLossIndications(data + offset, length));
+        m_uKeyFrameRequests.fetch_add(KeyFrameRequestsIn(data + offset, length));
     return m_carrier.SendRTCPPacket(package);
 }
 

@@ -14,9 +14,9 @@ namespace zeqshare {
 // session hands it its RTCP (receiver reports and picture-loss requests),
 // which a loopback transport writes into the capture file on a port pair of
 // its own and gives to A's session, through the impairing network when
-// figures are given. It counts the key-frame requests (RFC
-// 4585 picture-loss indications) it carried. B sends no RTP. Called on the
-// threads of B's session.
+// figures are given. It counts the key-frame requests (picture-loss
+// indications and full intra requests) it carried. B sends no RTP. Called
+// on the threads of B's session.
 class FeedbackTransport final : public zeq::IZeqMediaTransport {
 public:
     static constexpr uint16_t kFeedbackRtpPort = 5008;
@@ -41,7 +41,8 @@ private:
     std::atomic<uint32_t> m_uKeyFrameRequests{0};
 };
 
-// Picture-loss indications in a compound RTCP packet.
-[[nodiscard]] uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length);
+// Key-frame requests in a compound RTCP packet: picture-loss indications
+// and full intra requests (RFC 4585, RFC 5104).
+[[nodiscard]] uint32_t KeyFrameRequestsIn(const uint8_t* rtcp, uint32_t length);
 
 } // namespace zeqshare

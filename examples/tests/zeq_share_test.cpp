@@ -257,7 +257,10 @@ TEST(ZeqShareLossy, ALossyShareAsksForKeyFramesAndRecovers)
     EXPECT_GT(asked, 0) << run.out;
     EXPECT_GT(got, 0) << run.out;
     EXPECT_LE(got, asked) << "some are lost on the way back";
-    EXPECT_EQ(ReportNumber(run.out, "key frames answered"), got) << run.out;
+    // One that comes after A's share stopped may find nothing to answer it.
+    const long answered = ReportNumber(run.out, "key frames answered");
+    EXPECT_GT(answered, 0) << run.out;
+    EXPECT_LE(answered, got) << run.out;
     EXPECT_GT(ReportNumber(run.out, "pictures after a key frame was lost"), 0) << run.out;
     const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
     EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
