@@ -10,12 +10,17 @@
 // share runs --seconds N (2 by default). --content text|video|auto shows
 // the framework's text-like or video-like desktop (share/DesktopContent.h)
 // and adds the content type the share applied and the capture rate it
-// chose to the report. Prints the frames delivered to
+// chose to the report (the share is configured for the display's size at
+// up to 15 frames/s: a video share captures at that, a text share at the
+// video engine's text rate). --loss/--reorder/--duplicate PCT,
+// --delay/--jitter MS and --seed N impair the share's packets to B and the
+// RTCP back (common/NetworkArgs.h); B's track asks for a key frame when it
+// loses one and A's share answers with one. Prints the frames delivered to
 // the share track, encoded and sent, packets, bytes and key frames, and on
-// B the pictures received, their size and rate and the key-frame requests;
-// exits 0 only when pictures reached B. --help, exit 2 for a wrong command
-// line and 1 for a failing library call or a file that cannot be written:
-// common/ExampleArgs.h.
+// B the pictures received, their size and rate, the key-frame requests and
+// answers, and what the network did; exits 0 only when pictures reached B.
+// --help, exit 2 for a wrong command line and 1 for a failing library call
+// or a file that cannot be written: common/ExampleArgs.h.
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +34,7 @@
 #include "call/PcapFile.h"
 #include "call/Y4mWriter.h"
 #include "common/ExampleArgs.h"
+#include "common/NetworkArgs.h"
 #include "share/DesktopContent.h"
 #include "share/ShareLoopback.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -92,7 +98,7 @@ struct ShareContent {
     int64_t captureRate = 0;
 };
 
-void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareContent& content,
+void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareContent& content, bool impaired,
             const std::string& pcapPath, const std::string& y4mPath)
 {
     const zeqshare::ShareRtpCounter& sent = share.Sent();
@@ -111,8 +117,17 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareConte
     std::printf("picture size: %ux%u\n", received.width, received.height);
     std::printf("pictures of another size: %u\n", received.otherSize);
     std::printf("picture rate: %.2f/s\n", received.rate);
-    std::printf("key-frame requests: %u\n", share.KeyFrameRequests());
+    std::printf("pictures after a key frame was lost: %u\n", received.afterLoss);
+    const zeqshare::ShareLoopback::NetworkFigures& network = share.Network();
+    std::printf("key-frame requests: %u\n", network.keyFrameRequests);
+    std::printf("key-frame requests received: %u\n", share.KeyFrameIndications());
+    std::printf("key frames answered: %u\n", share.KeyFramesAnswered());
     std::printf("key frames lost: %u\n", share.KeyFramesLost());
+    if (impaired)
+        for (const auto& [way, counts] :
+             {std::make_pair("share packets", network.toB), std::make_pair("feedback packets", network.toA)})
+            std::printf("%s: %u sent, %u lost, %u reordered, %u duplicated\n", way, counts.offered, counts.lost,
+                        counts.reordered, counts.duplicated);
     std::printf("capture file: %s\n", pcapPath.c_str());
     if (!y4mPath.empty())
         std::printf("pictures file: %s\n", y4mPath.c_str());
@@ -120,8 +135,8 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareConte
 
 // Engines A and B, the share between them for `seconds`, and everything
 // released again; 0, or 1 after naming the failed call.
-int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds, zeqshare::ShareLoopback& share,
-             ShareContent& content)
+int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
+             const zeqcall::ImpairmentFigures& network, zeqshare::ShareLoopback& share, ShareContent& content)
 {
     zeqshare::DesktopContent desktop;
     zeq::IZeqMediaEngine* engineA = nullptr;
@@ -130,7 +145,7 @@ int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
     if (ZeqCreateMediaEngineEx(&engineA, false, kCallIdA, false) != ZEQ_S_OK ||
         ZeqCreateMediaEngineEx(&engineB, false, kCallIdB, false) != ZEQ_S_OK)
         result = Fail("creating the engines");
-    else if (!share.Set(*engineA, *engineB, pcap, y4m))
+    else if (!share.Set(*engineA, *engineB, pcap, y4m, network))
         result = Fail(share.Failed(), share.Result());
     else if (!content.asked.empty() && (!desktop.Find() || !desktop.Apply(content.asked, *share.Sharer())))
         result = Fail("showing the desktop's content");
@@ -171,6 +186,8 @@ int main(int argc, char** argv)
                 "the framework's text-like or video-like desktop, told to the share, or the video-like one with "
                 "the share's content detection on (default: the plain desktop)",
                 content.asked, {"text", "video", "auto"});
+    zeqcall::ImpairmentFigures network;
+    zeqexample::AddNetworkOptions(args, network);
     if (!args.Parse(argc, argv))
         return args.ExitCode();
     zeqcall::PcapFile pcap;
@@ -190,7 +207,7 @@ int main(int argc, char** argv)
     int result = zeqexample::kExitOk;
     {
         zeqshare::ShareLoopback share;
-        result = RunShare(pcap, y4mPath.empty() ? nullptr : &y4m, seconds, share, content);
+        result = RunShare(pcap, y4mPath.empty() ? nullptr : &y4m, seconds, network, share, content);
         content.applied = counter.contentType.load();
         (void)ZeqUninit();
         (void)ZeqSetTraceSink(nullptr);
@@ -198,7 +215,7 @@ int main(int argc, char** argv)
             return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
         if (!y4mPath.empty() && !y4m.Close())
             return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
-        Report(share, counter.frames.load(), content, pcapPath, y4mPath);
+        Report(share, counter.frames.load(), content, network.Impairs(), pcapPath, y4mPath);
         if (result == zeqexample::kExitOk && share.Sent().Packets() == 0)
             result = Fail("sending any packet");
         else if (result == zeqexample::kExitOk && share.Received().pictures == 0)

@@ -4,6 +4,7 @@
 
 #include "CallSrtp.h"
 #include "common/ExampleArgs.h"
+#include "common/NetworkArgs.h"
 
 namespace zeqcall {
 
@@ -33,17 +34,7 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
                         options.srtp, options.srtpSuite, CallSrtp::SuiteNames());
     args.Text(
         "--srtp-key-out", "FILE", "with --srtp: the call's key and salt in base64, for a decoder", options.srtpKeyOut);
-    ImpairmentFigures& network = options.network;
-    args.Number(
-        "--loss", "percent of packets the network loses, each way (default 0)", network.lossPercent, 0, 100, "PCT");
-    args.Number("--reorder", "percent of packets held back behind one or two later ones (default 0)",
-                network.reorderPercent, 0, 100, "PCT");
-    args.Number(
-        "--duplicate", "percent of packets delivered twice (default 0)", network.duplicatePercent, 0, 100, "PCT");
-    args.Number("--delay", "milliseconds every packet takes (default 0)", network.delayMs, 0, kMaxNetworkDelayMs, "MS");
-    args.Number("--jitter", "up to this many milliseconds more, drawn per packet (default 0)", network.jitterMs, 0,
-                kMaxNetworkDelayMs, "MS");
-    args.Number("--seed", "seed of the network's draws (default 1)", network.seed, 0, UINT32_MAX);
+    zeqexample::AddNetworkOptions(args, options.network);
     if (!args.Parse(argc, argv)) {
         exitCode = args.ExitCode();
         return false;

@@ -26,7 +26,6 @@ struct CallOptions {
 };
 
 constexpr uint32_t kMaxSeconds = 86400;
-constexpr uint32_t kMaxNetworkDelayMs = 10000;
 
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
 // [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--video-layer low|high]

@@ -13,22 +13,27 @@ namespace zeqshare {
 // The way back from the viewer (engine B) to the sharer (engine A): B's
 // session hands it its RTCP (receiver reports and picture-loss requests),
 // which a loopback transport writes into the capture file on a port pair of
-// its own and gives to A's session. It counts the key-frame requests (RFC
-// 4585 picture-loss indications) it carried. B sends no RTP. Called on the
-// threads of B's session.
+// its own and gives to A's session, through the impairing network when
+// figures are given. It counts the key-frame requests (picture-loss
+// indications and full intra requests) it carried. B sends no RTP. Called
+// on the threads of B's session.
 class FeedbackTransport final : public zeq::IZeqMediaTransport {
 public:
     static constexpr uint16_t kFeedbackRtpPort = 5008;
 
-    // `share`: the sharer's track, which A's session knows.
-    FeedbackTransport(zeqcall::PcapFile& file, zeq::IZeqMediaSession& sender, zeq::IZeqMediaTrack& share)
-        : m_carrier(file, sender, share, kFeedbackRtpPort)
-    {}
+    // `share`: the sharer's track, which A's session knows. `network`: what
+    // the way back does to each packet, with a draw of its own.
+    FeedbackTransport(zeqcall::PcapFile& file, zeq::IZeqMediaSession& sender, zeq::IZeqMediaTrack& share,
+                      const zeqcall::ImpairmentFigures& network = {});
 
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override;
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override;
 
+    // No packet reaches A's session after this returns; before it goes.
+    void Stop() { m_carrier.Stop(); }
+
     uint32_t RtcpPackets() const { return m_carrier.RtcpPackets(); }
+    zeqcall::ImpairmentCounts Counts() const { return m_carrier.CountsToB(); }
     uint32_t KeyFrameRequests() const { return m_uKeyFrameRequests.load(); }
 
 private:
@@ -36,7 +41,8 @@ private:
     std::atomic<uint32_t> m_uKeyFrameRequests{0};
 };
 
-// Picture-loss indications in a compound RTCP packet.
-[[nodiscard]] uint32_t PictureLossIndications(const uint8_t* rtcp, uint32_t length);
+// Key-frame requests in a compound RTCP packet: picture-loss indications
+// and full intra requests (RFC 4585, RFC 5104).
+[[nodiscard]] uint32_t KeyFrameRequestsIn(const uint8_t* rtcp, uint32_t length);
 
 } // namespace zeqshare

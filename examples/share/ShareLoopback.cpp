@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqTrackVocabulary.h"
 
 namespace zeqshare {
@@ -27,18 +28,47 @@ bool ShareLoopback::SetViewer(zeq::IZeqMediaEngine& engineB)
                "observing the remote screen-share track"))
         return false;
     m_bObserverAdded = true;
+    // B asks A for a key frame when its track loses one.
+    m_relay.SetSession(m_pSessionB);
+    if (!Check(m_pRemote->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_relay)),
+               "relaying the remote screen-share track's picture losses"))
+        return false;
+    m_bRelayAdded = true;
     return true;
 }
 
+bool ShareLoopback::SetAnswerer()
+{
+    if (!Check(m_answerer.Answer(*m_pSessionA, *m_pShare), "answering picture-loss indications on engine A's session"))
+        return false;
+    m_bAnswererAdded = true;
+    return true;
+}
+
+void ShareLoopback::StopNetwork()
+{
+    if (m_pTransport) {
+        m_pTransport->Stop();
+        m_network.toB = m_pTransport->CountsToB();
+    }
+    if (m_pFeedback) {
+        m_pFeedback->Stop();
+        m_network.keyFrameRequests = m_pFeedback->KeyFrameRequests();
+        m_network.toA = m_pFeedback->Counts();
+    }
+}
+
 bool ShareLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, zeqcall::PcapFile& capture,
-                        zeqcall::Y4mWriter* writer)
+                        zeqcall::Y4mWriter* writer, const zeqcall::ImpairmentFigures& network)
 {
     m_renderer.SetWriter(writer);
+    m_renderer.SetLosses(&m_losses);
     if (!Check(engineA.CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &m_pSessionA),
                "creating engine A's screen-share session") ||
         !SetViewer(engineB))
         return false;
-    m_pTransport = std::make_unique<zeqcall::LoopbackTransport>(capture, *m_pSessionB, *m_pRemote);
+    m_pTransport =
+        std::make_unique<zeqcall::LoopbackTransport>(capture, *m_pSessionB, *m_pRemote, zeqcall::kRtpPort, network);
     m_pTransport->SetRtpFilter([this](const uint8_t* packet, uint32_t length) {
         m_sent.Count(packet, length);
         return true;
@@ -48,7 +78,12 @@ bool ShareLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
         !Check(m_pSessionA->AddTrack(m_pShare), "adding the share track to engine A's session"))
         return false;
     m_bShareInSession = true;
-    m_pFeedback = std::make_unique<FeedbackTransport>(capture, *m_pSessionA, *m_pShare);
+    zeq::_tagVideoEncodeConfiguration most{kShareWidth, kShareHeight, 1, kShareMostFps};
+    if (!Check(m_pShare->SetOption(zeq::ZeqTrackOption_VideoEncodeConfiguraion, &most, sizeof most),
+               "configuring the share's size and highest rate") ||
+        !SetAnswerer())
+        return false;
+    m_pFeedback = std::make_unique<FeedbackTransport>(capture, *m_pSessionA, *m_pShare, network);
     return Check(m_pSessionB->SetTransport(m_pFeedback.get()), "giving engine B's session the feedback transport");
 }
 
@@ -71,6 +106,7 @@ bool ShareLoopback::Stop()
     if (!Check(m_pShare->Stop(), "stopping the share track"))
         return false;
     WaitForViewer();
+    StopNetwork();
     // The renderer leaves while the track still renders, which is when the
     // track can take it off.
     m_bRendererAdded = false;
@@ -91,6 +127,7 @@ void ShareLoopback::WaitForViewer()
 
 bool ShareLoopback::Release()
 {
+    StopNetwork();
     m_steps.UndoOnce(
         m_bShareStarted, [&] { return m_pShare->Stop(); }, "stopping the share track");
     m_steps.UndoOnce(
@@ -99,9 +136,17 @@ bool ShareLoopback::Release()
         m_bShareInSession, [&] { return m_pSessionA->RemoveTrack(m_pShare); },
         "taking the share track out of its session");
     m_steps.UndoOnce(
+        m_bAnswererAdded, [&] { return m_answerer.StopAnswering(*m_pSessionA); },
+        "no longer answering picture-loss indications");
+    m_steps.UndoOnce(
         m_bObserverAdded,
         [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },
         "no longer observing the remote screen-share track");
+    m_steps.UndoOnce(
+        m_bRelayAdded,
+        [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_relay)); },
+        "no longer relaying the remote screen-share track's picture losses");
+    m_relay.SetSession(nullptr);
     // Only after a failure part-way: the renderer is taken off whatever the
     // track answers.
     if (m_bRendererAdded) {

@@ -20,7 +20,10 @@ ZEQRESULT ShareViewRenderer::RenderMediaData(zeq::IZeqMediaPackage* package)
     std::memcpy(&f, format, sizeof f);
     const auto width = static_cast<uint32_t>(f.stVideoRawFormat.iWidth);
     const auto height = static_cast<uint32_t>(f.stVideoRawFormat.iHeight);
+    const bool afterLoss = m_pLosses && m_pLosses->Losses() > 0;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (afterLoss)
+        ++m_figures.afterLoss;
     if (m_figures.pictures++ == 0) {
         m_figures.width = width;
         m_figures.height = height;

@@ -64,13 +64,6 @@ std::vector<Case> Cases()
         {"zeq_call", {"--codec", "g729"}, 2, "--codec takes opus, pcmu or pcma, not 'g729'"},
         {"zeq_call", {"--pcap", ""}, 2, "--pcap needs a value"},
         {"zeq_call", {"--y4m", "out.y4m"}, 2, "--y4m needs --video"},
-        {"zeq_call", {"--loss", "101"}, 2, "--loss takes a whole number from 0 to 100, not '101'"},
-        {"zeq_call", {"--loss", "-1"}, 2, "--loss takes a whole number from 0 to 100, not '-1'"},
-        {"zeq_call", {"--reorder", "5.5"}, 2, "--reorder takes a whole number from 0 to 100, not '5.5'"},
-        {"zeq_call", {"--duplicate"}, 2, "--duplicate needs a value"},
-        {"zeq_call", {"--delay", "10001"}, 2, "--delay takes a whole number from 0 to 10000, not '10001'"},
-        {"zeq_call", {"--jitter", "x"}, 2, "--jitter takes a whole number from 0 to 10000, not 'x'"},
-        {"zeq_call", {"--seed", "4294967296"}, 2, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
         {"zeq_share", {"--seconds", "x"}, 2, "--seconds takes a whole number from 1 to 3600, not 'x'"},
         {"zeq_share", {"--seconds", "3601"}, 2, "--seconds takes a whole number from 1 to 3600, not '3601'"},
         {"zeq_share", {"--pcap"}, 2, "--pcap needs a value"},
@@ -79,6 +72,19 @@ std::vector<Case> Cases()
         {"zeq_screen_capture", {"--out", ""}, 2, "--out needs a value"},
     };
     cases.insert(cases.end(), values.begin(), values.end());
+    // The network's options, the same in both programs that cross it.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> network = {
+        {{"--loss", "101"}, "--loss takes a whole number from 0 to 100, not '101'"},
+        {{"--loss", "-1"}, "--loss takes a whole number from 0 to 100, not '-1'"},
+        {{"--reorder", "5.5"}, "--reorder takes a whole number from 0 to 100, not '5.5'"},
+        {{"--duplicate"}, "--duplicate needs a value"},
+        {{"--delay", "10001"}, "--delay takes a whole number from 0 to 10000, not '10001'"},
+        {{"--jitter", "x"}, "--jitter takes a whole number from 0 to 10000, not 'x'"},
+        {{"--seed", "4294967296"}, "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
+    };
+    for (const char* program : {"zeq_call", "zeq_share"})
+        for (const auto& [args, message] : network)
+            cases.push_back({program, args, 2, message});
     // Each output file: a full disk (which fails only at a write or the
     // close) and a directory that is not there.
     const std::vector<std::pair<std::string, std::vector<std::string>>> outputs = {

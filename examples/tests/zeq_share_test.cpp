@@ -171,13 +171,15 @@ ShareRtp ReadShareRtp(const PcapContents& pcap)
 }
 
 // The plain desktop, and the text-like and the video-like one told to the
-// share as their content type, each at the capture rate the share chose.
+// share as their content type, each at the capture rate the share chose: a
+// video share's well above a text share's.
 TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTime)
 {
     const struct {
         const char* content; // empty: no --content
         const char* applied;
     } cases[] = {{"", ""}, {"text", "text"}, {"video", "video"}};
+    std::map<std::string, long> captureRate, encoded;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         TempDir dir;
@@ -188,8 +190,11 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         const ProgramRun run = RunProgram(ZEQ_SHARE_PATH, dir, args);
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_EQ(ReportValue(run.out, "content type applied"), c.applied) << run.out;
-        if (*c.content)
+        if (*c.content) {
             EXPECT_GT(ReportNumber(run.out, "capture rate chosen"), 0) << run.out;
+        }
+        captureRate[c.content] = ReportNumber(run.out, "capture rate chosen");
+        encoded[c.content] = ReportNumber(run.out, "frames encoded");
 
         // Engine B rendered the whole display, every picture.
         const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
@@ -224,6 +229,42 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         ASSERT_GT(rtp.wallSeconds, 1.5);
         EXPECT_NEAR(rtp.rtpSeconds, rtp.wallSeconds, 0.05 * rtp.wallSeconds);
     }
+    // The share chose three times the text rate for video, and the video
+    // share sent more pictures in the same time, however loaded the machine.
+    EXPECT_EQ(captureRate["text"], 5);
+    EXPECT_EQ(captureRate["video"], 15);
+    EXPECT_GT(encoded["video"], encoded["text"]);
+}
+
+// A share of the plain desktop over a network that loses a tenth of the
+// packets both ways (the same draws each run): engine B's track loses key frames, asks for new
+// ones, engine A's share answers them, and B goes on rendering whole
+// pictures after its losses.
+TEST(ZeqShareLossy, ALossyShareAsksForKeyFramesAndRecovers)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run =
+        RunProgram(ZEQ_SHARE_PATH, dir,
+                   {"--seconds", "4", "--loss", "10", "--seed", "7", "--y4m", "share.y4m", "--pcap", "share.pcap"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string sharePackets = ReportValue(run.out, "share packets");
+    EXPECT_NE(sharePackets.find(" sent, "), std::string::npos) << run.out;
+    EXPECT_EQ(sharePackets.find(" 0 lost"), std::string::npos) << run.out;
+    EXPECT_GT(ReportNumber(run.out, "key frames lost"), 0) << run.out;
+    const long asked = ReportNumber(run.out, "key-frame requests");
+    const long got = ReportNumber(run.out, "key-frame requests received");
+    EXPECT_GT(asked, 0) << run.out;
+    EXPECT_GT(got, 0) << run.out;
+    EXPECT_LE(got, asked) << "some are lost on the way back";
+    // One that comes after A's share stopped may find nothing to answer it.
+    const long answered = ReportNumber(run.out, "key frames answered");
+    EXPECT_GT(answered, 0) << run.out;
+    EXPECT_LE(answered, got) << run.out;
+    EXPECT_GT(ReportNumber(run.out, "pictures after a key frame was lost"), 0) << run.out;
+    const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
+    EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
+    EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
 }
 
 } // namespace

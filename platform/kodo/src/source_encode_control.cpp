@@ -6,6 +6,7 @@
 
 #include "kodo/VyrResult.h"
 #include "kodo/VyrShareSourceParams.h"
+#include "source_screen_encode.h"
 
 namespace kodo {
 
@@ -69,6 +70,19 @@ HighestLayer HighestOf(const st_VyrSourceConfigParams& config)
 
 } // namespace
 
+bool KeptSourceRate(const testing::SourceChannelReport& report, float& frameRate)
+{
+    auto it = report.params.find(VYR_ENCODE_CONTROL_SOURCE_INFO);
+    if (it == report.params.end() || it->second.data.size() < sizeof(SourceRecord))
+        return false;
+    SourceRecord record{};
+    std::memcpy(&record, it->second.data.data(), sizeof record);
+    if (!std::isfinite(record.frameRate) || !(record.frameRate > 0))
+        return false;
+    frameRate = record.frameRate;
+    return true;
+}
+
 void EncodeControlSize(int64_t width, int64_t height, int64_t layerWidth, int64_t layerHeight, int64_t minHeight,
                        int64_t maxHeight, int64_t maxFs, int64_t& outWidth, int64_t& outHeight)
 {
@@ -125,8 +139,9 @@ int32_t AnswerEncodeControl(const testing::SourceChannelReport& report, const te
                       KeptNumber(report, VYR_CAPTURE_MAX_FS), w, h);
     record.width = static_cast<int32_t>(w);
     record.height = static_cast<int32_t>(h);
-    if (layer.frameRate > 0 && (!(record.frameRate > 0) || layer.frameRate < record.frameRate))
-        record.frameRate = layer.frameRate;
+    const float coded = IsScreenSource(report.sourceType) ? ScreenCodingRate(report, layer.frameRate) : layer.frameRate;
+    if (coded > 0 && (!(record.frameRate > 0) || coded < record.frameRate))
+        record.frameRate = coded;
     std::memcpy(data, &record, sizeof record);
     value = source.value;
     return VYR_OK;

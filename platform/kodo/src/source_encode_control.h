@@ -13,10 +13,15 @@ constexpr size_t kEncodeControlRecordSize = 16;
 // The encode control's answer to a kept source record (parameter 7, 16
 // bytes {uint32 source type, int32 width, int32 height, float frame
 // rate}): the same record with the size and frame rate the encoder wants
-// captured. VYR_E_OUTOFMEMORY without room for the record.
+// captured (for a screen, the rate it is coded at: ScreenCodingRate).
+// VYR_E_OUTOFMEMORY without room for the record.
 [[nodiscard]] int32_t AnswerEncodeControl(const testing::SourceChannelReport& report,
                                           const testing::SourceParam& source, int64_t& value, void* data,
                                           uint32_t size);
+
+// The frame rate of the kept source record (parameter 7); false when none
+// is kept or its rate is not a positive number.
+[[nodiscard]] bool KeptSourceRate(const testing::SourceChannelReport& report, float& frameRate);
 
 // The size the encode control asks of a `width` x `height` source: scaled
 // down (aspect ratio kept, even sides) to fit `layerWidth` x `layerHeight`

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kodo/VyrShareSourceParams.h"
+#include "source_encode_control.h"
 
 namespace kodo {
 
@@ -12,7 +13,8 @@ namespace {
 
 constexpr int32_t kScreenSourceType = 3;
 constexpr int32_t kScreenSourceTypeOther = 6;
-constexpr float kDefaultFrameRate = 30.0f;
+constexpr int64_t kTextContent = 1;
+constexpr int64_t kVideoContent = 2;
 constexpr uint64_t kDefaultBitrate = 600000;
 constexpr uint64_t kLargestBitrate = 0x7FFFFFFF;
 constexpr uint64_t kLargestSide = 0xFFFF;
@@ -35,6 +37,30 @@ bool ScreenCodedAsVideo(const testing::SourceChannelReport& report)
     return sourceType == kScreenSourceTypeOther;
 }
 
+ScreenContent ScreenContentOf(const testing::SourceChannelReport& report)
+{
+    if (ScreenCodedAsVideo(report))
+        return ScreenContent::Video;
+    auto it = report.params.find(VYR_SHARE_CONTENT_TYPE);
+    if (it == report.params.end())
+        return ScreenContent::Unknown;
+    return it->second.value == kVideoContent  ? ScreenContent::Video
+           : it->second.value == kTextContent ? ScreenContent::Text
+                                              : ScreenContent::Unknown;
+}
+
+float ScreenCodingRate(const testing::SourceChannelReport& report, float layerRate)
+{
+    float sourceRate = 0;
+    const bool sourceGiven = KeptSourceRate(report, sourceRate);
+    const ScreenContent content = ScreenContentOf(report);
+    if (content == ScreenContent::Video && sourceGiven)
+        return std::min(sourceRate, kScreenVideoFrameRate);
+    const bool layerGiven = std::isfinite(layerRate) && layerRate > 0;
+    const float rate = layerGiven ? layerRate : sourceGiven ? sourceRate : kDefaultScreenFrameRate;
+    return content == ScreenContent::Text ? std::min(rate, kScreenTextFrameRate) : rate;
+}
+
 bool IsScreenSource(int32_t sourceType)
 {
     return sourceType == kScreenSourceType || sourceType == kScreenSourceTypeOther;
@@ -50,7 +76,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     settings.sendLayers.clear();
     settings.sendLayer = -1;
     settings.screenWidth = settings.screenHeight = 0;
-    settings.frameRate = kDefaultFrameRate;
+    settings.frameRate = ScreenCodingRate(report, 0);
     settings.bitrate = static_cast<uint32_t>(kDefaultBitrate);
     const EncoderSettings::Layer* highest = nullptr;
     for (const EncoderSettings::Layer& layer : settings.layers) {
@@ -64,8 +90,7 @@ void ApplyScreenSettings(const testing::SourceChannelReport& report, EncoderSett
     settings.sendLayer = static_cast<int>(highest - settings.layers.data());
     settings.screenWidth = static_cast<uint32_t>(std::min<uint64_t>(highest->width, kLargestSide));
     settings.screenHeight = static_cast<uint32_t>(std::min<uint64_t>(highest->height, kLargestSide));
-    if (std::isfinite(highest->frameRate) && highest->frameRate > 0)
-        settings.frameRate = highest->frameRate;
+    settings.frameRate = ScreenCodingRate(report, highest->frameRate);
     if (highest->bitrate != 0)
         settings.bitrate = static_cast<uint32_t>(std::min<uint64_t>(highest->bitrate, kLargestBitrate));
 }

@@ -532,6 +532,69 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
     }
 }
 
+// A screen is coded at the rate its content wants, and the encode control
+// answers the capture that rate or the source's when it is lower: text at
+// most 5 frames/s, video at the source's rate (up to 30) whatever the layer
+// says, and a screen not told its content at the layer's rate. A second of
+// pictures at 30 frames/s gives the coded rate's count, never fewer than
+// the answer's.
+TEST_F(KodoShareEncode, AScreenIsCodedAtTheRateItsContentWantsAndAnswersIt)
+{
+    constexpr int64_t kNone = -1;
+    struct Row {
+        const char* name;
+        int64_t contentType; // VYR_SHARE_CONTENT_TYPE, kNone for none
+        bool videoPipeline;  // VYR_SOURCE_TYPE 6
+        float sourceRate;
+        float answered;
+        uint64_t coded;
+    };
+    // The layer's rate is 10.
+    const Row rows[] = {
+        {"not told: the layer's rate", kNone, false, 15.0f, 10.0f, 10},
+        {"not told, slower source", kNone, false, 6.0f, 6.0f, 10},
+        {"text", 1, false, 15.0f, 5.0f, 5},
+        {"text, slower source", 1, false, 3.0f, 3.0f, 5},
+        {"video", 2, false, 15.0f, 15.0f, 15},
+        {"video, at most 30", 2, false, 60.0f, 30.0f, 30},
+        {"video pipeline", kNone, true, 15.0f, 15.0f, 15},
+        {"no content type", 0, false, 15.0f, 10.0f, 10},
+    };
+    struct Source {
+        uint32_t sourceType;
+        int32_t width;
+        int32_t height;
+        float frameRate;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Open(kScreenSource);
+        Configure(OneLayer(320, 180, 10.0f, 500000));
+        int64_t value = row.contentType;
+        if (row.contentType != kNone) {
+            ASSERT_EQ(channel->SetParams(kodo::VYR_SHARE_CONTENT_TYPE, value, nullptr, 0), kodo::VYR_OK);
+        }
+        uint32_t pipeline = 6;
+        int64_t none = 0;
+        if (row.videoPipeline) {
+            ASSERT_EQ(channel->SetParams(kodo::VYR_SOURCE_TYPE, none, &pipeline, sizeof pipeline), kodo::VYR_OK);
+        }
+        Source source{3, 320, 180, row.sourceRate};
+        ASSERT_EQ(channel->SetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, none, &source, sizeof source), kodo::VYR_OK);
+        Source answer{};
+        ASSERT_EQ(
+            channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer), kodo::VYR_OK);
+        EXPECT_FLOAT_EQ(answer.frameRate, row.answered);
+        for (uint32_t i = 0; i < 30; ++i)
+            ASSERT_EQ(Offer(320, 180, i, uint64_t{i} * 1000 / 30), kodo::VYR_OK) << i;
+        EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, row.coded);
+        TearDown();
+        channel = nullptr;
+        engine = nullptr;
+    }
+}
+
 // The reports a channel's sink is told: the kind (the parameter kind of
 // OnSourceParameterChanged, else a number of the call) with its value and
 // thread.

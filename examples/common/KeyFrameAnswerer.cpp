@@ -5,17 +5,30 @@
 
 namespace zeqcall {
 
-void KeyFrameAnswerer::SetCamera(zeq::IZeqLocalVideoTrack* camera)
+void KeyFrameAnswerer::SetCamera(zeq::IZeqVideoTrack* camera)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pCamera = camera;
+}
+
+ZEQRESULT KeyFrameAnswerer::Answer(zeq::IZeqMediaSession& session, zeq::IZeqVideoTrack& track)
+{
+    SetCamera(&track);
+    return session.AddObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(this));
+}
+
+ZEQRESULT KeyFrameAnswerer::StopAnswering(zeq::IZeqMediaSession& session)
+{
+    const ZEQRESULT result = session.RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(this));
+    SetCamera(nullptr);
+    return result;
 }
 
 ZEQRESULT KeyFrameAnswerer::OnPictureLossIndication(zeq::IZeqMediaSession*, uint32_t, uint32_t streamId,
                                                     zeq::ZeqPictureLossInfo* info)
 {
     m_uIndications.fetch_add(1);
-    zeq::IZeqLocalVideoTrack* camera = nullptr;
+    zeq::IZeqVideoTrack* camera = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         camera = m_pCamera;
