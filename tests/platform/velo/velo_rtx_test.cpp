@@ -25,24 +25,14 @@ using zeq::CZeqMediaSession;
 using zeqtest::FakeMediaTrack;
 using zeqtest::HeldChannel;
 
-constexpr uint64_t kNtpBase = uint64_t{3900000000u} << 32;
-constexpr uint64_t NtpMs(uint64_t ms) { return (ms << 32) / 1000; }
+using zeqtest::kNtpBase;
+using zeqtest::NtpMs;
+
 constexpr uint8_t kRtxPayloadType = 99; // the stack's default
 constexpr uint32_t kRemote = 0xABCD0001;
 constexpr uint8_t kVideoPayloadType = 97;
 
 void SetClockMs(uint64_t ms) { velo::testing::SetRtcpClock(kNtpBase + NtpMs(ms)); }
-
-std::vector<uint8_t> Bytes(zeq::IZeqMediaPackage* package)
-{
-    uint8_t* data = nullptr;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    (void)package->GetDataPointer(&data);
-    (void)package->GetDataOffset(offset);
-    (void)package->GetDataLength(length);
-    return std::vector<uint8_t>(data + offset, data + offset + length);
-}
 
 uint8_t PayloadTypeOf(const std::vector<uint8_t>& rtp) { return rtp[1] & 0x7F; }
 uint16_t SequenceOf(const std::vector<uint8_t>& rtp) { return velo::wire::Load16(&rtp[2]); }
@@ -82,7 +72,7 @@ class Way : public zeq::IZeqMediaTransport {
 public:
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
     {
-        std::vector<uint8_t> bytes = Bytes(package);
+        std::vector<uint8_t> bytes = zeqtest::PackageBytes(package);
         rtp.push_back(bytes);
         if (PayloadTypeOf(bytes) != kRtxPayloadType && lose.erase(SequenceOf(bytes)) != 0)
             return ZEQ_S_OK;
@@ -91,7 +81,7 @@ public:
     }
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override
     {
-        std::vector<uint8_t> bytes = Bytes(package);
+        std::vector<uint8_t> bytes = zeqtest::PackageBytes(package);
         rtcp.push_back(bytes);
         return far ? far->ReceiveRTCPPacket(bytes.data(), static_cast<uint32_t>(bytes.size())) : ZEQ_S_OK;
     }
