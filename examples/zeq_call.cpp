@@ -177,6 +177,10 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
         outcome.pictureLoss = video.PictureLoss();
         outcome.keyFrameRequests = video.KeyFrameRequests();
         outcome.keyFramesAnswered = video.KeyFramesAnswered();
+        outcome.nacksSent = video.NacksSent();
+        outcome.nacksReceived = video.NacksReceived();
+        outcome.retransmissions = video.Retransmissions();
+        outcome.longestFreezeMs = video.LongestFreezeMs();
         const std::vector<zeqcall::VideoStreams::Stream> streams = video.Streams();
         for (size_t i = 0; i < streams.size(); ++i)
             outcome.videoStreams.push_back(

@@ -98,6 +98,9 @@ std::string CallReport(const CallOutcome& outcome)
                      outcome.framesSent, outcome.framesReceived, rate, outcome.pictureLoss);
     report += Printf("  key frames:   %u asked by engine B, %u sent by engine A in answer\n", outcome.keyFrameRequests,
                      outcome.keyFramesAnswered);
+    report += Printf("  retransmits:  %u NACKs sent by engine B, %u reached engine A, %u packets re-sent\n",
+                     outcome.nacksSent, outcome.nacksReceived, outcome.retransmissions);
+    report += Printf("  frozen:       at most %u ms between two pictures engine B rendered\n", outcome.longestFreezeMs);
     for (size_t i = 0; i < outcome.videoStreams.size(); ++i) {
         const CallOutcome::VideoStream& stream = outcome.videoStreams[i];
         const double seconds = outcome.seconds ? outcome.seconds : 1;

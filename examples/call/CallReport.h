@@ -33,6 +33,10 @@ struct CallOutcome {
     uint32_t pictureLoss = 0;       // key-frame-lost reports of B's remote video track
     uint32_t keyFrameRequests = 0;  // picture-loss requests B's session sent
     uint32_t keyFramesAnswered = 0; // indications A's camera answered with a key frame
+    uint32_t nacksSent = 0;         // NACKs B's video session sent
+    uint32_t nacksReceived = 0;     // ... and A's received
+    uint32_t retransmissions = 0;   // packets A re-sent in answer
+    uint32_t longestFreezeMs = 0;   // between two pictures B rendered, after its first
     // Every RTP stream engine A's camera sent (its layers, smallest first).
     struct VideoStream {
         uint32_t ssrc = 0;

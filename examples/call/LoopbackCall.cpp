@@ -1,5 +1,6 @@
 #include "LoopbackCall.h"
 
+#include "CallNames.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "zeq/IZeqMediaCodecEnumerator.h"
 #include "zeq/ZeqClientApi.h"
@@ -74,7 +75,9 @@ bool LoopbackCall::Set(zeq::ZeqCodecType codec, PcapFile& capture, const Impairm
         !Check(m_pEngineB->CreateMediaSession(zeq::ZeqSessionType_Audio, &m_pSessionB),
                "creating engine B's audio session") ||
         !MapPayloadTypes(*m_pSessionA, "telling engine A's session the payload types") ||
-        !MapPayloadTypes(*m_pSessionB, "telling engine B's session the payload types"))
+        !MapPayloadTypes(*m_pSessionB, "telling engine B's session the payload types") ||
+        !Check(m_pSessionA->SetLocalCName(kCNameA), "naming engine A's audio session") ||
+        !Check(m_pSessionB->SetLocalCName(kCNameB), "naming engine B's audio session"))
         return false;
     if (!Check(m_pSessionB->AddTrack(m_pRemote), "adding the remote audio track to engine B's session"))
         return false;

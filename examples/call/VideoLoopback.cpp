@@ -1,6 +1,10 @@
 #include "VideoLoopback.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "CallNames.h"
 
 #include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqSessionOption.h"
@@ -80,9 +84,26 @@ ZEQRESULT Y4mRenderer::RenderMediaData(zeq::IZeqMediaPackage* package)
         planes[2] = planes[1] + size_t{chromaWidth} * ((height + 1) / 2);
     }
     m_uPictures.fetch_add(1);
+    NoteArrival();
     if (m_pWriter)
         m_pWriter->Write(width, height, planes, strides);
     return ZEQ_S_OK;
+}
+
+void Y4mRenderer::NoteArrival()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_arrivalMutex);
+    if (m_bArrived)
+        m_longestGap = std::max(m_longestGap, now - m_lastArrival);
+    m_bArrived = true;
+    m_lastArrival = now;
+}
+
+uint32_t Y4mRenderer::LongestGapMs() const
+{
+    std::lock_guard<std::mutex> lock(m_arrivalMutex);
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(m_longestGap).count());
 }
 
 ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool, bool&)
@@ -96,7 +117,7 @@ ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool,
 VideoLoopback::VideoLoopback(size_t listened)
     : m_answerer({{kLowLayerConfig.iMaxWidth, kLowLayerConfig.iMaxHeight},
                   {kHighLayerConfig.iMaxWidth, kHighLayerConfig.iMaxHeight}}),
-      m_streams(listened)
+      m_streams(listened, kRetransmissionPayloadType)
 {}
 
 VideoLoopback::~VideoLoopback() { (void)Release(); }
@@ -114,7 +135,10 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
         !Check(m_pSessionA->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapA, sizeof mapA),
                "telling engine A's video session the payload type") ||
         !Check(m_pSessionB->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &mapB, sizeof mapB),
-               "telling engine B's video session the payload type"))
+               "telling engine B's video session the payload type") ||
+        !Check(m_pSessionA->SetLocalCName(kCNameA), "naming engine A's video session") ||
+        !Check(m_pSessionB->SetLocalCName(kCNameB), "naming engine B's video session") ||
+        !Retransmit(*m_pSessionA, "engine A's") || !Retransmit(*m_pSessionB, "engine B's"))
         return false;
     if (!Check(engineB.CreateRemoteVideoTrack(&m_pRemote), "creating engine B's remote video track") ||
         !Check(m_pSessionB->AddTrack(m_pRemote), "adding the remote video track to engine B's video session"))
@@ -178,6 +202,23 @@ uint32_t VideoLoopback::FramesSent() const
     const std::vector<VideoStreams::Stream> streams = m_streams.Streams();
     return m_streams.Listened() < streams.size() ? streams[m_streams.Listened()].frames : 0;
 }
+
+// B asks for the packets it misses, A re-sends what it still has: most
+// losses are mended before the picture is due, and the rest end in a key
+// frame asked for as before.
+bool VideoLoopback::Retransmit(zeq::IZeqMediaSession& session, const char* whose)
+{
+    zeq::ZeqPeloRtxInfo info{};
+    info.payloadType = kRetransmissionPayloadType;
+    info.eStreamDirection = 3;
+    uint8_t on = 1;
+    const std::string what = std::string("turning on retransmission in ") + whose + " video session";
+    return Check(session.SetOption(zeq::ZeqSessionOption_PeloRtxInfo, &info, sizeof info), what.c_str()) &&
+           Check(session.SetOption(zeq::ZeqSessionOption_Enable_RTX, &on, sizeof on), what.c_str());
+}
+
+uint32_t VideoLoopback::NacksSent() const { return m_pSessionB ? m_pSessionB->GetRTCPPacketCnt(205, true) : 0; }
+uint32_t VideoLoopback::NacksReceived() const { return m_pSessionA ? m_pSessionA->GetRTCPPacketCnt(205, false) : 0; }
 
 bool VideoLoopback::Protect(const CallSrtp& srtp)
 {

@@ -1,8 +1,10 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CallSrtp.h"
@@ -40,10 +42,18 @@ public:
     int32_t GetRequestedVideoRawType() override { return 1; }
 
     uint32_t Pictures() const { return m_uPictures.load(); }
+    // The longest time between two pictures' arrivals, 0 before the second.
+    uint32_t LongestGapMs() const;
 
 private:
+    void NoteArrival();
+
     Y4mWriter* m_pWriter = nullptr;
     std::atomic<uint32_t> m_uPictures{0};
+    mutable std::mutex m_arrivalMutex;
+    bool m_bArrived = false; // under m_arrivalMutex, as the two below
+    std::chrono::steady_clock::time_point m_lastArrival;
+    std::chrono::steady_clock::duration m_longestGap{};
 };
 
 // Counts the remote video track's key-frame-lost reports.
@@ -115,6 +125,13 @@ public:
     uint32_t KeyFrameRequests() const { return m_relay.Sent(); }
     uint32_t KeyFrameIndications() const { return m_answerer.Indications(); }
     uint32_t KeyFramesAnswered() const { return m_answerer.Answered(); }
+    // NACKs engine B's video session sent and engine A's received, and the
+    // retransmissions A sent.
+    uint32_t NacksSent() const;
+    uint32_t NacksReceived() const;
+    uint32_t Retransmissions() const { return m_streams.Retransmissions(); }
+    // The longest time between two pictures B rendered, after its first.
+    uint32_t LongestFreezeMs() const { return m_renderer.LongestGapMs(); }
     // What the network did, each way (after Set).
     const LoopbackTransport* Transport() const { return m_pTransport.get(); }
     const char* Failed() const { return m_steps.Failed(); }
@@ -122,6 +139,8 @@ public:
 
 private:
     [[nodiscard]] bool Check(ZEQRESULT result, const char* what) { return m_steps.Check(result, what); }
+    // Retransmission of the video both ways, in the session of `whose`.
+    [[nodiscard]] bool Retransmit(zeq::IZeqMediaSession& session, const char* whose);
     // The two layers and the subscription of both, on A's camera track.
     [[nodiscard]] bool AskForLayers();
 

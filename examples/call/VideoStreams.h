@@ -14,11 +14,14 @@ namespace zeqcall {
 // Called on the threads of A's video session.
 class VideoStreams {
 public:
-    // `listened`: the layer handed on, 0 the smallest.
-    explicit VideoStreams(size_t listened) : m_uListened(listened) {}
+    // `listened`: the layer handed on, 0 the smallest; `retransmission`:
+    // the payload type of the retransmitted packets.
+    VideoStreams(size_t listened, uint8_t retransmission) : m_uListened(listened), m_uRetransmission(retransmission) {}
 
     // Counts one RTP packet of `length` bytes; true when it belongs to the
-    // listened layer.
+    // listened layer. A retransmission answers a NACK of engine B, which
+    // asks only about the layer it gets: it goes on, counted apart and
+    // named no layer.
     [[nodiscard]] bool Forward(const uint8_t* packet, uint32_t length);
 
     struct Stream {
@@ -30,9 +33,12 @@ public:
     // In the order they appeared.
     [[nodiscard]] std::vector<Stream> Streams() const;
     [[nodiscard]] size_t Listened() const { return m_uListened; }
+    [[nodiscard]] uint32_t Retransmissions() const;
 
 private:
     const size_t m_uListened;
+    const uint8_t m_uRetransmission;
+    uint32_t m_uRetransmissions = 0; // under m_mutex
     mutable std::mutex m_mutex;
     std::vector<Stream> m_streams;
 };

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -700,9 +702,56 @@ TEST(ZeqCallImpaired, ALossyCallRunsAndBReceivesFewerPacketsThanTheCaptureHolds)
     EXPECT_TRUE(Matches(ReportValue(run.out, "B to A"), "# packets sent, # lost, # reordered, # duplicated"))
         << run.out;
     EXPECT_EQ(ReportValue(run.out, "A to B").rfind(std::to_string(fromA) + " packets sent, ", 0), 0u) << run.out;
-    EXPECT_EQ(ReportValue(run.out, "B to A").rfind(std::to_string(pcap.datagrams.size() - fromA) + " packets sent, ", 0),
-              0u)
+    EXPECT_EQ(
+        ReportValue(run.out, "B to A").rfind(std::to_string(pcap.datagrams.size() - fromA) + " packets sent, ", 0), 0u)
         << run.out;
+}
+
+// A lossy video call mends what it can: engine B asks again for the video
+// packets it misses (NACKs from B's address on the video RTCP port) and A
+// re-sends them as retransmissions of a stream of their own, each naming
+// a packet the listened layer sent before. Counts only, no timing: with a
+// fifth of the packets lost, B misses some in any run.
+TEST(ZeqCallImpaired, AVideoCallAsksForWhatItMissesAndTheSenderResendsIt)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run =
+        RunZeqCall(dir, {"--seconds", "3", "--video", "--pcap", "out.pcap", "--loss", "20", "--seed", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const PcapContents pcap = ReadPcap(dir.File("out.pcap"));
+    ASSERT_EQ(pcap.error, "");
+    constexpr uint32_t kRetransmission = 99;
+    std::map<uint32_t, std::set<uint32_t>> sent; // sequences by media SSRC, as they went
+    size_t retransmissions = 0;
+    size_t nacks = 0;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        if (d.destinationPort == 5007 && d.source == 0x7f000002u && d.payload.size() >= 16 && d.payload[1] == 205 &&
+            (d.payload[0] & 0x1F) == 1)
+            ++nacks;
+        if (d.destinationPort != 5006)
+            continue;
+        const RtpHeader rtp = ReadRtp(d.payload);
+        ASSERT_TRUE(rtp.valid);
+        if (rtp.payloadType != kRetransmission) {
+            sent[rtp.ssrc].insert(rtp.sequence);
+            continue;
+        }
+        ++retransmissions;
+        EXPECT_EQ(sent.count(rtp.ssrc), 0u) << "a stream of its own";
+        ASSERT_GE(d.payload.size(), 14u);
+        const uint32_t original = uint32_t{d.payload[12]} << 8 | d.payload[13];
+        EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const auto& s) { return s.second.count(original); }))
+            << "re-sends packet " << original << ", which was sent before";
+    }
+    EXPECT_GT(nacks, 0u) << run.out;
+    EXPECT_GT(retransmissions, 0u) << run.out;
+    const std::string line = ReportValue(run.out, "retransmits");
+    EXPECT_EQ(line.rfind(std::to_string(nacks) + " NACKs sent by engine B, ", 0), 0u) << line;
+    EXPECT_NE(line.find(", " + std::to_string(retransmissions) + " packets re-sent"), std::string::npos) << line;
+    EXPECT_TRUE(Matches(ReportValue(run.out, "frozen"), "at most # ms between two pictures engine B rendered"))
+        << run.out;
+    EXPECT_GT(NumberAfter(run.out, "frames received "), 0) << run.out;
 }
 
 TEST(ZeqCallReport, TheY4mRateIsAWholeNumberOrAReducedRatio)

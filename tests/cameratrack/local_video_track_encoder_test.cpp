@@ -662,14 +662,14 @@ TEST_P(CameraTrackSimulcast, EverySubscribedLayerIsEncodedAndSent)
     EXPECT_EQ(kodo::testing::SourceEncoderCounts().dropped, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Subscriptions, CameraTrackSimulcast,
-    ::testing::Values(SimulcastCase{"One", {240}, {{320, 180}}},
-                      SimulcastCase{"Two", {240, 3600}, {{320, 180}, {1280, 720}}},
-                      SimulcastCase{"TwoInTheOtherOrder", {3600, 240}, {{320, 180}, {1280, 720}}},
-                      SimulcastCase{"Three", {60, 920, 3600}, {{160, 90}, {640, 360}, {1280, 720}}},
-                      SimulcastCase{"TwoOfOneLayer", {920, 1000}, {{640, 360}}}),
-    [](const ::testing::TestParamInfo<SimulcastCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Subscriptions, CameraTrackSimulcast,
+                         ::testing::Values(SimulcastCase{"One", {240}, {{320, 180}}},
+                                           SimulcastCase{"Two", {240, 3600}, {{320, 180}, {1280, 720}}},
+                                           SimulcastCase{"TwoInTheOtherOrder", {3600, 240}, {{320, 180}, {1280, 720}}},
+                                           SimulcastCase{
+                                               "Three", {60, 920, 3600}, {{160, 90}, {640, 360}, {1280, 720}}},
+                                           SimulcastCase{"TwoOfOneLayer", {920, 1000}, {{640, 360}}}),
+                         [](const ::testing::TestParamInfo<SimulcastCase>& info) { return info.param.name; });
 
 // The layers 320x180 at 15 frames/s and 640x360 at 30 (the encode
 // configuration writes the largest layer of the count it names and keeps
@@ -725,17 +725,29 @@ TEST_F(CameraTrackEncoder, AKeyFrameRequestIsAnsweredOnTheLayerThatAsked)
         ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
     EXPECT_EQ(keysOf(0), 1u);
     EXPECT_EQ(keysOf(1), 2u);
-    // The low layer at 12 frames/s skips pictures: its request waits for
-    // the next picture it takes.
-    ASSERT_EQ(channel->ForceKeyFrame(true, 320u << 16 | 180u, 0, 0), kodo::VYR_OK);
-    for (const uint32_t end = frame + 6; frame < end; ++frame)
-        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
-    EXPECT_EQ(keysOf(0), 2u);
+    // The low layer at 12 frames/s skips pictures, but not the one after a
+    // request: it answers on the next picture whatever its rate, and goes on
+    // at its rate from there.
+    const auto picturesOf = [this](uint8_t stream) { return DecodeStreams().at(stream).size(); };
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        const size_t before = picturesOf(0);
+        ASSERT_EQ(channel->ForceKeyFrame(true, 320u << 16 | 180u, 0, 0), kodo::VYR_OK);
+        ASSERT_EQ(Picture(channel, frame++), kodo::VYR_OK);
+        EXPECT_EQ(picturesOf(0), before + 1);
+        EXPECT_EQ(keysOf(0), 2u + request);
+        ASSERT_EQ(Picture(channel, frame++), kodo::VYR_OK);
+        EXPECT_EQ(picturesOf(0), before + 1) << "the rate counts from the key frame";
+    }
     EXPECT_EQ(keysOf(1), 2u);
+    const size_t before = picturesOf(0);
+    for (const uint32_t end = frame + 30; frame < end; ++frame)
+        ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
+    EXPECT_NEAR(static_cast<double>(picturesOf(0) - before), 12.0, 1.0) << "its rate over a second";
     ASSERT_EQ(channel->ForceKeyFrame(true, 0, 0, 0), kodo::VYR_OK);
     for (const uint32_t end = frame + 6; frame < end; ++frame)
         ASSERT_EQ(Picture(channel, frame), kodo::VYR_OK);
-    EXPECT_EQ(keysOf(0), 3u);
+    EXPECT_EQ(keysOf(0), 5u);
     EXPECT_EQ(keysOf(1), 3u);
 }
 

@@ -63,6 +63,23 @@ private:
     std::mutex m_mutex;
 };
 
+// An NTP time with a zero fraction for the stand-in's RTCP test clock
+// (velo::testing::SetRtcpClock), and spans of it.
+constexpr uint64_t kNtpBase = uint64_t{3900000000u} << 32;
+constexpr uint64_t NtpMs(uint64_t ms) { return (ms << 32) / 1000; }
+
+// The bytes of a package's data range.
+inline std::vector<uint8_t> PackageBytes(zeq::IZeqMediaPackage* package)
+{
+    uint8_t* data = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    (void)package->GetDataPointer(&data);
+    (void)package->GetDataOffset(offset);
+    (void)package->GetDataLength(length);
+    return std::vector<uint8_t>(data + offset, data + offset + length);
+}
+
 // The application's transport of a test: keeps the bytes of every packet
 // and hands each RTP packet to `onRTP` when set.
 class CapturingTransport : public zeq::IZeqMediaTransport {

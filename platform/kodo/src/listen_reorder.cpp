@@ -48,6 +48,7 @@ void CListenChannel::NoteReorderState()
         m_report.packetsLate = counts.late;
         m_report.packetsLost = counts.lost;
         m_report.packetsHeld = m_reorder.HeldCount();
+        m_report.reorderWindowMs = m_reorder.WindowMs();
         timed = m_reorder.HeldCount() != 0 || m_requests.DueMs() != 0;
     }
     if (m_iThreadMode == VYR_LISTEN_THREAD_OWN)

@@ -37,9 +37,14 @@ void CRtpReorderBuffer::Push(ListenPacket packet, const Sink& sink)
         m_iHighest = m_iNext;
     }
     const int64_t extended = Extend(packet.sequence);
+    const uint64_t now = packet.arrivalMs;
+    Relax(now);
     if (extended < m_iNext) {
         if (m_iNext - extended <= kRestartBehind) {
-            ++(WasHandedOn(extended) ? m_counts.duplicates : m_counts.late);
+            const bool duplicate = WasHandedOn(extended);
+            ++(duplicate ? m_counts.duplicates : m_counts.late);
+            if (!duplicate && m_uGaveUpMs != 0 && now >= m_uGaveUpMs)
+                Grow(m_uWindowMs + (now - m_uGaveUpMs), now);
             return;
         }
         // The sender started its sequence again: what is held goes first.
@@ -51,13 +56,40 @@ void CRtpReorderBuffer::Push(ListenPacket packet, const Sink& sink)
         ++m_counts.duplicates;
         return;
     }
-    if (extended < m_iHighest)
+    if (extended < m_iHighest) {
         ++m_counts.reordered;
+        const uint64_t deadline = DeadlineMs();
+        if (deadline != 0 && now + m_uWindowMs >= deadline)
+            Grow(now + m_uWindowMs - deadline, now);
+    }
     m_iHighest = std::max(m_iHighest, extended);
     m_held.emplace(extended, std::move(packet));
     Release(sink);
-    while (m_held.size() > m_uMaxPackets)
+    while (m_held.size() > m_uMaxPackets) {
+        m_uGaveUpMs = now;
         SkipToHeld(sink);
+    }
+}
+
+void CRtpReorderBuffer::Grow(uint64_t waitedMs, uint64_t nowMs)
+{
+    const uint64_t wanted = std::min(waitedMs + kMarginMs, kMaxWindowMs);
+    if (wanted <= m_uWindowMs)
+        return;
+    m_uWindowMs = wanted;
+    m_uChangedMs = nowMs;
+}
+
+void CRtpReorderBuffer::Relax(uint64_t nowMs)
+{
+    if (m_uWindowMs <= m_uBaseWindowMs) {
+        m_uChangedMs = nowMs;
+        return;
+    }
+    if (nowMs < m_uChangedMs + kShrinkEveryMs)
+        return;
+    m_uWindowMs -= std::max<uint64_t>((m_uWindowMs - m_uBaseWindowMs) / 4, 1);
+    m_uChangedMs = nowMs;
 }
 
 void CRtpReorderBuffer::Release(const Sink& sink)
@@ -95,8 +127,11 @@ uint64_t CRtpReorderBuffer::DeadlineMs() const
 
 void CRtpReorderBuffer::Expire(uint64_t nowMs, const Sink& sink)
 {
-    while (!m_held.empty() && nowMs >= DeadlineMs())
+    Relax(nowMs);
+    while (!m_held.empty() && nowMs >= DeadlineMs()) {
+        m_uGaveUpMs = nowMs;
         SkipToHeld(sink);
+    }
 }
 
 void CRtpReorderBuffer::Flush(const Sink& sink)

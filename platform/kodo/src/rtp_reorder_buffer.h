@@ -23,6 +23,13 @@ struct ReorderCounts {
 // are held; the gap is then declared lost and the run after it handed on.
 // Duplicates are dropped, and so is a packet that comes after its gap was
 // declared lost. The caller serialises every call.
+//
+// The window adapts to how late the packets that fill gaps come (packets
+// reordered by the network, and retransmissions the RTP stack asked for
+// when it saw the gap): it grows at once to hold the latest of them with a
+// margin, up to kMaxWindowMs, and shrinks back towards its first size by a
+// quarter of the excess each second in which none needed more, as a
+// jitter buffer's target delay does.
 class CRtpReorderBuffer {
 public:
     // What is handed on, in sequence order; a sequence gap before a packet
@@ -31,9 +38,14 @@ public:
 
     static constexpr uint64_t kDefaultWindowMs = 50;
     static constexpr size_t kDefaultMaxPackets = 64;
+    // About a retransmission asked for twice over a slow round trip; a
+    // picture waiting longer is better given up for a key frame.
+    static constexpr uint64_t kMaxWindowMs = 200;
+    static constexpr uint64_t kMarginMs = 20;
+    static constexpr uint64_t kShrinkEveryMs = 1000;
 
     CRtpReorderBuffer(uint64_t windowMs = kDefaultWindowMs, size_t maxPackets = kDefaultMaxPackets)
-        : m_uWindowMs(windowMs), m_uMaxPackets(maxPackets)
+        : m_uBaseWindowMs(windowMs), m_uWindowMs(windowMs), m_uMaxPackets(maxPackets)
     {
         Reset();
     }
@@ -50,6 +62,8 @@ public:
     // When the oldest held packet's window passes; 0 when nothing is held.
     [[nodiscard]] uint64_t DeadlineMs() const;
     [[nodiscard]] const ReorderCounts& Counts() const { return m_counts; }
+    // How long a gap is waited for now.
+    [[nodiscard]] uint64_t WindowMs() const { return m_uWindowMs; }
 
 private:
     // Extended sequences start this far up, so that none goes below 0.
@@ -67,7 +81,15 @@ private:
     [[nodiscard]] int64_t Extend(uint16_t sequence) const;
     [[nodiscard]] bool WasHandedOn(int64_t extended) const;
 
-    const uint64_t m_uWindowMs;
+    // A packet that filled a gap (or came after it was given up) had to
+    // wait `waitedMs`: the window grows to hold such a one.
+    void Grow(uint64_t waitedMs, uint64_t nowMs);
+    void Relax(uint64_t nowMs);
+
+    const uint64_t m_uBaseWindowMs;
+    uint64_t m_uWindowMs;
+    uint64_t m_uChangedMs = 0; // when the window last grew or shrank
+    uint64_t m_uGaveUpMs = 0;  // when a gap was last declared lost
     const size_t m_uMaxPackets;
     ReorderCounts m_counts;
     bool m_bStarted = false;

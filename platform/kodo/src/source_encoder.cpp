@@ -330,8 +330,8 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         return Dropped();
     AskKeyFrames(request.keyFrames, m_targets);
     bool due = false;
-    for (const Target& target : m_targets)
-        due = due || GateOf(target.rate.layer).Due(format.uTimestamp, target.rate.frameRate);
+    for (size_t i = 0; i < m_targets.size(); ++i)
+        due = due || LayerDue(m_targets[i], i, format.uTimestamp, settings.screen);
     if (!due) {
         g_counts.rateDropped.fetch_add(m_targets.size(), std::memory_order_relaxed);
         return VYR_OK;
@@ -350,12 +350,20 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
     return result;
 }
 
+// A receiver that lost its camera picture waits for the key frame: the
+// next picture answers, and the gate counts on from it, so the layer keeps
+// its rate. A shared screen keeps to its rate, which follows its content.
+bool CSourceEncoder::LayerDue(const Target& target, size_t stream, uint64_t ms, bool screen)
+{
+    return (!screen && m_layers[stream].KeyFrameOwed()) || GateOf(target.rate.layer).Due(ms, target.rate.frameRate);
+}
+
 int32_t CSourceEncoder::EncodeLayer(const I420Planes& picture, const video_frame_struct_& format, const Target& target,
                                     uint8_t stream, const EncoderSettings& settings, velo::IRTPChannel* rtp,
                                     EncoderEvents& events)
 {
     CFrameIntervalGate& gate = GateOf(target.rate.layer);
-    if (!gate.Due(format.uTimestamp, target.rate.frameRate)) {
+    if (!LayerDue(target, stream, format.uTimestamp, settings.screen)) {
         g_counts.rateDropped.fetch_add(1, std::memory_order_relaxed);
         return VYR_OK;
     }

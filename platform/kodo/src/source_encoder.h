@@ -162,6 +162,9 @@ private:
     [[nodiscard]] bool ToI420(IVyrVideoSample* sample, uint32_t rawType, uint32_t width, uint32_t height,
                               I420Planes& planes);
     [[nodiscard]] CFrameIntervalGate& GateOf(int layer);
+    // Whether the layer of `stream` codes a picture of `ms`: when its rate
+    // lets it, or, for a camera, at once when it owes a key frame.
+    [[nodiscard]] bool LayerDue(const Target& target, size_t stream, uint64_t ms, bool screen);
 
     std::mutex m_mutex;
     std::array<CLayerEncoder, kVyrSourceConfigLayers> m_layers;

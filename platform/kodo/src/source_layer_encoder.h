@@ -56,6 +56,9 @@ public:
 
     // The next frame of this layer is to be a key frame.
     void OweKeyFrame() { m_keyFrameOwed = true; }
+    // A key frame asked for and not yet coded: the layer's next picture
+    // answers it whatever the layer's rate would skip.
+    [[nodiscard]] bool KeyFrameOwed() const { return m_keyFrameOwed; }
 
     // Encodes `picture` (I420 of `width` x `height`, the layer's size) of
     // capture time `ms`; false when no frame came of it. The frame is in

@@ -18,6 +18,13 @@ constexpr uint32_t NtpToRtpUnits(uint64_t ntp, uint32_t clockRate)
     return static_cast<uint32_t>((ntp >> 32) * clockRate + (((ntp & 0xFFFFFFFFu) * clockRate) >> 32));
 }
 
+// An NTP time in milliseconds, modulo 2^32: the clock of the
+// retransmission timers.
+constexpr uint32_t NtpToMs(uint64_t ntp)
+{
+    return static_cast<uint32_t>((ntp >> 32) * 1000 + (((ntp & 0xFFFFFFFFu) * 1000) >> 32));
+}
+
 // A span of 1/65536 s units (LSR, DLSR, round trips) in milliseconds.
 constexpr uint32_t MiddleSpanMs(uint32_t span) { return static_cast<uint32_t>((uint64_t{span} * 1000) >> 16); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "velo/RtpPacket.h"
 
@@ -19,6 +20,26 @@ void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCom
         std::memcpy(&block.block, blocks + i * sizeof(wire::RtcpReportBlock), sizeof block.block);
         out.blocks.push_back(block);
     }
+}
+
+// The entries of a generic NACK after its feedback header; false when the
+// body holds none or a part of one.
+[[nodiscard]] bool ReadNack(const uint8_t* body, size_t bytes, RtcpCompound& out)
+{
+    const size_t entries = bytes - sizeof(wire::RtcpFeedbackHeader);
+    if (entries == 0 || entries % sizeof(wire::RtcpNackEntry) != 0)
+        return false;
+    const auto* feedback = reinterpret_cast<const wire::RtcpFeedbackHeader*>(body);
+    RtcpCompound::Nack nack{feedback->SenderSsrc(), feedback->MediaSsrc(), {}};
+    for (size_t pos = sizeof(wire::RtcpFeedbackHeader); pos < bytes; pos += sizeof(wire::RtcpNackEntry)) {
+        const auto* entry = reinterpret_cast<const wire::RtcpNackEntry*>(body + pos);
+        nack.sequences.push_back(entry->Pid());
+        for (uint16_t bit = 0; bit < wire::kNackMaskPackets; ++bit)
+            if ((entry->Blp() >> bit & 1) != 0)
+                nack.sequences.push_back(static_cast<uint16_t>(entry->Pid() + bit + 1));
+    }
+    out.nacks.push_back(std::move(nack));
+    return true;
 }
 
 // The body of one packet (after its common header, without padding);
@@ -44,6 +65,11 @@ void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCom
         ReadBlocks(wire::Load32(body), body + kSsrcBytes, count, out);
         return true;
     }
+    case wire::kRtcpTransportFeedback:
+        if (bytes < sizeof(wire::RtcpFeedbackHeader))
+            return false;
+        // Other transport-layer feedback is not acted on.
+        return count != wire::kGenericNackFormat || ReadNack(body, bytes, out);
     case wire::kRtcpPayloadFeedback: {
         if (bytes < sizeof(wire::RtcpFeedbackHeader))
             return false;
@@ -151,6 +177,29 @@ void AppendPictureLoss(std::vector<uint8_t>& out, uint32_t sender, uint32_t medi
     AppendHeader(out, wire::kPictureLossFormat, wire::kRtcpPayloadFeedback,
                  sizeof(wire::RtcpHeader) + sizeof(wire::RtcpFeedbackHeader));
     reinterpret_cast<wire::RtcpFeedbackHeader*>(&out[at + sizeof(wire::RtcpHeader)])->Set(sender, media);
+}
+
+void AppendNack(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, const std::vector<uint16_t>& sequences)
+{
+    std::vector<wire::RtcpNackEntry> entries;
+    for (uint16_t sequence : sequences) {
+        const auto after = entries.empty() ? 0 : static_cast<uint16_t>(sequence - entries.back().Pid() - 1);
+        if (!entries.empty() && after < wire::kNackMaskPackets) {
+            entries.back().Set(entries.back().Pid(), static_cast<uint16_t>(entries.back().Blp() | 1u << after));
+            continue;
+        }
+        entries.emplace_back();
+        entries.back().Set(sequence, 0);
+    }
+    if (entries.empty())
+        return;
+    const size_t at = out.size();
+    const size_t entryBytes = entries.size() * sizeof(wire::RtcpNackEntry);
+    AppendHeader(out, wire::kGenericNackFormat, wire::kRtcpTransportFeedback,
+                 sizeof(wire::RtcpHeader) + sizeof(wire::RtcpFeedbackHeader) + entryBytes);
+    uint8_t* body = &out[at + sizeof(wire::RtcpHeader)];
+    reinterpret_cast<wire::RtcpFeedbackHeader*>(body)->Set(sender, media);
+    std::memcpy(body + sizeof(wire::RtcpFeedbackHeader), entries.data(), entryBytes);
 }
 
 void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, uint8_t sequence)

@@ -27,10 +27,17 @@ struct RtcpCompound {
         uint32_t uSender;
         uint32_t uMedia; // the SSRC whose picture is asked for
     };
+    // A generic NACK: the packets of `uMedia` the far end asks again for.
+    struct Nack {
+        uint32_t uSender;
+        uint32_t uMedia;
+        std::vector<uint16_t> sequences; // in the order the entries name them
+    };
     std::vector<uint8_t> types; // of every packet, in order
     std::vector<SenderReport> senderReports;
     std::vector<Block> blocks;
     std::vector<KeyFrameRequest> keyFrameRequests;
+    std::vector<Nack> nacks;
 };
 
 // Reads a compound after checking it whole: every packet of version 2 and
@@ -51,6 +58,9 @@ void AppendReceiverReport(std::vector<uint8_t>& out, uint32_t ssrc, const std::v
 // (at most 255 bytes are written).
 void AppendCNames(std::vector<uint8_t>& out, const std::vector<uint32_t>& ssrcs, const std::string& cname);
 void AppendPictureLoss(std::vector<uint8_t>& out, uint32_t sender, uint32_t media);
+// A generic NACK naming `sequences` (given oldest first; each entry takes
+// the ones within the 16 after its first). Nothing for an empty list.
+void AppendNack(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, const std::vector<uint16_t>& sequences);
 void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, uint8_t sequence);
 
 } // namespace velo

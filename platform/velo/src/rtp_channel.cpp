@@ -127,10 +127,22 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
         CountUnderLock(m_uMalformed);
         return VELO_ERR_MALFORMED;
     }
+    std::vector<uint8_t> unwrapped;
+    const bool retransmitted = m_core->RtxOn() && packet.uPayloadType == m_core->RtxPayloadType();
+    if (retransmitted) {
+        m_core->Rtx().uRtxReceived.fetch_add(1, std::memory_order_relaxed);
+        if (!UnwrapRetransmission(data, size, packet, unwrapped)) {
+            m_uDropped.fetch_add(1, std::memory_order_relaxed);
+            return VELO_OK;
+        }
+    }
     uint32_t codecType = 0;
     uint32_t clockRate = 0;
     const bool known = m_core->ReceiveCodec(packet.uPayloadType, codecType, clockRate);
-    Observe(packet, size, known ? clockRate : 0);
+    std::vector<uint16_t> due;
+    Observe(packet, size, known ? clockRate : 0, retransmitted, due);
+    if (!due.empty())
+        SendNack(packet.uSsrc, due);
     // A packet of padding only carries no media.
     if (discard || packet.uPayloadBytes == 0) {
         m_uDropped.fetch_add(1, std::memory_order_relaxed);
@@ -186,17 +198,31 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     return VELO_OK;
 }
 
-void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate)
+void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate, bool retransmitted,
+                          std::vector<uint16_t>& due)
 {
     const uint8_t vidId = m_core->VidExtensionId(2);
     const uint64_t arrival = RtcpNtpNow();
+    const bool rtx = m_core->RtxOn() && m_core->MediaKind() == kVeloVideoMediaKind;
+    const uint32_t retryMs = rtx ? RetryMs() : 0;
     std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
     CountUnderLock(m_uReceived);
     StreamFigures& f = m_figures;
-    if (CRtcpReception* source = SourceLocked(packet.uSsrc, clockRate)) {
-        source->Update(packet.uSequence, packet.uTimestamp, NtpToRtpUnits(arrival, clockRate), clockRate != 0);
-        f.bJitter = clockRate != 0;
-        f.uJitterMs = clockRate != 0 ? static_cast<uint32_t>(uint64_t{source->Jitter()} * 1000 / clockRate) : 0;
+    if (Source* source = SourceLocked(packet.uSsrc, clockRate)) {
+        if (!retransmitted) {
+            source->uPayloadType = packet.uPayloadType;
+            source->reception.Update(
+                packet.uSequence, packet.uTimestamp, NtpToRtpUnits(arrival, clockRate), clockRate != 0);
+            f.bJitter = clockRate != 0;
+            f.uJitterMs =
+                clockRate != 0 ? static_cast<uint32_t>(uint64_t{source->reception.Jitter()} * 1000 / clockRate) : 0;
+        }
+        if (rtx) {
+            const uint32_t nowMs = NtpToMs(arrival);
+            if (source->nacks.OnPacket(packet.uSequence, nowMs) && retransmitted)
+                m_core->Rtx().uRtxUseful.fetch_add(1, std::memory_order_relaxed);
+            source->nacks.TakeDue(nowMs, retryMs, due);
+        }
     }
     f.bReceived = true;
     f.uReceivedBytes += size;
@@ -377,6 +403,8 @@ int32_t CRTPChannel::SendLocked(SendStream& stream, bool marker, uint8_t payload
         pos = extension.Write(pos);
         if (payloadBytes)
             std::memcpy(pos, payload, payloadBytes);
+        if (!padding)
+            KeepSent(static_cast<uint32_t>(&stream - m_streams.data()), stream.uSsrc, sequence, out, bytes);
     });
     if (result != VELO_OK) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);

@@ -8,7 +8,9 @@
 
 #include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
+#include "nack_list.h"
 #include "rtcp_reception.h"
+#include "rtx_history.h"
 #include "velo/RtcpWire.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
@@ -111,6 +113,12 @@ public:
     // A sender report of a source the channel receives.
     void NoteSenderReport(uint32_t ssrc, uint64_t senderNtp, uint64_t arrivalNtp);
 
+    // A NACK of the far end about `mediaSsrc`: each packet named that the
+    // stream still holds is re-sent as a retransmission (RFC 4588), at
+    // most once per round trip (rtp_channel_rtx.cpp). The count re-sent;
+    // 0 when retransmission is off or the channel does not send the SSRC.
+    size_t AnswerNack(uint32_t mediaSsrc, const std::vector<uint16_t>& sequences);
+
     uint32_t Label() const { return m_uLabel; }
     uint32_t Ssrc() const { return m_streams[0].uSsrc; }
     testing::ChannelCounters Counters() const;
@@ -136,11 +144,29 @@ private:
     // counted and refused.
     [[nodiscard]] bool Unprotect(uint8_t*& data, size_t& size, std::vector<uint8_t>& plain);
     // Sequence, identifiers and sizes of one well-formed received packet.
-    // `clockRate` is the RTP clock of its payload type, 0 when unknown.
-    void Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate);
-    // The reception figures of one remote source (at most kMaxSources of
-    // them; null past that); only under m_figuresMutex.
-    [[nodiscard]] CRtcpReception* SourceLocked(uint32_t ssrc, uint32_t clockRate);
+    // `clockRate` is the RTP clock of its payload type, 0 when unknown;
+    // `retransmitted` for one unwrapped from a retransmission, which the
+    // RTCP figures of the original stream do not count. The packets of
+    // its stream to ask for again go to `due`.
+    void Observe(const RtpPacketView& packet, size_t size, uint32_t clockRate, bool retransmitted,
+                 std::vector<uint16_t>& due);
+    struct Source;
+    // The figures of one remote source (at most kMaxSources of them; null
+    // past that); only under m_figuresMutex.
+    [[nodiscard]] Source* SourceLocked(uint32_t ssrc, uint32_t clockRate);
+    // A retransmission made back into the packet it carries, in `plain`:
+    // the original SSRC, sequence number and payload type (the one the
+    // stream's media came with last). False when it carries no sequence
+    // number or its stream was never received.
+    [[nodiscard]] bool UnwrapRetransmission(uint8_t*& data, size_t& size, RtpPacketView& packet,
+                                            std::vector<uint8_t>& plain);
+    // Asks the sender of `mediaSsrc` again for `sequences` by a NACK.
+    void SendNack(uint32_t mediaSsrc, const std::vector<uint16_t>& sequences);
+    // How long a receiver waits before asking again, and a sender before
+    // answering the same packet again: about a round trip.
+    [[nodiscard]] uint32_t RetryMs() const;
+    // A packet stream `index` sent, kept for retransmission while it is on.
+    void KeepSent(uint32_t index, uint32_t ssrc, uint16_t sequence, const uint8_t* packet, size_t bytes);
     // The record's VIDs in the element the session configured for sending
     // them (at most 16 of them); none without such an element.
     [[nodiscard]] OneByteExtension VidExtension(const VELOMediaData& data) const;
@@ -226,11 +252,25 @@ private:
     std::array<SentStreamFigures, kVeloVideoStreams> m_sent{};
     std::array<bool, kVeloVideoStreams> m_sentStarted{};
 
+    // Retransmission of the sent streams: their recent packets and the
+    // retransmission stream's own sequence numbers. A lock of its own,
+    // never held across a call: a NACK is answered from whatever thread
+    // delivers RTCP, the sender's own among them.
+    struct RtxStream {
+        uint32_t uMediaSsrc = 0;
+        uint16_t uNextSequence = 0;
+        std::unique_ptr<CRtxHistory> history; // made on the first packet kept
+    };
+    mutable corekit::CRkMutexPlain m_rtxMutex;
+    std::array<RtxStream, kVeloVideoStreams> m_rtx;
+
     static constexpr size_t kMaxSources = kVeloVideoStreams;
     struct Source {
         uint32_t uSsrc = 0;
         uint32_t uClockRate = 0;
+        uint8_t uPayloadType = 0; // of its last media, not retransmitted
         CRtcpReception reception;
+        CNackList nacks;
     };
     mutable corekit::CRkMutexPlain m_figuresMutex;
     StreamFigures m_figures;

@@ -87,18 +87,18 @@ bool CRTPChannel::StreamIndexOf(uint32_t ssrc, uint32_t& index) const
     return false;
 }
 
-CRtcpReception* CRTPChannel::SourceLocked(uint32_t ssrc, uint32_t clockRate)
+CRTPChannel::Source* CRTPChannel::SourceLocked(uint32_t ssrc, uint32_t clockRate)
 {
     auto it = std::find_if(m_sources.begin(), m_sources.end(), [ssrc](const Source& s) { return s.uSsrc == ssrc; });
     if (it == m_sources.end()) {
         if (m_sources.size() == kMaxSources)
             return nullptr;
-        m_sources.push_back(Source{ssrc, clockRate, {}});
+        m_sources.push_back(Source{ssrc, clockRate, 0, {}, {}});
         it = m_sources.end() - 1;
     }
     if (clockRate != 0)
         it->uClockRate = clockRate;
-    return &it->reception;
+    return &*it;
 }
 
 void CRTPChannel::FillReceptionBlocks(uint64_t nowNtp, std::vector<wire::RtcpReportBlock>& blocks)

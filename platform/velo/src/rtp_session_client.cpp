@@ -382,10 +382,41 @@ int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* e
     return Keep("SetCodecPayloadTypeList", count);
 }
 
-// No retransmission stream is sent or repaired from.
+// Retransmission is for video: an audio packet asked for again would come
+// after its playout (the jitter buffer conceals it instead).
+int32_t CRTPSessionClient::EnableRTX(bool enable)
+{
+    if (enable && m_core->MediaKind() != kVeloVideoMediaKind)
+        return VELO_ERR_UNSUPPORTED;
+    m_core->SetRtx(enable);
+    return Keep("EnableRTX", enable ? 1 : 0);
+}
+
+// The retransmissions' payload type (0 keeps the default) and how long the
+// senders hold what they sent (0 keeps, longer is cut to, the most they
+// hold). The payload type must name no codec of the session's map, or a
+// retransmission would be taken for media and media for a retransmission.
+// Both ways share the one setting: the direction is not looked at.
 int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t)
 {
-    return info ? VELO_ERR_UNSUPPORTED : VELO_ERR_INVALID_ARG;
+    if (!info || info->uPayloadType > 127)
+        return VELO_ERR_INVALID_ARG;
+    if (m_core->MediaKind() != kVeloVideoMediaKind)
+        return VELO_ERR_UNSUPPORTED;
+    const uint8_t payloadType = info->uPayloadType != 0 ? info->uPayloadType : CSessionCore::kDefaultRtxPayloadType;
+    uint32_t codecType = 0;
+    uint32_t clockRate = 0;
+    uint8_t h264 = kVeloDefaultH264PayloadType;
+    uint8_t svc = kVeloDefaultH264SVCPayloadType;
+    (void)m_core->SendPayloadType(kVeloCodecTypeH264, h264);
+    (void)m_core->SendPayloadType(kVeloCodecTypeH264SVC, svc);
+    if (m_core->ReceiveCodec(payloadType, codecType, clockRate) || payloadType == h264 || payloadType == svc)
+        return VELO_ERR_INVALID_ARG;
+    m_core->SetRtxPayloadType(payloadType);
+    const uint32_t historyMs = info->uMaxBufTimeInMs;
+    m_core->SetRtxHistoryMs(historyMs == 0 ? CSessionCore::kMaxRtxHistoryMs
+                                           : std::min(historyMs, CSessionCore::kMaxRtxHistoryMs));
+    return Keep("SetPeloRtxInfo", payloadType);
 }
 
 // No extended report block is sent or read; asking for none is what it does.

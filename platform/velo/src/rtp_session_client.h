@@ -15,6 +15,7 @@
 #include "rtp_channel.h"
 #include "session_core.h"
 #include "velo/IRTPSessionClient.h"
+#include "velo/rtcp_testing.h"
 #include "velo/velo.h"
 
 namespace velo {
@@ -22,7 +23,8 @@ namespace velo {
 // The stand-in's session client. It keeps every setting it is given and
 // answers the getters from them; what a real stack would measure it answers
 // from zeroed records or from its own counts. Switches of what it does not
-// do (FEC, RTX, RTCP XR, TMMBR) answer VELO_ERR_UNSUPPORTED when turned on.
+// do (FEC, RTCP XR, TMMBR, retransmission of audio) answer
+// VELO_ERR_UNSUPPORTED when turned on.
 class CRTPSessionClient : public corekit::CRefCounted<IRTPSessionClient> {
 public:
     CRTPSessionClient(const VELOSessionParams& params, bool flag);
@@ -89,7 +91,7 @@ public:
     int32_t EnablePeloFreshAPI(uint8_t v) override { return Keep("EnablePeloFreshAPI", v); }
     int32_t CleanOverlappedStreams(bool v) override { return Keep("CleanOverlappedStreams", v); }
     int32_t SetUsingHexel(bool v) override { return Keep("SetUsingHexel", v); }
-    int32_t EnableRTX(bool v) override { return Unsupported("EnableRTX", v); }
+    int32_t EnableRTX(bool enable) override;
     int32_t EnableSframe(bool enable) override;
     int32_t GetMediaFlowRtcpEvidence(void* evidence) override;
 
@@ -163,6 +165,9 @@ public:
     // report (no stream sent or received): VELO_ERR_NOT_READY.
     [[nodiscard]] int32_t SendReport();
 
+    // What retransmission did in the session.
+    testing::RetransmissionCounts RetransmissionCounts() const;
+
     // A setting kept under its operation's name (records: their first
     // number); false when never given.
     bool Setting(const std::string& operation, uint64_t& value) const;
@@ -215,6 +220,8 @@ private:
     // What a sound received compound says: sender reports, report blocks
     // about the streams sent, key-frame requests (rtp_session_rtcp.cpp).
     void ActOnCompound(const RtcpCompound& compound);
+    // A NACK of the far end: the channel sending its stream re-sends.
+    void AnswerNack(const RtcpCompound::Nack& nack);
     // A request of the far end for a key picture of a stream sent: the
     // sink hears it with the stream's channel label and stream index.
     void DeliverKeyFrameRequest(const RtcpCompound::KeyFrameRequest& request);

@@ -123,8 +123,22 @@ void CRTPSessionClient::ActOnCompound(const RtcpCompound& compound)
                 (void)channel.NoteReportBlock(block.block, arrival);
         });
     }
+    for (const RtcpCompound::Nack& nack : compound.nacks)
+        AnswerNack(nack);
     for (const RtcpCompound::KeyFrameRequest& request : compound.keyFrameRequests)
         DeliverKeyFrameRequest(request);
+}
+
+void CRTPSessionClient::AnswerNack(const RtcpCompound::Nack& nack)
+{
+    CSessionCore::RtxCounters& counts = m_core->Rtx();
+    counts.uNacksReceived.fetch_add(1, std::memory_order_relaxed);
+    counts.uPacketsAsked.fetch_add(static_cast<uint32_t>(nack.sequences.size()), std::memory_order_relaxed);
+    bool answered = false;
+    ForEachChannel([&](CRTPChannel& channel) {
+        if (!answered)
+            answered = channel.AnswerNack(nack.uMedia, nack.sequences) != 0;
+    });
 }
 
 void CRTPSessionClient::DeliverKeyFrameRequest(const RtcpCompound::KeyFrameRequest& request)
@@ -148,6 +162,21 @@ void CRTPSessionClient::DeliverKeyFrameRequest(const RtcpCompound::KeyFrameReque
     std::lock_guard<std::recursive_mutex> lock(m_indicationMutex);
     if (m_pIndicationSink)
         (void)m_pIndicationSink->OnPictureLossIndication(label, index, &info);
+}
+
+testing::RetransmissionCounts testing::GetRetransmissionCounts(IRTPSessionClient* client)
+{
+    auto* own = dynamic_cast<CRTPSessionClient*>(client);
+    if (!own)
+        return {};
+    return own->RetransmissionCounts();
+}
+
+testing::RetransmissionCounts CRTPSessionClient::RetransmissionCounts() const
+{
+    const CSessionCore::RtxCounters& c = m_core->Rtx();
+    return {c.uNacksSent.load(),     c.uNacksReceived.load(), c.uPacketsAsked.load(),
+            c.uRetransmitted.load(), c.uRtxReceived.load(),   c.uRtxUseful.load()};
 }
 
 uint32_t CRTPSessionClient::GetRTCPPacketCnt(uint8_t packetType, bool bSent)

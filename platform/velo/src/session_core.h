@@ -105,6 +105,29 @@ public:
     uint8_t CarriedExtensionId() const { return m_uCarriedExtensionId.load(); }
     void SetCarriedExtensionId(uint8_t id) { m_uCarriedExtensionId.store(id); }
 
+    // Retransmission (RFC 4588, video sessions only): whether it is on, the
+    // payload type of the retransmitted packets, and how long the senders
+    // keep what they sent.
+    static constexpr uint8_t kDefaultRtxPayloadType = 99; // after H.264's 97 and SVC's 98
+    static constexpr uint32_t kMaxRtxHistoryMs = 1000;
+    void SetRtx(bool enable) { m_bRtx.store(enable); }
+    bool RtxOn() const { return m_bRtx.load(std::memory_order_relaxed); }
+    void SetRtxPayloadType(uint8_t payloadType) { m_uRtxPayloadType.store(payloadType); }
+    uint8_t RtxPayloadType() const { return m_uRtxPayloadType.load(std::memory_order_relaxed); }
+    void SetRtxHistoryMs(uint32_t ms) { m_uRtxHistoryMs.store(ms); }
+    uint32_t RtxHistoryMs() const { return m_uRtxHistoryMs.load(std::memory_order_relaxed); }
+    // What retransmission did in the session, raised by its channels.
+    struct RtxCounters {
+        std::atomic<uint32_t> uNacksSent{0};
+        std::atomic<uint32_t> uNacksReceived{0};
+        std::atomic<uint32_t> uPacketsAsked{0};  // named by the NACKs received
+        std::atomic<uint32_t> uRetransmitted{0}; // re-sent in answer
+        std::atomic<uint32_t> uRtxReceived{0};   // retransmissions that came
+        std::atomic<uint32_t> uRtxUseful{0};     // ... and filled a gap still open
+    };
+    RtxCounters& Rtx() { return m_rtx; }
+    const RtxCounters& Rtx() const { return m_rtx; }
+
 private:
     // Written under the map mutex; read by every received packet without it
     // (see m_uPayloadVersion), so each field is an atomic of its own.
@@ -138,6 +161,10 @@ private:
     std::atomic<bool> m_bPaddingProbe{false};
     std::array<std::atomic<uint32_t>, 256> m_rtcpSent{};
     std::atomic<uint32_t> m_uProbeRequest{0};
+    std::atomic<bool> m_bRtx{false};
+    std::atomic<uint8_t> m_uRtxPayloadType{kDefaultRtxPayloadType};
+    std::atomic<uint32_t> m_uRtxHistoryMs{kMaxRtxHistoryMs};
+    RtxCounters m_rtx;
 };
 
 // Format type of the packages that carry one outgoing RTP packet: the

@@ -405,12 +405,14 @@ TEST_F(KodoShareEncode, EverySourceIsHeldToItsLayersRate)
     }
 }
 
-// A key-frame request that comes with a picture left out for the rate is
-// answered by the next picture encoded.
+// A key-frame request that comes with a picture its rate leaves out: a
+// camera answers it on that picture and counts its rate on from there; a
+// shared screen answers on the next picture its rate takes.
 TEST_F(KodoShareEncode, AKeyFrameRequestWaitsForAPictureEncoded)
 {
     for (const int32_t sourceType : {kCameraSource, kScreenSource}) {
         SCOPED_TRACE(sourceType);
+        const bool camera = sourceType == kCameraSource;
         SetUp();
         kodo::testing::KeepLastEncodedAccessUnit(true);
         Open(sourceType);
@@ -420,8 +422,10 @@ TEST_F(KodoShareEncode, AKeyFrameRequestWaitsForAPictureEncoded)
         EXPECT_FALSE(kodo::testing::LastEncodedAccessUnit().key);
         ASSERT_EQ(channel->ForceKeyFrame(true, 0, 0, 0), kodo::VYR_OK);
         ASSERT_EQ(Offer(320, 180, 2, 100), kodo::VYR_OK);
-        EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, 1u);
+        EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, camera ? 0u : 1u);
+        EXPECT_EQ(kodo::testing::LastEncodedAccessUnit().key, camera);
         ASSERT_EQ(Offer(320, 180, 3, 133), kodo::VYR_OK);
+        EXPECT_EQ(kodo::testing::SourceEncoderCounts().rateDropped, 1u) << "the next due at 166 ms";
         EXPECT_EQ(kodo::testing::SourceEncoderCounts().encoded, 3u);
         EXPECT_TRUE(kodo::testing::LastEncodedAccessUnit().key);
         TearDown();

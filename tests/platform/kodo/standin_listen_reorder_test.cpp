@@ -384,6 +384,49 @@ TEST_P(ListenChannelRequests, TheWindowHoldsSixtyFourPacketsAtMost)
     EXPECT_EQ(KeyFrameLostCalls(), 1u);
 }
 
+// A gap filled 80 ms late (as a retransmission over a slow way comes) is
+// given up the first time, at 50 ms, and costs pictures until the next IDR;
+// the window then grows to hold such a packet, so that the next one is
+// waited for and its picture shown. With no late packet for seconds it
+// shrinks back, a quarter of what it grew by each second.
+TEST_P(ListenChannelRequests, TheWindowGrowsToWaitForALatePacketAndShrinksBackLater)
+{
+    const TestStream stream = kodo::testing::BuildTestStream(TenPictures(5));
+    ASSERT_TRUE(stream.idr[5]);
+    const size_t first = MiddleFragmentsOf(stream, 3).at(0);
+    const size_t second = MiddleFragmentsOf(stream, 7).at(0);
+    (void)HoldBehindAGap(stream, first, FirstPacketOf(stream, 4));
+    MoveClockMs(50);
+    kodo::testing::TickListenChannels();
+    EXPECT_EQ(OnlyChannel().packetsLost, 1u) << "given up at 50 ms";
+    MoveClockMs(30);
+    Send(stream, {first});
+    kodo::testing::WaitForListenChannels();
+    EXPECT_EQ(OnlyChannel().packetsLate, 1u);
+    EXPECT_EQ(OnlyChannel().reorderWindowMs, 100u) << "the 80 ms it waited and a margin";
+
+    SendRange(stream, FirstPacketOf(stream, 4), second);
+    SendRange(stream, second + 1, FirstPacketOf(stream, 8));
+    const size_t held = FirstPacketOf(stream, 8) - second - 1;
+    ASSERT_TRUE(Eventually([&] { return OnlyChannel().packetsHeld == held; }));
+    MoveClockMs(80);
+    kodo::testing::TickListenChannels();
+    EXPECT_EQ(OnlyChannel().packetsHeld, held) << "still waited for";
+    Send(stream, {second});
+    SendRange(stream, FirstPacketOf(stream, 8), stream.packets.size());
+    kodo::testing::WaitForListenChannels();
+    kodo::testing::ListenChannelReport channel = OnlyChannel();
+    EXPECT_EQ(channel.packetsLost, 1u);
+    EXPECT_EQ(channel.packetsReordered, 1u);
+    EXPECT_EQ(channel.picturesDecoded, 8u) << "all but 3 and 4, which waited for the IDR at 5";
+    EXPECT_EQ(KeyFrameLostCalls(), 1u);
+
+    // A second later the window loses a quarter of its 50 ms excess.
+    MoveClockMs(1000);
+    kodo::testing::TickListenChannels();
+    EXPECT_EQ(OnlyChannel().reorderWindowMs, 88u);
+}
+
 INSTANTIATE_TEST_SUITE_P(ThreadModes, ListenChannelRequests, ::testing::Values(0, 1), ThreadModeName);
 
 } // namespace

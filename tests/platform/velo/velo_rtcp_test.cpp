@@ -30,9 +30,8 @@ using zeq::CZeqMediaSession;
 using zeqtest::FakeMediaTrack;
 using zeqtest::HeldChannel;
 
-// An NTP time with a zero fraction, and spans of it.
-constexpr uint64_t kNtpBase = uint64_t{3900000000u} << 32;
-constexpr uint64_t NtpMs(uint64_t ms) { return (ms << 32) / 1000; }
+using zeqtest::kNtpBase;
+using zeqtest::NtpMs;
 constexpr uint32_t kClock = 8000;
 constexpr uint8_t kPayloadType = 96;
 constexpr uint32_t kCodec = 7;
@@ -445,14 +444,14 @@ class LinkTransport : public zeq::IZeqMediaTransport {
 public:
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override
     {
-        std::vector<uint8_t> bytes = Bytes(package);
+        std::vector<uint8_t> bytes = zeqtest::PackageBytes(package);
         if (std::find(drop.begin(), drop.end(), rtpCount++) != drop.end())
             return ZEQ_S_OK;
         return far->ReceiveRTPPacket(farTrack, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
     }
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage* package) override
     {
-        std::vector<uint8_t> bytes = Bytes(package);
+        std::vector<uint8_t> bytes = zeqtest::PackageBytes(package);
         velo::testing::SetRtcpClock(velo::testing::GetRtcpClock() + NtpMs(delayMs));
         return far->ReceiveRTCPPacket(bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
@@ -462,16 +461,6 @@ public:
     std::vector<uint32_t> drop;
 
 private:
-    static std::vector<uint8_t> Bytes(zeq::IZeqMediaPackage* package)
-    {
-        uint8_t* data = nullptr;
-        uint32_t offset = 0;
-        uint32_t length = 0;
-        (void)package->GetDataPointer(&data);
-        (void)package->GetDataOffset(offset);
-        (void)package->GetDataLength(length);
-        return std::vector<uint8_t>(data + offset, data + offset + length);
-    }
     uint32_t rtpCount = 0;
 };
 

@@ -63,6 +63,7 @@ struct ListenChannelReport {
     uint64_t packetsLate = 0;
     uint64_t packetsLost = 0;
     uint64_t packetsHeld = 0;
+    uint64_t reorderWindowMs = 0; // how long a gap is waited for now
     uint64_t unitsDropped = 0;    // gaps, broken packets, waiting for an IDR
     uint64_t unitsOverflowed = 0; // dropped from a full decode queue
     uint64_t accessUnits = 0;

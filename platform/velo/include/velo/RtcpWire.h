@@ -10,7 +10,9 @@ namespace velo {
 namespace wire {
 
 constexpr uint8_t kRtcpSourceDescription = 202;
+constexpr uint8_t kRtcpTransportFeedback = 205;
 constexpr uint8_t kRtcpPayloadFeedback = 206;
+constexpr uint8_t kGenericNackFormat = 1;      // RFC 4585 §6.2.1
 constexpr uint8_t kPictureLossFormat = 1;      // RFC 4585 §6.3.1
 constexpr uint8_t kFullIntraRequestFormat = 4; // RFC 5104 §4.3.1
 constexpr uint8_t kSdesCName = 1;
@@ -106,6 +108,24 @@ struct RtcpFirEntry {
     uint32_t Ssrc() const { return Load32(ssrc); }
 };
 static_assert(sizeof(RtcpFirEntry) == 8, "a full intra request entry is 8 bytes");
+
+// One entry of a generic NACK: a lost packet's sequence number and a
+// bitmask of the 16 that follow it, bit i set when PID + i + 1 is lost too.
+struct RtcpNackEntry {
+    uint8_t pid[2];
+    uint8_t blp[2];
+
+    uint16_t Pid() const { return Load16(pid); }
+    uint16_t Blp() const { return Load16(blp); }
+    void Set(uint16_t first, uint16_t following)
+    {
+        Store16(pid, first);
+        Store16(blp, following);
+    }
+};
+static_assert(sizeof(RtcpNackEntry) == 4, "a generic NACK entry is 4 bytes");
+// The packets after PID that one entry's bitmask can name.
+constexpr uint16_t kNackMaskPackets = 16;
 
 } // namespace wire
 } // namespace velo

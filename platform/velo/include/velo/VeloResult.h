@@ -13,8 +13,8 @@ enum VeloResult : int32_t {
     VELO_ERR_TOO_LARGE = -5, // a payload above the maximum RTP payload size
     VELO_ERR_UNPROTECT = -6, // a received SRTP or SRTCP packet that fails authentication or the replay check
     // A feature this stack does not have: forward error correction,
-    // retransmission (RTX), extended reports (RTCP XR) and TMMBR. Switching
-    // one off answers 0, as it is off.
+    // retransmission of audio (video has it), extended reports (RTCP XR)
+    // and TMMBR. Switching one off answers 0, as it is off.
     VELO_ERR_UNSUPPORTED = -10,
 };
 

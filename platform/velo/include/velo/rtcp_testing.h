@@ -30,5 +30,17 @@ int32_t SendRtcpReport(IRTPSessionClient* client);
 // §6.3.5), half of that before the first report (§6.2).
 uint32_t RtcpReportIntervalMs(double uniform, bool first);
 
+// What retransmission did in one session client (all zero for a client
+// that is not the stand-in's).
+struct RetransmissionCounts {
+    uint32_t nacksSent;     // NACK packets sent
+    uint32_t nacksReceived; // NACK packets received
+    uint32_t packetsAsked;  // packets the NACKs received named
+    uint32_t retransmitted; // packets re-sent in answer
+    uint32_t rtxReceived;   // retransmitted packets that came
+    uint32_t rtxUseful;     // ... and filled a gap still open
+};
+RetransmissionCounts GetRetransmissionCounts(IRTPSessionClient* client);
+
 } // namespace testing
 } // namespace velo
