@@ -19,6 +19,9 @@
 // the share track, encoded and sent, packets, bytes and key frames, and on
 // B the pictures received, their size and rate, the key-frame requests and
 // answers, and what the network did; exits 0 only when pictures reached B.
+// --source window shares an 800x600 window the example opens in front of
+// the others, --source portion the 1280x720 portion at 320,180 of the
+// display (share/ShareTarget.h): B's pictures are that region's size.
 // --help, exit 2 for a wrong command line and 1 for a failing library call
 // or a file that cannot be written: common/ExampleArgs.h.
 #include <atomic>
@@ -37,6 +40,7 @@
 #include "common/NetworkArgs.h"
 #include "share/DesktopContent.h"
 #include "share/ShareLoopback.h"
+#include "share/ShareTarget.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqScreenCaptureEngine.h"
 #include "zeq/IZeqTraceSink.h"
@@ -80,6 +84,18 @@ const char* ContentName(int type)
     }
 }
 
+const char* TargetName(zeqshare::ShareTarget::Kind kind)
+{
+    switch (kind) {
+    case zeqshare::ShareTarget::Kind::Window:
+        return "a window";
+    case zeqshare::ShareTarget::Kind::Portion:
+        return "a portion of the display";
+    default:
+        return "the display";
+    }
+}
+
 int Fail(const char* what, ZEQRESULT result = ZEQ_S_OK)
 {
     if (result != ZEQ_S_OK)
@@ -91,8 +107,10 @@ int Fail(const char* what, ZEQRESULT result = ZEQ_S_OK)
 
 unsigned long long Count(uint64_t value) { return static_cast<unsigned long long>(value); }
 
-// What the share applied and the capture rate it chose for it.
+// What the share captures, the desktop's content it was asked for, what
+// the share applied and the capture rate it chose for it.
 struct ShareContent {
+    zeqshare::ShareTarget target;
     std::string asked; // empty: the framework's default desktop
     int applied = 0;
     int64_t captureRate = 0;
@@ -108,6 +126,9 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareConte
     std::printf("RTP packets sent: %llu\n", Count(sent.Packets()));
     std::printf("RTP bytes sent: %llu\n", Count(sent.Bytes()));
     std::printf("key frames: %llu\n", Count(sent.KeyFrames()));
+    const zeq::_tagRect region = content.target.Region();
+    std::printf("shared: %s, %dx%d at %d,%d\n", TargetName(content.target.kind), region.width, region.height, region.x,
+                region.y);
     if (!content.asked.empty()) {
         std::printf("content asked: %s\n", content.asked.c_str());
         std::printf("content type applied: %s\n", ContentName(content.applied));
@@ -133,6 +154,20 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareConte
         std::printf("pictures file: %s\n", y4mPath.c_str());
 }
 
+// The desktop's content the share was asked for and the window a window
+// share captures, opened through the framework's controls.
+bool ShowDesktop(zeqshare::DesktopContent& desktop, ShareContent& content, zeq::IZeqLocalScreenShareTrack& sharer)
+{
+    const bool window = content.target.kind == zeqshare::ShareTarget::Kind::Window;
+    if (content.asked.empty() && !window)
+        return true;
+    if (!desktop.Find() || (!content.asked.empty() && !desktop.Apply(content.asked, sharer)))
+        return false;
+    if (window)
+        content.target.window = desktop.OpenWindow(zeqshare::ShareTarget::kWindow);
+    return !window || content.target.window != 0;
+}
+
 // Engines A and B, the share between them for `seconds`, and everything
 // released again; 0, or 1 after naming the failed call.
 int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
@@ -147,9 +182,9 @@ int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
         result = Fail("creating the engines");
     else if (!share.Set(*engineA, *engineB, pcap, y4m, network))
         result = Fail(share.Failed(), share.Result());
-    else if (!content.asked.empty() && (!desktop.Find() || !desktop.Apply(content.asked, *share.Sharer())))
+    else if (!ShowDesktop(desktop, content, *share.Sharer()))
         result = Fail("showing the desktop's content");
-    else if (!share.Start(1))
+    else if (!share.Start(content.target))
         result = Fail(share.Failed(), share.Result());
     if (result == zeqexample::kExitOk) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -186,10 +221,16 @@ int main(int argc, char** argv)
                 "the framework's text-like or video-like desktop, told to the share, or the video-like one with "
                 "the share's content detection on (default: the plain desktop)",
                 content.asked, {"text", "video", "auto"});
+    std::string source = "display";
+    args.Choice("--source",
+                "what the share captures: the display, an 800x600 window opened for it, or a 1280x720 portion of "
+                "the display (default display)",
+                source, {"display", "window", "portion"});
     zeqcall::ImpairmentFigures network;
     zeqexample::AddNetworkOptions(args, network);
     if (!args.Parse(argc, argv))
         return args.ExitCode();
+    (void)content.target.Choose(source);
     zeqcall::PcapFile pcap;
     if (!pcap.Open(pcapPath))
         return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);

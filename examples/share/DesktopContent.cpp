@@ -36,9 +36,11 @@ bool DesktopContent::Find()
     m_setContent = reinterpret_cast<SetContentFn>(dlsym(handle, "DeskcastTesting_SetDesktopContent"));
     m_capturer = reinterpret_cast<CapturerFn>(dlsym(handle, "DeskcastTesting_Capturer"));
     m_setting = reinterpret_cast<SettingFn>(dlsym(handle, "DeskcastTesting_CapturerSetting"));
+    m_openWindow = reinterpret_cast<OpenWindowFn>(dlsym(handle, "DeskcastTesting_OpenWindow"));
+    m_closeWindow = reinterpret_cast<CloseWindowFn>(dlsym(handle, "DeskcastTesting_CloseWindow"));
     // The library keeps the framework loaded until ZeqUninit.
     dlclose(handle);
-    return m_setContent && m_capturer && m_setting;
+    return m_setContent && m_capturer && m_setting && m_openWindow && m_closeWindow;
 }
 
 bool DesktopContent::Apply(const std::string& content, zeq::IZeqLocalScreenShareTrack& share)
@@ -63,8 +65,21 @@ int64_t DesktopContent::CaptureRate() const
     return capturer && m_setting(capturer, "fps", &fps) == 1 ? fps : 0;
 }
 
+int64_t DesktopContent::OpenWindow(const zeq::_tagRect& place)
+{
+    constexpr uint32_t kEditorProcess = 101;
+    constexpr uint32_t kWindowColour = 0x2060a0;
+    const zeq::TAVRect rect{place.x, place.y, place.x + place.width, place.y + place.height};
+    const int64_t window = m_openWindow(kEditorProcess, "Shared window", rect, kWindowColour);
+    m_window = window > 0 ? window : 0;
+    return m_window;
+}
+
 void DesktopContent::Reset()
 {
+    if (m_closeWindow && m_window != 0)
+        (void)m_closeWindow(m_window);
+    m_window = 0;
     if (m_setContent)
         (void)m_setContent(kDefaultDesktop);
 }

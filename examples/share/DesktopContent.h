@@ -3,6 +3,8 @@
 #include <string>
 
 #include "zeq/IZeqLocalScreenShareTrack.h"
+#include "zeq/ZeqMediaTypes.h"
+#include "zeq/ZeqShareFramework.h"
 
 namespace zeqshare {
 
@@ -23,7 +25,11 @@ public:
     // The capture rate the share set on the capturer (frames/s), 0 when it
     // set none or there is no capturer.
     [[nodiscard]] int64_t CaptureRate() const;
-    // Back to the framework's default desktop.
+    // Opens a window in front of the others at `place` (left, top, width,
+    // height) for a window share; its handle, or 0 when the framework
+    // refused it. Reset closes it.
+    [[nodiscard]] int64_t OpenWindow(const zeq::_tagRect& place);
+    // Back to the framework's default desktop, without the window opened.
     void Reset();
 
 private:
@@ -33,6 +39,11 @@ private:
     SetContentFn m_setContent = nullptr;
     CapturerFn m_capturer = nullptr;
     SettingFn m_setting = nullptr;
+    using OpenWindowFn = int64_t (*)(uint32_t processId, const char* title, zeq::TAVRect rect, uint32_t colour);
+    using CloseWindowFn = int (*)(int64_t window);
+    OpenWindowFn m_openWindow = nullptr;
+    CloseWindowFn m_closeWindow = nullptr;
+    int64_t m_window = 0;
 };
 
 } // namespace zeqshare

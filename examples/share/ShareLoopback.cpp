@@ -87,13 +87,12 @@ bool ShareLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
     return Check(m_pSessionB->SetTransport(m_pFeedback.get()), "giving engine B's session the feedback transport");
 }
 
-bool ShareLoopback::Start(unsigned long display)
+bool ShareLoopback::Start(const ShareTarget& target)
 {
     if (!Check(m_pRemote->Start(false), "starting the remote screen-share track"))
         return false;
     m_bRemoteStarted = true;
-    if (!Check(m_pShare->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &display, sizeof display),
-               "selecting the shared display") ||
+    if (!Check(target.Select(*m_pShare), "selecting what the share captures") ||
         !Check(m_pShare->Start(false), "starting the share track"))
         return false;
     m_bShareStarted = true;

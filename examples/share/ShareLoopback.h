@@ -4,6 +4,7 @@
 
 #include "FeedbackTransport.h"
 #include "ShareRtpCounter.h"
+#include "ShareTarget.h"
 #include "ShareViewRenderer.h"
 #include "call/CallSteps.h"
 #include "call/LoopbackTransport.h"
@@ -19,7 +20,7 @@
 
 namespace zeqshare {
 
-// Engine A shares the framework's first display over a screen-share
+// Engine A shares a display, a window or a portion over a screen-share
 // session; a recording transport writes every RTP packet into the capture
 // file and hands it to engine B's screen-share session, whose remote
 // screen-share track decodes it into the view renderer. B's RTCP goes back
@@ -45,8 +46,8 @@ public:
     // caller's).
     [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, zeqcall::PcapFile& capture,
                            zeqcall::Y4mWriter* writer, const zeqcall::ImpairmentFigures& network = {});
-    // B's remote track, then A's share of `display`.
-    [[nodiscard]] bool Start(unsigned long display);
+    // B's remote track, then A's share of the target.
+    [[nodiscard]] bool Start(const ShareTarget& target);
     // A's share, then (once B rendered every picture A sent, or a few
     // seconds passed) B's remote track.
     [[nodiscard]] bool Stop();

@@ -68,6 +68,7 @@ std::vector<Case> Cases()
         {"zeq_share", {"--seconds", "3601"}, 2, "--seconds takes a whole number from 1 to 3600, not '3601'"},
         {"zeq_share", {"--pcap"}, 2, "--pcap needs a value"},
         {"zeq_share", {"--content", "slides"}, 2, "--content takes text, video or auto, not 'slides'"},
+        {"zeq_share", {"--source", "tab"}, 2, "--source takes display, window or portion, not 'tab'"},
         {"zeq_screen_capture", {"--out"}, 2, "--out needs a value"},
         {"zeq_screen_capture", {"--out", ""}, 2, "--out needs a value"},
     };

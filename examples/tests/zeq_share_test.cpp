@@ -170,6 +170,16 @@ ShareRtp ReadShareRtp(const PcapContents& pcap)
     return out;
 }
 
+// The share's H.264 as it crossed the network, decoded by ffprobe.
+std::vector<Picture> ProbeSentPictures(const TempDir& dir, const ShareRtp& rtp)
+{
+    {
+        std::ofstream(dir.File("share.h264"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(rtp.stream.data()), static_cast<std::streamsize>(rtp.stream.size()));
+    }
+    return ProbePictures(dir.File("share.h264"));
+}
+
 // The plain desktop, and the text-like and the video-like one told to the
 // share as their content type, each at the capture rate the share chose: a
 // video share's well above a text share's.
@@ -213,12 +223,7 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         ASSERT_EQ(pcap.error, "");
         const ShareRtp rtp = ReadShareRtp(pcap);
         EXPECT_EQ(static_cast<long>(rtp.packets), ReportNumber(run.out, "RTP packets sent")) << run.out;
-        {
-            std::ofstream(dir.File("share.h264"), std::ios::binary)
-                .write(
-                    reinterpret_cast<const char*>(rtp.stream.data()), static_cast<std::streamsize>(rtp.stream.size()));
-        }
-        const std::vector<Picture> pictures = ProbePictures(dir.File("share.h264"));
+        const std::vector<Picture> pictures = ProbeSentPictures(dir, rtp);
         EXPECT_EQ(static_cast<long>(pictures.size()), ReportNumber(run.out, "frames encoded")) << run.out;
         for (size_t i = 0; i < pictures.size(); ++i) {
             EXPECT_EQ(pictures[i].width, 1920) << "picture " << i;
@@ -234,6 +239,45 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
     EXPECT_EQ(captureRate["text"], 5);
     EXPECT_EQ(captureRate["video"], 15);
     EXPECT_GT(encoded["video"], encoded["text"]);
+}
+
+// A share of a window opened for it, and of a portion of the display:
+// every picture sent and rendered is that region's size.
+TEST(ZeqShare, AWindowOrAPortionShareDeliversPicturesOfItsSize)
+{
+    const struct {
+        const char* source;
+        const char* shared;
+        int width, height;
+    } cases[] = {{"window", "a window, 800x600 at 200,150", 800, 600},
+                 {"portion", "a portion of the display, 1280x720 at 320,180", 1280, 720}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run =
+            RunProgram(ZEQ_SHARE_PATH, dir,
+                       {"--seconds", "2", "--source", c.source, "--y4m", "share.y4m", "--pcap", "share.pcap"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(ReportValue(run.out, "shared"), c.shared) << run.out;
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(ReportValue(run.out, "picture size"), size) << run.out;
+        EXPECT_EQ(ReportNumber(run.out, "pictures of another size"), 0) << run.out;
+        const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), static_cast<size_t>(c.width), static_cast<size_t>(c.height));
+        EXPECT_EQ(
+            y4m.header.rfind("YUV4MPEG2 W" + std::to_string(c.width) + " H" + std::to_string(c.height) + " ", 0), 0u)
+            << y4m.header;
+        EXPECT_TRUE(y4m.whole);
+        EXPECT_GT(y4m.pictures, 0u);
+        const PcapContents pcap = ReadPcap(dir.File("share.pcap"));
+        ASSERT_EQ(pcap.error, "");
+        const std::vector<Picture> pictures = ProbeSentPictures(dir, ReadShareRtp(pcap));
+        ASSERT_FALSE(pictures.empty());
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            EXPECT_EQ(pictures[i].width, c.width) << "picture " << i;
+            EXPECT_EQ(pictures[i].height, c.height) << "picture " << i;
+        }
+    }
 }
 
 // A share of the plain desktop over a network that loses a tenth of the
