@@ -124,6 +124,7 @@ void Report(zeqshare::ShareLoopback& share, uint64_t delivered, const ShareConte
     std::printf("frames delivered: %llu\n", Count(delivered));
     std::printf("frames encoded: %llu\n", Count(sent.Frames()));
     std::printf("RTP packets sent: %llu\n", Count(sent.Packets()));
+    std::printf("RTP packets re-sent: %llu (retransmissions asked for by engine B)\n", Count(sent.Retransmissions()));
     std::printf("RTP bytes sent: %llu\n", Count(sent.Bytes()));
     std::printf("key frames: %llu\n", Count(sent.KeyFrames()));
     const zeq::_tagRect region = content.target.Region();

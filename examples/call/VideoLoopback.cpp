@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CallNames.h"
+#include "common/Retransmission.h"
 
 #include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqSessionOption.h"
@@ -203,18 +204,10 @@ uint32_t VideoLoopback::FramesSent() const
     return m_streams.Listened() < streams.size() ? streams[m_streams.Listened()].frames : 0;
 }
 
-// B asks for the packets it misses, A re-sends what it still has: most
-// losses are mended before the picture is due, and the rest end in a key
-// frame asked for as before.
 bool VideoLoopback::Retransmit(zeq::IZeqMediaSession& session, const char* whose)
 {
-    zeq::ZeqPeloRtxInfo info{};
-    info.payloadType = kRetransmissionPayloadType;
-    info.eStreamDirection = 3;
-    uint8_t on = 1;
     const std::string what = std::string("turning on retransmission in ") + whose + " video session";
-    return Check(session.SetOption(zeq::ZeqSessionOption_PeloRtxInfo, &info, sizeof info), what.c_str()) &&
-           Check(session.SetOption(zeq::ZeqSessionOption_Enable_RTX, &on, sizeof on), what.c_str());
+    return Check(TurnOnRetransmission(session, kRetransmissionPayloadType), what.c_str());
 }
 
 uint32_t VideoLoopback::NacksSent() const { return m_pSessionB ? m_pSessionB->GetRTCPPacketCnt(205, true) : 0; }

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "call/CallNames.h"
+#include "common/Retransmission.h"
 #include "zeq/ZeqLocalVideoRecords.h"
 #include "zeq/ZeqTrackVocabulary.h"
 
@@ -14,6 +16,8 @@ bool ShareLoopback::SetViewer(zeq::IZeqMediaEngine& engineB)
 {
     if (!Check(engineB.CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &m_pSessionB),
                "creating engine B's screen-share session") ||
+        !Check(zeqcall::TurnOnRetransmission(*m_pSessionB, zeqcall::kRetransmissionPayloadType),
+               "turning on retransmission in engine B's screen-share session") ||
         !Check(engineB.CreateRemoteScreenShareTrack(&m_pRemote), "creating engine B's remote screen-share track") ||
         !Check(m_pSessionB->AddTrack(m_pRemote), "adding the remote screen-share track to engine B's session"))
         return false;
@@ -65,6 +69,8 @@ bool ShareLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
     m_renderer.SetLosses(&m_losses);
     if (!Check(engineA.CreateMediaSession(zeq::ZeqSessionType_ScreenShare, &m_pSessionA),
                "creating engine A's screen-share session") ||
+        !Check(zeqcall::TurnOnRetransmission(*m_pSessionA, zeqcall::kRetransmissionPayloadType),
+               "turning on retransmission in engine A's screen-share session") ||
         !SetViewer(engineB))
         return false;
     m_pTransport =

@@ -6,6 +6,7 @@
 #include "ShareRtpCounter.h"
 #include "ShareTarget.h"
 #include "ShareViewRenderer.h"
+#include "call/CallNames.h"
 #include "call/CallSteps.h"
 #include "call/LoopbackTransport.h"
 #include "call/PcapFile.h"
@@ -24,7 +25,8 @@ namespace zeqshare {
 // session; a recording transport writes every RTP packet into the capture
 // file and hands it to engine B's screen-share session, whose remote
 // screen-share track decodes it into the view renderer. B's RTCP goes back
-// to A through the feedback transport. Both ways cross the impairing
+// to A through the feedback transport, and both sessions have retransmission
+// on: B asks for the packets it misses and A re-sends them. Both ways cross the impairing
 // network when figures are given. When B's track loses a key frame it asks
 // A for one through B's session (the relay), and A's share track answers
 // (the answerer), as a camera call does. Every call that fails names itself
@@ -90,7 +92,7 @@ private:
     zeqcall::PictureLossCounter m_losses;
     zeqcall::PictureLossRelay m_relay;
     zeqcall::KeyFrameAnswerer m_answerer{{}};
-    ShareRtpCounter m_sent;
+    ShareRtpCounter m_sent{zeqcall::kRetransmissionPayloadType};
     zeq::IZeqLocalScreenShareTrack* m_pShare = nullptr;
     zeq::IZeqRemoteVideoTrack* m_pRemote = nullptr;
     zeq::IZeqMediaSession* m_pSessionA = nullptr;

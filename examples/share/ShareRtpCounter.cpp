@@ -15,6 +15,10 @@ constexpr size_t kRtpHeader = 12;
 
 void ShareRtpCounter::Count(const uint8_t* rtp, uint32_t length)
 {
+    if (length >= kRtpHeader && (rtp[1] & 0x7F) == m_uRetransmissionType) {
+        m_uRetransmissions.fetch_add(1);
+        return;
+    }
     m_uPackets.fetch_add(1);
     m_uBytes.fetch_add(length);
     if (length < kRtpHeader)

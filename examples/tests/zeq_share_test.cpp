@@ -19,6 +19,7 @@ namespace {
 using namespace zeqcalltest;
 
 constexpr uint32_t kShareRtpPort = 5004;
+constexpr uint32_t kRetransmissionPayloadType = 99;
 constexpr double kRtpClock = 90000.0;
 
 // The value after "label: " on its line of the report; empty when there is
@@ -143,7 +144,7 @@ ShareRtp ReadShareRtp(const PcapContents& pcap)
         if (d.destinationPort != kShareRtpPort)
             continue;
         const RtpHeader rtp = ReadRtp(d.payload);
-        if (!rtp.valid)
+        if (!rtp.valid || rtp.payloadType == kRetransmissionPayloadType)
             continue;
         ++out.packets;
         AppendNalUnits(d.payload, out.stream);
@@ -280,35 +281,49 @@ TEST(ZeqShare, AWindowOrAPortionShareDeliversPicturesOfItsSize)
     }
 }
 
-// A share of the plain desktop over a network that loses a tenth of the
-// packets both ways (the same draws each run): engine B's track loses key frames, asks for new
-// ones, engine A's share answers them, and B goes on rendering whole
-// pictures after its losses.
-TEST(ZeqShareLossy, ALossyShareAsksForKeyFramesAndRecovers)
+// A share of the plain desktop over networks that lose packets both ways
+// (the same draws each run). At a tenth, engine B asks for what it misses
+// and engine A re-sends it, so B renders most pictures; at nearly a third,
+// retransmissions are lost too, B's track loses key frames, asks for new
+// ones and A's share answers them.
+TEST(ZeqShareLossy, ALossyShareIsMendedByRetransmissionsAndKeyFrames)
 {
-    TempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    const ProgramRun run =
-        RunProgram(ZEQ_SHARE_PATH, dir,
-                   {"--seconds", "4", "--loss", "10", "--seed", "7", "--y4m", "share.y4m", "--pcap", "share.pcap"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::string sharePackets = ReportValue(run.out, "share packets");
-    EXPECT_NE(sharePackets.find(" sent, "), std::string::npos) << run.out;
-    EXPECT_EQ(sharePackets.find(" 0 lost"), std::string::npos) << run.out;
-    EXPECT_GT(ReportNumber(run.out, "key frames lost"), 0) << run.out;
-    const long asked = ReportNumber(run.out, "key-frame requests");
-    const long got = ReportNumber(run.out, "key-frame requests received");
-    EXPECT_GT(asked, 0) << run.out;
-    EXPECT_GT(got, 0) << run.out;
-    EXPECT_LE(got, asked) << "some are lost on the way back";
-    // One that comes after A's share stopped may find nothing to answer it.
-    const long answered = ReportNumber(run.out, "key frames answered");
-    EXPECT_GT(answered, 0) << run.out;
-    EXPECT_LE(answered, got) << run.out;
-    EXPECT_GT(ReportNumber(run.out, "pictures after a key frame was lost"), 0) << run.out;
-    const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
-    EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
-    EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
+    const struct {
+        const char* loss;
+        bool keyFrames; // the losses cost key frames
+    } cases[] = {{"10", false}, {"30", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loss);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunProgram(
+            ZEQ_SHARE_PATH, dir,
+            {"--seconds", "4", "--loss", c.loss, "--seed", "7", "--y4m", "share.y4m", "--pcap", "share.pcap"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string sharePackets = ReportValue(run.out, "share packets");
+        EXPECT_NE(sharePackets.find(" sent, "), std::string::npos) << run.out;
+        EXPECT_EQ(sharePackets.find(" 0 lost"), std::string::npos) << run.out;
+        EXPECT_GT(ReportNumber(run.out, "RTP packets re-sent"), 0) << run.out;
+        const long asked = ReportNumber(run.out, "key-frame requests");
+        const long got = ReportNumber(run.out, "key-frame requests received");
+        // Some are lost on the way back, and one that comes after A's share
+        // stopped finds nothing to answer it.
+        const long answered = ReportNumber(run.out, "key frames answered");
+        EXPECT_LE(got, asked) << run.out;
+        EXPECT_LE(answered, got) << run.out;
+        if (c.keyFrames) {
+            EXPECT_GT(ReportNumber(run.out, "key frames lost"), 0) << run.out;
+            EXPECT_GT(asked, 0) << run.out;
+            EXPECT_GT(answered, 0) << run.out;
+        } else {
+            EXPECT_GE(2 * ReportNumber(run.out, "pictures received"), ReportNumber(run.out, "frames encoded"))
+                << "most pictures mended\n"
+                << run.out;
+        }
+        const Y4mFile y4m = ReadY4m(dir.File("share.y4m"), 1920, 1080);
+        EXPECT_TRUE(y4m.whole) << "every picture 1920x1080";
+        EXPECT_EQ(ReportNumber(run.out, "pictures received"), static_cast<long>(y4m.pictures)) << run.out;
+    }
 }
 
 } // namespace
