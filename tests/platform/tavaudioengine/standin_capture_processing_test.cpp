@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -126,6 +127,63 @@ TEST_F(StandInCaptureProcessing, GainControlBringsAQuietToneToItsTarget)
     bool enabled = false;
     ASSERT_EQ(engine->GetAGCStatus(&enabled, 2, 0), 0);
     EXPECT_TRUE(enabled);
+}
+
+} // namespace
+
+namespace {
+
+// A processing the engine does not have is refused and reads back as it
+// was; switching it off is no refusal, nothing of it runs.
+TEST_F(StandInCaptureProcessing, SettingsTheEngineHasNotAreRefusedAndNotKept)
+{
+    struct Case {
+        const char* name;
+        std::function<int32_t()> set;
+        std::function<bool()> readBack;
+        int32_t result;
+    };
+    bool on = false;
+    int32_t mode = -1;
+    auto agc = [&](int32_t m) {
+        EXPECT_EQ(engine->GetAGCStatus(&on, m, 0), 0);
+        return on;
+    };
+    auto ec = [&] {
+        EXPECT_EQ(engine->GetECStatus(&on, &mode), 0);
+        return on || mode != 0;
+    };
+    const Case cases[] = {
+        {"another gain control on", [&] { return engine->SetAGCStatus(true, 1, 0); }, [&] { return agc(1); }, -1},
+        {"another gain control off", [&] { return engine->SetAGCStatus(false, 3, 0); }, [&] { return agc(3); }, 0},
+        {"another echo canceller on", [&] { return engine->SetECStatus(true, 3); }, ec, -1},
+        {"another echo canceller off", [&] { return engine->SetECStatus(false, 3); }, ec, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.set(), c.result);
+        EXPECT_FALSE(c.readBack());
+    }
+}
+
+// Music mode leaves the noise to the music: the floor stays as it was with
+// noise suppression on.
+TEST_F(StandInCaptureProcessing, MusicModeLeavesTheNoiseSuppressionOut)
+{
+    const double amplitude = 0.1;
+    const auto signal = ToneInNoise(amplitude, amplitude / std::sqrt(2.0) / std::sqrt(10.0), 4.0);
+    auto floor = [&](bool suppress, bool music) {
+        EXPECT_EQ(engine->SetNSStatus(suppress, 1), 0);
+        EXPECT_EQ(engine->SetMusicMode(music), 0);
+        const auto pcm = Capture(signal);
+        const zeqtest::Spectrum spectrum(pcm, pcm.size() - kWindow, kWindow, kRate);
+        return spectrum.Median(1500.0, 3500.0);
+    };
+    const double off = floor(false, false);
+    const double music = floor(true, true);
+    const double suppressed = floor(true, false);
+    EXPECT_NEAR(20.0 * std::log10(music / off), 0.0, 1.0);
+    EXPECT_GE(20.0 * std::log10(off / suppressed), 10.0);
 }
 
 } // namespace

@@ -153,6 +153,15 @@ bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out);
 using detail::kHexelEncoderVersion;
 using detail::kHexelDecoderVersion;
 
+// The engine's capture device hears the engine's own playback, as a room
+// gives it back: `delayMs` (up to 1000) after it was played, attenuated by
+// `attenuationDb` (0 or below). The delay counts on the devices' clock, so
+// under manual pacing it holds when the audio is advanced at most `delayMs`
+// at a time. 0, or -1 (nothing changed) outside those or for an engine of
+// another framework. Off again with CaptureDeviceEchoOff.
+int32_t SetCaptureDeviceEcho(ITavAudioEngine* engine, uint32_t delayMs, double attenuationDb);
+void CaptureDeviceEchoOff(ITavAudioEngine* engine);
+
 // How the devices of every engine are paced. RealTime: a thread per
 // running capture device delivers a 10 ms block every 10 ms. Manual: no
 // thread; blocks are delivered only by AdvanceAudio, on the caller's
