@@ -20,7 +20,6 @@
 namespace {
 
 namespace tt = tavaudioengine::testing;
-using zeqtest::SentPacket;
 
 constexpr uint32_t kRate = 8000;
 constexpr double kFullScale = 32767.0;
@@ -63,12 +62,7 @@ protected:
         tt::AdvanceAudio(static_cast<uint32_t>(signal.size() * 1000 / kRate));
         EXPECT_EQ(wrapper->StopCapture(channel), 0);
         EXPECT_EQ(engine->DeleteRecordChannel(channel), 0);
-        std::vector<int16_t> pcm;
-        for (const SentPacket& p : transport.Packets()) {
-            const auto frame = zeqtest::DecodeG711(p.payload, false);
-            pcm.insert(pcm.end(), frame.begin(), frame.end());
-        }
-        return pcm;
+        return transport.DecodedULaw();
     }
 };
 

@@ -23,7 +23,6 @@
 namespace {
 
 namespace tt = tavaudioengine::testing;
-using zeqtest::SentPacket;
 using zeqtest::TestPacket;
 
 constexpr uint32_t kRate = 8000;
@@ -93,11 +92,12 @@ protected:
     // what the device captures, and answers how far the echo fell in what
     // was sent. (The devices of one engine start together on the test's
     // clock, which stands still.)
-    EchoFall Run(bool cancel)
+    EchoFall Run(bool cancel, uint32_t delayMs = kEchoDelayMs, bool longTail = false)
     {
         MakeEngine(static_cast<int32_t>(kRate));
-        EXPECT_EQ(tt::SetCaptureDeviceEcho(engine.get(), kEchoDelayMs, kEchoDb), 0);
+        EXPECT_EQ(tt::SetCaptureDeviceEcho(engine.get(), delayMs, kEchoDb), 0);
         EXPECT_EQ(engine->SetECStatus(cancel, 0), 0);
+        EXPECT_EQ(engine->SetDelayEstEx(longTail), 0);
         const int32_t playback = MakeChannel();
         const int32_t record = engine->CreateRecordChannel(0);
         EXPECT_EQ(engine->RegisterAudioTransport(record, &transport), 0);
@@ -114,16 +114,12 @@ protected:
         EXPECT_EQ(wrapper->StopCapture(record), 0);
         EXPECT_EQ(engine->DeleteRecordChannel(record), 0);
         EXPECT_EQ(engine->DeletePlaybackChannel(playback), 0);
-        std::vector<int16_t> sent;
-        for (const SentPacket& p : transport.Packets()) {
-            const auto frame = zeqtest::DecodeG711(p.payload, false);
-            sent.insert(sent.end(), frame.begin(), frame.end());
-        }
+        const std::vector<int16_t> sent = transport.DecodedULaw();
         const std::vector<int16_t> played = Played();
         EXPECT_EQ(sent.size(), played.size());
         // The echo the device recorded at sample i is what was played
         // kEchoDelayMs earlier, kEchoDb down.
-        const size_t delay = kRate * kEchoDelayMs / 1000;
+        const size_t delay = kRate * delayMs / 1000;
         const double gain = std::pow(10.0, kEchoDb / 20.0);
         EchoFall fall;
         for (size_t from = delay; from + kWindow <= std::min(sent.size(), played.size()); from += kWindow) {
@@ -161,6 +157,18 @@ TEST_F(StandInEchoCancelling, TheEchoFallsByTwentyDecibelsOnlyWithTheCanceller)
     ASSERT_EQ(engine->GetECStatus(&enabled, &mode), 0);
     EXPECT_TRUE(enabled);
     EXPECT_EQ(mode, 0);
+}
+
+// An echo 300 ms late is past the canceller's tail; the extended delay
+// estimation's longer tail reaches it.
+TEST_F(StandInEchoCancelling, ALongerTailReachesALateEcho)
+{
+    const double shortTail = Run(true, 300, false).Last(8);
+    const double longTail = Run(true, 300, true).Last(8);
+    RecordProperty("late_echo_fall_short_tail_dB", std::to_string(shortTail));
+    RecordProperty("late_echo_fall_long_tail_dB", std::to_string(longTail));
+    EXPECT_LT(shortTail, 3.0);
+    EXPECT_GE(longTail, 15.0);
 }
 
 } // namespace
