@@ -13,6 +13,8 @@
 #include "AudioSignalChecks.h"
 #include "SpectrumChecks.h"
 #include "StandInSendSupport.h"
+#include "corekit/testing.h"
+#include "corekit/trace.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 #include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
@@ -136,7 +138,11 @@ TEST_F(StandInCaptureProcessing, SettingsTheEngineHasNotAreRefusedAndNotKept)
         std::function<int32_t()> set;
         std::function<bool()> readBack;
         int32_t result;
+        const char* warning; // nullptr: none
     };
+    const int mask = corekit::get_external_trace_mask();
+    corekit::set_external_trace_mask(4);
+    corekit::testing::TraceCapture trace;
     bool on = false;
     int32_t mode = -1;
     auto agc = [&](int32_t m) {
@@ -148,16 +154,26 @@ TEST_F(StandInCaptureProcessing, SettingsTheEngineHasNotAreRefusedAndNotKept)
         return on || mode != 0;
     };
     const Case cases[] = {
-        {"another gain control on", [&] { return engine->SetAGCStatus(true, 1, 0); }, [&] { return agc(1); }, -1},
-        {"another gain control off", [&] { return engine->SetAGCStatus(false, 3, 0); }, [&] { return agc(3); }, 0},
-        {"another echo canceller on", [&] { return engine->SetECStatus(true, 3); }, ec, -1},
-        {"another echo canceller off", [&] { return engine->SetECStatus(false, 3); }, ec, 0},
+        {"another gain control on", [&] { return engine->SetAGCStatus(true, 1, 0); }, [&] { return agc(1); }, -1,
+         "CTavAudioEngine::SetAGCStatus, unsupported gain control mode 1"},
+        {"another gain control off", [&] { return engine->SetAGCStatus(false, 3, 0); }, [&] { return agc(3); }, 0,
+         nullptr},
+        {"another echo canceller on", [&] { return engine->SetECStatus(true, 3); }, ec, -1,
+         "CTavAudioEngine::SetECStatus, unsupported echo canceller mode 3"},
+        {"another echo canceller off", [&] { return engine->SetECStatus(false, 3); }, ec, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        trace.Clear();
         EXPECT_EQ(c.set(), c.result);
         EXPECT_FALSE(c.readBack());
+        if (c.warning) {
+            EXPECT_TRUE(trace.Has(c.warning));
+        } else {
+            EXPECT_FALSE(trace.Contains("unsupported"));
+        }
     }
+    corekit::set_external_trace_mask(mask);
 }
 
 // Music mode leaves the noise to the music: the floor stays as it was with
