@@ -77,6 +77,11 @@ for layers in ("1", "2"):
 for args in ("48000/8000", "16000/48000"):
     pairs.append(("resampler 10 ms %s" % args.replace("/", "->"), "BM_ResampleBlockThroughEngine/" + args,
                   "BM_ResampleBlockSpeexAlone/" + args, 1.1, None))
+# A 10 ms capture block at 48 kHz through the engine's capture processing
+# (echo cancelling, noise suppression, gain control) against the Speex DSP
+# calls alone on the same blocks.
+pairs.append(("capture processing 10 ms 48 kHz", "BM_CaptureProcessingThroughEngine", "BM_CaptureProcessingSpeexAlone",
+              1.1, None))
 
 missed = 0
 print("%-38s %14s %14s %8s  %-22s %s" % ("pair", "path ns", "baseline ns", "ratio", "target", ""))

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AudioSignalChecks.h"
 #include "corekit/testing.h"
 #include "tavaudioengine/ITavAeTransport.h"
 #include "tavaudioengine/ITavAudioEngine.h"
@@ -51,6 +52,16 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         return packets;
+    }
+    // The u-law packets sent, decoded one after the other.
+    std::vector<int16_t> DecodedULaw()
+    {
+        std::vector<int16_t> pcm;
+        for (const SentPacket& p : Packets()) {
+            const auto frame = DecodeG711(p.payload, false);
+            pcm.insert(pcm.end(), frame.begin(), frame.end());
+        }
+        return pcm;
     }
     size_t Count()
     {

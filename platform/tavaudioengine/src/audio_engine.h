@@ -376,6 +376,8 @@ private:
     // Journals the call and keeps the value under `key`; answers it back.
     template <class T>
     int32_t KeepNamed(const char* call, const std::string& key, T value);
+    // Keeps a switch of the capture processing and drives it.
+    int32_t KeepDriving(const char* call, const std::string& key, bool enable, void (CCaptureProcessing::*drive)(bool));
     template <class T>
     int32_t AnswerNamed(const char* call, const std::string& key, T* out, T defaultValue);
 

@@ -12,20 +12,28 @@ namespace {
 constexpr float kNoiseRiseDbPerBlock = 0.1f; // the floor follows a louder signal at 10 dB/s
 } // namespace
 
-std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureListener* listener, SignalSource source)
+std::shared_ptr<CCaptureDevice> CCaptureDevice::Make(uint32_t rate, ICaptureListener* listener, SignalSource source,
+                                                     std::shared_ptr<CDeviceEcho> echo)
 {
-    auto device = std::make_shared<CCaptureDevice>(rate, listener, source);
+    auto device = std::make_shared<CCaptureDevice>(rate, listener, source, std::move(echo));
     Register(device);
     return device;
 }
 
-CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source)
-    : CPacedDevice(Kind::Capture, rate), m_pListener(listener), m_eSource(source), m_block(rate / 100)
+CCaptureDevice::CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source,
+                               std::shared_ptr<CDeviceEcho> echo)
+    : CPacedDevice(Kind::Capture, rate),
+      m_pListener(listener),
+      m_eSource(source),
+      m_pEcho(std::move(echo)),
+      m_block(rate / 100)
 {}
 
 void CCaptureDevice::OnBlock(uint64_t blockUs)
 {
     ReadCaptureSignal(m_reader, m_block.data(), m_block.size(), Rate(), m_eSource);
+    if (m_pEcho)
+        m_pEcho->AddTo(m_block.data(), m_block.size(), blockUs);
     Measure(m_block.data(), m_block.size());
     m_uBlocks.fetch_add(1);
     // The listener may end the device's life here.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture_signal.h"
+#include "device_echo.h"
 #include "paced_device.h"
 
 namespace tavaudioengine {
@@ -27,8 +28,10 @@ protected:
 class CCaptureDevice : public CPacedDevice {
 public:
     static std::shared_ptr<CCaptureDevice> Make(uint32_t rate, ICaptureListener* listener,
-                                                SignalSource source = SignalSource::Microphone);
-    CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source);
+                                                SignalSource source = SignalSource::Microphone,
+                                                std::shared_ptr<CDeviceEcho> echo = nullptr);
+    // `echo`, when given, adds the engine's own playback to what is recorded.
+    CCaptureDevice(uint32_t rate, ICaptureListener* listener, SignalSource source, std::shared_ptr<CDeviceEcho> echo);
 
     uint32_t BlocksRecorded() const { return m_uBlocks.load(); }
     uint32_t PeakLevel() const { return m_uPeak.load(); }
@@ -43,6 +46,7 @@ private:
 
     ICaptureListener* m_pListener;
     const SignalSource m_eSource;
+    const std::shared_ptr<CDeviceEcho> m_pEcho;
     CSignalReader m_reader;
     std::vector<int16_t> m_block;
     bool m_bNoiseKnown = false;

@@ -34,6 +34,10 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_channelManager.SetEngine(this);
     m_sendSide.SetGainSource([this] { return DeviceGain(0); });
     m_receiveSide.SetGainSource([this] { return DeviceGain(1); });
+    // What the speaker plays reaches the microphone's echo canceller and,
+    // as a test may ask, the microphone itself.
+    m_receiveSide.Device().AddPlayedListener(m_sendSide.FarEnd());
+    m_receiveSide.Device().AddPlayedListener(m_sendSide.DeviceEcho());
 }
 
 CTavAudioEngine::~CTavAudioEngine()

@@ -3,10 +3,14 @@
 // and can be made to fail by name; each setter keeps its value and each
 // getter answers it back, or the engine's default. Where a value changes
 // what the engine does (encoder behaviour, VAD, digital mute and volume,
-// noise suppression and the capture gain control), the record channels and
-// the send side do it.
+// echo cancelling, noise suppression and the capture gain control with
+// their modes, music mode), the record channels and the send side do it.
+// A processing the engine does not have is refused (and logged), and a
+// refused value is not kept: it reads back as it was.
 #include <cstring>
 #include <string>
+
+#include "corekit/trace.h"
 
 #include "audio_engine.h"
 #include "engine_calls_journal.h"
@@ -24,8 +28,21 @@ constexpr int32_t kHexelEncoderVersionOption = 1003;
 constexpr int32_t kHexelDecoderVersionOption = 1005;
 constexpr uint32_t kDAGCStatisticsSize = 8;
 // The gain control the microphone track switches: the one that runs on the
-// captured audio. Other modes are kept and read back only.
+// captured audio. The engine has no other; turning another on is refused.
 constexpr int32_t kCaptureGainControlMode = 2;
+// The one echo canceller the engine has (the library's adaptive filter).
+constexpr int32_t kEchoCancellerMode = 0;
+constexpr unsigned long kWarningLevel = 1;
+
+// A setting the engine cannot apply: a warning line, and the failure.
+int32_t Unsupported(const char* call, const std::string& what)
+{
+    if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
+        const std::string line = std::string("CTavAudioEngine::") + call + ", unsupported " + what;
+        corekit::rido_trace_write(kWarningLevel, "tavaudioengine", line.c_str());
+    }
+    return kFail;
+}
 // The dump types the engine writes, one bit each.
 constexpr int32_t kDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 0x200, 0x400, 0x800, 0x1000};
 
@@ -85,6 +102,19 @@ int32_t CTavAudioEngine::AnswerNamed(const char* call, const std::string& key, T
         call, [&] { return Write(out, static_cast<T>(m_kept.Load(key, static_cast<int64_t>(defaultValue)))); });
 }
 
+int32_t CTavAudioEngine::KeepDriving(const char* call, const std::string& key, bool enable,
+                                     void (CCaptureProcessing::*drive)(bool))
+{
+    return EngineCall(
+        call,
+        [&] {
+            m_kept.Store(key, enable);
+            (m_sendSide.Processing().*drive)(enable);
+            return 0;
+        },
+        enable);
+}
+
 int32_t CTavAudioEngine::SetMuteDetection(bool enable)
 {
     return KeepNamed("SetMuteDetection", "MuteDetection", enable);
@@ -99,9 +129,10 @@ int32_t CTavAudioEngine::SetAGCStatus(bool enable, int32_t mode, int32_t reserve
     return EngineCall(
         "SetAGCStatus",
         [&] {
+            if (mode != kCaptureGainControlMode)
+                return enable ? Unsupported("SetAGCStatus", "gain control mode " + std::to_string(mode)) : 0;
             m_kept.Store(OnChannelKey("AGC", mode), enable);
-            if (mode == kCaptureGainControlMode)
-                m_sendSide.Processing().SetGainControl(enable);
+            m_sendSide.Processing().SetGainControl(enable);
             return 0;
         },
         enable, mode, reserved);
@@ -117,8 +148,11 @@ int32_t CTavAudioEngine::SetECStatus(bool enable, int32_t mode)
     return EngineCall(
         "SetECStatus",
         [&] {
+            if (mode != kEchoCancellerMode && enable)
+                return Unsupported("SetECStatus", "echo canceller mode " + std::to_string(mode));
             m_kept.Store("EC", enable);
-            m_kept.Store("ECMode", mode);
+            m_kept.Store("ECMode", kEchoCancellerMode); // switching another off leaves the one there is
+            m_sendSide.Processing().SetEchoCancelling(enable);
             return 0;
         },
         enable, mode);
@@ -157,7 +191,10 @@ int32_t CTavAudioEngine::GetNSStatus(bool* enable, int32_t* mode)
     });
 }
 
-int32_t CTavAudioEngine::SetBNRStatus(bool enable) { return KeepNamed("SetBNRStatus", "BNR", enable); }
+int32_t CTavAudioEngine::SetBNRStatus(bool enable)
+{
+    return KeepDriving("SetBNRStatus", "BNR", enable, &CCaptureProcessing::SetBackgroundNoiseReduction);
+}
 int32_t CTavAudioEngine::GetBNRStatus(bool* enable) { return AnswerNamed("GetBNRStatus", "BNR", enable, false); }
 int32_t CTavAudioEngine::SetBNRProfileMode(int32_t mode) { return KeepNamed("SetBNRProfileMode", "BNRProfile", mode); }
 int32_t CTavAudioEngine::GetBNRProfileMode(int32_t* mode)
@@ -187,12 +224,18 @@ int32_t CTavAudioEngine::GetPlaybackStreamMode(int32_t* mode)
 {
     return AnswerNamed("GetPlaybackStreamMode", "PlaybackStream", mode, 0);
 }
-int32_t CTavAudioEngine::SetLessEchoMode(bool enable) { return KeepNamed("SetLessEchoMode", "LessEcho", enable); }
+int32_t CTavAudioEngine::SetLessEchoMode(bool enable)
+{
+    return KeepDriving("SetLessEchoMode", "LessEcho", enable, &CCaptureProcessing::SetLessEcho);
+}
 int32_t CTavAudioEngine::GetLessEchoMode(bool* enable)
 {
     return AnswerNamed("GetLessEchoMode", "LessEcho", enable, false);
 }
-int32_t CTavAudioEngine::SetDelayEstEx(bool enable) { return KeepNamed("SetDelayEstEx", "DelayEstEx", enable); }
+int32_t CTavAudioEngine::SetDelayEstEx(bool enable)
+{
+    return KeepDriving("SetDelayEstEx", "DelayEstEx", enable, &CCaptureProcessing::SetLongEchoTail);
+}
 int32_t CTavAudioEngine::GetDelayEstEx(bool* enable)
 {
     return AnswerNamed("GetDelayEstEx", "DelayEstEx", enable, false);
@@ -206,13 +249,19 @@ int32_t CTavAudioEngine::GetMultiChannelPreprocess(bool* enable)
 {
     return AnswerNamed("GetMultiChannelPreprocess", "MultiChannelPreprocess", enable, false);
 }
-int32_t CTavAudioEngine::SetJointNLP(bool enable) { return KeepNamed("SetJointNLP", "JointNLP", enable); }
+int32_t CTavAudioEngine::SetJointNLP(bool enable)
+{
+    return KeepDriving("SetJointNLP", "JointNLP", enable, &CCaptureProcessing::SetJointNlp);
+}
 int32_t CTavAudioEngine::SetDesktopST2_0(bool enable) { return KeepNamed("SetDesktopST2_0", "DesktopST2", enable); }
 int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable)
 {
     return AnswerNamed("GetDesktopST2_0", "DesktopST2", enable, false);
 }
-int32_t CTavAudioEngine::SetMusicMode(bool enable) { return KeepNamed("SetMusicMode", "MusicMode", enable); }
+int32_t CTavAudioEngine::SetMusicMode(bool enable)
+{
+    return KeepDriving("SetMusicMode", "MusicMode", enable, &CCaptureProcessing::SetMusicMode);
+}
 int32_t CTavAudioEngine::GetMusicMode(bool* enable) { return AnswerNamed("GetMusicMode", "MusicMode", enable, false); }
 // The stand-in's capture never pauses by itself.
 int32_t CTavAudioEngine::GetCapturePaused(bool* paused)
@@ -543,6 +592,18 @@ int64_t KeptEngineValue(ITavAudioEngine* engine, const std::string& name, int64_
 {
     auto* own = Own(engine);
     return own ? own->Kept().Load(name, defaultValue) : defaultValue;
+}
+
+int32_t SetCaptureDeviceEcho(ITavAudioEngine* engine, uint32_t delayMs, double attenuationDb)
+{
+    auto* own = Own(engine);
+    return own ? own->SendSide().DeviceEcho()->Set(delayMs, attenuationDb) : -1;
+}
+
+void CaptureDeviceEchoOff(ITavAudioEngine* engine)
+{
+    if (auto* own = Own(engine))
+        own->SendSide().DeviceEcho()->Off();
 }
 
 bool DumpTypeOn(ITavAudioEngine* engine, int32_t type)

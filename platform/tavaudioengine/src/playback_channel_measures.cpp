@@ -43,13 +43,14 @@ void CPlaybackChannel::MeasureArrival(uint64_t arrivalUs, uint32_t rtpTimestamp)
 // The first sample of the frame plays once the audio made before it in
 // this block and what the channel holds decoded have played; what it
 // plays was captured the codec's look-ahead before the frame's capture
-// time.
+// time, and comes out of the rate converter its filter's delay later.
 void CPlaybackChannel::MeasurePlayout(const BufferedPacket& packet, uint32_t lookaheadTicks)
 {
     if (packet.uCaptureUs == 0 || m_uLastBlockUs == 0)
         return;
-    const uint64_t playUs = m_uLastBlockUs + m_uBlockProduced * 1000000ull / m_uDeviceRate + TicksToUs(m_uPcmLength) +
-                            TicksToUs(lookaheadTicks);
+    const uint64_t playUs = m_uLastBlockUs +
+                            (m_uBlockProduced + m_resampler.delayFrames()) * 1000000ull / m_uDeviceRate +
+                            TicksToUs(m_uPcmLength) + TicksToUs(lookaheadTicks);
     if (playUs < packet.uCaptureUs)
         return;
     const uint64_t delay = playUs - packet.uCaptureUs;

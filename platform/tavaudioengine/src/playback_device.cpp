@@ -42,6 +42,8 @@ void CPlaybackDevice::OnBlock(uint64_t blockUs)
     m_fLastLevelDb.store(GetPowerdBShort(m_block.data(), static_cast<unsigned>(m_block.size()), 32768.0f));
     m_uBlocks.fetch_add(1);
     Keep(m_block.data(), m_block.size());
+    for (const auto& listener : m_listeners)
+        listener->OnPlayed(m_block.data(), m_block.size(), Rate(), blockUs);
 }
 
 void CPlaybackDevice::MixIn(const int16_t* block, size_t count)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paced_device.h"
+#include "played_listener.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -45,6 +46,9 @@ public:
     // this device plays next (dropped while it does not run; at most
     // 100 ms wait).
     void MixIn(const int16_t* block, size_t count);
+    // Is handed every block played from the next one on; set before the
+    // device first runs (the engine's echo paths).
+    void AddPlayedListener(std::shared_ptr<IPlayedListener> listener) { m_listeners.push_back(std::move(listener)); }
 
 private:
     bool HasClient() const override { return m_pSource != nullptr; }
@@ -56,6 +60,7 @@ private:
     std::vector<int16_t> m_block;
     std::atomic<uint32_t> m_uBlocks{0};
     std::atomic<float> m_fLastLevelDb{-127.0f};
+    std::vector<std::shared_ptr<IPlayedListener>> m_listeners;
 
     std::mutex m_mixMutex;
     std::deque<int16_t> m_mixIn;

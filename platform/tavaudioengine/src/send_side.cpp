@@ -24,7 +24,11 @@ uint32_t NewSsrc()
 } // namespace
 
 CSendSide::CSendSide(uint32_t deviceRate)
-    : m_uDeviceRate(deviceRate), m_processing(deviceRate), m_pDevice(CCaptureDevice::Make(deviceRate, this))
+    : m_uDeviceRate(deviceRate),
+      m_pFarEnd(std::make_shared<CFarEndQueue>(deviceRate)),
+      m_pDeviceEcho(std::make_shared<CDeviceEcho>(deviceRate)),
+      m_processing(deviceRate, m_pFarEnd),
+      m_pDevice(CCaptureDevice::Make(deviceRate, this, SignalSource::Microphone, m_pDeviceEcho))
 {}
 
 // May run inside a block, on the device's thread, when a transport lets go
@@ -217,6 +221,8 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         t_preprocessed.assign(block, block + count);
         if (m_processing.Run(t_preprocessed.data(), count))
             block = t_preprocessed.data();
+    } else {
+        m_processing.Release();
     }
     const bool mute = m_bDigitalMute.load();
     const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);

@@ -59,6 +59,10 @@ public:
     CCaptureDevice& Device() { return *m_pDevice; }
     CMetricsSink& Metrics() { return m_metrics; }
     CCaptureProcessing& Processing() { return m_processing; }
+    // What the playback device must hand its blocks to: the echo
+    // canceller's reference and the capture device's own echo.
+    std::shared_ptr<CFarEndQueue> FarEnd() const { return m_pFarEnd; }
+    std::shared_ptr<CDeviceEcho> DeviceEcho() const { return m_pDeviceEcho; }
 
     void OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs) override;
 
@@ -70,6 +74,8 @@ private:
     void UpdateDevice();
 
     const uint32_t m_uDeviceRate;
+    const std::shared_ptr<CFarEndQueue> m_pFarEnd;
+    const std::shared_ptr<CDeviceEcho> m_pDeviceEcho;
     CCaptureProcessing m_processing; // before the device that feeds it
     std::shared_ptr<CCaptureDevice> m_pDevice;
     CMetricsSink m_metrics;

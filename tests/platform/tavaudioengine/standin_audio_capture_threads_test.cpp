@@ -155,20 +155,32 @@ TEST_F(StandInAudioCaptureThreads, TheEngineMayEndInsideAPacket)
 }
 
 // The processing switches are turned while the capture thread runs the
-// preprocessor on its blocks: packets keep coming, every 20 ms.
+// canceller and the preprocessor on its blocks and the playback thread
+// hands them its own (and the device's echo takes them): packets keep
+// coming, every 20 ms.
 TEST_F(StandInAudioCaptureThreads, ProcessingSwitchesTurnWhileTheCaptureThreadRuns)
 {
     const int32_t ch = MakeChannel(TAVAE_G711_ULAW);
+    ASSERT_EQ(wrapper->StartPlayback(), 0);
     ASSERT_EQ(wrapper->StartCapture(ch), 0);
     for (int round = 0; round < 40; ++round) {
         ASSERT_EQ(engine->SetNSStatus(round % 2 == 0, 1), 0);
         ASSERT_EQ(engine->SetAGCStatus(round % 3 == 0, 2, 0), 0);
+        ASSERT_EQ(engine->SetECStatus(round % 4 < 2, 0), 0);
+        ASSERT_EQ(engine->SetDelayEstEx(round % 5 == 0), 0);
+        ASSERT_EQ(engine->SetLessEchoMode(round % 3 == 1), 0);
+        ASSERT_EQ(engine->SetMusicMode(round % 7 == 3), 0);
+        if (round % 6 == 0)
+            ASSERT_EQ(tavaudioengine::testing::SetCaptureDeviceEcho(engine.get(), 60, -6.0), 0);
+        else if (round % 6 == 3)
+            tavaudioengine::testing::CaptureDeviceEchoOff(engine.get());
         const size_t before = transport.Count();
         if (round % 8 == 0) {
             ASSERT_TRUE(Eventually([&] { return transport.Count() > before; }));
         }
     }
     ASSERT_EQ(wrapper->StopCapture(ch), 0);
+    ASSERT_EQ(wrapper->StopPlayback(), 0);
     const auto packets = transport.Packets();
     ASSERT_FALSE(packets.empty());
     for (size_t i = 1; i < packets.size(); ++i)

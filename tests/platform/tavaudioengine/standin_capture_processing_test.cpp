@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "AudioSignalChecks.h"
 #include "SpectrumChecks.h"
 #include "StandInSendSupport.h"
+#include "corekit/testing.h"
+#include "corekit/trace.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 #include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
@@ -19,7 +22,6 @@
 namespace {
 
 namespace tt = tavaudioengine::testing;
-using zeqtest::SentPacket;
 
 constexpr uint32_t kRate = 8000;
 constexpr double kFullScale = 32767.0;
@@ -62,12 +64,7 @@ protected:
         tt::AdvanceAudio(static_cast<uint32_t>(signal.size() * 1000 / kRate));
         EXPECT_EQ(wrapper->StopCapture(channel), 0);
         EXPECT_EQ(engine->DeleteRecordChannel(channel), 0);
-        std::vector<int16_t> pcm;
-        for (const SentPacket& p : transport.Packets()) {
-            const auto frame = zeqtest::DecodeG711(p.payload, false);
-            pcm.insert(pcm.end(), frame.begin(), frame.end());
-        }
-        return pcm;
+        return transport.DecodedULaw();
     }
 };
 
@@ -126,6 +123,77 @@ TEST_F(StandInCaptureProcessing, GainControlBringsAQuietToneToItsTarget)
     bool enabled = false;
     ASSERT_EQ(engine->GetAGCStatus(&enabled, 2, 0), 0);
     EXPECT_TRUE(enabled);
+}
+
+} // namespace
+
+namespace {
+
+// A processing the engine does not have is refused and reads back as it
+// was; switching it off is no refusal, nothing of it runs.
+TEST_F(StandInCaptureProcessing, SettingsTheEngineHasNotAreRefusedAndNotKept)
+{
+    struct Case {
+        const char* name;
+        std::function<int32_t()> set;
+        std::function<bool()> readBack;
+        int32_t result;
+        const char* warning; // nullptr: none
+    };
+    const int mask = corekit::get_external_trace_mask();
+    corekit::set_external_trace_mask(4);
+    corekit::testing::TraceCapture trace;
+    bool on = false;
+    int32_t mode = -1;
+    auto agc = [&](int32_t m) {
+        EXPECT_EQ(engine->GetAGCStatus(&on, m, 0), 0);
+        return on;
+    };
+    auto ec = [&] {
+        EXPECT_EQ(engine->GetECStatus(&on, &mode), 0);
+        return on || mode != 0;
+    };
+    const Case cases[] = {
+        {"another gain control on", [&] { return engine->SetAGCStatus(true, 1, 0); }, [&] { return agc(1); }, -1,
+         "CTavAudioEngine::SetAGCStatus, unsupported gain control mode 1"},
+        {"another gain control off", [&] { return engine->SetAGCStatus(false, 3, 0); }, [&] { return agc(3); }, 0,
+         nullptr},
+        {"another echo canceller on", [&] { return engine->SetECStatus(true, 3); }, ec, -1,
+         "CTavAudioEngine::SetECStatus, unsupported echo canceller mode 3"},
+        {"another echo canceller off", [&] { return engine->SetECStatus(false, 3); }, ec, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.Clear();
+        EXPECT_EQ(c.set(), c.result);
+        EXPECT_FALSE(c.readBack());
+        if (c.warning) {
+            EXPECT_TRUE(trace.Has(c.warning));
+        } else {
+            EXPECT_FALSE(trace.Contains("unsupported"));
+        }
+    }
+    corekit::set_external_trace_mask(mask);
+}
+
+// Music mode leaves the noise to the music: the floor stays as it was with
+// noise suppression on.
+TEST_F(StandInCaptureProcessing, MusicModeLeavesTheNoiseSuppressionOut)
+{
+    const double amplitude = 0.1;
+    const auto signal = ToneInNoise(amplitude, amplitude / std::sqrt(2.0) / std::sqrt(10.0), 4.0);
+    auto floor = [&](bool suppress, bool music) {
+        EXPECT_EQ(engine->SetNSStatus(suppress, 1), 0);
+        EXPECT_EQ(engine->SetMusicMode(music), 0);
+        const auto pcm = Capture(signal);
+        const zeqtest::Spectrum spectrum(pcm, pcm.size() - kWindow, kWindow, kRate);
+        return spectrum.Median(1500.0, 3500.0);
+    };
+    const double off = floor(false, false);
+    const double music = floor(true, true);
+    const double suppressed = floor(true, false);
+    EXPECT_NEAR(20.0 * std::log10(music / off), 0.0, 1.0);
+    EXPECT_GE(20.0 * std::log10(off / suppressed), 10.0);
 }
 
 } // namespace

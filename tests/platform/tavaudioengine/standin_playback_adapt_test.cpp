@@ -13,6 +13,7 @@
 #include "StandInPlaybackSupport.h"
 #include "corekit/clock.h"
 #include "corekit/testing.h"
+#include "tavaudioengine/CtavResample.h"
 #include "tavaudioengine/TAV_RtpMediaData.h"
 #include "tavaudioengine/TavAEPlayChannelJitter.h"
 
@@ -204,9 +205,14 @@ TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksSlowlyWhenNoLongerNeeded)
 
 // The delay from capture to playout counts the codec's look-ahead: the
 // 312 samples an Opus decoder lags its encoder's input (6.5 ms), none for
-// G.711.
+// G.711; and the rate converter's filter delay, none for Opus at the
+// device's 48 kHz, that of 8 kHz to 48 kHz for G.711.
 TEST_F(StandInPlaybackAdapt, TheCaptureToPlayoutDelayCountsTheCodecsLookahead)
 {
+    CtavResample converter;
+    ASSERT_EQ(converter.init(8000, 48000), 0);
+    const double g711ConverterMs = converter.delayFrames() / 48.0;
+    ASSERT_GT(g711ConverterMs, 1.0);
     const struct {
         const char* name;
         int32_t payloadType;
@@ -232,7 +238,8 @@ TEST_F(StandInPlaybackAdapt, TheCaptureToPlayoutDelayCountsTheCodecsLookahead)
         means.push_back(mean);
         EXPECT_LE(largest - smallest, 1u) << "a steady stream";
     }
-    EXPECT_NEAR(means[1] - means[0], 6.5, 0.5) << "the same stream, one with the pre-skip";
+    EXPECT_NEAR(means[1] - means[0], 6.5 - g711ConverterMs, 0.5)
+        << "the same stream, one with the pre-skip, the other through the converter";
 }
 
 } // namespace

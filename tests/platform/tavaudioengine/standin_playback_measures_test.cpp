@@ -12,6 +12,7 @@
 #include "StandInPlaybackSupport.h"
 #include "corekit/clock.h"
 #include "corekit/testing.h"
+#include "tavaudioengine/CtavResample.h"
 #include "tavaudioengine/TAV_RtpMediaData.h"
 #include "tavaudioengine/TavAECodecInst.h"
 #include "tavaudioengine/TavAEPlayChannelJitter.h"
@@ -58,9 +59,14 @@ TEST_F(StandInPlaybackMeasures, CaptureToPlayoutDelayAndJitterOnThePlayoutClock)
     for (size_t k = 0; k < packets.size(); ++k)
         PushAndPlay(channel, packets[k], kStartUs + 20'000ull * k - 30'000ull);
     const std::vector<uint32_t> delays = Delays(channel);
+    // And the 8 kHz stream comes out of the converter to the device's
+    // 48 kHz its filter's delay later.
+    CtavResample converter;
+    ASSERT_EQ(converter.init(8000, 48000), 0);
+    const double converterMs = converter.delayFrames() / 48.0;
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(delays[i], 50.0, 2.0);
+        EXPECT_NEAR(delays[i], 50.0 + converterMs, 2.0);
     }
     const TavAEPlayChannelJitter steady = Jitter(channel);
     EXPECT_EQ(steady.Word(kTavAEJitterInterarrivalMs), 0u) << "a packet every 20 ms";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,36 @@ bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out);
 // (1005) versions.
 using detail::kHexelEncoderVersion;
 using detail::kHexelDecoderVersion;
+
+// The engine's capture device hears the engine's own playback, as a room
+// gives it back: `delayMs` (up to 1000) after it was played, attenuated by
+// `attenuationDb` (0 or below). The delay counts on the devices' clock, so
+// under manual pacing it holds when the audio is advanced at most `delayMs`
+// at a time. 0, or -1 (nothing changed) outside those or for an engine of
+// another framework. Off again with CaptureDeviceEchoOff.
+int32_t SetCaptureDeviceEcho(ITavAudioEngine* engine, uint32_t delayMs, double attenuationDb);
+void CaptureDeviceEchoOff(ITavAudioEngine* engine);
+
+// The capture path's processing of an engine's send side on its own, for
+// benchmarks: the same object and far-end queue the send side runs, with
+// echo cancelling, noise suppression and gain control switched as asked.
+class CaptureProcessingProbe {
+public:
+    explicit CaptureProcessingProbe(uint32_t rate);
+    ~CaptureProcessingProbe();
+    CaptureProcessingProbe(const CaptureProcessingProbe&) = delete;
+    CaptureProcessingProbe& operator=(const CaptureProcessingProbe&) = delete;
+
+    void Switch(bool echoCancelling, bool noiseSuppression, bool gainControl);
+    // A block the playback device played (the far end).
+    void Played(const int16_t* block, size_t count);
+    // A captured 10 ms block, processed in place; false when untouched.
+    bool Process(int16_t* block, size_t count);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
 
 // How the devices of every engine are paced. RealTime: a thread per
 // running capture device delivers a 10 ms block every 10 ms. Manual: no
