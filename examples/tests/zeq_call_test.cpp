@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using namespace zeqcalltest;
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kAudioRtpPort = 5004;
 
 // zeq_call with `args`, started in `dir`.
 ProgramRun RunZeqCall(const TempDir& dir, const std::vector<std::string>& args)
@@ -840,5 +841,109 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(ReportValue(impaired, "B to A"), "4 packets sent, 1 lost, 0 reordered, 0 duplicated");
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
 }
+
+// RFC 3550 interarrival jitter of the audio RTP that crossed to engine B,
+// from each packet's time in the capture file, in ms.
+double CaptureJitterMs(const PcapContents& pcap, double clock)
+{
+    double jitter = 0;
+    bool first = true;
+    double lastTransit = 0;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        if (d.destinationPort != kAudioRtpPort)
+            continue;
+        const RtpHeader rtp = ReadRtp(d.payload);
+        if (!rtp.valid)
+            continue;
+        const double arrival = (d.seconds + d.microseconds / 1e6) * clock;
+        const double transit = arrival - rtp.timestamp;
+        if (!first)
+            jitter += (std::fabs(transit - lastTransit) - jitter) / 16.0;
+        first = false;
+        lastTransit = transit;
+    }
+    return jitter * 1000.0 / clock;
+}
+
+// The lag (in samples) at which `played` holds `sent` best, searched from 0
+// to `most`: on every sixth sample first, then sample by sample around the
+// best of those.
+size_t BestLag(const std::vector<int16_t>& sent, const std::vector<int16_t>& played, size_t most)
+{
+    constexpr size_t kCoarse = 6;
+    const size_t span = std::min(sent.size(), played.size() > most ? played.size() - most : 0);
+    const auto correlation = [&](size_t lag, size_t step) {
+        double sum = 0;
+        for (size_t i = 0; i + lag < played.size() && i < span; i += step)
+            sum += static_cast<double>(sent[i]) * played[i + lag];
+        return sum;
+    };
+    size_t best = 0;
+    double bestSum = -1e300;
+    const auto search = [&](size_t from, size_t to, size_t lagStep, size_t step) {
+        for (size_t lag = from; lag <= to; lag += lagStep) {
+            const double sum = correlation(lag, step);
+            if (sum > bestSum) {
+                bestSum = sum;
+                best = lag;
+            }
+        }
+    };
+    search(0, most, kCoarse, kCoarse);
+    const size_t around = best;
+    bestSum = -1e300;
+    search(around > kCoarse ? around - kCoarse : 0, around + kCoarse, 1, 1);
+    return best;
+}
+
+// White noise into the microphone, unimpaired: the jitter the report gives
+// is the RFC figure of the capture file's arrival times, and the delay it
+// gives from capture to playback is where the played noise lines up with
+// the noise sent.
+class ZeqCallFigures : public ::testing::TestWithParam<std::pair<const char*, double>> {};
+
+TEST_P(ZeqCallFigures, TheJitterAndTheDelayAreWhatTheFilesShow)
+{
+    const auto [codec, clock] = GetParam();
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    constexpr uint32_t kRate = 48000;
+    std::vector<int16_t> noise(kRate * 6);
+    uint32_t state = 12345;
+    for (int16_t& v : noise) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(static_cast<int32_t>(state >> 16) / 8 - 4096);
+    }
+    WriteBytes(dir.File("noise.wav"), MakeWav(noise, kRate, 1));
+    const ProgramRun run = RunZeqCall(dir, {"--seconds", "4", "--codec", codec, "--input", "noise.wav"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const PcapContents pcap = ReadPcap(dir.File("call.pcap"));
+    ASSERT_EQ(pcap.error, "");
+    const long reportedJitter = std::atol(ReportValue(run.out, "jitter").c_str());
+    EXPECT_NEAR(static_cast<double>(reportedJitter), CaptureJitterMs(pcap, clock), 1.0) << run.out;
+
+    const WavContents wav = ReadWav(dir.File("received.wav"));
+    ASSERT_EQ(wav.error, "");
+    ASSERT_EQ(wav.rate, kRate);
+    ASSERT_EQ(wav.channels, 1u);
+    const double lagMs = BestLag(noise, wav.samples, kRate / 4) * 1000.0 / kRate;
+    int mean = 0, smallest = 0, largest = 0;
+    ASSERT_EQ(std::sscanf(ReportValue(run.out, "delay").c_str(), "mean %d ms, smallest %d ms, largest %d ms", &mean,
+                          &smallest, &largest),
+              3)
+        << run.out;
+    // A loaded machine can make playback grow its delay once; the noise
+    // then lines up where most of it played, which lies in the reported
+    // range.
+    if (smallest == largest)
+        EXPECT_NEAR(lagMs, mean, 2.0) << run.out;
+    else
+        EXPECT_TRUE(lagMs > smallest - 2.0 && lagMs < largest + 2.0) << lagMs << "\n" << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ZeqCallFigures,
+                         ::testing::Values(std::make_pair("opus", 48000.0), std::make_pair("pcmu", 8000.0)),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

@@ -231,6 +231,10 @@ void CRecordChannel::OnBlock(const int16_t* block, size_t count, uint64_t captur
         return; // nothing to encode with
     if (!m_bFrameTimeKnown) {
         m_uNextFrameUs = captureUs;
+        // What leaves the rate converter was captured its filter's delay
+        // earlier than the block it came out with: the capture time the
+        // packet carries says so, so that the delay to playout counts it.
+        m_uFilterUs = std::min<uint64_t>(captureUs, uint64_t(m_resampler.delayFrames()) * 1000000ull / m_codec.uRate);
         m_bFrameTimeKnown = true;
     }
     Resample(block, count);
@@ -304,7 +308,7 @@ void CRecordChannel::Send(size_t payloadLength, uint32_t frameUs, float frameDb)
     data.uSsrc = m_uSsrc;
     data.bVoiceActive = frameDb > kVoiceActivityDb ? 1 : 0;
     data.uRtpPayloadType = m_codec.uRtpPayloadType;
-    data.engine.SetCaptureTimeUs(m_uNextFrameUs);
+    data.engine.SetCaptureTimeUs(m_uNextFrameUs - m_uFilterUs);
     data.engine.SetFrameNumber(m_uFrameNumber);
     data.engine.SetFrameDurationMs(frameUs / 1000);
     data.uAudioLevel = static_cast<uint8_t>(std::clamp(std::lround(-frameDb), 0L, 127L));

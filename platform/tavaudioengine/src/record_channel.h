@@ -126,6 +126,7 @@ private:
     std::vector<int16_t> m_frame; // samples of the frame being filled, at the codec rate
     std::vector<uint8_t> m_payload;
     uint64_t m_uNextFrameUs = 0; // capture time of the frame being filled
+    uint64_t m_uFilterUs = 0;    // the rate converter's delay, taken off the capture time
     bool m_bFrameTimeKnown = false;
     uint32_t m_uRtpTimestamp = 0;
     uint32_t m_uFrameNumber = 0;

@@ -95,14 +95,15 @@ struct PacingCase {
     uint32_t rtpStep;
     uint32_t payloadBytes; // 0: any
     uint8_t rtpPayloadType;
+    uint32_t filterUs; // the rate converter's delay, which the capture time counts
 };
 
 TEST_F(StandInAudioCapture, FramesOf20msLeaveFiftyTimesASecond)
 {
     const std::vector<PacingCase> cases = {
-        {48000, TAVAE_G711_ULAW, 160, 160, 0}, {16000, TAVAE_G711_ALAW, 160, 160, 8},
-        {8000, TAVAE_G711_ULAW, 160, 160, 0},  {48000, TAVAE_OPUS, 960, 0, 101},
-        {16000, TAVAE_OPUS, 960, 0, 101},
+        {48000, TAVAE_G711_ULAW, 160, 160, 0, 5000}, {16000, TAVAE_G711_ALAW, 160, 160, 8, 5000},
+        {8000, TAVAE_G711_ULAW, 160, 160, 0, 0},     {48000, TAVAE_OPUS, 960, 0, 101, 0},
+        {16000, TAVAE_OPUS, 960, 0, 101, 2500},
     };
     for (const PacingCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.engineRate) + " Hz, payload type " + std::to_string(c.payloadType));
@@ -113,7 +114,7 @@ TEST_F(StandInAudioCapture, FramesOf20msLeaveFiftyTimesASecond)
         ASSERT_EQ(packets.size(), 50u);
         const TAV_RtpMediaData& first = packets[0].data;
         EXPECT_EQ(first.uPacketTimeMs, 7000u);
-        EXPECT_EQ(first.engine.CaptureTimeUs(), 7000000u);
+        EXPECT_EQ(first.engine.CaptureTimeUs(), 7000000u - c.filterUs);
         EXPECT_EQ(first.bTalkSpurtStart, 1);
         EXPECT_NE(first.uSsrc, 0u);
         for (size_t i = 0; i < packets.size(); ++i) {
@@ -121,7 +122,7 @@ TEST_F(StandInAudioCapture, FramesOf20msLeaveFiftyTimesASecond)
             SCOPED_TRACE(i);
             EXPECT_EQ(d.uRtpTimestamp, first.uRtpTimestamp + i * c.rtpStep);
             EXPECT_EQ(d.uPacketTimeMs, 7000u + 20 * i);
-            EXPECT_EQ(d.engine.CaptureTimeUs(), 7000000u + 20000 * i);
+            EXPECT_EQ(d.engine.CaptureTimeUs(), 7000000u - c.filterUs + 20000 * i);
             EXPECT_EQ(d.engine.FrameNumber(), i);
             EXPECT_EQ(d.engine.FrameDurationMs(), 20u);
             EXPECT_EQ(d.ePayloadType, c.payloadType);
