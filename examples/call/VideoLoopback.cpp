@@ -169,8 +169,7 @@ bool VideoLoopback::Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& eng
         return false;
     m_bCameraInSession = true;
     // A answers B's picture-loss indications with a key frame of the layer.
-    m_answerer.SetCamera(m_pCamera);
-    if (!Check(m_pSessionA->AddObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer)),
+    if (!Check(m_answerer.Answer(*m_pSessionA, *m_pCamera),
                "answering picture-loss indications on engine A's video session"))
         return false;
     m_bAnswererAdded = true;
@@ -257,12 +256,8 @@ bool VideoLoopback::Release()
         m_bCameraInSession, [&] { return m_pSessionA->RemoveTrack(m_pCamera); },
         "taking the camera track out of its session");
     m_steps.UndoOnce(
-        m_bAnswererAdded,
-        [&] {
-            return m_pSessionA->RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(&m_answerer));
-        },
+        m_bAnswererAdded, [&] { return m_answerer.StopAnswering(*m_pSessionA); },
         "no longer answering picture-loss indications");
-    m_answerer.SetCamera(nullptr);
     m_steps.UndoOnce(
         m_bObserverAdded,
         [&] { return m_pRemote->RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&m_losses)); },

@@ -26,12 +26,10 @@ public:
     // one stream (a share) needs none.
     explicit KeyFrameAnswerer(std::vector<LayerSize> layers) : m_layers(std::move(layers)) {}
 
-    // The track asked; null before it is there and before it goes (an
-    // answer under way holds a reference of its own).
-    void SetCamera(zeq::IZeqVideoTrack* camera);
-    // SetCamera(&track), then observes `session`; its result.
+    // Asks `track` for the key frames `session`'s indications name, from
+    // now on; observing the session's result.
     [[nodiscard]] ZEQRESULT Answer(zeq::IZeqMediaSession& session, zeq::IZeqVideoTrack& track);
-    // Off `session` again (its result), then SetCamera(nullptr).
+    // Off `session` again (its result); the track is asked nothing more.
     ZEQRESULT StopAnswering(zeq::IZeqMediaSession& session);
 
     ZEQRESULT OnPictureLossIndication(zeq::IZeqMediaSession* session, uint32_t sourceId, uint32_t streamId,
@@ -45,6 +43,10 @@ public:
     uint32_t Answered() const { return m_uAnswered.load(); }
 
 private:
+    // The track asked; null before it is there and before it goes (an
+    // answer under way holds a reference of its own).
+    void SetCamera(zeq::IZeqVideoTrack* camera);
+
     const std::vector<LayerSize> m_layers;
     std::mutex m_mutex;
     zeq::IZeqVideoTrack* m_pCamera = nullptr; // under m_mutex
