@@ -113,9 +113,10 @@ public:
     // its sequence number.
     uint64_t QueueNoticeLocked(Notice notice);
     // Raises `notice` on the calling thread, or on the capture thread, and
-    // returns once the sink is back; -1 without a sink. Takes the scene's
-    // mutex itself.
-    int32_t RaiseNotice(const Notice& notice, bool onCaptureThread);
+    // returns once the sink is back; -1 without a sink. `lock` holds the
+    // scene's mutex, under which the caller found the capturer live, so that
+    // it cannot be destroyed in between; it is let go while the sink runs.
+    int32_t RaiseNotice(std::unique_lock<std::mutex>& lock, const Notice& notice, bool onCaptureThread);
 
 private:
     // Records a call and answers `result`.

@@ -172,9 +172,8 @@ void ShareCapturer::ObserveSceneLocked()
     }
 }
 
-int32_t ShareCapturer::RaiseNotice(const Notice& notice, bool onCaptureThread)
+int32_t ShareCapturer::RaiseNotice(std::unique_lock<std::mutex>& lock, const Notice& notice, bool onCaptureThread)
 {
-    std::unique_lock<std::mutex> lock(SceneMutex());
     if (!m_pSink || m_bQuit)
         return -1;
     if (onCaptureThread) {

@@ -255,13 +255,6 @@ __attribute__((visibility("default"))) int DeskcastTesting_RaiseNotice(zeq::ISha
 {
     if (!request)
         return -1;
-    deskcast::ShareCapturer* capturer = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(SceneMutex());
-        capturer = LiveCapturer(engine);
-    }
-    if (!capturer)
-        return -1;
     deskcast::ShareCapturer::Notice notice;
     notice.kind = request->kind;
     notice.a = request->a;
@@ -276,7 +269,13 @@ __attribute__((visibility("default"))) int DeskcastTesting_RaiseNotice(zeq::ISha
             notice.nullWindows = true;
         notice.a = static_cast<int32_t>(request->count);
     }
-    return capturer->RaiseNotice(notice, onCaptureThread != 0);
+    // Found live and raised under one hold of the scene's mutex: a capturer
+    // destroyed in between would be freed under the call.
+    std::unique_lock<std::mutex> lock(SceneMutex());
+    deskcast::ShareCapturer* capturer = LiveCapturer(engine);
+    if (!capturer)
+        return -1;
+    return capturer->RaiseNotice(lock, notice, onCaptureThread != 0);
 }
 
 __attribute__((visibility("default"))) int DeskcastTesting_SetDesktopContent(int content)
