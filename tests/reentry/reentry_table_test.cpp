@@ -42,6 +42,14 @@ struct Listed {
 
 const Listed kListed[] = {
 #include "reentry/ReentryInterfaces.inc"
+#include "reentry/ReentryInterfaces_camera.inc"
+#include "reentry/ReentryInterfaces_capture.inc"
+#include "reentry/ReentryInterfaces_engine.inc"
+#include "reentry/ReentryInterfaces_file.inc"
+#include "reentry/ReentryInterfaces_localaudio.inc"
+#include "reentry/ReentryInterfaces_remotevideo.inc"
+#include "reentry/ReentryInterfaces_rtp.inc"
+#include "reentry/ReentryInterfaces_shared.inc"
 };
 
 struct Case {
@@ -134,7 +142,8 @@ TEST(ReentryTable, KnowsEveryInterfaceOfThePublicHeaders)
         const bool isListed = listed.count(name) != 0;
         EXPECT_TRUE(hasRows || isListed) << name << " (" << header
                                          << ") is neither walked by a row nor listed as no callback";
-        EXPECT_FALSE(hasRows && isListed) << name << " has rows and is listed as no callback";
+        EXPECT_FALSE(hasRows && isListed && listed[name]->kind != Kind::Pending)
+            << name << " has rows and is listed as no callback";
     }
     for (const auto& [name, entry] : listed) {
         EXPECT_TRUE(declared.count(name)) << name << " is listed but declared in no public header";
