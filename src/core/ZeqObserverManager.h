@@ -11,6 +11,10 @@ namespace zeq {
 
 // Keeps one observer group per observer interface, in the order the groups
 // were added. Holds one reference on each listed group.
+//
+// The manager's mutex guards the list only and is never held while a
+// group's mutex is taken: a walk holds its group's mutex while it calls the
+// observers, and an observer may call back into the manager.
 class CZeqObserverManager : public IZeqUnknown, public CZeqUnknown {
 public:
     CZeqObserverManager();
@@ -38,24 +42,20 @@ public:
         return ZEQ_S_OK;
     }
 
+    // The group leaves the list under the manager's mutex and is emptied
+    // after that mutex is let go: emptying waits for a walk of the group
+    // under way, whose observers may call back into this manager (to remove
+    // themselves), which needs the manager's mutex.
     template <class O>
     ZEQRESULT removeObserverGroup()
     {
-        CRkMutexGuard guard(m_mutex);
-        if (!guard.IsLocked())
-            return LockFail("CZeqObserverManager::removeObserverGroup");
-        for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
-            auto* group = dynamic_cast<CZeqObserverGroup<O>*>(*it);
-            if (!group)
-                continue;
-            // Empties the group whatever its own lock does: the group leaves
-            // the list below and is told of no event again.
-            static_cast<void>(group->removeAllMembers());
-            m_groups.erase(it);
-            group->Release();
-            return ZEQ_S_OK;
-        }
-        return ZEQ_E_NOTFOUND;
+        const FoundGroup<O> found = unlinkObserverGroup<O>();
+        if (!found.group)
+            return found.refusal;
+        // Empties the group whatever its own lock does: it is off the list
+        // and is told of no event again.
+        static_cast<void>(found.group->removeAllMembers());
+        return ZEQ_S_OK;
     }
 
     // Only while the manager's mutex is held.
@@ -120,6 +120,23 @@ private:
         if (!guard.IsLocked())
             return {CZeqObjectRef<CZeqObserverGroup<O>>(), LockFail(where)};
         return {CZeqObjectRef<CZeqObserverGroup<O>>(getObserverGroup<O>()), ZEQ_E_NOTFOUND};
+    }
+
+    // Takes the group of O off the list with the list's reference on it;
+    // without one, why, as referObserverGroup answers.
+    template <class O>
+    [[nodiscard]] FoundGroup<O> unlinkObserverGroup()
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (!guard.IsLocked())
+            return {CZeqObjectRef<CZeqObserverGroup<O>>(), LockFail("CZeqObserverManager::removeObserverGroup")};
+        for (auto it = m_groups.begin(); it != m_groups.end(); ++it) {
+            if (auto* group = dynamic_cast<CZeqObserverGroup<O>*>(*it)) {
+                m_groups.erase(it);
+                return {CZeqObjectRef<CZeqObserverGroup<O>>::Adopt(group), ZEQ_S_OK};
+            }
+        }
+        return {CZeqObjectRef<CZeqObserverGroup<O>>(), ZEQ_E_NOTFOUND};
     }
 
     // Grows the group list ahead of an append; false when memory runs out.
