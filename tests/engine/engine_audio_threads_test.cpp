@@ -2,11 +2,19 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "ProcessDefaults.h"
+#include "ThreadProgress.h"
+#include "TortureSupport.h"
 #include "ZeqMediaEngine.h"
+#include "corekit/testing.h"
 #include "corekit/trace.h"
+#include "fakes/AudioNotifierTestSupport.h"
+#include "tavaudioengine/event_testing.h"
 #include "trackvault/testing.h"
+#include "zeq/IZeqAudioVolumeController.h"
+#include "zeq/IZeqMediaDeviceNotifier.h"
 
 namespace {
 
@@ -59,6 +67,55 @@ TEST(EngineAudioThreads, ConcurrentFirstRequestsMakeOneEnvironment)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(engine->IsAudioEnvironmentInited());
     EXPECT_EQ(zeqStore::testing::SubscriptionCount(), 1);
+    engine->Release();
+}
+
+// A device observer told on thread 0 asks the engine for an audio object
+// while the application's thread releases the engine's audio environment,
+// which waits for that delivery: both return, and the engine is whole.
+TEST(EngineAudioThreads, DeviceObserverCallsAFactoryWhileTheEnvironmentIsReleased)
+{
+    zeqtest::ProcessDefaultsGuard restoreDefaults;
+    corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
+    auto* engine = new zeq::CZeqMediaEngine(false, 13);
+    engine->AddRef();
+    zeq::IZeqMediaDeviceNotifier* notifier = nullptr;
+    ASSERT_EQ(engine->CreateMediaDevicesNotifier(zeq::ZeqMediaType_Audio, zeq::ZeqDeviceIn, &notifier), ZEQ_S_OK);
+
+    zeqtest::ThreadProgress inCallback;
+    zeqtest::ThreadProgress releasing;
+    zeqtest::RecordingDeviceObserver observer;
+    bool acted = false;
+    observer.action = [&] {
+        if (std::exchange(acted, true))
+            return;
+        inCallback.Tick();
+        releasing.WaitFor(1);
+        // Lets the release get as far as it can before the request; the
+        // outcome does not depend on it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        zeq::IZeqAudioVolumeController* controller = nullptr;
+        if (engine->CreateAudioVolumeController(&controller, zeq::ZeqDeviceIn) == ZEQ_S_OK)
+            controller->Release();
+    };
+    ASSERT_EQ(notifier->AddObserver(&observer), ZEQ_S_OK);
+    const TavAEdeviceID mic = tavaudioengine::testing::MakeDeviceRecord(0, 1, "Mic", "Mic-1");
+    zeqtest::Torture watch({});
+    watch.Watched("Uninit", [&] {
+        tavaudioengine::testing::RaiseDeviceChange(&mic, TAVAE_DEVICE_PLUGIN);
+        inCallback.WaitFor(1);
+        releasing.Tick();
+        engine->Uninit();
+        corekit::testing::WaitThread0Idle();
+    });
+    EXPECT_EQ(observer.Events().size(), 1u);
+    EXPECT_EQ(notifier->AddObserver(&observer), ZEQ_E_NOTFOUND) << "the notifier was shut down";
+    notifier->Release();
+
+    // The environment can be made again once the release is over.
+    zeq::IZeqAudioVolumeController* controller = nullptr;
+    ASSERT_EQ(engine->CreateAudioVolumeController(&controller, zeq::ZeqDeviceIn), ZEQ_S_OK);
+    controller->Release();
     engine->Release();
 }
 

@@ -98,13 +98,21 @@ bool CZeqMediaEngine::IsAudioEnvironmentInited()
 ZEQRESULT CZeqMediaEngine::CheckAudioEnvironment()
 {
     CRkMutexGuard guard(m_EngineMutex);
-    return m_pAudioEngineWrapper ? ZEQ_S_OK : InitAudioEnvironment();
+    return m_pAudioEngineWrapper && !m_bAudioEnvironmentClosing.load() ? ZEQ_S_OK : InitAudioEnvironment();
 }
 
 ZEQRESULT CZeqMediaEngine::InitAudioEnvironment()
 {
     ZEQ_ENGINE_TRACER("");
     CRkMutexGuard guard(m_EngineMutex);
+    // A request from inside the release of the environment (an observer
+    // told on another thread while the release waits for it) makes nothing:
+    // the objects it would make would outlive the environment.
+    if (m_bAudioEnvironmentClosing.load()) {
+        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::InitAudioEnvironment, the audio environment is being released"
+                               << self(this));
+        return ZEQ_E_FAIL;
+    }
     // A second first request finds the environment the first one made.
     if (m_pAudioEngineWrapper)
         return ZEQ_S_OK;
@@ -303,116 +311,165 @@ void CZeqMediaEngine::Uninit()
     (void)UninitAudioEnvironment();
 }
 
+// The objects of an audio environment, taken off the engine under its
+// mutex and released after it is let go: their UnInit waits for deliveries
+// on other threads (a device notifier for one running on thread 0), whose
+// observers may call any factory of the engine.
+struct CZeqMediaEngine::AudioEnvironmentObjects {
+    CZeqDtmfInband* ringToneLocal = nullptr;
+    CZeqDtmfInband* ringToneInband = nullptr;
+    IZeqAudioRecordInternal* audioRecord = nullptr;
+    CZeqLocalAudioTrack* localAudioTrack = nullptr;
+    CZeqLocalAudioSharingTrack* localAudioSharingTrack = nullptr;
+    CZeqRemoteAudioTrack* remoteAudioTracks[kRemoteAudioTrackPoolSize] = {};
+    CZeqAudioVolumeController* volumeControllers[4] = {};
+    CZeqAudioEngineStatusNotifier* statusNotifier = nullptr;
+    CZeqAudioDeviceManager* deviceManager = nullptr;
+    CZeqAudioDataPlaybackEngMgr* playbackEngMgr = nullptr;
+    CZeqAudioSysDefaultDevice* sysDefaultDevice = nullptr;
+    ITAVDeviceEnumerator* deviceEnumerator = nullptr;
+    CZeqAudioDeviceNotifier* deviceNotifiers[2] = {};
+
+    // In their order: the local tone player (its playback data sink
+    // cleared, Release), the in-band tone player (taken out of the
+    // microphone track's external processing, Release), the record object
+    // and the audio tracks (Release), the volume controllers of types 0, 2,
+    // 3 and 1 (Uninit, Release), then the status notifier they report to
+    // (UnInit, Release), the device manager (Uninit here, Release after the
+    // audio engine), the playback data manager (deleted) and the device
+    // notifiers (UnInit, Release).
+    void ReleaseObjects()
+    {
+        if (ringToneLocal) {
+            ringToneLocal->SetAudioDataMgrSink(nullptr);
+            ringToneLocal->Release();
+        }
+        if (ringToneInband) {
+            if (localAudioTrack)
+                (void)localAudioTrack->RemoveMediaExternalProcessing(ringToneInband);
+            ringToneInband->Release();
+        }
+        if (audioRecord)
+            audioRecord->Release();
+        // The application may keep a track beyond this engine: from here on
+        // it asks the engine's status sink for nothing more.
+        if (localAudioTrack) {
+            (void)localAudioTrack->UnInit();
+            localAudioTrack->Release();
+        }
+        if (localAudioSharingTrack) {
+            (void)localAudioSharingTrack->UnInit();
+            localAudioSharingTrack->Release();
+        }
+        for (CZeqRemoteAudioTrack* track : remoteAudioTracks) {
+            if (!track)
+                continue;
+            track->DetachFromMediaEngine();
+            track->Release();
+        }
+        for (int type : {0, 2, 3, 1}) {
+            if (CZeqAudioVolumeController* controller = volumeControllers[type]) {
+                controller->Uninit();
+                controller->Release();
+            }
+        }
+        if (statusNotifier) {
+            statusNotifier->UnInit();
+            statusNotifier->Release();
+        }
+        if (deviceManager)
+            deviceManager->Uninit();
+        delete playbackEngMgr;
+        if (sysDefaultDevice)
+            sysDefaultDevice->Release();
+        if (deviceEnumerator)
+            deviceEnumerator->Release();
+        for (CZeqAudioDeviceNotifier* notifier : deviceNotifiers) {
+            if (notifier) {
+                notifier->UnInit();
+                notifier->Release();
+            }
+        }
+    }
+};
+
 ZEQRESULT CZeqMediaEngine::UninitAudioEnvironment()
 {
     ZEQ_ENGINE_TRACER("");
-    CRkMutexGuard guard(m_EngineMutex);
-    if (!guard.IsLocked()) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::UninitAudioEnvironment, lock failed" << self(this));
-        return ZEQ_S_OK;
-    }
-    // The objects made with the environment, in their order: the local tone
-    // player (its playback data sink cleared, Release), the in-band tone
-    // player (taken out of the microphone track's external processing,
-    // Release), the record object and the audio tracks (Release), the volume
-    // controllers of types 0, 2, 3 and 1 (Uninit, Release), then the status
-    // notifier they report to (UnInit, Release), the device manager (Uninit
-    // here, Release at the end), the playback data manager (deleted) and the
-    // device notifiers (UnInit, Release).
-    if (m_pRingToneLocal) {
-        m_pRingToneLocal->SetAudioDataMgrSink(nullptr);
-        m_pRingToneLocal->Release();
-        m_pRingToneLocal = nullptr;
-    }
-    if (m_pRingToneInband) {
-        if (m_pLocalAudioTrack)
-            (void)m_pLocalAudioTrack->RemoveMediaExternalProcessing(m_pRingToneInband);
-        m_pRingToneInband->Release();
-        m_pRingToneInband = nullptr;
-    }
-    if (m_pAudioRecord) {
-        m_pAudioRecord->Release();
-        m_pAudioRecord = nullptr;
-    }
-    if (m_pLocalAudioTrack) {
-        // The application may keep the track beyond this engine: from here
-        // on it asks the engine's status sink for nothing more.
-        (void)m_pLocalAudioTrack->UnInit();
-        m_pLocalAudioTrack->Release();
-        m_pLocalAudioTrack = nullptr;
-    }
-    if (m_pLocalAudioSharingTrack) {
-        // As the microphone track: a kept track asks this engine for nothing more.
-        (void)m_pLocalAudioSharingTrack->UnInit();
-        m_pLocalAudioSharingTrack->Release();
-        m_pLocalAudioSharingTrack = nullptr;
-    }
-    for (auto*& track : m_pRemoteAudioTracks) {
-        if (!track)
-            continue;
-        // A track the application keeps asks this engine for nothing more.
-        track->DetachFromMediaEngine();
-        track->Release();
-        track = nullptr;
-    }
-    m_nRemoteAudioTrackCount = 0;
-    for (int type : {0, 2, 3, 1}) {
-        if (CZeqAudioVolumeController*& controller = m_pAudioVolumeControllers[type]) {
-            controller->Uninit();
-            controller->Release();
-            controller = nullptr;
+    AudioEnvironmentObjects objects;
+    {
+        CRkMutexGuard guard(m_EngineMutex);
+        if (!guard.IsLocked()) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::UninitAudioEnvironment, lock failed" << self(this));
+            return ZEQ_S_OK;
         }
+        // A release under way on another thread (or further up this one)
+        // finishes the job.
+        if (m_bAudioEnvironmentClosing.exchange(true))
+            return ZEQ_S_OK;
+        TakeAudioEnvironmentObjects(objects);
     }
-    if (m_pAudioEngineStatusNotifier) {
-        m_pAudioEngineStatusNotifier->UnInit();
-        m_pAudioEngineStatusNotifier->Release();
-        m_pAudioEngineStatusNotifier = nullptr;
-    }
-    if (m_pAudioDeviceManager)
-        m_pAudioDeviceManager->Uninit();
-    delete m_pAudioDataPlaybackEngMgr;
-    m_pAudioDataPlaybackEngMgr = nullptr;
-    if (m_pAudioSysDefaultDevice) {
-        m_pAudioSysDefaultDevice->Release();
-        m_pAudioSysDefaultDevice = nullptr;
-    }
-    if (m_pAudioDeviceEnumerator) {
-        m_pAudioDeviceEnumerator->Release();
-        m_pAudioDeviceEnumerator = nullptr;
-    }
-    for (auto* notifier : {&m_pAudioDeviceNotifierIn, &m_pAudioDeviceNotifierOut}) {
-        if (*notifier) {
-            (*notifier)->UnInit();
-            (*notifier)->Release();
-            *notifier = nullptr;
-        }
-    }
+    // Factories asked meanwhile find the environment closing and make
+    // nothing; the track status reports still find the audio engine.
+    objects.ReleaseObjects();
 
-    if (m_pAudioEngineWrapper) {
-        ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
-                            << m_bAudioDTMFStarted.load() << ", m_bAudioLocalTrackStarted = "
-                            << m_bAudioLocalTrackStarted.load() << ", m_bAudioRemoteTrackStarted = "
-                            << m_bAudioRemoteTrackStarted.load() << ", m_bAudioSharingTrackStarted = "
-                            << m_bAudioSharingTrackStarted.load() << self(this));
-        if (!m_bAudioEngineCountEnable.load()) {
-            if (m_bAudioDTMFStarted.load())
-                (void)m_pAudioEngineWrapper->StopPlayback();
-            if (m_bAudioLocalTrackStarted.load())
-                (void)m_pAudioEngineWrapper->StopCapture(m_iRecordChannelId.load());
-            if (m_bAudioRemoteTrackStarted.load())
-                (void)m_pAudioEngineWrapper->StopPlayback();
-            if (m_bAudioSharingTrackStarted.load())
-                (void)m_pAudioEngineWrapper->StopAudioSharing();
-        }
-        m_pAudioEngineWrapper.reset();
+    std::shared_ptr<ITavAudioEngineWrapper> wrapper;
+    {
+        CRkMutexGuard guard(m_EngineMutex);
+        wrapper = std::move(m_pAudioEngineWrapper);
+    }
+    if (wrapper) {
+        StopRunningAudioPaths(*wrapper);
+        wrapper.reset();
         if (auto hook = InterfaceHookFactory<IZeqAudioInterfaceHook>::Create())
             (void)hook->ReleaseInstance(m_callId);
     }
-    if (m_pAudioDeviceManager) {
-        m_pAudioDeviceManager->Release();
-        m_pAudioDeviceManager = nullptr;
-    }
+    if (objects.deviceManager)
+        objects.deviceManager->Release();
+    m_bAudioEnvironmentClosing.store(false);
     return ZEQ_S_OK;
+}
+
+void CZeqMediaEngine::TakeAudioEnvironmentObjects(AudioEnvironmentObjects& objects)
+{
+    objects.ringToneLocal = std::exchange(m_pRingToneLocal, nullptr);
+    objects.ringToneInband = std::exchange(m_pRingToneInband, nullptr);
+    objects.audioRecord = std::exchange(m_pAudioRecord, nullptr);
+    objects.localAudioTrack = std::exchange(m_pLocalAudioTrack, nullptr);
+    objects.localAudioSharingTrack = std::exchange(m_pLocalAudioSharingTrack, nullptr);
+    for (int i = 0; i < kRemoteAudioTrackPoolSize; ++i)
+        objects.remoteAudioTracks[i] = std::exchange(m_pRemoteAudioTracks[i], nullptr);
+    m_nRemoteAudioTrackCount = 0;
+    for (int type = 0; type < 4; ++type)
+        objects.volumeControllers[type] = std::exchange(m_pAudioVolumeControllers[type], nullptr);
+    objects.statusNotifier = std::exchange(m_pAudioEngineStatusNotifier, nullptr);
+    objects.deviceManager = std::exchange(m_pAudioDeviceManager, nullptr);
+    objects.playbackEngMgr = std::exchange(m_pAudioDataPlaybackEngMgr, nullptr);
+    objects.sysDefaultDevice = std::exchange(m_pAudioSysDefaultDevice, nullptr);
+    objects.deviceEnumerator = std::exchange(m_pAudioDeviceEnumerator, nullptr);
+    objects.deviceNotifiers[0] = std::exchange(m_pAudioDeviceNotifierIn, nullptr);
+    objects.deviceNotifiers[1] = std::exchange(m_pAudioDeviceNotifierOut, nullptr);
+}
+
+// Unless the audio engine counts its starts and stops itself. Without the
+// engine mutex: a stop may wait for an audio thread whose reports take it.
+void CZeqMediaEngine::StopRunningAudioPaths(ITavAudioEngineWrapper& wrapper)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
+                        << m_bAudioDTMFStarted.load() << ", m_bAudioLocalTrackStarted = "
+                        << m_bAudioLocalTrackStarted.load() << ", m_bAudioRemoteTrackStarted = "
+                        << m_bAudioRemoteTrackStarted.load() << ", m_bAudioSharingTrackStarted = "
+                        << m_bAudioSharingTrackStarted.load() << self(this));
+    if (!m_bAudioEngineCountEnable.load()) {
+        if (m_bAudioDTMFStarted.load())
+            (void)wrapper.StopPlayback();
+        if (m_bAudioLocalTrackStarted.load())
+            (void)wrapper.StopCapture(m_iRecordChannelId.load());
+        if (m_bAudioRemoteTrackStarted.load())
+            (void)wrapper.StopPlayback();
+        if (m_bAudioSharingTrackStarted.load())
+            (void)wrapper.StopAudioSharing();
+    }
 }
 
 // ---- free-standing audio engines ----

@@ -182,7 +182,9 @@ public:
     [[nodiscard]] ZEQRESULT CheckAudioEnvironment();
     // Releases the call's audio environment: the objects made with it, the
     // audio paths that run (unless the audio engine counts starts and stops
-    // itself) and the call's audio engine. Always 0.
+    // itself) and the call's audio engine. Always 0. Holds the engine mutex
+    // only to take the objects off the engine; while it runs, a request that
+    // needs the environment fails.
     ZEQRESULT UninitAudioEnvironment();
 
     // A free-standing audio engine at the engine's sample rate with the
@@ -232,6 +234,10 @@ private:
     template <class Track, class EveryRequest>
     [[nodiscard]] ZEQRESULT HandOutAudioSendTrack(Track*& kept, IZeqLocalAudioTrack** ppOut, EveryRequest everyRequest);
 
+    struct AudioEnvironmentObjects;
+    // Under the engine mutex: moves the environment's objects into `objects`.
+    void TakeAudioEnvironmentObjects(AudioEnvironmentObjects& objects);
+    void StopRunningAudioPaths(ITavAudioEngineWrapper& wrapper);
     // Makes the call's audio engine through the audio hook and gives it the
     // start-up values and, when the wrapper says so, the cached settings.
     [[nodiscard]] ZEQRESULT InitAudioEngine();
@@ -349,6 +355,8 @@ private:
     // The subscription to toggle 308, ended by the destructor.
     int32_t m_iAudioEngineCountSubscription = -1;
     corekit::CRkMutexThreadRecursive m_EngineMutex;
+    // Set while UninitAudioEnvironment releases the environment.
+    std::atomic<bool> m_bAudioEnvironmentClosing{false};
 };
 
 } // namespace zeq
