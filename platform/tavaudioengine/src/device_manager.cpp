@@ -1,5 +1,6 @@
 // Opening and closing devices for the library's own players and recorder:
 // the device manager half of the stand-in engine, and its test controls.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -118,7 +119,7 @@ int32_t CDeviceTable::Close(const TavAEdeviceID& device, DeviceHandler* handler)
 {
     std::shared_ptr<CManagedDevice> running;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        std::unique_lock<std::recursive_mutex> lock(m_mutex);
         testing::OpenedDevice* entry = OpenEntry(device);
         if (!entry || entry->handler != handler)
             return kFail;
@@ -130,6 +131,7 @@ int32_t CDeviceTable::Close(const TavAEdeviceID& device, DeviceHandler* handler)
             running = std::move(it->second);
             m_running.erase(it);
         }
+        m_delivered.wait(lock, [&] { return !DeliveringElsewhere(KeyOf(device)); });
     }
     // Waits for a block being delivered (one the handler closes from
     // inside ends first).
@@ -172,28 +174,56 @@ bool CDeviceTable::Find(const TavAEdeviceID& device, testing::OpenedDevice& out)
     return true;
 }
 
+bool CDeviceTable::DeliveringElsewhere(const Key& key) const
+{
+    const auto range = m_delivering.equal_range(key);
+    return std::any_of(range.first, range.second,
+                       [](const auto& entry) { return entry.second != std::this_thread::get_id(); });
+}
+
+int CDeviceTable::Deliver(const TavAEdeviceID& device, const Hand& hand)
+{
+    DeviceHandler* handler = nullptr;
+    TavWaveFormat format{};
+    std::multimap<Key, std::thread::id>::iterator delivering;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        testing::OpenedDevice* entry = OpenEntry(device);
+        if (!entry || !entry->handler)
+            return kFail;
+        handler = entry->handler;
+        format = entry->format;
+        delivering = m_delivering.emplace(KeyOf(device), std::this_thread::get_id());
+    }
+    const std::optional<int> result = hand(handler, format);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_delivering.erase(delivering);
+    }
+    m_delivered.notify_all();
+    return result.value_or(kFail);
+}
+
 int CDeviceTable::Pull(const TavAEdeviceID& device, std::vector<uint8_t>& block)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    testing::OpenedDevice* entry = OpenEntry(device);
-    auto* provider = entry ? dynamic_cast<IPlaybackProviderInterface*>(entry->handler) : nullptr;
-    if (!provider)
-        return kFail;
-    const TavWaveFormat format = entry->format;
-    unsigned char* data = block.data();
-    const int length = static_cast<int>(block.size());
-    return provider->GetData(data, length, &format);
+    return Deliver(device, [&](DeviceHandler* handler, const TavWaveFormat& format) -> std::optional<int> {
+        auto* provider = dynamic_cast<IPlaybackProviderInterface*>(handler);
+        if (!provider)
+            return std::nullopt;
+        unsigned char* data = block.data();
+        const int length = static_cast<int>(block.size());
+        return provider->GetData(data, length, &format);
+    });
 }
 
 int32_t CDeviceTable::Push(const TavAEdeviceID& device, const uint8_t* data, uint32_t length, uint32_t timestamp)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    testing::OpenedDevice* entry = OpenEntry(device);
-    auto* sink = entry ? dynamic_cast<ITavAeAudioDataExternalTransport*>(entry->handler) : nullptr;
-    if (!sink)
-        return kFail;
-    const TavWaveFormat format = entry->format;
-    return sink->SendData(data, length, &format, timestamp);
+    return Deliver(device, [&](DeviceHandler* handler, const TavWaveFormat& format) -> std::optional<int> {
+        auto* sink = dynamic_cast<ITavAeAudioDataExternalTransport*>(handler);
+        if (!sink)
+            return std::nullopt;
+        return sink->SendData(data, length, &format, timestamp);
+    });
 }
 
 template <class Body>

@@ -1,9 +1,13 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -16,9 +20,12 @@ class CManagedDevice;
 class CPlaybackDevice;
 
 // The devices one engine's device manager initialised and opened, with the
-// handlers it delivers into. One recursive mutex guards the table and is
-// held while a handler is called, so that a close waits for a block that
-// is being delivered (and a handler may close its device from inside).
+// handlers it delivers into. One recursive mutex guards the table; it is
+// never held while a handler is called or a paced device is stopped: a
+// paced device calls its handler under its own delivery lock, and that
+// handler may come back to the table. A close still waits for a block that
+// is being handed to the device's handler on another thread (a handler may
+// close its device from inside its own block).
 class CDeviceTable {
 public:
     CDeviceTable() = default;
@@ -47,8 +54,19 @@ private:
     static Key KeyOf(const TavAEdeviceID& device);
     // The open entry of a device, or null.
     testing::OpenedDevice* OpenEntry(const TavAEdeviceID& device);
+    // Hands one block to the handler of an open device, outside the lock;
+    // kFail when the device is not open with a handler `hand` can use (it
+    // answers nullopt for those).
+    using Hand = std::function<std::optional<int>(DeviceHandler*, const TavWaveFormat&)>;
+    [[nodiscard]] int Deliver(const TavAEdeviceID& device, const Hand& hand);
+    // Whether a block is being handed to the handler of `key` on a thread
+    // other than the caller's; under the lock.
+    [[nodiscard]] bool DeliveringElsewhere(const Key& key) const;
 
     std::recursive_mutex m_mutex;
+    // Blocks handed out by Deliver and not yet back, by device and thread.
+    std::multimap<Key, std::thread::id> m_delivering;
+    std::condition_variable_any m_delivered;
     std::map<Key, testing::OpenedDevice> m_devices;
     // The devices open with a handler run paced; stopped outside the lock,
     // so that a close never waits for a block while holding it.
