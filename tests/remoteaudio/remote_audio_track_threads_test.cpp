@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 #include "RemoteAudioTrackSupport.h"
+#include "TortureSupport.h"
 #include "ZeqMediaSession.h"
+#include "fakes/FakeExternalRenderer.h"
 #include "velo/RtpHeader.h"
 #include "velo/velo.h"
 #include "zeq/ZeqAudioConcealmentMetrics.h"
@@ -19,6 +23,28 @@
 namespace {
 
 using zeqtest::RecordingSyncController;
+
+// An audio session of the stack stand-in with `track` bound to it and
+// PCMU on payload type 0; null (and a failure) when it cannot be had.
+zeq::CZeqMediaSession* BoundSession(zeq::CZeqRemoteAudioTrack& track)
+{
+    auto* session = new zeq::CZeqMediaSession(zeq::ZeqSessionType_Audio, 3);
+    session->AddRef();
+    zeq::ZeqCodecPayloadTypeMap map{static_cast<uint32_t>(zeq::ZeqCodecType_PCMU), 0, 8000};
+    const bool bound = session->Init() == ZEQ_S_OK && track.SetTrackLabel(20) == ZEQ_S_OK &&
+                       session->AddTrack(&track) == ZEQ_S_OK &&
+                       session->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &map, sizeof map) == ZEQ_S_OK;
+    EXPECT_TRUE(bound);
+    return session;
+}
+
+// One PCMU packet of 20 ms into the session for the track.
+void ReceiveThrough(zeq::CZeqMediaSession& session, zeq::CZeqRemoteAudioTrack& track, uint16_t sequence)
+{
+    std::vector<uint8_t> packet(12 + 160, 0xFF);
+    reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 0, sequence, sequence * 160u, 0x1234);
+    (void)session.ReceiveRTPPacket(&track, packet.data(), static_cast<uint32_t>(packet.size()), false);
+}
 
 class RemoteAudioTrackThreads : public zeqtest::RemoteAudioTrackTest {
 protected:
@@ -117,18 +143,8 @@ TEST_F(RemoteAudioTrackThreads, StopPendingRestoreSwapsAndIdleReleaseWhilePacket
 TEST_F(RemoteAudioTrackThreads, TheSameWhilePacketsArriveThroughTheSession)
 {
     ASSERT_EQ(velo::VELOInit(), 0);
-    auto* session = new zeq::CZeqMediaSession(zeq::ZeqSessionType_Audio, 3);
-    session->AddRef();
-    ASSERT_EQ(session->Init(), ZEQ_S_OK);
-    ASSERT_EQ(track->SetTrackLabel(20), ZEQ_S_OK);
-    ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
-    zeq::ZeqCodecPayloadTypeMap map{static_cast<uint32_t>(zeq::ZeqCodecType_PCMU), 0, 8000};
-    ASSERT_EQ(session->SetOption(zeq::ZeqSessionOption_CodecPayloadTypeMap, &map, sizeof map), ZEQ_S_OK);
-    StartReceiving([this, session](uint16_t sequence) {
-        std::vector<uint8_t> packet(12 + 160, 0xFF);
-        reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 0, sequence, sequence * 160u, 0x1234);
-        (void)session->ReceiveRTPPacket(track, packet.data(), static_cast<uint32_t>(packet.size()), false);
-    });
+    zeq::CZeqMediaSession* const session = BoundSession(*track);
+    StartReceiving([this, session](uint16_t sequence) { ReceiveThrough(*session, *track, sequence); });
     PlayRounds(40);
     EXPECT_EQ(session->RemoveTrack(track), ZEQ_S_OK);
     session->Release();
@@ -165,8 +181,8 @@ protected:
         m_threads.emplace_back([this] {
             zeq::_tagAudioConcealmentMetrics metrics{};
             while (!m_bStop.load())
-                (void)track->GetOption(zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow,
-                                       &metrics, sizeof metrics);
+                (void)track->GetOption(
+                    zeq::ZeqTrackOption_GetConcealmentMetrics_BetweenPreviousQueryAndNow, &metrics, sizeof metrics);
         });
     }
     // Until the receiver rests between packets.
@@ -231,5 +247,92 @@ TEST_F(RemoteAudioTrackChannelThreads, NoChannelOutlivesStopOrPending)
     }
     EXPECT_EQ(left, 0);
 }
+
+// The application's RTP data hook runs on the receiving thread while the
+// track lets go of its channel, and from inside that call takes the hook
+// off or asks after the channel: both need the track's channel mutex, and
+// the unbinding waits for the delivery in progress. Neither may hang.
+struct HookUnbindCase {
+    const char* name;
+    bool byUnInit;          // the track's UnInit, else the session's RemoveTrack
+    bool hookRemovesItself; // else the hook checks the channel
+};
+
+void PrintTo(const HookUnbindCase& c, std::ostream* os) { *os << c.name; }
+
+class ActingRtpHook : public zeqtest::FakeExternalRenderer {
+public:
+    ActingRtpHook(zeq::CZeqRemoteAudioTrack& track, bool removeItself)
+        : FakeExternalRenderer(6), m_track(track), m_bRemoveItself(removeItself)
+    {}
+    ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
+    {
+        if (entered.exchange(true))
+            return ZEQ_S_OK;
+        WaitForUnbinding();
+        (void)(m_bRemoveItself ? m_track.RemoveExternalRenderer(this) : m_track.CheckRTPChannel());
+        returned.store(true);
+        return ZEQ_S_OK;
+    }
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+    std::atomic<bool> unbinding{false};
+
+private:
+    // Until the track has let go of the channel, so that the call below
+    // meets the unbinding in progress (bounded: a track that never lets go
+    // is the watchdog's to report).
+    void WaitForUnbinding()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        velo::IRTPChannel* channel = nullptr;
+        while (std::chrono::steady_clock::now() < until) {
+            (void)m_track.GetRTPChannel(&channel);
+            if (unbinding.load() && !channel)
+                return;
+            std::this_thread::yield();
+        }
+    }
+
+    zeq::CZeqRemoteAudioTrack& m_track;
+    const bool m_bRemoveItself;
+};
+
+class RemoteAudioTrackHookThreads : public zeqtest::RemoteAudioTrackTest,
+                                    public ::testing::WithParamInterface<HookUnbindCase> {};
+
+TEST_P(RemoteAudioTrackHookThreads, UnbindingWhileTheHookCallsTheTrack)
+{
+    const HookUnbindCase& unbind = GetParam();
+    ASSERT_EQ(velo::VELOInit(), 0);
+    zeq::CZeqMediaSession* const session = BoundSession(*track);
+    ActingRtpHook hook(*track, unbind.hookRemovesItself);
+    ASSERT_EQ(track->AddExternalRenderer(&hook, nullptr), ZEQ_S_OK);
+
+    std::thread receiver([session, this] { ReceiveThrough(*session, *track, 1); });
+    while (!hook.entered.load())
+        std::this_thread::yield();
+    zeqtest::Torture watchdog({});
+    watchdog.Watched(unbind.name, [&] {
+        hook.unbinding.store(true);
+        EXPECT_EQ(unbind.byUnInit ? track->UnInit() : session->RemoveTrack(track), ZEQ_S_OK);
+        receiver.join();
+    });
+    EXPECT_TRUE(hook.returned.load());
+    if (unbind.byUnInit) {
+        EXPECT_EQ(session->RemoveTrack(track), ZEQ_S_OK);
+    }
+    session->Release();
+    DropTrack();
+    EXPECT_EQ(velo::VELOUninit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteAudioTrackHookThreads,
+                         ::testing::Values(HookUnbindCase{"UnInitHookRemovesItself", true, true},
+                                           HookUnbindCase{"UnInitHookChecksChannel", true, false},
+                                           HookUnbindCase{"RemoveTrackHookRemovesItself", false, true},
+                                           HookUnbindCase{"RemoveTrackHookChecksChannel", false, false}),
+                         [](const ::testing::TestParamInfo<HookUnbindCase>& info) { return info.param.name; });
 
 } // namespace

@@ -381,14 +381,14 @@ void CRTPChannel::ReadCarriedElement(const RtpPacketView& packet, VELOMediaData&
     });
 }
 
-int32_t CRTPChannel::SendLocked(SendStream& stream, bool marker, uint8_t payloadType, uint32_t timestamp,
-                                const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
+int32_t CRTPChannel::SendLocked(SendBatch& batch, SendStream& stream, bool marker, uint8_t payloadType,
+                                uint32_t timestamp, const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
                                 const OneByteExtension& extension, bool padding)
 {
     const size_t csrcCount = csrc ? 1 : 0;
     const auto bytes = static_cast<uint32_t>(RtpPacketBytes(csrcCount, payloadBytes) + extension.Bytes());
     const uint16_t sequence = stream.uNextSequence;
-    const int32_t result = m_core->SendPacket(bytes, [&](uint8_t* out) {
+    COutgoingPacket packet = m_core->BuildPacket(bytes, [&](uint8_t* out) {
         auto* header = reinterpret_cast<wire::RtpHeader*>(out);
         header->Set(static_cast<uint8_t>(csrcCount), marker, payloadType, sequence, timestamp, stream.uSsrc);
         if (extension.Bytes() != 0)
@@ -406,15 +406,39 @@ int32_t CRTPChannel::SendLocked(SendStream& stream, bool marker, uint8_t payload
         if (!padding)
             KeepSent(static_cast<uint32_t>(&stream - m_streams.data()), stream.uSsrc, sequence, out, bytes);
     });
+    const int32_t result = packet.Result();
     if (result != VELO_OK) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
         return result;
     }
     ++stream.uNextSequence;
-    m_uSent.fetch_add(1, std::memory_order_relaxed);
-    m_uSentBytes.fetch_add(bytes, std::memory_order_relaxed);
-    NoteSentLocked(stream, timestamp, padding ? 0 : payloadBytes);
+    PendingSend& pending = batch.emplace_back();
+    pending.packet = std::move(packet);
+    pending.uIndex = static_cast<uint32_t>(&stream - m_streams.data());
+    pending.uSsrc = stream.uSsrc;
+    pending.uClockRate = stream.uClockRate;
+    pending.uTimestamp = timestamp;
+    pending.uPayloadOctets = padding ? 0 : payloadBytes;
+    pending.uBytes = bytes;
     return VELO_OK;
+}
+
+int32_t CRTPChannel::SendBatchOut(SendBatch& batch)
+{
+    int32_t result = VELO_OK;
+    for (PendingSend& pending : batch) {
+        if (result == VELO_OK)
+            result = pending.packet.Send();
+        if (result != VELO_OK) {
+            m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        m_uSent.fetch_add(1, std::memory_order_relaxed);
+        m_uSentBytes.fetch_add(pending.uBytes, std::memory_order_relaxed);
+        NoteSent(pending);
+    }
+    batch.clear();
+    return result;
 }
 
 int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
@@ -437,32 +461,44 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
     if (!csrc && audioCsi != 0 && audioCsi != 0xFFFFFFFFu)
         csrc = &audioCsi;
 
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    SendStream& stream = m_streams[0];
-    stream.uClockRate = clockRate;
-    const uint16_t sequence = stream.uNextSequence;
-    OneByteExtension extension = VidExtension(*data);
-    AddCarriedElement(*data, extension);
-    const int32_t result = SendLocked(stream, data->Marker(), payloadType, data->uRTPTimestamp, csrc, data->pPayload,
-                                      data->uPayloadLength, extension);
-    if (result == VELO_OK) {
+    SendBatch media;
+    SendBatch probe;
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        SendStream& stream = m_streams[0];
+        stream.uClockRate = clockRate;
+        const uint16_t sequence = stream.uNextSequence;
+        OneByteExtension extension = VidExtension(*data);
+        AddCarriedElement(*data, extension);
+        const int32_t result = SendLocked(media, stream, data->Marker(), payloadType, data->uRTPTimestamp, csrc,
+                                          data->pPayload, data->uPayloadLength, extension);
+        if (result != VELO_OK)
+            return result;
         data->uSequence = sequence;
         stream.uLastTimestamp = data->uRTPTimestamp;
-        ProbeIfDueLocked(stream, payloadType, data->uRTPTimestamp);
+        ProbeIfDueLocked(probe, stream, payloadType, data->uRTPTimestamp);
     }
+    return SendMediaAndProbe(media, probe);
+}
+
+int32_t CRTPChannel::SendMediaAndProbe(SendBatch& media, SendBatch& probe)
+{
+    const int32_t result = SendBatchOut(media);
+    if (result == VELO_OK)
+        (void)SendBatchOut(probe);
     return result;
 }
 
 // A probe's packets count as sent packets; one that fails ends the probe
 // without failing the media that went before it.
-void CRTPChannel::ProbeIfDueLocked(SendStream& stream, uint8_t payloadType, uint32_t timestamp)
+void CRTPChannel::ProbeIfDueLocked(SendBatch& batch, SendStream& stream, uint8_t payloadType, uint32_t timestamp)
 {
     if (!m_core->PaddingProbeDue(m_uProbeAnswered))
         return;
     std::array<uint8_t, kProbePaddingBytes> padding{};
     padding.back() = kProbePaddingBytes;
     for (int i = 0; i < kProbePackets; ++i) {
-        if (SendLocked(stream, false, payloadType, timestamp, nullptr, padding.data(), kProbePaddingBytes,
+        if (SendLocked(batch, stream, false, payloadType, timestamp, nullptr, padding.data(), kProbePaddingBytes,
                        OneByteExtension{}, true) != VELO_OK)
             return;
     }
@@ -479,19 +515,22 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
     if (!m_core->SendPayloadType(kVeloCodecTypeTelephoneEvent, payloadType, &clockRate) || clockRate == 0)
         return VELO_ERR_NOT_READY;
     const auto units = static_cast<uint16_t>(std::min<uint64_t>(uint64_t{duration} * clockRate / 1000, 0xFFFF));
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    // One start packet with the marker, then the end packet three times, as
-    // a sender does that cannot time the tone's steps; all share the
-    // event's timestamp.
-    for (int i = 0; i <= kTelephoneEventEndPackets; ++i) {
-        wire::TelephoneEvent payload;
-        payload.Set(event, i > 0, volume, units);
-        const int32_t result = SendLocked(m_streams[0], i == 0, payloadType, m_streams[0].uLastTimestamp, nullptr,
-                                          reinterpret_cast<const uint8_t*>(&payload), sizeof(payload));
-        if (result != VELO_OK)
-            return result;
+    SendBatch batch;
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        // One start packet with the marker, then the end packet three
+        // times, as a sender does that cannot time the tone's steps; all
+        // share the event's timestamp.
+        for (int i = 0; i <= kTelephoneEventEndPackets; ++i) {
+            wire::TelephoneEvent payload;
+            payload.Set(event, i > 0, volume, units);
+            const int32_t result = SendLocked(batch, m_streams[0], i == 0, payloadType, m_streams[0].uLastTimestamp,
+                                              nullptr, reinterpret_cast<const uint8_t*>(&payload), sizeof(payload));
+            if (result != VELO_OK)
+                return result;
+        }
     }
-    return VELO_OK;
+    return SendBatchOut(batch);
 }
 
 testing::ChannelCounters CRTPChannel::Counters() const

@@ -198,18 +198,43 @@ private:
     // The stream of `index` (below kVeloVideoStreams), started on first use;
     // only while the send lock is held.
     [[nodiscard]] SendStream& StreamLocked(uint32_t index);
-    // With `padding` the payload is padding only: the P bit is set and
-    // its last byte must hold the payload's length.
-    [[nodiscard]] int32_t SendLocked(SendStream& stream, bool marker, uint8_t payloadType, uint32_t timestamp,
-                                     const uint32_t* csrc, const uint8_t* payload, uint32_t payloadBytes,
-                                     const OneByteExtension& extension = OneByteExtension{}, bool padding = false);
-    // A packet of the stream went out with `payloadOctets` of media: its
-    // report figures; only while the send lock is held.
-    void NoteSentLocked(const SendStream& stream, uint32_t timestamp, uint32_t payloadOctets);
+    // A packet built under the send lock and handed to the transport after
+    // it, with what its going out counts for.
+    struct PendingSend {
+        COutgoingPacket packet;
+        uint32_t uIndex = 0; // of its stream
+        uint32_t uSsrc = 0;
+        uint32_t uClockRate = 0;
+        uint32_t uTimestamp = 0;
+        uint32_t uPayloadOctets = 0; // of media; 0 for padding
+        uint32_t uBytes = 0;
+    };
+    using SendBatch = std::vector<PendingSend>;
+    // Builds one packet with the next sequence number into `batch`; only
+    // while the send lock is held. With `padding` the payload is padding
+    // only: the P bit is set and its last byte must hold the payload's
+    // length.
+    [[nodiscard]] int32_t SendLocked(SendBatch& batch, SendStream& stream, bool marker, uint8_t payloadType,
+                                     uint32_t timestamp, const uint32_t* csrc, const uint8_t* payload,
+                                     uint32_t payloadBytes, const OneByteExtension& extension = OneByteExtension{},
+                                     bool padding = false);
+    // Hands the packets of `batch` to the transport in order, with no lock
+    // of the channel held (the transport may send again, or wait for a
+    // thread that does); the first one refused ends the batch. VELO_OK or
+    // the first refusal.
+    [[nodiscard]] int32_t SendBatchOut(SendBatch& batch);
+    // The media, then (when the transport took it) the probe built after it.
+    [[nodiscard]] int32_t SendMediaAndProbe(SendBatch& media, SendBatch& probe);
+    // Builds the packets of a frame into `batch`; only while the send lock
+    // is held.
+    [[nodiscard]] int32_t BuildVideoFrameLocked(const VELOVideoMediaData& frame, size_t room, uint8_t payloadType,
+                                                uint32_t clockRate, SendBatch& batch);
+    // A packet of the stream went out: its report figures.
+    void NoteSent(const PendingSend& sent);
     // After media went out: the padding probe the session asks for, if
     // one is due, with the media's payload type and timestamp; only while
     // the send lock is held.
-    void ProbeIfDueLocked(SendStream& stream, uint8_t payloadType, uint32_t timestamp);
+    void ProbeIfDueLocked(SendBatch& batch, SendStream& stream, uint8_t payloadType, uint32_t timestamp);
 
     const std::shared_ptr<CSessionCore> m_core;
     const uint32_t m_uLabel;

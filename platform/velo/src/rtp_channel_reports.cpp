@@ -22,20 +22,19 @@ uint32_t CRTPChannel::SendClockRate(uint32_t codecType, bool video) const
     return video ? kVideoClockRate : 0;
 }
 
-void CRTPChannel::NoteSentLocked(const SendStream& stream, uint32_t timestamp, uint32_t payloadOctets)
+void CRTPChannel::NoteSent(const PendingSend& packet)
 {
-    const auto index = static_cast<size_t>(&stream - m_streams.data());
     const uint64_t now = RtcpNtpNow();
     std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
-    SentStreamFigures& sent = m_sent[index];
-    m_sentStarted[index] = true;
-    sent.uSsrc = stream.uSsrc;
-    sent.uStreamIndex = static_cast<uint32_t>(index);
+    SentStreamFigures& sent = m_sent[packet.uIndex];
+    m_sentStarted[packet.uIndex] = true;
+    sent.uSsrc = packet.uSsrc;
+    sent.uStreamIndex = packet.uIndex;
     ++sent.uPackets;
-    sent.uOctets += payloadOctets;
-    sent.uLastTimestamp = timestamp;
+    sent.uOctets += packet.uPayloadOctets;
+    sent.uLastTimestamp = packet.uTimestamp;
     sent.uLastSendNtp = now;
-    sent.uClockRate = stream.uClockRate;
+    sent.uClockRate = packet.uClockRate;
 }
 
 std::vector<CRTPChannel::SentStreamFigures> CRTPChannel::SentStreams() const

@@ -31,7 +31,6 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
     }
     uint8_t payloadType = svc ? kVeloDefaultH264SVCPayloadType : kVeloDefaultH264PayloadType;
     (void)m_core->SendPayloadType(frame.uCodecType, payloadType);
-    const uint32_t timestamp = frame.uRTPTimestamp;
 
     if (frame.uStreamIndex >= kVeloVideoStreams) {
         m_uSendFailed.fetch_add(1, std::memory_order_relaxed);
@@ -39,7 +38,24 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
     }
 
     const uint32_t clockRate = SendClockRate(frame.uCodecType, true);
-    std::lock_guard<std::mutex> lock(m_sendMutex);
+    SendBatch media;
+    SendBatch probe;
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        const int32_t built = BuildVideoFrameLocked(frame, room, payloadType, clockRate, media);
+        if (built != VELO_OK)
+            return built;
+        ProbeIfDueLocked(probe, StreamLocked(frame.uStreamIndex), payloadType, frame.uRTPTimestamp);
+    }
+    return SendMediaAndProbe(media, probe);
+}
+
+// The packets of one frame: a NAL unit that fits whole, else FU-A
+// fragments of it.
+int32_t CRTPChannel::BuildVideoFrameLocked(const VELOVideoMediaData& frame, size_t room, uint8_t payloadType,
+                                           uint32_t clockRate, SendBatch& batch)
+{
+    const uint32_t timestamp = frame.uRTPTimestamp;
     SendStream& stream = StreamLocked(frame.uStreamIndex);
     stream.uClockRate = clockRate;
     int32_t result = VELO_OK;
@@ -47,8 +63,8 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
         if (result != VELO_OK)
             return;
         if (nal.uSize <= room) {
-            result =
-                SendLocked(stream, last, payloadType, timestamp, nullptr, nal.pData, static_cast<uint32_t>(nal.uSize));
+            result = SendLocked(
+                batch, stream, last, payloadType, timestamp, nullptr, nal.pData, static_cast<uint32_t>(nal.uSize));
             return;
         }
         const uint8_t indicator = static_cast<uint8_t>((nal.pData[0] & 0xE0) | kFuAType);
@@ -61,15 +77,13 @@ int32_t CRTPChannel::SendVideoFrame(const VELOVideoMediaData& frame)
             m_fragment[0] = indicator;
             m_fragment[1] = static_cast<uint8_t>((pos == 1 ? kFuStart : 0) | (end ? kFuEnd : 0) | type);
             std::copy(nal.pData + pos, nal.pData + pos + bytes, m_fragment.begin() + kFuAHeaderBytes);
-            result = SendLocked(stream, last && end, payloadType, timestamp, nullptr, m_fragment.data(),
+            result = SendLocked(batch, stream, last && end, payloadType, timestamp, nullptr, m_fragment.data(),
                                 static_cast<uint32_t>(bytes + kFuAHeaderBytes));
             pos += bytes;
         }
     });
-    if (result == VELO_OK) {
+    if (result == VELO_OK)
         stream.uLastTimestamp = timestamp;
-        ProbeIfDueLocked(stream, payloadType, timestamp);
-    }
     return result;
 }
 

@@ -14,18 +14,18 @@ CSessionCore::~CSessionCore() { SetAllocator(nullptr); }
 
 void CSessionCore::Close()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
-    m_bOpen.store(false);
-    m_pTransport = nullptr;
-    for (CSrtpContext& srtp : m_srtp)
-        srtp.Clear();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
+        m_bOpen.store(false);
+        for (CSrtpContext& srtp : m_srtp)
+            srtp.Clear();
+    }
+    m_gate->Replace(nullptr);
 }
 
-void CSessionCore::SetTransport(zeq::IZeqMediaTransport* transport)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
-    m_pTransport = transport;
-}
+// Without the transport lock: the wait for calls in progress must not hold
+// up a sender whose transport call sends again.
+void CSessionCore::SetTransport(zeq::IZeqMediaTransport* transport) { m_gate->Replace(transport); }
 
 void CSessionCore::SetAllocator(zeq::IZeqMediaPackageAllocator* allocator)
 {
@@ -65,31 +65,93 @@ bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& leng
     return true;
 }
 
-int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             CSrtpContext& srtp, uint32_t bytes, void (*fill)(uint8_t*, void*), void* context,
-                             bool rtcp)
+COutgoingPacket::COutgoingPacket(std::shared_ptr<CTransportGate> gate) : m_gate(std::move(gate))
 {
-    if (!transport || !allocator)
-        return VELO_ERR_NOT_READY;
+    m_pTransport = m_gate->Enter();
+    if (!m_pTransport)
+        m_gate.reset();
+}
+
+COutgoingPacket::COutgoingPacket(COutgoingPacket&& other) noexcept
+    : m_gate(std::move(other.m_gate)),
+      m_pTransport(std::exchange(other.m_pTransport, nullptr)),
+      m_pPackage(std::exchange(other.m_pPackage, nullptr)),
+      m_bRtcp(other.m_bRtcp),
+      m_iResult(std::exchange(other.m_iResult, VELO_ERR_NOT_READY))
+{}
+
+COutgoingPacket& COutgoingPacket::operator=(COutgoingPacket&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        m_gate = std::move(other.m_gate);
+        m_pTransport = std::exchange(other.m_pTransport, nullptr);
+        m_pPackage = std::exchange(other.m_pPackage, nullptr);
+        m_bRtcp = other.m_bRtcp;
+        m_iResult = std::exchange(other.m_iResult, VELO_ERR_NOT_READY);
+    }
+    return *this;
+}
+
+void COutgoingPacket::Drop()
+{
+    if (zeq::IZeqMediaPackage* package = std::exchange(m_pPackage, nullptr))
+        package->Release();
+    if (std::exchange(m_pTransport, nullptr))
+        m_gate->Leave();
+    m_gate.reset();
+}
+
+void COutgoingPacket::SetBuilt(zeq::IZeqMediaPackage* package, bool rtcp)
+{
+    m_pPackage = package;
+    m_bRtcp = rtcp;
+    m_iResult = VELO_OK;
+}
+
+void COutgoingPacket::SetFailed(int32_t result) { m_iResult = result; }
+
+int32_t COutgoingPacket::Send()
+{
+    int32_t result = m_iResult;
+    if (result == VELO_OK && !m_gate->IsCurrent(m_pTransport))
+        result = VELO_ERR_NOT_READY;
+    if (result == VELO_OK) {
+        const int32_t sent =
+            m_bRtcp ? m_pTransport->SendRTCPPacket(m_pPackage) : m_pTransport->SendRTPPacket(m_pPackage);
+        result = sent == 0 ? VELO_OK : VELO_ERR_FAILED;
+    }
+    Drop();
+    m_iResult = VELO_ERR_NOT_READY;
+    return result;
+}
+
+COutgoingPacket BuildForTransport(const std::shared_ptr<CTransportGate>& gate,
+                                  zeq::IZeqMediaPackageAllocator* allocator, CSrtpContext& srtp, uint32_t bytes,
+                                  void (*fill)(uint8_t*, void*), void* context, bool rtcp)
+{
+    COutgoingPacket out(gate);
+    if (!out.HasTransport() || !allocator)
+        return COutgoingPacket();
+    out.SetFailed(VELO_ERR_FAILED);
     zeq::IZeqMediaPackage* package = nullptr;
     const auto format = rtcp ? zeq::ZeqMediaFormatRTCP : static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat);
     if (allocator->GetPackage(format, 0, bytes + CSrtpContext::kProtectRoom, &package) != 0 || !package)
-        return VELO_ERR_FAILED;
+        return out;
     uint8_t* data = nullptr;
-    int32_t result = VELO_ERR_FAILED;
     if (package->GetDataPointer(&data) != 0 || !data || package->SetDataOffset(0) != 0) {
         package->Release();
-        return result;
+        return out;
     }
     fill(data, context);
     uint32_t length = bytes;
     // A packet that cannot be protected does not leave in the clear.
-    if (srtp.Protect(data, length, rtcp) && package->SetDataLength(length) == 0) {
-        const int32_t sent = rtcp ? transport->SendRTCPPacket(package) : transport->SendRTPPacket(package);
-        result = sent == 0 ? VELO_OK : VELO_ERR_FAILED;
+    if (!srtp.Protect(data, length, rtcp) || package->SetDataLength(length) != 0) {
+        package->Release();
+        return out;
     }
-    package->Release();
-    return result;
+    out.SetBuilt(package, rtcp);
+    return out;
 }
 
 void CSessionCore::WriteSlot(PayloadSlot& slot, const VELOCodecPayloadType* entry)

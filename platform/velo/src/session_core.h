@@ -2,12 +2,15 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "corekit/mutex.h"
 #include "srtp_context.h"
+#include "transport_gate.h"
 #include "velo/VeloRecords.h"
 #include "velo/VeloResult.h"
 
@@ -18,6 +21,43 @@ class IZeqMediaTransport;
 } // namespace zeq
 
 namespace velo {
+
+// One packet built and protected for the session's transport, handed to it
+// by Send with no lock of the stack held. While it lives it counts as a
+// call of that transport (see CTransportGate).
+class COutgoingPacket {
+public:
+    COutgoingPacket() = default;
+    // Counts a call of the gate's transport in; Failed when there is none.
+    explicit COutgoingPacket(std::shared_ptr<CTransportGate> gate);
+    COutgoingPacket(COutgoingPacket&& other) noexcept;
+    COutgoingPacket& operator=(COutgoingPacket&& other) noexcept;
+    ~COutgoingPacket() { Drop(); }
+    COutgoingPacket(const COutgoingPacket&) = delete;
+    COutgoingPacket& operator=(const COutgoingPacket&) = delete;
+
+    // The transport to build the packet for; null when there is none.
+    bool HasTransport() const { return m_pTransport != nullptr; }
+    // Takes over the package of the built packet (one reference).
+    void SetBuilt(zeq::IZeqMediaPackage* package, bool rtcp);
+    // Why the packet could not be built (VELO_OK once it is).
+    void SetFailed(int32_t result);
+    [[nodiscard]] int32_t Result() const { return m_iResult; }
+    // Hands the packet to the transport, once: its answer (VELO_OK when it
+    // took it), why the packet was not built, or VELO_ERR_NOT_READY when the
+    // transport was replaced meanwhile.
+    [[nodiscard]] int32_t Send();
+
+private:
+    // Lets go of the package and counts the call out.
+    void Drop();
+
+    std::shared_ptr<CTransportGate> m_gate;
+    zeq::IZeqMediaTransport* m_pTransport = nullptr;
+    zeq::IZeqMediaPackage* m_pPackage = nullptr;
+    bool m_bRtcp = false;
+    int32_t m_iResult = VELO_ERR_NOT_READY;
+};
 
 // What a session client shares with its channels: the transport, the
 // package allocator, the payload-type map and the payload limit. It outlives
@@ -43,12 +83,17 @@ public:
     void SetAllocator(zeq::IZeqMediaPackageAllocator* allocator);
 
     // Builds one outgoing packet of `bytes` bytes in a package of the
-    // session's allocator (`fill` writes it) and hands it to the transport,
-    // as RTCP when `rtcp`. The transport lock is held across the call, so a
-    // transport withdrawn by SetTransport is never called after that
-    // returns.
+    // session's allocator (`fill` writes it, under the transport lock),
+    // protected for the transport, as RTCP when `rtcp`. A sender that must
+    // keep its own order builds under its own lock and sends after it.
     template <class F>
-    int32_t SendPacket(uint32_t bytes, F&& fill, bool rtcp = false);
+    [[nodiscard]] COutgoingPacket BuildPacket(uint32_t bytes, F&& fill, bool rtcp = false);
+    // Builds one packet and hands it to the transport at once.
+    template <class F>
+    int32_t SendPacket(uint32_t bytes, F&& fill, bool rtcp = false)
+    {
+        return BuildPacket(bytes, std::forward<F>(fill), rtcp).Send();
+    }
 
     // Sends one RTCP compound; when the transport took it, each of its
     // packets is counted by type.
@@ -146,8 +191,10 @@ private:
     const uint32_t m_uMediaKind;
     std::atomic<bool> m_bOpen{true};
     CSrtpContext m_srtp[2];
+    // Guards the open state, the allocator and the SRTP contexts while a
+    // packet is built; never held across a call of the transport.
     std::recursive_mutex m_transportMutex;
-    zeq::IZeqMediaTransport* m_pTransport = nullptr;
+    const std::shared_ptr<CTransportGate> m_gate = std::make_shared<CTransportGate>();
     zeq::IZeqMediaPackageAllocator* m_pAllocator = nullptr;
     mutable corekit::CRkMutexPlain m_mapMutex;
     std::array<PayloadSlot, 128> m_payloadTypes{};
@@ -174,19 +221,20 @@ constexpr int32_t kRtpPackageFormat = 0x100;
 // The used data range of a package; false for a package without one.
 [[nodiscard]] bool PackageRange(zeq::IZeqMediaPackage* package, uint8_t*& data, uint32_t& length);
 
-// Sends one packet that `fill` writes, protected by `srtp`.
-int32_t SendThroughTransport(zeq::IZeqMediaTransport* transport, zeq::IZeqMediaPackageAllocator* allocator,
-                             CSrtpContext& srtp, uint32_t bytes, void (*fill)(uint8_t*, void*), void* context,
-                             bool rtcp);
+// Builds one packet that `fill` writes, protected by `srtp`, for the gate's
+// transport.
+COutgoingPacket BuildForTransport(const std::shared_ptr<CTransportGate>& gate,
+                                  zeq::IZeqMediaPackageAllocator* allocator, CSrtpContext& srtp, uint32_t bytes,
+                                  void (*fill)(uint8_t*, void*), void* context, bool rtcp);
 
 template <class F>
-int32_t CSessionCore::SendPacket(uint32_t bytes, F&& fill, bool rtcp)
+COutgoingPacket CSessionCore::BuildPacket(uint32_t bytes, F&& fill, bool rtcp)
 {
     std::lock_guard<std::recursive_mutex> lock(m_transportMutex);
     if (!m_bOpen.load())
-        return VELO_ERR_NOT_READY;
+        return COutgoingPacket();
     auto thunk = [](uint8_t* data, void* context) { (*static_cast<std::remove_reference_t<F>*>(context))(data); };
-    return SendThroughTransport(m_pTransport, m_pAllocator, m_srtp[kSrtpSending], bytes, thunk, &fill, rtcp);
+    return BuildForTransport(m_gate, m_pAllocator, m_srtp[kSrtpSending], bytes, thunk, &fill, rtcp);
 }
 
 } // namespace velo

@@ -1,5 +1,6 @@
 #include "ZeqRemoteGamestateTrack.h"
 
+#include "ZeqChannelSinkSettling.h"
 #include "ZeqDefaultSlots.h"
 #include "ZeqMutexGuard.h"
 #include "ZeqTrace.h"
@@ -92,15 +93,8 @@ void CZeqRemoteGamestateTrack::DetachChannel()
 
 void CZeqRemoteGamestateTrack::SettleSink(velo::IRTPChannel* channel)
 {
-    bool bound = m_pRTPChannel.load() == channel;
-    for (;;) {
-        (void)channel->SetMediaDataRecvSink(bound ? SinkPart() : nullptr);
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        const bool now = m_pRTPChannel.load() == channel;
-        if (now == bound)
-            return;
-        bound = now;
-    }
+    ZeqSettleChannelSink(
+        *channel, SinkPart(), m_mutexRTPChannel, [this, channel] { return m_pRTPChannel.load() == channel; });
 }
 
 // A stopped track stays stopped until UnInit and Init.

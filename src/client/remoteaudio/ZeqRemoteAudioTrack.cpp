@@ -534,13 +534,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
     (void)Stop();
     m_uQVFID4SI = 0;
     ReleaseEntity();
-    {
-        CRkMutexGuard guard(m_mutexRTPChannel);
-        if (velo::IRTPChannel* channel = m_pRTPChannel.exchange(nullptr)) {
-            (void)channel->SetMediaDataRecvSink(nullptr);
-            channel->Release();
-        }
-    }
+    BindChannel(nullptr);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit, delete playback channel" << self(this));
     if (m_pObserverManager)
         (void)m_pObserverManager->removeObserverGroup<IZeqRemoteAudioTrackObserver>();

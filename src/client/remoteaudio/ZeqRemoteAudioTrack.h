@@ -242,6 +242,9 @@ protected:
     // out of the engine and deleted, the answerer taken back from every
     // pull-mode renderer still attached.
     void WithdrawPlaybackPlatform();
+    // Binds `channel` (or none) and moves the track's sink to it, the sink
+    // changes outside the channel mutex (ZeqRemoteAudioTrackReceive.cpp).
+    void BindChannel(velo::IRTPChannel* channel);
     // Before the track's adapters are freed: every one out of the engine.
     void UnregisterEngineAdapters(ITavAudioEngine& engine);
     [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "ZeqChannelSinkSettling.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
+#include "ZeqObjectRef.h"
 #include "ZeqRemoteAudioTrack.h"
 #include "ZeqTrace.h"
 #include "velo/IRTPChannel.h"
@@ -79,16 +81,32 @@ ZEQRESULT CZeqRemoteAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::SetRTPChannel, pRTPChannel = "
                           << static_cast<const void*>(channel) << TrackCid{IdentityCallId()} << self(this));
-    CRkMutexGuard guard(m_mutexRTPChannel);
-    // The channel let go of forgets the sink, so that a channel that
-    // outlives its binding never calls this track again.
-    velo::IRTPChannel* const old = m_pRTPChannel.load();
-    if (old && old != channel)
-        (void)old->SetMediaDataRecvSink(nullptr);
-    (void)CZeqAudioTrack<IZeqRemoteAudioTrack>::SetRTPChannel(channel);
-    if (channel)
-        (void)channel->SetMediaDataRecvSink(static_cast<velo::IMediaDataRecvAudioSink*>(this));
+    BindChannel(channel);
     return ZEQ_S_OK;
+}
+
+// The channel let go of forgets the sink, so that a channel that outlives
+// its binding never calls this track again. Its sink change waits for a
+// delivery in progress, whose data hook may call the track back (remove
+// itself, check the channel): it is made with the channel mutex free.
+void CZeqRemoteAudioTrack::BindChannel(velo::IRTPChannel* channel)
+{
+    const CZeqObjectRef<velo::IRTPChannel> held(channel);
+    CZeqObjectRef<velo::IRTPChannel> old;
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        old = CZeqObjectRef<velo::IRTPChannel>(m_pRTPChannel.load());
+        (void)CZeqAudioTrack<IZeqRemoteAudioTrack>::SetRTPChannel(channel);
+    }
+    auto* const sink = static_cast<velo::IMediaDataRecvAudioSink*>(this);
+    const auto settle = [this, sink](velo::IRTPChannel& settled) {
+        ZeqSettleChannelSink(
+            settled, sink, m_mutexRTPChannel, [this, &settled] { return m_pRTPChannel.load() == &settled; });
+    };
+    if (old && old.Get() != channel)
+        settle(*old.Get());
+    if (channel)
+        settle(*channel);
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::GetAudioPayloadType(ZeqCodecType codecType, TAVAE_AUDIO_PAYLOAD_TYPE& payloadType)
@@ -143,8 +161,8 @@ ZEQRESULT CZeqRemoteAudioTrack::QueryPlaybackChannel()
     int32_t nMax = -1;
     (void)GetPlayBufferTime(nMin, nMax);
     (void)engine->SetPlayChannelBufferTime(channel, nMin, nMax);
-    (void)engine->SetPlayChannelVolume(m_uQVFID4SI == 0 ? m_uMainChannelVolume.load() : m_uSIChannelVolume.load(), 1,
-                                       channel);
+    (void)engine->SetPlayChannelVolume(
+        m_uQVFID4SI == 0 ? m_uMainChannelVolume.load() : m_uSIChannelVolume.load(), 1, channel);
     (void)engine->SetPlayChannelIdentity(channel, IdentityValue());
     return ZEQ_S_OK;
 }

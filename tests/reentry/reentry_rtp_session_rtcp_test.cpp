@@ -1,0 +1,98 @@
+// Re-entry rows of a session's RTCP: the RTP stack's report thread sends the
+// session's reports through the application's transport.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "reentry/ReentryGamestateCall.h"
+#include "reentry/ReentryTable.h"
+#include "velo/rtcp_testing.h"
+#include "velo/testing.h"
+#include "zeq/IZeqGamestateTrack.h"
+#include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqMediaTransport.h"
+
+namespace {
+
+using zeqtest::reentry::Action;
+using zeqtest::reentry::GamestateCall;
+using zeqtest::reentry::Probe;
+
+// Takes the action from inside the first report; the media before it only
+// passes.
+class ActingReportTransport : public zeq::IZeqMediaTransport {
+public:
+    explicit ActingReportTransport(Action action) : m_action(action) {}
+    ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
+    ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override
+    {
+        if (m_probe.Enter())
+            Act();
+        m_probe.Leave();
+        return ZEQ_S_OK;
+    }
+    Probe& probe() { return m_probe; }
+    std::atomic<zeq::IZeqMediaSession*> session{nullptr};
+
+private:
+    void Act()
+    {
+        zeq::IZeqMediaSession* const held = session.load();
+        switch (m_action) {
+        case Action::DropLastReference:
+            session.exchange(nullptr)->Release();
+            break;
+        case Action::RemoveSelf:
+            EXPECT_EQ(held->SetTransport(nullptr), ZEQ_S_OK);
+            break;
+        case Action::Getter:
+            EXPECT_GE(held->GetRTCPPacketCnt(200, true), 0u);
+            break;
+        case Action::Setter:
+            EXPECT_EQ(held->SetLocalCName("reentry"), ZEQ_S_OK);
+            break;
+        default:
+            ADD_FAILURE() << "not an action of the session";
+        }
+    }
+
+    const Action m_action;
+    Probe m_probe;
+};
+
+// A gamestate session that sent one packet, so that its report thread has
+// something to report, with the report threads let go for the row.
+void RunSessionReportTransport(Action action)
+{
+    GamestateCall call;
+    ASSERT_NO_FATAL_FAILURE(call.Open(false));
+    ActingReportTransport transport(action);
+    transport.session.store(call.session);
+    ASSERT_EQ(call.session->SetTransport(&transport), ZEQ_S_OK);
+    zeq::IZeqGamestateTrack* const track = call.track.load();
+    ASSERT_EQ(track->Start(false), ZEQ_S_OK);
+    unsigned char payload[4] = {1, 2, 3, 4};
+    ASSERT_EQ(track->SendMediaData(payload, sizeof payload, 5), ZEQ_S_OK);
+    velo::testing::HoldRtcpReports(false);
+    const bool acted = transport.probe().WaitActedAndReturned();
+    velo::testing::HoldRtcpReports(true);
+    EXPECT_TRUE(acted);
+    if (!transport.session.exchange(nullptr)) {
+        // The transport let the session go: its track goes with the call.
+        call.session = nullptr;
+    } else {
+        EXPECT_EQ(call.session->SetTransport(nullptr), ZEQ_S_OK);
+    }
+    call.Close();
+    EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
+}
+
+ZEQ_REENTRY_ROW({"IZeqMediaTransport",
+                 "SendRTCPPacket",
+                 "session RTCP report thread",
+                 {Action::DropLastReference, Action::RemoveSelf, Action::Getter, Action::Setter},
+                 "UnInit: a session has no UnInit of its own; it ends with its last reference. "
+                 "Stop: a session has no Stop.",
+                 RunSessionReportTransport});
+
+} // namespace
