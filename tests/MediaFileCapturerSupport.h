@@ -228,6 +228,8 @@ public:
         }
         if (onInput)
             onInput();
+        if (onFrame)
+            onFrame(data, length);
         return answer;
     }
     ZEQRESULT InputMediaDataEx(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t,
@@ -262,6 +264,8 @@ public:
 
     ZEQRESULT answer = ZEQ_S_OK;
     std::function<void()> onInput;
+    // Runs inside each call with the frame as the capturer handed it over.
+    std::function<void(const uint8_t*, uint32_t)> onFrame;
 
 private:
     std::atomic<uint32_t> m_refs{0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -14,6 +15,7 @@
 #include "Eventually.h"
 #include "MediaFileCapturerSupport.h"
 #include "ProcessDefaults.h"
+#include "TortureSupport.h"
 #include "ZeqMediaFileCapturer.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
@@ -195,6 +197,57 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
     EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(inputter.Count(), released);
+}
+
+// The inputter runs the application's renderers and transports, which may
+// wait for another thread that calls the capturer: the capture holds no
+// lock of the capturer while it hands a frame over.
+TEST_F(MediaFileCapturerThreads, AnInputterWaitsForAThreadThatChangesTheCapturer)
+{
+    struct Change {
+        const char* name;
+        std::function<ZEQRESULT()> call;
+    };
+    zeq::_tagAudioRawFormat larger = Pcm(48000, 2);
+    bool noLoop = false;
+    const std::vector<Change> changes = {
+        {"SetExternalInputter", [&] { return capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, &other); }},
+        {"SetConfig GoLoop", [&] { return capturer->SetConfig(zeq::ZeqMediaFileConfig_GoLoop, &noLoop, 1); }},
+        // Replaces the buffer the inputter is reading.
+        {"SetConfig AudioRawFormat",
+         [&] { return capturer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &larger, sizeof(larger)); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        PlayPcm("loop.pcm", 4, true, 8000, 1);
+        std::atomic<bool> waited{false};
+        std::atomic<bool> done{false};
+        std::atomic<ZEQRESULT> answer{ZEQ_E_FAIL};
+        std::atomic<int> sum{0};
+        inputter.onFrame = [&](const uint8_t* data, uint32_t length) {
+            if (waited.exchange(true))
+                return;
+            std::thread([&] { answer = change.call(); }).join();
+            int total = 0;
+            for (uint32_t i = 0; i < length; ++i)
+                total += data[i];
+            sum = total;
+            done = true;
+        };
+        zeqtest::Torture watch({});
+        watch.Watched(change.name, [&] {
+            ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+            ASSERT_TRUE(Eventually([&] { return done.load(); }));
+            EXPECT_EQ(capturer->Stop(), ZEQ_S_OK);
+        });
+        inputter.onFrame = nullptr;
+        EXPECT_EQ(answer.load(), ZEQ_S_OK);
+        // The frame handed over stayed whole while the change ran: the
+        // first block, 160 bytes of 1.
+        EXPECT_EQ(sum.load(), 160);
+        ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, &inputter), ZEQ_S_OK);
+        inputter.Clear();
+    }
 }
 
 // Lets the capturer go from its own end-of-stream call.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Eventually.h"
 #include "MediaFileCapturerSupport.h"
 #include "ProcessDefaults.h"
+#include "TortureSupport.h"
 #include "zeq/IZeqExternalRenderAnswerer.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaFileRenderer.h"
@@ -103,6 +105,84 @@ TEST_F(MediaFileRendererThreads, PushPullAndChangesAtOnce)
     sound.join();
     EXPECT_EQ(renderer->Release(), 0u);
     renderer = nullptr;
+}
+
+// A sink and an answerer that, in their first call, wait for another thread
+// that gives the renderer a new audio format (a new pull buffer and format
+// copy), then write into what they were given.
+class WaitingCallee final : public zeq::IZeqMediaFileRenderSink, public zeq::IZeqExternalRenderAnswerer {
+public:
+    ZEQRESULT OnRenderData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t* data, uint32_t length) override
+    {
+        Wait();
+        if (data && length)
+            lastByte = data[length - 1];
+        return ZEQ_S_OK;
+    }
+    ZEQRESULT OnRequestData(int64_t&, zeq::ZeqMediaFormatType&, void* format, uint8_t* buffer,
+                            uint32_t& length) override
+    {
+        Wait();
+        std::memset(buffer, 0x44, length);
+        std::memset(format, 0, sizeof(zeq::_tagAudioRawFormat));
+        static_cast<zeq::_tagAudioRawFormat*>(format)->eRawType = 1;
+        return ZEQ_S_OK;
+    }
+    std::function<ZEQRESULT()> change;
+    std::atomic<bool> done{false};
+    std::atomic<ZEQRESULT> answer{ZEQ_E_FAIL};
+    std::atomic<int> lastByte{-1};
+
+private:
+    void Wait()
+    {
+        if (m_waited.exchange(true))
+            return;
+        std::thread([this] { answer = change(); }).join();
+        done = true;
+    }
+    std::atomic<bool> m_waited{false};
+};
+
+// The sink and the answerer are the application's: they may wait for a
+// thread that calls the renderer, so the renderer holds no lock of its own
+// across their calls.
+TEST_F(MediaFileRendererThreads, ACalleeWaitsForAThreadThatChangesTheRenderer)
+{
+    zeq::_tagAudioRawFormat audio = zeqtest::AudioFormat(16000, 1);
+    zeq::_tagAudioRawFormat larger = zeqtest::AudioFormat(48000, 2);
+    const std::vector<const char*> roads = {"pushed to the sink", "pulled into the sink", "asked of the answerer"};
+    for (const std::string road : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &audio, sizeof(audio)), ZEQ_S_OK);
+        WaitingCallee callee;
+        callee.change = [&] {
+            return renderer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &larger, sizeof(larger));
+        };
+        CountingAnswerer quiet;
+        const bool sink = road != "asked of the answerer";
+        if (sink) {
+            ASSERT_EQ(renderer->SetRenderSink(&callee), ZEQ_S_OK);
+        }
+        zeqtest::Torture watch({});
+        watch.Watched(road, [&] {
+            if (road == "pushed to the sink") {
+                std::vector<uint8_t> block(320, 0x22);
+                EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &audio, block.data(), 320),
+                          ZEQ_S_OK);
+            } else {
+                ASSERT_EQ(renderer->RegisterRequestAnswerer(sink ? static_cast<zeq::IZeqExternalRenderAnswerer*>(&quiet)
+                                                                 : &callee),
+                          ZEQ_S_OK);
+            }
+            ASSERT_TRUE(zeqtest::Eventually([&] { return callee.done.load(); }));
+            if (road != "pushed to the sink") {
+                EXPECT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+            }
+            EXPECT_EQ(renderer->SetRenderSink(nullptr), ZEQ_S_OK);
+        });
+        EXPECT_EQ(callee.answer.load(), ZEQ_S_OK);
+    }
 }
 
 } // namespace

@@ -135,6 +135,7 @@ ZEQRESULT CZeqMediaFileCapturer::Uninit()
         m_bWavFileOpen = false;
         // A capturer released while paused never passed through Stop.
         closeFile();
+        ++m_uRun;
     }
     if (inputter)
         inputter->Release();
@@ -210,8 +211,15 @@ ZEQRESULT CZeqMediaFileCapturer::StartFromStarting()
                 return ZEQ_E_POINTER;
             }
             // The first tick goes out before the file's first block: silence.
-            if (m_pReadingBuffer)
+            // A buffer still being handed over is left to that call.
+            if (m_pReadingBuffer && m_bFrameInFlight) {
+                const uint32_t length = m_nReadingBufferLen;
+                m_pReadingBuffer.reset();
+                if (!GrowReadingBuffer(length))
+                    return ZEQ_E_POINTER;
+            } else if (m_pReadingBuffer) {
                 std::fill(m_pReadingBuffer.get(), m_pReadingBuffer.get() + m_nReadingBufferLen, uint8_t{0});
+            }
         } else {
             const ZEQRESULT opened = openFile(m_strCaptureFile);
             if (opened != ZEQ_S_OK) {
@@ -259,6 +267,7 @@ ZEQRESULT CZeqMediaFileCapturer::Stop()
         CRkMutexGuard data(m_dataMutex);
         closeFile();
         m_bEndOfStream = false;
+        ++m_uRun;
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop OK" << self(this));
     m_eCapturerStatus = ZeqExternalCapturerStatus_Stopped;
@@ -356,12 +365,14 @@ int CZeqMediaFileCapturer::StopTimer()
 
 void CZeqMediaFileCapturer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
 {
-    CRkMutexGuard data(m_dataMutex);
-    // Read under the data lock: a Stop that has begun lets no further
-    // frame out.
-    if (m_eCapturerStatus != ZeqExternalCapturerStatus_Capturing || !m_bAutoCapture || !m_pReadingBuffer ||
-        !m_pExternalInputter)
-        return;
+    {
+        CRkMutexGuard data(m_dataMutex);
+        if (m_eCapturerStatus != ZeqExternalCapturerStatus_Capturing || !m_bAutoCapture || !m_pReadingBuffer ||
+            !m_pExternalInputter)
+            return;
+    }
+    // Without the data lock: the capture takes it only around the frame's
+    // hand-over, never across it. A Stop waits for this tick to end.
     static_cast<void>(CaptureOneFrameData());
 }
 

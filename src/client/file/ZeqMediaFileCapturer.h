@@ -30,6 +30,15 @@ namespace zeq {
 // reading buffer, the format copy, the inputter), so that no capture reads a
 // closed file or a freed buffer or calls a released inputter.
 //
+// A capture hands its frame over with neither mutex held: the inputter runs
+// the application's renderers and transports, which may wait for a thread
+// that is calling the capturer. It takes what the call needs under
+// m_dataMutex (a reference to the inputter, shares of the buffer and the
+// format record), so that a change made meanwhile frees none of them, and
+// claims the frame: one capture at a time reads and hands over the buffer.
+// It holds a reference to the capturer for its whole run, so that the
+// inputter may release the last one from its call.
+//
 // The capture thread calls back into the application (the inputter, the
 // end-of-stream observers), and those calls may come back into the capturer
 // on that thread: an observer that stops or restarts it. So no control
@@ -125,6 +134,9 @@ private:
     [[nodiscard]] bool GrowReadingBuffer(uint32_t uLength);
     [[nodiscard]] bool StoreFormat(const void* pFormat, size_t size);
     [[nodiscard]] uint32_t NextTimestamp();
+    // After a frame went out: the next one read ahead, and the end of the
+    // file told, unless the capture was stopped during the hand-over.
+    void ReadAhead(uint64_t uRun);
 
     [[nodiscard]] ZEQRESULT SetVideoRawFormat(const _tagVideoRawFormat& format);
     [[nodiscard]] ZEQRESULT SetAudioFormat(const char* name, const _tagAudioRawFormat& format,
@@ -150,11 +162,11 @@ private:
     bool m_bGoLoop = true;
     bool m_bTimestampMode = false;
     ZeqMediaFormatType m_eMediaFormatType = ZeqMediaFormatAudioRaw;
-    std::unique_ptr<uint8_t[]> m_pMFormat;
+    std::shared_ptr<uint8_t[]> m_pMFormat;
     size_t m_uMFormatSize = 0;
     corekit::ARkThread* m_pCaptureThread = nullptr;
     corekit::CRkTimerWrapperID m_CaptureTimer;
-    std::unique_ptr<uint8_t[]> m_pReadingBuffer;
+    std::shared_ptr<uint8_t[]> m_pReadingBuffer;
     uint32_t m_nReadingBufferLen = 0;
     bool m_bEndOfStream = false;
     uint64_t m_uFrameIndex = 0;
@@ -168,6 +180,10 @@ private:
     corekit::CRkMutexThreadRecursive m_dataMutex;
     // The WAV reader has the capture file open.
     bool m_bWavFileOpen = false;
+    // A capture is handing its frame over (the buffer is in use).
+    bool m_bFrameInFlight = false;
+    // Counts the stops: a hand-over that spans one reads nothing ahead.
+    uint64_t m_uRun = 0;
     // The thread that runs the capture thread's events; set by the first.
     std::atomic<std::thread::id> m_captureThreadId{};
 };

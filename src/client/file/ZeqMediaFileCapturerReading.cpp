@@ -428,37 +428,61 @@ uint32_t CZeqMediaFileCapturer::NextTimestamp()
 
 ZEQRESULT CZeqMediaFileCapturer::CaptureOneFrameData()
 {
-    CRkMutexGuard data(m_dataMutex);
-    if (!m_pExternalInputter || !m_pReadingBuffer) {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, Invalid pointer, "
-                             << (m_pExternalInputter ? "m_pReadingBuffer = NULL" : "m_pExternalInputter = NULL")
-                             << self(this));
-        return ZEQ_E_POINTER;
+    // The inputter may let the capturer go from its call: the capture
+    // holds it until it returns. One that comes while the last Release
+    // runs does nothing.
+    const CZeqObjectRef<CZeqMediaFileCapturer> held = HoldUnlessDestroying(this);
+    if (!held)
+        return ZEQ_E_FAIL;
+    CZeqObjectRef<IZeqExternalInputter> inputter;
+    std::shared_ptr<uint8_t[]> format;
+    std::shared_ptr<uint8_t[]> frame;
+    ZeqMediaFormatType type = ZeqMediaFormatAudioRaw;
+    uint32_t length = 0;
+    uint32_t timestamp = 0;
+    uint64_t run = 0;
+    {
+        CRkMutexGuard data(m_dataMutex);
+        if (!m_pExternalInputter || !m_pReadingBuffer) {
+            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, Invalid pointer, "
+                                 << (m_pExternalInputter ? "m_pReadingBuffer = NULL" : "m_pExternalInputter = NULL")
+                                 << self(this));
+            return ZEQ_E_POINTER;
+        }
+        // The end of a file that does not loop: nothing more goes out until
+        // the capture is stopped and started again.
+        if (m_bEndOfStream)
+            return ZEQ_S_FALSE;
+        // Called from inside a hand-over (by the inputter) or beside one:
+        // the buffer is in use.
+        if (m_bFrameInFlight) {
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, a frame is being handed over"
+                                   << self(this));
+            return ZEQ_E_FAIL;
+        }
+        m_uCurrentCaptureTime = get_tickcount_ms_HP();
+        timestamp = NextTimestamp();
+        if (m_eMediaFormatType == ZeqMediaFormatVideoRaw && m_pMFormat &&
+            m_uMFormatSize >= sizeof(_tagVideoRawFormat)) {
+            const uint64_t stamp = timestamp;
+            std::memcpy(m_pMFormat.get() + offsetof(_tagVideoRawFormat, uReserved1), &stamp, sizeof(stamp));
+        }
+        if (g_inputTrace.Step(kTraceEvery))
+            ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, InputMediaData, len="
+                                  << m_uBufferBytes_OneFrame << ", timestamp=" << timestamp << self(this));
+        m_bFrameInFlight = true;
+        inputter = CZeqObjectRef<IZeqExternalInputter>(m_pExternalInputter);
+        format = m_pMFormat;
+        frame = m_pReadingBuffer;
+        type = m_eMediaFormatType;
+        length = m_uBufferBytes_OneFrame;
+        run = m_uRun;
     }
-    // The end of a file that does not loop: nothing more goes out until
-    // the capture is stopped and started again.
-    if (m_bEndOfStream)
-        return ZEQ_S_FALSE;
-    m_uCurrentCaptureTime = get_tickcount_ms_HP();
-    const uint32_t timestamp = NextTimestamp();
-    if (m_eMediaFormatType == ZeqMediaFormatVideoRaw && m_pMFormat && m_uMFormatSize >= sizeof(_tagVideoRawFormat)) {
-        const uint64_t stamp = timestamp;
-        std::memcpy(m_pMFormat.get() + offsetof(_tagVideoRawFormat, uReserved1), &stamp, sizeof(stamp));
-    }
-    if (g_inputTrace.Step(kTraceEvery))
-        ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, InputMediaData, len="
-                              << m_uBufferBytes_OneFrame << ", timestamp=" << timestamp << self(this));
     const ZEQRESULT result =
-        m_pExternalInputter->InputMediaData(static_cast<int64_t>(timestamp), m_eMediaFormatType, m_pMFormat.get(),
-                                            m_pReadingBuffer.get(), m_uBufferBytes_OneFrame);
-    const uint32_t count = readFile(m_uBufferBytes_OneFrame);
-    if (count != m_uBufferBytes_OneFrame) {
-        const bool atEnd = m_bWavFile || (m_pFile && std::feof(m_pFile));
-        if (!atEnd)
-            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, FILE READ ERROR" << self(this));
-        else if (!m_bEndOfStream)
-            NotifyEndOfStream();
-    }
+        inputter->InputMediaData(static_cast<int64_t>(timestamp), type, format.get(), frame.get(), length);
+    CRkMutexGuard data(m_dataMutex);
+    m_bFrameInFlight = false;
+    ReadAhead(run);
     if (g_captureSummaryTrace.Step(kTraceEvery))
         ZEQ_TRACE_DETAIL_LINE("CZeqMediaFileCapturer::CaptureOneFrameData"
                               << kv("timestamp", timestamp)
@@ -466,6 +490,23 @@ ZEQRESULT CZeqMediaFileCapturer::CaptureOneFrameData()
                               << self(this));
     m_uPreviousCaptureTime = m_uCurrentCaptureTime;
     return result;
+}
+
+void CZeqMediaFileCapturer::ReadAhead(uint64_t uRun)
+{
+    // Stopped (and perhaps started again) from the inputter's call or
+    // beside it: the file is closed, or a new run has read its own first
+    // frame.
+    if (uRun != m_uRun || !m_pReadingBuffer)
+        return;
+    const uint32_t count = readFile(m_uBufferBytes_OneFrame);
+    if (count == m_uBufferBytes_OneFrame)
+        return;
+    const bool atEnd = m_bWavFile || (m_pFile && std::feof(m_pFile));
+    if (!atEnd)
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::CaptureOneFrameData, FILE READ ERROR" << self(this));
+    else if (!m_bEndOfStream)
+        NotifyEndOfStream();
 }
 
 } // namespace zeq

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "ZeqMutexGuard.h"
 #include "ZeqSafeString.h"
@@ -207,8 +208,14 @@ ZEQRESULT CZeqMediaFileRenderer::SetAudioFormat(const _tagAudioRawFormat& format
 
 ZEQRESULT CZeqMediaFileRenderer::SetRenderSink(IZeqMediaFileRenderSink* pSink)
 {
-    CRkMutexGuard guard(m_mutex);
-    m_pRenderSink = pSink;
+    {
+        CRkMutexGuard guard(m_mutex);
+        m_pRenderSink = pSink;
+    }
+    // The sink is called without the lock: the one taken off may still be
+    // in a call on another thread, which is waited for (a call on this
+    // thread, the sink taking itself off, is its own).
+    m_sinkCalls.WaitForEarlierCalls();
     return ZEQ_S_OK;
 }
 
@@ -251,9 +258,24 @@ ZEQRESULT CZeqMediaFileRenderer::RenderMediaData(IZeqMediaPackage* package)
 ZEQRESULT CZeqMediaFileRenderer::RenderMediaData(int64_t timestamp, ZeqMediaFormatType eType, void* pFormat,
                                                  uint8_t* pData, uint32_t uLength)
 {
-    CRkMutexGuard guard(m_mutex);
-    if (m_pRenderSink)
-        return m_pRenderSink->OnRenderData(timestamp, eType, pFormat, pData, uLength);
+    // The sink may let the renderer go from its call.
+    const CZeqObjectRef<CZeqMediaFileRenderer> held = HoldUnlessDestroying(this);
+    if (!held)
+        return ZEQ_E_FAIL;
+    std::optional<CZeqAppCallGate::Pass> pass;
+    IZeqMediaFileRenderSink* sink = nullptr;
+    {
+        CRkMutexGuard guard(m_mutex);
+        sink = m_pRenderSink;
+        if (!sink)
+            return WriteBuffer(eType, pFormat, pData, uLength);
+        pass.emplace(m_sinkCalls);
+    }
+    return sink->OnRenderData(timestamp, eType, pFormat, pData, uLength);
+}
+
+ZEQRESULT CZeqMediaFileRenderer::WriteBuffer(ZeqMediaFormatType eType, void* pFormat, uint8_t* pData, uint32_t uLength)
+{
     if (m_bWavTarget) {
         if (!m_bSaveToFile)
             return ZEQ_S_OK;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeqExternalRenderFileInfo.h"
+#include "ZeqAppCallGate.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
 #include "corekit/task_thread.h"
@@ -31,8 +32,16 @@ namespace zeq {
 // change takes it first, so no change frees what a writing thread uses.
 // The lock is never held while the render thread is waited for (the start
 // and stop events, the join), since every pull takes it on that thread.
-// A pull holds a reference to the renderer for its whole run, so that an
-// answerer or a sink may release the last one from its call.
+//
+// Nor is it held across a call into the application (the answerer, the
+// sink), which may wait for a thread that is calling the renderer. A pull
+// asks the answerer with shares of the buffer and the format copy, so that
+// a new format frees neither. The renderer holds no reference on its
+// answerer or its sink: UnregisterRequestAnswerer and SetRenderSink wait,
+// through a call gate each, for the calls into the one taken off that run
+// on other threads. A push and a pull hold a
+// reference to the renderer for their whole run, so that an answerer or a
+// sink may release the last one from its call.
 class CZeqMediaFileRenderer : public IZeqMediaFileRenderer, public CZeqUnknown, public corekit::CRkTimerWrapperIDSink {
 public:
     // The largest pull buffer an audio format may ask for.
@@ -90,6 +99,10 @@ private:
     [[nodiscard]] ZEQRESULT WriteWav(const uint8_t* pData, uint32_t uLength);
     ZEQRESULT closeFile();
     [[nodiscard]] ZEQRESULT SetAudioFormat(const _tagAudioRawFormat& format);
+    // The push path once no sink takes the buffer (under m_mutex).
+    [[nodiscard]] ZEQRESULT WriteBuffer(ZeqMediaFormatType eType, void* pFormat, uint8_t* pData, uint32_t uLength);
+    // Writes one pulled buffer as the push path writes audio (under m_mutex).
+    void WritePulled(const uint8_t* pPulled, uint32_t uLength);
     [[nodiscard]] ZEQRESULT RenderDump(ZeqMediaFormatType eType, const void* pFormat, const uint8_t* pData,
                                        uint32_t uLength);
     // The entry of the file a raw video or audio buffer goes to, opened
@@ -105,14 +118,18 @@ private:
     std::vector<_tagExternalRenderFileInfo> m_vecFileInfo;
     std::string m_strTargetFile;
     ZeqMediaFormatType m_eFormatType = ZeqMediaFormatVideoRaw;
-    std::unique_ptr<_tagAudioRawFormat> m_pMFormat;
+    std::shared_ptr<_tagAudioRawFormat> m_pMFormat;
     IZeqExternalRenderAnswerer* m_pRequestAnswerer = nullptr;
     corekit::ARkThread* m_pThread = nullptr;
     corekit::CRkTimerWrapperID m_Timer;
     uint32_t m_uTimerInterval = 30;
-    std::unique_ptr<uint8_t[]> m_pPullingBuffer;
+    std::shared_ptr<uint8_t[]> m_pPullingBuffer;
     uint32_t m_nPullingBufferLen = 0;
     IZeqMediaFileRenderSink* m_pRenderSink = nullptr;
+    // The calls into the sink and into the answerer that run (see the
+    // class comment).
+    CZeqAppCallGate m_sinkCalls;
+    CZeqAppCallGate m_answererCalls;
     bool m_bDumpWithFormat = false;
     bool m_bSaveToFile = true;
     ITavWavFileIO* m_pWavFileIO = nullptr;

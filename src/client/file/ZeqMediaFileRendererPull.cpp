@@ -2,6 +2,7 @@
 // asks the registered answerer for one buffer of raw audio per period and
 // writes what it supplies as the push path writes audio.
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "ZeqMediaFileRenderer.h"
@@ -82,11 +83,13 @@ ZEQRESULT CZeqMediaFileRenderer::UnregisterRequestAnswerer()
     if (!m_pThread)
         return ZEQ_E_FAIL;
     {
-        // A pull holds the lock while it asks: once it is cleared here no
-        // call runs or follows.
         CRkMutexGuard guard(m_mutex);
         m_pRequestAnswerer = nullptr;
     }
+    // A pull asks without the lock: one that has read the answerer may
+    // still be asking on the render thread, and is waited for (unless this
+    // is that call, the answerer taking itself off).
+    m_answererCalls.WaitForEarlierCalls();
     if (!SendToRenderThread(new (std::nothrow) CStopEvent(this)))
         ZEQ_TRACE_ERROR_LINE(
             "CZeqMediaFileRenderer::UnregisterRequestAnswerer, failed to send stop event to user thread" << self(this));
@@ -121,39 +124,70 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
 {
     m_renderThreadId = std::this_thread::get_id();
     // The answerer or the sink may let the renderer go from its call: the
-    // tick holds it until the lock below is released. A tick that comes
-    // while the last Release runs does nothing.
+    // tick holds it until it returns. A tick that comes while the last
+    // Release runs does nothing.
     const CZeqObjectRef<CZeqMediaFileRenderer> held = HoldUnlessDestroying(this);
     if (!held)
         return;
-    CRkMutexGuard guard(m_mutex);
-    if (!m_pRequestAnswerer || !m_pPullingBuffer || !m_pMFormat)
-        return;
+    IZeqExternalRenderAnswerer* answerer = nullptr;
+    std::shared_ptr<uint8_t[]> buffer;
+    std::shared_ptr<_tagAudioRawFormat> format;
+    ZeqMediaFormatType type = ZeqMediaFormatAudioRaw;
+    uint32_t room = 0;
+    std::optional<CZeqAppCallGate::Pass> asking;
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (!m_pRequestAnswerer || !m_pPullingBuffer || !m_pMFormat)
+            return;
+        asking.emplace(m_answererCalls);
+        answerer = m_pRequestAnswerer;
+        buffer = m_pPullingBuffer;
+        format = m_pMFormat;
+        type = m_eFormatType;
+        room = m_nPullingBufferLen;
+    }
+    // Asked without the lock (see the class comment).
     int64_t timestamp = 0;
-    uint32_t length = m_nPullingBufferLen;
-    const ZEQRESULT asked =
-        m_pRequestAnswerer->OnRequestData(timestamp, m_eFormatType, m_pMFormat.get(), m_pPullingBuffer.get(), length);
+    uint32_t length = room;
+    const ZEQRESULT asked = answerer->OnRequestData(timestamp, type, format.get(), buffer.get(), length);
+    asking.reset();
     if (asked != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, OnRequestData fail, res=" << asked << self(this));
         return;
     }
-    if (length != m_nPullingBufferLen) {
+    if (length != room) {
         ZEQ_TRACE_WARNING_LINE(
             "CZeqMediaFileRenderer::OnTimer, OnRequestData abnormal, data len is short. m_nPullingBufferLen="
-            << m_nPullingBufferLen << ",uLen=" << length << self(this));
-        if (length > m_nPullingBufferLen)
-            length = m_nPullingBufferLen;
+            << room << ",uLen=" << length << self(this));
+        if (length > room)
+            length = room;
     }
-    if (m_pRenderSink)
-        static_cast<void>(
-            m_pRenderSink->OnRenderData(0, ZeqMediaFormatAudioRaw, m_pMFormat.get(), m_pPullingBuffer.get(), length));
+    std::optional<CZeqAppCallGate::Pass> pass;
+    IZeqMediaFileRenderSink* sink = nullptr;
+    {
+        CRkMutexGuard guard(m_mutex);
+        // What the answerer left there stays for later ticks.
+        m_eFormatType = type;
+        sink = m_pRenderSink;
+        if (sink)
+            pass.emplace(m_sinkCalls);
+    }
+    if (sink)
+        static_cast<void>(sink->OnRenderData(0, ZeqMediaFormatAudioRaw, format.get(), buffer.get(), length));
+    pass.reset();
+    CRkMutexGuard guard(m_mutex);
+    WritePulled(buffer.get(), length);
+}
+
+void CZeqMediaFileRenderer::WritePulled(const uint8_t* pPulled, uint32_t uLength)
+{
     // Dump records are written for raw video only.
     if (m_bDumpWithFormat && !m_bWavTarget)
         return;
     FILE* file = nullptr;
     if (m_bWavTarget) {
         m_eFormatType = ZeqMediaFormatAudioWav;
-    } else if (m_eFormatType == ZeqMediaFormatAudioRaw) {
+    } else if (m_eFormatType == ZeqMediaFormatAudioRaw && m_pMFormat) {
         ZEQRESULT result = ZEQ_S_OK;
         _tagExternalRenderFileInfo* info = FileFor(
             ZeqMediaFormatAudioRaw, m_pMFormat.get(), "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", result);
@@ -165,12 +199,12 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
     }
     if (!m_bSaveToFile)
         return;
-    const uint8_t* pulled = m_pPullingBuffer.get();
-    const bool written = m_bWavTarget ? WriteWav(pulled, length) == ZEQ_S_OK : writeFile(file, pulled, length) == length;
+    const bool written =
+        m_bWavTarget ? WriteWav(pPulled, uLength) == ZEQ_S_OK : writeFile(file, pPulled, uLength) == uLength;
     // Nobody receives a tick's result: a failed write is told once, until a
     // write succeeds again.
     if (!written && !m_bPullWriteFailed)
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, write fail, uLen=" << length << self(this));
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, write fail, uLen=" << uLength << self(this));
     m_bPullWriteFailed = !written;
 }
 
