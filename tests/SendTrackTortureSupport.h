@@ -223,7 +223,10 @@ protected:
         EXPECT_EQ(made->AddObserver(static_cast<zeq::IZeqLocalVideoTrackObserver*>(&box->callingBack)), ZEQ_S_OK);
         EXPECT_EQ(in->AddTrack(made), ZEQ_S_OK);
         Prepare(made);
-        EXPECT_EQ(made->Start(true), ZEQ_S_OK);
+        // The observer may stop the track from a report before its start is
+        // done: the Stop wins and the start answers so.
+        const ZEQRESULT started = made->Start(true);
+        EXPECT_TRUE(started == ZEQ_S_OK || started == ZEQ_E_INVALIDSTATUS) << started;
         return box;
     }
     Box Pick(uint32_t round) const { return std::atomic_load(&slots[round % kTracks]); }

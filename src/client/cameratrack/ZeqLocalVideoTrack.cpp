@@ -287,10 +287,17 @@ void CZeqLocalVideoTrack::ReleaseEngineObjects()
 ZEQRESULT CZeqLocalVideoTrack::Stop()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop begin, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
-    if (m_eState == ZeqTrackState_Stopped) {
+    // A start under way (the state still stopped) sees the count and takes
+    // itself back.
+    if (CountStop() == ZeqTrackState_Stopped) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::Stop, already stopped" << self(this));
         return ZEQ_S_OK;
     }
+    return StopCamera();
+}
+
+ZEQRESULT CZeqLocalVideoTrack::StopCamera()
+{
     DeleteStartCameraTimer();
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     if (!channel) {
@@ -369,13 +376,14 @@ ZEQRESULT CZeqLocalVideoTrack::SetTrackLabel(uint32_t uLabel)
 ZEQRESULT CZeqLocalVideoTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
 {
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
-    if (!m_pVideoSourceChannel) {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
+    if (!sourceChannel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
-    const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);
+    const int32_t ret = sourceChannel->SetRTPChannel(pRTPChannel);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetRTPChannel"
                              << ", m_pVideoSourceChannel->SetRTPChannel(pRTPChannel) return " << ret << self(this));

@@ -252,7 +252,7 @@ private:
                                              ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
     // The shared option bodies with the track's texts, channel and codec.
-    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
+    [[nodiscard]] CZeqVideoSendOptions SendOptions();
     // SetParams on the source channel; a failure is logged with `callText`
     // (when not null) and returned.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -444,9 +444,22 @@ private:
     void MarkTornDown();
     [[nodiscard]] bool IsTornDown();
     void UndoOvertakenStart(CCaptureInstance& instance, kodo::IVyrVideoSourceChannel* channel);
+    // Every Stop counts itself under m_mutexStartCameraTimer and reads the
+    // state there; a start (Start, or the camera start on thread 0) that
+    // finds the count changed since it began was overtaken by a Stop, from
+    // an observer it called or from another thread, and takes itself back:
+    // the Stop wins. Start goes live under the same hold, so a Stop either
+    // finds it live and stops it or is seen by it.
+    [[nodiscard]] uint64_t StopCount();
+    [[nodiscard]] ZeqTrackState CountStop();
+    [[nodiscard]] bool GoLiveUnlessStopped(uint64_t stops);
+    [[nodiscard]] bool StartOvertaken(uint64_t stops);
+    // Stop's work once it found the track not stopped.
+    ZEQRESULT StopCamera();
 
     std::mutex m_mutexStartCameraTimer;
     bool m_bTornDown = false;
+    uint64_t m_uStopCount = 0;
 
     // ---- capture-engine notifications (ZeqLocalVideoTrackCaptureSink.cpp,
     // ZeqLocalVideoTrackCaptureEvents.cpp) ----

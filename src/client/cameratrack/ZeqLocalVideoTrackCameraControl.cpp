@@ -79,7 +79,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCameraControl(ZeqTrackOption eOption, void* pV
         const int64_t disable = *static_cast<const uint8_t*>(pValue);
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DisableDenoise) = " << disable
                                                                                                << self(this));
-        if (!m_pVideoSourceChannel)
+        if (!SourceChannel())
             return ZEQ_S_OK;
         return SetChannelParam("ZeqTrackOption_DisableDenoise", nullptr, kParamDisableDenoise, disable, nullptr, 8);
     }

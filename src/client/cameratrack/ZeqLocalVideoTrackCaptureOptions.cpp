@@ -137,7 +137,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCVOOption(void* pValue, uint32_t uSize)
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableCVO) = " << m_bEnableCVO << self(this));
     uint8_t cvo = m_bEnableCVO ? 1 : 0;
     const ZEQRESULT instance = SetCaptureInstanceOption(kCaptureEnableCVO, &cvo, 1);
-    if (m_pVideoSourceChannel) {
+    if (SourceChannel()) {
         const ZEQRESULT ret =
             SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_ENABLE_CVO, ulValue, NULL, 0) return ",
                             kParamEnableCVO, cvo, nullptr, 0);
@@ -170,7 +170,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetFormatSwitch(ZeqTrackOption eOption, void* pVa
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(" << name << ") = " << static_cast<int>(flag) << self(this));
     if (eOption == ZeqTrackOption_EnableAdapFpsAdj)
         m_bEnableAdapFpsAdj = flag != 0;
-    if (!m_pVideoSourceChannel) {
+    if (!SourceChannel()) {
         if (eOption == ZeqTrackOption_EnableAdapFpsAdj)
             ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableAdapFpsAdj) does not succeed, no "
                                 "VideoSourceChannel"
@@ -186,7 +186,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetVideoStrategy(void* pValue, uint32_t uSize)
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(ZeqVideoStrategyParam)))
         return checked;
     ZeqVideoStrategyParam strategy = OptionValueOf<ZeqVideoStrategyParam>(pValue);
-    if (!m_pVideoSourceChannel) {
+    if (!SourceChannel()) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoStrategy) does not succeed, no "
                             "VideoSourceChannel"
                             << self(this));
@@ -208,7 +208,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetProcessingStrategy(void* pValue, uint32_t uSiz
     ZeqVideoStrategyParam strategy = OptionValueOf<ZeqVideoStrategyParam>(pValue);
     ZEQRESULT result = ZEQ_S_OK;
     if (strategy.Id == kStrategyLanczosTune) {
-        if (m_pVideoSourceChannel) {
+        if (SourceChannel()) {
             result = SetChannelParam(kName, nullptr, kParamLanczosTune, strategy.value, nullptr, kSwitchSize);
         } else {
             ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_VideoProcessingStrategy) for "

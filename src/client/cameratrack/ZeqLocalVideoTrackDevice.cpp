@@ -314,8 +314,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         return ZEQ_E_INVALIDARG;
     }
     PutCodec(pCodec);
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
-    if (!m_pVideoSourceChannel) {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
+    if (!sourceChannel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
@@ -323,7 +324,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     ZeqCodecType type{};
     (void)pCodec->GetCodecType(type);
     int64_t external_codec_type = static_cast<int64_t>(type);
-    int32_t ret = m_pVideoSourceChannel->SetParams(kodo::VYR_EXTERNAL_CODEC_TYPE, external_codec_type, nullptr, 0);
+    int32_t ret = sourceChannel->SetParams(kodo::VYR_EXTERNAL_CODEC_TYPE, external_codec_type, nullptr, 0);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
                              << ", m_pVideoSourceChannel->SetParams(VYR_EXTERNAL_CODEC_TYPE, external_codec_type, "
@@ -334,7 +335,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     const auto wCodecType = static_cast<uint32_t>(mapToVyr(type));
     auto config = std::make_unique<kodo::st_VyrSourceConfigParams>();
     std::memset(config.get(), 0, sizeof *config);
-    ret = m_pVideoSourceChannel->GetConfigParams(config.get());
+    ret = sourceChannel->GetConfigParams(config.get());
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
                              << ", m_pVideoSourceChannel->GetConfigParams(&config) return " << ret << self(this));
@@ -347,14 +348,14 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
     layer.uHeight = kCodecLayerHeight;
     layer.fMaxFrameRate = kCodecLayerFrameRate;
     layer.uBitrate = kCodecLayerBitrate;
-    ret = m_pVideoSourceChannel->SetConfigParams(config.get());
+    ret = sourceChannel->SetConfigParams(config.get());
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
                              << ", m_pVideoSourceChannel->SetConfigParams(&config) return " << ret << self(this));
         return ret;
     }
     int64_t engineCodec = wCodecType;
-    (void)m_pVideoSourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    (void)sourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCodec end, codec type=" << static_cast<int32_t>(type) << self(this));
     return ZEQ_S_OK;
 }

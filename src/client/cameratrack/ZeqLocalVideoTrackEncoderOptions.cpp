@@ -95,9 +95,9 @@ void CZeqLocalVideoTrack::StoreEncodeConfiguration(const _tagVideoEncodeConfigur
     m_stEncodedParameter = configuration;
 }
 
-CZeqVideoSendOptions CZeqLocalVideoTrack::SendOptions() const
+CZeqVideoSendOptions CZeqLocalVideoTrack::SendOptions()
 {
-    return CZeqVideoSendOptions(kCameraSendOptions, this, m_pVideoSourceChannel, HeldCodec());
+    return CZeqVideoSendOptions(kCameraSendOptions, this, SourceChannel().Get(), HeldCodec());
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetEncoderOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
@@ -125,7 +125,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pVal
                             "m_bEnableHardwareAccelerator = "
                             << m_bEnableHardwareAccelerator << self(this));
         // Init hands the stored flag to the channel it makes.
-        if (!m_pVideoSourceChannel)
+        if (!SourceChannel())
             return ZEQ_S_OK;
         return SetChannelParam(kName,
                                ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
@@ -139,7 +139,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pVal
         m_bEnableAV1 = av1 != 0;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableAV1), bEnableAV1 = "
                             << static_cast<int>(av1) << self(this));
-        if (!m_pVideoSourceChannel)
+        if (!SourceChannel())
             return ZEQ_S_OK;
         return SetChannelParam(kName,
                                ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
@@ -162,7 +162,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetSimulcastAVC(void* pValue, uint32_t uSize)
     m_bEnalbeSimulcastAVC = *static_cast<const uint8_t*>(pValue) != 0;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableSimulcastAVC), m_bEnalbeSimulcastAVC = "
                         << m_bEnalbeSimulcastAVC << self(this));
-    if (!m_pVideoSourceChannel) {
+    if (!SourceChannel()) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableSimulcastAVC), Invalid argument, "
                              "m_pVideoSourceChannel = NULL"
                              << self(this));

@@ -238,18 +238,19 @@ ZEQRESULT CZeqLocalVideoTrack::QueryPortraitFilter(const char* name, int32_t par
 
 ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, uint32_t uSize)
 {
-    std::shared_lock<std::shared_mutex> channel(m_mutexChannel);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
     switch (option) {
     case ZeqTrackOption_MetricCommon:
-        return QueryMetrics(m_pVideoSourceChannel, pValue, uSize, this);
+        return QueryMetrics(sourceChannel, pValue, uSize, this);
     case ZeqTrackOption_VideoEncodeConfiguraion:
         return Answer("ZeqTrackOption_VideoEncodeConfiguraion", pValue, uSize, ReadEncodeConfiguration(), this);
     case ZeqTrackOption_VideoEncodeMaxCapability:
-        return QueryCapability(m_pVideoSourceChannel, pValue, uSize, this);
+        return QueryCapability(sourceChannel, pValue, uSize, this);
     case ZeqTrackOption_VideoMultiStreamSubscribe:
-        return QuerySubscription(m_pVideoSourceChannel, pValue, uSize, this);
+        return QuerySubscription(sourceChannel, pValue, uSize, this);
     case ZeqTrackOption_EnableHardwareVideoCapencoder:
-        return QueryHardwareEncoder(m_pVideoSourceChannel, m_bEnableHardwareAccelerator, pValue, uSize, this);
+        return QueryHardwareEncoder(sourceChannel, m_bEnableHardwareAccelerator, pValue, uSize, this);
     case ZeqTrackOption_VideoStabilization:
         return AnswerFlag("ZeqTrackOption_VideoStabilization", pValue, uSize, m_bEnableVideoStabilization, this);
     case ZeqTrackOption_LandscapeForce:
@@ -315,7 +316,7 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
     case ZeqTrackOption_SendingData:
         return AnswerFlag("ZeqTrackOption_SendingData", pValue, uSize, m_bSendingData, this);
     case ZeqTrackOption_DynamicPerf:
-        return QueryDynamicPerf(m_pVideoSourceChannel, pValue, uSize, this);
+        return QueryDynamicPerf(sourceChannel, pValue, uSize, this);
     case ZeqTrackOption_Bandwidth: {
         const SourceBandwidth bandwidth = ReadSourceBandwidth();
         const uint32_t words[3] = {bandwidth.dwMaxBw, bandwidth.dwMinBw, bandwidth.dwMaxSubscribeBw};
@@ -336,7 +337,6 @@ ZEQRESULT CZeqLocalVideoTrack::GetOption(ZeqTrackOption option, void* pValue, ui
     case ZeqTrackOption_VBG_FRAMEWORK_TYPE:
         return QueryPortraitFilter("ZeqTrackOption_VBG_FRAMEWORK_TYPE", kPortraitFramework, pValue, uSize);
     default:
-        channel.unlock();
         return VideoLayer::GetOption(option, pValue, uSize);
     }
 }

@@ -90,8 +90,8 @@ CZeqLocalVideoTrack::OptionMembers CZeqLocalVideoTrack::ReadOptionMembers() cons
 
 ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
-    // UnInit does not let the channel go while an option uses it.
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    // Each step reads the channel with a reference of its own: no hold of
+    // the channel's lock lasts across a call out of the track.
     if (const std::optional<ZEQRESULT> shared =
             SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexEncodedParameter}))
         return *shared;
@@ -161,9 +161,6 @@ ZEQRESULT CZeqLocalVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, u
     case ZeqTrackOption_SetImmersiveShareEn:
         return SetImmersiveOption(eOption, pValue, uSize);
     default:
-        // The track layers' options (the identity among them) come back into
-        // the track, which takes this lock again.
-        guard.unlock();
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }
 }
@@ -269,8 +266,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCidOption(void* pValue, uint32_t uSize)
     ZEQ_TRACE_INFO_LINE("CZeqLocalVIdeoTrack::SetOption(ZeqTrackOption_Cid), pValue = "
                         << static_cast<const void*>(pValue) << ", uSize = " << uSize << self(this));
     (void)VideoLayer::SetOption(ZeqTrackOption_Cid, pValue, uSize);
-    if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->SetCid(CallId());
+    if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel())
+        (void)channel->SetCid(CallId());
     if (CCaptureInstance* instance = QueryCaptureInstance()) {
         {
             std::lock_guard<std::mutex> guard(m_mutexQueryValues);
@@ -319,14 +316,14 @@ ZEQRESULT CZeqLocalVideoTrack::SetImmersiveOption(ZeqTrackOption eOption, void* 
         if (const ZEQRESULT checked =
                 CheckOptionValue("ZeqTrackOption_SetImmersiveOverlapPos", pValue, uSize, kOverlapPosSize))
             return checked;
-        if (!m_pVideoSourceChannel)
+        if (!SourceChannel())
             return ZEQ_S_FALSE;
         return SetChannelParam(
             "ZeqTrackOption_SetImmersiveOverlapPos", nullptr, kParamImmersiveOverlapPos, 0, pValue, kOverlapPosSize);
     }
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_SetImmersiveShareEn", pValue, uSize, 4))
         return checked;
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannel())
         return ZEQ_S_FALSE;
     const int64_t enable = OptionValueOf<int32_t>(pValue) != 0 ? 1 : 0;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_SetImmersiveShareEn), enbale = " << enable

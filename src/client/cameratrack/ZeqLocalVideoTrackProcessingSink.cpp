@@ -69,10 +69,11 @@ int32_t CZeqLocalVideoTrack::OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo
 int32_t CZeqLocalVideoTrack::DisableDenoise(bool bDisable)
 {
     {
-        std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+        const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+        kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
         int64_t value = bDisable ? 1 : 0;
-        if (m_pVideoSourceChannel)
-            (void)m_pVideoSourceChannel->SetParams(kSourceParamDisableDenoise, value, nullptr, 0);
+        if (sourceChannel)
+            (void)sourceChannel->SetParams(kSourceParamDisableDenoise, value, nullptr, 0);
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::DisableDenoise, bDisable = " << bDisable << self(this));
     return ZEQ_S_OK;
@@ -80,10 +81,11 @@ int32_t CZeqLocalVideoTrack::DisableDenoise(bool bDisable)
 
 int32_t CZeqLocalVideoTrack::OnTransferSceneChangeType(int32_t type)
 {
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
     int64_t value = 0;
-    if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->SetParams(kSourceParamSceneChange, value, &type, sizeof type);
+    if (sourceChannel)
+        (void)sourceChannel->SetParams(kSourceParamSceneChange, value, &type, sizeof type);
     return ZEQ_S_OK;
 }
 

@@ -69,9 +69,10 @@ ZEQRESULT CZeqLocalVideoTrack::SetSendingData(void* pValue, uint32_t uSize)
                         << sending << ",m_eState=" << static_cast<int32_t>(m_eState) << self(this));
     if (!HasOptionChannel(kName))
         return ZEQ_E_POINTER;
-    if (m_eState != ZeqTrackState_Live)
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
+    if (m_eState != ZeqTrackState_Live || !channel)
         return ZEQ_S_OK;
-    const int32_t ret = sending ? m_pVideoSourceChannel->StartSend() : m_pVideoSourceChannel->StopSend();
+    const int32_t ret = sending ? channel->StartSend() : channel->StopSend();
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_SendingData)"
                              << (sending ? ", m_pVideoSourceChannel->StartSend() return "
@@ -90,9 +91,10 @@ ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
     int32_t speed = OptionValueOf<int32_t>(pValue);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = " << speed
                                                                                                       << self(this));
-    if (m_pVideoSourceChannel && speed != m_iAV1EncoderSpeed) {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
+    if (channel && speed != m_iAV1EncoderSpeed) {
         int64_t value = 0;
-        (void)m_pVideoSourceChannel->SetParams(kParamAV1Speed, value, &speed, sizeof speed);
+        (void)channel->SetParams(kParamAV1Speed, value, &speed, sizeof speed);
     }
     m_iAV1EncoderSpeed = speed;
     return ZEQ_S_OK;

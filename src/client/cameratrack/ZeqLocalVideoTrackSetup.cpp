@@ -31,9 +31,10 @@ ZEQRESULT CZeqLocalVideoTrack::InitZeqConfig(uint32_t callId, ZeqSessionType eSe
     if (const CZeqObjectRef<kodo::IVyrEngine> engine = ReferUnder(m_mutexChannel, m_pEngine))
         (void)engine->InitZeqConfig(callId, sessionType, direction);
     {
-        std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
-        if (m_pVideoSourceChannel)
-            (void)m_pVideoSourceChannel->InitZeqConfig(callId, sessionType, direction);
+        const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+        kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
+        if (sourceChannel)
+            (void)sourceChannel->InitZeqConfig(callId, sessionType, direction);
     }
     // A later call replaces the subscriptions of an earlier one.
     EndConfigSubscriptions();
@@ -89,9 +90,10 @@ void CZeqLocalVideoTrack::ChangeRTPDataHook(void* render, ZeqMediaExternalRender
 {
     if (static_cast<int32_t>(type) != kZeqRenderTypeEncodedVideo)
         return;
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
     void* view = nullptr;
-    if (!m_pVideoSourceChannel || m_pVideoSourceChannel->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 ||
+    if (!sourceChannel || sourceChannel->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) != 0 ||
         !view)
         return;
     auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);

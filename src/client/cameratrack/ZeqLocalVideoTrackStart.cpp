@@ -23,6 +23,8 @@ namespace {
 
 constexpr ZEQRESULT kCapabilitiesEmpty = static_cast<ZEQRESULT>(0x46024130);
 constexpr ZEQRESULT kUnknownVideoType = static_cast<ZEQRESULT>(0x46024101);
+// A start that a Stop or UnInit overtook.
+constexpr ZEQRESULT kStartOvertaken = ZEQ_E_INVALIDSTATUS;
 constexpr double kStartCameraTimeoutSeconds = 3.0;
 constexpr float k4KFrameRateCap = 5.0f;
 constexpr uint32_t kToggleDataCallback4K = 227;
@@ -163,6 +165,34 @@ bool CZeqLocalVideoTrack::IsTornDown()
     return m_bTornDown;
 }
 
+uint64_t CZeqLocalVideoTrack::StopCount()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    return m_uStopCount;
+}
+
+ZeqTrackState CZeqLocalVideoTrack::CountStop()
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    ++m_uStopCount;
+    return m_eState;
+}
+
+bool CZeqLocalVideoTrack::GoLiveUnlessStopped(uint64_t stops)
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    if (stops != m_uStopCount)
+        return false;
+    m_eState = ZeqTrackState_Live;
+    return true;
+}
+
+bool CZeqLocalVideoTrack::StartOvertaken(uint64_t stops)
+{
+    std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
+    return m_bTornDown || stops != m_uStopCount;
+}
+
 bool CZeqLocalVideoTrack::IsStartCameraTimer(const corekit::CRkTimerWrapperID* timer)
 {
     std::lock_guard<std::mutex> guard(m_mutexStartCameraTimer);
@@ -218,6 +248,7 @@ CZeqObjectRef<kodo::IVyrVideoSourceChannel> CZeqLocalVideoTrack::SourceChannel()
 
 ZEQRESULT CZeqLocalVideoTrack::Start(bool)
 {
+    const uint64_t stops = StopCount();
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     {
         IZeqMediaDevice* device = QueryCapDevice();
@@ -254,6 +285,10 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
     const ZEQRESULT started = StartCamera();
     if (started != ZEQ_S_OK) {
         DetachCaptureInstance();
+        // A Stop that overtook the start leaves the track stopped; UnInit
+        // leaves it as UnInit does.
+        if (StopCount() != stops && !IsTornDown())
+            m_eState = ZeqTrackState_Stopped;
         return started;
     }
     if (m_pVideoProcessor)
@@ -267,7 +302,13 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
             return sent;
         }
     }
-    m_eState = ZeqTrackState_Live;
+    if (!GoLiveUnlessStopped(stops)) {
+        // Stopped from another thread while the camera started: the Stop
+        // found the track not live yet and left the rest to this start.
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start, stopped meanwhile, start taken back" << self(this));
+        (void)StopCamera();
+        return kStartOvertaken;
+    }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Start end, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
     return ZEQ_S_OK;
 }
@@ -277,6 +318,7 @@ ZEQRESULT CZeqLocalVideoTrack::Start(bool)
 ZEQRESULT CZeqLocalVideoTrack::StartCamera()
 {
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera begin" << self(this));
+    const uint64_t stops = StopCount();
     // Thread 0 may start the camera while UnInit gives the channel back.
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     _tagVideoRawFormat defaultFormat{};
@@ -329,12 +371,15 @@ ZEQRESULT CZeqLocalVideoTrack::StartCamera()
     ApplyCameraSettings(*instance, format, channel.Get());
     ChainCaptureDeliverers(*instance, channel.Get());
     (void)AttachAllRenders();
+    // The camera's start reports to the capture observers, which may stop
+    // or uninitialise the track from there, as may another thread.
     const ZEQRESULT ret = instance->Start(!m_bAsyncStartCamera);
-    if (IsTornDown()) {
-        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, uninitialised meanwhile, start taken back"
+    if (StartOvertaken(stops)) {
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera, "
+                            << (IsTornDown() ? "uninitialised" : "stopped") << " meanwhile, start taken back"
                             << self(this));
         UndoOvertakenStart(*instance, channel.Get());
-        return ZEQ_E_INVALIDSTATUS;
+        return kStartOvertaken;
     }
     if (IsStartedResult(ret)) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::StartCamera success" << self(this));

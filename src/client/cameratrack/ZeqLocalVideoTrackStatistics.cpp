@@ -138,12 +138,13 @@ ZEQRESULT CZeqLocalVideoTrack::CreateTrackvaultEntity()
 ZEQRESULT CZeqLocalVideoTrack::UpdateIdentityToInstances()
 {
     (void)static_cast<IZeqVideoTrack*>(this)->CreateTrackvaultEntity();
-    std::shared_lock<std::shared_mutex> guard(m_mutexChannel);
-    if (!m_pVideoSourceChannel)
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
+    kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
+    if (!sourceChannel)
         return ZEQ_E_FAIL;
     int64_t value = 0;
     uint64_t identity = IdentityWord();
-    return m_pVideoSourceChannel->SetParams(kSourceParamIdentity, value, &identity, sizeof identity);
+    return sourceChannel->SetParams(kSourceParamIdentity, value, &identity, sizeof identity);
 }
 
 } // namespace zeq

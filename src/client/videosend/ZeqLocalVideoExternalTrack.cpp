@@ -230,10 +230,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start, not ready" << self(this));
         return ZEQ_E_FAIL;
     }
+    const uint64_t stops = StopCount();
     // A track without a channel (uninitialised) has nothing to send. The
     // reference keeps the channel for a Start that meets UnInit.
-    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
-        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
@@ -242,9 +242,13 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
     if (m_bSendingData && channel->StartSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Start, video source channel start send fail" << self(this));
     (void)AttachAllRenders();
-    {
-        std::unique_lock<std::shared_mutex> input(m_mutexInput);
-        m_eState = ZeqTrackState_Live;
+    if (!GoLiveUnlessStopped(stops)) {
+        // A Stop on another thread came in meanwhile and wins: it may have
+        // stopped the channel before this start started it.
+        ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start, stopped meanwhile, start taken back" << self(this));
+        (void)channel->StopSend();
+        (void)DetachAllRenders();
+        return ZEQ_E_INVALIDSTATUS;
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Start end" << TrackCid{CallId()} << self(this));
     return ZEQ_S_OK;
@@ -253,8 +257,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::Start(bool)
 ZEQRESULT CZeqLocalVideoExternalTrack::Stop()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Stop begin" << TrackCid{CallId()} << self(this));
-    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel =
-        ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+    // Counted before the channel is stopped: a start that has not gone live
+    // by now sees the count and takes itself back.
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = CountStop();
     if (channel && channel->StopSend() != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Stop, video source channel stop send fail" << self(this));
     (void)DetachAllRenders();
@@ -364,20 +369,48 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCodec(IZeqMediaCodec* pCodec)
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SwitchCodec(IZeqMediaCodec*) { return ZEQ_S_OK; }
 
-bool CZeqLocalVideoExternalTrack::HasSourceChannel(const char* where)
+uint64_t CZeqLocalVideoExternalTrack::StopCount()
 {
-    if (m_pVideoSourceChannel)
-        return true;
-    ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
-    return false;
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    return m_uStopCount;
+}
+
+CZeqObjectRef<kodo::IVyrVideoSourceChannel> CZeqLocalVideoExternalTrack::CountStop()
+{
+    std::unique_lock<std::shared_mutex> guard(m_mutexInput);
+    ++m_uStopCount;
+    return CZeqObjectRef<kodo::IVyrVideoSourceChannel>(m_pVideoSourceChannel);
+}
+
+bool CZeqLocalVideoExternalTrack::GoLiveUnlessStopped(uint64_t stops)
+{
+    std::unique_lock<std::shared_mutex> guard(m_mutexInput);
+    if (stops != m_uStopCount)
+        return false;
+    m_eState = ZeqTrackState_Live;
+    return true;
+}
+
+CZeqObjectRef<kodo::IVyrVideoSourceChannel> CZeqLocalVideoExternalTrack::SourceChannelRef()
+{
+    return ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
+}
+
+CZeqObjectRef<kodo::IVyrVideoSourceChannel> CZeqLocalVideoExternalTrack::HeldSourceChannel(const char* where)
+{
+    CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (!channel)
+        ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
+    return channel;
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetDefaultSVSConfig()
 {
-    if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetDefaultSVSConfig"))
+    const auto channel = HeldSourceChannel("CZeqLocalVideoExternalTrack::SetDefaultSVSConfig");
+    if (!channel)
         return ZEQ_E_POINTER;
-    GiveSourceResolution(m_pVideoSourceChannel, {kSourceKindDefault, 640, 480, 24.0f});
-    RewriteLayers(m_pVideoSourceChannel, kDefaultSVSLayers, 1);
+    GiveSourceResolution(channel.Get(), {kSourceKindDefault, 640, 480, 24.0f});
+    RewriteLayers(channel.Get(), kDefaultSVSLayers, 1);
     return ZEQ_S_OK;
 }
 
@@ -394,9 +427,10 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetResolutionInfo(_tagVideoSourceInfo* pI
                              << info.nType << self(this));
         return ZEQ_S_FALSE;
     }
-    if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetResolutionInfo"))
+    const auto channel = HeldSourceChannel("CZeqLocalVideoExternalTrack::SetResolutionInfo");
+    if (!channel)
         return ZEQ_E_POINTER;
-    GiveSourceResolution(m_pVideoSourceChannel, {info.nType, info.iWidth, info.iHeight, info.fFrameRate});
+    GiveSourceResolution(channel.Get(), {info.nType, info.iWidth, info.iHeight, info.fFrameRate});
     return ZEQ_S_OK;
 }
 
@@ -470,21 +504,21 @@ uint64_t CZeqLocalVideoExternalTrack::IdentityBits() const
 ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 {
     (void)CreateTrackvaultEntity();
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (!m_pVideoSourceChannel)
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (!channel)
         return ZEQ_E_FAIL;
     int64_t value = 0;
     uint64_t identity = IdentityBits();
-    return m_pVideoSourceChannel->SetParams(kodo::VYR_SOURCE_IDENTITY, value, &identity, sizeof identity);
+    return channel->SetParams(kodo::VYR_SOURCE_IDENTITY, value, &identity, sizeof identity);
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetRTPChannel(velo::IRTPChannel* pRTPChannel)
 {
     (void)VideoLayer::SetRTPChannel(pRTPChannel);
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (!HasSourceChannel("CZeqLocalVideoExternalTrack::SetRTPChannel"))
+    const auto channel = HeldSourceChannel("CZeqLocalVideoExternalTrack::SetRTPChannel");
+    if (!channel)
         return ZEQ_E_POINTER;
-    const int32_t ret = m_pVideoSourceChannel->SetRTPChannel(pRTPChannel);
+    const int32_t ret = channel->SetRTPChannel(pRTPChannel);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetRTPChannel"
                              << ", m_pVideoSourceChannel->SetRTPChannel(pRTPChannel) return " << ret << self(this));

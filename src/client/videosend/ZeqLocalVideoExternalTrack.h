@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "ZeqMediaTrackImp.h"
 #include "ZeqVideoSendOptions.h"
@@ -154,7 +155,18 @@ private:
     void GiveProcessingConfig(uint32_t uOutputRawType);
     void VIDEO_CONFIG_Enable3DCaptureMode(const zeqStore::ZeqConfigEvent& event);
     void EndSubscriptions();
-    [[nodiscard]] bool HasSourceChannel(const char* where);
+    // The channel with a reference of the caller's, read in a short shared
+    // hold of m_mutexInput; the caller uses it after the hold is let go.
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrVideoSourceChannel> SourceChannelRef();
+    // Every Stop counts itself under m_mutexInput before it stops the
+    // channel; Start goes live under the same hold only when no Stop came
+    // since it began, and otherwise takes itself back: a Stop that
+    // overtakes a running Start wins.
+    [[nodiscard]] uint64_t StopCount();
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrVideoSourceChannel> CountStop();
+    [[nodiscard]] bool GoLiveUnlessStopped(uint64_t stops);
+    // The same; a missing channel writes `where`'s line.
+    [[nodiscard]] CZeqObjectRef<kodo::IVyrVideoSourceChannel> HeldSourceChannel(const char* where);
     void ClearSendStatistics();
     [[nodiscard]] uint64_t IdentityBits() const;
     // Frame input; the raw form gives kFormatSizeUnknown as the size.
@@ -164,7 +176,16 @@ private:
     void TracePictureTooLarge(uint32_t uLength) const;
     [[nodiscard]] ZEQRESULT DecodeSample(kodo::IVyrImageDecoder* decoder, uint32_t uRawType,
                                          kodo::IVyrVideoSample* sample, const uint8_t* pData, uint32_t uLength);
-    void DeliverSample(kodo::IVyrVideoSample* sample);
+    // What a frame needs of the track, read in one short hold of
+    // m_mutexInput: whether the track is live, and its channel with a
+    // reference of the frame's.
+    struct FrameRoute {
+        bool live;
+        CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel;
+    };
+    [[nodiscard]] FrameRoute ReadFrameRoute();
+    [[nodiscard]] std::vector<CZeqObjectRef<kodo::IVyrVideoRenderer>> HeldFrameRenderers();
+    void DeliverSample(kodo::IVyrVideoSample* sample, kodo::IVyrVideoSourceChannel* channel);
     [[nodiscard]] ZEQRESULT InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData, uint32_t uLength);
 
     // Options (ZeqLocalVideoExternalTrackOptions.cpp). The checks write the
@@ -174,7 +195,7 @@ private:
                                              ZEQRESULT nullResult = ZEQ_E_INVALIDARG);
     [[nodiscard]] bool HasOptionChannel(const char* name);
     // The shared option bodies with the track's texts, channel and codec.
-    [[nodiscard]] CZeqVideoSendOptions SendOptions() const;
+    [[nodiscard]] CZeqVideoSendOptions SendOptions();
     // The channel's answer; a failure writes `callText` and the code when
     // there is a text.
     [[nodiscard]] ZEQRESULT SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
@@ -242,15 +263,16 @@ private:
     std::mutex m_mutexStats;
     // Guards m_pTrackvaultEntity.
     std::mutex m_mutexEntity;
-    // Frame input, the events, the options and SetRTPChannel hold it shared
-    // while they use the source channel (frame input also reads the state);
+    // Guards m_pEngine, m_pVideoSourceChannel and the state frame input
+    // reads. Every reader holds it shared only to read the pointer (and the
+    // state) and take a reference of its own; it uses the object after the
+    // hold is let go, so no call out of the track (into the engine, the RTP
+    // stack, the application's transport, renderers or observers) is made
+    // under it, and no thread can come back into a hold it already has.
     // Start and Stop hold it exclusively while they change the state, UnInit
-    // only while it takes the channel out: the channel goes back to the
-    // engine after the lock is let go, since that waits for a report under
-    // way whose observers may call the track. No hold is taken twice on one
-    // thread: an option of the track layers runs after it is let go. Start
-    // and Stop use the channel through a reference of their own.
+    // while it takes the objects out.
     std::shared_mutex m_mutexInput;
+    uint64_t m_uStopCount = 0;
     // The "Enable3DCaptureMode" subscription; 0 when none.
     int32_t m_i3DCaptureSubscription = 0;
 };

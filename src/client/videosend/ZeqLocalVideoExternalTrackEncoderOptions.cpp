@@ -66,9 +66,9 @@ constexpr VideoSendOptionStyle kExternalSendOptions{
 
 } // namespace
 
-CZeqVideoSendOptions CZeqLocalVideoExternalTrack::SendOptions() const
+CZeqVideoSendOptions CZeqLocalVideoExternalTrack::SendOptions()
 {
-    return CZeqVideoSendOptions(kExternalSendOptions, this, m_pVideoSourceChannel, HeldCodec());
+    return CZeqVideoSendOptions(kExternalSendOptions, this, SourceChannelRef().Get(), HeldCodec());
 }
 
 } // namespace zeq

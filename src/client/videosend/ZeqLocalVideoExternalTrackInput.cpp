@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <shared_mutex>
+#include <vector>
 
 #include "ZeqLocalVideoExternalTrack.h"
 #include "VideoRawFormatRecords.h"
@@ -114,9 +115,17 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
 {
     if (!m_bSendingData)
         return ZEQ_S_FALSE;
-    // UnInit waits for the frames in here before it lets the channel go.
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (m_eState != ZeqTrackState_Live) {
+    // The send reaches the application's transport, and the pictures its
+    // renderers, on this thread: either may stop the track, uninitialise it
+    // or let its last reference go. So the track holds itself and the
+    // channel by references of its own, and no lock of its own across any of
+    // that: a frame that meets UnInit goes into a channel the engine no
+    // longer sends from.
+    const CZeqObjectRef<CZeqLocalVideoExternalTrack> held = HoldUnlessDestroying(this);
+    if (!held)
+        return ZEQ_E_FAIL;
+    const FrameRoute route = ReadFrameRoute();
+    if (!route.live) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Track is not live, eState = "
                              << static_cast<int32_t>(m_eState) << self(this));
         return ZEQ_E_FAIL;
@@ -138,7 +147,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
                              << static_cast<int32_t>(eFormatType) << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    if (!m_pVideoSourceChannel) {
+    if (!route.channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid video source channnel"
                              << self(this));
         return ZEQ_E_POINTER;
@@ -203,7 +212,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
     const ZEQRESULT filled = decoder ? DecodeSample(decoder.get(), imageRawType, sample, pData, uLength)
                                      : FillSample(sample, pData, uLength);
     if (filled == ZEQ_S_OK)
-        DeliverSample(sample);
+        DeliverSample(sample, route.channel.Get());
     sample->Release();
     return filled;
 }
@@ -245,22 +254,37 @@ ZEQRESULT CZeqLocalVideoExternalTrack::DecodeSample(kodo::IVyrImageDecoder* deco
     return ZEQ_S_OK;
 }
 
-void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample)
+CZeqLocalVideoExternalTrack::FrameRoute CZeqLocalVideoExternalTrack::ReadFrameRoute()
 {
+    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    return {m_eState == ZeqTrackState_Live, CZeqObjectRef<kodo::IVyrVideoSourceChannel>(m_pVideoSourceChannel)};
+}
+
+// The renderers are each held and called with no list mutex held: what
+// they show may reach the application, which may take renderers off or
+// stop the track from there.
+std::vector<CZeqObjectRef<kodo::IVyrVideoRenderer>> CZeqLocalVideoExternalTrack::HeldFrameRenderers()
+{
+    std::vector<CZeqObjectRef<kodo::IVyrVideoRenderer>> renderers;
     {
         CRkMutexGuard guard(m_mutexWindowRenders);
-        // A renderer's DeliverImage leaves the map alone.
         if (guard.IsLocked()) {
             for (const auto& entry : m_mapWindowRenders)
                 if (entry.second)
-                    (void)entry.second->DeliverImage(sample);
+                    renderers.emplace_back(entry.second);
         }
     }
-    {
-        CRkMutexGuard guard(m_mutexWindowlessRender);
-        if (guard.IsLocked() && m_WindowlessRender)
-            (void)m_WindowlessRender->DeliverImage(sample);
-    }
+    CRkMutexGuard guard(m_mutexWindowlessRender);
+    if (guard.IsLocked() && m_WindowlessRender)
+        renderers.emplace_back(m_WindowlessRender);
+    return renderers;
+}
+
+void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample,
+                                                kodo::IVyrVideoSourceChannel* channel)
+{
+    for (const auto& renderer : HeldFrameRenderers())
+        (void)renderer->DeliverImage(sample);
     if (static_cast<uint32_t>(m_eSourceType) == kSourceTypeProcessed && m_pVideoProcessor) {
         // The processing object passes its output on to the source channel.
         void* view = nullptr;
@@ -271,7 +295,7 @@ void CZeqLocalVideoExternalTrack::DeliverSample(kodo::IVyrVideoSample* sample)
         }
         return;
     }
-    (void)m_pVideoSourceChannel->DeliverImage(sample);
+    (void)channel->DeliverImage(sample);
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::InputEncodedFrame(const ZeqEncodedVideoFrameInfo& info, uint8_t* pData,

@@ -108,8 +108,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadBandwidth(void* pValue, uint32_t uSiz
 // anything is refused before the engine sees it.
 ZEQRESULT CZeqLocalVideoExternalTrack::ReadMetrics(void* pValue, uint32_t uSize)
 {
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (!m_pVideoSourceChannel) {
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (!channel) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption_MetricCommon), Invalid pointer, "
                              "m_pVideoSourceChannel = NULL"
                              << self(this));
@@ -121,7 +121,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadMetrics(void* pValue, uint32_t uSize)
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    const int32_t ret = ReadSourceChannelMetrics(m_pVideoSourceChannel, pValue, uSize);
+    const int32_t ret = ReadSourceChannelMetrics(channel.Get(), pValue, uSize);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption_MetricCommon), "
                              "m_pVideoSourceChannel->GetMetrics(IVyrVideoMetricsGetter::MetricsGetter_Common, "
@@ -140,8 +140,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadDynamicPerf(void* pValue, uint32_t uS
                              << kName << "), Invalid argument, uSize = " << sizeof(uint32_t) << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
-    if (!m_pVideoSourceChannel)
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (!channel)
         return ZEQ_E_POINTER;
     if (!pValue) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(" << kName << "), Invalid argument, pValue = NULL"
@@ -149,7 +149,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::ReadDynamicPerf(void* pValue, uint32_t uS
         return ZEQ_E_INVALIDARG;
     }
     int64_t uValue = 0;
-    const int32_t ret = m_pVideoSourceChannel->GetParams(kParamDynamicPerf, uValue, pValue, uSize);
+    const int32_t ret = channel->GetParams(kParamDynamicPerf, uValue, pValue, uSize);
     if (ret != 0) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::GetOption(ZeqTrackOption_DynamicPerf), "
                              "m_pVideoSourceChannel->GetParams(VYR_VIDEO_DYNAMIC_PERF, uValue, "

@@ -58,8 +58,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelParam(const char* name, const c
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
-    // UnInit does not let the channel go while an option uses it.
-    std::shared_lock<std::shared_mutex> guard(m_mutexInput);
+    // Each step reads the channel with a reference of its own: no hold of
+    // the channel's lock lasts across a call out of the track.
     if (const std::optional<ZEQRESULT> shared =
             SendOptions().SetSharedOption(eOption, pValue, uSize, {m_stEncodedParameter, m_mutexStats}))
         return *shared;
@@ -91,9 +91,6 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption eOption, void* p
     case ZeqTrackOption_VideoResizeMethod:
         return SetResizeMethod(pValue, uSize);
     default:
-        // The track layers' options (the identity among them) come back into
-        // the track, which takes this lock again.
-        guard.unlock();
         return VideoLayer::SetOption(eOption, pValue, uSize);
     }
 }
@@ -151,7 +148,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetHardwareEncoder(void* pValue, uint32_t
                         "try HW ? "
                         << flag << self(this));
     // Init hands the stored flag to the channel it makes.
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     return SetChannelParam(kName,
                            ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
@@ -206,7 +203,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetChannelSwitch(const char* name, int32_
     const uint8_t flag = ByteOf(pValue);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(" << name << ") = " << static_cast<int>(flag)
                                                                   << self(this));
-    if (!m_pVideoSourceChannel)
+    if (!SourceChannelRef())
         return ZEQ_S_OK;
     // The engine's contract: no record, with a size of 8.
     return SetChannelParam(name, nullptr, param, flag, nullptr, 8);
@@ -217,7 +214,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetVideoStrategy(void* pValue, uint32_t u
     static constexpr const char* kName = "ZeqTrackOption_VideoStrategy";
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, sizeof(ZeqVideoStrategyParam)))
         return checked;
-    if (!m_pVideoSourceChannel) {
+    if (!SourceChannelRef()) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_VideoStrategy) does not succeed, "
                             "no VideoSourceChannel"
                             << self(this));
@@ -267,8 +264,9 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetSendingData(void* pValue, uint32_t uSi
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_SendingData), m_bSendingData="
                         << sending << ",m_eState=" << static_cast<int32_t>(m_eState) << self(this));
     // While not live, Start applies the stored value.
-    if (m_eState == ZeqTrackState_Live && m_pVideoSourceChannel)
-        (void)(sending ? m_pVideoSourceChannel->StartSend() : m_pVideoSourceChannel->StopSend());
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
+    if (m_eState == ZeqTrackState_Live && channel)
+        (void)(sending ? channel->StartSend() : channel->StopSend());
     return ZEQ_S_OK;
 }
 
@@ -282,8 +280,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCidOption(void* pValue, uint32_t uSize
     if (const ZEQRESULT ret = VideoLayer::SetOption(ZeqTrackOption_Cid, pValue, uSize))
         return ret;
     // The channel takes the track's own call id, not the bytes given.
-    if (m_pVideoSourceChannel)
-        (void)m_pVideoSourceChannel->SetCid(CallId());
+    if (const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef())
+        (void)channel->SetCid(CallId());
     return ZEQ_S_OK;
 }
 

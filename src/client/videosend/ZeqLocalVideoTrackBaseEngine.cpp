@@ -173,8 +173,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetRTPChannel(velo::IRTPChannel* rtpChanne
 {
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::SetRTPChannel";
     (void)VideoLayer::SetRTPChannel(rtpChannel);
-    std::shared_lock<std::shared_mutex> lock(m_mutexChannel);
-    kodo::IVyrVideoSourceChannel* const channel = m_pVideoSourceChannel;
+    const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
     if (!channel) {
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;

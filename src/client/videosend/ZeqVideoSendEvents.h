@@ -173,8 +173,9 @@ template <class P>
 // (the size first, the line naming the size the event needs, then the
 // pointer), converts it into the engine's form, writes its detail line and
 // makes one call on the channel. The channel is read while `guard` is held
-// shared and the hold lasts while the channel is used: the track's teardown
-// holds it exclusively to take the channel out. Nothing allocates; the
+// shared, with a reference of the event's, and used after the hold is let
+// go: the call may come back into the track, which must not find its own
+// shared hold still taken. Nothing allocates; the
 // track's maximum source bandwidth is read through `MaxBandwidth` only for
 // an uplink report.
 template <class MaxBandwidth>
@@ -241,13 +242,12 @@ private:
     template <class F>
     [[nodiscard]] ZEQRESULT CallChannel(const SendEventWhere& where, const char* callText, F&& call) const
     {
-        std::shared_lock<std::shared_mutex> lock(m_channel.guard);
-        kodo::IVyrVideoSourceChannel* const channel = m_channel.pointer;
+        const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = ReferSourceChannel(m_channel);
         if (!channel) {
             ZEQ_TRACE_ERROR_LINE(where << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(m_object));
             return ZEQ_E_POINTER;
         }
-        const int32_t ret = call(channel);
+        const int32_t ret = call(channel.Get());
         if (ret != 0) {
             ZEQ_TRACE_ERROR_LINE(where << ", m_pVideoSourceChannel->" << callText << " return " << ret
                                        << self(m_object));
