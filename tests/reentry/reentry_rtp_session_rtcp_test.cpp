@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "reentry/ReentryGamestateCall.h"
+#include "reentry/ReentrySessionAction.h"
 #include "reentry/ReentryTable.h"
 #include "velo/rtcp_testing.h"
 #include "velo/testing.h"
@@ -15,6 +16,8 @@
 namespace {
 
 using zeqtest::reentry::Action;
+using zeqtest::reentry::ActOnSession;
+using zeqtest::reentry::kSessionMissing;
 using zeqtest::reentry::GamestateCall;
 using zeqtest::reentry::Probe;
 
@@ -37,23 +40,8 @@ public:
 private:
     void Act()
     {
-        zeq::IZeqMediaSession* const held = session.load();
-        switch (m_action) {
-        case Action::DropLastReference:
-            session.exchange(nullptr)->Release();
-            break;
-        case Action::RemoveSelf:
-            EXPECT_EQ(held->SetTransport(nullptr), ZEQ_S_OK);
-            break;
-        case Action::Getter:
-            EXPECT_GE(held->GetRTCPPacketCnt(200, true), 0u);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(held->SetLocalCName("reentry"), ZEQ_S_OK);
-            break;
-        default:
-            ADD_FAILURE() << "not an action of the session";
-        }
+        ActOnSession(m_action, session,
+                     [this](zeq::IZeqMediaSession& held) { EXPECT_EQ(held.SetTransport(nullptr), ZEQ_S_OK); });
     }
 
     const Action m_action;
@@ -91,8 +79,7 @@ ZEQ_REENTRY_ROW({"IZeqMediaTransport",
                  "SendRTCPPacket",
                  "session RTCP report thread",
                  {Action::DropLastReference, Action::RemoveSelf, Action::Getter, Action::Setter},
-                 "UnInit: a session has no UnInit of its own; it ends with its last reference. "
-                 "Stop: a session has no Stop.",
+                 kSessionMissing,
                  RunSessionReportTransport});
 
 } // namespace

@@ -181,7 +181,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
 
     // The hook or the sink may let the last holder of the channel go from
     // its call: the channel keeps itself until the delivery is over.
-    const SelfReference self(*this);
+    const SelfReference<CRTPChannel> self(*this);
     std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     if (m_pHook) {
         (void)m_pHook->RenderMediaData(packet.uTimestamp, static_cast<zeq::ZeqMediaFormatType>(kRtpPackageFormat),

@@ -11,6 +11,7 @@
 #include "nack_list.h"
 #include "rtcp_reception.h"
 #include "rtx_history.h"
+#include "self_reference.h"
 #include "velo/RtcpWire.h"
 #include "session_core.h"
 #include "velo/IRTPChannel.h"
@@ -126,18 +127,6 @@ public:
 
 private:
     ~CRTPChannel() override;
-
-    // One reference on the channel for as long as it lives.
-    class SelfReference {
-    public:
-        explicit SelfReference(CRTPChannel& channel) : m_channel(channel) { m_channel.AddRef(); }
-        ~SelfReference() { m_channel.Release(); }
-        SelfReference(const SelfReference&) = delete;
-        SelfReference& operator=(const SelfReference&) = delete;
-
-    private:
-        CRTPChannel& m_channel;
-    };
 
     [[nodiscard]] int32_t Receive(uint8_t* data, size_t size, bool discard);
     // SRTP's part of receiving (srtp_context.h): the packet made plain, or

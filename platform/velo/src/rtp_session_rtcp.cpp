@@ -6,6 +6,7 @@
 
 #include "rtcp_clock.h"
 #include "rtp_session_client.h"
+#include "self_reference.h"
 #include "velo/VeloResult.h"
 #include "velo/rtcp_testing.h"
 #include "zeq/IZeqMediaPackage.h"
@@ -81,6 +82,9 @@ int32_t CRTPSessionClient::SendReport()
 
 int32_t CRTPSessionClient::ReceiveRTCPPacket(zeq::IZeqMediaPackage* package)
 {
+    // A key-frame request reaches the application, which may let the last
+    // holder of the client go from its call.
+    const SelfReference<CRTPSessionClient> self(*this);
     uint8_t* data = nullptr;
     uint32_t length = 0;
     if (!PackageRange(package, data, length))

@@ -98,7 +98,8 @@ void CZeqMediaSession::OnReceiverBandwidthUpdate(uint32_t bandwidth)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnReceiverBandwidthUpdate, begin, m_eSessionType = " << m_eSessionType
                                                                                                   << self(this));
-    if (!m_pObserverManager)
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held || !m_pObserverManager)
         return;
     (void)NotifyObservers<IZeqMediaMessageTransmitterObserver>(
         "CZeqMediaSession::OnReceiverBandwidthUpdate",
@@ -142,7 +143,9 @@ int32_t CZeqMediaSession::OnPictureLossIndication(uint32_t sourceId, uint32_t st
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPictureLossIndication, begin, m_eSessionType = " << m_eSessionType
                                                                                                 << self(this));
-    if (!m_pObserverManager)
+    // An observer may let the session go from its call.
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held || !m_pObserverManager)
         return ZEQ_E_FAIL;
     if (!info)
         return ZEQ_E_POINTER;
@@ -163,7 +166,8 @@ int32_t CZeqMediaSession::OnActiveSpeakerIndication(const std::vector<uint32_t>&
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnActiveSpeakerIndication, begin, m_eSessionType = " << m_eSessionType
                                                                                                   << self(this));
-    if (!m_pObserverManager)
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held || !m_pObserverManager)
         return ZEQ_E_FAIL;
     return (NotifyObservers<IZeqMediaMessageTransmitterObserver>(
         "CZeqMediaSession::OnActiveSpeakerIndication",
@@ -209,7 +213,8 @@ int32_t CZeqMediaSession::OnPeloDredRecommended(bool recommended)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnPeloDredRecommended, begin, m_eSessionType = " << m_eSessionType
                                                                                               << self(this));
-    if (!m_pObserverManager)
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held || !m_pObserverManager)
         return ZEQ_E_FAIL;
     const uint32_t flag = recommended ? 1 : 0;
     const ZEQRESULT result = (NotifyObservers<IZeqMediaMessageTransmitterObserver>(

@@ -415,7 +415,9 @@ ZEQRESULT CZeqMediaSession::Announce(const ZeqSimulcastAnnounce& announce, bool 
 void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce& announce)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqMediaSession::OnAnnounce, begin, m_eSessionType = " << m_eSessionType << self(this));
-    if (!m_pObserverManager)
+    // An observer may let the session go from its call.
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held || !m_pObserverManager)
         return;
     (void)NotifyObservers<IZeqSimulcastRequestObserver>(
         "CZeqMediaSession::OnAnnounce", [&](IZeqSimulcastRequestObserver* observer) {
@@ -433,6 +435,9 @@ void CZeqMediaSession::OnAnnounce(const velo::SubsessionChannelAnnounce& announc
 int32_t CZeqMediaSession::OnSubscribe(const velo::SubsessionChannelRequest* requests, uint8_t count)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::OnSubscribe, begin, m_eSessionType = " << m_eSessionType << self(this));
+    const CZeqObjectRef<CZeqMediaSession> held = HoldUnlessDestroying(this);
+    if (!held)
+        return ZEQ_E_FAIL;
     if (!m_pObserverManager)
         return ZEQ_E_POINTER;
     if (!requests && count > 0)
