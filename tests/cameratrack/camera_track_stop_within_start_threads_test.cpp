@@ -9,53 +9,13 @@
 #include "Eventually.h"
 #include "LocalVideoTrackSupport.h"
 #include "corekit/testing.h"
-#include "zeq/IZeqMediaCaptureObserver.h"
+#include "fakes/StoppingCaptureObserver.h"
 
 namespace {
 
 using zeq::CZeqLocalVideoTrack;
-
-enum class StopOn { Started, ResolutionChanged };
-
-// Stops the track from inside the first notification of its kind.
-class StoppingObserver : public zeq::IZeqMediaCaptureObserver {
-public:
-    StoppingObserver(StopOn on, CZeqLocalVideoTrack* track) : m_on(on), m_track(track) {}
-
-    ZEQRESULT OnStarted(zeq::IZeqMediaTrack*, int32_t, int64_t) override { return Maybe(StopOn::Started); }
-    ZEQRESULT OnCaptureResolutionChanged(zeq::IZeqMediaTrack*, unsigned long, unsigned long) override
-    {
-        return Maybe(StopOn::ResolutionChanged);
-    }
-    ZEQRESULT OnCaptureFPSChanged(zeq::IZeqMediaTrack*, unsigned long) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCaptureVideoTypeChanged(zeq::IZeqMediaTrack*, zeq::ZeqVideoRawType) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCameraRuntimeDie(zeq::IZeqMediaTrack*, uint32_t) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCameraErrorEvicted(zeq::IZeqMediaTrack*) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCaptureStartTime(uint64_t) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCameraNoAuth(zeq::IZeqMediaTrack*) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCameraProperty(kodo::tagCameraProperty*) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCapturePhotoOutput(zeq::IZeqVideoSamplePackage*) override { return ZEQ_S_OK; }
-    ZEQRESULT OnCameraResume(zeq::IZeqMediaTrack*) override { return ZEQ_S_OK; }
-    ZEQRESULT OnSetCameraCapability(const char*, uint32_t, const char*, uint32_t) override { return ZEQ_S_OK; }
-    ZEQRESULT OnGetCameraCapablity(const char*, uint32_t, uint32_t) override { return ZEQ_S_OK; }
-
-    bool Stopped() const { return m_stopped.load(); }
-
-private:
-    ZEQRESULT Maybe(StopOn on)
-    {
-        if (on == m_on && !m_acted.exchange(true)) {
-            EXPECT_EQ(m_track->Stop(), ZEQ_S_OK);
-            m_stopped.store(true);
-        }
-        return ZEQ_S_OK;
-    }
-
-    const StopOn m_on;
-    CZeqLocalVideoTrack* const m_track;
-    std::atomic<bool> m_acted{false};
-    std::atomic<bool> m_stopped{false};
-};
+using zeqtest::StopOn;
+using zeqtest::StoppingObserver;
 
 class CameraTrackStopWithinStartThreads : public zeqtest::LocalVideoTrackTest {
 protected:
@@ -91,7 +51,7 @@ TEST_F(CameraTrackStopWithinStartThreads, TheStopWins)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CZeqLocalVideoTrack* track = Make();
-        StoppingObserver observer(c.on, track);
+        StoppingObserver observer(c.on, [track] { return track->Stop(); });
         ASSERT_EQ(track->AddObserver(static_cast<zeq::IZeqMediaCaptureObserver*>(&observer)), ZEQ_S_OK);
         // Either the start is taken back, or it went live before the Stop
         // and the Stop stopped it.

@@ -50,13 +50,12 @@ class CCaptureInstance;
 // - No lock of the track is held while it calls into the engine where the
 //   call can wait for another thread (giving the source channel back waits
 //   for a report under way, whose observers may call SetOption, GetOption or
-//   SendEvent) or call back into the track. The events, the options and
-//   SetRTPChannel hold m_mutexChannel shared only across calls into the
-//   source channel, which neither wait nor call back; UnInit holds it
-//   exclusively only to take the channel out.
+//   SendEvent) or call back into the track. Every reader holds
+//   m_mutexChannel shared only to read the channel and take a reference of
+//   its own, and calls the channel after the hold is let go; UnInit holds
+//   it exclusively only to take the channel out.
 // - A shared hold is never taken twice on one thread (that is undefined and
-//   deadlocks behind a waiting writer): an option the track layers handle
-//   runs after the hold is let go.
+//   deadlocks behind a waiting writer): no hold lasts across any call.
 // - A pointer that another thread replaces (the source channel, the video
 //   engine object, the codec, the portrait and gesture filters, the camera
 //   device) is read under the lock that guards its replacement, with a
@@ -536,8 +535,9 @@ private:
     // started with (the encode configuration has m_mutexEncodedParameter).
     mutable std::mutex m_mutexQueryValues;
 
-    // Held shared by the events and SetRTPChannel while they use
-    // m_pVideoSourceChannel, exclusively by UnInit while it lets it go.
+    // Held shared only to read m_pVideoSourceChannel (and m_pEngine) with a
+    // reference of the reader's, exclusively while Init puts them in place
+    // and UnInit takes them out.
     std::shared_mutex m_mutexChannel;
 };
 

@@ -246,6 +246,7 @@ ZEQRESULT CZeqVideoPreviewTrack::CheckCaptureFormatValid(_tagVideoRawFormat& for
 ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoPreviewTrack::Start begin" << TrackCid{m_uCallId} << self(this));
+    const uint64_t stops = StopCount();
     if (m_eState == ZeqTrackState_Live) {
         ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::Start, already live" << TrackCid{m_uCallId} << self(this));
         return ZEQ_S_OK;
@@ -296,18 +297,51 @@ ZEQRESULT CZeqVideoPreviewTrack::Start(bool)
         ReleaseCaptureEngine();
         return ZEQ_E_FAIL;
     }
-    m_eState = ZeqTrackState_Live;
+    if (!GoLiveUnlessStopped(stops)) {
+        ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::Start, stopped meanwhile, start taken back" << self(this));
+        (void)StopPreview();
+        return ZEQ_E_INVALIDSTATUS;
+    }
     ZEQ_TRACE_INFO_LINE("CZeqVideoPreviewTrack::Start end" << TrackCid{m_uCallId} << self(this));
     return ZEQ_S_OK;
+}
+
+uint64_t CZeqVideoPreviewTrack::StopCount()
+{
+    std::lock_guard<std::mutex> lock(m_engineLock);
+    return m_uStopCount;
+}
+
+ZeqTrackState CZeqVideoPreviewTrack::CountStop()
+{
+    std::lock_guard<std::mutex> lock(m_engineLock);
+    ++m_uStopCount;
+    return m_eState;
+}
+
+bool CZeqVideoPreviewTrack::GoLiveUnlessStopped(uint64_t stops)
+{
+    std::lock_guard<std::mutex> lock(m_engineLock);
+    if (stops != m_uStopCount)
+        return false;
+    m_eState = ZeqTrackState_Live;
+    return true;
 }
 
 ZEQRESULT CZeqVideoPreviewTrack::Stop()
 {
     ZEQ_TRACE_DETAIL_LINE("CZeqVideoPreviewTrack::Stop begin" << TrackCid{m_uCallId} << self(this));
-    if (m_eState == ZeqTrackState_Stopped) {
+    // A start under way (the state still stopped) sees the count and takes
+    // itself back.
+    if (CountStop() == ZeqTrackState_Stopped) {
         ZEQ_TRACE_WARNING_LINE("CZeqVideoPreviewTrack::Stop, already stopped" << self(this));
         return ZEQ_S_OK;
     }
+    return StopPreview();
+}
+
+ZEQRESULT CZeqVideoPreviewTrack::StopPreview()
+{
     if (!m_pVideoCapEngine) {
         ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::Stop"
                              << ", Invalid pointer, m_pVideoCapEngine = NULL" << self(this));

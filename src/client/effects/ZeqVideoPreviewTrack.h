@@ -131,6 +131,16 @@ private:
     // replaces, with the track's reference, to the caller.
     [[nodiscard]] kodo::IVyrVideoCapEngine* ExchangeCaptureEngine(kodo::IVyrVideoCapEngine* engine);
     [[nodiscard]] ZEQRESULT RouteRender(void* render, bool attach);
+    // Every Stop counts itself under m_engineLock and reads the state
+    // there; a Start that finds a Stop came in since it began (from a
+    // capture observer the camera's start called, or from another thread)
+    // takes itself back, and goes live under the same hold otherwise: a
+    // Stop that overtakes a running Start wins.
+    [[nodiscard]] uint64_t StopCount();
+    [[nodiscard]] ZeqTrackState CountStop();
+    [[nodiscard]] bool GoLiveUnlessStopped(uint64_t stops);
+    // Stop's work once it found the track not stopped.
+    ZEQRESULT StopPreview();
     // Calls `fn` on every capture observer; `noGroup` is the answer
     // without the observers' group.
     template <class F>
@@ -148,6 +158,7 @@ private:
     // it without the lock.
     kodo::IVyrVideoCapEngine* m_pVideoCapEngine = nullptr;
     std::mutex m_engineLock;
+    uint64_t m_uStopCount = 0;
     IZeqMediaDevice* m_pZeqCapDevice = nullptr;
     bool m_bAsyncStartCamera = false;
     _tagVideoRawFormat m_sCaptureFormat{};

@@ -44,6 +44,9 @@ namespace zeq {
 // is the media layer's (read whole), and the engine object, the channel
 // and the codec are read under the lock that guards their replacement
 // (m_mutexInput for the first two) with a reference of the reader's.
+// Frame input runs on the application's pushing threads and reaches its
+// transport and renderers on them; it holds the track and the channel by
+// references and no lock across those calls.
 class CZeqLocalVideoExternalTrack : public CZeqVideoTrack<IZeqLocalVideoExternalTrack>,
                                     public IZeqExternalInputter,
                                     public kodo::IVyrVideoSourceChannelNotifySink,
