@@ -160,7 +160,7 @@ kodo::IVyrVideoSample* CZeqLocalScreenShareTrackNew::CropIVyrVideoSample2Landsca
         ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "capturer generate frame with invalid layout");
         return nullptr;
     }
-    kodo::IVyrVideoSampleAllocator* const allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator)
         return nullptr;
     kodo::video_frame_struct_ target = format;
