@@ -60,7 +60,7 @@ public:
         format.eRawType = kFourBytes;
         format.iWidth = width;
         format.iHeight = height;
-        static_cast<void>(g_pVideoSampleAllocator->GetVideoSample(format, &sample, 1));
+        static_cast<void>(zeq::VideoSampleAllocator()->GetVideoSample(format, &sample, 1));
         uint8_t* data = nullptr;
         uint64_t length = 0;
         if (sample && sample->GetDataPointer(&data) == 0 && sample->GetDataLength(&length) == 0)

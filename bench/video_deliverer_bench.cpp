@@ -52,10 +52,10 @@ BENCHMARK(BM_SendData);
 void BM_DeliverImage(benchmark::State& state)
 {
     const bool convert = state.range(0) != 0;
-    kodo::IVyrVideoSampleAllocator* saved = g_pVideoSampleAllocator;
     kodo::IVyrVideoSampleAllocator* allocator = nullptr;
     (void)kodo::CreateVideoSampleAllocator2(64, &allocator, 1920, 1080);
-    g_pVideoSampleAllocator = allocator;
+    allocator->AddRef();
+    zeq::VideoSampleAllocatorRef saved = zeq::ExchangeVideoSampleAllocator(allocator);
     kodo::video_frame_struct_ format{};
     format.eRawType = 1;
     format.iWidth = 320;
@@ -70,7 +70,7 @@ void BM_DeliverImage(benchmark::State& state)
     state.SetItemsProcessed(renderer.rendered);
     deliverer->Release();
     sample->Release();
-    g_pVideoSampleAllocator = saved;
+    zeq::ExchangeVideoSampleAllocator(saved.Detach()).Reset();
     allocator->Release();
 }
 BENCHMARK(BM_DeliverImage)->Arg(0)->Arg(1);

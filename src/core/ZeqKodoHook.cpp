@@ -1,6 +1,8 @@
 #include "ZeqKodoHook.h"
 
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "ZeqTrace.h"
 #include "kodo/vyrclient.h"
@@ -165,28 +167,42 @@ int32_t CZeqKodoHook::KodoVyrCreateColorspaceConverter(kodo::IVyrColorspaceConve
 int32_t CZeqKodoHook::ReservedOperation() { return ZEQ_E_NOTIMPL; }
 
 namespace {
+// The hook is replaced on the application's thread while the engines'
+// threads read it: it is read and replaced only under this mutex, and every
+// reader works on the copy it gets, which keeps the object alive. A replaced
+// hook is let go with the mutex free, since its destructor is the
+// application's.
+std::mutex g_mutexKodoHook;
 std::shared_ptr<IZeqKodoHookInterface> g_pKodoHook;
 } // namespace
 
 int32_t setKodoHook(IZeqKodoHookInterface* hook)
 {
+    std::shared_ptr<IZeqKodoHookInterface> replaced;
+    std::lock_guard<std::mutex> lock(g_mutexKodoHook);
     // Installing the object that is installed already must not give it a
     // second owner.
     if (hook && hook == g_pKodoHook.get())
         return 0;
-    g_pKodoHook = std::shared_ptr<IZeqKodoHookInterface>(hook);
+    replaced = std::exchange(g_pKodoHook, std::shared_ptr<IZeqKodoHookInterface>(hook));
     return 0;
 }
 
 std::shared_ptr<IZeqKodoHookInterface> getKodoHook()
 {
-    if (!g_pKodoHook) {
-        if (auto* made = new (std::nothrow) CZeqKodoHook())
-            g_pKodoHook = std::shared_ptr<IZeqKodoHookInterface>(made);
-        if (!g_pKodoHook)
-            ZEQ_TRACE_ERROR_LINE("CZeqKodoHook create failed");
+    std::shared_ptr<IZeqKodoHookInterface> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_mutexKodoHook);
+        if (!g_pKodoHook) {
+            if (auto* made = new (std::nothrow) CZeqKodoHook())
+                g_pKodoHook = std::shared_ptr<IZeqKodoHookInterface>(made);
+        }
+        hook = g_pKodoHook;
     }
-    return g_pKodoHook;
+    // The trace output may call the application's sink.
+    if (!hook)
+        ZEQ_TRACE_ERROR_LINE("CZeqKodoHook create failed");
+    return hook;
 }
 
 } // namespace zeq

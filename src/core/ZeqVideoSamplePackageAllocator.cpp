@@ -27,7 +27,7 @@ kodo::video_frame_struct_ EngineFormatOf(const _tagVideoRawFormat& raw)
 // reference for the caller; null when there is none.
 kodo::IVyrVideoSample* NewSample(const _tagVideoRawFormat& raw)
 {
-    kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator)
         return nullptr;
     kodo::IVyrVideoSample* sample = nullptr;

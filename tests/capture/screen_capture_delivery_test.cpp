@@ -251,7 +251,6 @@ TEST_F(ScreenCaptureDelivery, CopiedRowsFollowTheSampleStride)
         {"no stride", 0, 20 * S, false, false},
         {"too little memory", S, N - 1, false, false},
     };
-    kodo::IVyrVideoSampleAllocator* real = g_pVideoSampleAllocator;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RowSample sample;
@@ -259,13 +258,13 @@ TEST_F(ScreenCaptureDelivery, CopiedRowsFollowTheSampleStride)
         sample.length = row.memory;
         sample.data.assign(row.memory, 0);
         OneSampleAllocator allocator(&sample);
-        g_pVideoSampleAllocator = &allocator;
+        zeq::VideoSampleAllocatorRef real = zeq::ExchangeVideoSampleAllocator(&allocator);
         FakeShareFrame frame;
         frame.OwnPixels(64, 48, static_cast<int32_t>(S));
         const size_t before = m_log.Seen().size();
         corekit::testing::TraceCapture trace;
         Frame(frame, TAVRect{0, 0, 40, 20});
-        g_pVideoSampleAllocator = real;
+        zeq::ExchangeVideoSampleAllocator(real.Detach()).Reset();
         EXPECT_EQ(sample.refs, 0u) << "the sample is released";
         EXPECT_EQ(m_log.Seen().size() - before, row.delivered ? 1u : 0u);
         bool refused = false;

@@ -358,12 +358,11 @@ TEST_F(ScreenCaptureExternal, AStrideRecordIsCopiedFieldByField)
         raw.iPlaneOffset[i] = -100 - i;
         raw.iPlaneStride[i] = -200 - i;
     }
-    RecordingAllocator allocator(g_pVideoSampleAllocator);
-    kodo::IVyrVideoSampleAllocator* real = g_pVideoSampleAllocator;
-    g_pVideoSampleAllocator = &allocator;
+    RecordingAllocator allocator(zeq::VideoSampleAllocator().Get());
+    zeq::VideoSampleAllocatorRef real = zeq::ExchangeVideoSampleAllocator(&allocator);
     const ZEQRESULT result =
         m_pInputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRawWithStride, &raw, m_pixels.data(), kBytes);
-    g_pVideoSampleAllocator = real;
+    zeq::ExchangeVideoSampleAllocator(real.Detach()).Reset();
     EXPECT_EQ(result, ZEQ_S_OK);
     ASSERT_EQ(allocator.records.size(), 1u);
     kodo::video_frame_stride_struct_ expected;

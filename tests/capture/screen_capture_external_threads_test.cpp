@@ -161,4 +161,25 @@ TEST_F(ScreenCaptureExternalThreads, ControlCallsWhileFramesArrive)
     EXPECT_GT(owner.frames.load(), 0);
 }
 
+// The last ZeqUninit takes the process-wide sample allocator away, and the
+// next ZeqInit makes a new one, while an application thread pushes frames:
+// each frame works on the allocator it found, or is refused.
+TEST_F(ScreenCaptureExternalThreads, FramesWhileTheLibraryStopsAndStarts)
+{
+    constexpr int kCycles = 40;
+    std::atomic<bool> done{false};
+    std::thread pusher([&] {
+        while (!done.load())
+            (void)Push();
+    });
+    Torture({}).Watched("ZeqUninit and ZeqInit while frames arrive", [&] {
+        for (int i = 0; i < kCycles; ++i) {
+            EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+            EXPECT_EQ(ZeqInit(0), ZEQ_S_OK);
+        }
+    });
+    done.store(true);
+    pusher.join();
+}
+
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(LibraryInitTest, FirstInitBringsUpTheFrameworksInOrder)
 {
     ASSERT_EQ(ZeqInit(7), ZEQ_S_OK);
     EXPECT_EQ(journal.Calls(), kStartOrder);
-    ASSERT_NE(g_pVideoSampleAllocator, nullptr);
+    ASSERT_NE(zeq::VideoSampleAllocator().Get(), nullptr);
     ASSERT_TRUE(zeq::gZEQCallConfig);
     EXPECT_EQ(zeq::gZEQCallConfig->GetCallId(), 0u);
     EXPECT_TRUE(capture.Has("ZeqInit end"));
@@ -103,7 +103,7 @@ TEST_F(LibraryInitTest, LastUninitReleasesInItsOwnOrder)
     journal.Clear();
     EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
     EXPECT_EQ(journal.Calls(), kStopOrder);
-    EXPECT_EQ(g_pVideoSampleAllocator, nullptr);
+    EXPECT_EQ(zeq::VideoSampleAllocator().Get(), nullptr);
     EXPECT_FALSE(zeq::gZEQCallConfig);
     EXPECT_EQ(kodo::testing::LiveAllocators(), 0);
     EXPECT_TRUE(capture.Has("CZeqDkModule::Fini"));
@@ -115,7 +115,7 @@ TEST_F(LibraryInitTest, VideoEngineFailureLeavesTheLibraryUninitialised)
     EXPECT_EQ(ZeqInit(7), ZEQ_E_FAIL);
     EXPECT_EQ(journal.Calls(), Calls{"hook.KodoVyrInit(7)"});
     EXPECT_TRUE(capture.Has("ZeqInit init vyrclient fail"));
-    EXPECT_EQ(g_pVideoSampleAllocator, nullptr);
+    EXPECT_EQ(zeq::VideoSampleAllocator().Get(), nullptr);
     EXPECT_FALSE(zeq::gZEQCallConfig);
 
     // The count stayed 0 ...
@@ -148,7 +148,7 @@ TEST_F(LibraryInitTest, FurtherInitsOnlyCountAndUninitsOnlyUncount)
     EXPECT_TRUE(capture.Has("ZeqUninit still using, g_uGlobalRef=2"));
     EXPECT_TRUE(capture.Has("ZeqUninit still using, g_uGlobalRef=1"));
     EXPECT_TRUE(journal.Calls().empty());
-    EXPECT_NE(g_pVideoSampleAllocator, nullptr);
+    EXPECT_NE(zeq::VideoSampleAllocator().Get(), nullptr);
 
     EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
     EXPECT_EQ(journal.Calls(), kStopOrder);

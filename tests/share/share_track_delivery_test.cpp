@@ -50,7 +50,8 @@ protected:
         format.iHeight = height;
         format.uTimestamp = ms;
         kodo::IVyrVideoSample* sample = nullptr;
-        EXPECT_EQ(g_pVideoSampleAllocator->GetVideoSample(format, &sample, 1), 0);
+        const zeq::VideoSampleAllocatorRef allocator = zeq::VideoSampleAllocator();
+        EXPECT_TRUE(allocator && allocator->GetVideoSample(format, &sample, 1) == 0);
         if (!sample)
             return nullptr;
         samples.push_back(sample);

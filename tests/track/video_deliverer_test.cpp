@@ -105,15 +105,14 @@ protected:
     {
         zeq::setKodoHook(hook);
         hook->converter = &converter;
-        saved = g_pVideoSampleAllocator;
-        g_pVideoSampleAllocator = &allocator;
+        saved = zeq::ExchangeVideoSampleAllocator(&allocator);
     }
     void TearDown() override
     {
         if (deliverer) {
             EXPECT_EQ(deliverer->Release(), 0u);
         }
-        g_pVideoSampleAllocator = saved;
+        zeq::ExchangeVideoSampleAllocator(saved.Detach()).Reset();
         EXPECT_EQ(converter.refs, 0u) << "the deliverer releases its converter";
         EXPECT_EQ(source.refs, 0u);
         EXPECT_EQ(target.refs, 0u);
@@ -133,7 +132,7 @@ protected:
     zeqtest::VideoEngineHook* hook = new zeqtest::VideoEngineHook();
     zeqtest::FakeColorspaceConverter converter;
     FakeSampleAllocator allocator;
-    kodo::IVyrVideoSampleAllocator* saved = nullptr;
+    zeq::VideoSampleAllocatorRef saved;
     RecordingRenderer renderer;
     FakeVideoSample source;
     FakeVideoSample target;
@@ -164,7 +163,7 @@ TEST_P(Conversion, DecisionTable)
     if (!c.converter)
         hook->converter = nullptr;
     if (!c.allocator)
-        g_pVideoSampleAllocator = nullptr;
+        zeq::ExchangeVideoSampleAllocator(nullptr).Reset();
     if (c.allocatorGives)
         allocator.target = &target;
     converter.answer = c.convertAnswer;

@@ -86,7 +86,7 @@ __attribute__((visibility("default"))) int32_t DestroyShareSourceEnumerator(zeq:
     auto* own = dynamic_cast<deskcast::ShareSourceEnumerator*>(enumerator);
     if (!own)
         return ZEQ_E_INVALIDARG;
-    delete own;
+    deskcast::ShareSourceEnumerator::Destroy(own);
     return 0;
 }
 

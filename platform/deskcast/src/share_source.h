@@ -46,7 +46,10 @@ private:
 class ShareSourceEnumerator : public zeq::IShareSourceEnumerator {
 public:
     ShareSourceEnumerator(zeq::ShareSourceType type, bool autoUpdate);
-    ~ShareSourceEnumerator() override;
+    // Ends the notifications and frees the list. Asked from inside its own
+    // sink call, the list goes when that call is back: the notification
+    // thread still has to finish the event it is delivering.
+    static void Destroy(ShareSourceEnumerator* enumerator);
 
     int32_t SetSink(zeq::IShareSourceEnumSink* sink) override;
     int32_t Update() override;
@@ -73,6 +76,7 @@ public:
                               bool withSource);
 
 private:
+    ~ShareSourceEnumerator() override;
     void Clear();
     // The identifiers of the scene's sources of this type, and those held
     // by a capturer.
@@ -94,6 +98,7 @@ private:
     std::condition_variable m_told;
     std::thread m_thread;
     bool m_bQuit = false;
+    bool m_bDeleteOnExit = false;
 };
 
 // Tells every enumerator with auto update what changed in the scene (a

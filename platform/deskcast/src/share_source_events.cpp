@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "registry.h"
 #include "scene.h"
 #include "share_source.h"
 
@@ -35,27 +36,34 @@ ShareSourceEnumerator::ShareSourceEnumerator(zeq::ShareSourceType type, bool aut
     m_thread = std::thread([this] { NotifyLoop(); });
 }
 
-ShareSourceEnumerator::~ShareSourceEnumerator()
+ShareSourceEnumerator::~ShareSourceEnumerator() { Clear(); }
+
+void ShareSourceEnumerator::Destroy(ShareSourceEnumerator* enumerator)
 {
-    {
-        std::unique_lock<std::mutex> lock(SceneMutex());
-        auto& live = LiveEnumeratorsLocked();
-        live.erase(std::remove(live.begin(), live.end(), this), live.end());
-        m_bQuit = true;
-        m_pSink = nullptr;
-        for (auto& pending : m_pending)
-            pending->done = true;
-        m_pending.clear();
-        m_wake.notify_all();
-        m_told.notify_all();
+    std::unique_lock<std::mutex> lock(SceneMutex());
+    auto& live = LiveEnumeratorsLocked();
+    live.erase(std::remove(live.begin(), live.end(), enumerator), live.end());
+    enumerator->m_bQuit = true;
+    enumerator->m_pSink = nullptr;
+    for (auto& pending : enumerator->m_pending)
+        pending->done = true;
+    enumerator->m_pending.clear();
+    enumerator->m_wake.notify_all();
+    enumerator->m_told.notify_all();
+    if (enumerator->m_thread.joinable() && enumerator->m_thread.get_id() == std::this_thread::get_id()) {
+        // From inside its own sink call: the loop frees the list once the
+        // call is back and the event it delivered is answered.
+        enumerator->m_bDeleteOnExit = true;
+        KeepOrphanThread(std::move(enumerator->m_thread));
+        return;
     }
-    if (m_thread.joinable()) {
-        if (m_thread.get_id() == std::this_thread::get_id())
-            m_thread.detach(); // destroyed from its own sink call: the loop ends at once
-        else
-            m_thread.join();
-    }
-    Clear();
+    std::thread thread = std::move(enumerator->m_thread);
+    lock.unlock();
+    if (thread.joinable())
+        thread.join();
+    delete enumerator;
+    // A list ended from its own sink call leaves a thread that ends soon.
+    JoinOrphanThreads();
 }
 
 int32_t ShareSourceEnumerator::SetSink(zeq::IShareSourceEnumSink* sink)
@@ -154,6 +162,10 @@ void ShareSourceEnumerator::NotifyLoop()
         pending->done = true;
         m_told.notify_all();
     }
+    if (m_bDeleteOnExit) {
+        lock.unlock();
+        delete this;
+    }
 }
 
 void SourcesChangedLocked()
@@ -178,7 +190,10 @@ __attribute__((visibility("default"))) int32_t DeskcastTesting_TellSourceEvent(i
     int32_t answer = -1;
     bool first = true;
     for (deskcast::ShareSourceEnumerator* enumerator : live) {
-        if (static_cast<int32_t>(enumerator->GetSourceType()) != type)
+        // A sink told before may have ended another list meanwhile.
+        const auto& now = deskcast::LiveEnumeratorsLocked();
+        if (std::find(now.begin(), now.end(), enumerator) == now.end() ||
+            static_cast<int32_t>(enumerator->GetSourceType()) != type)
             continue;
         const int32_t told =
             enumerator->TellAndWaitLocked(lock, static_cast<zeq::SHARE_SOURCE_EVENT>(event), id, withSource != 0);

@@ -134,7 +134,7 @@ uint64_t GetVideoDataStride(const kodo::video_frame_stride_struct_& record)
 
 kodo::IVyrVideoSample* GetVyrVideoSample(const kodo::video_frame_stride_struct_& record)
 {
-    kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator || record.iWidth <= 0 || record.iHeight <= 0)
         return nullptr;
     uint64_t row = 0;

@@ -39,7 +39,7 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::QueryInterface(const _tagUUID& iid,
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::Start()
 {
     ResetStatistics();
-    if (!g_pVideoSampleAllocator)
+    if (!VideoSampleAllocator())
         return ZEQ_E_OUTOFMEMORY;
     m_bStarted.store(true);
     RaiseCaptureEvent(kEventStarted, 0);

@@ -11,6 +11,7 @@
 
 namespace kodo {
 class IVyrImageDecoder;
+class IVyrVideoSampleAllocator;
 class IVyrVideoSample;
 }
 
@@ -47,7 +48,8 @@ private:
     // A sample described by the format record of `eType` (3 or 4), with
     // one reference for the caller, and the image decoder a still image
     // needs; null with the answer of the frame in `result`.
-    [[nodiscard]] kodo::IVyrVideoSample* MakeSample(ZeqMediaFormatType eType, const void* pFormat, uint32_t uLength,
+    [[nodiscard]] kodo::IVyrVideoSample* MakeSample(kodo::IVyrVideoSampleAllocator& allocator, ZeqMediaFormatType eType,
+                                                    const void* pFormat, uint32_t uLength,
                                                     kodo::IVyrImageDecoder*& decoder, ZEQRESULT& result);
     // Fills the sample with the frame's pixels, or decodes the image into
     // it; 0 when the sample is ready to deliver.

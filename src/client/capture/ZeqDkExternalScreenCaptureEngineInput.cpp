@@ -74,7 +74,10 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(IZeqMediaPackage* pP
 ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFormatType eType, void* pFormat,
                                                             uint8_t* pData, uint32_t uLength)
 {
-    if (!g_pVideoSampleAllocator || !m_bStarted.load()) {
+    // ZeqUninit on another thread may take the allocator away: the frame
+    // works on its own reference.
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
+    if (!allocator || !m_bStarted.load()) {
         ZEQ_SHARE_LINE(
             ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, current status is not ready");
         return ZEQ_E_FAIL;
@@ -91,7 +94,7 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFor
         return ZEQ_E_INVALIDARG;
     kodo::IVyrImageDecoder* made = nullptr;
     ZEQRESULT result = ZEQ_S_OK;
-    kodo::IVyrVideoSample* sample = MakeSample(eType, pFormat, uLength, made, result);
+    kodo::IVyrVideoSample* sample = MakeSample(*allocator.Get(), eType, pFormat, uLength, made, result);
     std::unique_ptr<kodo::IVyrImageDecoder, DecoderRelease> decoder(made);
     if (!sample)
         return result;
@@ -121,7 +124,8 @@ ZEQRESULT CZeqDkExternalScreenCaptureEngine::InputMediaData(int64_t, ZeqMediaFor
     return ZEQ_S_OK;
 }
 
-kodo::IVyrVideoSample* CZeqDkExternalScreenCaptureEngine::MakeSample(ZeqMediaFormatType eType, const void* pFormat,
+kodo::IVyrVideoSample* CZeqDkExternalScreenCaptureEngine::MakeSample(kodo::IVyrVideoSampleAllocator& allocator,
+                                                                     ZeqMediaFormatType eType, const void* pFormat,
                                                                      uint32_t uLength, kodo::IVyrImageDecoder*& decoder,
                                                                      ZEQRESULT& result)
 {
@@ -159,8 +163,8 @@ kodo::IVyrVideoSample* CZeqDkExternalScreenCaptureEngine::MakeSample(ZeqMediaFor
         return nullptr;
     }
     kodo::IVyrVideoSample* sample = nullptr;
-    const int32_t allocated = isShort ? g_pVideoSampleAllocator->GetVideoSample(shortRecord, &sample, 0)
-                                      : g_pVideoSampleAllocator->GetVideoSampleWithStride(fullRecord, &sample, 0);
+    const int32_t allocated = isShort ? allocator.GetVideoSample(shortRecord, &sample, 0)
+                                      : allocator.GetVideoSampleWithStride(fullRecord, &sample, 0);
     if (allocated != 0) {
         ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkExternalScreenCaptureEngine::InputMediaData, Get video sample fail");
         if (sample)

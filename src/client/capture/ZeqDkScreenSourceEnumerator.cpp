@@ -204,6 +204,8 @@ ZEQRESULT CZeqDkScreenSourceEnumerator::SetFilter(IZeqScreenSourceFilter* filter
 {
     if (!filter)
         return ZEQ_E_FAIL;
+    // The filter is the application's: it may release the enumerator.
+    const CZeqObjectRef<CZeqDkScreenSourceEnumerator> self(this);
     static_cast<void>(filter->GetFilter(nullptr));
     return ZEQ_E_FAIL;
 }
@@ -229,13 +231,61 @@ void CZeqDkScreenSourceEnumerator::RaiseEvent(ZeqScreenSourceEvent event, IZeqSc
 
 int32_t CZeqDkScreenSourceEnumerator::OnShareSourceEvent(SHARE_SOURCE_EVENT event, IShareSource* source)
 {
-    const int32_t result = HandleEvent(event, source);
+    // An observer may release the last reference from inside its call: the
+    // list stays until the event is delivered. An event that races the last
+    // Release finds the list on its way out and is dropped (ending the
+    // framework's list waits for it).
+    const CZeqObjectRef<CZeqDkScreenSourceEnumerator> self = HoldUnlessDestroying(this);
+    const int32_t result = self ? HandleEvent(event, source) : ZEQ_E_FAIL;
     // The framework hands each source over with one reference of ours.
     if (source)
         source->Release();
     return result;
 }
 
+CZeqObjectRef<CZeqDkScreenSource> CZeqDkScreenSourceEnumerator::AddSource(IShareSource* source, int32_t& result)
+{
+    CRkMutexGuard guard(m_mutexSource);
+    result = ZEQ_S_OK;
+    if (FindMatchedSource(source, nullptr) == ZEQ_S_OK)
+        return {};
+    CZeqDkScreenSource* added = AppendSource(source);
+    if (!added) {
+        result = ZEQ_E_OUTOFMEMORY;
+        return {};
+    }
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent Add"
+                                       << ",SourceType=" << static_cast<int32_t>(m_eSourceType) << ",SourceId="
+                                       << SourceId(source) << ",TotalCount=" << m_vecScreenSource.size());
+    return CZeqObjectRef<CZeqDkScreenSource>(added);
+}
+
+CZeqObjectRef<CZeqDkScreenSource> CZeqDkScreenSourceEnumerator::TakeSource(IShareSource* source)
+{
+    CRkMutexGuard guard(m_mutexSource);
+    CZeqDkScreenSource* held = nullptr;
+    if (FindMatchedSource(source, &held) != ZEQ_S_OK)
+        return {};
+    m_vecScreenSource.erase(std::find(m_vecScreenSource.begin(), m_vecScreenSource.end(), held));
+    ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent Delete"
+                                       << ",SourceType=" << static_cast<int32_t>(m_eSourceType) << ",SourceId="
+                                       << SourceId(source) << ",TotalCount=" << m_vecScreenSource.size());
+    // The list's own reference goes to the caller.
+    return CZeqObjectRef<CZeqDkScreenSource>::Adopt(held);
+}
+
+CZeqObjectRef<CZeqDkScreenSource> CZeqDkScreenSourceEnumerator::HeldSource(IShareSource* source)
+{
+    CRkMutexGuard guard(m_mutexSource);
+    CZeqDkScreenSource* held = nullptr;
+    if (FindMatchedSource(source, &held) != ZEQ_S_OK)
+        return {};
+    return CZeqObjectRef<CZeqDkScreenSource>(held);
+}
+
+// The list changes under the source lock; the observers are told with it
+// free, each source held by a reference of its own, so that an observer may
+// read the list, remove itself or release the enumerator.
 int32_t CZeqDkScreenSourceEnumerator::HandleEvent(SHARE_SOURCE_EVENT event, IShareSource* source)
 {
     const int32_t number = static_cast<int32_t>(event);
@@ -250,47 +300,34 @@ int32_t CZeqDkScreenSourceEnumerator::HandleEvent(SHARE_SOURCE_EVENT event, ISha
                                        << ",event=" << number << ",SourceId=" << id);
     switch (number) {
     case SHARE_SOURCE_EVENT_ADDED: {
-        CRkMutexGuard guard(m_mutexSource);
-        if (FindMatchedSource(source, nullptr) == ZEQ_S_OK)
-            return ZEQ_S_OK;
-        CZeqDkScreenSource* added = AppendSource(source);
-        if (!added)
-            return ZEQ_E_OUTOFMEMORY;
-        ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent Add"
-                                           << ",SourceType=" << type << ",SourceId=" << id
-                                           << ",TotalCount=" << m_vecScreenSource.size());
-        RaiseEvent(ZeqScreenSourceAdded, added);
-        return ZEQ_S_OK;
+        int32_t result = ZEQ_S_OK;
+        const CZeqObjectRef<CZeqDkScreenSource> added = AddSource(source, result);
+        if (added)
+            RaiseEvent(ZeqScreenSourceAdded, added.Get());
+        return result;
     }
     case SHARE_SOURCE_EVENT_REMOVED: {
-        CRkMutexGuard guard(m_mutexSource);
-        CZeqDkScreenSource* held = nullptr;
-        if (FindMatchedSource(source, &held) != ZEQ_S_OK) {
+        const CZeqObjectRef<CZeqDkScreenSource> held = TakeSource(source);
+        if (!held) {
             ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent"
                                                 << ",ZeqScreenSourceRemoved fail to find matched source, sourceid="
                                                 << id);
             return ZEQ_E_FAIL;
         }
-        m_vecScreenSource.erase(std::find(m_vecScreenSource.begin(), m_vecScreenSource.end(), held));
-        ZEQ_SHARE_LINE(ZEQ_TRACE_INFO, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent Delete"
-                                           << ",SourceType=" << type << ",SourceId=" << id
-                                           << ",TotalCount=" << m_vecScreenSource.size());
-        RaiseEvent(ZeqScreenSourceRemoved, held);
-        held->Release();
+        RaiseEvent(ZeqScreenSourceRemoved, held.Get());
         return ZEQ_S_OK;
     }
     case SHARE_SOURCE_EVENT_SHARED:
     case SHARE_SOURCE_EVENT_UNSHARED: {
         const bool shared = number == SHARE_SOURCE_EVENT_SHARED;
-        CRkMutexGuard guard(m_mutexSource);
-        CZeqDkScreenSource* held = nullptr;
-        if (FindMatchedSource(source, &held) != ZEQ_S_OK) {
+        const CZeqObjectRef<CZeqDkScreenSource> held = HeldSource(source);
+        if (!held) {
             ZEQ_SHARE_LINE(ZEQ_TRACE_ERROR, "CZeqDkScreenSourceEnumerator::OnShareSourceEvent"
                                                 << (shared ? ",ZeqScreenSourceShared" : ",ZeqScreenSourceUnshared")
                                                 << " fail to find matched source, sourceid=" << id);
             return ZEQ_E_FAIL;
         }
-        RaiseEvent(shared ? ZeqScreenSourceShared : ZeqScreenSourceUnshared, held);
+        RaiseEvent(shared ? ZeqScreenSourceShared : ZeqScreenSourceUnshared, held.Get());
         return ZEQ_S_OK;
     }
     case 5:

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ZeqMediaEventNotifier.h"
+#include "ZeqObjectRef.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
 #include "zeq/IZeqScreenSourceEnumerator.h"
@@ -14,6 +15,10 @@ class CZeqDkScreenSource;
 // The desktops or applications the framework can share, as share sources,
 // kept current from the framework's notifications, with the application's
 // observers told of every change.
+//
+// Threads: the application's calls on its threads, the notifications on the
+// framework's notification thread. m_mutexSource guards the list alone: it
+// is never held while an observer or the filter is called.
 class CZeqDkScreenSourceEnumerator : public CZeqMediaEventNotifier<IZeqScreenSourceEnumerator>,
                                      public CZeqUnknown,
                                      public IShareSourceEnumSink {
@@ -43,6 +48,11 @@ private:
     void Cleanup();
     // Wraps a framework source and appends it with one reference.
     [[nodiscard]] CZeqDkScreenSource* AppendSource(IShareSource* source);
+    // The list's changes, each under the source lock, answering the source
+    // concerned with a reference for the caller (empty when there is none).
+    [[nodiscard]] CZeqObjectRef<CZeqDkScreenSource> AddSource(IShareSource* source, int32_t& result);
+    [[nodiscard]] CZeqObjectRef<CZeqDkScreenSource> TakeSource(IShareSource* source);
+    [[nodiscard]] CZeqObjectRef<CZeqDkScreenSource> HeldSource(IShareSource* source);
     [[nodiscard]] int32_t HandleEvent(SHARE_SOURCE_EVENT event, IShareSource* source);
     void RaiseEvent(ZeqScreenSourceEvent event, IZeqScreenSource* source);
 

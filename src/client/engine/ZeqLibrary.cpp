@@ -17,8 +17,6 @@
 #include "velo/velo.h"
 #include "zeq/ZeqClientApi.h"
 
-kodo::IVyrVideoSampleAllocator* g_pVideoSampleAllocator = nullptr;
-
 namespace zeq {
 
 std::shared_ptr<zeqStore::ZeqConfigHelper> gZEQCallConfig;
@@ -56,9 +54,11 @@ ZEQRESULT StartFrameworks(uint32_t dwReserved)
         ZEQ_TRACE_WARNING_LINE("ZeqInit init vyrclient fail");
         return ZEQ_E_FAIL;
     }
-    if (!g_pVideoSampleAllocator)
-        (void)kodo::CreateVideoSampleAllocator2(kSampleAlignment, &g_pVideoSampleAllocator, kSampleMaxWidth,
-                                                kSampleMaxHeight);
+    if (!VideoSampleAllocator()) {
+        kodo::IVyrVideoSampleAllocator* made = nullptr;
+        (void)kodo::CreateVideoSampleAllocator2(kSampleAlignment, &made, kSampleMaxWidth, kSampleMaxHeight);
+        ExchangeVideoSampleAllocator(made).Reset();
+    }
     corekit::RkRidoInit();
     if (velo::VELOInit() != 0)
         ZEQ_TRACE_WARNING_LINE("ZeqInit init velo fail");
@@ -78,10 +78,7 @@ void StopFrameworks()
         ZEQ_TRACE_WARNING_LINE("ZeqUninit uninit velo fail");
     corekit::RkRidoCleanup();
     // Readers must not find the allocator any more once it is released.
-    if (kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator) {
-        g_pVideoSampleAllocator = nullptr;
-        allocator->Release();
-    }
+    ExchangeVideoSampleAllocator(nullptr).Reset();
     std::shared_ptr<IZeqKodoHookInterface> kodoHook = getKodoHook();
     if (!kodoHook || kodoHook->KodoVyrUninit() != 0)
         ZEQ_TRACE_WARNING_LINE("ZeqUninit unint vyrclient fail");

@@ -144,7 +144,8 @@ ZEQRESULT CZeqRemoteScreenShareTrack::RequestOcr(void* pValue, uint32_t uSize)
     format.uTimestamp = request.pFormat->uReserved1;
     format.uReserved = 0;
     kodo::IVyrVideoSample* sample = nullptr;
-    if (!g_pVideoSampleAllocator || g_pVideoSampleAllocator->GetVideoSample(format, &sample, 1) != 0 || !sample) {
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
+    if (!allocator || allocator->GetVideoSample(format, &sample, 1) != 0 || !sample) {
         ZEQ_TRACE_ERROR_LINE(kOcr << ", Get video sample fail" << self(this));
         return ZEQ_E_FAIL;
     }

@@ -58,7 +58,7 @@ static_assert(sizeof(_tagShareSourceInfoQuery) == 16, "source information record
 // threads. The capture-limit routine runs on all of them and takes no lock:
 // what it reads and writes is atomic. m_SyncMutex guards the sync
 // controller, m_captureEventLock the handling of a capture-engine event,
-// m_mutexProcessor the processing object against the frame path; no two of
+// m_mutexProcessor the processing object pointer (for its read alone); no two of
 // them are held together. The send layer's source channel is read only
 // through SourceChannel(), which holds m_mutexChannel shared for the read
 // alone, so that an UnInit on another thread cannot free it under a caller.
@@ -383,8 +383,18 @@ protected:
     // The evaluated bandwidth of the last uplink report.
     std::atomic<uint32_t> m_uUplinkStatValue{0};
     corekit::CRkMutexThreadRecursive m_captureEventLock;
-    // Guards the processing object against the frame path.
+    // Guards the processing object pointer, for its read and replacement
+    // alone: the frame path works on a reference of its own, so that a Stop
+    // from the application's transport, on the frame's thread, lets go of
+    // the object while the frame is still inside it, and no lock is held
+    // while the frame goes on to the encoder and the transport.
     corekit::CRkMutexThreadRecursive m_mutexProcessor;
+    using ProcessorRef = CZeqObjectRef<kodo::IVyrVideoProcessing>;
+    // The processing object with one reference, or an empty holder.
+    [[nodiscard]] ProcessorRef Processor();
+    // Puts `processor` (whose reference the track takes over) in place and
+    // hands back the one it replaces.
+    [[nodiscard]] ProcessorRef ExchangeProcessor(kodo::IVyrVideoProcessing* processor);
     zeqStore::ITrackvaultEntity* m_pTrackvaultEntity = nullptr;
     // The last stream subscription, as option 18 saved it.
     _tagVideoSubscribeMultiStream m_stVideoSubscribeMultiStream{};

@@ -136,10 +136,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitCameraCapturer()
     if (processor) {
         // A screen capture's object (there is none while the camera path
         // starts) would be let go by the finish as before.
-        CRkMutexGuard guard(m_mutexProcessor);
-        if (kodo::IVyrVideoProcessing* const old = m_pVideoProcessor)
-            old->Release();
-        m_pVideoProcessor = processor;
+        ExchangeProcessor(processor).Reset();
         m_bCameraProcessorOwned = true;
     }
     if (made != ZEQ_S_OK)
@@ -189,8 +186,9 @@ void CZeqLocalScreenShareTrackNew::StartCameraEngine(kodo::IVyrVideoCapEngine* e
 }
 
 // The engine stops first, so that no camera frame is under way while the
-// chain comes apart; the processing object goes under the processor lock
-// the screen frame path takes. A screen capture's processing object stays.
+// chain comes apart; the processing object is taken out under the processor
+// lock and let go with it free (a screen frame under way holds its own
+// reference). A screen capture's processing object stays.
 ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitCameraCapturer()
 {
     kodo::IVyrVideoCapEngine* const engine = m_pVideoCapEngine;
@@ -202,20 +200,17 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitCameraCapturer()
                                    << stopped << self(this));
     }
     {
-        CRkMutexGuard guard(m_mutexProcessor);
-        kodo::IVyrVideoProcessing* const processor = m_bCameraProcessorOwned ? m_pVideoProcessor : nullptr;
+        const ProcessorRef processor = m_bCameraProcessorOwned ? ExchangeProcessor(nullptr) : ProcessorRef();
         if (processor) {
-            if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
+            if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor.Get())) {
                 (void)provider->RemoveDeliverer(SourceChannel().Get());
                 provider->Release();
             }
-            if (kodo::IVyrVideoDeliverer* const deliverer = DelivererOf(processor)) {
+            if (kodo::IVyrVideoDeliverer* const deliverer = DelivererOf(processor.Get())) {
                 if (engine)
                     (void)engine->RemoveVideoDeliverer(deliverer);
                 deliverer->Release();
             }
-            m_pVideoProcessor = nullptr;
-            processor->Release();
         } else if (engine) {
             (void)engine->RemoveVideoDeliverer(SourceChannel().Get());
         }

@@ -6,7 +6,9 @@
 //
 // Threads: frames come on the capture thread (or the application's, for
 // pushed frames) while the application may start, stop or release the
-// track; the processor lock and the sync lock are taken one after the other.
+// track. The processing object is used on a reference of the frame's own
+// and no lock is held while the frame goes through it, on to the encoder and
+// the application's transport, which may stop or release the track.
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -116,11 +118,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_DeliverImage(kodo::IVyrVideoSample* sam
     }
 
     ZEQRESULT result = ZEQ_S_OK;
-    {
-        CRkMutexGuard guard(m_mutexProcessor);
-        if (kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor)
-            result = processor->DeliverImage(replacement ? replacement : sample) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
-    }
+    if (const ProcessorRef processor = Processor())
+        result = processor->DeliverImage(replacement ? replacement : sample) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
     {
         std::lock_guard<std::recursive_mutex> lock(m_SyncMutex);
         if (m_pSyncController && m_bSyncSource.load())
@@ -161,7 +160,7 @@ kodo::IVyrVideoSample* CZeqLocalScreenShareTrackNew::CropIVyrVideoSample2Landsca
         ZEQ_SHARE_LINE(ZEQ_TRACE_WARNING, "capturer generate frame with invalid layout");
         return nullptr;
     }
-    kodo::IVyrVideoSampleAllocator* const allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator)
         return nullptr;
     kodo::video_frame_struct_ target = format;

@@ -107,11 +107,10 @@ int32_t CZeqLocalScreenShareTrackNew::OnVideoSourceChannelError(uint32_t error, 
 }
 
 // The processing object comes and goes with the capture on the
-// application's thread: it is used under the processor lock.
+// application's thread: it is used on a reference of its own.
 int32_t CZeqLocalScreenShareTrackNew::OnNotifyAV1RGBEncoding(bool bRGBEncoding)
 {
-    CRkMutexGuard guard(m_mutexProcessor);
-    if (kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor) {
+    if (const ProcessorRef processor = Processor()) {
         bool flag = bRGBEncoding;
         (void)processor->SetOption(kodo::kVyrProcessingOptionAV1RGB, &flag, 1);
     }

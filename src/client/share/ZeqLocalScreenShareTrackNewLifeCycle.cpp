@@ -5,6 +5,7 @@
 // reports, and the track's interfaces.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalAudioTrackTrace.h"
@@ -206,14 +207,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
         (void)provider->AppendDeliverer(SourceChannel().Get());
         provider->Release();
     }
-    kodo::IVyrVideoProcessing* old = nullptr;
-    {
-        CRkMutexGuard guard(m_mutexProcessor);
-        old = m_pVideoProcessor;
-        m_pVideoProcessor = processor;
-    }
-    if (old)
-        old->Release();
+    ExchangeProcessor(processor).Reset();
     ReplayCaptureTargets(engine.Get());
     return ZEQ_S_OK;
 }
@@ -244,21 +238,31 @@ void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()
     m_uSharedDisplayId = 0xFFFFFFFFul;
 }
 
-// A frame on its way through the processing object finishes before the
-// object goes: the frame path holds the same lock.
+CZeqLocalScreenShareTrackNew::ProcessorRef CZeqLocalScreenShareTrackNew::Processor()
+{
+    CRkMutexGuard guard(m_mutexProcessor);
+    return ProcessorRef(m_pVideoProcessor);
+}
+
+CZeqLocalScreenShareTrackNew::ProcessorRef
+CZeqLocalScreenShareTrackNew::ExchangeProcessor(kodo::IVyrVideoProcessing* processor)
+{
+    CRkMutexGuard guard(m_mutexProcessor);
+    return ProcessorRef::Adopt(std::exchange(m_pVideoProcessor, processor));
+}
+
+// A frame on its way through the processing object holds a reference of its
+// own: the object goes when that frame is through, and this may run on the
+// frame's own thread (a Stop from the application's transport).
 ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
 {
     if (!ScreenCapturer())
         return ZEQ_E_POINTER;
-    CRkMutexGuard guard(m_mutexProcessor);
-    kodo::IVyrVideoProcessing* const processor = m_pVideoProcessor;
-    if (processor) {
-        if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor)) {
+    if (const ProcessorRef processor = ExchangeProcessor(nullptr)) {
+        if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(processor.Get())) {
             (void)provider->RemoveDeliverer(SourceChannel().Get());
             provider->Release();
         }
-        m_pVideoProcessor = nullptr;
-        processor->Release();
     }
     return ZEQ_S_OK;
 }

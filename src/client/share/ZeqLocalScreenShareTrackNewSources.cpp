@@ -129,14 +129,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::ConfigVideoRenderMinInterval(void* rende
     auto* const deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
         (void)engine->ConfigVideoDeliverInterval(deliverer, interval);
-    // The processing object is replaced under its lock; the provider's own
-    // reference keeps it for the call, made with the lock let go.
-    kodo::IVyrVideoProvider* provider = nullptr;
-    {
-        CRkMutexGuard guard(m_mutexProcessor);
-        provider = ProcessorProvider(m_pVideoProcessor);
-    }
-    if (provider) {
+    // The provider's own reference keeps the processing object for the call.
+    if (kodo::IVyrVideoProvider* const provider = ProcessorProvider(Processor().Get())) {
         (void)provider->ConfigVideoDeliverInterval(deliverer, interval);
         provider->Release();
     }

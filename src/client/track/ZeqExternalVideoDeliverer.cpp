@@ -183,7 +183,7 @@ kodo::IVyrVideoSample* CZeqExternalVideoDeliverer::ConvertedSample(kodo::IVyrVid
                                                                    const kodo::video_frame_struct_& format,
                                                                    int32_t requested)
 {
-    kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator || !m_pConverter || requested == 0 || static_cast<uint32_t>(requested) == format.eRawType)
         return nullptr;
     kodo::video_frame_struct_ wanted = format;

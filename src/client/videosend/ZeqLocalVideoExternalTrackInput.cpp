@@ -152,7 +152,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::InputFrame(ZeqMediaFormatType eFormatType
                              << self(this));
         return ZEQ_E_POINTER;
     }
-    kodo::IVyrVideoSampleAllocator* allocator = g_pVideoSampleAllocator;
+    const VideoSampleAllocatorRef allocator = VideoSampleAllocator();
     if (!allocator) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::InputMediaData, Invalid video sample allocator"
                              << self(this));
