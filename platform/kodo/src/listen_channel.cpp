@@ -345,6 +345,13 @@ void CListenChannel::Shutdown()
         m_queueIdle.notify_all();
     }
     FailTasks();
+    {
+        // A shutdown from inside a call of the decode road returns into
+        // that road, whose owner may be gone by then.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pSink = nullptr;
+        m_pSync = nullptr;
+    }
     if (m_thread.joinable()) {
         if (std::this_thread::get_id() == m_threadId)
             m_thread.detach();

@@ -41,8 +41,8 @@ namespace kodo {
 // the delivery against the removal of a renderer; m_mutex guards
 // what the application changes and the report, and is never held while a
 // renderer or transport runs. Shutdown unbinds the RTP channel (which waits
-// for a running delivery) and ends the thread; from then on no renderer or
-// transport is called. A delivery keeps the channel alive while it runs, so
+// for a running delivery) and ends the thread; from then on no renderer,
+// transport, notify sink or sync view is called. A delivery keeps the channel alive while it runs, so
 // that a deletion from within one completes when it returns.
 class CListenChannel : public corekit::CRefCounted<IVyrVideoListenChannel>,
                        public velo::IMediaDataRecvSink,
@@ -166,6 +166,11 @@ private:
         int32_t result;
     };
     static PacketFacts FactsOf(const velo::VELOMediaData& data);
+    // The notify sink and the sync view as they stand now (null once the
+    // channel is shut down), read anew for every call: a call may take them
+    // off, or delete the channel and its owner, from inside.
+    [[nodiscard]] IVyrVideoListenChannelNotifySink* CurrentSink();
+    [[nodiscard]] IAVSyncListenController* CurrentSync();
     // The decode road, under m_decodeMutex.
     void NotePacket(const PacketFacts& facts);
     void NoteKeyFrameState(uint64_t brokenBefore);

@@ -44,6 +44,18 @@ CListenChannel::PacketFacts CListenChannel::FactsOf(const velo::VELOMediaData& d
     return facts;
 }
 
+IVyrVideoListenChannelNotifySink* CListenChannel::CurrentSink()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pSink;
+}
+
+IAVSyncListenController* CListenChannel::CurrentSync()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pSync;
+}
+
 uint64_t CListenChannel::FrameMs(uint32_t timestamp) const
 {
     if (m_bHaveFacts && m_facts.clockKnown && m_facts.rtpTimestamp == timestamp)
@@ -160,10 +172,8 @@ void CListenChannel::CheckDeadlines()
     const uint64_t now = ListenNowMs();
     bool timeout = false;
     bool block = false;
-    IVyrVideoListenChannelNotifySink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        sink = m_pSink;
         if (m_uKeyFrameDeadlineMs && now >= m_uKeyFrameDeadlineMs) {
             m_uKeyFrameDeadlineMs = 0;
             m_report.keyFrameTimeoutAtMs = 0;
@@ -179,11 +189,10 @@ void CListenChannel::CheckDeadlines()
             block = true;
         }
     }
-    if (!sink)
-        return;
-    if (timeout)
+    IVyrVideoListenChannelNotifySink* sink = nullptr;
+    if (timeout && (sink = CurrentSink()) != nullptr)
         (void)sink->OnKeyFrameLostTimeout();
-    if (block)
+    if (block && (sink = CurrentSink()) != nullptr)
         (void)sink->OnRenderBlocked(m_facts.ssrc, true, m_facts.csi);
 }
 
@@ -193,10 +202,8 @@ void CListenChannel::ReportSizes(uint32_t width, uint32_t height)
     bool decodeChanged = false;
     bool renderChanged = false;
     uint32_t rendered = decoded;
-    IVyrVideoListenChannelNotifySink* sink = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        sink = m_pSink;
         if (m_report.renderSizeChanges > 0)
             rendered =
                 PackSize(static_cast<uint32_t>(m_report.renderWidth), static_cast<uint32_t>(m_report.renderHeight));
@@ -205,11 +212,10 @@ void CListenChannel::ReportSizes(uint32_t width, uint32_t height)
         m_report.decodeSizeReported = decoded;
         m_report.renderSizeReported = rendered;
     }
-    if (!sink)
-        return;
-    if (decodeChanged)
+    IVyrVideoListenChannelNotifySink* sink = nullptr;
+    if (decodeChanged && (sink = CurrentSink()) != nullptr)
         (void)sink->OnListenParameterChanged(0, kParamDecodeSize, decoded);
-    if (renderChanged)
+    if (renderChanged && (sink = CurrentSink()) != nullptr)
         (void)sink->OnListenParameterChanged(0, kParamRenderSize, rendered);
 }
 
@@ -309,13 +315,9 @@ void CListenChannel::Play(const DecodedPicture& picture, uint32_t timestamp, uin
     const uint64_t now = ListenNowMs();
     bool unblocked = false;
     bool indicate = false;
-    IVyrVideoListenChannelNotifySink* sink = nullptr;
-    IAVSyncListenController* sync = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_report.picturesDelivered;
-        sink = m_pSink;
-        sync = m_pSync;
         m_uBlockSinceMs = now;
         m_bPacketSinceBlockMark = false;
         if (m_bBlocked) {
@@ -339,16 +341,18 @@ void CListenChannel::Play(const DecodedPicture& picture, uint32_t timestamp, uin
     m_uLastDeliverMs = now;
     m_uLastFrameMs = frameMs;
     const auto jitter = static_cast<uint32_t>(m_fJitterMs);
-    if (sink) {
-        if (unblocked)
-            (void)sink->OnRenderBlocked(m_facts.ssrc, false, m_facts.csi);
-        if (indicate)
-            (void)sink->OnRenderIndication(m_facts.ssrc);
+    IVyrVideoListenChannelNotifySink* sink = nullptr;
+    if (unblocked && (sink = CurrentSink()) != nullptr)
+        (void)sink->OnRenderBlocked(m_facts.ssrc, false, m_facts.csi);
+    if (indicate && (sink = CurrentSink()) != nullptr)
+        (void)sink->OnRenderIndication(m_facts.ssrc);
+    const bool jitterReported = (sink = CurrentSink()) != nullptr;
+    if (jitterReported)
         (void)sink->SetRenderJitterTime(static_cast<uint32_t>(frameMs), jitter);
-    }
+    IAVSyncListenController* sync = CurrentSync();
     const bool audioWait = sync && sync->IsAudioWaitVideoSyncEnabled();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (sink) {
+    if (jitterReported) {
         ++m_report.jitterReports;
         m_report.lastJitterMs = jitter;
     }

@@ -167,23 +167,27 @@ ZEQRESULT CZeqRemoteScreenShareTrack::RequestOcr(void* pValue, uint32_t uSize)
 
 int32_t CZeqRemoteScreenShareTrack::OnOcrOutput(uint32_t id, int32_t count, int32_t status, _tagOcrLine* lines)
 {
-    if (!m_pObserverManager)
+    return WhileHeld([&]() -> ZEQRESULT {
+        if (!m_pObserverManager)
+            return ZEQ_S_OK;
+        (void)NotifyObservers<IZeqOcrOutputTrackObserver>(
+            "CZeqRemoteScreenShareTrack::OnOcrOutput",
+            [&](IZeqOcrOutputTrackObserver* o) { (void)o->OnOcrOutput(id, count, status, lines); });
         return ZEQ_S_OK;
-    (void)NotifyObservers<IZeqOcrOutputTrackObserver>(
-        "CZeqRemoteScreenShareTrack::OnOcrOutput",
-        [&](IZeqOcrOutputTrackObserver* o) { (void)o->OnOcrOutput(id, count, status, lines); });
-    return ZEQ_S_OK;
+    });
 }
 
 int32_t CZeqRemoteScreenShareTrack::OnVideoListenChannelError(uint32_t error, uint32_t detail)
 {
-    static const char kWhere[] = "CZeqRemoteVideoTrack::OnVideoListenChannelError";
-    if (NoObserverManager(kWhere, true))
-        return ZEQ_E_POINTER;
-    return NotifyRemoteVideoObservers(kWhere, [&](IZeqRemoteVideoTrackObserver* o) {
-        const uint32_t label = LabelForObserver();
-        if (static_cast<ZEQRESULT>(error) == kShareChannelError)
-            (void)o->OnVideoListenChannelError(label, error, detail);
+    return WhileHeld([&]() -> ZEQRESULT {
+        static const char kWhere[] = "CZeqRemoteVideoTrack::OnVideoListenChannelError";
+        if (NoObserverManager(kWhere, true))
+            return ZEQ_E_POINTER;
+        return NotifyRemoteVideoObservers(kWhere, [&](IZeqRemoteVideoTrackObserver* o) {
+            const uint32_t label = LabelForObserver();
+            if (static_cast<ZEQRESULT>(error) == kShareChannelError)
+                (void)o->OnVideoListenChannelError(label, error, detail);
+        });
     });
 }
 

@@ -170,7 +170,14 @@ void CZeqRemoteVideoTrack::DeleteChannel()
 {
     const std::shared_ptr<kodo::IVyrVideoListenChannel> channel =
         std::atomic_exchange(&m_pVideoListenChannel, std::shared_ptr<kodo::IVyrVideoListenChannel>());
-    if (channel && m_pEngine)
+    if (!channel)
+        return;
+    // The channel calls the track no more: a deletion from inside one of
+    // its deliveries (a renderer that drops the track's last reference)
+    // returns into a channel that goes on with that delivery.
+    (void)channel->SetNotifySink(nullptr);
+    (void)channel->SetAVSyncListenController(nullptr, 0);
+    if (m_pEngine)
         (void)m_pEngine->DeleteVideoListenChannel(channel->GetChannelHandle());
 }
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "ZeqMediaTrackImp.h"
+#include "ZeqObjectRef.h"
 #include "ZeqRelaxedAtomic.h"
+#include "ZeqUnknown.h"
 #include "ZeqVideoTrackImp.h"
 #include "corekit/mutex.h"
 #include "kodo/IVyrEngine.h"
@@ -161,6 +163,19 @@ protected:
     ZEQRESULT NotifyRemoteVideoObservers(const char* where, F&& fn)
     {
         return NotifyObservers<IZeqRemoteVideoTrackObserver>(where, fn);
+    }
+    // Runs a notification with the track held: an observer may let the
+    // track go from inside its call, and the notification still reads the
+    // track after the observers returned (its end line, its label). A track
+    // already on its way out (its last reference went while the channel was
+    // about to call) tells nobody.
+    template <class F>
+    int32_t WhileHeld(F&& notification)
+    {
+        const CZeqObjectRef<CZeqRemoteVideoTrack> held = HoldUnlessDestroying(this);
+        if (!held)
+            return ZEQ_E_FAIL;
+        return notification();
     }
     // The option entry (ZeqRemoteVideoTrackOptions.cpp).
     using OptionNames = RemoteVideoOptionNames;
