@@ -85,6 +85,29 @@ TEST_F(LocalAudioExternalTrackThreads, SetCodecFromAnotherThreadDuringAPush)
 }
 
 
+// A renderer that has another renderer of the track added and removed on
+// another thread and waits for it: the engine calls renderers without a
+// lock of the tap held, and a removal waits only for the removed one's
+// calls.
+TEST_F(LocalAudioExternalTrackThreads, ARendererMayWaitForAnotherRenderersAddAndRemove)
+{
+    ASSERT_EQ(external->SetRTPChannel(&channel), ZEQ_S_OK);
+    ASSERT_EQ(SetCodec(zeq::ZeqCodecType_OPUS), ZEQ_S_OK);
+    ASSERT_EQ(external->Start(false), ZEQ_S_OK);
+    FakeExternalRenderer other(1);
+    CodecSettingRenderer waiting([&] {
+        EXPECT_EQ(external->AddExternalRenderer(&other, nullptr), ZEQ_S_OK);
+        EXPECT_EQ(external->RemoveExternalRenderer(&other), ZEQ_S_OK);
+    });
+    ASSERT_EQ(external->AddExternalRenderer(&waiting, nullptr), ZEQ_S_OK);
+    Torture({}).Watched("InputMediaData with a renderer adding and removing another", [&] {
+        for (int i = 0; i < 3; ++i)
+            (void)Push(RawFormat(16), std::vector<uint8_t>(960, 0), i * 10);
+    });
+    EXPECT_GT(waiting.rendered, 0);
+    EXPECT_EQ(external->RemoveExternalRenderer(&waiting), ZEQ_S_OK);
+}
+
 // What the send side of a push calls into: a renderer of the pushed audio
 // or the RTP channel the packets leave through. Either may push again, on
 // the pushing thread, from inside.
