@@ -29,7 +29,7 @@ int32_t CAudioTaps::Add(Place<T>& place, T* object)
 {
     if (!object)
         return kFail;
-    std::lock_guard<std::recursive_mutex> lock(place.mutex);
+    std::lock_guard<std::mutex> lock(place.mutex);
     if (std::find(place.objects.begin(), place.objects.end(), object) != place.objects.end())
         return kFail;
     place.objects.push_back(object);
@@ -37,16 +37,47 @@ int32_t CAudioTaps::Add(Place<T>& place, T* object)
     return 0;
 }
 
+// Calls of the object on this thread (the caller may be inside one) are not
+// waited for.
 template <class T>
 int32_t CAudioTaps::Remove(Place<T>& place, T* object)
 {
-    std::lock_guard<std::recursive_mutex> lock(place.mutex);
+    std::unique_lock<std::mutex> lock(place.mutex);
     auto it = std::find(place.objects.begin(), place.objects.end(), object);
     if (!object || it == place.objects.end())
         return kFail;
     place.objects.erase(it);
     place.count.store(place.objects.size());
+    const std::thread::id self = std::this_thread::get_id();
+    place.returned.wait(lock, [&] {
+        return std::none_of(place.inFlight.begin(), place.inFlight.end(),
+                            [&](const auto& call) { return call.object == object && call.thread != self; });
+    });
     return 0;
+}
+
+template <class T>
+bool CAudioTaps::EnterCall(Place<T>& place, T* object)
+{
+    std::lock_guard<std::mutex> lock(place.mutex);
+    if (std::find(place.objects.begin(), place.objects.end(), object) == place.objects.end())
+        return false;
+    place.inFlight.push_back({object, std::this_thread::get_id()});
+    return true;
+}
+
+template <class T>
+void CAudioTaps::LeaveCall(Place<T>& place, T* object)
+{
+    {
+        std::lock_guard<std::mutex> lock(place.mutex);
+        const std::thread::id self = std::this_thread::get_id();
+        const auto it = std::find_if(place.inFlight.rbegin(), place.inFlight.rend(),
+                                     [&](const auto& call) { return call.object == object && call.thread == self; });
+        if (it != place.inFlight.rend())
+            place.inFlight.erase(std::next(it).base());
+    }
+    place.returned.notify_all();
 }
 
 // The objects are called from a copy, each only while it is still
@@ -56,19 +87,25 @@ void CAudioTaps::ForEach(Place<T>& place, Call&& call)
 {
     if (place.count.load() == 0)
         return;
-    std::lock_guard<std::recursive_mutex> lock(place.mutex);
-    // Taken from the place for the loop: a block delivered to the same
-    // place from inside an object's call (on this thread, which holds the
-    // recursive mutex) fills a copy of its own rather than this one.
+    // The copy keeps the room of the place's own between blocks; a block
+    // delivered to the same place meanwhile (from inside an object's call,
+    // or on another thread) fills a copy of its own.
     std::vector<T*> calling;
-    calling.swap(place.calling);
-    calling.assign(place.objects.begin(), place.objects.end());
+    {
+        std::lock_guard<std::mutex> lock(place.mutex);
+        calling.swap(place.calling);
+        calling.assign(place.objects.begin(), place.objects.end());
+    }
     for (T* object : calling) {
-        if (std::find(place.objects.begin(), place.objects.end(), object) != place.objects.end())
-            call(*object);
+        if (!EnterCall(place, object))
+            continue;
+        call(*object);
+        LeaveCall(place, object);
     }
     calling.clear();
-    place.calling.swap(calling);
+    std::lock_guard<std::mutex> lock(place.mutex);
+    if (place.calling.capacity() < calling.capacity())
+        place.calling.swap(calling);
 }
 
 int32_t CAudioTaps::AddTransport(ITavAeAudioDataExternalTransport* transport, int32_t location)

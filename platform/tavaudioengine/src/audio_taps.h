@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tavaudioengine/ITavAeAudioDataExternalTransport.h"
@@ -14,10 +16,12 @@ namespace tavaudioengine {
 namespace detail {
 
 // The transports and processing objects registered at an engine's data taps
-// and processing locations (see ITavAudioEngine for the table). A place's
-// recursive mutex is held while its objects are called, so that an object
-// taken back is never called again; an object may take itself (or another)
-// back from inside its call.
+// and processing locations (see ITavAudioEngine for the table). The objects
+// are called without a lock of the place held: an object may take itself
+// (or another) back, or have it done on another thread it waits for, from
+// inside its call. A call counts as in flight until it returns, and taking
+// an object back waits for its calls on other threads, so that an object
+// taken back is never called again and its owner may free it at once.
 class CAudioTaps {
 public:
     static constexpr int32_t kTaps = 7;
@@ -47,11 +51,23 @@ public:
 private:
     template <class T>
     struct Place {
-        mutable std::recursive_mutex mutex;
+        mutable std::mutex mutex;
+        std::condition_variable returned; // a call in flight returned
         std::vector<T*> objects;
         std::vector<T*> calling; // the objects of the block being delivered
+        struct Call {
+            T* object;
+            std::thread::id thread;
+        };
+        std::vector<Call> inFlight;
         std::atomic<size_t> count{0};
     };
+    // Counts a call of the object in flight on this thread, unless it was
+    // taken back; the end of such a call.
+    template <class T>
+    [[nodiscard]] static bool EnterCall(Place<T>& place, T* object);
+    template <class T>
+    static void LeaveCall(Place<T>& place, T* object);
     template <class T>
     [[nodiscard]] static int32_t Add(Place<T>& place, T* object);
     template <class T>

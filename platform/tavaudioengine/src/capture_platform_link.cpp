@@ -131,9 +131,14 @@ int32_t CCapturePlatformLink::WriteCaptureData(const void* data, uint32_t bytes)
     }
     if (!data || bytes == 0 || !Usable(format))
         return kFail;
-    std::lock_guard<std::mutex> lock(m_writeMutex);
-    const size_t frames = bytes / (2u * format.nChannels);
-    ConvertToEngineRate(static_cast<const int16_t*>(data), frames, format.nChannels, format.nSamplesPerSec);
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        const size_t frames = bytes / (2u * format.nChannels);
+        ConvertToEngineRate(static_cast<const int16_t*>(data), frames, format.nChannels, format.nSamplesPerSec);
+        if (m_bRunning)
+            return 0; // the running write takes these blocks too
+        m_bRunning = true;
+    }
     RunBlocks();
     return 0;
 }
@@ -170,17 +175,26 @@ void CCapturePlatformLink::ConvertToEngineRate(const int16_t* samples, size_t fr
     FloatToShort(m_resampleOut.data(), m_pending.data() + before, static_cast<unsigned>(m_resampleOut.size()));
 }
 
+bool CCapturePlatformLink::TakeBlock(uint64_t& captureUs)
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    const size_t block = m_uEngineRate / 100;
+    if (block == 0 || m_pending.size() < block) {
+        m_bRunning = false;
+        return false;
+    }
+    m_block.assign(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(block));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(block));
+    captureUs = m_uSamplesDelivered * 1000000u / m_uEngineRate;
+    m_uSamplesDelivered += block;
+    return true;
+}
+
 void CCapturePlatformLink::RunBlocks()
 {
-    const size_t block = m_uEngineRate / 100;
-    size_t used = 0;
-    while (block > 0 && m_pending.size() - used >= block) {
-        const uint64_t captureUs = m_uSamplesDelivered * 1000000u / m_uEngineRate;
-        m_sendSide.OnCaptureBlock(m_pending.data() + used, block, captureUs);
-        m_uSamplesDelivered += block;
-        used += block;
-    }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
+    uint64_t captureUs = 0;
+    while (TakeBlock(captureUs))
+        m_sendSide.OnCaptureBlock(m_block.data(), m_block.size(), captureUs);
 }
 
 } // namespace detail

@@ -18,6 +18,14 @@ class CSendSide;
 // into 10 ms blocks, which run the send side (taps, encoders, transports)
 // on the writing thread: the writes set the pace, no device thread runs.
 //
+// The send side runs without a lock of the link held: what it calls (a
+// renderer, processing, the application's transport) may write again on
+// the same thread. One thread at a time runs blocks; a write that finds
+// another write running them (its own thread's, from inside, or another
+// thread's) leaves its blocks queued behind, and the running write runs
+// them before it returns. So blocks leave in the order they were written
+// and no write waits for another one.
+//
 // The platform is called without a lock of the link held, since it may call
 // back into the engine (restart recording) from inside its own operations.
 // A call counts as in flight until it returns, and Install returns only once
@@ -49,7 +57,12 @@ private:
     void WaitForOtherCalls(std::unique_lock<std::mutex>& lock);
 
     void ConvertToEngineRate(const int16_t* samples, size_t frames, uint16_t channels, uint32_t rate);
+    // Runs the queued blocks until none is left; the caller has set the
+    // running flag.
     void RunBlocks();
+    // The next queued block, copied out under the write mutex, with its
+    // capture time; false (and the running flag cleared) when none is left.
+    [[nodiscard]] bool TakeBlock(uint64_t& captureUs);
 
     CSendSide& m_sendSide;
     const uint32_t m_uEngineRate;
@@ -61,7 +74,8 @@ private:
     uint32_t m_uCallsInFlight = 0;
     std::condition_variable m_callsDone;
 
-    // The conversion of the writes; one write at a time.
+    // The conversion of the writes and the queue of blocks; never held
+    // while the send side runs.
     std::mutex m_writeMutex;
     uint32_t m_uStreamRate = 0;
     CtavResample m_resampler;
@@ -69,6 +83,8 @@ private:
     std::vector<float> m_resampleOut;
     std::vector<int16_t> m_pending;
     uint64_t m_uSamplesDelivered = 0;
+    bool m_bRunning = false;      // a write runs the queued blocks
+    std::vector<int16_t> m_block; // the block it runs, its own alone
 };
 
 } // namespace detail

@@ -49,8 +49,6 @@ CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack()
     {
         CRkMutexGuard guard(m_mutexInput);
         m_pSink = nullptr;
-        m_pConvertBuffer.reset();
-        m_uConvertCapacity = 0;
     }
     m_pAudioDeviceManager.reset();
     m_pAudioChannelManager.reset();

@@ -20,12 +20,13 @@ namespace zeq {
 // Threads: the application serialises the life-cycle calls; pushes run on
 // the pushing thread, which also restarts recording in the engine on a
 // format change; the engine calls the platform operations on its threads.
-// One recursive mutex guards the format, the sink, the timing and the
-// conversion buffer: the engine calls back into the platform from inside
-// a push (restarting recording), which the recursive mutex allows. A push
-// runs the engine's send side (renderers, processing, the transport) with
-// it held, so no other call holds it across a call into the engine: the
-// codec's payload type is read from the codec record instead.
+// One mutex guards the format, the sink and the timing. It is held across
+// no call into the engine: a push restarts recording and writes into the
+// engine's sink (which runs the send side: renderers, processing, the
+// transport, any of which may push again from inside) without it, and the
+// engine calls the platform operations, which take it, on its own threads
+// or from inside those calls. The codec's payload type is read from the
+// codec record.
 class CZeqLocalAudioExternalTrack : public CZeqLocalAudioTrack, public ITavAeAudioCapturePlatform {
 public:
     explicit CZeqLocalAudioExternalTrack(std::weak_ptr<ITavAudioEngine> engine);
@@ -69,15 +70,17 @@ public:
 private:
     using CZeqLocalAudioTrack::Init;
 
-    // The parts of a push, under m_mutexInput.
-    [[nodiscard]] ZEQRESULT ChangeFormat(const TavWaveFormat& pushed);
+    // The parts of a push, under m_mutexInput but the restart.
+    [[nodiscard]] ZEQRESULT TakeFormat(const _tagAudioRawFormat& raw, const TavWaveFormat& pushed, uint32_t stamp,
+                                       bool canRestart, bool& restart);
+    void RestartRecording(const std::shared_ptr<ITavAudioEngine>& engine, const TavWaveFormat& pushed);
     void StoreFormat(const TavWaveFormat& pushed);
     void TraceUnsupportedWidth(uint16_t bits);
     [[nodiscard]] bool SameFormat(const TavWaveFormat& pushed) const;
     void TakeTiming(uint32_t timestamp, uint32_t length, uint32_t bytesPerSecond);
     void HandTimestamp(uint32_t timestamp);
-    void WriteSamples(const TavWaveFormat& pushed, const uint8_t* data, uint32_t length);
-    [[nodiscard]] bool EnsureConvertCapacity(uint32_t samples);
+    [[nodiscard]] bool ConvertSamples(const TavWaveFormat& pushed, const uint8_t* data, uint32_t length,
+                                      const void*& samples, uint32_t& bytes) const;
     void ApplyCsi(uint32_t csi);
 
     TavWaveFormat m_format{};
@@ -86,8 +89,6 @@ private:
     bool m_bTimestampBase = false;
     uint32_t m_uAccumulatedMs = 0;
     bool m_bNeedChangeDataType = false;
-    uint32_t m_uConvertCapacity = 0;
-    std::unique_ptr<int16_t[]> m_pConvertBuffer;
     uint32_t m_uInputCount = 0;
     corekit::CRkMutexThreadRecursive m_mutexInput;
 };

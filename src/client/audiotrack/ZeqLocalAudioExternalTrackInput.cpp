@@ -56,6 +56,14 @@ int16_t FloatSample(float f)
 
 } // namespace
 
+// The push runs in three steps, none of which holds the input mutex across
+// a call into the engine: the format is compared (and stored) under it, the
+// engine restarts recording without it (it calls the platform operations
+// back, on this thread or its own), and the samples are timed and
+// converted under it and written without it, since the write runs the send
+// side, whose renderers, processing and transport may push again, stop the
+// track or let go of it from inside. The push holds the track and the
+// engine (whose sink it writes into) until it returns.
 ZEQRESULT CZeqLocalAudioExternalTrack::InputMediaData(int64_t timestamp, ZeqMediaFormatType, void* format,
                                                       uint8_t* data, uint32_t length)
 {
@@ -65,10 +73,47 @@ ZEQRESULT CZeqLocalAudioExternalTrack::InputMediaData(int64_t timestamp, ZeqMedi
                              << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    const CZeqObjectRef<CZeqLocalAudioExternalTrack> held = HoldUnlessDestroying(this);
+    if (!held)
+        return ZEQ_E_FAIL;
+    const auto engine = m_pEngine.lock();
     const auto& raw = *static_cast<const _tagAudioRawFormat*>(format);
     const TavWaveFormat pushed = FormatOf(raw);
-    const auto stamp = static_cast<uint32_t>(timestamp);
-    CRkMutexGuard guard(m_mutexInput);
+    bool restart = false;
+    {
+        CRkMutexGuard guard(m_mutexInput);
+        const ZEQRESULT taken = TakeFormat(raw, pushed, static_cast<uint32_t>(timestamp), engine != nullptr, restart);
+        if (taken != ZEQ_S_OK)
+            return taken;
+        if (restart && !engine)
+            return ZEQ_E_FAIL;
+    }
+    if (restart)
+        RestartRecording(engine, pushed);
+    const void* samples = nullptr;
+    uint32_t bytes = 0;
+    ITavAeAudioDataSink* sink = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexInput);
+        if (length == 0 || pushed.nAvgBytesPerSec == 0)
+            return ZEQ_E_FAIL;
+        TakeTiming(static_cast<uint32_t>(timestamp), length, pushed.nAvgBytesPerSec);
+        if (!m_pSink)
+            return ZEQ_E_FAIL;
+        sink = m_pSink;
+        if (!ConvertSamples(pushed, data, length, samples, bytes))
+            return ZEQ_S_OK;
+    }
+    (void)sink->WriteCaptureData(samples, bytes);
+    return ZEQ_S_OK;
+}
+
+// Under the input mutex: the CSI, the trace of every 1000th push, the
+// width check and whether the pushed format differs from the stored one
+// (which it then replaces when recording can be restarted).
+ZEQRESULT CZeqLocalAudioExternalTrack::TakeFormat(const _tagAudioRawFormat& raw, const TavWaveFormat& pushed,
+                                                  uint32_t stamp, bool canRestart, bool& restart)
+{
     ApplyCsi(raw.iAudioCsi);
     if (m_uInputCount % 1000 == 0)
         ZEQ_TRACE_INFO_LINE(
@@ -84,17 +129,9 @@ ZEQRESULT CZeqLocalAudioExternalTrack::InputMediaData(int64_t timestamp, ZeqMedi
         TraceUnsupportedWidth(pushed.wBitsPerSample);
         return ZEQ_E_INVALIDARG;
     }
-    if (!SameFormat(pushed) && m_iChannelId_Record != -1) {
-        const ZEQRESULT changed = ChangeFormat(pushed);
-        if (changed != ZEQ_S_OK)
-            return changed;
-    }
-    if (length == 0 || pushed.nAvgBytesPerSec == 0)
-        return ZEQ_E_FAIL;
-    TakeTiming(stamp, length, pushed.nAvgBytesPerSec);
-    if (!m_pSink)
-        return ZEQ_E_FAIL;
-    WriteSamples(pushed, data, length);
+    restart = !SameFormat(pushed) && m_iChannelId_Record != -1;
+    if (restart && canRestart)
+        StoreFormat(pushed);
     return ZEQ_S_OK;
 }
 
@@ -120,12 +157,9 @@ bool CZeqLocalAudioExternalTrack::SameFormat(const TavWaveFormat& pushed) const
 
 // Recording restarts with the pushed format; the device manager hears of it
 // as pushed (8- and 32-bit widths included), the engine asks the stored one.
-ZEQRESULT CZeqLocalAudioExternalTrack::ChangeFormat(const TavWaveFormat& pushed)
+void CZeqLocalAudioExternalTrack::RestartRecording(const std::shared_ptr<ITavAudioEngine>& engine,
+                                                   const TavWaveFormat& pushed)
 {
-    const auto engine = m_pEngine.lock();
-    if (!engine)
-        return ZEQ_E_FAIL;
-    StoreFormat(pushed);
     (void)engine->StopRecord();
     TavAEdeviceID device{};
     device.eBluetoothMode = -1;
@@ -138,7 +172,6 @@ ZEQRESULT CZeqLocalAudioExternalTrack::ChangeFormat(const TavWaveFormat& pushed)
             (void)manager->SetFormat(&device, &pushed);
     }
     (void)engine->StartRecord();
-    return ZEQ_S_OK;
 }
 
 void CZeqLocalAudioExternalTrack::StoreFormat(const TavWaveFormat& pushed)
@@ -203,46 +236,67 @@ void CZeqLocalAudioExternalTrack::HandTimestamp(uint32_t timestamp)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::InputMediaData, unknown codec" << self(this));
 }
 
-bool CZeqLocalAudioExternalTrack::EnsureConvertCapacity(uint32_t samples)
-{
-    if (m_uConvertCapacity >= samples)
-        return true;
-    std::unique_ptr<int16_t[]> grown(new (std::nothrow) int16_t[samples]);
-    if (!grown)
-        return false;
-    m_pConvertBuffer = std::move(grown);
-    m_uConvertCapacity = samples;
-    return true;
-}
+namespace {
+// The 16-bit samples of a converted push, one buffer per pushing thread:
+// the write runs without the input mutex, so pushes on other threads may
+// convert at the same time.
+struct ConvertBuffer {
+    std::unique_ptr<int16_t[]> samples;
+    uint32_t capacity = 0;
+};
+thread_local ConvertBuffer t_convert;
 
-void CZeqLocalAudioExternalTrack::WriteSamples(const TavWaveFormat& pushed, const uint8_t* data, uint32_t length)
+[[nodiscard]] int16_t* ConvertRoom(uint32_t samples)
+{
+    if (t_convert.capacity < samples) {
+        std::unique_ptr<int16_t[]> grown(new (std::nothrow) int16_t[samples]);
+        if (!grown)
+            return nullptr;
+        t_convert.samples = std::move(grown);
+        t_convert.capacity = samples;
+    }
+    return t_convert.samples.get();
+}
+} // namespace
+
+// The bytes to write for a push: its own, or converted into this thread's
+// buffer. False when there is no room to convert into.
+bool CZeqLocalAudioExternalTrack::ConvertSamples(const TavWaveFormat& pushed, const uint8_t* data, uint32_t length,
+                                                 const void*& samples, uint32_t& bytes) const
 {
     if (!m_bNeedChangeDataType) {
-        (void)m_pSink->WriteCaptureData(data, length);
-        return;
+        samples = data;
+        bytes = length;
+        return true;
     }
     if (pushed.wBitsPerSample == 8) {
-        if (!EnsureConvertCapacity(length))
-            return;
+        int16_t* const room = ConvertRoom(length);
+        if (!room)
+            return false;
         for (uint32_t i = 0; i < length; ++i)
-            m_pConvertBuffer[i] = static_cast<int16_t>(static_cast<uint16_t>((data[i] << 8) ^ 0x8000));
-        (void)m_pSink->WriteCaptureData(m_pConvertBuffer.get(), length * 2u);
-        return;
+            room[i] = static_cast<int16_t>(static_cast<uint16_t>((data[i] << 8) ^ 0x8000));
+        samples = room;
+        bytes = length * 2u;
+        return true;
     }
     if (pushed.wBitsPerSample == 32) {
-        const uint32_t samples = length / 4u;
-        if (!EnsureConvertCapacity(samples))
-            return;
-        for (uint32_t i = 0; i < samples; ++i) {
+        const uint32_t count = length / 4u;
+        int16_t* const room = ConvertRoom(count);
+        if (!room)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
             float value = 0.0f;
             std::memcpy(&value, data + 4u * i, sizeof value);
-            m_pConvertBuffer[i] = FloatSample(value);
+            room[i] = FloatSample(value);
         }
-        (void)m_pSink->WriteCaptureData(m_pConvertBuffer.get(), samples * 2u);
-        return;
+        samples = room;
+        bytes = count * 2u;
+        return true;
     }
     // 16-bit samples after a converted width (the flag stays set): as they are.
-    (void)m_pSink->WriteCaptureData(data, (length / 2u) * 2u);
+    samples = data;
+    bytes = (length / 2u) * 2u;
+    return true;
 }
 
 } // namespace zeq
