@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test the library:
 # compilers, CMake, GoogleTest, Google Benchmark, pkg-config, the codec,
-# picture, DSP and SRTP libraries the stand-ins use and the clang fuzzer runtime.
+# picture, DSP and SRTP libraries the stand-ins use, the clang fuzzer runtime
+# and ffprobe, which decodes the share example's H.264 in its test.
 # Does nothing when everything is there; uses sudo only when not run as root.
 set -euo pipefail
 
@@ -23,6 +24,7 @@ command -v pkg-config >/dev/null 2>&1 || want pkg-config
 [ -f "$libdir/pkgconfig/libpng.pc" ] || want libpng-dev
 [ -f "$libdir/pkgconfig/libsrtp2.pc" ] || want libsrtp2-dev
 [ -f "$libdir/pkgconfig/speexdsp.pc" ] || want libspeexdsp-dev
+command -v ffprobe >/dev/null 2>&1 || want ffmpeg
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -70,6 +70,18 @@ const StartValues& Start()
     return values;
 }
 
+// A suite with threads (its name says "Threads", the torture suites among
+// them) runs with the RTP stack's report threads sending, as a call has
+// them, so that it meets those threads too. Any other test's transports
+// are not the report threads' to call at random moments: it sends its
+// reports itself, or lets them go for itself. Between tests (and outside
+// any test) the reports are held.
+bool RunsAsACall()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test && std::string(test->test_suite_name()).find("Threads") != std::string::npos;
+}
+
 // The safe logger's level before any call of safe_init_logger.
 constexpr unsigned kSafeLogLevel = 1;
 // A library left initialised gets at most this many ZeqUninit calls.
@@ -206,9 +218,7 @@ void RestoreStandIns()
     velo::testing::ResetOptions();
     velo::testing::ClearNetworkMetrics();
     velo::testing::SetNetworkGrade(0);
-    // The tests' transports are not the report threads' to call at random
-    // moments: a test sends its reports itself, or lets them go for itself.
-    velo::testing::HoldRtcpReports(true);
+    velo::testing::HoldRtcpReports(!RunsAsACall());
     velo::testing::SetRtcpClock(0);
 }
 
@@ -242,12 +252,17 @@ void CompareDepths(const Depths& before, const Depths& after, std::vector<std::s
 // isolation, and is put back so that the next test starts clean.
 class LeakListener : public ::testing::EmptyTestEventListener {
     void OnTestProgramStart(const ::testing::UnitTest&) override { (void)Start(); }
-    void OnTestStart(const ::testing::TestInfo&) override { m_depths = Depths(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        velo::testing::HoldRtcpReports(!RunsAsACall());
+        m_depths = Depths();
+    }
     void OnTestEnd(const ::testing::TestInfo& test) override
     {
         std::vector<std::string> changed = ChangedProcessSettings();
         RestoreProcessDefaults();
         CompareDepths(m_depths, Depths(), changed);
+        velo::testing::HoldRtcpReports(true);
         for (const std::string& setting : changed)
             ADD_FAILURE() << test.test_suite_name() << "." << test.name()
                           << " left a process-wide setting changed: " << setting;
@@ -284,6 +299,8 @@ void RestoreProcessDefaults()
     corekit::set_external_trace_mask(Start().traceMask);
 }
 
+// The report threads are compared with how the running test starts (let go
+// for a suite with threads), the rest with how the process started.
 std::vector<std::string> ChangedProcessSettings()
 {
     std::vector<std::string> changed;
@@ -296,7 +313,7 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_rido_external_trace_sink() != nullptr, "utility framework trace sink");
     check(corekit::get_rido_external_crash_sink() != nullptr, "crash event callback");
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
-    check(!velo::testing::RtcpReportsHeld(), "RTCP reports let go (HoldRtcpReports)");
+    check(velo::testing::RtcpReportsHeld() == RunsAsACall(), "RTCP reports held or let go (HoldRtcpReports)");
     check(velo::testing::GetRtcpClock() != 0, "RTCP test clock (SetRtcpClock)");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
     check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");

@@ -13,27 +13,36 @@ ImpairmentCounts& ImpairmentCounts::operator+=(const ImpairmentCounts& other)
     return *this;
 }
 
-ImpairmentSchedule::ImpairmentSchedule(const ImpairmentFigures& figures) : m_figures(figures), m_uRandom(figures.seed)
+namespace {
+// Sets the RTCP's draws apart from the media's of the same seed.
+constexpr uint64_t kRtcpStream = 0xD1B54A32D192ED03ull;
+} // namespace
+
+ImpairmentSchedule::ImpairmentSchedule(const ImpairmentFigures& figures)
+    : m_figures(figures), m_uRtpRandom(figures.seed), m_uRtcpRandom(figures.seed ^ kRtcpStream)
 {}
 
 // A generator of our own (splitmix64) rather than a standard distribution,
 // whose results differ between standard libraries: a seed gives the same
 // call everywhere.
-uint64_t ImpairmentSchedule::Draw()
+uint64_t ImpairmentSchedule::Draw(uint64_t& random)
 {
-    uint64_t z = (m_uRandom += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (random += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
 
-bool ImpairmentSchedule::Chance(uint32_t percent) { return percent != 0 && Draw() % 100 < percent; }
+bool ImpairmentSchedule::Chance(uint64_t& random, uint32_t percent)
+{
+    return percent != 0 && Draw(random) % 100 < percent;
+}
 
-int64_t ImpairmentSchedule::Jitter()
+int64_t ImpairmentSchedule::Jitter(uint64_t& random) const
 {
     if (m_figures.jitterMs == 0)
         return 0;
-    return static_cast<int64_t>(Draw() % (uint64_t{m_figures.jitterMs} * 1000 + 1));
+    return static_cast<int64_t>(Draw(random) % (uint64_t{m_figures.jitterMs} * 1000 + 1));
 }
 
 ImpairmentSchedule::Key ImpairmentSchedule::Queue(ImpairedPacket packet, int64_t dueUs)
@@ -48,11 +57,12 @@ void ImpairmentSchedule::Offer(const uint8_t* data, uint32_t size, bool rtcp, in
     const uint32_t offer = m_counts.offered++;
     // Every decision is drawn for every packet, so that one figure's change
     // leaves the others' draws where they were.
-    const bool lost = Chance(m_figures.lossPercent);
-    const bool reordered = Chance(m_figures.reorderPercent);
-    const bool duplicated = Chance(m_figures.duplicatePercent);
-    const uint32_t laterToWait = 1 + static_cast<uint32_t>(Draw() % 2);
-    const int64_t jitter = Jitter();
+    uint64_t& random = rtcp ? m_uRtcpRandom : m_uRtpRandom;
+    const bool lost = Chance(random, m_figures.lossPercent);
+    const bool reordered = Chance(random, m_figures.reorderPercent);
+    const bool duplicated = Chance(random, m_figures.duplicatePercent);
+    const uint32_t laterToWait = 1 + static_cast<uint32_t>(Draw(random) % 2);
+    const int64_t jitter = Jitter(random);
     if (lost) {
         ++m_counts.lost;
         return;

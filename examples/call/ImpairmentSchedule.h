@@ -49,7 +49,10 @@ struct ImpairedPacket {
 // with it. A reordered packet is held back until one or two later packets
 // have been offered and then falls due just behind the last of them (or,
 // when none come, a while after its own time). The same figures and seed
-// give the same decisions. Not thread-safe: its owner locks.
+// give the same decisions: the media packets (RTP) and the RTCP draw from
+// streams of their own, so that the n-th RTP packet meets the same fate
+// however many reports the sessions' report threads send between. Not
+// thread-safe: its owner locks.
 class ImpairmentSchedule {
 public:
     // How long a reordered packet waits for later ones at most.
@@ -76,16 +79,17 @@ private:
         uint32_t laterToWait; // later packets still to be offered before it goes
     };
 
-    [[nodiscard]] uint64_t Draw();
-    [[nodiscard]] bool Chance(uint32_t percent);
-    [[nodiscard]] int64_t Jitter();
+    [[nodiscard]] static uint64_t Draw(uint64_t& random);
+    [[nodiscard]] static bool Chance(uint64_t& random, uint32_t percent);
+    [[nodiscard]] int64_t Jitter(uint64_t& random) const;
     [[nodiscard]] Key Queue(ImpairedPacket packet, int64_t dueUs);
     // A later packet due at `dueUs` was offered: the held packets it lets go
     // fall due behind it.
     void PassHeld(int64_t dueUs);
 
     const ImpairmentFigures m_figures;
-    uint64_t m_uRandom;
+    uint64_t m_uRtpRandom;
+    uint64_t m_uRtcpRandom;
     uint64_t m_uNextOrder = 0;
     int64_t m_iLastDueUs = 0;
     std::map<Key, ImpairedPacket> m_queue;
