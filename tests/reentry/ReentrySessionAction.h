@@ -25,7 +25,7 @@ inline void ActOnSession(Action action, std::atomic<zeq::IZeqMediaSession*>& ses
         removeSelf(*held);
         break;
     case Action::Getter:
-        EXPECT_GE(held->GetRTCPPacketCnt(200, true), 0u);
+        (void)held->GetRTCPPacketCnt(200, true);
         break;
     case Action::Setter:
         EXPECT_EQ(held->SetLocalCName("reentry"), ZEQ_S_OK);
