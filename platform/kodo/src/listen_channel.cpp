@@ -24,7 +24,27 @@ void CopyPlane(uint8_t* to, size_t toStride, const uint8_t* from, size_t fromStr
         std::memcpy(to + y * toStride, from + y * fromStride, bytes);
 }
 
+// The channels whose decode road the running thread is on, innermost last.
+thread_local std::vector<const CListenChannel*> t_decodeRoads;
+
 } // namespace
+
+CListenChannel::DecodeRoadLock::DecodeRoadLock(CListenChannel& channel) : m_channel(channel)
+{
+    m_channel.m_decodeMutex.lock();
+    t_decodeRoads.push_back(&m_channel);
+}
+
+CListenChannel::DecodeRoadLock::~DecodeRoadLock()
+{
+    t_decodeRoads.pop_back();
+    m_channel.m_decodeMutex.unlock();
+}
+
+bool CListenChannel::OnDecodeRoadHere() const
+{
+    return std::find(t_decodeRoads.begin(), t_decodeRoads.end(), this) != t_decodeRoads.end();
+}
 
 CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t label, int32_t threadMode, int32_t rawType,
                                int32_t codec, int32_t appType, IVyrVideoSampleAllocator* allocator)
@@ -46,6 +66,9 @@ CListenChannel::CListenChannel(const void* engine, int32_t handle, uint32_t labe
                VYR_OK) {
         m_pAllocator = nullptr;
     }
+    // The thread's reference, given back when it ends: a thread let go
+    // unjoined keeps the channel until then.
+    AddRef();
     m_thread = std::thread([this] { Run(); });
     m_threadId = m_thread.get_id();
 }
@@ -301,35 +324,44 @@ int32_t CListenChannel::GetCodecFECFlag(uint32_t&, bool& fec)
 
 // ---- binding ----
 
+// No lock is held while the RTP channel's sink changes: taking this channel
+// off waits for a delivery in progress, and that delivery (decoding on the
+// delivering thread, a renderer of this channel) may bind or shut down the
+// channel from inside. Two bindings at once each install theirs in one step
+// under m_mutex; one that finds itself overtaken once its registration is
+// made takes that registration back.
 int32_t CListenChannel::SetRTPChannel(velo::IRTPChannel* channel)
 {
-    std::lock_guard<std::mutex> bind(m_bindMutex);
-    if (channel && m_bClosed.load())
-        return VYR_E_FAIL;
     velo::IRTPChannel* old = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (channel && m_bClosed.load())
+            return VYR_E_FAIL;
         old = m_pRTPChannel;
         if (old == channel)
             return VYR_OK;
-        m_pRTPChannel = nullptr;
-        m_report.rtpChannel = nullptr;
+        if (channel) {
+            channel->AddRef(); // the member's
+            channel->AddRef(); // this call's, while it registers
+        }
+        m_pRTPChannel = channel;
+        m_report.rtpChannel = channel;
     }
-    // Unregistering waits for a delivery that runs; the channel's mutex is
-    // not held, since a delivery takes it.
     if (old) {
         (void)old->SetMediaDataRecvSink(nullptr);
         old->Release();
     }
     if (!channel)
         return VYR_OK;
-    channel->AddRef();
+    (void)channel->SetMediaDataRecvSink(this);
+    bool overtaken = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_pRTPChannel = channel;
-        m_report.rtpChannel = channel;
+        overtaken = m_pRTPChannel != channel;
     }
-    (void)channel->SetMediaDataRecvSink(this);
+    if (overtaken)
+        (void)channel->SetMediaDataRecvSink(nullptr);
+    channel->Release();
     return VYR_OK;
 }
 
@@ -353,14 +385,17 @@ void CListenChannel::Shutdown()
         m_pSync = nullptr;
     }
     if (m_thread.joinable()) {
-        if (std::this_thread::get_id() == m_threadId)
+        // From inside a call of the decode road the channel's thread may be
+        // waiting for that road: it finds the channel closed once it gets
+        // there, and lets its reference go.
+        if (std::this_thread::get_id() == m_threadId || OnDecodeRoadHere())
             m_thread.detach();
         else
             m_thread.join();
     }
     // A delivery on the caller's thread (mode 0) ends before this returns,
     // unless the caller is that delivery.
-    std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+    DecodeRoadLock decoding(*this);
     std::vector<Renderer> renderers;
     std::vector<IVyrVideoTransport*> transports;
     {
@@ -406,7 +441,7 @@ int32_t CListenChannel::OnRecvMediaData(velo::VELOMediaData* data, velo::VELOMed
     // A deletion from a renderer must not free the channel under this call.
     AddRef();
     {
-        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        DecodeRoadLock decoding(*this);
         if (!m_bClosed.load())
             NotePacket(FactsOf(*data));
         if (!m_bClosed.load())
@@ -460,7 +495,6 @@ void CListenChannel::Enqueue(const velo::VELOMediaData& data)
 
 void CListenChannel::Run()
 {
-    AddRef();
     std::unique_lock<std::mutex> lock(m_queueMutex);
     while (RunOnce(lock)) {
     }
@@ -503,7 +537,7 @@ bool CListenChannel::RunOnce(std::unique_lock<std::mutex>& lock)
         m_bBusy = true;
         lock.unlock();
         {
-            std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+            DecodeRoadLock decoding(*this);
             if (own && !m_bClosed.load())
                 (void)RetryHeld();
             if (!m_bClosed.load())
@@ -522,7 +556,7 @@ bool CListenChannel::RunOnce(std::unique_lock<std::mutex>& lock)
     m_bBusy = true;
     lock.unlock();
     {
-        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        DecodeRoadLock decoding(*this);
         if (!m_bClosed.load())
             ReportDepth(depth);
         if (!m_bClosed.load())

@@ -122,6 +122,22 @@ private:
         size_t index;
     };
 
+    // m_decodeMutex, held by a thread known to be on this channel's decode
+    // road for the guard's life.
+    class DecodeRoadLock {
+    public:
+        explicit DecodeRoadLock(CListenChannel& channel);
+        ~DecodeRoadLock();
+        DecodeRoadLock(const DecodeRoadLock&) = delete;
+        DecodeRoadLock& operator=(const DecodeRoadLock&) = delete;
+
+    private:
+        CListenChannel& m_channel;
+    };
+    // True on a thread inside this channel's decode road (a renderer or
+    // sink it calls that shuts the channel down from there).
+    [[nodiscard]] bool OnDecodeRoadHere() const;
+
     void Run();
     // One round of the channel's thread, under m_queueMutex (released while
     // the decode road runs); false once the channel stops.
@@ -271,9 +287,6 @@ private:
     [[nodiscard]] bool ListensToLocked(uint32_t ssrc);
     bool m_bStreamChosen = false;
     std::atomic<bool> m_bClosed{false};
-
-    // Binding and unbinding of the RTP channel, one at a time.
-    std::mutex m_bindMutex;
 
     std::recursive_mutex m_decodeMutex;
     // Held while pictures or access units go out; a removal takes it, so

@@ -382,7 +382,7 @@ int32_t CListenChannel::RaiseNotification(const testing::ListenNotifyCall& call)
 int32_t CListenChannel::OnDecodeRoad(const std::function<int32_t()>& call)
 {
     if (m_iThreadMode != VYR_LISTEN_THREAD_OWN || std::this_thread::get_id() == m_threadId) {
-        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        DecodeRoadLock decoding(*this);
         return m_bClosed.load() ? VYR_E_FAIL : call();
     }
     auto task = std::make_shared<Task>(Task{call, false, VYR_E_FAIL});
@@ -404,7 +404,7 @@ void CListenChannel::RunTasks(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         int32_t result = VYR_E_FAIL;
         {
-            std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+            DecodeRoadLock decoding(*this);
             if (!m_bClosed.load())
                 result = task->call();
         }

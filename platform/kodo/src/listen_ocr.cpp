@@ -28,7 +28,7 @@ int32_t CListenChannel::RequestOcr(IVyrVideoSample* sample, int32_t flags)
         return VYR_OK;
     };
     if (m_iThreadMode != VYR_LISTEN_THREAD_OWN) {
-        std::lock_guard<std::recursive_mutex> decoding(m_decodeMutex);
+        DecodeRoadLock decoding(*this);
         (void)report();
         return VYR_OK;
     }
