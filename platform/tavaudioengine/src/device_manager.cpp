@@ -97,15 +97,35 @@ bool CDeviceTable::Flag(int32_t flow)
 int32_t CDeviceTable::Open(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler,
                            std::shared_ptr<CPlaybackDevice> callPlayback)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    auto it = m_devices.find(KeyOf(device));
-    if (it == m_devices.end() || !it->second.bInitialised || it->second.bOpen)
-        return kFail;
-    it->second.bOpen = true;
-    it->second.format = format;
-    it->second.handler = handler;
-    if (auto running = CManagedDevice::Start(device.flow, format, handler, std::move(callPlayback)))
-        m_running[it->first] = std::move(running);
+    const Key key = KeyOf(device);
+    std::multimap<Key, std::thread::id>::iterator opening;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        auto it = m_devices.find(key);
+        if (it == m_devices.end() || !it->second.bInitialised || it->second.bOpen)
+            return kFail;
+        it->second.bOpen = true;
+        it->second.format = format;
+        it->second.handler = handler;
+        // A close waits for the open to end, so that no block of the
+        // device reaches the handler after the close.
+        opening = m_delivering.emplace(key, std::this_thread::get_id());
+    }
+    // Started outside the lock: the device delivers under its own lock, and
+    // its handler may come back to the table.
+    std::shared_ptr<CManagedDevice> running =
+        CManagedDevice::Start(device.flow, format, handler, std::move(callPlayback));
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_delivering.erase(opening);
+        testing::OpenedDevice* entry = OpenEntry(device);
+        if (running && entry && entry->handler == handler)
+            m_running[key] = std::move(running);
+    }
+    m_delivered.notify_all();
+    // Closed while it started.
+    if (running)
+        running->Stop();
     return 0;
 }
 
@@ -126,12 +146,12 @@ int32_t CDeviceTable::Close(const TavAEdeviceID& device, DeviceHandler* handler)
         entry->bOpen = false;
         entry->bInitialised = false;
         entry->handler = nullptr;
+        m_delivered.wait(lock, [&] { return !DeliveringElsewhere(KeyOf(device)); });
         auto it = m_running.find(KeyOf(device));
         if (it != m_running.end()) {
             running = std::move(it->second);
             m_running.erase(it);
         }
-        m_delivered.wait(lock, [&] { return !DeliveringElsewhere(KeyOf(device)); });
     }
     // Waits for a block being delivered (one the handler closes from
     // inside ends first).

@@ -21,11 +21,12 @@ class CPlaybackDevice;
 
 // The devices one engine's device manager initialised and opened, with the
 // handlers it delivers into. One recursive mutex guards the table; it is
-// never held while a handler is called or a paced device is stopped: a
-// paced device calls its handler under its own delivery lock, and that
-// handler may come back to the table. A close still waits for a block that
-// is being handed to the device's handler on another thread (a handler may
-// close its device from inside its own block).
+// never held while a handler is called or a paced device is started or
+// stopped: a paced device calls its handler under its own delivery lock,
+// and that handler may come back to the table. A close still waits for an
+// open under way and for a block that is being handed to the device's
+// handler on another thread (a handler may close its device from inside
+// its own block).
 class CDeviceTable {
 public:
     CDeviceTable() = default;
@@ -64,7 +65,8 @@ private:
     [[nodiscard]] bool DeliveringElsewhere(const Key& key) const;
 
     std::recursive_mutex m_mutex;
-    // Blocks handed out by Deliver and not yet back, by device and thread.
+    // Blocks handed out by Deliver and opens under way, not yet back, by
+    // device and thread.
     std::multimap<Key, std::thread::id> m_delivering;
     std::condition_variable_any m_delivered;
     std::map<Key, testing::OpenedDevice> m_devices;
