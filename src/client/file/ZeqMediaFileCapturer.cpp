@@ -135,7 +135,6 @@ ZEQRESULT CZeqMediaFileCapturer::Uninit()
         m_bWavFileOpen = false;
         // A capturer released while paused never passed through Stop.
         closeFile();
-        ++m_uRun;
     }
     if (inputter)
         inputter->Release();
@@ -211,13 +210,9 @@ ZEQRESULT CZeqMediaFileCapturer::StartFromStarting()
                 return ZEQ_E_POINTER;
             }
             // The first tick goes out before the file's first block: silence.
-            // A buffer still being handed over is left to that call.
-            if (m_pReadingBuffer && m_bFrameInFlight) {
-                const uint32_t length = m_nReadingBufferLen;
-                m_pReadingBuffer.reset();
-                if (!GrowReadingBuffer(length))
+            if (m_pReadingBuffer) {
+                if (!OwnReadingBuffer())
                     return ZEQ_E_POINTER;
-            } else if (m_pReadingBuffer) {
                 std::fill(m_pReadingBuffer.get(), m_pReadingBuffer.get() + m_nReadingBufferLen, uint8_t{0});
             }
         } else {
@@ -267,7 +262,6 @@ ZEQRESULT CZeqMediaFileCapturer::Stop()
         CRkMutexGuard data(m_dataMutex);
         closeFile();
         m_bEndOfStream = false;
-        ++m_uRun;
     }
     ZEQ_TRACE_INFO_LINE("CZeqMediaFileCapturer::Stop OK" << self(this));
     m_eCapturerStatus = ZeqExternalCapturerStatus_Stopped;

@@ -132,6 +132,10 @@ private:
     ZEQRESULT closeFile();
     [[nodiscard]] uint32_t readFile(uint32_t length);
     [[nodiscard]] bool GrowReadingBuffer(uint32_t uLength);
+    // Before the buffer is written outside a capture: a buffer that a
+    // hand-over still reads is left to it and a new one of the same length
+    // taken. False when none can be had.
+    [[nodiscard]] bool OwnReadingBuffer();
     [[nodiscard]] bool StoreFormat(const void* pFormat, size_t size);
     [[nodiscard]] uint32_t NextTimestamp();
     // After a frame went out: the next one read ahead, and the end of the
@@ -182,7 +186,8 @@ private:
     bool m_bWavFileOpen = false;
     // A capture is handing its frame over (the buffer is in use).
     bool m_bFrameInFlight = false;
-    // Counts the stops: a hand-over that spans one reads nothing ahead.
+    // Counts the closes of the file (each stop, each open): a hand-over
+    // that spans one reads nothing ahead.
     uint64_t m_uRun = 0;
     // The thread that runs the capture thread's events; set by the first.
     std::atomic<std::thread::id> m_captureThreadId{};

@@ -219,6 +219,17 @@ bool CZeqMediaFileCapturer::GrowReadingBuffer(uint32_t uLength)
     return true;
 }
 
+bool CZeqMediaFileCapturer::OwnReadingBuffer()
+{
+    if (!m_bFrameInFlight || !m_pReadingBuffer)
+        return true;
+    // The hand-over keeps its share of the old buffer.
+    const uint32_t length = m_nReadingBufferLen;
+    m_pReadingBuffer.reset();
+    m_nReadingBufferLen = 0;
+    return GrowReadingBuffer(length);
+}
+
 bool CZeqMediaFileCapturer::StoreFormat(const void* pFormat, size_t size)
 {
     std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[size]);
@@ -358,6 +369,10 @@ ZEQRESULT CZeqMediaFileCapturer::openFile(const std::string& path)
                                                                       << self(this));
         return ZEQ_E_POINTER;
     }
+    if (!OwnReadingBuffer()) {
+        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::openFile, Invalid pointer, m_pReadingBuffer = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
     if (m_uBufferBytes_OneFrame != 0 && readFile(m_uBufferBytes_OneFrame) != m_uBufferBytes_OneFrame) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileCapturer::openFile, failed to read the 1st frame" << self(this));
         return ZEQ_E_FAIL;
@@ -367,6 +382,8 @@ ZEQRESULT CZeqMediaFileCapturer::openFile(const std::string& path)
 
 ZEQRESULT CZeqMediaFileCapturer::closeFile()
 {
+    // A hand-over that spans this reads nothing ahead from the next file.
+    ++m_uRun;
     if (m_pFile) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
