@@ -23,16 +23,28 @@ CPlaybackPlatformLink::CPlaybackPlatformLink(CReceiveSide& side) : m_side(side),
 
 CPlaybackPlatformLink::~CPlaybackPlatformLink()
 {
-    std::lock_guard<std::mutex> lock(m_installMutex);
-    if (m_pPlatform)
-        Close(m_pPlatform);
-    m_pPlatform = nullptr;
+    if (ITavAeAudioPlayPlatform* const platform = Swap(nullptr))
+        Close(platform);
 }
 
 ITavAeAudioPlayPlatform* CPlaybackPlatformLink::Installed()
 {
     std::lock_guard<std::mutex> lock(m_installMutex);
     return m_pPlatform;
+}
+
+ITavAeAudioPlayPlatform* CPlaybackPlatformLink::Swap(ITavAeAudioPlayPlatform* platform)
+{
+    std::lock_guard<std::mutex> lock(m_installMutex);
+    ITavAeAudioPlayPlatform* const previous = m_pPlatform;
+    m_pPlatform = platform;
+    return previous;
+}
+
+bool CPlaybackPlatformLink::StillInstalled(ITavAeAudioPlayPlatform* platform)
+{
+    std::lock_guard<std::mutex> lock(m_installMutex);
+    return m_pPlatform == platform;
 }
 
 void CPlaybackPlatformLink::Close(ITavAeAudioPlayPlatform* platform)
@@ -45,39 +57,56 @@ void CPlaybackPlatformLink::Close(ITavAeAudioPlayPlatform* platform)
     (void)platform->SetSink(nullptr);
 }
 
+// The platform is taken in (or out) first and called without the lock: it
+// may install or withdraw a platform from inside its own calls. One that is
+// withdrawn meanwhile is not called on: the withdrawal wins.
 int32_t CPlaybackPlatformLink::Install(ITavAeAudioPlayPlatform* platform)
 {
-    std::lock_guard<std::mutex> lock(m_installMutex);
+    ITavAeAudioPlayPlatform* const previous = Swap(platform);
     if (!platform) {
-        if (m_pPlatform)
-            Close(m_pPlatform);
-        m_pPlatform = nullptr;
+        if (previous)
+            Close(previous);
         m_side.SetPlatformPlays(false);
         return 0;
     }
-    if (m_pPlatform && m_pPlatform != platform) {
-        Close(m_pPlatform);
-        m_pPlatform = nullptr;
-    }
+    if (previous && previous != platform)
+        Close(previous);
     TavWaveFormat format{};
     Journal("GetDefaultFormat");
-    if (platform->GetDefaultFormat(&format) != 0)
+    if (platform->GetDefaultFormat(&format) != 0) {
+        if (previous != platform)
+            (void)Withdraw(platform); // never opened: not installed
         return kFail;
-    if (m_pPlatform == platform) {
+    }
+    if (previous == platform) {
         SetFormat(format);
         return 0;
     }
     Journal("OpenDevice");
-    if (platform->OpenDevice(&format) != 0)
+    if (platform->OpenDevice(&format) != 0) {
+        (void)Withdraw(platform);
         return kFail;
+    }
+    if (!StillInstalled(platform))
+        return 0;
     SetFormat(format);
     m_side.SetPlatformPlays(true);
     Journal("SetSink");
     (void)platform->SetSink(this);
+    if (!StillInstalled(platform))
+        return 0;
     Journal("StartPlayback");
     (void)platform->StartPlayback();
-    m_pPlatform = platform;
     return 0;
+}
+
+bool CPlaybackPlatformLink::Withdraw(ITavAeAudioPlayPlatform* platform)
+{
+    std::lock_guard<std::mutex> lock(m_installMutex);
+    if (m_pPlatform != platform)
+        return false;
+    m_pPlatform = nullptr;
+    return true;
 }
 
 void CPlaybackPlatformLink::SetFormat(const TavWaveFormat& format)

@@ -31,13 +31,18 @@ public:
     int32_t ReadPlaybackData(uint8_t* data, uint32_t length, int32_t mode) override;
 
 private:
+    // The installed platform replaced, and the one it replaced.
+    [[nodiscard]] ITavAeAudioPlayPlatform* Swap(ITavAeAudioPlayPlatform* platform);
+    [[nodiscard]] bool StillInstalled(ITavAeAudioPlayPlatform* platform);
+    // Takes the platform out unless another took its place already.
+    [[nodiscard]] bool Withdraw(ITavAeAudioPlayPlatform* platform);
     void Close(ITavAeAudioPlayPlatform* platform);
     void SetFormat(const TavWaveFormat& format);
     // Renders blocks until `frames` samples at the platform's rate wait.
     void Fill(size_t frames);
 
     CReceiveSide& m_side;
-    std::mutex m_installMutex; // the platform
+    std::mutex m_installMutex; // the platform; never held across a call of it
     ITavAeAudioPlayPlatform* m_pPlatform = nullptr;
     std::mutex m_readMutex; // the format and the conversion state
     TavWaveFormat m_format{};

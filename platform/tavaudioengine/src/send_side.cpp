@@ -135,27 +135,48 @@ std::vector<int32_t> CSendSide::ChannelIds()
     return ids;
 }
 
-// One update at a time, so that the device ends as the last change left
-// the channels.
+// One thread at a time switches the device, without a lock held: the
+// device takes its delivery lock to start, and a stop may come from inside
+// a delivery (a transport stopping the track). An update that finds another
+// running leaves its change to it, and the running one switches again until
+// the device is as the last change left the channels.
 void CSendSide::UpdateDevice()
 {
-    std::lock_guard<std::mutex> update(m_updateMutex);
-    bool run = false;
-    std::vector<std::shared_ptr<CRecordChannel>> channels;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        run = m_bUnitHeld;
-        for (auto& entry : m_channels)
-            channels.push_back(entry.second);
+        std::lock_guard<std::mutex> update(m_updateMutex);
+        m_bUpdateAgain = true;
+        if (m_bUpdating)
+            return;
+        m_bUpdating = true;
     }
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> update(m_updateMutex);
+            if (!m_bUpdateAgain) {
+                m_bUpdating = false;
+                return;
+            }
+            m_bUpdateAgain = false;
+        }
+        m_pDevice->SetRunning(DeviceWanted());
+    }
+}
+
+bool CSendSide::DeviceWanted()
+{
+    std::vector<std::shared_ptr<CRecordChannel>> channels;
+    bool run = false;
     bool external = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        run = m_bUnitHeld;
         external = m_bExternalSource;
+        for (auto& entry : m_channels)
+            channels.push_back(entry.second);
     }
     for (auto& channel : channels)
         run = run || (!channel->SharedAudio() && channel->Capturing());
-    m_pDevice->SetRunning(run && !external);
+    return run && !external;
 }
 
 void CSendSide::SetAllocatedBandwidth(uint32_t bitsPerSecond)

@@ -72,6 +72,8 @@ public:
 
 private:
     void UpdateDevice();
+    // Whether the device should run, as the channels are now.
+    [[nodiscard]] bool DeviceWanted();
 
     const uint32_t m_uDeviceRate;
     const std::shared_ptr<CFarEndQueue> m_pFarEnd;
@@ -79,7 +81,9 @@ private:
     CCaptureProcessing m_processing; // before the device that feeds it
     std::shared_ptr<CCaptureDevice> m_pDevice;
     CMetricsSink m_metrics;
-    std::mutex m_updateMutex; // whether the device runs
+    std::mutex m_updateMutex; // whether an update runs and another is due
+    bool m_bUpdating = false;
+    bool m_bUpdateAgain = false;
     std::mutex m_mutex;       // the channel table and the call values
     std::map<int32_t, std::shared_ptr<CRecordChannel>> m_channels;
     int32_t m_iNextChannel = 1;

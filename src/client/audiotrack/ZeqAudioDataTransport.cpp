@@ -79,6 +79,8 @@ int32_t CAudioDataTransport::SendPacket(int32_t /*channelId*/, TAV_RtpMediaData*
     }
     if (!data || !data->pPayload)
         return -1;
+    // Empty for a transport that no shared owner holds (a test's own).
+    const std::shared_ptr<CAudioDataTransport> held = weak_from_this().lock();
     m_bPacketSent.store(true);
     FillRecord(*data);
     ApplyExternalTimestamp(*data);

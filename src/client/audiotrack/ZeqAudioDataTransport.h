@@ -36,10 +36,15 @@ class IZEQAudioDataTransport : public ITavAeTransport {};
 // blocks. No two of them are ever held together, and none is held while
 // the RTP channel sends: it calls the application's transport, which may
 // call back into the library (bind another channel, stop the track). The
-// send holds a reference on the channel instead. The record and
+// send holds a reference on the channel instead, and on the transport
+// itself: the application's transport may end the track from inside the
+// send (UnInit lets go of the transport), and the send still writes the
+// record afterwards. The record and
 // the sequence number belong to SendPacket alone (the engine never calls it
 // twice at once for one channel).
-class CAudioDataTransport : public IZEQAudioDataTransport, public ZEQIdentity {
+class CAudioDataTransport : public IZEQAudioDataTransport,
+                            public ZEQIdentity,
+                            public std::enable_shared_from_this<CAudioDataTransport> {
 public:
     // Registers the transport with the engine for the channel.
     CAudioDataTransport(int32_t channelId, std::weak_ptr<ITavAudioEngine> engine);

@@ -143,7 +143,7 @@ protected:
                                 << static_cast<const void*>(transport)
                                 << ",trans=" << static_cast<const void*>(transport) << self(this));
             m_listExternalTransports.erase(it);
-            delete transport;
+            CZeqAudioDataExternalTransport::Delete(transport);
         }
         return ZEQ_S_OK;
     }
@@ -199,7 +199,9 @@ protected:
             return ZEQ_E_FAIL;
         }
         Erase(m_mutexExternalTransports, m_listExternalTransports, transport);
-        delete transport;
+        // A renderer taking itself off from inside its call: the transport
+        // goes once that delivery is over.
+        CZeqAudioDataExternalTransport::Delete(transport);
         return ZEQ_S_OK;
     }
 
