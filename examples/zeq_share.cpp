@@ -7,7 +7,8 @@
 // renderer; B's RTCP (receiver reports, key-frame requests) goes back to A
 // and into the file on port 5009. --y4m FILE writes what B rendered, a
 // picture of another size than the first scaled to the first's size. The
-// share runs --seconds N (2 by default). --content text|video|auto shows
+// share runs --seconds N (2 by default), and on until its first picture
+// left (a bounded wait). --content text|video|auto shows
 // the framework's text-like or video-like desktop (share/DesktopContent.h)
 // and adds the content type the share applied and the capture rate it
 // chose to the report (the share is configured for the display's size at
@@ -169,6 +170,19 @@ bool ShowDesktop(zeqshare::DesktopContent& desktop, ShareContent& content, zeq::
     return !window || content.target.window != 0;
 }
 
+// A loaded machine (or a sanitizer's build) may take longer than the run to
+// encode the first picture of the whole display: the share goes on until
+// that one left, for a bounded while, so that a run shares something
+// whatever the speed.
+void WaitForFirstPicture(const zeqshare::ShareLoopback& share)
+{
+    constexpr auto kPoll = std::chrono::milliseconds(10);
+    constexpr auto kMostWait = std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + kMostWait;
+    while (share.Sent().Frames() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(kPoll);
+}
+
 // Engines A and B, the share between them for `seconds`, and everything
 // released again; 0, or 1 after naming the failed call.
 int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
@@ -189,6 +203,7 @@ int RunShare(zeqcall::PcapFile& pcap, zeqcall::Y4mWriter* y4m, uint32_t seconds,
         result = Fail(share.Failed(), share.Result());
     if (result == zeqexample::kExitOk) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        WaitForFirstPicture(share);
         if (!content.asked.empty())
             content.captureRate = desktop.CaptureRate();
         if (!share.Stop())
