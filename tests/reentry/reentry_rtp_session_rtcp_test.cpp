@@ -61,10 +61,9 @@ void RunSessionReportTransport(Action action)
     ASSERT_EQ(track->Start(false), ZEQ_S_OK);
     unsigned char payload[4] = {1, 2, 3, 4};
     ASSERT_EQ(track->SendMediaData(payload, sizeof payload, 5), ZEQ_S_OK);
-    velo::testing::HoldRtcpReports(false);
-    const bool acted = transport.probe().WaitActedAndReturned();
-    velo::testing::HoldRtcpReports(true);
-    EXPECT_TRUE(acted);
+    // The suite runs with the report threads on, as a call has them.
+    ASSERT_FALSE(velo::testing::RtcpReportsHeld());
+    EXPECT_TRUE(transport.probe().WaitActedAndReturned());
     if (!transport.session.exchange(nullptr)) {
         // The transport let the session go: its track goes with the call.
         call.session = nullptr;

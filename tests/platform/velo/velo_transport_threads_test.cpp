@@ -159,7 +159,7 @@ TEST_F(StandInTransportThreads, SetTransportWaitsForACallInProgressOfAnotherThre
 // of a media send, while the session's report threads run.
 TEST_F(StandInTransportThreads, ATransportLetsTheSessionGoFromInsideAMediaSend)
 {
-    velo::testing::HoldRtcpReports(false);
+    ASSERT_FALSE(velo::testing::RtcpReportsHeld()) << "the suite runs with the report threads on";
     CZeqMediaSession* s = Session();
     sessions.clear(); // the transport releases it
     const ChannelRef channel(zeqtest::HeldChannel(*track));
@@ -172,7 +172,6 @@ TEST_F(StandInTransportThreads, ATransportLetsTheSessionGoFromInsideAMediaSend)
     });
     EXPECT_EQ(velo::testing::LiveSessionClients(), 0);
     EXPECT_NE(SendAudio(*channel.Get(), 0), velo::VELO_OK) << "a channel kept longer only refuses";
-    velo::testing::HoldRtcpReports(true);
 }
 
 } // namespace
