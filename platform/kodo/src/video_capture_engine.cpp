@@ -303,10 +303,16 @@ void DeliverFrame(EngineState& s, StateLock& lock)
         EndDelivery(s, serial);
         return;
     }
+    // Each deliverer is held while it runs: what it passes the picture on
+    // to may let the last other reference of it go meanwhile.
     std::vector<IVyrVideoDeliverer*> targets = s.deliverers;
+    for (IVyrVideoDeliverer* deliverer : targets)
+        deliverer->AddRef();
     lock.unlock();
     for (IVyrVideoDeliverer* deliverer : targets)
         static_cast<void>(deliverer->DeliverImage(sample));
+    for (IVyrVideoDeliverer* deliverer : targets)
+        deliverer->Release();
     sample->Release();
     lock.lock();
     ++s.framesDelivered;

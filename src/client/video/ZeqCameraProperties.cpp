@@ -58,22 +58,32 @@ ZEQRESULT CameraProperties::QueryInterface(const _tagUUID& iid, void** ppInterfa
 // an owner may call its instance (and so the assistant, whose lock comes
 // before this one) from the callback. Each instance is held, and its gate
 // keeps the owner from being called once it has left.
+std::vector<CZeqObjectRef<CCaptureInstance>> CameraProperties::SelectOwners(Audience audience)
+{
+    std::vector<CZeqObjectRef<CCaptureInstance>> selected;
+    CRkMutexGuard guard(m_lock);
+    for (CCaptureInstance* instance : m_instances) {
+        const bool chosen = audience == Audience::Everyone ||
+                            (audience == Audience::Started && instance->IsStarted()) ||
+                            (audience == Audience::CapabilityOwners && instance->IsCapabilityOwner());
+        if (chosen && instance->GetOwner())
+            selected.emplace_back(instance);
+    }
+    return selected;
+}
+
 template <class F>
 void CameraProperties::ForOwners(Audience audience, F&& call)
 {
-    std::vector<CZeqObjectRef<CCaptureInstance>> selected;
-    {
-        CRkMutexGuard guard(m_lock);
-        for (CCaptureInstance* instance : m_instances) {
-            const bool chosen = audience == Audience::Everyone ||
-                                (audience == Audience::Started && instance->IsStarted()) ||
-                                (audience == Audience::CapabilityOwners && instance->IsCapabilityOwner());
-            if (chosen && instance->GetOwner())
-                selected.emplace_back(instance);
-        }
-    }
-    for (const CZeqObjectRef<CCaptureInstance>& instance : selected)
+    for (const CZeqObjectRef<CCaptureInstance>& instance : SelectOwners(audience))
         instance->CallOwner(call);
+}
+
+template <class... F>
+void CameraProperties::ForOwnersInTurn(Audience audience, F&&... calls)
+{
+    for (const CZeqObjectRef<CCaptureInstance>& instance : SelectOwners(audience))
+        (instance->CallOwner(calls), ...);
 }
 
 kodo::IVyrVideoCapEngine* CameraProperties::GetEngine()
@@ -458,14 +468,17 @@ int32_t CameraProperties::OnStarted(kodo::IVyrVideoCapDevice* device, int result
         width = m_uWidth;
         height = m_uHeight;
     }
-    ForOwners(Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) {
-        owner->OnStarted(device, result, value);
-        if (result != 0)
-            return;
-        owner->OnCaptureStartTime(static_cast<unsigned long>(latency));
-        if (width && height)
-            owner->OnCaptureResolutionChanged(static_cast<unsigned long>(width), static_cast<unsigned long>(height));
-    });
+    ForOwnersInTurn(
+        Audience::Started, [&](kodo::IVyrVideoCapEngineSink* owner) { owner->OnStarted(device, result, value); },
+        [&](kodo::IVyrVideoCapEngineSink* owner) {
+            if (result == 0)
+                owner->OnCaptureStartTime(static_cast<unsigned long>(latency));
+        },
+        [&](kodo::IVyrVideoCapEngineSink* owner) {
+            if (result == 0 && width && height)
+                owner->OnCaptureResolutionChanged(static_cast<unsigned long>(width),
+                                                  static_cast<unsigned long>(height));
+        });
     return 0;
 }
 

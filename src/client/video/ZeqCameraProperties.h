@@ -89,6 +89,13 @@ private:
     // the lock is released.
     template <class F>
     void ForOwners(Audience audience, F&& call);
+    // Several calls on each owner in turn, each through the owner's gate
+    // anew: an owner that goes from inside one of them (its application
+    // dropped its last reference there) has left its camera and gets none
+    // of the rest.
+    template <class... F>
+    void ForOwnersInTurn(Audience audience, F&&... calls);
+    [[nodiscard]] std::vector<CZeqObjectRef<CCaptureInstance>> SelectOwners(Audience audience);
     void StoreFailure(ZEQRESULT result);
     // Creates the engine unless another owner did meanwhile (`joined`).
     [[nodiscard]] ZEQRESULT CreateEngineOnce(bool& joined);
