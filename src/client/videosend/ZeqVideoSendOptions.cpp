@@ -70,6 +70,10 @@ bool CZeqVideoSendOptions::HasChannel(const char* name) const
 ZEQRESULT CZeqVideoSendOptions::SetChannelParam(const char* name, const char* callText, int32_t param, int64_t value,
                                                 void* data, uint32_t size) const
 {
+    // The caller saw a channel, but it may have been taken off since: this
+    // object holds whatever channel the track had when it was made.
+    if (!HasChannel(name))
+        return ZEQ_E_POINTER;
     const int32_t ret = m_pChannel->SetParams(param, value, data, size);
     const OptionWhere where{m_style.className, name};
     if (ret != 0 && callText)
@@ -133,6 +137,8 @@ void CZeqVideoSendOptions::TraceConfiguration(const _tagVideoEncodeConfiguration
 // record holds is refused between the two.
 ZEQRESULT CZeqVideoSendOptions::ConfigureLargestLayer(const _tagVideoEncodeConfiguration& requested) const
 {
+    if (!HasChannel(kConfigurationName))
+        return ZEQ_E_POINTER;
     const OptionWhere where{m_style.className, kConfigurationName};
     kodo::st_VyrSourceConfigParams config;
     std::memset(&config, 0, sizeof config);
