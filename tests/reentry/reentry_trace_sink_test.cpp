@@ -26,7 +26,7 @@ public:
 private:
     void Act()
     {
-        uint32_t version = 0;
+        uint32_t version[4] = {};
         switch (m_action) {
         case Action::UnInit:
             EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
@@ -35,7 +35,7 @@ private:
             EXPECT_EQ(ZeqSetTraceSink(nullptr), ZEQ_S_OK);
             break;
         case Action::Getter:
-            static_cast<void>(ZeqGetVersion(&version));
+            static_cast<void>(ZeqGetVersion(version));
             break;
         case Action::Setter:
             EXPECT_EQ(ZeqSetTraceMaxLevel(2), ZEQ_S_OK);
