@@ -81,7 +81,8 @@ inline std::vector<uint8_t> PackageBytes(zeq::IZeqMediaPackage* package)
 }
 
 // The application's transport of a test: keeps the bytes of every packet
-// and hands each RTP packet to `onRTP` when set.
+// and hands each RTP packet to `onRTP` when set. The stack may call it from
+// several sending threads at once; the lists are read once they are done.
 class CapturingTransport : public zeq::IZeqMediaTransport {
 public:
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override { return Take(package, rtp, onRTP); }
@@ -102,11 +103,16 @@ private:
         if (package->GetDataPointer(&data) != ZEQ_S_OK || package->GetDataOffset(offset) != ZEQ_S_OK ||
             package->GetDataLength(length) != ZEQ_S_OK)
             return ZEQ_E_FAIL;
-        into.emplace_back(data + offset, data + offset + length);
+        {
+            std::lock_guard<std::mutex> lock(m_listMutex);
+            into.emplace_back(data + offset, data + offset + length);
+        }
         if (forward)
             forward(data + offset, length);
         return result;
     }
+
+    std::mutex m_listMutex;
 };
 
 } // namespace zeqtest

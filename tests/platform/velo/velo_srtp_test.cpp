@@ -328,8 +328,8 @@ TEST_F(SrtpThreadsTest, TwoSendersAndAReaderAtOnce)
     ASSERT_EQ(SetSecurity(*receiver, Security(kReceiving, 7, key, 28)), ZEQ_S_OK);
     std::atomic<int> refused{0};
     zeqtest::CapturingTransport forwarding;
-    // Only the forwarding runs on two threads; the transport's own lists
-    // are not touched, as `onRTP` is all it calls besides them.
+    // The transport is called from both sending threads at once, so the
+    // receiving session takes packets on two threads.
     forwarding.onRTP = [&](uint8_t* data, uint32_t size) {
         if (receiver->ReceiveRTPPacket(in, data, size, false) != ZEQ_S_OK)
             refused.fetch_add(1);
