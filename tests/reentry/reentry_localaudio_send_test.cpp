@@ -291,22 +291,31 @@ constexpr const char* kTrackMissing = "";
                       Action::Setter},                                                                           \
                      kTrackMissing, [](Action action) { RunCallout(kind, callout, action); }})
 
+// A Stop of the shared-audio track from inside a delivery of its capture
+// takes the audio stand-in's sharing lock inside the capture's delivery lock,
+// while a start takes them the other way round: that potential deadlock is
+// still open, so these rows leave the Stop out until it is mended.
+constexpr const char* kSharingStopMissing =
+    "Stop: the audio stand-in's shared-audio capture still takes its sharing and delivery locks in both orders.";
+#define ZEQ_SHARING_ROW(iface, callback, callout)                                                                \
+    ZEQ_REENTRY_ROW({iface, callback, "shared-audio track",                                                      \
+                     {Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter,              \
+                      Action::Setter},                                                                           \
+                     kSharingStopMissing, [](Action action) { RunCallout(TrackKind::Sharing, callout, action); }})
+
 ZEQ_LOCALAUDIO_ROW("IZeqMediaTransport", "SendRTPPacket", "microphone track", TrackKind::Microphone,
                    Callout::Transport);
-ZEQ_LOCALAUDIO_ROW("IZeqMediaTransport", "SendRTPPacket", "shared-audio track", TrackKind::Sharing,
-                   Callout::Transport);
+ZEQ_SHARING_ROW("IZeqMediaTransport", "SendRTPPacket", Callout::Transport);
 ZEQ_LOCALAUDIO_ROW("IZeqMediaTransport", "SendRTPPacket", "external-input audio track", TrackKind::External,
                    Callout::Transport);
 ZEQ_LOCALAUDIO_ROW("IZeqExternalRenderer", "RenderMediaData", "microphone track", TrackKind::Microphone,
                    Callout::Renderer);
-ZEQ_LOCALAUDIO_ROW("IZeqExternalRenderer", "RenderMediaData", "shared-audio track", TrackKind::Sharing,
-                   Callout::Renderer);
+ZEQ_SHARING_ROW("IZeqExternalRenderer", "RenderMediaData", Callout::Renderer);
 ZEQ_LOCALAUDIO_ROW("IZeqExternalRenderer", "RenderMediaData", "external-input audio track", TrackKind::External,
                    Callout::Renderer);
 ZEQ_LOCALAUDIO_ROW("IZeqMediaExternalProcessing", "OnMediaProcessing", "microphone track", TrackKind::Microphone,
                    Callout::Processing);
-ZEQ_LOCALAUDIO_ROW("IZeqMediaExternalProcessing", "OnMediaProcessing", "shared-audio track", TrackKind::Sharing,
-                   Callout::Processing);
+ZEQ_SHARING_ROW("IZeqMediaExternalProcessing", "OnMediaProcessing", Callout::Processing);
 ZEQ_LOCALAUDIO_ROW("IZeqMediaExternalProcessing", "OnMediaProcessing", "external-input audio track",
                    TrackKind::External, Callout::Processing);
 
