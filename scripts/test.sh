@@ -23,10 +23,17 @@ run_build() {
 run_build build
 # The whole test binary once more as one process: ctest gives every test a
 # process of its own, which hides a test that leaves a process-wide setting
-# changed for the next one.
-build/bin/zeq_tests --gtest_brief=1
+# changed for the next one. It takes one core, so it runs beside the next
+# build; its log is shown if it fails.
+build/bin/zeq_tests --gtest_brief=1 > build/one-process.log 2>&1 &
+one_process=$!
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   run_build build-asan -DZEQ_SANITIZE=address -DZEQ_BUILD_BENCH=OFF
+if ! wait "$one_process"; then
+  cat build/one-process.log
+  echo "the test binary failed as one process"
+  exit 1
+fi
 
 # Suites with threads (their suite names contain "Threads") once more under
 # ThreadSanitizer, with a video call and a share of the examples among them.
