@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Eventually.h"
@@ -190,11 +191,14 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
     ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
     ASSERT_TRUE(Eventually([&] { return inputter.Count() >= 3; }));
     const int threads = corekit::testing::LiveTaskThreadCount();
-    EXPECT_EQ(capturer->Release(), 0u);
+    // A capture in flight on the capture thread holds the capturer until it
+    // returns; the capturer goes then, on that thread, which cannot wait
+    // for itself.
+    EXPECT_LE(capturer->Release(), 1u);
     capturer = nullptr;
+    ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
+    EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
     const size_t released = inputter.Count();
-    EXPECT_EQ(inputter.GetRefCount(), 0u);
-    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(inputter.Count(), released);
 }
@@ -202,6 +206,34 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
 // The inputter runs the application's renderers and transports, which may
 // wait for another thread that calls the capturer: the capture holds no
 // lock of the capturer while it hands a frame over.
+// The application's last Release while a frame is inside the inputter: the
+// capture holds the capturer, which goes on the capture thread once the
+// frame is handed over, and lets go of the inputter then.
+TEST_F(MediaFileCapturerThreads, TheLastReleaseDuringAFrameEndsTheCapturerWhenTheFrameIsHandedOver)
+{
+    PlayPcm("loop.pcm", 4, true);
+    std::promise<void> inside;
+    std::promise<void> letGo;
+    const std::shared_future<void> leave = letGo.get_future().share();
+    std::atomic<bool> entered{false};
+    inputter.onFrame = [&](const uint8_t*, uint32_t) {
+        if (entered.exchange(true))
+            return;
+        inside.set_value();
+        leave.wait();
+    };
+    const int threads = corekit::testing::LiveTaskThreadCount();
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    zeqtest::Torture watch({});
+    watch.Watched("the first frame", [&] { inside.get_future().wait(); });
+    EXPECT_EQ(std::exchange(capturer, nullptr)->Release(), 1u) << "the capture in flight holds the capturer";
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
+    EXPECT_GT(inputter.GetRefCount(), 0u);
+    letGo.set_value();
+    ASSERT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
+}
+
 TEST_F(MediaFileCapturerThreads, AnInputterWaitsForAThreadThatChangesTheCapturer)
 {
     struct Change {
