@@ -311,21 +311,44 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
     EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
 }
 
+// Also when the first event, which raises the thread's priority, was never
+// handed over: the capturer still knows its own thread.
 TEST_F(MediaFileCapturerThreads, TheLastReleaseOnTheCaptureThreadWaitsForNoThread)
 {
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
-    std::promise<void> released;
-    std::future<void> returned = released.get_future();
-    ReleasingObserver observer;
-    observer.returned = &released;
-    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
-    PlayPcm("three.pcm", 3, false);
-    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
-    capturer = nullptr; // the observer holds the last reference now
-    ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
-    EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
-    EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
+    struct Row {
+        const char* name;
+        int refusedEvents;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"every event handed over", 0, "CZeqMediaFileCapturer::improveThreadPriority"},
+        {"the priority event refused", 1,
+         "CZeqMediaFileCapturer::Init(): failed to set thread priority event to user thread"},
+    };
+    std::exchange(capturer, nullptr)->Release();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        capture.Clear();
+        const int threads = corekit::testing::LiveTaskThreadCount();
+        corekit::testing::FailNextSendEvents(row.refusedEvents);
+        ASSERT_EQ(engine->CreateMediaFileCapturer(&capturer), ZEQ_S_OK);
+        EXPECT_TRUE(capture.Contains(row.line));
+        ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, &inputter), ZEQ_S_OK);
+        std::promise<void> released;
+        std::future<void> returned = released.get_future();
+        ReleasingObserver observer;
+        observer.returned = &released;
+        ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+        PlayPcm("three.pcm", 3, false);
+        ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+        capturer = nullptr; // the observer holds the last reference now
+        ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
+        EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
+        EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
+        EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
+    }
 }
 
 } // namespace
