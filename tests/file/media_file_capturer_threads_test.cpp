@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Eventually.h"
@@ -190,11 +191,14 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
     ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
     ASSERT_TRUE(Eventually([&] { return inputter.Count() >= 3; }));
     const int threads = corekit::testing::LiveTaskThreadCount();
-    EXPECT_EQ(capturer->Release(), 0u);
+    // A capture in flight on the capture thread holds the capturer until it
+    // returns; the capturer goes then, on that thread, which cannot wait
+    // for itself.
+    EXPECT_LE(capturer->Release(), 1u);
     capturer = nullptr;
+    ASSERT_TRUE(Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads - 1; }));
+    EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
     const size_t released = inputter.Count();
-    EXPECT_EQ(inputter.GetRefCount(), 0u);
-    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(inputter.Count(), released);
 }
@@ -202,6 +206,34 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseWhileCapturing)
 // The inputter runs the application's renderers and transports, which may
 // wait for another thread that calls the capturer: the capture holds no
 // lock of the capturer while it hands a frame over.
+// The application's last Release while a frame is inside the inputter: the
+// capture holds the capturer, which goes on the capture thread once the
+// frame is handed over, and lets go of the inputter then.
+TEST_F(MediaFileCapturerThreads, TheLastReleaseDuringAFrameEndsTheCapturerWhenTheFrameIsHandedOver)
+{
+    PlayPcm("loop.pcm", 4, true);
+    std::promise<void> inside;
+    std::promise<void> letGo;
+    const std::shared_future<void> leave = letGo.get_future().share();
+    std::atomic<bool> entered{false};
+    inputter.onFrame = [&](const uint8_t*, uint32_t) {
+        if (entered.exchange(true))
+            return;
+        inside.set_value();
+        leave.wait();
+    };
+    const int threads = corekit::testing::LiveTaskThreadCount();
+    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+    zeqtest::Torture watch({});
+    watch.Watched("the first frame", [&] { inside.get_future().wait(); });
+    EXPECT_EQ(std::exchange(capturer, nullptr)->Release(), 1u) << "the capture in flight holds the capturer";
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
+    EXPECT_GT(inputter.GetRefCount(), 0u);
+    letGo.set_value();
+    ASSERT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
+}
+
 TEST_F(MediaFileCapturerThreads, AnInputterWaitsForAThreadThatChangesTheCapturer)
 {
     struct Change {
@@ -279,21 +311,44 @@ TEST_F(MediaFileCapturerThreads, TheLastReleaseFromAnEndOfStreamCall)
     EXPECT_TRUE(Eventually([&] { return inputter.GetRefCount() == 0u; }));
 }
 
+// Also when the first event, which raises the thread's priority, was never
+// handed over: the capturer still knows its own thread.
 TEST_F(MediaFileCapturerThreads, TheLastReleaseOnTheCaptureThreadWaitsForNoThread)
 {
     corekit::set_external_trace_mask(3);
     corekit::testing::TraceCapture capture;
-    std::promise<void> released;
-    std::future<void> returned = released.get_future();
-    ReleasingObserver observer;
-    observer.returned = &released;
-    ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
-    PlayPcm("three.pcm", 3, false);
-    ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
-    capturer = nullptr; // the observer holds the last reference now
-    ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
-    EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
-    EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
+    struct Row {
+        const char* name;
+        int refusedEvents;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"every event handed over", 0, "CZeqMediaFileCapturer::improveThreadPriority"},
+        {"the priority event refused", 1,
+         "CZeqMediaFileCapturer::Init(): failed to set thread priority event to user thread"},
+    };
+    std::exchange(capturer, nullptr)->Release();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        capture.Clear();
+        const int threads = corekit::testing::LiveTaskThreadCount();
+        corekit::testing::FailNextSendEvents(row.refusedEvents);
+        ASSERT_EQ(engine->CreateMediaFileCapturer(&capturer), ZEQ_S_OK);
+        EXPECT_TRUE(capture.Contains(row.line));
+        ASSERT_EQ(capturer->SetExternalInputter(zeq::ZeqMediaType_Audio, &inputter), ZEQ_S_OK);
+        std::promise<void> released;
+        std::future<void> returned = released.get_future();
+        ReleasingObserver observer;
+        observer.returned = &released;
+        ASSERT_EQ(capturer->AddObserver(&observer), ZEQ_S_OK);
+        PlayPcm("three.pcm", 3, false);
+        ASSERT_EQ(capturer->Start(), ZEQ_S_OK);
+        capturer = nullptr; // the observer holds the last reference now
+        ASSERT_EQ(returned.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "watchdog";
+        EXPECT_TRUE(capture.Contains("CZeqMediaFileCapturer destructor"));
+        EXPECT_FALSE(capture.Contains("CZeqMediaFileCapturer::Uninit, failed to join the thread"));
+        EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
+    }
 }
 
 } // namespace

@@ -36,8 +36,10 @@ protected:
     {
         if (engine)
             engine->Release();
-        EXPECT_EQ(inputter.GetRefCount(), 0u);
-        EXPECT_EQ(other.GetRefCount(), 0u);
+        // A capturer let go while its capture thread still ticks goes when
+        // that tick returns, and lets go of its inputter then.
+        EXPECT_TRUE(zeqtest::Eventually([&] { return inputter.GetRefCount() == 0u; }));
+        EXPECT_TRUE(zeqtest::Eventually([&] { return other.GetRefCount() == 0u; }));
     }
     // A capturer of 10 ms PCM blocks from `blocks` blocks of a file that
     // does not loop, so that its end comes every few ticks; the caller owns

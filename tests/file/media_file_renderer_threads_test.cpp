@@ -6,14 +6,18 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Eventually.h"
 #include "MediaFileCapturerSupport.h"
 #include "ProcessDefaults.h"
 #include "TortureSupport.h"
+#include "corekit/testing.h"
+#include "corekit/trace.h"
 #include "zeq/IZeqExternalRenderAnswerer.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaFileRenderer.h"
@@ -99,12 +103,59 @@ TEST_F(MediaFileRendererThreads, PushPullAndChangesAtOnce)
     answerer.gone = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The last Release while both threads still push would free the object
-    // under them; the application stops pushing first.
+    // under them; the application stops pushing first. A pull in flight on
+    // the render thread holds the renderer too: taking the answerer off
+    // waits for the render thread, so no pull runs or follows after it.
     done = true;
     video.join();
     sound.join();
+    ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
     EXPECT_EQ(renderer->Release(), 0u);
     renderer = nullptr;
+}
+
+// Stays inside its first call until the test lets it go.
+class HoldingAnswerer final : public zeq::IZeqExternalRenderAnswerer {
+public:
+    ZEQRESULT OnRequestData(int64_t&, zeq::ZeqMediaFormatType&, void*, uint8_t* buffer, uint32_t& length) override
+    {
+        std::memset(buffer, 0x11, length);
+        if (!m_entered.exchange(true)) {
+            inside.set_value();
+            m_leave.wait();
+        }
+        return ZEQ_S_OK;
+    }
+    void Leave() { m_letGo.set_value(); }
+    std::promise<void> inside;
+
+private:
+    std::atomic<bool> m_entered{false};
+    std::promise<void> m_letGo;
+    std::shared_future<void> m_leave{m_letGo.get_future().share()};
+};
+
+// The application's last Release while a pull is inside the answerer: the
+// pull holds the renderer, which goes on the render thread once the pull
+// returns, without waiting for itself.
+TEST_F(MediaFileRendererThreads, TheLastReleaseDuringAPullEndsTheRendererWhenThePullReturns)
+{
+    corekit::set_external_trace_mask(3);
+    corekit::testing::TraceCapture capture;
+    const int threads = corekit::testing::LiveTaskThreadCount();
+    zeq::_tagAudioRawFormat audio = zeqtest::AudioFormat(16000, 1);
+    ASSERT_EQ(renderer->SetConfig(zeq::ZeqMediaFileConfig_AudioRawFormat, &audio, sizeof(audio)), ZEQ_S_OK);
+    HoldingAnswerer answerer;
+    ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+    zeqtest::Torture watch({});
+    watch.Watched("the first pull", [&] { answerer.inside.get_future().wait(); });
+    EXPECT_EQ(std::exchange(renderer, nullptr)->Release(), 1u) << "the pull in flight holds the renderer";
+    EXPECT_FALSE(capture.Contains("CZeqMediaFileRenderer::Uninit begin"));
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads);
+    answerer.Leave();
+    ASSERT_TRUE(zeqtest::Eventually([&] { return capture.Contains("CZeqMediaFileRenderer::Uninit end"); }));
+    EXPECT_EQ(corekit::testing::LiveTaskThreadCount(), threads - 1);
+    EXPECT_FALSE(capture.Contains("CZeqMediaFileRenderer::Uninit, failed to join the thread"));
 }
 
 // A sink and an answerer that, in their first call, wait for another thread

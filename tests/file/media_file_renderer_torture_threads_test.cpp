@@ -169,6 +169,7 @@ TEST_F(MediaFileRendererTortureThreads, TheLastReleaseFromAPullOnTheRenderThread
 
 TEST_F(MediaFileRendererTortureThreads, RenderersReleasedWhilePullingAndPushing)
 {
+    const int threads = corekit::testing::LiveTaskThreadCount();
     IZeqMediaFileRenderer* shared = MakeRenderer();
     ASSERT_NE(shared, nullptr);
     CallingAnswerer answerer;
@@ -179,7 +180,9 @@ TEST_F(MediaFileRendererTortureThreads, RenderersReleasedWhilePullingAndPushing)
              if (!made)
                  return;
              static_cast<void>(made->RegisterRequestAnswerer(&answerer));
-             EXPECT_EQ(made->Release(), 0u);
+             // A pull in flight holds the renderer until it returns, and
+             // the renderer goes then, on its own render thread.
+             EXPECT_LE(made->Release(), 1u);
          }},
         {"RegisterUnregisterShared",
          [&](uint32_t) {
@@ -195,7 +198,15 @@ TEST_F(MediaFileRendererTortureThreads, RenderersReleasedWhilePullingAndPushing)
          }},
     });
     torture.Run(3);
-    torture.Watched("Release", [&] { EXPECT_EQ(shared->Release(), 0u); });
+    torture.Watched("Release", [&] {
+        // Every thread took the answerer off after it put it on; taking it
+        // off once more waits for the render thread, so no pull holds the
+        // renderer now.
+        EXPECT_EQ(shared->UnregisterRequestAnswerer(), ZEQ_S_OK);
+        EXPECT_EQ(shared->Release(), 0u);
+    });
+    // Each renderer released while it pulled is gone with its render thread.
+    EXPECT_TRUE(zeqtest::Eventually([&] { return corekit::testing::LiveTaskThreadCount() == threads; }));
 }
 
 } // namespace

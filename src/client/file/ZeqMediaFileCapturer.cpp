@@ -29,7 +29,14 @@ private:
 class CZeqMediaFileCapturer::CStartEvent final : public corekit::IRkEvent {
 public:
     explicit CStartEvent(CZeqMediaFileCapturer* pOwner) : IRkEvent(0), m_pOwner(pOwner) {}
-    int OnEventFire() override { return m_pOwner->StartTimer(); }
+    int OnEventFire() override
+    {
+        // Ticks and the ends they tell come after this event: a last Release
+        // among them must know its thread even when the priority event was
+        // never handed over.
+        m_pOwner->m_captureThreadId = std::this_thread::get_id();
+        return m_pOwner->StartTimer();
+    }
 
 private:
     CZeqMediaFileCapturer* const m_pOwner;
@@ -51,6 +58,8 @@ public:
     {}
     int OnEventFire() override
     {
+        // A capture the application drives by hand tells its end here too.
+        m_pOwner->m_captureThreadId = std::this_thread::get_id();
         if (m_pObserver)
             m_pOwner->NotifyEndOfStreamTo(m_pObserver);
         return 0;

@@ -189,7 +189,8 @@ private:
     // Counts the closes of the file (each stop, each open): a hand-over
     // that spans one reads nothing ahead.
     uint64_t m_uRun = 0;
-    // The thread that runs the capture thread's events; set by the first.
+    // The thread that runs the capture thread's events; set by the first,
+    // and again by every event after which the capturer can be let go there.
     std::atomic<std::thread::id> m_captureThreadId{};
 };
 
