@@ -326,7 +326,8 @@ TavAECodecInst CZeqLocalAudioSharingTrack::MakeCodecRecord(ITavAudioEngine& engi
 
 ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec);
+    CZeqObjectRef<IZeqMediaCodec> previous;
+    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec, &previous);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec  m_pEngine expired!" << self(this));
@@ -340,12 +341,19 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
                                << self(this));
         return ZEQ_E_FAIL;
     }
+    // The record holds only a codec the engine took, so the same codec
+    // again after a refusal reaches the engine again.
     if (codecId == CodecRecord().pltype)
         return ZEQ_S_OK;
     const TavAECodecInst record = MakeCodecRecord(*engine, codecId);
+    const int32_t answer = m_channelMgr ? m_channelMgr->SetSharingCodec(record) : -1;
+    if (answer != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::SetCodec, the engine refused the codec, codec id:"
+                             << codecId << ",result:" << answer << self(this));
+        RestoreCodec(previous, current.Get());
+        return ZEQ_E_FAIL;
+    }
     StoreCodecRecord(record);
-    if (m_channelMgr)
-        (void)m_channelMgr->SetSharingCodec(record);
     return ZEQ_S_OK;
 }
 
