@@ -8,8 +8,10 @@
 // missing engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioRendererSupport.h"
@@ -33,7 +35,7 @@ constexpr const char* kRendererLeftBehind =
     "CZeqAudioTrack<Interface>::RemoveAllExternalAudioDataRenders, the engine still holds 1, left behind";
 constexpr const char* kProcessingLeftBehind =
     "CZeqAudioTrack<Interface>::DeleteAllMediaExternalProcessing, the engine still holds 1, left behind";
-constexpr const char* kEngineExpired = "CZeqLocalAudioTrack::UnInit  m_pEngine expired!";
+constexpr const char* kEngineExpired = "::UnInit  m_pEngine expired!";
 
 // A track kind, made initialised over the engine: the renderer type it
 // serves and the tap that type goes to, and its processing location.
@@ -82,14 +84,6 @@ const std::vector<TrackKind>& Kinds()
          5, 3, 5},
     };
     return kinds;
-}
-
-template <class Capture>
-int CountLinesStartingWith(const Capture& capture, const std::string& text)
-{
-    const auto lines = capture.Lines();
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.text.rfind(text, 0) == 0; }));
 }
 
 class LocalAudioTrackRefusals : public zeqtest::LocalAudioTrackTest {
@@ -282,23 +276,43 @@ TEST_F(LocalAudioTrackRefusals, ARefusedCodecIsAnsweredAndNotKept)
     pcma->Release();
 }
 
-// A normal life of an external-input track, however it ends, says nothing
-// of a missing engine.
-TEST_F(ExternalCaptureSlot, AReleasedTrackSaysNothingOfAMissingEngine)
+// A normal life of a send track, however it ends, says nothing of a
+// missing engine.
+TEST_F(LocalAudioTrackRefusals, AReleasedTrackSaysNothingOfAMissingEngine)
 {
-    const std::vector<std::function<void(zeq::CZeqLocalAudioExternalTrack&)>> endings = {
-        [](zeq::CZeqLocalAudioExternalTrack&) {},
-        [](zeq::CZeqLocalAudioExternalTrack& t) { EXPECT_EQ(t.UnInit(), ZEQ_S_OK); },
+    const std::vector<std::pair<const char*, std::function<zeq::IZeqLocalAudioTrack*()>>> kinds = {
+        {"microphone", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeTrack()); }},
+        {"external input",
+         [this] {
+             auto* made = new zeq::CZeqLocalAudioExternalTrack(engine);
+             made->AddRef();
+             EXPECT_EQ(made->Init(false), ZEQ_S_OK);
+             return static_cast<zeq::IZeqLocalAudioTrack*>(made);
+         }},
+        {"sharing",
+         [this] {
+             auto* made = new zeq::CZeqLocalAudioSharingTrack(engine);
+             made->AddRef();
+             EXPECT_EQ(made->Init(kCallId), ZEQ_S_OK);
+             return static_cast<zeq::IZeqLocalAudioTrack*>(made);
+         }},
     };
-    for (const auto& end : endings) {
-        auto* made = MakeExternal(false);
-        ASSERT_EQ(made->Start(true), ZEQ_S_OK);
-        ASSERT_EQ(made->Stop(), ZEQ_S_OK);
-        end(*made);
-        made->Release();
-    }
     DropTrack();
-    EXPECT_EQ(CountLinesStartingWith(capture, kEngineExpired), 0);
+    for (const auto& kind : kinds) {
+        for (const bool unInit : {false, true}) {
+            SCOPED_TRACE(std::string(kind.first) + (unInit ? ", UnInit" : ", released"));
+            capture.Clear();
+            zeq::IZeqLocalAudioTrack* made = kind.second();
+            if (unInit) {
+                EXPECT_EQ(made->UnInit(), ZEQ_S_OK);
+            }
+            made->Release();
+            const auto lines = capture.Lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const auto& l) { return l.text.find(kEngineExpired) != std::string::npos; }),
+                      0);
+        }
+    }
 }
 
 } // namespace

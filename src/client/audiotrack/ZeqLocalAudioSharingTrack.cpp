@@ -249,8 +249,12 @@ void CZeqLocalAudioSharingTrack::ReleaseEntity()
 // thread back and lets go of its transport and entity (only the engine is
 // not asked anything): a track that outlives the engine of its call must
 // not keep a timer ticking.
+// A track already let go of (the destructor after the application's own
+// UnInit) says nothing: that UnInit reset the engine reference.
 ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
 {
+    if (m_bUninitialised)
+        return ZEQ_S_OK;
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_pAudioTrackStatusSink.store(nullptr);
     const auto engine = m_pEngine.lock();
@@ -285,6 +289,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     // The engine is not reached again: it lets go of the adapters now.
     RemoveEngineAdapters();
+    m_bUninitialised = true;
     m_pEngine.reset();
     return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
 }

@@ -12,6 +12,7 @@
 
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqAudioEngineCodecIds.h"
+#include "ZeqLeftBehind.h"
 #include "ZeqMediaExternalProcessing.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
@@ -643,6 +644,7 @@ private:
         for (auto& entry : taken) {
             if (HeldByEngine(*entry.adapter)) {
                 entry.adapter->Orphan();
+                ZeqKeepLeftBehind(entry.adapter);
                 ++kept;
             } else {
                 Free(entry.adapter);
