@@ -88,6 +88,20 @@ const std::vector<TrackKind>& Kinds()
 
 class LocalAudioTrackRefusals : public zeqtest::LocalAudioTrackTest {
 protected:
+    zeq::CZeqLocalAudioExternalTrack* MakeExternalTrack(bool acousticProcessing)
+    {
+        auto* made = new zeq::CZeqLocalAudioExternalTrack(engine);
+        made->AddRef();
+        EXPECT_EQ(made->Init(acousticProcessing), ZEQ_S_OK);
+        return made;
+    }
+    zeq::CZeqLocalAudioSharingTrack* MakeSharingTrack()
+    {
+        auto* made = new zeq::CZeqLocalAudioSharingTrack(engine);
+        made->AddRef();
+        EXPECT_EQ(made->Init(kCallId), ZEQ_S_OK);
+        return made;
+    }
     bool HasLineOf(const std::string& text, const void* object, unsigned long level) const
     {
         const std::string line = text + " [this=" + zeqtest::Hex(object) + "]";
@@ -168,12 +182,7 @@ TEST_F(LocalAudioTrackRefusals, EveryRecordChannelIsDeletedAgain)
     };
     const auto microphone = [this] { return MakeTrack(); };
     const auto external = [this](bool acousticProcessing) {
-        return [this, acousticProcessing] {
-            auto* made = new zeq::CZeqLocalAudioExternalTrack(engine);
-            made->AddRef();
-            EXPECT_EQ(made->Init(acousticProcessing), ZEQ_S_OK);
-            return made;
-        };
+        return [this, acousticProcessing] { return MakeExternalTrack(acousticProcessing); };
     };
     const auto release = [](zeq::CZeqLocalAudioTrack&) {};
     const auto unInit = [](zeq::CZeqLocalAudioTrack& t) { EXPECT_EQ(t.UnInit(), ZEQ_S_OK); };
@@ -242,14 +251,8 @@ TEST_F(LocalAudioTrackRefusals, ARefusedCodecIsAnsweredAndNotKept)
     const std::vector<Case> cases = {
         {"microphone", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeTrack()); }, "SetSendCodec",
          "ITavAudioEngine::SetSendCodec("},
-        {"sharing",
-         [this] {
-             auto* made = new zeq::CZeqLocalAudioSharingTrack(engine);
-             made->AddRef();
-             EXPECT_EQ(made->Init(kCallId), ZEQ_S_OK);
-             return static_cast<zeq::IZeqLocalAudioTrack*>(made);
-         },
-         "SetSharingCodec", "AudioChannelManagerInterface::SetSharingCodec(8,"},
+        {"sharing", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeSharingTrack()); }, "SetSharingCodec",
+         "AudioChannelManagerInterface::SetSharingCodec(8,"},
     };
     DropTrack();
     for (const Case& c : cases) {
@@ -282,20 +285,8 @@ TEST_F(LocalAudioTrackRefusals, AReleasedTrackSaysNothingOfAMissingEngine)
 {
     const std::vector<std::pair<const char*, std::function<zeq::IZeqLocalAudioTrack*()>>> kinds = {
         {"microphone", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeTrack()); }},
-        {"external input",
-         [this] {
-             auto* made = new zeq::CZeqLocalAudioExternalTrack(engine);
-             made->AddRef();
-             EXPECT_EQ(made->Init(false), ZEQ_S_OK);
-             return static_cast<zeq::IZeqLocalAudioTrack*>(made);
-         }},
-        {"sharing",
-         [this] {
-             auto* made = new zeq::CZeqLocalAudioSharingTrack(engine);
-             made->AddRef();
-             EXPECT_EQ(made->Init(kCallId), ZEQ_S_OK);
-             return static_cast<zeq::IZeqLocalAudioTrack*>(made);
-         }},
+        {"external input", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeExternalTrack(false)); }},
+        {"sharing", [this] { return static_cast<zeq::IZeqLocalAudioTrack*>(MakeSharingTrack()); }},
     };
     DropTrack();
     for (const auto& kind : kinds) {
