@@ -213,7 +213,8 @@ TEST_F(LocalAudioSharingTrackTest, HexelCodecsNeedTheirOption)
     bool on = true;
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableHexel, &on, 1), ZEQ_S_OK);
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_EnableHexel, &on, 1), ZEQ_E_INVALIDARG);
-    EXPECT_EQ(SetCodecType(zeq::ZeqCodecType_HexelULP), ZEQ_S_OK);
+    // The option lets the codec reach the engine, which has no hexel encoder.
+    EXPECT_EQ(SetCodecType(zeq::ZeqCodecType_HexelULP), ZEQ_E_FAIL);
     EXPECT_EQ(CountCallsStartingWith("AudioChannelManagerInterface::SetSharingCodec(106,"), 1);
     auto* video = new TypedCodec(zeq::ZeqCodecType_PCMA, zeq::ZeqMediaType_Video);
     video->AddRef();

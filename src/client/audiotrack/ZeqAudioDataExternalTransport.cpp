@@ -54,6 +54,12 @@ void CZeqAudioDataExternalTransport::SetExternalRenderer(IZeqExternalRenderer* r
     m_pExternalRenderer.store(renderer);
 }
 
+void CZeqAudioDataExternalTransport::Orphan()
+{
+    CRkMutexGuard guard(m_mutex);
+    m_pExternalRenderer = nullptr;
+}
+
 IZeqExternalRenderer* CZeqAudioDataExternalTransport::GetExternalRenderer() { return m_pExternalRenderer.load(); }
 
 int32_t CZeqAudioDataExternalTransport::SendData(const uint8_t* data, uint32_t length, const TavWaveFormat* format,

@@ -50,6 +50,10 @@ public:
     // be called until the engine lets it go, so it is not freed before.
     void MarkRegistered(bool registered) { m_bRegistered.store(registered); }
     [[nodiscard]] bool IsRegistered() const { return m_bRegistered.load(); }
+    // For a transport left to an engine that refused to let go of it: waits
+    // for a delivery on another thread and forgets the renderer, so that the
+    // engine's later calls reach nothing the application may have freed.
+    void Orphan();
 
 private:
     [[nodiscard]] int32_t Render(IZeqExternalRenderer& renderer, const uint8_t* data, uint32_t length,

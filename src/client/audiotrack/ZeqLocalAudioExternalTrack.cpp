@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ZeqExternalCaptureHolders.h"
 #include "ZeqInterfaceHookFactory.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMutexGuard.h"
@@ -43,6 +44,9 @@ CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack()
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack begin" << self(this));
     const auto keptEngine = m_pEngine.lock();
     (void)UnInit();
+    // A track whose Init failed half-way may have made a record channel.
+    DeleteRecordChannel("CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack, DeleteRecordChannel failed, "
+                        "channel=");
     RemoveEngineAdapters();
     (void)StopCapture();
     (void)CloseDevice();
@@ -53,6 +57,9 @@ CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack()
     m_pAudioDeviceManager.reset();
     m_pAudioChannelManager.reset();
     m_pEngine.reset();
+    // Everything is let go of: the microphone track's destructor has no
+    // UnInit of its own left to run (nor an engine to miss).
+    m_bUninitialised = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioExternalTrack::~CZeqLocalAudioExternalTrack end" << self(this));
 }
 
@@ -87,10 +94,20 @@ ZEQRESULT CZeqLocalAudioExternalTrack::Init(bool bAcousticProcessing)
                              << self(this));
         return ZEQ_E_FAIL;
     }
-    if (engine->SetExternalCapturePlatform(static_cast<ITavAeAudioCapturePlatform*>(this)) != 0)
+    // The engine has one capture platform: this track takes it over from
+    // any other, and that one leaves it alone when it ends.
+    int32_t installed = 0;
+    const bool displaced = CZeqExternalCaptureHolders::Take(m_pAdaptersEngine, this, [&] {
+        installed = engine->SetExternalCapturePlatform(static_cast<ITavAeAudioCapturePlatform*>(this));
+    });
+    if (installed != 0)
         ZEQ_TRACE_ERROR_LINE(
             "CZeqLocalAudioExternalTrack::Init, Audio engine [m_pEngine] failed to set external capture platform!"
             << self(this));
+    if (displaced)
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioExternalTrack::Init, the engine's external capture moves here from "
+                               "another track"
+                               << self(this));
     if (m_pAudioDeviceManager)
         (void)m_pAudioDeviceManager->SetCaptureMode(0);
     m_bInited = true;
@@ -169,11 +186,17 @@ ZEQRESULT CZeqLocalAudioExternalTrack::UnInit()
         CRkMutexGuard guard(m_mutexInput); // a push reads the transport
         m_pRecordTransport.reset();
     }
+    // Once its transport has let go of it.
+    DeleteRecordChannel("CZeqLocalAudioExternalTrack::Uninit, DeleteRecordChannel failed, channel=");
+    // Only while this track holds it: a track that took it over since goes
+    // on capturing.
     if (const auto engine = m_pEngine.lock()) {
-        if (engine->SetExternalCapturePlatform(nullptr) != 0)
-            ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::Uninit, Audio engine [m_pEngine] failed to set "
-                                 "external capture platform to NULL!"
-                                 << self(this));
+        (void)CZeqExternalCaptureHolders::GiveBack(m_pAdaptersEngine, this, [&] {
+            if (engine->SetExternalCapturePlatform(nullptr) != 0)
+                ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioExternalTrack::Uninit, Audio engine [m_pEngine] failed to set "
+                                     "external capture platform to NULL!"
+                                     << self(this));
+        });
     }
     ReleaseStatThread();
     ReleaseEntity();

@@ -249,8 +249,12 @@ void CZeqLocalAudioSharingTrack::ReleaseEntity()
 // thread back and lets go of its transport and entity (only the engine is
 // not asked anything): a track that outlives the engine of its call must
 // not keep a timer ticking.
+// A track already let go of (the destructor after the application's own
+// UnInit) says nothing: that UnInit reset the engine reference.
 ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
 {
+    if (m_bUninitialised)
+        return ZEQ_S_OK;
     ZEQ_TRACE_DETAIL_LINE("CZeqLocalAudioSharingTrack::Uninit(), begin" << TrackCid{IdentityCallId()} << self(this));
     m_pAudioTrackStatusSink.store(nullptr);
     const auto engine = m_pEngine.lock();
@@ -285,6 +289,7 @@ ZEQRESULT CZeqLocalAudioSharingTrack::UnInit()
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioSharingTrack::Uninit(), end" << TrackCid{IdentityCallId()} << self(this));
     // The engine is not reached again: it lets go of the adapters now.
     RemoveEngineAdapters();
+    m_bUninitialised = true;
     m_pEngine.reset();
     return engine ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
@@ -326,7 +331,8 @@ TavAECodecInst CZeqLocalAudioSharingTrack::MakeCodecRecord(ITavAudioEngine& engi
 
 ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec);
+    CZeqObjectRef<IZeqMediaCodec> previous;
+    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec, &previous);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioSharingTrack::SetCodec  m_pEngine expired!" << self(this));
@@ -340,12 +346,19 @@ ZEQRESULT CZeqLocalAudioSharingTrack::SetCodec(IZeqMediaCodec* codec)
                                << self(this));
         return ZEQ_E_FAIL;
     }
+    // The record holds only a codec the engine took, so the same codec
+    // again after a refusal reaches the engine again.
     if (codecId == CodecRecord().pltype)
         return ZEQ_S_OK;
     const TavAECodecInst record = MakeCodecRecord(*engine, codecId);
+    const int32_t answer = m_channelMgr ? m_channelMgr->SetSharingCodec(record) : -1;
+    if (answer != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioSharingTrack::SetCodec, the engine refused the codec, codec id:"
+                             << codecId << ",result:" << answer << self(this));
+        RestoreCodec(previous, current.Get());
+        return ZEQ_E_FAIL;
+    }
     StoreCodecRecord(record);
-    if (m_channelMgr)
-        (void)m_channelMgr->SetSharingCodec(record);
     return ZEQ_S_OK;
 }
 

@@ -157,6 +157,8 @@ private:
     corekit::CRkMutexThreadRecursive m_mutexSync;
     int32_t m_nSyncPriority = 1;
     std::atomic<bool> m_bSyncSource{false};
+    // Set once UnInit has let go of everything; a later UnInit is a no-op.
+    std::atomic<bool> m_bUninitialised{false};
     IZeqMediaSyncController* m_pSyncController = nullptr; // one reference; under m_mutexSync
     std::atomic<int32_t> m_iChannelId_Record{-1};
     std::atomic<IZeqAudioTrackStatusSink*> m_pAudioTrackStatusSink{nullptr};

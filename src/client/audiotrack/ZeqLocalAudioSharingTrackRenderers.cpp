@@ -93,11 +93,9 @@ void CZeqLocalAudioSharingTrack::RemoveEngineAdapters()
     if (!engine)
         return;
     UnregisterAllMediaExternalProcessing(*engine);
-    ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        if (transport.IsRegistered() &&
-            engine->RemoveAudioLocalDataTransport(&transport, kSharingRenderLocation) == 0)
-            transport.MarkRegistered(false);
-    });
+    UnregisterAllRendererTransports(
+        *engine, [](uint32_t) { return kSharingRenderLocation; },
+        "CZeqLocalAudioSharingTrack::~CZeqLocalAudioSharingTrack, RemoveAudioLocalDataTransport failed, type=");
 }
 
 } // namespace zeq

@@ -51,6 +51,8 @@ CZeqLocalAudioTrack::~CZeqLocalAudioTrack()
         Unsubscribe(subscription);
     m_vecSubscriptions.clear();
     (void)UnInit();
+    // A track whose Init failed half-way may have made a record channel.
+    DeleteRecordChannel("CZeqLocalAudioTrack::~CZeqLocalAudioTrack, DeleteRecordChannel failed, channel=");
     // A track never initialised still takes its adapters out of the engine.
     RemoveEngineAdapters();
     // UnInit has stopped the timer on its thread; should that have failed,
@@ -76,22 +78,16 @@ void CZeqLocalAudioTrack::RemoveEngineAdapters()
     const auto engine = m_pAdaptersEngine.lock();
     if (m_pMediaDataPlaybackManager && m_pMediaDataPlaybackManager->RegisteredFlag().load()) {
         CZeqMediaExternalProcessing* wrapper = FindMediaExternalProcessing(m_pMediaDataPlaybackManager);
-        if (engine && wrapper)
-            (void)engine->RemoveAudioDataExternalProcessing(wrapper, kSendMixLocation);
+        if (engine && wrapper && engine->RemoveAudioDataExternalProcessing(wrapper, kSendMixLocation) == 0)
+            wrapper->MarkUnregistered(kSendMixLocation);
         m_pMediaDataPlaybackManager->RegisteredFlag().store(false);
     }
     if (!engine)
         return;
     UnregisterAllMediaExternalProcessing(*engine);
-    ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        const int32_t location = RenderLocationOf(static_cast<int32_t>(transport.GetExternalRenderType()));
-        if (location == 0)
-            return;
-        if (engine->RemoveAudioLocalDataTransport(&transport, location) != 0)
-            ZEQ_TRACE_WARNING_LINE(
-                "CZeqLocalAudioTrack::~CZeqLocalAudioTrack, RemoveAudioLocalDataTransport failed, type=" << location
-                                                                                                         << self(this));
-    });
+    UnregisterAllRendererTransports(
+        *engine, [](uint32_t type) { return RenderLocationOf(static_cast<int32_t>(type)); },
+        "CZeqLocalAudioTrack::~CZeqLocalAudioTrack, RemoveAudioLocalDataTransport failed, type=");
 }
 
 ZEQRESULT CZeqLocalAudioTrack::QueryInterface(const _tagUUID& iid, void** ppInterface)
@@ -337,8 +333,7 @@ ZEQRESULT CZeqLocalAudioTrack::Stop()
                 transport->SetRTPChnnel(nullptr);
         }
         IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink.load();
-        if (sink &&
-            sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
+        if (sink && sink->AudioTrackStatusChanged(AUDIO_LOCALTRACK_STOP, m_uCallId, m_iChannelId_Record) != ZEQ_S_OK)
             ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::Stop, Stop record unsuccessfully:" << m_iChannelId_Record
                                                                                           << self(this));
     }
@@ -358,9 +353,20 @@ ZEQRESULT CZeqLocalAudioTrack::CloseMediaDevice()
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::CloseMediaDevice, Stop record unsuccessfully:" << m_iChannelId_Record
                                                                                                   << self(this));
     m_bStoped = true;
-    m_iChannelId_Record = -1;
+    // The engine has stopped the channel; nothing records into it again.
+    DeleteRecordChannel("CZeqLocalAudioTrack::CloseMediaDevice, DeleteRecordChannel failed, channel=");
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::CloseMediaDevice(), end" << TrackCid{IdentityCallId()} << self(this));
     return ZEQ_S_OK;
+}
+
+void CZeqLocalAudioTrack::DeleteRecordChannel(const char* failureLine)
+{
+    const int32_t channel = m_iChannelId_Record.exchange(-1);
+    if (channel == -1)
+        return;
+    const auto engine = m_pEngine.lock();
+    if (engine && engine->DeleteRecordChannel(channel) != 0)
+        ZEQ_TRACE_ERROR_LINE(failureLine << channel << self(this));
 }
 
 void CZeqLocalAudioTrack::ReleaseEntity()
@@ -451,8 +457,8 @@ TavAECodecInst CZeqLocalAudioTrack::MakeCodecRecord(ITavAudioEngine& engine, int
             if (engine.GetEncodeFrameSize(payloadType, frameSize) == 0)
                 record.pacsize = frameSize;
         }
-        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, Codec Bandwidth = "
-                            << record.rate << " ,Encoder framelen= " << record.pacsize << self(this));
+        ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, Codec Bandwidth = " << record.rate << " ,Encoder framelen= "
+                                                                                << record.pacsize << self(this));
     }
     uint8_t version = 0;
     if (engine.GetCodecVersion(payloadType, version) == 0)
@@ -464,7 +470,8 @@ TavAECodecInst CZeqLocalAudioTrack::MakeCodecRecord(ITavAudioEngine& engine, int
 
 ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
 {
-    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec);
+    CZeqObjectRef<IZeqMediaCodec> previous;
+    const CZeqObjectRef<IZeqMediaCodec> current = ReplaceCodec(codec, &previous);
     const auto engine = m_pEngine.lock();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqLocalAudioTrack::SetCodec  m_pEngine expired!" << self(this));
@@ -479,8 +486,8 @@ ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
         return ZEQ_E_FAIL;
     }
     const TavAECodecInst record = MakeCodecRecord(*engine, payloadType);
-    StoreCodecRecord(record);
     if (m_iChannelId_Record == -1) {
+        StoreCodecRecord(record);
         ZEQ_TRACE_ERROR_LINE("CZeqLocalAudioTrack::SetCodec, failed to set codec because the channel not created"
                              << self(this));
         return ZEQ_E_FAIL;
@@ -489,8 +496,14 @@ ZEQRESULT CZeqLocalAudioTrack::SetCodec(IZeqMediaCodec* codec)
     ZEQ_TRACE_INFO_LINE("CZeqLocalAudioTrack::SetCodec, payload type:" << payloadType << ",result:" << answer
                                                                        << self(this));
     (void)engine->ApplySendCodec(m_iChannelId_Record, 0);
-    // A codec the engine refused is not sent with: the caller must know.
-    return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
+    // A codec the engine refused is not sent with: the caller must know,
+    // and the track goes on describing the codec it sends with.
+    if (answer != 0) {
+        RestoreCodec(previous, current.Get());
+        return ZEQ_E_FAIL;
+    }
+    StoreCodecRecord(record);
+    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SwitchCodec(IZeqMediaCodec* codec) { return SetCodec(codec); }

@@ -125,7 +125,10 @@ public:
 
     // The transport of the record channel, with a reference; empty before
     // Init and after UnInit.
-    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const { return m_pRecordTransport.Load(); }
+    [[nodiscard]] std::shared_ptr<CAudioDataTransport> GetAudioDataTransport() const
+    {
+        return m_pRecordTransport.Load();
+    }
     using CZeqAudioTrack<IZeqLocalAudioTrack>::ResetStatistic;
 
     // Run on "low-pri-stat" by the start and stop events.
@@ -176,6 +179,9 @@ protected:
     [[nodiscard]] static int32_t RenderLocationOf(int32_t type);
     [[nodiscard]] static ProcessingPlace SendProcessingPlace() { return {"CZeqLocalAudioTrack", 1, 3}; }
     void ReleaseEntity();
+    // Deletes the record channel in the engine and forgets it; a refusal is
+    // traced as `failureLine` with the channel.
+    void DeleteRecordChannel(const char* failureLine);
     [[nodiscard]] ZEQRESULT OnUpLinkStat(const void* data, uint32_t size);
     [[nodiscard]] ZEQRESULT OnCaptureDataError(const void* data, uint32_t size);
     void OnQuenAEC(const zeqStore::ZeqConfigEvent& event);

@@ -30,10 +30,9 @@ CZeqRemoteAudioMixerTrack::~CZeqRemoteAudioMixerTrack()
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioMixerTrack::~CZeqRemoteAudioMixerTrack begin" << self(this));
     if (const auto engine = m_pEngine.lock()) {
         UnregisterAllMediaExternalProcessing(*engine);
-        ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-            if (transport.GetExternalRenderType() == kMixedPlaybackRenderType)
-                (void)engine->RemoveAudioLocalDataTransport(&transport, kMixedPlaybackTap);
-        });
+        UnregisterAllRendererTransports(
+            *engine, [](uint32_t type) { return type == kMixedPlaybackRenderType ? kMixedPlaybackTap : 0; },
+            "CZeqRemoteAudioMixerTrack::~CZeqRemoteAudioMixerTrack, RemoveAudioLocalDataTransport failed, type=");
     }
     m_pEngine.reset();
     (void)RemoveAllExternalAudioDataRenders();

@@ -60,8 +60,8 @@ CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack()
     const auto engine = m_pEngine.lock();
     if (m_pPlaybackManager && m_pPlaybackManager->RegisteredFlag().load()) {
         CZeqMediaExternalProcessing* wrapper = GetMediaExternalProcessing(m_pPlaybackManager);
-        if (engine && wrapper)
-            (void)engine->RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation);
+        if (engine && wrapper && engine->RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation) == 0)
+            wrapper->MarkUnregistered(kReceiveMixLocation);
         m_pPlaybackManager->RegisteredFlag().store(false);
     }
     if (engine)

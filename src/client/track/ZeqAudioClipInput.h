@@ -69,6 +69,8 @@ template <class WrapperOf>
                                        << "::InputMediaDataEx - Failed to register manager to audio engine: " << result
                                        << self(owner));
                 manager->RegisteredFlag().store(false);
+            } else {
+                wrapper->MarkRegistered(place.location);
             }
         }
     }

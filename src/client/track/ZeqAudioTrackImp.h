@@ -12,6 +12,7 @@
 
 #include "ZeqAudioDataExternalTransport.h"
 #include "ZeqAudioEngineCodecIds.h"
+#include "ZeqLeftBehind.h"
 #include "ZeqMediaExternalProcessing.h"
 #include "ZeqMediaTrackImp.h"
 #include "ZeqMutexGuard.h"
@@ -54,8 +55,8 @@ public:
     CZeqAudioTrack() { m_stCodecInst.pltype = -1; }
 
     // The concrete track has emptied both lists by now (once the engine can
-    // no longer call the adapters); whatever is left is freed here so that
-    // nothing leaks.
+    // no longer call the adapters); whatever is left is freed here, but for
+    // what the engine still holds.
     ~CZeqAudioTrack() override
     {
         (void)RemoveAllExternalAudioDataRenders();
@@ -205,13 +206,29 @@ protected:
         return ZEQ_S_OK;
     }
 
+    // Frees every renderer transport the engine has let go of (see DeleteAll).
     ZEQRESULT RemoveAllExternalAudioDataRenders()
     {
-        CRkMutexGuard guard(m_mutexExternalTransports);
-        if (!guard.IsLocked())
-            return LockFailed<ZEQRESULT>("RemoveAllExternalAudioDataRenders", ZEQ_E_FAIL);
-        DeleteAll(m_listExternalTransports);
-        return ZEQ_S_OK;
+        return DeleteAll(m_mutexExternalTransports, m_listExternalTransports, "RemoveAllExternalAudioDataRenders");
+    }
+
+    // Before the transports are freed: takes every one the engine holds out
+    // of it at the tap of the type it was added with, so that the engine
+    // calls none of them again; one the engine keeps stays marked (and is
+    // left behind by RemoveAllExternalAudioDataRenders). `failureLine` is
+    // traced with the tap for each refusal.
+    template <class LocationOf>
+    void UnregisterAllRendererTransports(ITavAudioEngine& engine, LocationOf&& locationOf, const char* failureLine)
+    {
+        ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
+            const int32_t location = locationOf(transport.GetExternalRenderType());
+            if (!transport.IsRegistered() || location == 0)
+                return;
+            if (engine.RemoveAudioLocalDataTransport(&transport, location) == 0)
+                transport.MarkRegistered(false);
+            else
+                ZEQ_TRACE_WARNING_LINE(failureLine << location << self(this));
+        });
     }
 
     // The wrapper of the processing object, made and appended when it has
@@ -463,13 +480,10 @@ protected:
     static constexpr int32_t kFirstProcessingLocation = 1;
     static constexpr int32_t kLastProcessingLocation = 6;
 
+    // Frees every processing wrapper the engine has let go of (see DeleteAll).
     ZEQRESULT DeleteAllMediaExternalProcessing()
     {
-        CRkMutexGuard guard(m_mutexExternalProcessing);
-        if (!guard.IsLocked())
-            return LockFailed<ZEQRESULT>("DeleteAllMediaExternalProcessing", ZEQ_E_FAIL);
-        DeleteAll(m_listExternalProcessing);
-        return ZEQ_S_OK;
+        return DeleteAll(m_mutexExternalProcessing, m_listExternalProcessing, "DeleteAllMediaExternalProcessing");
     }
 
     // A whole copy of the codec record: the session's bandwidth query reads
@@ -516,12 +530,25 @@ protected:
     // SetCodec of the send tracks: a non-null codec replaces the held one;
     // the codec now held, with a reference of the caller's, so that another
     // thread's SetCodec cannot free it under the caller.
-    [[nodiscard]] CZeqObjectRef<IZeqMediaCodec> ReplaceCodec(IZeqMediaCodec* codec)
+    // The codec held before lands in `previous`, for RestoreCodec.
+    [[nodiscard]] CZeqObjectRef<IZeqMediaCodec> ReplaceCodec(IZeqMediaCodec* codec,
+                                                             CZeqObjectRef<IZeqMediaCodec>* previous = nullptr)
     {
         std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        if (previous)
+            *previous = this->HeldCodec();
         if (codec)
             (void)CZeqMediaTrack<T>::SetCodec(codec);
         return this->HeldCodec();
+    }
+    // After the engine refused `refused`: the track holds the codec it had
+    // before again, so that GetCodec names the codec it sends with; unless
+    // another SetCodec has replaced it meanwhile.
+    void RestoreCodec(const CZeqObjectRef<IZeqMediaCodec>& previous, IZeqMediaCodec* refused)
+    {
+        std::lock_guard<std::mutex> guard(m_mutexCodecInst);
+        if (this->HeldCodec().Get() == refused)
+            this->PutCodec(previous.Get());
     }
 
     // For the concrete tracks; the remote audio track guards its sync
@@ -597,13 +624,47 @@ private:
         return wrapper;
     }
 
+    // Empties the list and frees its adapters, but for those the engine
+    // still holds (a removal it refused): the engine may call one of them
+    // again, so it is left behind, with nothing of the application's to
+    // call, and one line tells how many. The adapters are freed outside the
+    // list mutex: freeing one waits for a delivery into it, whose renderer
+    // may call the track.
     template <class L>
-    static void DeleteAll(L& list)
+    ZEQRESULT DeleteAll(corekit::CRkMutexThreadRecursive& mutex, L& list, const char* operation)
     {
-        for (auto& entry : list)
-            delete entry.adapter;
-        list.clear();
+        L taken;
+        {
+            CRkMutexGuard guard(mutex);
+            if (!guard.IsLocked())
+                return LockFailed<ZEQRESULT>(operation, ZEQ_E_FAIL);
+            taken.swap(list);
+        }
+        size_t kept = 0;
+        for (auto& entry : taken) {
+            if (HeldByEngine(*entry.adapter)) {
+                entry.adapter->Orphan();
+                ZeqKeepLeftBehind(entry.adapter);
+                ++kept;
+            } else {
+                Free(entry.adapter);
+            }
+        }
+        if (kept)
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioTrack<Interface>::" << operation << ", the engine still holds " << kept
+                                                                 << ", left behind" << self(this));
+        return ZEQ_S_OK;
     }
+    [[nodiscard]] static bool HeldByEngine(const CZeqAudioDataExternalTransport& transport)
+    {
+        return transport.IsRegistered();
+    }
+    [[nodiscard]] static bool HeldByEngine(const CZeqMediaExternalProcessing& wrapper)
+    {
+        return wrapper.RegisteredLocations() != 0;
+    }
+    static void Free(CZeqAudioDataExternalTransport* transport) { CZeqAudioDataExternalTransport::Delete(transport); }
+    static void Free(CZeqMediaExternalProcessing* wrapper) { delete wrapper; }
 
     // The adapter of the entry `find` names, claimed; null for none or for
     // one claimed already. The list stays locked only for the search.

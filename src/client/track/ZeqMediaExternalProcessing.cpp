@@ -48,13 +48,14 @@ bool CZeqMediaExternalProcessing::IsRegisteredAt(int32_t location) const
 int32_t CZeqMediaExternalProcessing::OnMediaProcessing(uint8_t* data, uint32_t length, const TavWaveFormat* format,
                                                        const void* context, uint32_t contextValue)
 {
-    if (!format || length == 0 || !data || !m_pProcessing) {
+    IZeqMediaExternalProcessing* const processing = m_pProcessing.load();
+    if (!format || length == 0 || !data || !processing) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaExternalProcessing::OnMediaProcessing, paramters are wrong!" << self(this));
         return ZEQ_E_POINTER;
     }
     _tagAudioRawFormat raw = ZeqAudioRawFormatFromWave(*format);
     return ZeqGuardApplicationCall("CZeqMediaExternalProcessing::OnMediaProcessing()", this, [&] {
-        return m_pProcessing->OnMediaProcessing(ZeqMediaFormatAudioRaw, &raw, data, length, context, contextValue);
+        return processing->OnMediaProcessing(ZeqMediaFormatAudioRaw, &raw, data, length, context, contextValue);
     });
 }
 

@@ -11,7 +11,8 @@ namespace zeq {
 // the audio engine processes at one point of its pipeline. Owned by its
 // audio track, which removes it from the engine before deleting it. Holds
 // no reference on the processing object and takes no lock: the object is
-// set once, before the wrapper is registered with the engine.
+// set before the wrapper is registered with the engine, and forgotten only
+// by Orphan.
 class CZeqMediaExternalProcessing : public ITavAeMediaExternalProcessing {
 public:
     CZeqMediaExternalProcessing();
@@ -26,7 +27,10 @@ public:
                               uint32_t contextValue) override;
 
     void SetMediaExternalProcessing(IZeqMediaExternalProcessing* processing);
-    [[nodiscard]] IZeqMediaExternalProcessing* GetMediaExternalProcessing() const { return m_pProcessing; }
+    [[nodiscard]] IZeqMediaExternalProcessing* GetMediaExternalProcessing() const { return m_pProcessing.load(); }
+    // For a wrapper left to an engine that refused to let go of it: the
+    // engine's later calls reach nothing the application may have freed.
+    void Orphan() { m_pProcessing.store(nullptr); }
 
     // The engine locations the wrapper is registered at, as its track
     // recorded them: the object may name another location by the time it is
@@ -38,7 +42,7 @@ public:
     [[nodiscard]] uint32_t RegisteredLocations() const { return m_uRegisteredLocations.load(); }
 
 private:
-    IZeqMediaExternalProcessing* m_pProcessing = nullptr;
+    std::atomic<IZeqMediaExternalProcessing*> m_pProcessing{nullptr};
     std::atomic<uint32_t> m_uRegisteredLocations{0};
 };
 
