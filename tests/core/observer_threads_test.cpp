@@ -143,20 +143,18 @@ TEST_F(ObserverWalkThreads, TwoGroupsWalkedInOppositeOrders)
     CountingObserver x;
     CountingObserver y;
     zeqtest::ThreadProgress inside;
-    x.action = [&](int call) {
-        if (call != 1)
-            return;
-        inside.Tick();
-        inside.WaitFor(2);
-        EXPECT_EQ(second.notifier->Raise(2), ZEQ_S_OK);
+    // Once both threads are inside a first call, raises `value` on `other`.
+    auto raiseOnOther = [&inside](CTestNotifier* other, int value) {
+        return [&inside, other, value](int call) {
+            if (call != 1)
+                return;
+            inside.Tick();
+            inside.WaitFor(2);
+            EXPECT_EQ(other->Raise(value), ZEQ_S_OK);
+        };
     };
-    y.action = [&](int call) {
-        if (call != 1)
-            return;
-        inside.Tick();
-        inside.WaitFor(2);
-        EXPECT_EQ(first.notifier->Raise(1), ZEQ_S_OK);
-    };
+    x.action = raiseOnOther(second.notifier, 2);
+    y.action = raiseOnOther(first.notifier, 1);
     ASSERT_EQ(first.notifier->AddObserver(&x), ZEQ_S_OK);
     ASSERT_EQ(second.notifier->AddObserver(&y), ZEQ_S_OK);
     zeqtest::Torture watch({});
