@@ -13,8 +13,8 @@ namespace zeq {
 // were added. Holds one reference on each listed group.
 //
 // The manager's mutex guards the list only and is never held while a
-// group's mutex is taken: a walk holds its group's mutex while it calls the
-// observers, and an observer may call back into the manager.
+// group's mutex is taken or an observer is called: an observer may call back
+// into the manager, and a removal waits for the calls in flight.
 class CZeqObserverManager : public IZeqUnknown, public CZeqUnknown {
 public:
     CZeqObserverManager();
@@ -43,9 +43,9 @@ public:
     }
 
     // The group leaves the list under the manager's mutex and is emptied
-    // after that mutex is let go: emptying waits for a walk of the group
-    // under way, whose observers may call back into this manager (to remove
-    // themselves), which needs the manager's mutex.
+    // after that mutex is let go: emptying waits for the calls into the
+    // group on other threads, whose observers may call back into this
+    // manager (to remove themselves), which needs the manager's mutex.
     template <class O>
     ZEQRESULT removeObserverGroup()
     {
@@ -69,9 +69,8 @@ public:
         return nullptr;
     }
 
-    // An addition or removal waits for a walk of the group under way (its
-    // members are told of an event under the group's mutex), so it waits
-    // without the manager's mutex, which the walks of the other groups need.
+    // A removal waits for the calls to the observer on other threads, so it
+    // waits without the manager's mutex, which the walks of every group need.
     template <class O>
     ZEQRESULT addOneObserver(O* pObserver)
     {
@@ -87,10 +86,11 @@ public:
     }
 
     // Raises one event: `fn(observer)` for every member of the group of O,
-    // under the group's mutex only. The manager's mutex is held just to find
-    // the group: an observer that calls back into its object may wait for a
-    // thread that is raising an event of another group of the same manager,
-    // which must not wait for this walk. `where` is the notifying
+    // with no lock held across the calls. The manager's mutex is held just to
+    // find the group, the group's just to read each entry: an observer that
+    // calls back into its object may wait for a thread that is raising an
+    // event of this group or another, which must not wait for this walk.
+    // `where` is the notifying
     // "Class::Method" for the trace of a null entry. The group is kept alive
     // across the walk, so a callback may even remove it. Nothing is
     // allocated. ZEQ_E_FAIL when there is no group of O or a lock cannot be

@@ -285,23 +285,17 @@ void RunCallout(TrackKind kind, Callout callout, Action action)
 
 constexpr const char* kTrackMissing = "";
 
-#define ZEQ_LOCALAUDIO_ROW(iface, callback, caller, kind, callout)                                               \
-    ZEQ_REENTRY_ROW({iface, callback, caller,                                                                    \
-                     {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter, \
-                      Action::Setter},                                                                           \
-                     kTrackMissing, [](Action action) { RunCallout(kind, callout, action); }})
+#define ZEQ_LOCALAUDIO_ROW(iface, callback, caller, kind, callout)                                                     \
+    ZEQ_REENTRY_ROW({iface,                                                                                            \
+                     callback,                                                                                         \
+                     caller,                                                                                           \
+                     {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,     \
+                      Action::Setter},                                                                                 \
+                     kTrackMissing,                                                                                    \
+                     [](Action action) { RunCallout(kind, callout, action); }})
 
-// A Stop of the shared-audio track from inside a delivery of its capture
-// takes the audio stand-in's sharing lock inside the capture's delivery lock,
-// while a start takes them the other way round: that potential deadlock is
-// still open, so these rows leave the Stop out until it is mended.
-constexpr const char* kSharingStopMissing =
-    "Stop: the audio stand-in's shared-audio capture still takes its sharing and delivery locks in both orders.";
-#define ZEQ_SHARING_ROW(iface, callback, callout)                                                                \
-    ZEQ_REENTRY_ROW({iface, callback, "shared-audio track",                                                      \
-                     {Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter,              \
-                      Action::Setter},                                                                           \
-                     kSharingStopMissing, [](Action action) { RunCallout(TrackKind::Sharing, callout, action); }})
+#define ZEQ_SHARING_ROW(iface, callback, callout)                                                                      \
+    ZEQ_LOCALAUDIO_ROW(iface, callback, "shared-audio track", TrackKind::Sharing, callout)
 
 ZEQ_LOCALAUDIO_ROW("IZeqMediaTransport", "SendRTPPacket", "microphone track", TrackKind::Microphone,
                    Callout::Transport);

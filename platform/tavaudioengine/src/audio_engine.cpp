@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "tavaudioengine/testing.h"
 
@@ -146,13 +147,36 @@ int32_t CTavAudioEngineWrapper::StopPlayback()
 int32_t CTavAudioEngineWrapper::StartAudioSharing() { return ChangeSharing(1); }
 int32_t CTavAudioEngineWrapper::StopAudioSharing() { return ChangeSharing(-1); }
 
+// The shared-audio capture is started and stopped with no lock held: a
+// stop may come from inside one of its blocks (a transport, renderer or
+// processing of the application), which runs under the capture device's
+// and the sharing channel's locks that a start takes. One caller at a time
+// drives the capture, until it follows the latest count; a change made
+// meanwhile is left to that driver.
 int32_t CTavAudioEngineWrapper::ChangeSharing(int delta)
 {
-    std::lock_guard<std::mutex> lock(m_sharingMutex);
-    const int32_t result = Change(m_nSharing, delta);
-    if (result == 0)
-        m_pEngine->SetSharingRunning(m_nSharing.load() > 0);
-    return result;
+    {
+        std::lock_guard<std::mutex> lock(m_sharingMutex);
+        const int32_t result = Change(m_nSharing, delta);
+        if (result != 0)
+            return result;
+        m_bSharingChanged = true;
+        if (m_bSharingDriven)
+            return 0;
+        m_bSharingDriven = true;
+    }
+    for (;;) {
+        bool run = false;
+        {
+            std::lock_guard<std::mutex> lock(m_sharingMutex);
+            if (!std::exchange(m_bSharingChanged, false)) {
+                m_bSharingDriven = false;
+                return 0;
+            }
+            run = m_nSharing.load() > 0;
+        }
+        m_pEngine->SetSharingRunning(run);
+    }
 }
 int32_t CTavAudioEngineWrapper::DisposeCaptureUnit() { return m_pEngine ? 0 : kFail; }
 int32_t CTavAudioEngineWrapper::DisposePlaybackUnit() { return m_pEngine ? 0 : kFail; }

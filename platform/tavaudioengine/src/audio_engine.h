@@ -487,7 +487,9 @@ private:
     std::atomic<int> m_nSharing{0};
     // The shared-audio capture runs while some user started it.
     int32_t ChangeSharing(int delta);
-    std::mutex m_sharingMutex;
+    std::mutex m_sharingMutex;      // the two flags, and a count change with its flag
+    bool m_bSharingChanged = false; // a change the capture does not follow yet
+    bool m_bSharingDriven = false;  // a caller is starting or stopping the capture
 };
 
 } // namespace detail

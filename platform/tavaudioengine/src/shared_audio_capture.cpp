@@ -22,10 +22,12 @@ CSharedAudioCapture::CSharedAudioCapture(CTavAudioEngine& engine, uint32_t rate)
 CSharedAudioCapture::~CSharedAudioCapture() { m_pDevice->Shutdown(); }
 
 // The channel captures before the device delivers and after it stopped, so
-// that a block still on its way after a stop is ignored by the channel.
+// that a block still on its way after a stop is ignored by the channel. The
+// engine's wrapper makes one start or stop at a time, with no lock held:
+// the channel's and the device's locks are held while a block is delivered,
+// and a stop may come from there.
 void CSharedAudioCapture::SetRunning(bool run)
 {
-    std::lock_guard<std::mutex> lock(m_runMutex);
     auto channel = m_engine.SendSide().Channel(m_engine.ChannelManager().SharingChannel());
     if (run) {
         if (channel)

@@ -39,7 +39,6 @@ private:
     CTavAudioEngine& m_engine;
     const uint32_t m_uRate;
     std::shared_ptr<CCaptureDevice> m_pDevice;
-    std::mutex m_runMutex;           // one start or stop at a time
     std::vector<int16_t> m_prepared; // capture thread only
 };
 

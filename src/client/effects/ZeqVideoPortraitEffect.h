@@ -13,7 +13,7 @@ namespace zeq {
 // send track puts the filter (m_pFilter, with a reference of its own) into
 // its capture path. The filter's model reports its version on the video
 // engine's thread (OnMLEngineReady), which the observers receive there,
-// under the observer manager's and the group's mutexes.
+// with no lock of the library held.
 class CZeqVideoPortraitEffect : public CZeqVideoEffect, public CZeqUnknown, public kodo::IVyrMLEngineSink {
 public:
     explicit CZeqVideoPortraitEffect(ZeqVideoEffectType type);

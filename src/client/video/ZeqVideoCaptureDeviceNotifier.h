@@ -10,7 +10,7 @@ namespace zeq {
 
 // Tells its observers of cameras plugged in and out. The video engine calls
 // OnCameraNotify on a thread of its own; the observers are called there,
-// synchronously, under the observer manager's and the group's mutexes.
+// synchronously, with no lock of the library held.
 // Cameras of iOS devices are not reported. Releasing the engine's notifier
 // (Uninit, from the destructor) stops the callbacks.
 class CZeqVideoCaptureDeviceNotifier : public CZeqUnknown,

@@ -8,6 +8,7 @@
 
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaTrackImp.h"
+#include "ZeqStopCount.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
 #include "ZeqVideoSendOptions.h"
@@ -231,6 +232,11 @@ protected:
         return ZEQ_E_NOTIMPL;
     }
 
+    // Stop's work undone by a Start that a Stop overtook; ZEQ_E_INVALIDSTATUS.
+    [[nodiscard]] ZEQRESULT TakeBackOvertakenStart(kodo::IVyrVideoSourceChannel& channel);
+
+    // Counts the Stops, so that one overtaking a running Start wins.
+    CZeqStopCount m_stops;
     kodo::IVyrEngine* m_pEngine = nullptr;
     // Written only under m_mutexChannel held exclusively; read under it held
     // shared by the calls that may come from other threads.

@@ -114,6 +114,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Start(bool)
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", already live");
         return ZEQ_S_OK;
     }
+    const uint64_t stops = m_stops.Now();
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
     kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
@@ -126,6 +127,8 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Start(bool)
     const ZEQRESULT captured = StartCapture();
     if (captured != ZEQ_S_OK)
         return captured;
+    if (m_stops.StoppedSince(stops))
+        return TakeBackOvertakenStart(*channel);
     if (m_bSendingData) {
         const int32_t sent = channel->StartSend();
         if (sent != 0) {
@@ -134,9 +137,23 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Start(bool)
             return sent;
         }
     }
-    this->m_eState = ZeqTrackState_Live;
+    if (!m_stops.GoLiveUnlessStopped(stops, [this] { this->m_eState = ZeqTrackState_Live; }))
+        return TakeBackOvertakenStart(*channel);
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " end");
     return ZEQ_S_OK;
+}
+
+// A Stop came in while the Start ran (from a callback of the capture it
+// started, or from another thread) and found the track not live yet: the
+// Stop wins, and the Start takes back what it started.
+template <class T>
+ZEQRESULT CZeqLocalVideoTrackBase<T>::TakeBackOvertakenStart(kodo::IVyrVideoSourceChannel& channel)
+{
+    ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrackBase::Start, stopped meanwhile, start taken back" << self(this));
+    (void)channel.StopSend();
+    (void)StopCapture();
+    this->m_eState = ZeqTrackState_Stopped;
+    return ZEQ_E_INVALIDSTATUS;
 }
 
 template <class T>
@@ -144,6 +161,9 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::Stop()
 {
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::Stop";
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " begin, m_eState=" << static_cast<int32_t>(this->m_eState));
+    // A Start under way (the state not live yet) sees the count and takes
+    // itself back.
+    m_stops.Count();
     if (this->m_eState == ZeqTrackState_Stopped) {
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_WARNING, kWhere << ", already stopped");
         return ZEQ_S_OK;
@@ -256,6 +276,7 @@ template ZEQRESULT ShareLayer::InitEngineAndSourceChannel();
 template ZEQRESULT ShareLayer::InitZeqConfig(uint32_t, ZeqSessionType, ZeqDirection);
 template ZEQRESULT ShareLayer::Start(bool);
 template ZEQRESULT ShareLayer::Stop();
+template ZEQRESULT ShareLayer::TakeBackOvertakenStart(kodo::IVyrVideoSourceChannel&);
 template ZEQRESULT ShareLayer::SetRTPChannel(velo::IRTPChannel*);
 template ZEQRESULT ShareLayer::UpdateIdentityToInstances();
 template ZEQRESULT ShareLayer::GetStatisticsOthers(_tagVideoStatistics&);

@@ -4,11 +4,11 @@
 
 namespace zeq {
 
-uint64_t CZeqAppCallGate::Enter()
+uint64_t CZeqAppCallGate::Enter(const void* target)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t ticket = m_next++;
-    m_inside.push_back(Inside{ticket, std::this_thread::get_id()});
+    m_inside.push_back(Inside{ticket, std::this_thread::get_id(), target});
     return ticket;
 }
 
@@ -23,18 +23,19 @@ void CZeqAppCallGate::Leave(uint64_t ticket)
 }
 
 // Only under m_mutex.
-bool CZeqAppCallGate::OthersInsideBefore(uint64_t ticket) const
+bool CZeqAppCallGate::OthersInsideBefore(uint64_t ticket, const void* target) const
 {
     const std::thread::id self = std::this_thread::get_id();
-    return std::any_of(m_inside.begin(), m_inside.end(),
-                       [&](const Inside& call) { return call.ticket < ticket && call.thread != self; });
+    return std::any_of(m_inside.begin(), m_inside.end(), [&](const Inside& call) {
+        return call.ticket < ticket && call.thread != self && (!target || call.target == target);
+    });
 }
 
-void CZeqAppCallGate::WaitForEarlierCalls()
+void CZeqAppCallGate::WaitForEarlierCallsOf(const void* target)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t ticket = m_next;
-    m_left.wait(lock, [&] { return !OthersInsideBefore(ticket); });
+    m_left.wait(lock, [&] { return !OthersInsideBefore(ticket, target); });
 }
 
 } // namespace zeq
