@@ -205,6 +205,22 @@ TEST_F(DtmfInbandDevices, TheDeviceNamedAfterARingToneStartedIsOpened)
     ASSERT_EQ(player->Close(), ZEQ_S_OK);
 }
 
+// A refused open holds nothing: the player's close leaves alone the hold
+// another user took of the device since.
+TEST_F(DtmfInbandDevices, ARefusedOpenLeavesAnotherUsersHoldAlone)
+{
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    tavaudioengine::testing::FailNextDeviceManagerCall(tavaudioengine::testing::DeviceManagerCall::InitDevice, -5);
+    ASSERT_EQ(Ring(100, 0), ZEQ_S_OK);
+    zeq::_tagAudioRawFormat format = zeqtest::RawFormat(1, 48000, 16);
+    ASSERT_EQ(stand.manager->Open(speaker.get(), &format, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(player->Close(), ZEQ_S_OK);
+    tavaudioengine::testing::OpenedDevice opened;
+    ASSERT_TRUE(tavaudioengine::testing::FindOpenedDevice(*stand.engineDevices, defaultSpeaker, opened));
+    EXPECT_TRUE(opened.bOpen) << "the other user's hold stands";
+    ASSERT_EQ(stand.manager->Close(speaker.get(), nullptr), ZEQ_S_OK);
+}
+
 // A ring tone asked to sound for 10 s keeps the device open when the keys
 // played meanwhile end: the keys' idle stop does not cut it.
 TEST_F(DtmfInbandDevices, ARingToneOutlastsTheIdleStopOfTheKeys)

@@ -98,6 +98,10 @@ bool CZeqDtmfInband::OpenCall(ZEQRESULT& result)
         format.iBitsPerSample = 16;
         result = manager->Open(device.Get(), &format, engines);
     }
+    // A refused open holds nothing: the close that follows must not count
+    // down another user's hold of the device.
+    if (result != ZEQ_S_OK)
+        ForgetOpenedDevice();
     TellSink(AUDIO_DTMF_START);
     return true;
 }
@@ -117,6 +121,12 @@ bool CZeqDtmfInband::CloseCall(ZEQRESULT& result)
         }
     }
     result = manager ? manager->Close(device.Get(), engines) : ZEQ_S_OK;
+    ForgetOpenedDevice();
+    return true;
+}
+
+void CZeqDtmfInband::ForgetOpenedDevice()
+{
     IZeqMediaDevice* opened = nullptr;
     {
         CRkMutexGuard guard(m_deviceMutex);
@@ -131,7 +141,6 @@ bool CZeqDtmfInband::CloseCall(ZEQRESULT& result)
     }
     if (opened)
         opened->Release();
-    return true;
 }
 
 ZEQRESULT CZeqDtmfInband::Close()
