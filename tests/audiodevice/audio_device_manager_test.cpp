@@ -260,6 +260,22 @@ TEST_F(AudioDeviceManagerTest, CaptureDeliversIntoTheRenderer)
     EXPECT_EQ(manager()->Close(mic.get(), &renderer), -1);
 }
 
+// A capture device is not shared: a second Open of the open device is
+// refused without an engine call, and the first opener keeps it.
+TEST_F(AudioDeviceManagerTest, ASecondCaptureOpenLeavesTheFirstOpenersDevice)
+{
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    RecordingAudioRenderer renderer;
+    ASSERT_EQ(manager()->Open(mic.get(), &mono16, nullptr), ZEQ_S_OK);
+    corekit::testing::CallJournal journal;
+    corekit::testing::TraceCapture capture;
+    EXPECT_EQ(manager()->Open(mic.get(), &mono16, &renderer), ZEQ_E_INVALIDSTATUS);
+    EXPECT_TRUE(capture.Has(Line("CZeqAudioDeviceManager::Open, the capture device is open already, refused")));
+    EXPECT_TRUE(ManagerCalls(journal).empty());
+    EXPECT_TRUE(stand.State(kMic).bOpen);
+    ASSERT_EQ(manager()->Close(mic.get(), nullptr), ZEQ_S_OK);
+}
+
 // A renderer that closes its device from inside a block: the transport the
 // block is delivered through goes once the block is over, not under it.
 TEST_F(AudioDeviceManagerTest, ARendererClosesItsDeviceFromInsideABlock)

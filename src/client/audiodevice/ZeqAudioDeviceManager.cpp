@@ -149,6 +149,13 @@ ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const Ta
     {
         CRkMutexGuard guard(m_mutexExternalTransport);
         DeviceState& state = m_mapDevices[key];
+        if (state.engine == EngineState::Open) {
+            // The engine opens a device once; a second open and the close
+            // that cleans it up would take the device from its opener.
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioDeviceManager::Open, the capture device is open already, refused"
+                                   << self(this));
+            return ZEQ_E_INVALIDSTATUS;
+        }
         if (state.engine != EngineState::Closed)
             return Refuse("CZeqAudioDeviceManager::Open");
         // One transport per renderer: a further device opened with a

@@ -31,7 +31,8 @@ class CZeqAudioDataPlaybackEngMgr;
 // state answers ZEQ_E_INVALIDSTATUS at once instead of waiting, so no
 // caller ever waits here for a device call: a close waits for a block in
 // delivery, and the renderer that block is delivered into may call this
-// manager from inside it. A device is always closed with the handler it was
+// manager from inside it. Capture devices are not shared: an Open of an
+// open one is refused. A device is always closed with the handler it was
 // opened with, and a close the engine refuses leaves the device open and
 // counted, so that a later Close can try again.
 //
