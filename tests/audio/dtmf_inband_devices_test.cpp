@@ -189,6 +189,38 @@ TEST_F(DtmfInbandDevices, RingClipsLoopForThePlayTimeAndTellTheirEnd)
     }
 }
 
+// A ring tone started before any device was named leaves the device to the
+// first Open: that Open opens it, and the next clip is heard on it.
+TEST_F(DtmfInbandDevices, TheDeviceNamedAfterARingToneStartedIsOpened)
+{
+    ASSERT_EQ(Ring(1000, 0), ZEQ_S_OK);
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    tavaudioengine::testing::OpenedDevice opened;
+    ASSERT_TRUE(tavaudioengine::testing::FindOpenedDevice(*stand.engineDevices, defaultSpeaker, opened));
+    EXPECT_TRUE(opened.bOpen);
+    ASSERT_EQ(Ring(1000, 0), ZEQ_S_OK);
+    (void)tavaudioengine::testing::AdvanceAudio(1500);
+    const std::vector<int16_t> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), int16_t{8000}), 48000);
+    ASSERT_EQ(player->Close(), ZEQ_S_OK);
+}
+
+// A refused open holds nothing: the player's close leaves alone the hold
+// another user took of the device since.
+TEST_F(DtmfInbandDevices, ARefusedOpenLeavesAnotherUsersHoldAlone)
+{
+    ASSERT_EQ(player->Open(speaker.get()), ZEQ_S_OK);
+    tavaudioengine::testing::FailNextDeviceManagerCall(tavaudioengine::testing::DeviceManagerCall::InitDevice, -5);
+    ASSERT_EQ(Ring(100, 0), ZEQ_S_OK);
+    zeq::_tagAudioRawFormat format = zeqtest::RawFormat(1, 48000, 16);
+    ASSERT_EQ(stand.manager->Open(speaker.get(), &format, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(player->Close(), ZEQ_S_OK);
+    tavaudioengine::testing::OpenedDevice opened;
+    ASSERT_TRUE(tavaudioengine::testing::FindOpenedDevice(*stand.engineDevices, defaultSpeaker, opened));
+    EXPECT_TRUE(opened.bOpen) << "the other user's hold stands";
+    ASSERT_EQ(stand.manager->Close(speaker.get(), nullptr), ZEQ_S_OK);
+}
+
 // A ring tone asked to sound for 10 s keeps the device open when the keys
 // played meanwhile end: the keys' idle stop does not cut it.
 TEST_F(DtmfInbandDevices, ARingToneOutlastsTheIdleStopOfTheKeys)
@@ -227,7 +259,8 @@ TEST_F(DtmfInbandDevices, NoProviderStaysWithThePlaybackEngineWhenThePlayerGoes)
              ASSERT_EQ(Ring(2000, 10), ZEQ_S_OK);
              player->SetAudioDataMgrSink(nullptr);
          }},
-        {"closed", [this] {
+        {"closed",
+         [this] {
              ASSERT_EQ(Ring(2000, 10), ZEQ_S_OK);
              KeyUntilIdleStop();
              ASSERT_EQ(player->Close(), ZEQ_S_OK);

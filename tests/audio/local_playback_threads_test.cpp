@@ -171,9 +171,11 @@ TEST(LocalPlaybackThreads, SinkRemovesItsRequesterInTheNoticeWhileAnotherIsAdded
     adder.join();
 }
 
-// Users on several threads open and close one playback device: every call
-// succeeds, so the engine never saw a second open of an open device nor a
-// close of a closed one, and at the end the device is closed.
+// Users on several threads open and close one playback device: an Open
+// succeeds or, while another thread opens or closes the device, is refused
+// at once; every user told "opened" closes with success, so the engine
+// never saw a second open of an open device nor a close of a closed one,
+// and at the end the device is closed.
 TEST(LocalPlaybackThreads, ConcurrentUsersOfOnePlaybackDevice)
 {
     // Made first so that it outlives the stand-in engine, whose devices may
@@ -187,9 +189,12 @@ TEST(LocalPlaybackThreads, ConcurrentUsersOfOnePlaybackDevice)
         users.emplace_back([&] {
             zeq::_tagAudioRawFormat format = RawFormat(1, 48000, 16);
             for (int i = 0; i < 200; ++i) {
-                if (stand.manager->Open(speaker.get(), &format, &engines) != ZEQ_S_OK)
+                const ZEQRESULT opened = stand.manager->Open(speaker.get(), &format, &engines);
+                if (opened == ZEQ_E_INVALIDSTATUS)
+                    continue;
+                if (opened != ZEQ_S_OK)
                     ++failures;
-                if (stand.manager->Close(speaker.get(), &engines) != ZEQ_S_OK)
+                else if (stand.manager->Close(speaker.get(), &engines) != ZEQ_S_OK)
                     ++failures;
             }
         });
@@ -262,8 +267,7 @@ TEST(LocalPlaybackThreads, ARendererUsesTheManagerWhileItsDeviceCloses)
     ASSERT_EQ(stand.manager->Open(mic.get(), &format, &renderer), ZEQ_S_OK);
     std::thread engine([&] {
         uint8_t block[320] = {};
-        static_cast<void>(
-            tavaudioengine::testing::PushCapture(*stand.engineDevices, kMic, block, sizeof block, 1));
+        static_cast<void>(tavaudioengine::testing::PushCapture(*stand.engineDevices, kMic, block, sizeof block, 1));
     });
     while (!inBlock)
         std::this_thread::yield();

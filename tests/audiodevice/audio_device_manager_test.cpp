@@ -92,7 +92,7 @@ TEST_F(AudioDeviceManagerTest, FactoryInterfaceAndLife)
     EXPECT_EQ(second->QueryInterface(zeq::IID_IZeqMediaDevice, nullptr), ZEQ_E_POINTER);
     EXPECT_EQ(second->ReservedOperation(), ZEQ_E_NOTIMPL);
 
-    impl->Uninit();
+    EXPECT_TRUE(impl->Uninit());
     EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDeviceManager::Uninit", impl)));
     second.reset();
     EXPECT_TRUE(capture.Has(WithThis("CZeqAudioDeviceManager::~CZeqAudioDeviceManager", impl)));
@@ -260,6 +260,22 @@ TEST_F(AudioDeviceManagerTest, CaptureDeliversIntoTheRenderer)
     EXPECT_EQ(manager()->Close(mic.get(), &renderer), -1);
 }
 
+// A capture device is not shared: a second Open of the open device is
+// refused without an engine call, and the first opener keeps it.
+TEST_F(AudioDeviceManagerTest, ASecondCaptureOpenLeavesTheFirstOpenersDevice)
+{
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    RecordingAudioRenderer renderer;
+    ASSERT_EQ(manager()->Open(mic.get(), &mono16, nullptr), ZEQ_S_OK);
+    corekit::testing::CallJournal journal;
+    corekit::testing::TraceCapture capture;
+    EXPECT_EQ(manager()->Open(mic.get(), &mono16, &renderer), ZEQ_E_INVALIDSTATUS);
+    EXPECT_TRUE(capture.Has(Line("CZeqAudioDeviceManager::Open, the capture device is open already, refused")));
+    EXPECT_TRUE(ManagerCalls(journal).empty());
+    EXPECT_TRUE(stand.State(kMic).bOpen);
+    ASSERT_EQ(manager()->Close(mic.get(), nullptr), ZEQ_S_OK);
+}
+
 // A renderer that closes its device from inside a block: the transport the
 // block is delivered through goes once the block is over, not under it.
 TEST_F(AudioDeviceManagerTest, ARendererClosesItsDeviceFromInsideABlock)
@@ -386,6 +402,59 @@ TEST_F(AudioDeviceManagerTest, ReleaseClosesDevicesThatUseATransport)
     EXPECT_EQ(ManagerCalls(journal), (Calls{"CloseDevice(mic,2,0,handler)"}));
     EXPECT_EQ(Push(kMic), -1);
     EXPECT_EQ(renderer.calls, 0);
+}
+
+// The manager going with a capture device the engine will not close leaves
+// the device's transport to the engine, which still delivers into it.
+TEST_F(AudioDeviceManagerTest, ReleaseLeavesATransportTheEngineKeeps)
+{
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    RecordingAudioRenderer renderer;
+    ASSERT_EQ(manager()->Open(mic.get(), &mono16, &renderer), ZEQ_S_OK);
+    DeviceHandler* transport = stand.State(kMic).handler;
+    tavaudioengine::testing::FailNextDeviceManagerCall(DeviceManagerCall::CloseDevice, -4);
+    corekit::testing::TraceCapture capture;
+    stand.manager.reset();
+    EXPECT_EQ(Starting(capture, "CZeqAudioDeviceManager::~CZeqAudioDeviceManager, the engine keeps a device open"), 1);
+    EXPECT_EQ(Push(kMic), ZEQ_S_OK);
+    EXPECT_EQ(renderer.calls, 1);
+    // What the engine kept goes once the engine lets it go.
+    ASSERT_EQ(stand.engineDevices->CloseDevice(kMic, transport), 0);
+    zeq::CZeqAudioDataExternalTransport::Delete(dynamic_cast<zeq::CZeqAudioDataExternalTransport*>(transport));
+}
+
+// A shared playback device is closed with the handler that opened it,
+// whichever holder closes last.
+TEST_F(AudioDeviceManagerTest, ASharedDeviceClosesWithTheHandlerThatOpenedIt)
+{
+    ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(kSpeaker);
+    corekit::testing::CallJournal journal;
+    ASSERT_EQ(manager()->Open(speaker.get(), &mono16, &engines), ZEQ_S_OK);
+    ASSERT_EQ(manager()->Open(speaker.get(), &mono16, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(manager()->Close(speaker.get(), &engines), ZEQ_S_OK);
+    ASSERT_EQ(manager()->Close(speaker.get(), nullptr), ZEQ_S_OK);
+    EXPECT_EQ(ManagerCalls(journal).back(), "CloseDevice(spk,3,1,handler)");
+    EXPECT_FALSE(stand.State(kSpeaker).bOpen);
+    ASSERT_EQ(manager()->Open(speaker.get(), &mono16, &engines), ZEQ_S_OK);
+    EXPECT_TRUE(stand.State(kSpeaker).bOpen);
+}
+
+// A close the engine refuses leaves the device open and held: the next
+// Open shares it, and a later last Close closes it.
+TEST_F(AudioDeviceManagerTest, ARefusedPlaybackCloseKeepsTheDeviceHeld)
+{
+    ZeqRef<zeq::IZeqMediaDevice> speaker = zeqtest::MakeAudioDevice(kSpeaker);
+    ASSERT_EQ(manager()->Open(speaker.get(), &mono16, &engines), ZEQ_S_OK);
+    tavaudioengine::testing::FailNextDeviceManagerCall(DeviceManagerCall::CloseDevice, -4);
+    EXPECT_EQ(manager()->Close(speaker.get(), &engines), -4);
+    EXPECT_TRUE(stand.State(kSpeaker).bOpen);
+    corekit::testing::CallJournal journal;
+    ASSERT_EQ(manager()->Open(speaker.get(), &mono16, &engines), ZEQ_S_OK);
+    EXPECT_TRUE(ManagerCalls(journal).empty()) << "the open device is shared";
+    ASSERT_EQ(manager()->Close(speaker.get(), &engines), ZEQ_S_OK);
+    EXPECT_TRUE(stand.State(kSpeaker).bOpen);
+    ASSERT_EQ(manager()->Close(speaker.get(), &engines), ZEQ_S_OK);
+    EXPECT_FALSE(stand.State(kSpeaker).bOpen);
 }
 
 // The engine's wave format for a raw format.

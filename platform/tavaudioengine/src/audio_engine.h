@@ -55,7 +55,7 @@ public:
 private:
     // Journals a call and runs it unless a test made it fail.
     template <class Body>
-    int32_t Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body);
+    int32_t Journaled(testing::DeviceManagerCall call, const TavAEdeviceID* device, const std::string& entry, Body&& body);
 
     CDeviceTable m_devices;
     CTavAudioEngine* m_pEngine = nullptr;

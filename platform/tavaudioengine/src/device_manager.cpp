@@ -2,6 +2,7 @@
 // the device manager half of the stand-in engine, and its test controls.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr int32_t kFail = -1;
 struct ManagerFailures {
     std::mutex mutex;
     std::map<testing::DeviceManagerCall, std::vector<int32_t>> pending;
+    std::shared_ptr<const testing::DeviceManagerCallHook> hook;
 };
 
 // Never destroyed, so that engines released at process exit still find it.
@@ -43,6 +45,18 @@ bool Injected(testing::DeviceManagerCall call, int32_t& result)
     result = it->second.front();
     it->second.erase(it->second.begin());
     return true;
+}
+
+void RunHook(testing::DeviceManagerCall call, const TavAEdeviceID* device)
+{
+    std::shared_ptr<const testing::DeviceManagerCallHook> hook;
+    {
+        ManagerFailures& failures = Failures();
+        std::lock_guard<std::mutex> lock(failures.mutex);
+        hook = failures.hook;
+    }
+    if (hook)
+        (*hook)(call, device);
 }
 
 std::string Label(const TavAEdeviceID& device)
@@ -197,8 +211,8 @@ bool CDeviceTable::Find(const TavAEdeviceID& device, testing::OpenedDevice& out)
 bool CDeviceTable::DeliveringElsewhere(const Key& key) const
 {
     const auto range = m_delivering.equal_range(key);
-    return std::any_of(range.first, range.second,
-                       [](const auto& entry) { return entry.second != std::this_thread::get_id(); });
+    return std::any_of(
+        range.first, range.second, [](const auto& entry) { return entry.second != std::this_thread::get_id(); });
 }
 
 int CDeviceTable::Deliver(const TavAEdeviceID& device, const Hand& hand)
@@ -247,9 +261,11 @@ int32_t CDeviceTable::Push(const TavAEdeviceID& device, const uint8_t* data, uin
 }
 
 template <class Body>
-int32_t CDeviceManager::Journaled(testing::DeviceManagerCall call, const std::string& entry, Body&& body)
+int32_t CDeviceManager::Journaled(testing::DeviceManagerCall call, const TavAEdeviceID* device,
+                                  const std::string& entry, Body&& body)
 {
     Record(entry);
+    RunHook(call, device);
     int32_t result = 0;
     if (Injected(call, result))
         return result;
@@ -258,20 +274,20 @@ int32_t CDeviceManager::Journaled(testing::DeviceManagerCall call, const std::st
 
 int32_t CDeviceManager::InitDevice(const TavAEdeviceID& device, const TavWaveFormat& format)
 {
-    return Journaled(testing::DeviceManagerCall::InitDevice, "InitDevice(" + Label(device) + ")",
+    return Journaled(testing::DeviceManagerCall::InitDevice, &device, "InitDevice(" + Label(device) + ")",
                      [&] { return m_devices.Init(device, format); });
 }
 
 int32_t CDeviceManager::SetExclusiveMode(const TavAEdeviceID& device, bool exclusive)
 {
-    return Journaled(testing::DeviceManagerCall::SetExclusiveMode,
+    return Journaled(testing::DeviceManagerCall::SetExclusiveMode, &device,
                      "SetExclusiveMode(" + Label(device) + "," + std::to_string(exclusive ? 1 : 0) + ")",
                      [&] { return m_devices.SetExclusive(device, exclusive); });
 }
 
 int32_t CDeviceManager::SetCaptureDeviceFlag(bool flag)
 {
-    return Journaled(testing::DeviceManagerCall::SetCaptureDeviceFlag,
+    return Journaled(testing::DeviceManagerCall::SetCaptureDeviceFlag, nullptr,
                      "SetCaptureDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
                          m_devices.SetFlag(0, flag);
                          return 0;
@@ -280,7 +296,7 @@ int32_t CDeviceManager::SetCaptureDeviceFlag(bool flag)
 
 int32_t CDeviceManager::SetPlaybackDeviceFlag(bool flag)
 {
-    return Journaled(testing::DeviceManagerCall::SetPlaybackDeviceFlag,
+    return Journaled(testing::DeviceManagerCall::SetPlaybackDeviceFlag, nullptr,
                      "SetPlaybackDeviceFlag(" + std::to_string(flag ? 1 : 0) + ")", [&] {
                          m_devices.SetFlag(1, flag);
                          return 0;
@@ -289,22 +305,23 @@ int32_t CDeviceManager::SetPlaybackDeviceFlag(bool flag)
 
 int32_t CDeviceManager::OpenDevice(const TavAEdeviceID& device, const TavWaveFormat& format, DeviceHandler* handler)
 {
-    return Journaled(
-        testing::DeviceManagerCall::OpenDevice, "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")", [&] {
-            return m_devices.Open(device, format, handler, m_pEngine ? m_pEngine->CallPlaybackOn(device) : nullptr);
-        });
+    return Journaled(testing::DeviceManagerCall::OpenDevice, &device,
+                     "OpenDevice(" + Label(device) + "," + HandlerText(handler) + ")", [&] {
+                         return m_devices.Open(
+                             device, format, handler, m_pEngine ? m_pEngine->CallPlaybackOn(device) : nullptr);
+                     });
 }
 
 int32_t CDeviceManager::CloseDevice(const TavAEdeviceID& device, DeviceHandler* handler)
 {
-    return Journaled(testing::DeviceManagerCall::CloseDevice,
+    return Journaled(testing::DeviceManagerCall::CloseDevice, &device,
                      "CloseDevice(" + Label(device) + "," + HandlerText(handler) + ")",
                      [&] { return m_devices.Close(device, handler); });
 }
 
 int32_t CDeviceManager::SetDeviceFormat(const TavAEdeviceID& device, const TavWaveFormat& format)
 {
-    return Journaled(testing::DeviceManagerCall::SetDeviceFormat, "SetDeviceFormat(" + Label(device) + ")",
+    return Journaled(testing::DeviceManagerCall::SetDeviceFormat, &device, "SetDeviceFormat(" + Label(device) + ")",
                      [&] { return m_devices.SetFormat(device, format); });
 }
 
@@ -328,11 +345,19 @@ void FailNextDeviceManagerCall(DeviceManagerCall call, int32_t result, int count
         failures.pending[call].push_back(result);
 }
 
+void SetDeviceManagerCallHook(DeviceManagerCallHook hook)
+{
+    auto& failures = detail::Failures();
+    std::lock_guard<std::mutex> lock(failures.mutex);
+    failures.hook = hook ? std::make_shared<const DeviceManagerCallHook>(std::move(hook)) : nullptr;
+}
+
 void ClearDeviceManagerFailures()
 {
     auto& failures = detail::Failures();
     std::lock_guard<std::mutex> lock(failures.mutex);
     failures.pending.clear();
+    failures.hook.reset();
 }
 
 bool FindOpenedDevice(DeviceManagerInterface& manager, const TavAEdeviceID& device, OpenedDevice& out)

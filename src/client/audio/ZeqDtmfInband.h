@@ -116,6 +116,9 @@ private:
     // The open or the close itself, for CZeqDeviceOpening.
     [[nodiscard]] bool OpenCall(ZEQRESULT& result);
     [[nodiscard]] bool CloseCall(ZEQRESULT& result);
+    // Lets go of the opened device: the providers leave its playback
+    // engine and its reference goes.
+    void ForgetOpenedDevice();
     // Writes k tone samples into the block (every channel of a frame).
     static void WriteTone(uint8_t* data, const float* tone, uint32_t frames, uint32_t channels, int32_t bits);
     // No lock held.

@@ -50,13 +50,17 @@ ZEQRESULT CZeqDtmfInband::Open(IZeqMediaDevice* pDevice)
         return ZEQ_E_POINTER;
     {
         CRkMutexGuard guard(m_deviceMutex);
-        if (!m_bCanBeOpen && pDevice != m_DTMFDevice) {
-            // Nothing plays yet: the device is only remembered.
+        // Nothing plays yet: the device is only remembered. Something plays
+        // but no device is open: the device given is the one to open, also
+        // when a tone was started before any device was named.
+        const bool bClosed = !m_pOpenedDevice && !m_opening.IsOpenOrWanted();
+        if (pDevice != m_DTMFDevice && (!m_bCanBeOpen || bClosed)) {
             pDevice->AddRef();
             if (m_DTMFDevice)
                 m_DTMFDevice->Release();
             m_DTMFDevice = pDevice;
-            return ZEQ_S_OK;
+            if (!m_bCanBeOpen)
+                return ZEQ_S_OK;
         }
     }
     return WantOpen(true);
@@ -64,9 +68,8 @@ ZEQRESULT CZeqDtmfInband::Open(IZeqMediaDevice* pDevice)
 
 ZEQRESULT CZeqDtmfInband::WantOpen(bool bOpen)
 {
-    return m_opening.Want(bOpen, [this](bool bTarget, ZEQRESULT& result) {
-        return bTarget ? OpenCall(result) : CloseCall(result);
-    });
+    return m_opening.Want(
+        bOpen, [this](bool bTarget, ZEQRESULT& result) { return bTarget ? OpenCall(result) : CloseCall(result); });
 }
 
 bool CZeqDtmfInband::OpenCall(ZEQRESULT& result)
@@ -95,6 +98,10 @@ bool CZeqDtmfInband::OpenCall(ZEQRESULT& result)
         format.iBitsPerSample = 16;
         result = manager->Open(device.Get(), &format, engines);
     }
+    // A refused open holds nothing: the close that follows must not count
+    // down another user's hold of the device.
+    if (result != ZEQ_S_OK)
+        ForgetOpenedDevice();
     TellSink(AUDIO_DTMF_START);
     return true;
 }
@@ -114,6 +121,12 @@ bool CZeqDtmfInband::CloseCall(ZEQRESULT& result)
         }
     }
     result = manager ? manager->Close(device.Get(), engines) : ZEQ_S_OK;
+    ForgetOpenedDevice();
+    return true;
+}
+
+void CZeqDtmfInband::ForgetOpenedDevice()
+{
     IZeqMediaDevice* opened = nullptr;
     {
         CRkMutexGuard guard(m_deviceMutex);
@@ -128,7 +141,6 @@ bool CZeqDtmfInband::CloseCall(ZEQRESULT& result)
     }
     if (opened)
         opened->Release();
-    return true;
 }
 
 ZEQRESULT CZeqDtmfInband::Close()
@@ -171,8 +183,8 @@ ZEQRESULT CZeqDtmfInband::StartRingTone(uint8_t* pData, _tagAudioRawFormat* pFor
                 m_pRingProvider->CleanData();
                 dropped = std::move(m_pRingProvider);
                 ZEQ_TRACE_INFO_LINE("CZeqDtmfInband::StartRingTone, new capacity:"
-                                    << needed << " is bigger than older:" << older
-                                    << ", so need delete data provider." << self(this));
+                                    << needed << " is bigger than older:" << older << ", so need delete data provider."
+                                    << self(this));
             }
         }
         m_bCanBeOpen = true;

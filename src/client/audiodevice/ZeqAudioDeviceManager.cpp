@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqAudioDevice.h"
@@ -56,22 +55,28 @@ CZeqAudioDeviceManager::~CZeqAudioDeviceManager()
 {
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::~CZeqAudioDeviceManager" << self(this));
     std::list<CZeqAudioDataExternalTransport*> transports;
-    std::map<CZeqAudioDataExternalTransport*, DeviceRecords> devices;
+    std::map<AudioDeviceKey, DeviceState> devices;
     {
         CRkMutexGuard guard(m_mutexExternalTransport);
         transports.swap(m_listExternalTransport);
-        devices.swap(m_mapTransportDevices);
-        m_mapDeviceOpenCount.clear();
+        devices.swap(m_mapDevices);
     }
-    for (CZeqAudioDataExternalTransport* transport : transports) {
-        // The engine must stop delivering into a transport before it goes:
-        // the devices still open with it are closed first.
-        if (m_pDeviceManager) {
-            for (const auto& device : devices[transport])
-                static_cast<void>(m_pDeviceManager->CloseDevice(device.second, transport));
+    // The engine must stop delivering into a transport before it goes: the
+    // devices still open with one are closed first. A transport the engine
+    // would not let go of is left to it.
+    for (const auto& device : devices) {
+        const DeviceState& state = device.second;
+        if (!state.transport || state.engine != EngineState::Open)
+            continue;
+        if (!m_pDeviceManager || m_pDeviceManager->CloseDevice(state.record, state.transport) != 0) {
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioDeviceManager::~CZeqAudioDeviceManager, the engine keeps a device open, "
+                                   "its transport is left to it: "
+                                   << static_cast<const void*>(state.transport) << self(this));
+            transports.remove(state.transport);
         }
-        DeleteTransport(transport);
     }
+    for (CZeqAudioDataExternalTransport* transport : transports)
+        DeleteTransport(transport);
     m_pDeviceManager.reset();
 }
 
@@ -80,8 +85,6 @@ ZEQRESULT CZeqAudioDeviceManager::QueryInterface(const _tagUUID& iid, void** ppI
     ZEQ_QI_OWN(IID_IZeqAudioDeviceManager, IZeqAudioDeviceManager)
     return QueryUnknown(static_cast<IZeqAudioDeviceManager*>(this), iid, ppInterface);
 }
-
-void CZeqAudioDeviceManager::Uninit() { ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Uninit" << self(this)); }
 
 ZEQRESULT CZeqAudioDeviceManager::ReservedOperation() { return NotImplementedSlot(); }
 
@@ -118,24 +121,6 @@ CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::getExternalTransport(IZe
     return nullptr;
 }
 
-void CZeqAudioDeviceManager::AddDevice2Map(const TavAEdeviceID& device)
-{
-    ++m_mapDeviceOpenCount[AudioDeviceKey(device)];
-}
-
-void CZeqAudioDeviceManager::RemoveDeviceInMap(const TavAEdeviceID& device)
-{
-    auto it = m_mapDeviceOpenCount.find(AudioDeviceKey(device));
-    if (it != m_mapDeviceOpenCount.end() && --it->second == 0)
-        m_mapDeviceOpenCount.erase(it);
-}
-
-uint32_t CZeqAudioDeviceManager::GetNumberInMap(const TavAEdeviceID& device) const
-{
-    auto it = m_mapDeviceOpenCount.find(AudioDeviceKey(device));
-    return it == m_mapDeviceOpenCount.end() ? 0 : it->second;
-}
-
 ZEQRESULT CZeqAudioDeviceManager::Open(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat,
                                        IZeqExtendHandler* pExtendHandler)
 {
@@ -155,30 +140,35 @@ ZEQRESULT CZeqAudioDeviceManager::Open(IZeqMediaDevice* pDevice, _tagAudioRawFor
     return OpenCapture(pDevice, *record, wave, *pFormat, pExtendHandler);
 }
 
-ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record, const TavWaveFormat& wave,
-                                              const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
+ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record,
+                                              const TavWaveFormat& wave, const _tagAudioRawFormat& format,
+                                              IZeqExtendHandler* pExtendHandler)
 {
-    if (!ClaimDevice(record, "CZeqAudioDeviceManager::Open"))
-        return ZEQ_E_INVALIDSTATUS;
+    const AudioDeviceKey key(record);
     CZeqAudioDataExternalTransport* sink = nullptr;
-    auto* renderer = dynamic_cast<IZeqExternalRenderer*>(pExtendHandler);
     {
         CRkMutexGuard guard(m_mutexExternalTransport);
+        DeviceState& state = m_mapDevices[key];
+        if (state.engine == EngineState::Open) {
+            // The engine opens a device once; a second open and the close
+            // that cleans it up would take the device from its opener.
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioDeviceManager::Open, the capture device is open already, refused"
+                                   << self(this));
+            return ZEQ_E_INVALIDSTATUS;
+        }
+        if (state.engine != EngineState::Closed)
+            return Refuse("CZeqAudioDeviceManager::Open");
         // One transport per renderer: a further device opened with a
         // renderer that has one gets no sink.
+        auto* renderer = dynamic_cast<IZeqExternalRenderer*>(pExtendHandler);
         if (renderer && !getExternalTransport(renderer)) {
-            sink = new (std::nothrow) CZeqAudioDataExternalTransport();
+            sink = NewTransport(renderer);
             if (!sink) {
-                ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceManager::Open, out of memory" << self(this));
-                m_setBusyDevices.erase(AudioDeviceKey(record));
+                m_mapDevices.erase(key);
                 return ZEQ_E_OUTOFMEMORY;
             }
-            sink->SetExternalRenderer(renderer);
-            ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open, add External pTransport="
-                                << static_cast<const void*>(sink) << self(this));
-            m_listExternalTransport.push_back(sink);
-            m_mapTransportDevices[sink].emplace(AudioDeviceKey(record), record);
         }
+        state = DeviceState{EngineState::Opening, record, 0, sink, nullptr, sink};
     }
     const RawFormatFlags flags = FlagsOf(format);
     int32_t result = m_pDeviceManager->InitDevice(record, wave);
@@ -188,82 +178,73 @@ ZEQRESULT CZeqAudioDeviceManager::OpenCapture(IZeqMediaDevice* pDevice, const Ta
         result = m_pDeviceManager->SetCaptureDeviceFlag(flags.bDeviceFlag != 0);
     if (result == 0)
         result = m_pDeviceManager->OpenDevice(record, wave, sink);
-    ReleaseDevice(record);
-    if (result == 0)
+    if (result == 0) {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        DeviceState& state = m_mapDevices[key];
+        state.engine = EngineState::Open;
+        state.count = 1;
         return ZEQ_S_OK;
-    if (sink) {
-        static_cast<void>(Close(pDevice, pExtendHandler));
-        // The engine never took the new transport: it goes even when the
-        // engine refused to close a device it did not open.
-        {
-            CRkMutexGuard guard(m_mutexExternalTransport);
-            sink = UnlinkTransport(sink);
-        }
-        DeleteTransport(sink);
-    } else {
-        // Opened without a sink: a transport of the renderer serves another
-        // open and stays.
-        static_cast<void>(m_pDeviceManager->CloseDevice(record, nullptr));
     }
+    // Still this thread's device: the close of the refused open cannot meet
+    // another thread's open of it. The engine never took the new transport,
+    // so it goes whatever the engine answers to the close.
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close,pDevice = "
+                        << static_cast<const void*>(pDevice)
+                        << " pExtendHandler = " << static_cast<const void*>(pExtendHandler) << self(this));
+    static_cast<void>(m_pDeviceManager->CloseDevice(record, sink));
+    CZeqAudioDataExternalTransport* unused = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        unused = ForgetDevice(key);
+    }
+    DeleteTransport(unused);
     return result;
 }
 
-// Playback opens are counted at once; the engine's device follows the count
-// (open while it is above 0), brought there by the one thread that finds no
-// other at it, which goes round until the device matches the count.
 ZEQRESULT CZeqAudioDeviceManager::OpenPlayback(const TavAEdeviceID& record, const TavWaveFormat& wave,
                                                const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
 {
+    const AudioDeviceKey key(record);
     {
         CRkMutexGuard guard(m_mutexExternalTransport);
-        const AudioDeviceKey key(record);
-        AddDevice2Map(record);
-        m_mapPlaybackArgs[key] = PlaybackArgs{wave, format, pExtendHandler};
-        if (m_setBusyDevices.count(key) != 0 || m_setOpenPlayback.count(key) != 0)
+        DeviceState& state = m_mapDevices[key];
+        switch (state.engine) {
+        case EngineState::Open:
+            // Already open: the format and handler of this call are not used.
+            ++state.count;
             return ZEQ_S_OK;
-        m_setBusyDevices.insert(key);
+        case EngineState::Closed:
+            state = DeviceState{};
+            state.engine = EngineState::Opening;
+            state.record = record;
+            break;
+        case EngineState::Detached:
+            ZEQ_TRACE_WARNING_LINE("CZeqAudioDeviceManager::Open, the device lost its playback engine, refused"
+                                   << self(this));
+            return ZEQ_E_INVALIDSTATUS;
+        default:
+            return Refuse("CZeqAudioDeviceManager::Open");
+        }
     }
-    return DrivePlayback(record, true);
-}
-
-ZEQRESULT CZeqAudioDeviceManager::DrivePlayback(const TavAEdeviceID& record, bool bOpener)
-{
-    const AudioDeviceKey key(record);
-    ZEQRESULT result = ZEQ_S_OK;
-    for (;;) {
-        PlaybackArgs args{};
-        bool bWanted = false;
-        {
-            CRkMutexGuard guard(m_mutexExternalTransport);
-            bWanted = GetNumberInMap(record) != 0;
-            if (bWanted == (m_setOpenPlayback.count(key) != 0)) {
-                m_setBusyDevices.erase(key);
-                return result;
-            }
-            args = m_mapPlaybackArgs[key];
-        }
-        if (!bWanted) {
-            result = ClosePlaybackDevice(record, args.handler);
-            CRkMutexGuard guard(m_mutexExternalTransport);
-            m_setOpenPlayback.erase(key);
-            continue;
-        }
-        const int32_t opened = OpenPlaybackDevice(record, args.wave, args.format, args.handler);
-        CRkMutexGuard guard(m_mutexExternalTransport);
-        if (opened != 0) {
-            // A refused open is not counted; the opens counted meanwhile
-            // on other threads try again with their next call.
-            if (bOpener)
-                RemoveDeviceInMap(record);
-            m_setBusyDevices.erase(key);
-            return opened;
-        }
-        m_setOpenPlayback.insert(key);
+    DeviceState opened{};
+    const int32_t result = OpenPlaybackDevice(record, wave, format, pExtendHandler, opened);
+    CRkMutexGuard guard(m_mutexExternalTransport);
+    if (result != 0) {
+        // A refused open is not counted.
+        static_cast<void>(ForgetDevice(key));
+        return result;
     }
+    DeviceState& state = m_mapDevices[key];
+    state.engine = EngineState::Open;
+    state.count = 1;
+    state.handler = opened.handler;
+    state.engines = opened.engines;
+    return ZEQ_S_OK;
 }
 
 int32_t CZeqAudioDeviceManager::OpenPlaybackDevice(const TavAEdeviceID& record, const TavWaveFormat& wave,
-                                                   const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler)
+                                                   const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler,
+                                                   DeviceState& opened)
 {
     const int32_t initResult = m_pDeviceManager->InitDevice(record, wave);
     if (initResult != 0) {
@@ -271,14 +252,16 @@ int32_t CZeqAudioDeviceManager::OpenPlaybackDevice(const TavAEdeviceID& record, 
         return initResult;
     }
     static_cast<void>(m_pDeviceManager->SetPlaybackDeviceFlag(FlagsOf(format).bDeviceFlag != 0));
-    DeviceHandler* provider = nullptr;
     if (pExtendHandler && pExtendHandler->GetHandlerType() == kLocalPlaybackHandler) {
-        if (auto* engines = dynamic_cast<CZeqAudioDataPlaybackEngMgr*>(pExtendHandler))
-            provider = engines->GetZeqAudioPlayEng(record, true);
+        opened.engines = dynamic_cast<CZeqAudioDataPlaybackEngMgr*>(pExtendHandler);
+        if (opened.engines)
+            opened.handler = opened.engines->GetZeqAudioPlayEng(record, true);
         else
             ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open Local play pDeviceHandle,init failed! " << self(this));
     }
-    return m_pDeviceManager->OpenDevice(record, wave, provider);
+    if (!opened.handler)
+        opened.engines = nullptr;
+    return m_pDeviceManager->OpenDevice(record, wave, opened.handler);
 }
 
 ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHandler* pExtendHandler)
@@ -293,76 +276,173 @@ ZEQRESULT CZeqAudioDeviceManager::Close(IZeqMediaDevice* pDevice, IZeqExtendHand
         return ZEQ_E_POINTER;
     if (InOutTypeOf(pDevice) == ZeqDeviceOut)
         return ClosePlayback(*record, pExtendHandler);
-    return CloseCapture(*record, pExtendHandler);
+    return CloseCapture(*record);
 }
 
 ZEQRESULT CZeqAudioDeviceManager::ClosePlayback(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
 {
     const AudioDeviceKey key(record);
+    Step step = Step::Done;
     uint32_t remaining = 0;
-    bool bLeftToAnother = false;
-    bool bOpen = false;
+    bool bNeverOpened = false;
     {
         CRkMutexGuard guard(m_mutexExternalTransport);
-        RemoveDeviceInMap(record);
-        remaining = GetNumberInMap(record);
-        // A thread bringing the device to its count closes it if need be.
-        bLeftToAnother = m_setBusyDevices.count(key) != 0;
-        if (!bLeftToAnother && remaining == 0) {
-            m_setBusyDevices.insert(key);
-            bOpen = m_setOpenPlayback.count(key) != 0;
-            m_mapPlaybackArgs[key].handler = pExtendHandler;
+        DeviceState& state = m_mapDevices[key];
+        switch (state.engine) {
+        case EngineState::Closed:
+            // Never opened here: the engine answers for it.
+            state.engine = EngineState::Closing;
+            state.record = record;
+            bNeverOpened = true;
+            step = Step::Drive;
+            break;
+        case EngineState::Open:
+            remaining = state.count - 1;
+            if (remaining > 0) {
+                state.count = remaining;
+            } else {
+                state.engine = EngineState::Closing;
+                step = Step::Drive;
+            }
+            break;
+        case EngineState::Detached:
+            // Closed in the engine already; only the holders are counted.
+            remaining = --state.count;
+            if (remaining == 0)
+                static_cast<void>(ForgetDevice(key));
+            break;
+        default:
+            step = Step::Busy;
+            break;
         }
     }
+    if (step == Step::Busy)
+        return Refuse("CZeqAudioDeviceManager::Close");
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close  number= " << remaining << self(this));
-    if (bLeftToAnother || remaining > 0)
+    if (step == Step::Done)
         return ZEQ_S_OK;
-    if (bOpen)
-        return DrivePlayback(record, false);
-    // Never opened: the engine answers for it.
-    const ZEQRESULT result = ClosePlaybackDevice(record, pExtendHandler);
-    ReleaseDevice(record);
-    return result;
-}
-
-ZEQRESULT CZeqAudioDeviceManager::ClosePlaybackDevice(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
-{
+    if (!bNeverOpened)
+        return CloseOpenDevice(record);
     DeviceHandler* provider = nullptr;
     if (CZeqAudioDataPlaybackEngMgr* engines = PlaybackEngineManagerOf(pExtendHandler))
         provider = engines->GetZeqAudioPlayEng(record, false);
-    return m_pDeviceManager->CloseDevice(record, provider);
+    const ZEQRESULT result = m_pDeviceManager->CloseDevice(record, provider);
+    CRkMutexGuard guard(m_mutexExternalTransport);
+    static_cast<void>(ForgetDevice(key));
+    return result;
 }
 
-ZEQRESULT CZeqAudioDeviceManager::CloseCapture(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler)
+ZEQRESULT CZeqAudioDeviceManager::CloseCapture(const TavAEdeviceID& record)
 {
-    if (!ClaimDevice(record, "CZeqAudioDeviceManager::Close"))
-        return ZEQ_E_INVALIDSTATUS;
-    auto* renderer = dynamic_cast<IZeqExternalRenderer*>(pExtendHandler);
     const AudioDeviceKey key(record);
-    // The device is closed with the handler it was opened with: the
-    // renderer's transport only when the transport was given to it. The
-    // transport stays listed while the device is busy, as the device is one
-    // of its users.
-    CZeqAudioDataExternalTransport* transport = nullptr;
-    if (renderer) {
+    bool bNeverOpened = false;
+    {
         CRkMutexGuard guard(m_mutexExternalTransport);
-        transport = getExternalTransport(renderer);
-        if (transport && m_mapTransportDevices[transport].count(key) == 0)
-            transport = nullptr;
+        DeviceState& state = m_mapDevices[key];
+        if (state.engine == EngineState::Closed) {
+            state.engine = EngineState::Closing;
+            state.record = record;
+            bNeverOpened = true;
+        } else if (state.engine == EngineState::Open) {
+            state.engine = EngineState::Closing;
+        } else {
+            return Refuse("CZeqAudioDeviceManager::Close");
+        }
     }
-    const int32_t result = m_pDeviceManager->CloseDevice(record, transport);
-    CZeqAudioDataExternalTransport* unused = nullptr;
-    // A device the engine would not close may still be delivered into.
-    if (transport && result == 0) {
+    if (!bNeverOpened)
+        return CloseOpenDevice(record);
+    // Not open here: no transport of ours was given to it.
+    const ZEQRESULT result = m_pDeviceManager->CloseDevice(record, nullptr);
+    CRkMutexGuard guard(m_mutexExternalTransport);
+    static_cast<void>(ForgetDevice(key));
+    return result;
+}
+
+ZEQRESULT CZeqAudioDeviceManager::CloseOpenDevice(const TavAEdeviceID& record)
+{
+    const AudioDeviceKey key(record);
+    DeviceHandler* handler = nullptr;
+    {
         CRkMutexGuard guard(m_mutexExternalTransport);
-        DeviceRecords& users = m_mapTransportDevices[transport];
-        users.erase(key);
-        if (users.empty())
-            unused = UnlinkTransport(transport);
+        handler = m_mapDevices[key].handler;
+    }
+    const ZEQRESULT result = m_pDeviceManager->CloseDevice(record, handler);
+    CZeqAudioDataExternalTransport* unused = nullptr;
+    {
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        if (result == 0) {
+            unused = ForgetDevice(key);
+        } else {
+            // The engine keeps the device, and may still deliver into its
+            // transport: it stays open and held.
+            DeviceState& state = m_mapDevices[key];
+            state.engine = EngineState::Open;
+            state.count = 1;
+        }
     }
     DeleteTransport(unused);
-    ReleaseDevice(record);
     return result;
+}
+
+bool CZeqAudioDeviceManager::Uninit()
+{
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Uninit" << self(this));
+    bool bAllClosed = true;
+    for (;;) {
+        DeviceState device{};
+        {
+            CRkMutexGuard guard(m_mutexExternalTransport);
+            auto it = std::find_if(m_mapDevices.begin(), m_mapDevices.end(), [](const auto& entry) {
+                return entry.second.engines && entry.second.engine == EngineState::Open;
+            });
+            if (it == m_mapDevices.end())
+                break;
+            it->second.engine = EngineState::Closing;
+            device = it->second;
+        }
+        const int32_t result = m_pDeviceManager ? m_pDeviceManager->CloseDevice(device.record, device.handler) : -1;
+        CRkMutexGuard guard(m_mutexExternalTransport);
+        DeviceState& state = m_mapDevices[AudioDeviceKey(device.record)];
+        state.engines = nullptr;
+        if (result == 0) {
+            state.engine = EngineState::Detached;
+            state.handler = nullptr;
+            continue;
+        }
+        ZEQ_TRACE_WARNING_LINE(
+            "CZeqAudioDeviceManager::Uninit, the engine keeps a playback device open, ret=" << result << self(this));
+        state.engine = EngineState::Open;
+        bAllClosed = false;
+    }
+    return bAllClosed;
+}
+
+CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::NewTransport(IZeqExternalRenderer* renderer)
+{
+    auto* transport = new (std::nothrow) CZeqAudioDataExternalTransport();
+    if (!transport) {
+        ZEQ_TRACE_ERROR_LINE("CZeqAudioDeviceManager::Open, out of memory" << self(this));
+        return nullptr;
+    }
+    transport->SetExternalRenderer(renderer);
+    ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Open, add External pTransport=" << static_cast<const void*>(transport)
+                                                                                 << self(this));
+    m_listExternalTransport.push_back(transport);
+    return transport;
+}
+
+CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::ForgetDevice(const AudioDeviceKey& key)
+{
+    auto it = m_mapDevices.find(key);
+    if (it == m_mapDevices.end())
+        return nullptr;
+    CZeqAudioDataExternalTransport* transport = it->second.transport;
+    m_mapDevices.erase(it);
+    if (!transport)
+        return nullptr;
+    const bool bUsed = std::any_of(m_mapDevices.begin(), m_mapDevices.end(),
+                                   [&](const auto& entry) { return entry.second.transport == transport; });
+    return bUsed ? nullptr : UnlinkTransport(transport);
 }
 
 CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::UnlinkTransport(CZeqAudioDataExternalTransport* transport)
@@ -373,7 +453,6 @@ CZeqAudioDataExternalTransport* CZeqAudioDeviceManager::UnlinkTransport(CZeqAudi
     ZEQ_TRACE_INFO_LINE("CZeqAudioDeviceManager::Close, remove External pTransport="
                         << static_cast<const void*>(transport) << self(this));
     m_listExternalTransport.erase(it);
-    m_mapTransportDevices.erase(transport);
     return transport;
 }
 
@@ -382,29 +461,10 @@ void CZeqAudioDeviceManager::DeleteTransport(CZeqAudioDataExternalTransport* tra
     CZeqAudioDataExternalTransport::Delete(transport);
 }
 
-bool CZeqAudioDeviceManager::ClaimDevice(const TavAEdeviceID& record, const char* caller)
+ZEQRESULT CZeqAudioDeviceManager::Refuse(const char* caller) const
 {
-    // The device call under way on another thread waits for no caller of
-    // this manager, so a caller waits for it to end; but not from inside a
-    // delivery, which that call (a close) may be waiting for.
-    for (;;) {
-        {
-            CRkMutexGuard guard(m_mutexExternalTransport);
-            if (m_setBusyDevices.insert(AudioDeviceKey(record)).second)
-                return true;
-        }
-        if (CZeqAudioDataExternalTransport::InAnyDelivery())
-            break;
-        std::this_thread::yield();
-    }
     ZEQ_TRACE_WARNING_LINE(caller << ", the device is being opened or closed on another thread, refused" << self(this));
-    return false;
-}
-
-void CZeqAudioDeviceManager::ReleaseDevice(const TavAEdeviceID& record)
-{
-    CRkMutexGuard guard(m_mutexExternalTransport);
-    m_setBusyDevices.erase(AudioDeviceKey(record));
+    return ZEQ_E_INVALIDSTATUS;
 }
 
 ZEQRESULT CZeqAudioDeviceManager::SetFormat(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat)

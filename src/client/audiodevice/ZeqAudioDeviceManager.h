@@ -3,7 +3,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "AudioDeviceKey.h"
 #include "ZeqAudioDataExternalTransport.h"
@@ -14,6 +13,8 @@
 
 namespace zeq {
 
+class CZeqAudioDataPlaybackEngMgr;
+
 // Opens and closes audio devices of the call's audio engine for the tone
 // player and the recorder. Playback devices are shared by counting their
 // opens; a playback open with the playback engine manager as handler gives
@@ -22,16 +23,24 @@ namespace zeq {
 // engine delivers captured audio into; the transport is deleted when the
 // last device open with it closes.
 //
-// One mutex guards the transports, the devices using them and the open
-// counts. It is never held while the engine's device manager is called: a
-// close waits for a block in delivery, and the renderer that block is
-// delivered into may call this manager from inside it. A device whose open
-// or close is under way on one thread is marked busy meanwhile; another
-// Open or Close of that device answers ZEQ_E_INVALIDSTATUS instead of
-// waiting, so that no caller ever waits here for a device call. A transport
-// comes off the lists under the mutex and is deleted outside it (its
-// deletion waits for a delivery in progress). Lock order: this mutex, then
-// a transport's own lock, then the playback engine manager's.
+// Each device has a small state: closed, opening, open (with its count of
+// holders and the handler the engine has it open with), closing, or
+// detached (its playback engine taken away by Uninit while holders remain).
+// One thread at a time drives a device's engine calls: the one that moved
+// it to opening or closing. Another Open or Close of a device in either
+// state answers ZEQ_E_INVALIDSTATUS at once instead of waiting, so no
+// caller ever waits here for a device call: a close waits for a block in
+// delivery, and the renderer that block is delivered into may call this
+// manager from inside it. Capture devices are not shared: an Open of an
+// open one is refused. A device is always closed with the handler it was
+// opened with, and a close the engine refuses leaves the device open and
+// counted, so that a later Close can try again.
+//
+// One mutex guards the transports and the device states. It is never held
+// while the engine's device manager is called. A transport comes off the
+// list under the mutex and is deleted outside it (its deletion waits for a
+// delivery in progress). Lock order: this mutex, then a transport's own
+// lock, then the playback engine manager's.
 class CZeqAudioDeviceManager : public IZeqAudioDeviceManager, public CZeqUnknown {
 public:
     explicit CZeqAudioDeviceManager(std::shared_ptr<DeviceManagerInterface> deviceManager);
@@ -45,20 +54,34 @@ public:
     ZEQRESULT SetFormat(IZeqMediaDevice* pDevice, _tagAudioRawFormat* pFormat) override;
     ZEQRESULT ReservedOperation() override;
 
-    // Called by the media engine before it releases the manager; changes
-    // nothing.
-    void Uninit();
+    // Called by the media engine before it frees its playback engine
+    // manager: every playback device the engine pulls from a playback
+    // engine is closed in the engine, and its holders' later Closes only
+    // count down. False (after a warning line) when the engine refused to
+    // close one: its playback engine must then outlive the engine's device.
+    [[nodiscard]] bool Uninit();
 
 private:
-    // The devices a transport is open with in the engine.
-    using DeviceRecords = std::map<AudioDeviceKey, TavAEdeviceID>;
+    enum class EngineState { Closed, Opening, Open, Closing, Detached };
+    struct DeviceState {
+        EngineState engine = EngineState::Closed;
+        TavAEdeviceID record{};
+        // Playback: the holders told "opened". Capture devices are not
+        // shared: 1 while open.
+        uint32_t count = 0;
+        // What the engine has the device open with.
+        DeviceHandler* handler = nullptr;
+        // Playback: the playback engine manager whose engine is the handler.
+        CZeqAudioDataPlaybackEngMgr* engines = nullptr;
+        // Capture: the renderer's transport given to the device, if any.
+        CZeqAudioDataExternalTransport* transport = nullptr;
+    };
+    // How a caller may go on with a device, decided under the mutex.
+    enum class Step { Drive, Done, Busy };
 
     [[nodiscard]] static const TavAEdeviceID* getAEDeviceID(IZeqMediaDevice* pDevice);
     static void convAEFormat(const _tagAudioRawFormat* pFormat, TavWaveFormat& wave);
     [[nodiscard]] CZeqAudioDataExternalTransport* getExternalTransport(IZeqExternalRenderer* renderer);
-    void AddDevice2Map(const TavAEdeviceID& device);
-    void RemoveDeviceInMap(const TavAEdeviceID& device);
-    [[nodiscard]] uint32_t GetNumberInMap(const TavAEdeviceID& device) const;
 
     [[nodiscard]] ZEQRESULT OpenCapture(IZeqMediaDevice* pDevice, const TavAEdeviceID& record,
                                         const TavWaveFormat& wave, const _tagAudioRawFormat& format,
@@ -67,38 +90,31 @@ private:
                                          const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler);
     // The engine calls of a first playback open; no lock held.
     [[nodiscard]] int32_t OpenPlaybackDevice(const TavAEdeviceID& record, const TavWaveFormat& wave,
-                                             const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler);
-    // Brings a playback device to its count: open while it is above 0.
-    // The caller has marked the device busy; the mark ends here.
-    [[nodiscard]] ZEQRESULT DrivePlayback(const TavAEdeviceID& record, bool bOpener);
-    [[nodiscard]] ZEQRESULT ClosePlaybackDevice(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler);
-    [[nodiscard]] ZEQRESULT CloseCapture(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler);
+                                             const _tagAudioRawFormat& format, IZeqExtendHandler* pExtendHandler,
+                                             DeviceState& opened);
+    [[nodiscard]] ZEQRESULT CloseCapture(const TavAEdeviceID& record);
     [[nodiscard]] ZEQRESULT ClosePlayback(const TavAEdeviceID& record, IZeqExtendHandler* pExtendHandler);
-    // Unlinks a transport no device uses any more, under the mutex; the
-    // caller deletes what it hands back once the mutex is released.
+    // Closes an open device in the engine with the handler it was opened
+    // with; the caller drives it. A refusal puts the device back as open.
+    [[nodiscard]] ZEQRESULT CloseOpenDevice(const TavAEdeviceID& record);
+    // Makes the renderer's transport for a device being opened, when the
+    // renderer has none yet; under the mutex.
+    [[nodiscard]] CZeqAudioDataExternalTransport* NewTransport(IZeqExternalRenderer* renderer);
+    // Forgets a device; the transport it used comes off the list when no
+    // other device uses it, and is handed back for deletion once the mutex
+    // is released. Under the mutex.
+    [[nodiscard]] CZeqAudioDataExternalTransport* ForgetDevice(const AudioDeviceKey& key);
     [[nodiscard]] CZeqAudioDataExternalTransport* UnlinkTransport(CZeqAudioDataExternalTransport* transport);
-    // Marks the device busy, under the mutex; false (after a warning line)
-    // when another thread's open or close of it is under way.
-    [[nodiscard]] bool ClaimDevice(const TavAEdeviceID& record, const char* caller);
-    void ReleaseDevice(const TavAEdeviceID& record);
+    // The device's state for a caller that found it opening or closing:
+    // a warning line, then the refusal.
+    [[nodiscard]] ZEQRESULT Refuse(const char* caller) const;
     // Deletes a transport with no lock held: a delivery in progress ends first.
     static void DeleteTransport(CZeqAudioDataExternalTransport* transport);
 
     std::shared_ptr<DeviceManagerInterface> m_pDeviceManager;
     std::list<CZeqAudioDataExternalTransport*> m_listExternalTransport;
     corekit::CRkMutexThreadRecursive m_mutexExternalTransport;
-    std::map<AudioDeviceKey, uint32_t> m_mapDeviceOpenCount;
-    std::map<CZeqAudioDataExternalTransport*, DeviceRecords> m_mapTransportDevices;
-    std::set<AudioDeviceKey> m_setBusyDevices;
-    // Playback devices the engine has open, and what the last open of each
-    // asked for (a thread that brings a device to its count opens it so).
-    struct PlaybackArgs {
-        TavWaveFormat wave;
-        _tagAudioRawFormat format;
-        IZeqExtendHandler* handler;
-    };
-    std::set<AudioDeviceKey> m_setOpenPlayback;
-    std::map<AudioDeviceKey, PlaybackArgs> m_mapPlaybackArgs;
+    std::map<AudioDeviceKey, DeviceState> m_mapDevices;
 };
 
 // A new manager over the engine's device manager with one reference for the

@@ -169,9 +169,8 @@ ZEQRESULT CZeqMediaEngine::InitAudioEnvironment()
     if (!m_pAudioDataPlaybackEngMgr)
         m_pAudioDataPlaybackEngMgr = new (std::nothrow) CZeqAudioDataPlaybackEngMgr();
 
-    m_bAudioEngineCountEnable.store(HaveFeatureToggle(kToggleAudioEngineCount)
-                                        ? GetFeatureToggle(kToggleAudioEngineCount).ToBool()
-                                        : true);
+    m_bAudioEngineCountEnable.store(
+        HaveFeatureToggle(kToggleAudioEngineCount) ? GetFeatureToggle(kToggleAudioEngineCount).ToBool() : true);
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEnvironment(), m_bAudioEngineCountEnable = "
                         << m_bAudioEngineCountEnable.load() << "." << self(this));
     SubscribeAudioEngineCount();
@@ -276,15 +275,15 @@ void CZeqMediaEngine::RestoreGainControl(ITavAudioEngine& engine)
         if (current != entry.second)
             (void)engine.SetAGCEnable(entry.second, kGainSideMicrophone, entry.first);
         ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::InitAudioEngine SetMicDAGCStatus status = " << entry.second << ", type = "
-                                                                                         << entry.first << self(this));
+                                                                                          << entry.first << self(this));
     }
 }
 
 ZEQRESULT CZeqMediaEngine::RestoreOptions()
 {
     ZEQ_ENGINE_TRACER("");
-    auto engine = m_pAudioEngineWrapper ? m_pAudioEngineWrapper->GetAudioEngine().lock()
-                                        : std::shared_ptr<ITavAudioEngine>();
+    auto engine =
+        m_pAudioEngineWrapper ? m_pAudioEngineWrapper->GetAudioEngine().lock() : std::shared_ptr<ITavAudioEngine>();
     if (!engine) {
         ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::RestoreOptions() audio engine has been deleted!" << self(this));
         return ZEQ_E_POINTER;
@@ -377,9 +376,14 @@ struct CZeqMediaEngine::AudioEnvironmentObjects {
             statusNotifier->UnInit();
             statusNotifier->Release();
         }
-        if (deviceManager)
-            deviceManager->Uninit();
-        delete playbackEngMgr;
+        // The playback devices pulling from the playback engines are closed
+        // before the engines go; the application may hold the device
+        // manager, and with it such a device, beyond this engine.
+        if (deviceManager && !deviceManager->Uninit())
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::UninitAudioEnvironment, a playback device still pulls from "
+                                   "the playback engines, they are left to it");
+        else
+            delete playbackEngMgr;
         if (sysDefaultDevice)
             sysDefaultDevice->Release();
         if (deviceEnumerator)
@@ -456,10 +460,10 @@ void CZeqMediaEngine::TakeAudioEnvironmentObjects(AudioEnvironmentObjects& objec
 void CZeqMediaEngine::StopRunningAudioPaths(ITavAudioEngineWrapper& wrapper)
 {
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::UninitAudioEnvironment,m_bAudioDTMFStarted = "
-                        << m_bAudioDTMFStarted.load() << ", m_bAudioLocalTrackStarted = "
-                        << m_bAudioLocalTrackStarted.load() << ", m_bAudioRemoteTrackStarted = "
-                        << m_bAudioRemoteTrackStarted.load() << ", m_bAudioSharingTrackStarted = "
-                        << m_bAudioSharingTrackStarted.load() << self(this));
+                        << m_bAudioDTMFStarted.load()
+                        << ", m_bAudioLocalTrackStarted = " << m_bAudioLocalTrackStarted.load()
+                        << ", m_bAudioRemoteTrackStarted = " << m_bAudioRemoteTrackStarted.load()
+                        << ", m_bAudioSharingTrackStarted = " << m_bAudioSharingTrackStarted.load() << self(this));
     if (!m_bAudioEngineCountEnable.load()) {
         if (m_bAudioDTMFStarted.load())
             (void)wrapper.StopPlayback();
@@ -497,14 +501,13 @@ ZEQRESULT CZeqMediaEngine::DeleteAudioEngine(ITavAudioEngine*& engine)
     ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::DeleteAudioEngine" << kv("engine", static_cast<const void*>(engine)));
     const int32_t terminated = engine->Terminate();
     if (terminated != 0)
-        ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::DeleteAudioEngine, Terminate audio engine fail, result = "
-                               << terminated);
+        ZEQ_TRACE_WARNING_LINE(
+            "CZeqMediaEngine::DeleteAudioEngine, Terminate audio engine fail, result = " << terminated);
     const int32_t deleted = DeleteAudioEngineInst(engine);
     if (deleted != 0)
         ZEQ_TRACE_WARNING_LINE("CZeqMediaEngine::DeleteAudioEngine, Delete audio engine fail, result = " << deleted);
     engine = nullptr;
     return deleted;
 }
-
 
 } // namespace zeq

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -370,6 +371,13 @@ enum class DeviceManagerCall {
 // nothing else; they are journaled all the same.
 void FailNextDeviceManagerCall(DeviceManagerCall call, int32_t result, int count = 1);
 void ClearDeviceManagerFailures();
+// Called on the calling thread by every device manager call, after it is
+// journaled and before it takes a failure set up above or does anything
+// else, with the device it names (null for the flag calls). Lets a test
+// run another thread's calls while this one stands at a chosen point.
+// An empty hook, or ClearDeviceManagerFailures, removes it.
+using DeviceManagerCallHook = std::function<void(DeviceManagerCall, const TavAEdeviceID*)>;
+void SetDeviceManagerCallHook(DeviceManagerCallHook hook);
 
 // Every device manager call is journaled, the device written as
 // "<core id>,<dwWaveID>,<flow>" and a handler as "handler" or "null":
