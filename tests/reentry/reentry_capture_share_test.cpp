@@ -59,8 +59,7 @@ public:
     void Close()
     {
         if (m_inputter) {
-            // The inputter hands out two references of the engine.
-            m_inputter->Release();
+            // The one reference the track handed out.
             m_inputter->Release();
             m_inputter = nullptr;
         }

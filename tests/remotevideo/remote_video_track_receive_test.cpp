@@ -203,13 +203,11 @@ TEST_F(RemoteVideoTrackTest, ANewListenChannelGetsTheBoundRtpChannel)
     EXPECT_EQ(OnlyChannel().rtpChannel, rtp);
     EXPECT_EQ(OnlyChannel().codec, 0);
 
-    // Without a channel the binding is refused but kept.
-    ASSERT_EQ(track->SetCodec(av1), kodo::VYR_E_NOTIMPL);
-    auto* pack = static_cast<zeq::IZeqRTPPackObject*>(static_cast<zeq::CZeqRemoteVideoTrack*>(track));
-    velo::IRTPChannel* bound = nullptr; // no reference of its own
-    ASSERT_EQ(pack->GetRTPChannel(&bound), ZEQ_S_OK);
-    ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(track->AttachRTPChannel(bound), ZEQ_E_POINTER);
+    // A codec the engine cannot decode is refused before the channel goes:
+    // the binding stays where it was.
+    ASSERT_EQ(track->SetCodec(av1), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(OnlyChannel().rtpChannel, rtp);
+    EXPECT_EQ(OnlyChannel().codec, 0);
     zeq::IZeqMediaCodec* svc = MakeCodec(101);
     ASSERT_EQ(track->SetCodec(svc), ZEQ_S_OK);
     EXPECT_EQ(OnlyChannel().rtpChannel, rtp);

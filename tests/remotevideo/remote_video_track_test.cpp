@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ExternalTrackKodoHook&, BareRemoteVideoTrack&) {
                      kodo::testing::AnswerNextListenChannelCreation(-3, false);
                  },
-                 -3, zeq::ZeqTrackState_Error, kInit + ", CreateChannel(stVideoCodecInfo.eCodecType,m_eType) return -3",
+                 // The engine's own number becomes the library's failure.
+                 ZEQ_E_FAIL, zeq::ZeqTrackState_Error,
+                 kInit + ", CreateChannel(stVideoCodecInfo.eCodecType,m_eType) return " + std::to_string(ZEQ_E_FAIL),
                  0},
         InitCase{"NoChannel",
                  [](ExternalTrackKodoHook&, BareRemoteVideoTrack&) {
@@ -154,7 +156,7 @@ TEST_F(RemoteVideoTrackObjectTest, CreateChannelFailureHasItsLine)
 {
     kodo::testing::AnswerNextListenChannelCreation(-3, false);
     BareRemoteVideoTrack* track = Make(0, 7, false);
-    EXPECT_EQ(track->Init(static_cast<zeq::ZeqEngineType>(0), 7), -3);
+    EXPECT_EQ(track->Init(static_cast<zeq::ZeqEngineType>(0), 7), ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Has(
         ThisLine("CZeqRemoteVideoTrack::CreateChannel, m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, "
                  "zeq::ZeqI420, vyrvideocodec, VYR_REALTIME_APP,m_pIVyrVideoSampleAllocator,&m_pVideoListenChannel) "
@@ -281,19 +283,24 @@ TEST_F(RemoteVideoTrackObjectTest, SetCodecReplacesTheChannelOrKeepsTheOldCodec)
     EXPECT_EQ(channel.codec, 0);
     EXPECT_EQ(channel.notifySink, static_cast<kodo::IVyrVideoListenChannelNotifySink*>(track));
 
-    // AV1: the engine's failure, no channel, the old codec stays.
+    // AV1, which the engine cannot decode: refused with the library's code
+    // and its line before anything is taken down; the H.264 channel and
+    // codec stay and the track starts on them.
     zeq::IZeqMediaCodec* av1 = Codec(static_cast<zeq::ZeqCodecType>(104));
-    EXPECT_EQ(track->SetCodec(av1), kodo::VYR_E_NOTIMPL);
-    EXPECT_EQ(kodo::testing::LiveListenChannels(), 0);
+    EXPECT_EQ(track->SetCodec(av1), ZEQ_E_NOTIMPL);
+    EXPECT_TRUE(capture.Has(ThisLine(
+        "CZeqRemoteVideoTrack::SetCodec, CreateChannel(codecType,m_eType) return " + std::to_string(ZEQ_E_NOTIMPL),
+        track)));
+    EXPECT_EQ(kodo::testing::LiveListenChannels(), 1);
+    EXPECT_EQ(Channel().handle, channel.handle);
+    EXPECT_EQ(Channel().notifySink, static_cast<kodo::IVyrVideoListenChannelNotifySink*>(track));
     zeq::IZeqMediaCodec* now = nullptr;
     ASSERT_EQ(track->GetCodec(&now), ZEQ_S_OK);
     EXPECT_EQ(now, h264);
     now->Release();
-    EXPECT_EQ(track->Start(false), ZEQ_E_POINTER);
-    EXPECT_EQ(State(track), zeq::ZeqTrackState_Error);
-    EXPECT_EQ(track->SetRTPChannel(nullptr), ZEQ_E_POINTER);
-    EXPECT_TRUE(capture.Has(
-        ThisLine("CZeqRemoteVideoTrack::SetRTPChannel, Invalid pointer, m_pVideoListenChannel = NULL", track)));
+    EXPECT_EQ(track->Start(false), ZEQ_S_OK);
+    EXPECT_EQ(State(track), zeq::ZeqTrackState_Live);
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
 
     // A later H.264 codec makes one again.
     EXPECT_EQ(track->SetCodec(held), ZEQ_S_OK);
@@ -460,7 +467,7 @@ TEST_F(RemoteVideoTrackObjectTest, EngineFactoryMakesANewTrackPerCall)
     // A failing Init: its result, no track.
     kodo::testing::AnswerNextListenChannelCreation(-3, false);
     zeq::IZeqRemoteVideoTrack* c = nullptr;
-    EXPECT_EQ(engine->CreateRemoteVideoTrack(&c), -3);
+    EXPECT_EQ(engine->CreateRemoteVideoTrack(&c), ZEQ_E_FAIL);
     EXPECT_EQ(c, nullptr);
     engine->Release();
 }

@@ -178,7 +178,6 @@ TEST_F(ShareTrackFeedbackThreads, PushedFramesRaceStopAndUnInit)
     EXPECT_TRUE(pusher.RunsOn(20));
     pusher.Stop();
     inputter->Release();
-    inputter->Release();
 }
 
 } // namespace

@@ -27,6 +27,8 @@ namespace {
 
 using zeqtest::ShareTrackHarness;
 using ShareTrackLifeCycle = zeqtest::ShareTrackTest;
+// With the library's sample allocator, which carries pushed frames.
+using ShareTrackInputter = zeqtest::ShareTrackLibraryTest;
 
 const std::string kTags = ",[ScreenShare][share]";
 
@@ -325,7 +327,9 @@ TEST_F(ShareTrackLifeCycle, StartCaptureFailures)
         EXPECT_FALSE(OnlyChannel().sending);
         Drop(t);
     }
-    // The capture engine refusing to start.
+    // The capture engine refusing to start: the track stays stopped, and
+    // what the start made goes at once, since no Stop will follow (a Stop
+    // of a stopped track returns at once).
     zeq::setKodoHook(new zeq::CZeqKodoHook());
     ShareTrackHarness* t = Make();
     ASSERT_EQ(t->Init(7), ZEQ_S_OK);
@@ -336,11 +340,28 @@ TEST_F(ShareTrackLifeCycle, StartCaptureFailures)
         "CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer =" + zeqtest::Hex(&engine),
         t));
     EXPECT_EQ(t->State(), zeq::ZeqTrackState_Stopped);
-    EXPECT_NE(t->VideoProcessor(), nullptr) << "kept until the next Stop";
+    EXPECT_EQ(t->VideoProcessor(), nullptr);
+    EXPECT_EQ(kodo::testing::LiveVideoProcessings(), 0);
+    EXPECT_FALSE(OnlyChannel().sending);
     engine.answer = ZEQ_S_OK;
+    // UnInit lets the source channel go, with the track still held.
+    EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::LiveSourceChannels(), 0);
+    // And a track that is not taken apart can start again.
+    ShareTrackHarness* again = Make();
+    ASSERT_EQ(again->Init(7), ZEQ_S_OK);
+    again->SwapCaptureEngine(&engine);
+    engine.answer = ZEQ_E_FAIL;
+    EXPECT_EQ(again->Start(false), ZEQ_E_FAIL);
+    engine.answer = ZEQ_S_OK;
+    EXPECT_EQ(again->Start(false), ZEQ_S_OK);
+    EXPECT_EQ(again->State(), zeq::ZeqTrackState_Live);
+    EXPECT_EQ(kodo::testing::LiveVideoProcessings(), 1);
+    EXPECT_EQ(again->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::LiveVideoProcessings(), 0);
 }
 
-TEST_F(ShareTrackLifeCycle, ExternalInputterReplacesTheCaptureEngine)
+TEST_F(ShareTrackInputter, ReplacesTheRunningCaptureEngineAndGoesOnCapturing)
 {
     ShareTrackHarness* t = Make();
     ASSERT_EQ(t->Init(7), ZEQ_S_OK);
@@ -365,10 +386,37 @@ TEST_F(ShareTrackLifeCycle, ExternalInputterReplacesTheCaptureEngine)
     ASSERT_EQ(external->QueryInterface(zeq::IID_IZeqExternalInputter, &view), ZEQ_S_OK);
     EXPECT_EQ(view, static_cast<void*>(inputter));
     inputter->Release();
-    // The caller's two references and the engine's own.
-    EXPECT_EQ(inputter->Release(), 2u);
+
+    // The capture goes on on the external engine: it was started, and a
+    // pushed frame is taken and goes through the processing object.
+    std::vector<uint8_t> pixels(64 * 48 * 4, 0x40);
+    zeq::_tagVideoRawFormat format{12, 64, 48, 30.0f, 0, {}};
+    EXPECT_EQ(inputter->InputMediaData(
+                  33, zeq::ZeqMediaFormatVideoRaw, &format, pixels.data(), static_cast<uint32_t>(pixels.size())),
+              ZEQ_S_OK);
+    // The caller's one reference, and the engine's own.
     EXPECT_EQ(inputter->Release(), 1u);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
+}
+
+TEST_F(ShareTrackInputter, TakenWhileStoppedItWaitsForTheStart)
+{
+    ShareTrackHarness* t = Make();
+    ASSERT_EQ(t->Init(7), ZEQ_S_OK);
+    zeq::IZeqExternalInputter* inputter = nullptr;
+    ASSERT_EQ(t->GetExternalInputter(&inputter), ZEQ_S_OK);
+    ASSERT_NE(inputter, nullptr);
+    std::vector<uint8_t> pixels(64 * 48 * 4, 0x40);
+    zeq::_tagVideoRawFormat format{12, 64, 48, 30.0f, 0, {}};
+    const auto push = [&] {
+        return inputter->InputMediaData(
+            33, zeq::ZeqMediaFormatVideoRaw, &format, pixels.data(), static_cast<uint32_t>(pixels.size()));
+    };
+    EXPECT_NE(push(), ZEQ_S_OK) << "not started yet";
+    ASSERT_EQ(t->Start(false), ZEQ_S_OK);
+    EXPECT_EQ(push(), ZEQ_S_OK);
+    EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
+    EXPECT_EQ(inputter->Release(), 0u) << "one reference for the caller";
 }
 
 TEST_F(ShareTrackLifeCycle, SmallOperations)

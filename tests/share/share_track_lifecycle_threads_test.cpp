@@ -82,7 +82,6 @@ TEST_F(ShareTrackLifeCycleThreads, ExternalInputterWhileTheBuiltInEngineCaptures
     const size_t frames = CountFragment(capture, frame);
     EXPECT_TRUE(t->ExternalCapturer());
     inputter->Release();
-    inputter->Release();
     EXPECT_EQ(t->Stop(), ZEQ_S_OK);
     EXPECT_EQ(t->UnInit(), ZEQ_S_OK);
     EXPECT_EQ(CountFragment(capture, frame), frames) << "no frame after the engine went";

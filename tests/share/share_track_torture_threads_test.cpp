@@ -49,7 +49,6 @@ TEST_F(ShareTrackCapturerThreads, PerformanceReportsWhileTheEngineIsReplaced)
             zeq::IZeqExternalInputter* inputter = nullptr;
             ASSERT_EQ(t->GetExternalInputter(&inputter), ZEQ_S_OK);
             inputter->Release();
-            inputter->Release();
             t->SetExternalCapturer(false);
             ASSERT_EQ(t->CreateCapturer(), ZEQ_S_OK);
         }
@@ -197,7 +196,6 @@ protected:
             {"GetExternalInputter/switch back", on([](Box& b, uint32_t) {
                  zeq::IZeqExternalInputter* inputter = nullptr;
                  if (b.track->GetExternalInputter(&inputter) == ZEQ_S_OK && inputter) {
-                     inputter->Release();
                      inputter->Release();
                  }
                  (void)b.track->Stop();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CaseTable.h"
+#include "TraceLines.h"
 #include "ZeqTrace.h"
 #include "corekit/testing.h"
 #include "fakes/FakeExternalRenderer.h"
@@ -140,6 +141,83 @@ TEST(BaseRendererHookArguments, FlagFollowsTheOption)
     EXPECT_TRUE(channel.hooks[1].dataTerminatedAtRTP);
     ASSERT_EQ(track->SetRTPChannel(nullptr), ZEQ_S_OK);
     EXPECT_EQ(track->Release(), 0u);
+}
+
+// The channel holds one hook and its removal takes whichever it holds, so
+// the track asks for it only for the renderer it installed there.
+class BaseRendererHookOwner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        track->AddRef();
+        ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(track->SetRTPChannel(nullptr), ZEQ_S_OK);
+        EXPECT_EQ(track->Release(), 0u);
+    }
+    std::string NotTheHook(const FakeExternalRenderer& renderer) const
+    {
+        return "CZeqMediaTrack::RemoveExternalRenderer fail. Not the RTP data hook, pExternalRender=" +
+               zeqtest::Hex(&renderer) +
+               ZEQ_TRACE_TEXT(zeq::self(static_cast<zeq::CZeqMediaTrack<zeq::IZeqMediaTrack>*>(track)));
+    }
+
+    TestMediaTrack* track = new TestMediaTrack();
+    FakeRTPChannel channel;
+    FakeExternalRenderer installed{6};
+    FakeExternalRenderer other{9};
+    corekit::testing::TraceCapture capture;
+};
+
+TEST_F(BaseRendererHookOwner, AnotherRendererLeavesTheHookAlone)
+{
+    ASSERT_EQ(track->AddExternalRenderer(&installed, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveExternalRenderer(&other), ZEQ_E_NOTFOUND);
+    EXPECT_TRUE(capture.Has(NotTheHook(other)));
+    EXPECT_TRUE(channel.refsDuringHookRemoval.empty());
+
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_S_OK);
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 1u);
+    // Removed once: the second removal no longer finds it.
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_E_NOTFOUND);
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 1u);
+}
+
+TEST_F(BaseRendererHookOwner, ALaterHookReplacesTheRecordWithTheChannelsHook)
+{
+    ASSERT_EQ(track->AddExternalRenderer(&installed, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(track->AddExternalRenderer(&other, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_E_NOTFOUND);
+    EXPECT_TRUE(channel.refsDuringHookRemoval.empty());
+    EXPECT_EQ(track->RemoveExternalRenderer(&other), ZEQ_S_OK);
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 1u);
+}
+
+TEST_F(BaseRendererHookOwner, ARefusedRemovalKeepsTheHookRemovable)
+{
+    ASSERT_EQ(track->AddExternalRenderer(&installed, nullptr), ZEQ_S_OK);
+    channel.hookResult = 0x46004001;
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), 0x46004001);
+    channel.hookResult = 0;
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_S_OK);
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 2u);
+}
+
+// The record names the channel the hook went to: a channel bound later is
+// not asked to remove a hook it never got (it may hold another one).
+TEST_F(BaseRendererHookOwner, ALaterChannelIsNotAskedForAnEarlierHook)
+{
+    ASSERT_EQ(track->AddExternalRenderer(&installed, nullptr), ZEQ_S_OK);
+    FakeRTPChannel next;
+    ASSERT_EQ(track->SetRTPChannel(&next), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_E_NOTFOUND);
+    EXPECT_TRUE(next.refsDuringHookRemoval.empty());
+    ASSERT_EQ(track->AddExternalRenderer(&installed, nullptr), ZEQ_S_OK);
+    EXPECT_EQ(track->RemoveExternalRenderer(&installed), ZEQ_S_OK);
+    EXPECT_EQ(next.refsDuringHookRemoval.size(), 1u);
+    ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
 }
 
 } // namespace

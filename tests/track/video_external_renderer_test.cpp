@@ -151,6 +151,69 @@ TEST_F(VideoExternal, TheRtpDataHookNeedsNoDeliverer)
     ASSERT_EQ(track->SetRTPChannel(nullptr), ZEQ_S_OK);
 }
 
+// A hook type added before the track had a channel went the deliverer road
+// and stays the layer's once a channel is bound: its removal detaches its
+// deliverer and leaves the channel's hook, another renderer's, alone.
+TEST_F(VideoExternal, AHookTypeTakenBeforeTheChannelStaysTheLayers)
+{
+    FakeExternalRenderer early(6);
+    ASSERT_EQ(protocol()->AddExternalRenderer(&early, nullptr), ZEQ_S_OK);
+    kodo::IVyrVideoDeliverer* deliverer = track->Deliverer(&early);
+    ASSERT_NE(deliverer, nullptr);
+    zeqtest::FakeRTPChannel channel;
+    ASSERT_EQ(track->SetRTPChannel(&channel), ZEQ_S_OK);
+    FakeExternalRenderer late(9);
+    ASSERT_EQ(protocol()->AddExternalRenderer(&late, nullptr), ZEQ_S_OK);
+    // Adding the early one again neither makes it the hook nor a second entry.
+    capture.Clear();
+    EXPECT_EQ(protocol()->AddExternalRenderer(&early, nullptr), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(LinesAt(1), Strings{Line("CZeqVideoTrack::AddExternalRenderer fail. Already have it")});
+    ASSERT_EQ(channel.hooks.size(), 1u);
+    EXPECT_EQ(channel.hooks[0].renderer, &late);
+
+    track->calls.clear();
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&early), ZEQ_S_OK);
+    EXPECT_EQ(track->calls, (Calls{{"removeVideoRender", deliverer, 0}}));
+    EXPECT_EQ(track->ExternalCount(), 0u);
+    EXPECT_TRUE(channel.refsDuringHookRemoval.empty()) << "the late renderer keeps its hook";
+
+    // The late one is the channel's; once removed, neither road knows it.
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&late), ZEQ_S_OK);
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 1u);
+    capture.Clear();
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&late), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(LinesAt(1),
+              (Strings{"CZeqMediaTrack::RemoveExternalRenderer fail. Not the RTP data hook, "
+                       "pExternalRender=" +
+                           zeqtest::Hex(&late) + ZEQ_TRACE_TEXT(zeq::self(static_cast<TestVideoTrack::Layer*>(track))),
+                       Line("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist")}));
+    EXPECT_EQ(channel.refsDuringHookRemoval.size(), 1u);
+    ASSERT_EQ(track->SetRTPChannel(nullptr), ZEQ_S_OK);
+}
+
+// A renderer the concrete track no longer holds (a stop took it off) is
+// removed without the concrete track's refusal reaching the application;
+// one it holds still answers that refusal.
+TEST_F(VideoExternal, RemovingWhatAStopTookOffIsNoFailure)
+{
+    FakeExternalRenderer renderer(0);
+    ASSERT_EQ(protocol()->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(track->DetachAllRenders(), ZEQ_S_OK);
+    track->removeAnswer = kRefused;
+    track->calls.clear();
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+    EXPECT_EQ(track->calls.size(), 1u) << "the removal is still made";
+    EXPECT_EQ(track->ExternalCount(), 0u);
+
+    // Attached again by a start: the refusal counts.
+    track->removeAnswer = ZEQ_S_OK;
+    ASSERT_EQ(protocol()->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(track->DetachAllRenders(), ZEQ_S_OK);
+    ASSERT_EQ(track->AttachAllRenders(), ZEQ_S_OK);
+    track->removeAnswer = kRefused;
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), kRefused);
+}
+
 TEST_F(VideoExternal, NullTwiceAndUnknown)
 {
     FakeExternalRenderer renderer(0);

@@ -112,6 +112,22 @@ TEST_F(VideoWindows, ARefusedRendererIsReleasedAndNotKept)
     EXPECT_EQ(track->WindowRenderer(windowA), &second);
 }
 
+// A window a stop took off is removed without the concrete track's refusal
+// of a renderer it no longer holds; one it holds still answers it.
+TEST_F(VideoWindows, RemovingAWindowAStopTookOffIsNoFailure)
+{
+    ASSERT_EQ(protocol()->AddRenderWindow(windowA), ZEQ_S_OK);
+    ASSERT_EQ(track->DetachAllRenders(), ZEQ_S_OK);
+    track->removeAnswer = kRefused;
+    track->calls.clear();
+    EXPECT_EQ(protocol()->RemoveRenderWindow(windowA), ZEQ_S_OK);
+    EXPECT_EQ(track->calls, (Calls{{"removeVideoRender", &first, 0}}));
+    EXPECT_EQ(track->WindowCount(), 0u);
+
+    ASSERT_EQ(protocol()->AddRenderWindow(windowB), ZEQ_S_OK);
+    EXPECT_EQ(protocol()->RemoveRenderWindow(windowB), kRefused);
+}
+
 struct CreationCase {
     std::string name;
     int32_t engineResult;

@@ -7,6 +7,7 @@
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCodec.h"
+#include "kodo/VyrResult.h"
 #include "zeq/IZeqKodoHookInterface.h"
 #include "zeq/IZeqMediaSyncController.h"
 #include "zeq/ZeqVideoDevices.h"
@@ -26,6 +27,9 @@ constexpr int32_t kListenOptionHardwareDecoder = 9;
     static_cast<kodo::IVyrVideoProvider*>(channel)->AddRef();
     return {channel, [](kodo::IVyrVideoListenChannel* c) { static_cast<kodo::IVyrVideoProvider*>(c)->Release(); }};
 }
+
+// The library's results all carry 0x46 in their top byte.
+[[nodiscard]] bool IsZeqResult(int32_t result) { return (static_cast<uint32_t>(result) >> 24) == 0x46u; }
 
 } // namespace
 
@@ -125,27 +129,45 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
             ZEQ_TRACE_WARNING_LINE("CZeqRemoteVideoTrack::CreateChannel, m_pVideoListenChannel exists" << self(this));
             return ZEQ_S_OK;
         }
-        const int32_t threadMode = eEngineType == 0 ? kodo::VYR_LISTEN_THREAD_OWN : kodo::VYR_LISTEN_THREAD_CALLER;
-        const auto vyrvideocodec = static_cast<int32_t>(mapToVyr(eCodecType));
-        const int32_t ret =
-            m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, ZeqI420, vyrvideocodec, kodo::VYR_REALTIME_APP,
-                                                m_pIVyrVideoSampleAllocator, &channel);
-        if (ret != 0) {
-            ZEQ_TRACE_ERROR_LINE(
-                "CZeqRemoteVideoTrack::CreateChannel"
-                << ", m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, zeq::ZeqI420, "
-                   "vyrvideocodec, VYR_REALTIME_APP,m_pIVyrVideoSampleAllocator,&m_pVideoListenChannel) "
-                   "return "
-                << ret << self(this));
-            return ret;
-        }
-        if (!channel) {
-            ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel"
-                                 << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
-            return ZEQ_E_POINTER;
-        }
+        const ZEQRESULT made = MakeListenChannel(eCodecType, eEngineType, channel);
+        if (made != ZEQ_S_OK)
+            return made;
         std::atomic_store(&m_pVideoListenChannel, HoldChannel(channel));
     }
+    ConnectChannel(channel);
+    return ZEQ_S_OK;
+}
+
+// The engine's own numbers are no results of the library: a decoder the
+// engine lacks is not implemented, any other refusal a failure.
+ZEQRESULT CZeqRemoteVideoTrack::MakeListenChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType,
+                                                  kodo::IVyrVideoListenChannel*& channel)
+{
+    channel = nullptr;
+    const int32_t threadMode = eEngineType == 0 ? kodo::VYR_LISTEN_THREAD_OWN : kodo::VYR_LISTEN_THREAD_CALLER;
+    const auto vyrvideocodec = static_cast<int32_t>(mapToVyr(eCodecType));
+    const int32_t ret = m_pEngine->CreateVideoListenChannel(
+        m_uLabel, threadMode, ZeqI420, vyrvideocodec, kodo::VYR_REALTIME_APP, m_pIVyrVideoSampleAllocator, &channel);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel"
+                             << ", m_pEngine->CreateVideoListenChannel(m_uLabel, threadMode, zeq::ZeqI420, "
+                                "vyrvideocodec, VYR_REALTIME_APP,m_pIVyrVideoSampleAllocator,&m_pVideoListenChannel) "
+                                "return "
+                             << ret << self(this));
+        if (IsZeqResult(ret))
+            return ret;
+        return ret == kodo::VYR_E_NOTIMPL ? ZEQ_E_NOTIMPL : ZEQ_E_FAIL;
+    }
+    if (!channel) {
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::CreateChannel"
+                             << ", Invalid pointer, m_pVideoListenChannel = NULL" << self(this));
+        return ZEQ_E_POINTER;
+    }
+    return ZEQ_S_OK;
+}
+
+void CZeqRemoteVideoTrack::ConnectChannel(kodo::IVyrVideoListenChannel* channel)
+{
     ZEQ_TRACE_INFO_LINE("ZeqRemoteVideoTrack::CreateChannel, CreateVideoListenChannel, m_pVideoListenChannel="
                         << static_cast<const void*>(channel) << self(this));
     (void)UpdateIdentityToInstances();
@@ -163,7 +185,6 @@ ZEQRESULT CZeqRemoteVideoTrack::CreateChannel(ZeqCodecType eCodecType, ZeqEngine
     });
     if (rtp)
         rtp->Release();
-    return ZEQ_S_OK;
 }
 
 void CZeqRemoteVideoTrack::DeleteChannel()
@@ -219,15 +240,29 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         ZEQ_TRACE_WARNING_LINE("CZeqRemoteVideoTrack::SetCodec, pCodec had set" << self(this));
         return ZEQ_S_OK;
     }
-    DeleteChannel();
     ZeqCodecType codecType = static_cast<ZeqCodecType>(0);
     (void)pCodec->GetCodecType(codecType);
-    const ZEQRESULT created = CreateChannel(codecType, m_eType);
+    // The new channel first: a codec the engine cannot decode is refused
+    // while the track still has the channel it can start with.
+    kodo::IVyrVideoListenChannel* channel = nullptr;
+    ZEQRESULT created = ZEQ_S_OK;
+    {
+        CRkMutexGuard guard(m_ListenChannelMutex);
+        created = MakeListenChannel(codecType, m_eType, channel);
+    }
     if (created != ZEQ_S_OK) {
         ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::SetCodec"
                              << ", CreateChannel(codecType,m_eType) return " << created << self(this));
         return created;
     }
+    // The old channel goes before the new one is given the RTP channel:
+    // its deletion withdraws whatever sink the RTP channel holds.
+    DeleteChannel();
+    {
+        CRkMutexGuard guard(m_ListenChannelMutex);
+        std::atomic_store(&m_pVideoListenChannel, HoldChannel(channel));
+    }
+    ConnectChannel(channel);
     pCodec->AddRef();
     if (m_pCodec)
         m_pCodec->Release();

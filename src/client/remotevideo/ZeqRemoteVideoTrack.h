@@ -145,6 +145,14 @@ public:
 protected:
     // 0 when a listen channel exists afterwards.
     [[nodiscard]] ZEQRESULT CreateChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType);
+    // The engine's new listen channel for the codec, not yet the track's:
+    // 0, or a result of the library with the error line. The caller holds
+    // m_ListenChannelMutex.
+    [[nodiscard]] ZEQRESULT MakeListenChannel(ZeqCodecType eCodecType, ZeqEngineType eEngineType,
+                                              kodo::IVyrVideoListenChannel*& channel);
+    // The new channel of the track gets the identity, the sinks and the
+    // bound RTP channel.
+    void ConnectChannel(kodo::IVyrVideoListenChannel* channel);
     // Takes the channel from the track and deletes it through the engine,
     // holding no lock: the deletion joins the decode thread.
     void DeleteChannel();

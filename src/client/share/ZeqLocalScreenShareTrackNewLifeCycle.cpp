@@ -126,6 +126,10 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::StartCapture()
         if (ret != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::Start, start screen capture fail, pScreenCapturer ="
                                  << static_cast<const void*>(engine.Get()) << self(this));
+            // Nothing was started, so no Stop follows: the processing
+            // object, which holds the source channel as its deliverer,
+            // goes now.
+            (void)_FinitScreenCapturer();
             return ret;
         }
     }
@@ -269,11 +273,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_FinitScreenCapturer()
 
 // ---- the external inputter and the capture engine's reports ----
 
+// The inputter comes with one reference for the caller, as every other
+// track's does. During a screen capture the external engine takes the
+// running one's place in it: it is started and given the renderers, so
+// that the pushed frames go on where the captured ones went.
 ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter** ppInputter)
 {
     if (!ppInputter)
         return ZEQ_E_FAIL;
     *ppInputter = nullptr;
+    const bool capturing = m_eState == ZeqTrackState_Live && _isScreenCapturer();
     m_bExternalCapturer = true;
     (void)_CreateScreenCapturer();
     const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
@@ -282,9 +291,19 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetExternalInputter(IZeqExternalInputter
     void* view = nullptr;
     if (engine->QueryInterface(IID_IZeqExternalInputter, &view) != ZEQ_S_OK || !view)
         return ZEQ_E_FAIL;
-    auto* inputter = static_cast<IZeqExternalInputter*>(view);
-    inputter->AddRef();
-    *ppInputter = inputter;
+    CZeqObjectRef<IZeqExternalInputter> inputter =
+        CZeqObjectRef<IZeqExternalInputter>::Adopt(static_cast<IZeqExternalInputter*>(view));
+    if (capturing) {
+        const ZEQRESULT started = engine->Start();
+        if (started != ZEQ_S_OK) {
+            ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::GetExternalInputter, start external capture fail, "
+                                 "pScreenCapturer ="
+                                 << static_cast<const void*>(engine.Get()) << ", result = " << started << self(this));
+            return started;
+        }
+        (void)AttachAllRenders();
+    }
+    *ppInputter = inputter.Detach();
     return ZEQ_S_OK;
 }
 

@@ -243,16 +243,32 @@ public:
         if (type == 0)
             return ZEQ_E_NOTIMPL;
         return WithHookChannel("CZeqMediaTrack::AddExternalRenderer", [&](velo::IRTPChannel* channel) {
-            return static_cast<ZEQRESULT>(channel->InsertRTPDataHook(renderer, m_bDataTerminatedAtRTP,
-                                                                     type == kZeqRenderTypeRTPDataHookType9));
+            const auto inserted = static_cast<ZEQRESULT>(
+                channel->InsertRTPDataHook(renderer, m_bDataTerminatedAtRTP, type == kZeqRenderTypeRTPDataHookType9));
+            if (inserted == ZEQ_S_OK)
+                RecordRTPDataHook(channel, renderer);
+            return inserted;
         });
     }
+    // The channel's removal takes whatever hook it holds, so it is asked
+    // only for the renderer the track installed there: any other renderer
+    // is ZEQ_E_NOTFOUND and leaves the hook alone.
     virtual ZEQRESULT RemoveExternalRenderer(IZeqExternalRenderer* renderer)
     {
         if (ZeqRTPDataHookType(renderer) == 0)
             return ZEQ_E_NOTIMPL;
-        return WithHookChannel("CZeqMediaTrack::RemoveExternalRenderer", [](velo::IRTPChannel* channel) {
-            return static_cast<ZEQRESULT>(channel->RemoveRTPDataHook());
+        return WithHookChannel("CZeqMediaTrack::RemoveExternalRenderer", [this, renderer](velo::IRTPChannel* channel) {
+            if (!ClaimRTPDataHook(channel, renderer)) {
+                ZEQ_TRACE_WARNING_LINE("CZeqMediaTrack::RemoveExternalRenderer fail. Not the RTP data hook, "
+                                       "pExternalRender="
+                                       << static_cast<const void*>(renderer) << self(this));
+                return ZEQ_E_NOTFOUND;
+            }
+            const auto removed = static_cast<ZEQRESULT>(channel->RemoveRTPDataHook());
+            // A channel that refused keeps the hook, and the track its record.
+            if (removed != ZEQ_S_OK)
+                RecordRTPDataHook(channel, renderer);
+            return removed;
         });
     }
 #if defined(__clang__)
@@ -350,6 +366,11 @@ protected:
     std::atomic<velo::IRTPChannel*> m_pRTPChannel{nullptr};
     CZeqRelaxedAtomic<bool> m_bDataTerminatedAtRTP{false};
     corekit::CRkMutexThreadRecursive m_mutexRTPChannel;
+    // The renderer the track installed as the data hook of the channel
+    // beside it (no reference on either; the channel is only compared), or
+    // none; under m_mutexRTPChannel.
+    IZeqExternalRenderer* m_pRTPDataHook = nullptr;
+    velo::IRTPChannel* m_pRTPDataHookChannel = nullptr;
     // Written by the application, read on the RTP thread too.
     CZeqRelaxedAtomic<uint32_t> m_uQVFID4SI{0};
 
@@ -400,6 +421,24 @@ private:
         channel = CZeqObjectRef<velo::IRTPChannel>(m_pRTPChannel.load());
         return true;
     }
+    void RecordRTPDataHook(velo::IRTPChannel* channel, IZeqExternalRenderer* renderer)
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        m_pRTPDataHook = renderer;
+        m_pRTPDataHookChannel = channel;
+    }
+    // True, with the record cleared, when `renderer` is the hook the track
+    // installed on `channel`.
+    [[nodiscard]] bool ClaimRTPDataHook(velo::IRTPChannel* channel, IZeqExternalRenderer* renderer)
+    {
+        CRkMutexGuard guard(m_mutexRTPChannel);
+        if (m_pRTPDataHook != renderer || m_pRTPDataHookChannel != channel)
+            return false;
+        m_pRTPDataHook = nullptr;
+        m_pRTPDataHookChannel = nullptr;
+        return true;
+    }
+
     // The packet road: ZEQ_E_POINTER without a channel, and nothing logged.
     template <class F>
     ZEQRESULT WithChannel(const char* where, F&& call)
@@ -421,7 +460,6 @@ private:
         ZEQ_TRACE_ERROR_LINE(where << ", lock fail" << self(this));
         return ZEQ_E_FAIL;
     }
-
 };
 
 // The layer of the gamestate tracks.

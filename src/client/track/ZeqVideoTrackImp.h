@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,10 @@ public:
                                  << ", Invalid argument, pExternalRender = NULL" << self(this));
             return ZEQ_E_INVALIDARG;
         }
+        // A renderer the layer serves already (a type 6 or 9 that came
+        // before the channel) does not become the channel's hook as well.
+        if (HasExternalRenderer(pExternalRender))
+            return AlreadyHaveIt();
         if (Media::AddExternalRenderer(pExternalRender, pFormat) == ZEQ_S_OK) {
             ZEQ_TRACE_INFO_LINE("CZeqVideoTrack::AddExternalRenderer, RTP data hook inserted for video." << self(this));
             return ZEQ_S_OK;
@@ -156,10 +162,8 @@ public:
         CRkMutexGuard guard(m_mutexExternalRenders);
         if (!guard.IsLocked())
             return VideoLockFailed("CZeqVideoTrack::AddExternalRenderer");
-        if (m_mapExternalRenders.count(pExternalRender)) {
-            ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::AddExternalRenderer fail. Already have it" << self(this));
-            return ZEQ_E_INVALIDARG;
-        }
+        if (m_mapExternalRenders.count(pExternalRender))
+            return AlreadyHaveIt();
         kodo::IVyrVideoDeliverer* deliverer = nullptr;
         if (auto* getter = dynamic_cast<IZeqGetVideoDeliverer*>(pExternalRender)) {
             deliverer = getter->GetVideoDeliverer();
@@ -199,27 +203,31 @@ public:
                                  << ", Invalid argument, pExternalRender = NULL" << self(this));
             return ZEQ_E_INVALIDARG;
         }
-        if (Media::RemoveExternalRenderer(pExternalRender) == ZEQ_S_OK)
-            return ZEQ_S_OK;
+        // The layer's own renderers first: the media layer's removal is
+        // for the channel's data hook alone.
         kodo::IVyrVideoDeliverer* deliverer = nullptr;
         int32_t type = 0;
+        bool kept = false;
         {
             CRkMutexGuard guard(m_mutexExternalRenders);
             if (!guard.IsLocked())
                 return VideoLockFailed("CZeqVideoTrack::RemoveExternalRenderer");
             auto it = m_mapExternalRenders.find(pExternalRender);
-            if (it == m_mapExternalRenders.end()) {
-                ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist" << self(this));
-                return ZEQ_E_INVALIDARG;
+            kept = it != m_mapExternalRenders.end();
+            if (kept) {
+                deliverer = it->second;
+                m_mapExternalRenders.erase(it);
+                if (m_mapExternalRendersWindowParam.erase(pExternalRender) == 0)
+                    ZEQ_TRACE_WARNING_LINE(
+                        "CZeqVideoTrack::RemoveExternalRenderer fail. Not exist in m_mapExternalRendersWindowParam"
+                        << self(this));
+                type = pExternalRender->GetExternalRenderType();
             }
-            deliverer = it->second;
-            m_mapExternalRenders.erase(it);
-            if (m_mapExternalRendersWindowParam.erase(pExternalRender) == 0)
-                ZEQ_TRACE_WARNING_LINE(
-                    "CZeqVideoTrack::RemoveExternalRenderer fail. Not exist in m_mapExternalRendersWindowParam"
-                    << self(this));
-            type = pExternalRender->GetExternalRenderType();
         }
+        // Outside the mutex: the hook's removal waits for a delivery into
+        // it, and the renderer may call the layer from there.
+        if (!kept)
+            return RemoveRTPDataHook(pExternalRender);
         if (!deliverer) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveExternalRenderer fail, cannot find deliverer, pExternalRender="
                                  << static_cast<const void*>(pExternalRender) << self(this));
@@ -267,7 +275,7 @@ public:
         }
         (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode.load()));
         ZEQ_TRACE_DETAIL_LINE("CZeqVideoTrack::AddRenderWindow, appendVideoRender here" << self(this));
-        const ZEQRESULT appended = appendVideoRender(renderer);
+        const ZEQRESULT appended = AppendRender(renderer);
         if (appended != ZEQ_S_OK) {
             renderer->Release();
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::AddRenderWindow, appendVideoRender fail, error = " << appended
@@ -303,7 +311,7 @@ public:
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveRenderWindow, render is invalid" << self(this));
             return ZEQ_E_POINTER;
         }
-        const ZEQRESULT removed = removeVideoRender(renderer);
+        const ZEQRESULT removed = RemoveRender(renderer);
         renderer->Release();
         if (removed != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveRenderWindow, removeVideoRender fail, error = " << removed
@@ -450,14 +458,14 @@ protected:
         }
         {
             CRkMutexGuard guard(m_mutexExternalRenders);
-            ForEachEntry(m_mapExternalRenders,
-                         [&deliverers](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
-                             CZeqObjectRef<kodo::IVyrVideoDeliverer> held(deliverer);
-                             deliverers.emplace_back(std::move(held), render ? render->GetExternalRenderType() : 0);
-                         });
+            ForEachEntry(
+                m_mapExternalRenders, [&deliverers](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
+                    CZeqObjectRef<kodo::IVyrVideoDeliverer> held(deliverer);
+                    deliverers.emplace_back(std::move(held), render ? render->GetExternalRenderType() : 0);
+                });
         }
         for (const auto& renderer : renderers)
-            (void)removeVideoRender(renderer.Get());
+            (void)RemoveRender(renderer.Get());
         for (const auto& deliverer : deliverers)
             (void)DetachDeliverer(deliverer.first.Get(), deliverer.second);
         return ZEQ_S_OK;
@@ -511,6 +519,10 @@ protected:
     std::map<IZeqExternalRenderer*, _tagRenderWindowInfo> m_mapExternalRendersWindowParam;
 
 private:
+    // The renderers and deliverers the concrete track accepted (NoteAttached).
+    std::set<const void*> m_setAttached;
+    std::mutex m_mutexAttached;
+
     // A null pointer or a wrong size: the option's line and false.
     bool CheckValue(const char* where, const void* pValue, uint32_t uSize, uint32_t expected)
     {
@@ -556,15 +568,73 @@ private:
 
     ZEQRESULT AttachDeliverer(kodo::IVyrVideoDeliverer* deliverer, int32_t type)
     {
-        return ZeqIsEncodedVideoRenderType(type)
-                   ? appendExternalRender(deliverer, static_cast<ZeqMediaExternalRenderTypeConfig>(type))
-                   : appendVideoRender(deliverer);
+        return NoteAttached(
+            deliverer, ZeqIsEncodedVideoRenderType(type)
+                           ? appendExternalRender(deliverer, static_cast<ZeqMediaExternalRenderTypeConfig>(type))
+                           : appendVideoRender(deliverer));
     }
     ZEQRESULT DetachDeliverer(kodo::IVyrVideoDeliverer* deliverer, int32_t type)
     {
-        return ZeqIsEncodedVideoRenderType(type)
-                   ? removeExternalRender(deliverer, static_cast<ZeqMediaExternalRenderTypeConfig>(type))
-                   : removeVideoRender(deliverer);
+        const bool attached = ForgetAttached(deliverer);
+        const ZEQRESULT removed =
+            ZeqIsEncodedVideoRenderType(type)
+                ? removeExternalRender(deliverer, static_cast<ZeqMediaExternalRenderTypeConfig>(type))
+                : removeVideoRender(deliverer);
+        return attached ? removed : ZEQ_S_OK;
+    }
+    ZEQRESULT AppendRender(kodo::IVyrVideoRenderer* renderer)
+    {
+        return NoteAttached(renderer, appendVideoRender(renderer));
+    }
+    ZEQRESULT RemoveRender(kodo::IVyrVideoRenderer* renderer)
+    {
+        const bool attached = ForgetAttached(renderer);
+        const ZEQRESULT removed = removeVideoRender(renderer);
+        return attached ? removed : ZEQ_S_OK;
+    }
+
+    // What the concrete track holds of the layer's renderers and
+    // deliverers: each is marked by an attachment it accepted and unmarked
+    // by the next removal. The removal is still made for an unmarked one
+    // (the track may keep more than the attachment), but its refusal is no
+    // failure: a stop took the renderer off already, and the entry the
+    // application removes is gone either way.
+    ZEQRESULT NoteAttached(const void* render, ZEQRESULT appended)
+    {
+        if (appended == ZEQ_S_OK) {
+            std::lock_guard<std::mutex> lock(m_mutexAttached);
+            m_setAttached.insert(render);
+        }
+        return appended;
+    }
+    [[nodiscard]] bool ForgetAttached(const void* render)
+    {
+        std::lock_guard<std::mutex> lock(m_mutexAttached);
+        return m_setAttached.erase(render) != 0;
+    }
+
+    [[nodiscard]] bool HasExternalRenderer(IZeqExternalRenderer* renderer)
+    {
+        CRkMutexGuard guard(m_mutexExternalRenders);
+        return m_mapExternalRenders.count(renderer) != 0;
+    }
+    ZEQRESULT AlreadyHaveIt()
+    {
+        ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::AddExternalRenderer fail. Already have it" << self(this));
+        return ZEQ_E_INVALIDARG;
+    }
+    // A renderer the layer does not keep: the media layer's data hook, when
+    // it is that one. Every answer that the renderer is not the hook (not a
+    // hook type, no channel, another renderer's hook) is the layer's "not
+    // exist"; a channel's refusal to remove it is passed on.
+    ZEQRESULT RemoveRTPDataHook(IZeqExternalRenderer* renderer)
+    {
+        const ZEQRESULT removed = Media::RemoveExternalRenderer(renderer);
+        if (removed == ZEQ_S_OK ||
+            (removed != ZEQ_E_NOTIMPL && removed != ZEQ_E_INVALIDSTATUS && removed != ZEQ_E_NOTFOUND))
+            return removed;
+        ZEQ_TRACE_WARNING_LINE("CZeqVideoTrack::RemoveExternalRenderer fail. Not exist" << self(this));
+        return ZEQ_E_INVALIDARG;
     }
 
     // The windows, the window-less renderer and the deliverers, one mutex
@@ -576,13 +646,13 @@ private:
     {
         {
             CRkMutexGuard guard(m_mutexWindowRenders);
-            ForEachEntry(m_mapWindowRenders,
-                         [this](void*, kodo::IVyrVideoRenderer* renderer) { (void)appendVideoRender(renderer); });
+            ForEachEntry(
+                m_mapWindowRenders, [this](void*, kodo::IVyrVideoRenderer* renderer) { (void)AppendRender(renderer); });
         }
         {
             CRkMutexGuard guard(m_mutexWindowlessRender);
             if (m_WindowlessRender)
-                (void)appendVideoRender(m_WindowlessRender);
+                (void)AppendRender(m_WindowlessRender);
         }
         CRkMutexGuard guard(m_mutexExternalRenders);
         ForEachEntry(m_mapExternalRenders, [this](IZeqExternalRenderer* render, kodo::IVyrVideoDeliverer* deliverer) {
@@ -632,8 +702,8 @@ private:
                 return VideoLockFailed(kWhere);
             if (on == (m_WindowlessRender != nullptr)) {
                 ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid arguments, bWindowlessRender = " << on
-                                            << ", m_WindowlessRender = "
-                                            << static_cast<const void*>(m_WindowlessRender) << self(this));
+                                            << ", m_WindowlessRender = " << static_cast<const void*>(m_WindowlessRender)
+                                            << self(this));
                 return ZEQ_E_INVALIDARG;
             }
             if (on)
@@ -666,7 +736,7 @@ private:
         (void)renderer->SetAspectRatioMode(static_cast<int32_t>(m_eRenderScalingMode.load()));
         m_WindowlessRender = renderer;
         SetWindowLessSink(renderer, this);
-        const ZEQRESULT appended = appendVideoRender(m_WindowlessRender);
+        const ZEQRESULT appended = AppendRender(m_WindowlessRender);
         if (appended != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE(where << ", appendVideoRender return error, ret = " << appended << self(this));
             ForgetWindowLessRender();
@@ -681,7 +751,7 @@ private:
     // answers; no mutex is held, since the removal waits for a delivery.
     ZEQRESULT SwitchWindowLessOff(const char* where, kodo::IVyrVideoRenderer* renderer)
     {
-        const ZEQRESULT removed = removeVideoRender(renderer);
+        const ZEQRESULT removed = RemoveRender(renderer);
         LetWindowLessRenderGo(renderer);
         if (removed != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE(where << ", removeVideoRender return error, ret =  " << removed << self(this));
