@@ -563,7 +563,7 @@ class SrtpReader {
 public:
     explicit SrtpReader(std::vector<uint8_t> key) : m_key(std::move(key))
     {
-        // Once: libsrtp2 started again under live sessions spoils them.
+        // Once: a second srtp_init in a process answers a failure.
         static const bool started = srtp_init() == srtp_err_status_ok;
         if (m_key.size() != 30 || !started)
             return;

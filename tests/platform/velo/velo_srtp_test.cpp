@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <srtp2/srtp.h>
+
 #include "StandInSessions.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
@@ -231,6 +233,26 @@ TEST_F(SrtpTest, MediaIsProtectedAndForgedOrReplayedPacketsAreRefused)
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(stream[0].uFailedPackets, refused) << "the refused packets reach the stream's statistics";
     EXPECT_EQ(stream[0].uPackets, 6u) << "only the packets that passed";
+}
+
+// An application with a libsrtp2 user of its own starts libsrtp2 before the
+// library does (each test runs first in a process of its own): both sides
+// still take a key and media still passes. Once the library is started, the
+// application's srtp_init answers a failure, which is libsrtp2's affair.
+TEST_F(SrtpTest, AnApplicationThatStartedLibsrtpItselfStillConfigures)
+{
+    (void)srtp_init();
+    MakeCall();
+    const std::vector<uint8_t> key = Key();
+    ASSERT_EQ(SetSecurity(*sender, Security(kSending, 1, key, 30)), ZEQ_S_OK);
+    ASSERT_EQ(SetSecurity(*receiver, Security(kReceiving, 1, key, 30)), ZEQ_S_OK);
+    const std::vector<uint8_t> payload(40, 0x33);
+    Send(payload, 3000);
+    ASSERT_EQ(transport.rtp.size(), 1u);
+    EXPECT_EQ(transport.rtp[0].size(), 12 + payload.size() + 10) << "protected";
+    EXPECT_EQ(Receive(transport.rtp[0]), ZEQ_S_OK);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received[0].payload, payload);
 }
 
 TEST_F(SrtpTest, PlainPacketsAreRefusedByAProtectedReceiver)
