@@ -115,8 +115,9 @@ int CheckWavWritable(const std::string& path)
     return 0;
 }
 
-// A fresh key for the call, written in base64 when asked; the written text
-// is wiped as soon as it is out.
+// Fresh keys for the call, written in base64 when asked, one line each: from
+// engine A to B first, then from B to A. The written text is wiped as soon as
+// it is out.
 int MakeSrtpKey(const CallOptions& options, zeqcall::CallSrtp& srtp)
 {
     if (!srtp.Make(options.srtpSuite)) {
@@ -125,7 +126,9 @@ int MakeSrtpKey(const CallOptions& options, zeqcall::CallSrtp& srtp)
     }
     if (options.srtpKeyOut.empty())
         return 0;
-    std::string line = srtp.KeyBase64();
+    std::string line = srtp.KeyBase64(zeqcall::CallSrtp::Direction::AToB);
+    line += '\n';
+    line += srtp.KeyBase64(zeqcall::CallSrtp::Direction::BToA);
     line += '\n';
     int error = 0;
     const bool written = zeqexample::WriteWholeFile(options.srtpKeyOut, line.data(), line.size(), error);
@@ -155,7 +158,9 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     if (options.network.Impairs())
         std::printf("The network between them loses, reorders, duplicates and delays packets as asked, each way.\n");
     if (srtp)
-        std::printf("Media and RTCP are protected with SRTP, %s, under a key of this call only.\n", srtp->SuiteName());
+        std::printf(
+            "Media and RTCP are protected with SRTP both ways, %s, under a key per direction of this call only.\n",
+            srtp->SuiteName());
     std::fflush(stdout);
 
     const auto started = std::chrono::steady_clock::now();

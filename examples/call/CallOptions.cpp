@@ -28,12 +28,14 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
                 "(640x360, 30 frames/s)",
                 options.videoLayer, {"low", "high"});
     options.srtpSuite = CallSrtp::kDefaultSuite;
-    args.OptionalChoice("--srtp", "SUITE",
-                        "SRTP under a fresh random key; SUITE aes128-sha1-80 (default), aes128-sha1-32, "
-                        "null-sha1-80, null-sha1-32, aes128-gcm or aes256-gcm",
-                        options.srtp, options.srtpSuite, CallSrtp::SuiteNames());
-    args.Text(
-        "--srtp-key-out", "FILE", "with --srtp: the call's key and salt in base64, for a decoder", options.srtpKeyOut);
+    args.OptionalChoice(
+        "--srtp", "SUITE",
+        "SRTP both ways, under fresh random keys, one per direction; SUITE aes128-sha1-80 (default), aes128-sha1-32, "
+        "null-sha1-80, null-sha1-32, aes128-gcm or aes256-gcm",
+        options.srtp, options.srtpSuite, CallSrtp::SuiteNames());
+    args.Text("--srtp-key-out", "FILE",
+              "with --srtp: the call's keys and salts in base64, A to B then B to A, one a line, for a decoder",
+              options.srtpKeyOut);
     zeqexample::AddNetworkOptions(args, options.network);
     if (!args.Parse(argc, argv)) {
         exitCode = args.ExitCode();

@@ -47,7 +47,11 @@ std::vector<std::string> CallSrtp::SuiteNames()
     return names;
 }
 
-CallSrtp::~CallSrtp() { explicit_bzero(m_key.data(), m_key.size()); }
+CallSrtp::~CallSrtp()
+{
+    for (Key& key : m_keys)
+        explicit_bzero(key.data(), key.size());
+}
 
 bool CallSrtp::Make(const std::string& suite)
 {
@@ -57,46 +61,65 @@ bool CallSrtp::Make(const std::string& suite)
             m_pSuite = &candidate;
     if (!m_pSuite)
         return false;
-    size_t filled = 0;
-    while (filled < m_pSuite->keySaltLength) {
-        const ssize_t got = getrandom(m_key.data() + filled, m_pSuite->keySaltLength - filled, 0);
-        if (got <= 0)
-            return false;
-        filled += static_cast<size_t>(got);
+    for (Key& key : m_keys) {
+        size_t filled = 0;
+        while (filled < m_pSuite->keySaltLength) {
+            const ssize_t got = getrandom(key.data() + filled, m_pSuite->keySaltLength - filled, 0);
+            if (got <= 0)
+                return false;
+            filled += static_cast<size_t>(got);
+        }
     }
     return true;
 }
 
-ZEQRESULT CallSrtp::Protect(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession& receiver) const
+// Each key is one side's sending key and the other's receiving key, so that
+// every packet either way, RTP and RTCP, is protected and checked.
+ZEQRESULT CallSrtp::Protect(zeq::IZeqMediaSession& a, zeq::IZeqMediaSession& b) const
 {
-    const ZEQRESULT sending = ProtectSide(sender, kSendingSide);
-    return sending != ZEQ_S_OK ? sending : ProtectSide(receiver, kReceivingSide);
+    const struct {
+        zeq::IZeqMediaSession& session;
+        uint32_t direction;
+        Direction key;
+    } sides[] = {
+        {a, kSendingSide, Direction::AToB},
+        {b, kReceivingSide, Direction::AToB},
+        {b, kSendingSide, Direction::BToA},
+        {a, kReceivingSide, Direction::BToA},
+    };
+    for (const auto& side : sides) {
+        const ZEQRESULT result = ProtectSide(side.session, side.direction, m_keys[static_cast<size_t>(side.key)]);
+        if (result != ZEQ_S_OK)
+            return result;
+    }
+    return ZEQ_S_OK;
 }
 
-ZEQRESULT CallSrtp::ProtectSide(zeq::IZeqMediaSession& session, uint32_t direction) const
+ZEQRESULT CallSrtp::ProtectSide(zeq::IZeqMediaSession& session, uint32_t direction, const Key& key) const
 {
     if (!m_pSuite)
         return ZEQ_E_FAIL;
     zeq::ZeqSecurityConfiguration config{};
     config.eSecurityDirection = direction;
     config.eCryptoSuiteType = m_pSuite->number;
-    config.pPrimaryKeySalt = m_key.data();
+    config.pPrimaryKeySalt = key.data();
     config.uPrimaryKeySaltLength = m_pSuite->keySaltLength;
     config.eRTPSecurityService = m_pSuite->services;
     config.eRTCPSecurityService = m_pSuite->services;
     return session.SetOption(zeq::ZeqSessionOption_SecurityConfiguration, &config, sizeof config);
 }
 
-std::string CallSrtp::KeyBase64() const
+std::string CallSrtp::KeyBase64(Direction direction) const
 {
+    const Key& key = m_keys[static_cast<size_t>(direction)];
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const size_t length = m_pSuite ? m_pSuite->keySaltLength : 0;
     std::string text;
     // Room for a line end too: a caller that adds one moves no key text.
     text.reserve((length + 2) / 3 * 4 + 1);
     for (size_t i = 0; i < length; i += 3) {
-        const uint32_t group = uint32_t{m_key[i]} << 16 | (i + 1 < length ? uint32_t{m_key[i + 1]} << 8 : 0) |
-                               (i + 2 < length ? uint32_t{m_key[i + 2]} : 0);
+        const uint32_t group = uint32_t{key[i]} << 16 | (i + 1 < length ? uint32_t{key[i + 1]} << 8 : 0) |
+                               (i + 2 < length ? uint32_t{key[i + 2]} : 0);
         text += kDigits[group >> 18 & 63];
         text += kDigits[group >> 12 & 63];
         text += i + 1 < length ? kDigits[group >> 6 & 63] : '=';

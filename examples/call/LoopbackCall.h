@@ -37,7 +37,8 @@ public:
     // `capture` and impaired by `network`.
     [[nodiscard]] bool Set(zeq::ZeqCodecType codec, PcapFile& capture, const ImpairmentFigures& network = {});
     // B's remote track with its playback device, then A's microphone.
-    // SRTP from engine A's session to engine B's (after Set).
+    // SRTP both ways between engine A's session and engine B's, a key per
+    // direction (after Set).
     [[nodiscard]] bool Protect(const CallSrtp& srtp);
     [[nodiscard]] bool Start();
     [[nodiscard]] bool ReadFigures(CallFigures& figures);

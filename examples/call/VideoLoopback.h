@@ -103,7 +103,8 @@ public:
     [[nodiscard]] bool Set(zeq::IZeqMediaEngine& engineA, zeq::IZeqMediaEngine& engineB, PcapFile& capture,
                            Y4mWriter* writer, const ImpairmentFigures& network = {});
     // B's remote track, then A's camera.
-    // SRTP from engine A's session to engine B's (after Set).
+    // SRTP both ways between engine A's session and engine B's, a key per
+    // direction (after Set).
     [[nodiscard]] bool Protect(const CallSrtp& srtp);
     [[nodiscard]] bool Start();
     // A's camera, then B's remote track.

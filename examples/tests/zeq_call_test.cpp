@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -556,35 +557,87 @@ bool Holds(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& nee
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
-// Each RTP packet of `pcap` unprotected with `key` (AES_CM_128_HMAC_SHA1_80),
-// as a decoder given the key file would; empty when one fails.
+// The receiving side of one SRTP session under `key` (AES_CM_128_HMAC_SHA1_80),
+// as a decoder given the key file would hold it.
+class SrtpReader {
+public:
+    explicit SrtpReader(std::vector<uint8_t> key) : m_key(std::move(key))
+    {
+        // Once: a second srtp_init in a process answers a failure.
+        static const bool started = srtp_init() == srtp_err_status_ok;
+        if (m_key.size() != 30 || !started)
+            return;
+        srtp_policy_t policy{};
+        srtp_crypto_policy_set_rtp_default(&policy.rtp);
+        srtp_crypto_policy_set_rtcp_default(&policy.rtcp);
+        policy.ssrc.type = ssrc_any_inbound;
+        policy.key = m_key.data();
+        policy.window_size = 128;
+        if (srtp_create(&m_session, &policy) != srtp_err_status_ok)
+            m_session = nullptr;
+    }
+    ~SrtpReader()
+    {
+        if (m_session)
+            (void)srtp_dealloc(m_session);
+    }
+    SrtpReader(const SrtpReader&) = delete;
+    SrtpReader& operator=(const SrtpReader&) = delete;
+
+    // `packet` made plain in place; false when it does not pass.
+    bool Unprotect(std::vector<uint8_t>& packet, bool rtcp)
+    {
+        int length = static_cast<int>(packet.size());
+        if (!m_session ||
+            (rtcp ? srtp_unprotect_rtcp : srtp_unprotect)(m_session, packet.data(), &length) != srtp_err_status_ok)
+            return false;
+        packet.resize(static_cast<size_t>(length));
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> m_key;
+    srtp_t m_session = nullptr;
+};
+
+// Each RTP packet of `pcap` unprotected with `key`; empty when one fails.
 std::vector<std::vector<uint8_t>> Unprotected(const PcapContents& pcap, std::vector<uint8_t> key)
 {
     std::vector<std::vector<uint8_t>> plain;
-    if (srtp_init() != srtp_err_status_ok)
-        return plain;
-    srtp_policy_t policy{};
-    srtp_crypto_policy_set_rtp_default(&policy.rtp);
-    srtp_crypto_policy_set_rtcp_default(&policy.rtcp);
-    policy.ssrc.type = ssrc_any_inbound;
-    policy.key = key.data();
-    srtp_t session = nullptr;
-    if (srtp_create(&session, &policy) != srtp_err_status_ok)
-        return plain;
+    SrtpReader reader(std::move(key));
     for (const UdpDatagram& d : pcap.datagrams) {
-        if (d.destinationPort != 5004)
+        if (d.destinationPort != kAudioRtpPort)
             continue;
         std::vector<uint8_t> packet = d.payload;
-        int length = static_cast<int>(packet.size());
-        if (srtp_unprotect(session, packet.data(), &length) != srtp_err_status_ok) {
-            plain.clear();
-            break;
-        }
-        packet.resize(static_cast<size_t>(length));
+        if (!reader.Unprotect(packet, false))
+            return {};
         plain.push_back(std::move(packet));
     }
-    (void)srtp_dealloc(session);
     return plain;
+}
+
+// The keys of a key file, one a line, decoded.
+std::vector<std::vector<uint8_t>> KeyLines(const std::string& text)
+{
+    std::vector<std::vector<uint8_t>> keys;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        keys.push_back(Base64Decoded(line));
+    return keys;
+}
+
+// Whether `packet` reads as a plain RTCP compound: packets of version 2
+// whose lengths fill it exactly. SRTCP leaves only the first header in the
+// clear and adds an index and a tag of 14 bytes, which no length fills.
+bool PlainRtcpCompound(const std::vector<uint8_t>& packet)
+{
+    size_t at = 0;
+    while (packet.size() - at >= 4) {
+        if (packet[at] >> 6 != 2)
+            return false;
+        at += 4 * (Be16(&packet[at + 2]) + 1);
+    }
+    return at == packet.size();
 }
 
 // An SRTP call: the capture holds no payload that the same call without
@@ -600,7 +653,7 @@ TEST(ZeqCallSrtp, TheCaptureHoldsNoPlainPayloadAndTheToneStillPlays)
     ASSERT_EQ(plain.exitCode, 0) << plain.out << plain.err;
     const ProgramRun srtp = RunZeqCall(srtpDir, {"--seconds", "2", "--srtp", "--srtp-key-out", "key.txt"});
     ASSERT_EQ(srtp.exitCode, 0) << srtp.out << srtp.err;
-    EXPECT_NE(srtp.out.find("protected with SRTP, AES_CM_128_HMAC_SHA1_80,"), std::string::npos) << srtp.out;
+    EXPECT_NE(srtp.out.find("protected with SRTP both ways, AES_CM_128_HMAC_SHA1_80,"), std::string::npos) << srtp.out;
     EXPECT_EQ(LibraryLines(srtp.err).size(), LibraryLines(plain.err).size()) << srtp.err;
 
     const PcapContents plainPcap = ReadPcap(plainDir.File("call.pcap"));
@@ -630,23 +683,84 @@ TEST(ZeqCallSrtp, TheCaptureHoldsNoPlainPayloadAndTheToneStillPlays)
     EXPECT_NEAR(StrongestFrequency(played.settled, played.rate, 400.0, 480.0), 440.0, 3.0);
 
     const std::string keyText = ReadText(srtpDir.File("key.txt"));
-    ASSERT_EQ(keyText.size(), 41u) << "30 bytes in base64 and a line end";
-    const std::vector<uint8_t> key = Base64Decoded(keyText);
+    ASSERT_EQ(keyText.size(), 82u) << "two keys of 30 bytes in base64, each with a line end";
+    const std::vector<uint8_t> key = Base64Decoded(keyText.substr(0, 40));
     ASSERT_EQ(key.size(), 30u);
     const auto unprotected = Unprotected(srtpPcap, key);
     ASSERT_EQ(unprotected.size(), srtpPayloads.size()) << "every packet passes with the written key";
     for (size_t i = 0; i < unprotected.size(); ++i)
         EXPECT_EQ(unprotected[i].size() + 10, srtpPayloads[i].size() + 12) << "the 80-bit tag, " << i;
-    const std::vector<uint8_t> keyPart(key.begin(), key.begin() + 8);
-    const std::vector<uint8_t> textPart(keyText.begin(), keyText.begin() + 12);
-    for (const char* name : {"call.pcap", "received.wav", "stdout.txt", "stderr.txt"}) {
-        const std::vector<uint8_t> bytes = ReadFile(srtpDir.File(name));
-        EXPECT_FALSE(Holds(bytes, keyPart)) << name;
-        EXPECT_FALSE(Holds(bytes, textPart)) << name;
+    const std::vector<uint8_t> backKey = Base64Decoded(keyText.substr(41, 40));
+    ASSERT_EQ(backKey.size(), 30u);
+    for (size_t line = 0; line < 2; ++line) {
+        const std::vector<uint8_t>& lineKey = line == 0 ? key : backKey;
+        const std::vector<uint8_t> keyPart(lineKey.begin(), lineKey.begin() + 8);
+        const std::vector<uint8_t> textPart(keyText.begin() + 41 * line, keyText.begin() + 41 * line + 12);
+        for (const char* name : {"call.pcap", "received.wav", "stdout.txt", "stderr.txt"}) {
+            const std::vector<uint8_t> bytes = ReadFile(srtpDir.File(name));
+            EXPECT_FALSE(Holds(bytes, keyPart)) << name << ", key " << line;
+            EXPECT_FALSE(Holds(bytes, textPart)) << name << ", key " << line;
+        }
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(plainDir.Path()), fs::directory_iterator{}),
               std::distance(fs::directory_iterator(srtpDir.Path()), fs::directory_iterator{}) - 1)
         << "one file more, the key asked for";
+}
+
+// An SRTP call with video over a lossy network, so that engine B sends
+// reports, NACKs and picture-loss indications back: every datagram of the
+// capture, both ways and on every port, passes only under the key of its
+// direction, no RTCP reads as a plain compound, and no CNAME is in the clear.
+TEST(ZeqCallSrtp, EveryDatagramBothWaysIsProtectedUnderTheKeyOfItsDirection)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const ProgramRun run = RunZeqCall(
+        dir, {"--seconds", "3", "--video", "--srtp", "--srtp-key-out", "key.txt", "--loss", "5", "--seed", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Media and RTCP are protected with SRTP both ways, AES_CM_128_HMAC_SHA1_80, under a key "
+                           "per direction of this call only.\n"),
+              std::string::npos)
+        << run.out;
+    const std::vector<std::vector<uint8_t>> keys = KeyLines(ReadText(dir.File("key.txt")));
+    ASSERT_EQ(keys.size(), 2u);
+    ASSERT_NE(keys[0], keys[1]) << "a key per direction";
+    const PcapContents pcap = ReadPcap(dir.File("call.pcap"));
+    ASSERT_EQ(pcap.error, "");
+
+    // One reader per direction and port, as each receiving session holds.
+    std::map<std::pair<bool, uint32_t>, std::unique_ptr<SrtpReader>> readers;
+    std::map<std::pair<bool, uint32_t>, size_t> counts;
+    for (const UdpDatagram& d : pcap.datagrams) {
+        const bool fromA = d.source == 0x7f000001u;
+        ASSERT_EQ(d.source, fromA ? 0x7f000001u : 0x7f000002u);
+        const bool rtcp = d.destinationPort % 2 == 1;
+        const auto where = std::make_pair(fromA, d.destinationPort);
+        ++counts[where];
+        auto& reader = readers[where];
+        if (!reader)
+            reader = std::make_unique<SrtpReader>(keys[fromA ? 0 : 1]);
+        SCOPED_TRACE(std::string(fromA ? "A to B" : "B to A") + ", port " + std::to_string(d.destinationPort));
+        if (rtcp) {
+            EXPECT_FALSE(PlainRtcpCompound(d.payload)) << "an RTCP packet in the clear";
+        }
+        std::vector<uint8_t> wrongKey = d.payload;
+        EXPECT_FALSE(SrtpReader(keys[fromA ? 1 : 0]).Unprotect(wrongKey, rtcp)) << "passes under the other key";
+        std::vector<uint8_t> packet = d.payload;
+        ASSERT_TRUE(reader->Unprotect(packet, rtcp)) << "not SRTP under its direction's key ";
+        if (rtcp) {
+            EXPECT_TRUE(PlainRtcpCompound(packet)) << "made plain, a compound";
+        }
+    }
+    const std::vector<uint8_t> bytes = ReadFile(dir.File("call.pcap"));
+    for (const std::string cname : {"engine-a@127.0.0.1", "engine-b@127.0.0.2"})
+        EXPECT_FALSE(Holds(bytes, std::vector<uint8_t>(cname.begin(), cname.end()))) << cname;
+    size_t fromB = 0;
+    for (const auto& [where, count] : counts)
+        fromB += where.first ? 0 : count;
+    EXPECT_GE(counts[std::make_pair(true, kAudioRtpPort)], 1u);
+    EXPECT_GE(counts[std::make_pair(true, uint32_t{5006})], 1u);
+    EXPECT_GE(fromB, 1u) << "engine B's RTCP is in the capture";
 }
 
 // A normal call ends clean: no library warning or error, audio only and

@@ -168,6 +168,9 @@ public:
     // What retransmission did in the session.
     testing::RetransmissionCounts RetransmissionCounts() const;
 
+    // What became of the RTCP compounds handed in.
+    testing::RtcpCounters RtcpCounts() const;
+
     // A setting kept under its operation's name (records: their first
     // number); false when never given.
     bool Setting(const std::string& operation, uint64_t& value) const;
@@ -269,7 +272,8 @@ private:
     std::map<uint32_t, uint64_t> m_lastPictureLoss; // NTP time by media SSRC
     std::array<std::atomic<uint32_t>, 256> m_rtcpReceived{};
     std::atomic<uint32_t> m_rtcpCompounds{0};
-    std::atomic<uint32_t> m_rtcpMalformed{0};
+    std::atomic<uint32_t> m_rtcpMalformed{0};       // not sound compounds
+    std::atomic<uint32_t> m_rtcpUnprotectFailed{0}; // refused by SRTCP
     // Last: it goes first, and its thread uses the members above.
     std::unique_ptr<CRtcpReporter> m_reporter;
 };

@@ -203,6 +203,17 @@ int32_t CRTPSessionClient::GetMediaFlowRtcpEvidence(void* evidence)
     return VELO_OK;
 }
 
+testing::RtcpCounters testing::GetRtcpCounters(IRTPSessionClient* client)
+{
+    auto* own = dynamic_cast<CRTPSessionClient*>(client);
+    return own ? own->RtcpCounts() : RtcpCounters{};
+}
+
+testing::RtcpCounters CRTPSessionClient::RtcpCounts() const
+{
+    return {m_rtcpCompounds.load(), m_rtcpMalformed.load(), m_rtcpUnprotectFailed.load()};
+}
+
 // ---- payload-specific feedback ----
 
 int32_t CRTPSessionClient::SetPayloadSpecificIndicationSink(IRTPPayloadSpecificIndicationSink* sink)

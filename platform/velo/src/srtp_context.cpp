@@ -71,9 +71,28 @@ bool ServiceFits(const Suite& suite, uint32_t service, bool rtcp)
     return false;
 }
 
+// Whether libsrtp2 makes a session: a throwaway one under a fixed key.
+bool LibraryWorks()
+{
+    unsigned char key[SRTP_AES_ICM_128_KEY_LEN_WSALT] = {};
+    srtp_policy_t policy{};
+    srtp_crypto_policy_set_rtp_default(&policy.rtp);
+    srtp_crypto_policy_set_rtcp_default(&policy.rtcp);
+    policy.ssrc.type = ssrc_any_inbound;
+    policy.key = key;
+    srtp_t session = nullptr;
+    if (srtp_create(&session, &policy) != srtp_err_status_ok)
+        return false;
+    (void)srtp_dealloc(session);
+    return true;
+}
+
+// libsrtp2 is started once per process, and a second srtp_init answers a
+// failure. The application may use libsrtp2 itself and have started it
+// first: then the library is ready all the same.
 bool StartLibrary()
 {
-    static const bool started = srtp_init() == srtp_err_status_ok;
+    static const bool started = srtp_init() == srtp_err_status_ok || LibraryWorks();
     return started;
 }
 

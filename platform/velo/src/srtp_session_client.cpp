@@ -26,7 +26,8 @@ bool CRTPSessionClient::PlainRtcp(uint8_t*& data, uint32_t& length, std::vector<
 {
     if (m_core->MakePlain(data, length, true, plain))
         return true;
-    m_rtcpMalformed.fetch_add(1, std::memory_order_relaxed);
+    // Authentication or replay: an attack or a wrong key, not a broken packet.
+    m_rtcpUnprotectFailed.fetch_add(1, std::memory_order_relaxed);
     return false;
 }
 

@@ -7,13 +7,17 @@
 #include <thread>
 #include <vector>
 
+#include <srtp2/srtp.h>
+
 #include "StandInSessions.h"
 #include "ZeqMediaSession.h"
 #include "corekit/testing.h"
 #include "fakes/FakeMediaTrack.h"
 #include "fakes/RtpTestSupport.h"
 #include "velo/VELOMediaData.h"
+#include "velo/VeloRecords.h"
 #include "velo/VeloResult.h"
+#include "velo/rtcp_testing.h"
 #include "velo/testing.h"
 #include "zeq/ZeqSessionOption.h"
 #include "zeq/ZeqSessionStatistics.h"
@@ -107,6 +111,23 @@ protected:
         return receiver->ReceiveRTPPacket(in, packet.data(), static_cast<uint32_t>(packet.size()), false);
     }
     velo::testing::ChannelCounters Received() const { return velo::testing::GetChannelCounters(HeldChannel(*in)); }
+    ZEQRESULT ReceiveRtcp(std::vector<uint8_t> packet)
+    {
+        return receiver->ReceiveRTCPPacket(packet.data(), static_cast<uint32_t>(packet.size()));
+    }
+    // What the receiver did with RTCP: {compounds, malformed, refused by
+    // SRTCP}, and the malformed count the application reads.
+    void ExpectRtcpCounts(uint32_t compounds, uint32_t malformed, uint32_t refused)
+    {
+        const velo::testing::RtcpCounters c = velo::testing::GetRtcpCounters(receiver->GetRTPSessionClient());
+        EXPECT_EQ(c.compounds, compounds);
+        EXPECT_EQ(c.malformed, malformed);
+        EXPECT_EQ(c.unprotectFailed, refused);
+        velo::VELOMediaFlowRtcpEvidence evidence{};
+        ASSERT_EQ(
+            receiver->GetOption(zeq::ZeqSessionOption_MediaFlowRtcpEvidence, &evidence, sizeof(evidence)), ZEQ_S_OK);
+        EXPECT_EQ(evidence.uMalformedCompounds, malformed) << "refused compounds are not malformed ones";
+    }
 
     CZeqMediaSession* sender = nullptr;
     CZeqMediaSession* receiver = nullptr;
@@ -233,6 +254,26 @@ TEST_F(SrtpTest, MediaIsProtectedAndForgedOrReplayedPacketsAreRefused)
     EXPECT_EQ(stream[0].uPackets, 6u) << "only the packets that passed";
 }
 
+// An application with a libsrtp2 user of its own starts libsrtp2 before the
+// library does (each test runs first in a process of its own): both sides
+// still take a key and media still passes. Once the library is started, the
+// application's srtp_init answers a failure, which is libsrtp2's affair.
+TEST_F(SrtpTest, AnApplicationThatStartedLibsrtpItselfStillConfigures)
+{
+    (void)srtp_init();
+    MakeCall();
+    const std::vector<uint8_t> key = Key();
+    ASSERT_EQ(SetSecurity(*sender, Security(kSending, 1, key, 30)), ZEQ_S_OK);
+    ASSERT_EQ(SetSecurity(*receiver, Security(kReceiving, 1, key, 30)), ZEQ_S_OK);
+    const std::vector<uint8_t> payload(40, 0x33);
+    Send(payload, 3000);
+    ASSERT_EQ(transport.rtp.size(), 1u);
+    EXPECT_EQ(transport.rtp[0].size(), 12 + payload.size() + 10) << "protected";
+    EXPECT_EQ(Receive(transport.rtp[0]), ZEQ_S_OK);
+    ASSERT_EQ(sink.received.size(), 1u);
+    EXPECT_EQ(sink.received[0].payload, payload);
+}
+
 TEST_F(SrtpTest, PlainPacketsAreRefusedByAProtectedReceiver)
 {
     MakeCall();
@@ -257,9 +298,17 @@ TEST_F(SrtpTest, RtcpIsProtectedUnlessOnlyRtpIsCrypted)
     EXPECT_EQ(rtcp.size(), 12u + 4 + 10) << "the picture-loss report, the SRTCP index and the tag";
     std::vector<uint8_t> forged = rtcp;
     forged[8] ^= 0x80;
-    EXPECT_EQ(receiver->ReceiveRTCPPacket(forged.data(), static_cast<uint32_t>(forged.size())), ZEQ_E_FAIL);
-    EXPECT_EQ(receiver->ReceiveRTCPPacket(rtcp.data(), static_cast<uint32_t>(rtcp.size())), ZEQ_S_OK);
-    EXPECT_EQ(receiver->ReceiveRTCPPacket(rtcp.data(), static_cast<uint32_t>(rtcp.size())), ZEQ_E_FAIL);
+    std::vector<uint8_t> plain = rtcp;
+    plain.resize(12);
+    plain[3] = 2; // its own length again: a sound picture-loss report in the clear
+    // Forged, plain, then the packet, then the packet again: all but the
+    // packet are refused by SRTCP and counted as such, none as malformed.
+    EXPECT_EQ(ReceiveRtcp(forged), ZEQ_E_FAIL) << "one bit of the encrypted part changed";
+    EXPECT_EQ(ReceiveRtcp(plain), ZEQ_E_FAIL) << "in the clear";
+    ExpectRtcpCounts(0, 0, 2);
+    EXPECT_EQ(ReceiveRtcp(rtcp), ZEQ_S_OK);
+    EXPECT_EQ(ReceiveRtcp(rtcp), ZEQ_E_FAIL) << "the same compound again";
+    ExpectRtcpCounts(1, 0, 3);
 
     zeq::ZeqSecurityConfiguration onlyRtp = Security(kSending, 1, key, 30);
     onlyRtp.bOnlyCryptRTP = 1;
@@ -271,7 +320,11 @@ TEST_F(SrtpTest, RtcpIsProtectedUnlessOnlyRtpIsCrypted)
     ASSERT_EQ(transport.rtcp.size(), 2u);
     rtcp = transport.rtcp[1];
     EXPECT_EQ(rtcp.size(), 12u) << "RTCP in the clear";
-    EXPECT_EQ(receiver->ReceiveRTCPPacket(rtcp.data(), static_cast<uint32_t>(rtcp.size())), ZEQ_S_OK);
+    EXPECT_EQ(ReceiveRtcp(rtcp), ZEQ_S_OK);
+    std::vector<uint8_t> cut = rtcp;
+    cut.resize(10);
+    EXPECT_EQ(ReceiveRtcp(cut), ZEQ_E_FAIL) << "a cut compound";
+    ExpectRtcpCounts(2, 1, 3);
 }
 
 // The payload limit leaves room for the tag, so that a packet of the

@@ -42,5 +42,15 @@ struct RetransmissionCounts {
 };
 RetransmissionCounts GetRetransmissionCounts(IRTPSessionClient* client);
 
+// What one session client of the stand-in did with the RTCP compounds
+// handed in.
+struct RtcpCounters {
+    uint32_t compounds;       // read whole and believed
+    uint32_t malformed;       // not sound compounds
+    uint32_t unprotectFailed; // refused by SRTCP: authentication or replay
+};
+// All zero for a client that is not the stand-in's.
+RtcpCounters GetRtcpCounters(IRTPSessionClient* client);
+
 } // namespace testing
 } // namespace velo
