@@ -601,9 +601,17 @@ private:
     static void DeleteAll(L& list)
     {
         for (auto& entry : list)
-            delete entry.adapter;
+            DeleteAdapter(entry.adapter);
         list.clear();
     }
+    // A track whose last reference goes from inside its renderer's call
+    // deletes that renderer's transport while the transport is still in the
+    // call: it goes once that delivery is over.
+    static void DeleteAdapter(CZeqAudioDataExternalTransport* transport)
+    {
+        CZeqAudioDataExternalTransport::Delete(transport);
+    }
+    static void DeleteAdapter(CZeqMediaExternalProcessing* wrapper) { delete wrapper; }
 
     // The adapter of the entry `find` names, claimed; null for none or for
     // one claimed already. The list stays locked only for the search.
