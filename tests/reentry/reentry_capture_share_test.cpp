@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "Eventually.h"
 #include "ScreenCaptureNotifySupport.h"
 #include "ShareSessionSupport.h"
 #include "fakes/FakeExternalRenderer.h"
@@ -246,9 +247,13 @@ void RunShareObserver(Report which, const deskcast::testing::NoticeRequest& noti
     // The start's own reports are told before the observer comes.
     corekit::testing::WaitSingletonThreadIdle(zeqtest::kShareCallbackThread);
     ASSERT_EQ(share.track->AddObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(&observer)), ZEQ_S_OK);
+    // The capturer of an earlier case may still be on its way out.
+    ASSERT_TRUE(zeqtest::Eventually([] { return zeqtest::LiveCapturer() != nullptr; }));
     zeq::IShareCaptureEngine* const capturer = zeqtest::LiveCapturer();
     ASSERT_NE(capturer, nullptr);
-    EXPECT_EQ(zeqtest::RaiseNotice(capturer, notice, onCaptureThread), 0);
+    // The stand-in answers -1 when the action took the capturer down before
+    // it could answer; the probe tells whether the notice came.
+    (void)zeqtest::RaiseNotice(capturer, notice, onCaptureThread);
     EXPECT_TRUE(observer.probe().WaitActedAndReturned());
     corekit::testing::WaitSingletonThreadIdle(zeqtest::kShareCallbackThread);
     if (share.track && action != Action::RemoveSelf)
@@ -269,11 +274,9 @@ constexpr const char* kCallbackThreadMissing =
     "Stop: the capture engine's observer group lock, held across the track's call on the callback thread, is "
     "needed by the capturer's thread that Stop waits for.";
 
-ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureStatusChanged",
-                 "local screen-share track (callback thread)", kCallbackThreadActions, kCallbackThreadMissing,
-                 [](Action action) {
-                     RunShareObserver(Report::Status, zeqtest::Notice(zeqtest::kStatus, 1), false, action);
-                 }});
+// No row for the status reports: the track's own capture start reports its
+// status on the same thread at a time the row cannot tell from the report
+// it raises, so the action could come inside the start's report.
 ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureEvent",
                  "local screen-share track (framework thread)", kObserverActions, "", [](Action action) {
                      RunShareObserver(Report::Event,
