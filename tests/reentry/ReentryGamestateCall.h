@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "corekit/trace.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "velo/testing.h"
 #include "zeq/IZeqGamestateTrack.h"
@@ -39,29 +40,10 @@ public:
         ASSERT_EQ(made->SetTrackLabel(remote ? 20 : 10), ZEQ_S_OK);
         ASSERT_EQ(session->AddTrack(made), ZEQ_S_OK);
     }
-    // The track's actions but for RemoveSelf, which each row knows.
-    void Act(Action action)
+    // The track's actions; RemoveSelf is the row's own.
+    void Act(Action action, const std::function<void()>& removeSelf)
     {
-        zeq::ZeqTrackState state{};
-        switch (action) {
-        case Action::DropLastReference:
-            track.exchange(nullptr)->Release();
-            break;
-        case Action::UnInit:
-            EXPECT_EQ(track.load()->UnInit(), ZEQ_S_OK);
-            break;
-        case Action::Stop:
-            EXPECT_EQ(track.load()->Stop(), ZEQ_S_OK);
-            break;
-        case Action::Getter:
-            EXPECT_EQ(track.load()->GetTrackState(state), ZEQ_S_OK);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(track.load()->SetTrackEnabled(false), ZEQ_S_OK);
-            break;
-        default:
-            ADD_FAILURE() << "not an action of the track";
-        }
+        ActOnMediaTrack(action, track, [&](zeq::IZeqGamestateTrack&) { removeSelf(); });
     }
     void Close()
     {
@@ -87,24 +69,17 @@ private:
 // call; RemoveSelf is the callback's own way off.
 class GamestateCallAction {
 public:
-    GamestateCallAction(GamestateCall& call, Action action) : m_call(call), m_action(action) {}
+    GamestateCallAction(GamestateCall& call, Action action) : m_call(call), m_acting(action) {}
     void Deliver(const std::function<void()>& removeSelf)
     {
-        if (m_probe.Enter()) {
-            if (m_action == Action::RemoveSelf)
-                removeSelf();
-            else
-                m_call.Act(m_action);
-        }
-        m_probe.Leave();
+        m_acting.Deliver([&](Action action) { m_call.Act(action, removeSelf); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     GamestateCall& call() { return m_call; }
 
 private:
     GamestateCall& m_call;
-    const Action m_action;
-    Probe m_probe;
+    ActingCallback m_acting;
 };
 
 } // namespace zeqtest::reentry

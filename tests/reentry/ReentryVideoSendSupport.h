@@ -13,6 +13,7 @@
 #include "corekit/trace.h"
 #include "fakes/CameraOwnerFakes.h"
 #include "kodo/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqLocalVideoExternalTrack.h"
@@ -108,30 +109,35 @@ void ActOnSendTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
         ADD_FAILURE() << "the track went before the action";
         return;
     }
-    switch (action) {
-    case Action::DropLastReference:
-        held.Drop();
-        break;
-    case Action::UnInit:
-        EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
-        break;
-    case Action::Stop:
-        EXPECT_EQ(track->Stop(), ZEQ_S_OK);
-        break;
-    case Action::RemoveSelf:
-        removeSelf();
-        break;
-    case Action::Getter: {
-        uint32_t words[3] = {};
-        EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_Bandwidth, words, sizeof words), ZEQ_S_OK);
-        break;
+    Take(action, TrackActions(
+                     track, [&held] { held.Drop(); }, [&] { std::forward<RemoveSelf>(removeSelf)(); },
+                     [track] {
+                         uint32_t words[3] = {};
+                         EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_Bandwidth, words, sizeof words), ZEQ_S_OK);
+                     },
+                     [track] {
+                         uint8_t flag = 1;
+                         EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableCVO, &flag, 1), ZEQ_S_OK);
+                     }));
+}
+
+// The same on a preview track, which has none of a send track's options:
+// its getter is the track's state, its setter disables it.
+template <class RemoveSelf>
+void ActOnPreviewTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
+{
+    zeq::IZeqMediaTrack* const track = held.Get();
+    if (!track) {
+        ADD_FAILURE() << "the track went before the action";
+        return;
     }
-    case Action::Setter: {
-        uint8_t flag = 1;
-        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableCVO, &flag, 1), ZEQ_S_OK);
-        break;
-    }
-    }
+    Take(action, TrackActions(
+                     track, [&held] { held.Drop(); }, [&] { std::forward<RemoveSelf>(removeSelf)(); },
+                     [track] {
+                         zeq::ZeqTrackState state{};
+                         EXPECT_EQ(track->GetTrackState(state), ZEQ_S_OK);
+                     },
+                     [track] { EXPECT_EQ(track->SetTrackEnabled(false), ZEQ_S_OK); }));
 }
 
 // A grey I420 picture of 160x90 for an external-input track.
@@ -144,8 +150,8 @@ inline ZEQRESULT PushRawPicture(zeq::IZeqExternalInputter* inputter, uint64_t ms
     format.iHeight = 90;
     format.fFrameRate = 15.0f;
     format.uReserved1 = ms;
-    return inputter->InputMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format, picture.data(),
-                                    static_cast<uint32_t>(picture.size()));
+    return inputter->InputMediaData(
+        0, zeq::ZeqMediaFormatVideoRaw, &format, picture.data(), static_cast<uint32_t>(picture.size()));
 }
 
 // A camera track of `call`'s engine on the stand-in's first camera, at its

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "kodo/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqMediaDeviceNotifier.h"
 #include "zeq/ZeqVideoDevices.h"
@@ -16,27 +17,24 @@ using zeqtest::reentry::Probe;
 
 class ActingDeviceObserver : public zeq::IZeqMediaDeviceObserver {
 public:
-    ActingDeviceObserver(Action action, zeq::IZeqMediaDeviceNotifier* notifier) : m_action(action), m_notifier(notifier)
+    ActingDeviceObserver(Action action, zeq::IZeqMediaDeviceNotifier* notifier) : m_acting(action), m_notifier(notifier)
     {}
     ZEQRESULT OnDeviceChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagEventDataDeviceChanged&) override
     {
-        if (m_probe.Enter()) {
-            if (m_action == Action::DropLastReference) {
-                Take()->Release();
-            } else {
-                EXPECT_EQ(m_notifier.load()->RemoveObserver(this), ZEQ_S_OK);
-            }
-        }
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) {
+            zeqtest::reentry::Take(action, {[this] { Take()->Release(); },
+                                            {},
+                                            {},
+                                            [this] { EXPECT_EQ(m_notifier.load()->RemoveObserver(this), ZEQ_S_OK); }});
+        });
         return ZEQ_S_OK;
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     zeq::IZeqMediaDeviceNotifier* Take() { return m_notifier.exchange(nullptr); }
 
 private:
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     std::atomic<zeq::IZeqMediaDeviceNotifier*> m_notifier;
-    Probe m_probe;
 };
 
 void RunVideoNotifier(Action action)
@@ -54,7 +52,9 @@ void RunVideoNotifier(Action action)
     kodo::testing::WaitForCameraNotifications();
 }
 
-ZEQ_REENTRY_ROW({"IZeqMediaDeviceObserver", "OnDeviceChanged", "video capture device notifier",
+ZEQ_REENTRY_ROW({"IZeqMediaDeviceObserver",
+                 "OnDeviceChanged",
+                 "video capture device notifier",
                  {Action::DropLastReference, Action::RemoveSelf},
                  "UnInit: the notifier has no UnInit; it goes with its last reference. "
                  "Stop: the notifier has no Stop. "

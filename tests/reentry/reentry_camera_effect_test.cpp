@@ -7,6 +7,7 @@
 
 #include "ZeqVideoPortraitEffect.h"
 #include "kodo/filter_testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqVideoEffect.h"
 #include "zeq/IZeqVideoEffectObserver.h"
@@ -22,25 +23,23 @@ constexpr zeq::ZeqVideoEffectType kPortrait = static_cast<zeq::ZeqVideoEffectTyp
 
 class ActingEffectObserver : public zeq::IZeqVideoEffectObserver {
 public:
-    ActingEffectObserver(Action action, zeq::IZeqVideoEffect* effect) : m_action(action), m_effect(effect) {}
+    ActingEffectObserver(Action action, zeq::IZeqVideoEffect* effect) : m_acting(action), m_effect(effect) {}
     void OnEffectParamChange(zeq::ZeqVideoEffectType, void*, int) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     // The application's reference, unless the callback gave it up.
     zeq::IZeqVideoEffect* Take() { return m_effect.exchange(nullptr); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
         zeq::IZeqVideoEffect* const effect = m_effect.load();
         zeq::ZeqVideoEffectType type{};
         zeq::ZeqPortraitEffectParam record{};
         int size = static_cast<int>(sizeof record);
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             Take()->Release();
             break;
@@ -59,9 +58,8 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     std::atomic<zeq::IZeqVideoEffect*> m_effect;
-    Probe m_probe;
 };
 
 void RunPortrait(Action action)
@@ -88,7 +86,9 @@ void RunPortrait(Action action)
     kodo::testing::WaitForMLEngineCallbacks();
 }
 
-ZEQ_REENTRY_ROW({"IZeqVideoEffectObserver", "OnEffectParamChange", "portrait effect",
+ZEQ_REENTRY_ROW({"IZeqVideoEffectObserver",
+                 "OnEffectParamChange",
+                 "portrait effect",
                  {Action::DropLastReference, Action::RemoveSelf, Action::Getter, Action::Setter},
                  "UnInit: an effect has no UnInit; it goes with its last reference. "
                  "Stop: an effect has no Stop.",

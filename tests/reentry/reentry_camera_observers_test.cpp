@@ -14,6 +14,7 @@
 namespace {
 
 using zeqtest::reentry::Action;
+using zeqtest::reentry::ActingCallback;
 using zeqtest::reentry::ActOnSendTrack;
 using zeqtest::reentry::CameraTrackCase;
 using zeqtest::reentry::HeldSendTrack;
@@ -27,17 +28,14 @@ enum class CaptureCall { Started, VideoTypeChanged, ResolutionChanged, FPSChange
 class ActingCaptureObserver : public zeq::IZeqMediaCaptureObserver {
 public:
     ActingCaptureObserver(Action action, CaptureCall which, HeldSendTrack& held)
-        : m_action(action), m_which(which), m_held(held)
+        : m_acting(action), m_which(which), m_held(held)
     {}
     ZEQRESULT OnStarted(zeq::IZeqMediaTrack*, int32_t, int64_t) override { return On(CaptureCall::Started); }
     ZEQRESULT OnCaptureResolutionChanged(zeq::IZeqMediaTrack*, unsigned long, unsigned long) override
     {
         return On(CaptureCall::ResolutionChanged);
     }
-    ZEQRESULT OnCaptureFPSChanged(zeq::IZeqMediaTrack*, unsigned long) override
-    {
-        return On(CaptureCall::FPSChanged);
-    }
+    ZEQRESULT OnCaptureFPSChanged(zeq::IZeqMediaTrack*, unsigned long) override { return On(CaptureCall::FPSChanged); }
     ZEQRESULT OnCaptureVideoTypeChanged(zeq::IZeqMediaTrack*, zeq::ZeqVideoRawType) override
     {
         return On(CaptureCall::VideoTypeChanged);
@@ -51,26 +49,25 @@ public:
     ZEQRESULT OnCameraResume(zeq::IZeqMediaTrack*) override { return ZEQ_S_OK; }
     ZEQRESULT OnSetCameraCapability(const char*, uint32_t, const char*, uint32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnGetCameraCapablity(const char*, uint32_t, uint32_t) override { return ZEQ_S_OK; }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
     ZEQRESULT On(CaptureCall call)
     {
         if (call != m_which)
             return ZEQ_S_OK;
-        if (m_probe.Enter())
-            ActOnSendTrack(m_action, m_held, [this] {
+        m_acting.Deliver([this](Action action) {
+            ActOnSendTrack(action, m_held, [this] {
                 auto* track = static_cast<zeq::IZeqLocalVideoTrack*>(m_held.Get());
                 EXPECT_EQ(track->RemoveObserver(static_cast<zeq::IZeqMediaCaptureObserver*>(this)), ZEQ_S_OK);
             });
-        m_probe.Leave();
+        });
         return ZEQ_S_OK;
     }
 
-    const Action m_action;
+    ActingCallback m_acting;
     const CaptureCall m_which;
     HeldSendTrack& m_held;
-    Probe m_probe;
 };
 
 // The start is asynchronous and held by the camera until Start returned, so
@@ -98,10 +95,13 @@ void RunCapture(Action action, CaptureCall which)
 
 constexpr const char* kCaptureMissing = "";
 #define ZEQ_CAPTURE_ROW(callback, which)                                                                               \
-    ZEQ_REENTRY_ROW({"IZeqMediaCaptureObserver", callback, "camera track",                                             \
+    ZEQ_REENTRY_ROW({"IZeqMediaCaptureObserver",                                                                       \
+                     callback,                                                                                         \
+                     "camera track",                                                                                   \
                      {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,     \
                       Action::Setter},                                                                                 \
-                     kCaptureMissing, [](Action action) { RunCapture(action, which); }})
+                     kCaptureMissing,                                                                                  \
+                     [](Action action) { RunCapture(action, which); }})
 ZEQ_CAPTURE_ROW("OnStarted", CaptureCall::Started);
 ZEQ_CAPTURE_ROW("OnCaptureVideoTypeChanged", CaptureCall::VideoTypeChanged);
 ZEQ_CAPTURE_ROW("OnCaptureResolutionChanged", CaptureCall::ResolutionChanged);
@@ -115,7 +115,7 @@ enum class EncoderCall { ResolutionUpdate, FrameRateUpdate };
 class ActingVideoObserver : public zeq::IZeqLocalVideoTrackObserver {
 public:
     ActingVideoObserver(Action action, EncoderCall which, HeldSendTrack& held)
-        : m_action(action), m_which(which), m_held(held)
+        : m_acting(action), m_which(which), m_held(held)
     {}
     ZEQRESULT OnEncoderStateChanged(zeq::IZeqMediaTrack*, int32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnEncodedResolutionUpdate(uint32_t, uint32_t) override { return On(EncoderCall::ResolutionUpdate); }
@@ -125,7 +125,7 @@ public:
     ZEQRESULT OnProcessingOutputChanged(kodo::tagVyrVideoSizeInfo*) override { return ZEQ_S_OK; }
     ZEQRESULT OnGestureDetectionResult(int32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnBrbResult(bool) override { return ZEQ_S_OK; }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     // Set by the row: how the observer takes itself off its track.
     std::function<void(zeq::IZeqMediaTrack*, zeq::IZeqLocalVideoTrackObserver*)> removeFrom;
 
@@ -134,16 +134,14 @@ private:
     {
         if (call != m_which)
             return ZEQ_S_OK;
-        if (m_probe.Enter())
-            ActOnSendTrack(m_action, m_held, [this] { removeFrom(m_held.Get(), this); });
-        m_probe.Leave();
+        m_acting.Deliver(
+            [this](Action action) { ActOnSendTrack(action, m_held, [this] { removeFrom(m_held.Get(), this); }); });
         return ZEQ_S_OK;
     }
 
-    const Action m_action;
+    ActingCallback m_acting;
     const EncoderCall m_which;
     HeldSendTrack& m_held;
-    Probe m_probe;
 };
 
 // An encoded size or frame rate report of the track's source channel, on
@@ -199,10 +197,13 @@ void RunExternalEncoder(Action action, EncoderCall which)
 
 constexpr const char* kEncoderMissing = "";
 #define ZEQ_ENCODER_ROW(callback, caller, run, which)                                                                  \
-    ZEQ_REENTRY_ROW({"IZeqLocalVideoTrackObserver", callback, caller,                                                  \
+    ZEQ_REENTRY_ROW({"IZeqLocalVideoTrackObserver",                                                                    \
+                     callback,                                                                                         \
+                     caller,                                                                                           \
                      {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,     \
                       Action::Setter},                                                                                 \
-                     kEncoderMissing, [](Action action) { run(action, which); }})
+                     kEncoderMissing,                                                                                  \
+                     [](Action action) { run(action, which); }})
 ZEQ_ENCODER_ROW("OnEncodedResolutionUpdate", "camera track", RunCameraEncoder, EncoderCall::ResolutionUpdate);
 ZEQ_ENCODER_ROW("OnEncodedFrameRateUpdate", "camera track", RunCameraEncoder, EncoderCall::FrameRateUpdate);
 ZEQ_ENCODER_ROW("OnEncodedResolutionUpdate", "external-input video track", RunExternalEncoder,

@@ -23,7 +23,7 @@ using zeqtest::reentry::VideoSendCall;
 // Takes the action from inside the first RTP packet; RTCP passes.
 class ActingTransport : public zeq::IZeqMediaTransport {
 public:
-    explicit ActingTransport(Action action) : m_action(action) {}
+    explicit ActingTransport(Action action) : m_acting(action) {}
     void Watch(HeldSendTrack* held, zeq::IZeqMediaSession* session)
     {
         m_held = held;
@@ -31,27 +31,26 @@ public:
     }
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage*) override
     {
-        if (m_probe.Enter())
-            ActOnSendTrack(m_action, *m_held, [this] { EXPECT_EQ(m_session->SetTransport(nullptr), ZEQ_S_OK); });
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) {
+            ActOnSendTrack(action, *m_held, [this] { EXPECT_EQ(m_session->SetTransport(nullptr), ZEQ_S_OK); });
+        });
         return ZEQ_S_OK;
     }
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     HeldSendTrack* m_held = nullptr;
     zeq::IZeqMediaSession* m_session = nullptr;
-    Probe m_probe;
 };
 
 // A small H.264 key frame (SPS, PPS, IDR slice) as an application's encoder
 // hands it over.
 ZEQRESULT PushEncodedFrame(zeq::IZeqExternalInputter* inputter, uint32_t n)
 {
-    static uint8_t frame[] = {0, 0, 0, 1, 0x67, 0x42, 0xc0, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80,
-                              0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21, 0xa0, 0x11, 0x22, 0x33};
+    static uint8_t frame[] = {0,    0,    0, 1, 0x67, 0x42, 0xc0, 0x1e, 0,    0,    0,    1,    0x68, 0xce,
+                              0x3c, 0x80, 0, 0, 0,    1,    0x65, 0x88, 0x84, 0x21, 0xa0, 0x11, 0x22, 0x33};
     ZeqEncodedVideoFrameInfo info{};
     info.eCodecType = zeq::ZeqCodecType_Video1;
     info.uTimestamp = n * 66;
@@ -106,17 +105,26 @@ void RunCamera(Action action)
 
 constexpr const char* kTransportMissing = "";
 
-ZEQ_REENTRY_ROW({"IZeqMediaTransport", "SendRTPPacket", "external-input video track (raw pictures)",
+ZEQ_REENTRY_ROW({"IZeqMediaTransport",
+                 "SendRTPPacket",
+                 "external-input video track (raw pictures)",
                  {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,
                   Action::Setter},
-                 kTransportMissing, RunExternalRaw});
-ZEQ_REENTRY_ROW({"IZeqMediaTransport", "SendRTPPacket", "external-input video track (encoded frames)",
+                 kTransportMissing,
+                 RunExternalRaw});
+ZEQ_REENTRY_ROW({"IZeqMediaTransport",
+                 "SendRTPPacket",
+                 "external-input video track (encoded frames)",
                  {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,
                   Action::Setter},
-                 kTransportMissing, RunExternalEncoded});
-ZEQ_REENTRY_ROW({"IZeqMediaTransport", "SendRTPPacket", "camera track",
+                 kTransportMissing,
+                 RunExternalEncoded});
+ZEQ_REENTRY_ROW({"IZeqMediaTransport",
+                 "SendRTPPacket",
+                 "camera track",
                  {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,
                   Action::Setter},
-                 kTransportMissing, RunCamera});
+                 kTransportMissing,
+                 RunCamera});
 
 } // namespace

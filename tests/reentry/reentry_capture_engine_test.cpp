@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScreenCaptureNotifySupport.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/IZeqWindowEnumerator.h"
@@ -89,9 +90,7 @@ public:
 private:
     ZEQRESULT Acted()
     {
-        if (probe.Enter())
-            m_actions.Act();
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { m_actions.Act(); });
         return ZEQ_S_OK;
     }
     EngineActions& m_actions;
@@ -155,9 +154,7 @@ public:
     explicit ActingOwner(EngineActions& actions) : m_actions(actions) {}
     ZEQRESULT DeliverImage(kodo::IVyrVideoSample*) override
     {
-        if (probe.Enter())
-            m_actions.Act();
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { m_actions.Act(); });
         return ZEQ_S_OK;
     }
     Probe probe;
@@ -239,9 +236,7 @@ public:
     explicit DestroyingWindowCallback(zeq::IZeqWindowEnumerator* enumerator) : m_enumerator(enumerator) {}
     bool OnEnumWindow(const zeq::TavWindowInfo&) override
     {
-        if (probe.Enter())
-            m_enumerator.exchange(nullptr)->Destroy();
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { m_enumerator.exchange(nullptr)->Destroy(); });
         return true;
     }
     // The enumerator no window gave back.

@@ -2,8 +2,9 @@
 // transport, which the track's frames reach through the encoder on the
 // frame's own thread, on both roads of the share (the screen captured frame
 // by frame, and pictures the application pushes through the external
-// inputter), and an external renderer, which gets each captured picture
-// from the capture engine.
+// inputter), an external renderer, which gets each captured picture from
+// the capture engine, and the capture-engine observer, to which the track
+// passes on what its capture engine tells it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,8 +12,11 @@
 #include <functional>
 #include <vector>
 
+#include "Eventually.h"
+#include "ScreenCaptureNotifySupport.h"
 #include "ShareSessionSupport.h"
 #include "fakes/FakeExternalRenderer.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqExternalInputter.h"
 #include "zeq/ZeqTrackVocabulary.h"
@@ -20,6 +24,7 @@
 namespace {
 
 using zeqtest::reentry::Action;
+using zeqtest::reentry::ActingCallback;
 using zeqtest::reentry::Probe;
 
 constexpr int kMostFrames = 200;
@@ -131,9 +136,8 @@ void RunTransport(Road road, Action action)
     ASSERT_NO_FATAL_FAILURE(share.Open());
     Probe probe;
     share.transport.onRTP = [&](uint8_t*, uint32_t) {
-        if (probe.Enter())
-            share.Act(action, [&] { EXPECT_EQ(share.session->SetTransport(nullptr), ZEQ_S_OK); });
-        probe.Leave();
+        zeqtest::reentry::ActOnce(
+            probe, [&] { share.Act(action, [&] { EXPECT_EQ(share.session->SetTransport(nullptr), ZEQ_S_OK); }); });
     };
     EXPECT_TRUE(share.FeedUntil([&] { return probe.acted.load(); }));
     EXPECT_TRUE(probe.WaitActedAndReturned());
@@ -155,9 +159,7 @@ public:
 private:
     ZEQRESULT Render()
     {
-        if (probe.Enter())
-            m_act();
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { m_act(); });
         return ZEQ_S_OK;
     }
     std::function<void()> m_act;
@@ -182,5 +184,115 @@ void RunRenderer(Road road, Action action)
 
 ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "local screen-share track (captured screen)", kTrackActions,
                  "", [](Action action) { RunRenderer(Road::Captured, action); }});
+
+// ---- the capture-engine observer, with the track as its caller ----
+
+// The reports of the capture engine that the track passes on.
+enum class Report { Status, Event, DisplaySize, Position };
+
+// Takes the action in the first report of the row's kind the track passes
+// on; the others pass.
+class ActingShareObserver : public zeqtest::ScreenCaptureEventRecorder {
+public:
+    ActingShareObserver(ShareRoad& share, Report which, Action action)
+        : m_share(share), m_which(which), m_acting(action)
+    {}
+    ZEQRESULT OnCaptureStatusChanged(zeq::IZeqMediaEventNotifier*, zeq::ZeqExternalCapturerStatus) override
+    {
+        return On(Report::Status);
+    }
+    ZEQRESULT OnCaptureEvent(zeq::IZeqMediaEventNotifier*, zeq::ZeqShareCaptureEvent event, int32_t, void*) override
+    {
+        return static_cast<int32_t>(event) == kRaisedEvent ? On(Report::Event) : ZEQ_S_OK;
+    }
+    ZEQRESULT OnCaptureDisplaySizeChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagSize&) override
+    {
+        return On(Report::DisplaySize);
+    }
+    ZEQRESULT OnCapturePositionChanged(zeq::IZeqMediaEventNotifier*, int32_t, int32_t, int32_t, int32_t) override
+    {
+        return On(Report::Position);
+    }
+    Probe& probe() { return m_acting.probe(); }
+    // An event the track passes on as it comes (neither size nor
+    // user-interface state, which it keeps for itself).
+    static constexpr int32_t kRaisedEvent = 4;
+
+private:
+    ZEQRESULT On(Report report)
+    {
+        if (report != m_which)
+            return ZEQ_S_OK;
+        m_acting.Deliver([this](Action action) {
+            m_share.Act(action, [this] {
+                EXPECT_EQ(m_share.track->RemoveObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(this)),
+                          ZEQ_S_OK);
+            });
+        });
+        return ZEQ_S_OK;
+    }
+    ShareRoad& m_share;
+    const Report m_which;
+    ActingCallback m_acting;
+};
+
+// The track's capture engine hears one notice of its capturer and passes
+// it on to the observer.
+void RunShareObserver(Report which, const deskcast::testing::NoticeRequest& notice, bool onCaptureThread, Action action)
+{
+    ShareRoad share(Road::Captured);
+    ASSERT_NO_FATAL_FAILURE(share.Open());
+    ActingShareObserver observer(share, which, action);
+    // The start's own reports are told before the observer comes.
+    corekit::testing::WaitSingletonThreadIdle(zeqtest::kShareCallbackThread);
+    ASSERT_EQ(share.track->AddObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(&observer)), ZEQ_S_OK);
+    // The capturer of an earlier case may still be on its way out.
+    ASSERT_TRUE(zeqtest::Eventually([] { return zeqtest::LiveCapturer() != nullptr; }));
+    zeq::IShareCaptureEngine* const capturer = zeqtest::LiveCapturer();
+    ASSERT_NE(capturer, nullptr);
+    // The stand-in answers -1 when the action took the capturer down before
+    // it could answer; the probe tells whether the notice came.
+    (void)zeqtest::RaiseNotice(capturer, notice, onCaptureThread);
+    EXPECT_TRUE(observer.probe().WaitActedAndReturned());
+    corekit::testing::WaitSingletonThreadIdle(zeqtest::kShareCallbackThread);
+    if (share.track && action != Action::RemoveSelf)
+        (void)share.track->RemoveObserver(static_cast<zeq::IZeqScreenCaptureEngineEventObserver*>(&observer));
+    share.Close();
+}
+
+const std::vector<Action> kObserverActions = {
+    Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter};
+// On the callback thread the engine holds its observer group's lock across
+// the track's call, and the track's Stop waits for the capturer's thread,
+// which needs that lock to tell an event at once: the two hang whenever the
+// capturer tells one meanwhile. Stop comes back to these rows once the
+// group lock is no longer held across observer calls.
+const std::vector<Action> kCallbackThreadActions = {
+    Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter, Action::Setter};
+constexpr const char* kCallbackThreadMissing =
+    "Stop: the capture engine's observer group lock, held across the track's call on the callback thread, is "
+    "needed by the capturer's thread that Stop waits for.";
+
+// No row for the status reports: the track's own capture start reports its
+// status on the same thread at a time the row cannot tell from the report
+// it raises, so the action could come inside the start's report.
+ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureEvent",
+                 "local screen-share track (framework thread)", kObserverActions, "", [](Action action) {
+                     RunShareObserver(Report::Event,
+                                      zeqtest::Notice(zeqtest::kEvent, ActingShareObserver::kRaisedEvent, 1), true,
+                                      action);
+                 }});
+ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureDisplaySizeChanged",
+                 "local screen-share track (callback thread)", kCallbackThreadActions, kCallbackThreadMissing,
+                 [](Action action) {
+                     RunShareObserver(
+                         Report::DisplaySize, zeqtest::Notice(zeqtest::kDisplaySize, 640, 360), false, action);
+                 }});
+ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCapturePositionChanged",
+                 "local screen-share track (callback thread)", kCallbackThreadActions, kCallbackThreadMissing,
+                 [](Action action) {
+                     RunShareObserver(
+                         Report::Position, zeqtest::Notice(zeqtest::kPosition, 1, 2, 30, 40), false, action);
+                 }});
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenSourceTestSupport.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqScreenSourceEnumerator.h"
 #include "zeq/IZeqScreenSourceFilter.h"
@@ -90,9 +91,8 @@ public:
     ZEQRESULT OnScreenSourceEvent(zeq::IZeqScreenSourceEnumerator* list, zeq::ZeqScreenSourceEvent,
                                   zeq::IZeqScreenSource*) override
     {
-        if (m_probe.Enter())
-            m_actions.Act(&m_filter, [&] { EXPECT_EQ(list->RemoveObserver(this), ZEQ_S_OK); });
-        m_probe.Leave();
+        zeqtest::reentry::ActOnce(
+            m_probe, [&] { m_actions.Act(&m_filter, [&] { EXPECT_EQ(list->RemoveObserver(this), ZEQ_S_OK); }); });
         return ZEQ_S_OK;
     }
     Probe& probe() { return m_probe; }
@@ -135,9 +135,7 @@ public:
     ActingFilter(Action action, zeq::IZeqScreenSourceEnumerator* list) : m_actions(action, list) {}
     ZEQRESULT GetFilter(void** filter) override
     {
-        if (m_probe.Enter())
-            m_actions.Act(this, [] {});
-        m_probe.Leave();
+        zeqtest::reentry::ActOnce(m_probe, [&] { m_actions.Act(this, [] {}); });
         return QuietFilter::GetFilter(filter);
     }
     Probe& probe() { return m_probe; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/DeviceManagerTestSupport.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/testing.h"
 #include "zeq/IZeqAudioRecord.h"
@@ -17,19 +18,17 @@ using zeqtest::reentry::Probe;
 
 class ActingRecordSink : public zeq::IZeqAudioRecordDataSink {
 public:
-    ActingRecordSink(Action action, zeq::IZeqAudioRecord*& record) : m_action(action), m_record(record) {}
+    ActingRecordSink(Action action, zeq::IZeqAudioRecord*& record) : m_acting(action), m_record(record) {}
     void OnRecordData(uint8_t*, uint32_t, zeq::_tagAudioRawFormat*) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             m_record->Release();
             m_record = nullptr;
@@ -48,9 +47,8 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     zeq::IZeqAudioRecord*& m_record;
-    Probe m_probe;
 };
 
 void RunAudioRecord(Action action)
@@ -83,7 +81,9 @@ void RunAudioRecord(Action action)
     tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
 }
 
-ZEQ_REENTRY_ROW({"IZeqAudioRecordDataSink", "OnRecordData", "audio record object",
+ZEQ_REENTRY_ROW({"IZeqAudioRecordDataSink",
+                 "OnRecordData",
+                 "audio record object",
                  {Action::DropLastReference, Action::Stop, Action::RemoveSelf, Action::Getter},
                  "UnInit: the record object has no UnInit; Close, its teardown, is what RemoveSelf takes. "
                  "Setter: the record object has no setter but Open, which registers a sink.",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "corekit/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/event_testing.h"
 #include "tavaudioengine/testing.h"
@@ -19,21 +20,19 @@ using zeqtest::reentry::Probe;
 class ActingDeviceObserver : public zeq::IZeqMediaDeviceObserver {
 public:
     ActingDeviceObserver(Action action, zeq::IZeqMediaEngine* engine, zeq::IZeqMediaDeviceNotifier*& notifier)
-        : m_action(action), m_engine(engine), m_notifier(notifier)
+        : m_acting(action), m_engine(engine), m_notifier(notifier)
     {}
     ZEQRESULT OnDeviceChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagEventDataDeviceChanged&) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             m_notifier->Release();
             m_notifier = nullptr;
@@ -51,10 +50,9 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     zeq::IZeqMediaEngine* const m_engine;
     zeq::IZeqMediaDeviceNotifier*& m_notifier;
-    Probe m_probe;
 };
 
 void RunAudioDeviceNotifier(Action action)
@@ -83,7 +81,9 @@ void RunAudioDeviceNotifier(Action action)
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
 }
 
-ZEQ_REENTRY_ROW({"IZeqMediaDeviceObserver", "OnDeviceChanged", "audio device notifier",
+ZEQ_REENTRY_ROW({"IZeqMediaDeviceObserver",
+                 "OnDeviceChanged",
+                 "audio device notifier",
                  {Action::DropLastReference, Action::UnInit, Action::RemoveSelf},
                  "Stop: a device notifier has no Stop. "
                  "Getter: a device notifier has no getter. "

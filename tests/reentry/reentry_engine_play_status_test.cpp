@@ -7,6 +7,7 @@
 
 #include "corekit/testing.h"
 #include "fakes/DeviceManagerTestSupport.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/testing.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -20,19 +21,17 @@ using zeqtest::reentry::Probe;
 
 class ActingPlayStatusSink : public zeq::IZeqLocalPlayStatusSink {
 public:
-    ActingPlayStatusSink(Action action, zeq::IZeqRingTone*& tone) : m_action(action), m_tone(tone) {}
+    ActingPlayStatusSink(Action action, zeq::IZeqRingTone*& tone) : m_acting(action), m_tone(tone) {}
     void OnLocalPlayFinished() override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             m_tone->Release();
             m_tone = nullptr;
@@ -55,9 +54,8 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     zeq::IZeqRingTone*& m_tone;
-    Probe m_probe;
 };
 
 void RunLocalTonePlayer(Action action)
@@ -98,7 +96,9 @@ void RunLocalTonePlayer(Action action)
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
 }
 
-ZEQ_REENTRY_ROW({"IZeqLocalPlayStatusSink", "OnLocalPlayFinished", "local tone player",
+ZEQ_REENTRY_ROW({"IZeqLocalPlayStatusSink",
+                 "OnLocalPlayFinished",
+                 "local tone player",
                  {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter},
                  "Setter: the tone player has no setter but the sink's own, which RemoveSelf takes.",
                  RunLocalTonePlayer});

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "corekit/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/ITavAudioEngine.h"
 #include "tavaudioengine/event_testing.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kCallId = 101;
 class ActingStatusObserver : public zeq::IZeqAudioEngineStatusObserver {
 public:
     ActingStatusObserver(Action action, zeq::IZeqMediaEngine* engine, zeq::IZeqAudioEngineStatusNotifier*& notifier)
-        : m_action(action), m_engine(engine), m_notifier(notifier)
+        : m_acting(action), m_engine(engine), m_notifier(notifier)
     {}
     ZEQRESULT OnAudioEngineStatus(const zeq::_tagEventAudioEngineStatus&, const zeq::_tagAudioDeviceErrorInfo*) override
     {
@@ -32,19 +33,17 @@ public:
     }
     ZEQRESULT OnAudioEngineEvent(int, const void*, uint32_t) override { return Called(); }
     ZEQRESULT GetAudioConfigData(int, void*, uint32_t&, unsigned long) override { return Called(); }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
     ZEQRESULT Called()
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
-    void Act()
+    void Act(Action action)
     {
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             m_notifier->Release();
             m_notifier = nullptr;
@@ -62,10 +61,9 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     zeq::IZeqMediaEngine* const m_engine;
     zeq::IZeqAudioEngineStatusNotifier*& m_notifier;
-    Probe m_probe;
 };
 
 // What the call's audio engine raises for one callback.
@@ -106,8 +104,8 @@ constexpr const char* kStatusMissing = "Stop: a status notifier has no Stop. "
                                        "Getter: a status notifier has no getter. "
                                        "Setter: a status notifier has no setter beside its observer pair.";
 
-ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineStatus", "audio-engine status notifier",
-                 kStatusActions, kStatusMissing, [](Action action) {
+ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineStatus", "audio-engine status notifier", kStatusActions,
+                 kStatusMissing, [](Action action) {
                      RunStatusNotifier(action, [](ITavAudioEngine* engine) {
                          const TavAEdeviceID mic = tavaudioengine::testing::MakeDeviceRecord(0, 1, "Mic", "Mic-1");
                          static_cast<void>(
@@ -115,8 +113,8 @@ ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineStatus", "audio-
                      });
                  }});
 
-ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineEvent", "audio-engine status notifier",
-                 kStatusActions, kStatusMissing, [](Action action) {
+ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineEvent", "audio-engine status notifier", kStatusActions,
+                 kStatusMissing, [](Action action) {
                      RunStatusNotifier(action, [](ITavAudioEngine* engine) {
                          const uint8_t flag = 1;
                          static_cast<void>(
@@ -124,8 +122,8 @@ ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "OnAudioEngineEvent", "audio-e
                      });
                  }});
 
-ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "GetAudioConfigData", "audio-engine status notifier",
-                 kStatusActions, kStatusMissing, [](Action action) {
+ZEQ_REENTRY_ROW({"IZeqAudioEngineStatusObserver", "GetAudioConfigData", "audio-engine status notifier", kStatusActions,
+                 kStatusMissing, [](Action action) {
                      RunStatusNotifier(action, [](ITavAudioEngine* engine) {
                          char buffer[16] = {};
                          unsigned size = sizeof buffer;

@@ -1,9 +1,10 @@
 // Re-entry rows of the application's volume observer: the engine's volume
-// controller tells it on thread 0 of a volume change the audio engine
-// reported.
+// controller tells it on thread 0 of a volume change or a ducking of its
+// playback device that the audio engine reported.
 #include <gtest/gtest.h>
 
 #include "corekit/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/testing.h"
 #include "zeq/IZeqAudioVolumeController.h"
@@ -19,27 +20,28 @@ using zeqtest::reentry::Probe;
 
 class ActingVolumeObserver : public zeq::IZeqAudioVolumeObserver {
 public:
-    ActingVolumeObserver(Action action, zeq::IZeqMediaEngine* engine, zeq::IZeqAudioVolumeController*& controller,
-                         zeq::IZeqAudioVolumeNotifier* notifier)
-        : m_action(action), m_engine(engine), m_controller(controller), m_notifier(notifier)
+    ActingVolumeObserver(Action action, bool ducking, zeq::IZeqMediaEngine* engine,
+                         zeq::IZeqAudioVolumeController*& controller, zeq::IZeqAudioVolumeNotifier* notifier)
+        : m_acting(action), m_ducking(ducking), m_engine(engine), m_controller(controller), m_notifier(notifier)
     {}
     ZEQRESULT OnVolumeChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagEventDataVolumeChanged&) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        if (!m_ducking)
+            m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
     ZEQRESULT OnDuckingChanged(zeq::IZeqMediaEventNotifier*, zeq::_tagEventDataVolumeChanged&) override
     {
+        if (m_ducking)
+            m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        switch (m_action) {
+        switch (action) {
         case Action::DropLastReference:
             m_controller->Release();
             m_controller = nullptr;
@@ -63,11 +65,11 @@ private:
         }
     }
 
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
+    const bool m_ducking;
     zeq::IZeqMediaEngine* const m_engine;
     zeq::IZeqAudioVolumeController*& m_controller;
     zeq::IZeqAudioVolumeNotifier* const m_notifier;
-    Probe m_probe;
 };
 
 // Runs what the engine's threads have raised, thread 0's part on this one.
@@ -77,22 +79,30 @@ void DeliverRaised()
     static_cast<void>(corekit::testing::RunThread0Queue());
 }
 
-void RunVolumeController(Action action)
+// A volume change of the controller's own, or a ducking of the playback
+// device of a playback controller.
+void RunVolumeController(bool ducking, Action action)
 {
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Manual);
     ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
     zeq::IZeqMediaEngine* engine = nullptr;
     ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
     zeq::IZeqAudioVolumeController* controller = nullptr;
-    ASSERT_EQ(engine->CreateAudioVolumeController(&controller, zeq::ZeqDeviceIn), ZEQ_S_OK);
+    ASSERT_EQ(
+        engine->CreateAudioVolumeController(&controller, ducking ? zeq::ZeqDeviceOut : zeq::ZeqDeviceIn), ZEQ_S_OK);
     zeq::IZeqAudioVolumeNotifier* notifier = nullptr;
-    ASSERT_EQ(controller->QueryInterface(zeq::IID_IZeqAudioVolumeNotifier, reinterpret_cast<void**>(&notifier)),
-              ZEQ_S_OK);
-    ActingVolumeObserver observer(action, engine, controller, notifier);
+    ASSERT_EQ(
+        controller->QueryInterface(zeq::IID_IZeqAudioVolumeNotifier, reinterpret_cast<void**>(&notifier)), ZEQ_S_OK);
+    ActingVolumeObserver observer(action, ducking, engine, controller, notifier);
     ASSERT_EQ(notifier->AddObserver(&observer), ZEQ_S_OK);
 
-    const uint32_t volume = controller->GetVolume(zeq::ZeqAudioVolumeCtrlType_Application);
-    ASSERT_EQ(controller->SetVolume(volume == 1000 ? 1001 : 1000, zeq::ZeqAudioVolumeCtrlType_Application), ZEQ_S_OK);
+    if (ducking) {
+        tavaudioengine::testing::RaiseDuck(1, tavaudioengine::testing::AnnouncedPlaybackDevices().at(0).sCoreID, true);
+    } else {
+        const uint32_t volume = controller->GetVolume(zeq::ZeqAudioVolumeCtrlType_Application);
+        ASSERT_EQ(
+            controller->SetVolume(volume == 1000 ? 1001 : 1000, zeq::ZeqAudioVolumeCtrlType_Application), ZEQ_S_OK);
+    }
     DeliverRaised();
     ASSERT_TRUE(observer.probe().WaitActedAndReturned());
     DeliverRaised();
@@ -108,8 +118,13 @@ void RunVolumeController(Action action)
     corekit::testing::SetThread0Mode(corekit::testing::Thread0Mode::Worker);
 }
 
-ZEQ_REENTRY_ROW({"IZeqAudioVolumeObserver", "OnVolumeChanged", "audio volume controller",
-                 {Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter, Action::Setter},
-                 "Stop: a volume controller has no Stop.", RunVolumeController});
+const std::vector<Action> kControllerActions = {
+    Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter, Action::Setter};
+constexpr const char* kControllerMissing = "Stop: a volume controller has no Stop.";
+
+ZEQ_REENTRY_ROW({"IZeqAudioVolumeObserver", "OnVolumeChanged", "audio volume controller", kControllerActions,
+                 kControllerMissing, [](Action action) { RunVolumeController(false, action); }});
+ZEQ_REENTRY_ROW({"IZeqAudioVolumeObserver", "OnDuckingChanged", "playback volume controller", kControllerActions,
+                 kControllerMissing, [](Action action) { RunVolumeController(true, action); }});
 
 } // namespace

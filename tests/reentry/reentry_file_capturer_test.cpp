@@ -11,6 +11,7 @@
 #include "MediaFileCapturerSupport.h"
 #include "ZeqMediaFileCapturer.h"
 #include "corekit/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaFileCapturer.h"
@@ -71,9 +72,7 @@ public:
     ZEQRESULT InputMediaData(zeq::IZeqMediaPackage*) override { return ZEQ_E_NOTIMPL; }
     ZEQRESULT InputMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
     {
-        if (probe.Enter())
-            ActOnCapturer(action, capturer, nullptr);
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { ActOnCapturer(action, capturer, nullptr); });
         return ZEQ_S_OK;
     }
     ZEQRESULT InputMediaDataEx(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t,
@@ -95,9 +94,7 @@ class ActingObserver final : public zeq::IZeqMediaFileCapturerObserver {
 public:
     void OnEndOfStream(zeq::IZeqMediaEventNotifier*) override
     {
-        if (probe.Enter())
-            ActOnCapturer(action, capturer, this);
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { ActOnCapturer(action, capturer, this); });
     }
 
     Action action = Action::Getter;
@@ -187,12 +184,16 @@ void RunObserver(Action action)
 const char* const kNoUnInit = "UnInit: the application has no UnInit of a file capturer; its teardown is the "
                               "release of its last reference, which DropLastReference takes.";
 
-ZEQ_REENTRY_ROW({"IZeqExternalInputter", "InputMediaData", "file capturer",
+ZEQ_REENTRY_ROW({"IZeqExternalInputter",
+                 "InputMediaData",
+                 "file capturer",
                  {Action::DropLastReference, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter},
                  kNoUnInit,
                  RunInputter});
 
-ZEQ_REENTRY_ROW({"IZeqMediaFileCapturerObserver", "OnEndOfStream", "file capturer",
+ZEQ_REENTRY_ROW({"IZeqMediaFileCapturerObserver",
+                 "OnEndOfStream",
+                 "file capturer",
                  {Action::DropLastReference, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter},
                  kNoUnInit,
                  RunObserver});

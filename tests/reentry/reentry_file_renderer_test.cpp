@@ -11,6 +11,7 @@
 #include "Eventually.h"
 #include "MediaFileCapturerSupport.h"
 #include "corekit/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqExternalRenderAnswerer.h"
 #include "zeq/IZeqMediaEngine.h"
@@ -60,9 +61,7 @@ class ActingSink final : public zeq::IZeqMediaFileRenderSink {
 public:
     ZEQRESULT OnRenderData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
     {
-        if (probe.Enter())
-            ActOnRenderer(action, Role::Sink, renderer);
-        probe.Leave();
+        zeqtest::reentry::ActOnce(probe, [&] { ActOnRenderer(action, Role::Sink, renderer); });
         return ZEQ_S_OK;
     }
     Action action = Action::Getter;
@@ -131,8 +130,8 @@ void RunPushedSink(Action action)
     sink.renderer = run.renderer;
     ASSERT_EQ(run.renderer->SetRenderSink(&sink), ZEQ_S_OK);
     std::vector<uint8_t> block(320, 0x22);
-    EXPECT_EQ(run.renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &run.format, block.data(),
-                                            static_cast<uint32_t>(block.size())),
+    EXPECT_EQ(run.renderer->RenderMediaData(
+                  0, zeq::ZeqMediaFormatAudioRaw, &run.format, block.data(), static_cast<uint32_t>(block.size())),
               ZEQ_S_OK);
     EXPECT_TRUE(sink.probe.WaitActedAndReturned());
     run.Finish(action);
@@ -177,8 +176,8 @@ void RunAnswerer(Action action)
     EXPECT_TRUE(answerer.probe.Quiet());
 }
 
-const std::vector<Action> kRendererActions = {Action::DropLastReference, Action::RemoveSelf, Action::Getter,
-                                              Action::Setter};
+const std::vector<Action> kRendererActions = {
+    Action::DropLastReference, Action::RemoveSelf, Action::Getter, Action::Setter};
 const char* const kRendererMissing =
     "UnInit: the application has no UnInit of a file renderer; its teardown is the release of its last "
     "reference, which DropLastReference takes. "

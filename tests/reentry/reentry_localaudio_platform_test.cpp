@@ -9,6 +9,7 @@
 
 #include "StandInSendSupport.h"
 #include "ZeqExternalPlaybackDataPlatform.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/ITavAeAudioCapturePlatform.h"
 #include "tavaudioengine/TavAEdeviceID.h"
@@ -22,7 +23,7 @@ constexpr uint32_t kCallId = 5151;
 
 class ActingCapturePlatform : public ITavAeAudioCapturePlatform {
 public:
-    ActingCapturePlatform(ITavAudioEngine& engine, Action action) : m_engine(engine), m_action(action) {}
+    ActingCapturePlatform(ITavAudioEngine& engine, Action action) : m_engine(engine), m_acting(action) {}
 
     int32_t IsFormatSupport(const TavWaveFormat&) override { return 0; }
     int32_t GetDefaultFormat(TavWaveFormat* format) override
@@ -41,9 +42,7 @@ public:
     int32_t CloseDevice() override { return 0; }
     int32_t StartCapture() override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return 0;
     }
     int32_t StopCapture() override { return 0; }
@@ -51,13 +50,13 @@ public:
     int32_t IsDeviceSet(const TavAEdeviceID*) override { return 0; }
     int32_t SetSink(ITavAeAudioDataSink*) override { return 0; }
 
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
         TavAEdeviceID device{};
-        switch (m_action) {
+        switch (action) {
         case Action::Stop:
             EXPECT_EQ(m_engine.StopRecord(), 0);
             break;
@@ -76,8 +75,7 @@ private:
     }
 
     ITavAudioEngine& m_engine;
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 void RunCapturePlatform(Action action)
@@ -98,7 +96,9 @@ void RunCapturePlatform(Action action)
     CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
 }
 
-ZEQ_REENTRY_ROW({"ITavAeAudioCapturePlatform", "StartCapture", "audio engine stand-in",
+ZEQ_REENTRY_ROW({"ITavAeAudioCapturePlatform",
+                 "StartCapture",
+                 "audio engine stand-in",
                  {Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter},
                  "DropLastReference: the engine is held by the library's wrapper manager for the call, never "
                  "by the platform's owner alone. UnInit: the engine has no UnInit; its wrapper's release is "
@@ -110,22 +110,20 @@ ZEQ_REENTRY_ROW({"ITavAeAudioCapturePlatform", "StartCapture", "audio engine sta
 class ActingPlayPlatform : public zeq::CZeqExternalPlaybackDataPlatform {
 public:
     ActingPlayPlatform(ITavAudioEngineWrapper& wrapper, ITavAudioEngine& engine, Action action)
-        : m_wrapper(wrapper), m_engine(engine), m_action(action)
+        : m_wrapper(wrapper), m_engine(engine), m_acting(action)
     {}
     int32_t StartPlayback() override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return CZeqExternalPlaybackDataPlatform::StartPlayback();
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
         uint32_t level = 0;
-        switch (m_action) {
+        switch (action) {
         case Action::Stop:
             (void)m_wrapper.StopPlayback();
             break;
@@ -145,8 +143,7 @@ private:
 
     ITavAudioEngineWrapper& m_wrapper;
     ITavAudioEngine& m_engine;
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 void RunPlayPlatform(Action action)
@@ -164,7 +161,9 @@ void RunPlayPlatform(Action action)
     CTavAudioEngineWrapperManager::ReleaseInstance(kCallId);
 }
 
-ZEQ_REENTRY_ROW({"ITavAeAudioPlayPlatform", "StartPlayback", "audio engine stand-in",
+ZEQ_REENTRY_ROW({"ITavAeAudioPlayPlatform",
+                 "StartPlayback",
+                 "audio engine stand-in",
                  {Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter},
                  "DropLastReference: the engine is held by the library's wrapper manager for the call, never "
                  "by the platform's owner alone. UnInit: the engine has no UnInit; its wrapper's release is "

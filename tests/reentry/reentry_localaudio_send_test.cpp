@@ -17,6 +17,7 @@
 #include "ZeqMediaSession.h"
 #include "fakes/FakeExternalRenderer.h"
 #include "fakes/RtpTestSupport.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "tavaudioengine/testing.h"
 #include "velo/testing.h"
@@ -149,49 +150,32 @@ private:
 class Actor {
 public:
     Actor(SendTrackCall& call, Action action, std::function<void()> removeSelf)
-        : m_call(call), m_action(action), m_removeSelf(std::move(removeSelf))
+        : m_call(call), m_acting(action), m_removeSelf(std::move(removeSelf))
     {}
     void Called()
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
         zeq::IZeqLocalAudioTrack* const track = m_call.track;
         if (m_call.inputter)
             (void)m_call.Push(m_call.inputter);
-        bool enabled = false;
-        switch (m_action) {
-        case Action::DropLastReference:
-            m_call.DropTrack();
-            break;
-        case Action::UnInit:
-            EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
-            break;
-        case Action::Stop:
-            EXPECT_EQ(track->Stop(), ZEQ_S_OK);
-            break;
-        case Action::RemoveSelf:
-            m_removeSelf();
-            break;
-        case Action::Getter:
-            EXPECT_EQ(track->GetTrackEnabled(enabled), ZEQ_S_OK);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(track->SetTrackEnabled(true), ZEQ_S_OK);
-            break;
-        }
+        zeqtest::reentry::Take(action, zeqtest::reentry::TrackActions(
+                                           track, [this] { m_call.DropTrack(); }, m_removeSelf,
+                                           [track] {
+                                               bool enabled = false;
+                                               EXPECT_EQ(track->GetTrackEnabled(enabled), ZEQ_S_OK);
+                                           },
+                                           [track] { EXPECT_EQ(track->SetTrackEnabled(true), ZEQ_S_OK); }));
     }
 
     SendTrackCall& m_call;
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
     const std::function<void()> m_removeSelf;
-    Probe m_probe;
 };
 
 class ActingTransport : public zeq::IZeqMediaTransport {

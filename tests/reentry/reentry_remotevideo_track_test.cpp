@@ -1,5 +1,6 @@
 // Re-entry rows of the remote video tracks: the application's remote video
 // observer (the listen channel's notifications, on its decode thread), the
+// screen-share track's text-recognition observer (on the same thread), the
 // external renderer fed with decoded pictures (on the decode thread too) and
 // the render observer that the window-less renderer asks for a device
 // context. Each row runs against a remote video track and a remote
@@ -16,10 +17,12 @@
 #include "kodo/IVyrVideoListenChannel.h"
 #include "kodo/listen_testing.h"
 #include "kodo/testing.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqExternalRenderer.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqOcrOutputTrackObserver.h"
 #include "zeq/IZeqRemoteVideoTrack.h"
 #include "zeq/IZeqRemoteVideoTrackObserver.h"
 #include "zeq/IZeqVideoRenderObserver.h"
@@ -110,39 +113,22 @@ public:
     // the callback's own.
     void ActOnTrack(Action action, const std::function<void(zeq::IZeqRemoteVideoTrack&)>& removeSelf)
     {
-        if (action == Action::DropLastReference) {
-            DropTrack();
-            return;
-        }
         zeq::IZeqRemoteVideoTrack* track = Track();
         ASSERT_NE(track, nullptr);
-        uint32_t label = 0;
-        switch (action) {
-        case Action::UnInit:
-            EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
-            break;
-        case Action::Stop:
-            EXPECT_EQ(track->Stop(), ZEQ_S_OK);
-            break;
-        case Action::RemoveSelf:
-            removeSelf(*track);
-            break;
-        case Action::Getter:
-            EXPECT_EQ(track->GetTrackLabel(label), ZEQ_S_OK);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(track->SetTrackLabel(label + 5), ZEQ_S_OK);
-            break;
-        default:
-            ADD_FAILURE() << "not an action of a remote video track";
-        }
+        zeqtest::reentry::Take(action, zeqtest::reentry::TrackActions(
+                                           track, [this] { DropTrack(); }, [&] { removeSelf(*track); },
+                                           [track] {
+                                               uint32_t label = 0;
+                                               EXPECT_EQ(track->GetTrackLabel(label), ZEQ_S_OK);
+                                           },
+                                           [track] { EXPECT_EQ(track->SetTrackLabel(25), ZEQ_S_OK); }));
     }
     // Everything made goes, and the process is as it was.
     void Close()
     {
         DropTrack();
-        for (zeq::IZeqUnknown** object : {reinterpret_cast<zeq::IZeqUnknown**>(&m_pSession),
-                                          reinterpret_cast<zeq::IZeqUnknown**>(&m_pEngine)}) {
+        for (zeq::IZeqUnknown** object :
+             {reinterpret_cast<zeq::IZeqUnknown**>(&m_pSession), reinterpret_cast<zeq::IZeqUnknown**>(&m_pEngine)}) {
             if (*object)
                 (*object)->Release();
             *object = nullptr;
@@ -175,8 +161,8 @@ private:
 };
 
 constexpr const char* kTrackMissing = "";
-const std::vector<Action> kTrackActions = {Action::DropLastReference, Action::UnInit, Action::Stop,
-                                           Action::RemoveSelf,        Action::Getter, Action::Setter};
+const std::vector<Action> kTrackActions = {
+    Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter};
 
 const char* CallerName(TrackKind kind)
 {
@@ -188,7 +174,7 @@ const char* CallerName(TrackKind kind)
 // Acts from inside whichever notification comes first.
 class ActingRemoteVideoObserver : public zeq::IZeqRemoteVideoTrackObserver {
 public:
-    ActingRemoteVideoObserver(ReceivingTrack& call, Action action) : m_call(call), m_action(action) {}
+    ActingRemoteVideoObserver(ReceivingTrack& call, Action action) : m_call(call), m_acting(action) {}
 
     ZEQRESULT OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool, bool&) override { return Acted(); }
     ZEQRESULT OnRenderBlocked(uint32_t, bool, uint32_t) override { return Acted(); }
@@ -204,21 +190,21 @@ public:
     }
     ZEQRESULT OnDetectFlickering(bool, zeq::ZeqSessionType, uint64_t, uint32_t) override { return Acted(); }
 
-    Probe probe;
+    Probe& probe() { return m_acting.probe(); }
 
 private:
     ZEQRESULT Acted()
     {
-        if (probe.Enter())
-            m_call.ActOnTrack(m_action, [this](zeq::IZeqRemoteVideoTrack& track) {
+        m_acting.Deliver([this](Action action) {
+            m_call.ActOnTrack(action, [this](zeq::IZeqRemoteVideoTrack& track) {
                 EXPECT_EQ(track.RemoveObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(this)), ZEQ_S_OK);
             });
-        probe.Leave();
+        });
         return ZEQ_S_OK;
     }
 
     ReceivingTrack& m_call;
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 using Sink = kodo::IVyrVideoListenChannelNotifySink;
@@ -233,15 +219,14 @@ void RunNotification(TrackKind kind, Raise raise, Action action)
     ASSERT_TRUE(call.Ready());
     ActingRemoteVideoObserver observer(call, action);
     ActingRemoteVideoObserver behind(call, Action::Getter);
-    behind.probe.acted = true;
+    behind.probe().acted = true;
     ASSERT_EQ(call.Track()->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&observer)), ZEQ_S_OK);
     ASSERT_EQ(call.Track()->AddObserver(static_cast<zeq::IZeqRemoteVideoTrackObserver*>(&behind)), ZEQ_S_OK);
     const void* channel = ReceivingTrack::Channel();
     ASSERT_NE(channel, nullptr);
-    (void)kodo::testing::RaiseOnListenChannel(channel, [raise](Sink* sink, IAVSyncListenController*) {
-        return sink ? raise(*sink) : -1;
-    });
-    EXPECT_TRUE(observer.probe.WaitActedAndReturned());
+    (void)kodo::testing::RaiseOnListenChannel(
+        channel, [raise](Sink* sink, IAVSyncListenController*) { return sink ? raise(*sink) : -1; });
+    EXPECT_TRUE(observer.probe().WaitActedAndReturned());
     call.Close();
 }
 
@@ -277,9 +262,9 @@ const bool g_notificationRows = [] {
     for (const Notification& n : kNotifications) {
         for (TrackKind kind : {TrackKind::Video, TrackKind::Share}) {
             const Raise raise = n.raise;
-            zeqtest::reentry::Register(zeqtest::reentry::Row{"IZeqRemoteVideoTrackObserver", n.callback,
-                                                             CallerName(kind), kTrackActions, kTrackMissing,
-                                                             [kind, raise](Action a) { RunNotification(kind, raise, a); }});
+            zeqtest::reentry::Register(
+                zeqtest::reentry::Row{"IZeqRemoteVideoTrackObserver", n.callback, CallerName(kind), kTrackActions,
+                                      kTrackMissing, [kind, raise](Action a) { RunNotification(kind, raise, a); }});
         }
     }
     return true;
@@ -288,9 +273,59 @@ const bool g_notificationRows = [] {
 ZEQ_REENTRY_ROW({"IZeqRemoteVideoTrackObserver", "OnVideoListenChannelError", "remote screen-share track",
                  kTrackActions, kTrackMissing, [](Action a) {
                      RunNotification(
-                         TrackKind::Share,
-                         [](Sink& s) { return s.OnVideoListenChannelError(kShareChannelError, 7); }, a);
+                         TrackKind::Share, [](Sink& s) { return s.OnVideoListenChannelError(kShareChannelError, 7); },
+                         a);
                  }});
+
+// ---- IZeqOcrOutputTrackObserver ----
+
+// Takes the action inside the recognised text of a shared picture.
+class ActingOcrObserver : public zeq::IZeqOcrOutputTrackObserver {
+public:
+    ActingOcrObserver(ReceivingTrack& call, Action action) : m_call(call), m_acting(action) {}
+    ZEQRESULT OnOcrOutput(uint32_t, int32_t, int32_t, zeq::_tagOcrLine*) override
+    {
+        m_acting.Deliver([this](Action action) {
+            m_call.ActOnTrack(action, [this](zeq::IZeqRemoteVideoTrack& track) {
+                EXPECT_EQ(track.RemoveObserver(static_cast<zeq::IZeqOcrOutputTrackObserver*>(this)), ZEQ_S_OK);
+            });
+        });
+        return ZEQ_S_OK;
+    }
+    zeqtest::reentry::Probe& probe() { return m_acting.probe(); }
+
+private:
+    ReceivingTrack& m_call;
+    zeqtest::reentry::ActingCallback m_acting;
+};
+
+// The share track's listen channel reports recognised text on its decode
+// thread; a second observer behind the acting one keeps the notification
+// going past the call that let the track go.
+void RunOcrOutput(Action action)
+{
+    ReceivingTrack call(TrackKind::Share);
+    ASSERT_TRUE(call.Ready());
+    ActingOcrObserver observer(call, action);
+    ActingOcrObserver behind(call, Action::Getter);
+    behind.probe().acted = true;
+    ASSERT_EQ(call.Track()->AddObserver(static_cast<zeq::IZeqOcrOutputTrackObserver*>(&observer)), ZEQ_S_OK);
+    ASSERT_EQ(call.Track()->AddObserver(static_cast<zeq::IZeqOcrOutputTrackObserver*>(&behind)), ZEQ_S_OK);
+    const void* channel = ReceivingTrack::Channel();
+    ASSERT_NE(channel, nullptr);
+    (void)kodo::testing::RaiseOnListenChannel(
+        channel, [](Sink* sink, IAVSyncListenController*) { return sink ? sink->OnOcrOutput(7, 0, 0, nullptr) : -1; });
+    EXPECT_TRUE(observer.probe().WaitActedAndReturned());
+    if (zeq::IZeqRemoteVideoTrack* track = call.Track()) {
+        (void)track->RemoveObserver(static_cast<zeq::IZeqOcrOutputTrackObserver*>(&behind));
+        if (action != Action::RemoveSelf)
+            (void)track->RemoveObserver(static_cast<zeq::IZeqOcrOutputTrackObserver*>(&observer));
+    }
+    call.Close();
+}
+
+ZEQ_REENTRY_ROW({"IZeqOcrOutputTrackObserver", "OnOcrOutput", "remote screen-share track", kTrackActions, kTrackMissing,
+                 RunOcrOutput});
 
 // ---- IZeqExternalRenderer ----
 
@@ -298,7 +333,7 @@ ZEQ_REENTRY_ROW({"IZeqRemoteVideoTrackObserver", "OnVideoListenChannelError", "r
 // picture it gets.
 class ActingPictureRenderer : public zeq::IZeqExternalRenderer {
 public:
-    ActingPictureRenderer(ReceivingTrack& call, Action action) : m_call(call), m_action(action) {}
+    ActingPictureRenderer(ReceivingTrack& call, Action action) : m_call(call), m_acting(action) {}
 
     ZEQRESULT IsPushModeSupport(bool& supported) override
     {
@@ -307,17 +342,14 @@ public:
     }
     ZEQRESULT RenderMediaData(zeq::IZeqMediaPackage*) override
     {
-        if (probe.Enter())
-            m_call.ActOnTrack(m_action, [this](zeq::IZeqRemoteVideoTrack& track) {
+        m_acting.Deliver([this](Action action) {
+            m_call.ActOnTrack(action, [this](zeq::IZeqRemoteVideoTrack& track) {
                 EXPECT_EQ(track.RemoveExternalRenderer(this), ZEQ_S_OK);
             });
-        probe.Leave();
+        });
         return ZEQ_S_OK;
     }
-    ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
-    {
-        return ZEQ_S_OK;
-    }
+    ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override { return ZEQ_S_OK; }
     ZEQRESULT IsPullModeSupport(bool& supported) override
     {
         supported = false;
@@ -331,11 +363,11 @@ public:
     }
     int32_t GetRequestedVideoRawType() override { return 1; }
 
-    Probe probe;
+    Probe& probe() { return m_acting.probe(); }
 
 private:
     ReceivingTrack& m_call;
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // The stream goes through the session into the listen channel, which
@@ -349,7 +381,7 @@ void RunPictureRenderer(TrackKind kind, Decoding decoding, Action action)
     format.eRawType = 1;
     ASSERT_EQ(call.Track()->AddExternalRenderer(&renderer, &format), ZEQ_S_OK);
     call.FeedOnce();
-    EXPECT_TRUE(renderer.probe.WaitActedAndReturned());
+    EXPECT_TRUE(renderer.probe().WaitActedAndReturned());
     zeq::IZeqRemoteVideoTrack* track = call.Track();
     if (track && action != Action::RemoveSelf) {
         // A stopped track has taken the renderer off its channel already:
@@ -368,30 +400,30 @@ ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote video track 
                  kTrackActions, kTrackMissing,
                  [](Action a) { RunPictureRenderer(TrackKind::Video, Decoding::ReceivingThread, a); }});
 // The screen-share track always decodes on the channel's own thread.
-ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote screen-share track", kTrackActions,
-                 kTrackMissing, [](Action a) { RunPictureRenderer(TrackKind::Share, Decoding::OwnThread, a); }});
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote screen-share track", kTrackActions, kTrackMissing,
+                 [](Action a) { RunPictureRenderer(TrackKind::Share, Decoding::OwnThread, a); }});
 
 // ---- IZeqVideoRenderObserver ----
 
 class ActingRenderObserver : public zeq::IZeqVideoRenderObserver {
 public:
-    ActingRenderObserver(ReceivingTrack& call, Action action) : m_call(call), m_action(action) {}
+    ActingRenderObserver(ReceivingTrack& call, Action action) : m_call(call), m_acting(action) {}
 
     ZEQRESULT OnRequestDC(zeq::IZeqMediaTrack*, uint32_t) override
     {
-        if (probe.Enter())
-            m_call.ActOnTrack(m_action, [this](zeq::IZeqRemoteVideoTrack& track) {
+        m_acting.Deliver([this](Action action) {
+            m_call.ActOnTrack(action, [this](zeq::IZeqRemoteVideoTrack& track) {
                 EXPECT_EQ(track.RemoveObserver(static_cast<zeq::IZeqVideoRenderObserver*>(this)), ZEQ_S_OK);
             });
-        probe.Leave();
+        });
         return ZEQ_S_OK;
     }
 
-    Probe probe;
+    Probe& probe() { return m_acting.probe(); }
 
 private:
     ReceivingTrack& m_call;
-    const Action m_action;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // The track's window-less renderer asks for a device context.
@@ -409,13 +441,13 @@ void RunRequestDC(TrackKind kind, Action action)
             renderer = r.renderer;
     ASSERT_NE(renderer, nullptr);
     (void)kodo::testing::RequestDCFrom(renderer);
-    EXPECT_TRUE(observer.probe.WaitActedAndReturned());
+    EXPECT_TRUE(observer.probe().WaitActedAndReturned());
     call.Close();
 }
 
 ZEQ_REENTRY_ROW({"IZeqVideoRenderObserver", "OnRequestDC", "remote video track", kTrackActions, kTrackMissing,
                  [](Action a) { RunRequestDC(TrackKind::Video, a); }});
-ZEQ_REENTRY_ROW({"IZeqVideoRenderObserver", "OnRequestDC", "remote screen-share track", kTrackActions,
-                 kTrackMissing, [](Action a) { RunRequestDC(TrackKind::Share, a); }});
+ZEQ_REENTRY_ROW({"IZeqVideoRenderObserver", "OnRequestDC", "remote screen-share track", kTrackActions, kTrackMissing,
+                 [](Action a) { RunRequestDC(TrackKind::Share, a); }});
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "ZeqRemoteAudioTrack.h"
 #include "corekit/trace.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqRemoteAudioTrack.h"
@@ -17,50 +18,24 @@
 namespace {
 
 using zeqtest::reentry::Action;
-using zeqtest::reentry::Probe;
 
 class ActingRemoteAudioObserver : public zeq::IZeqRemoteAudioTrackObserver {
 public:
-    explicit ActingRemoteAudioObserver(Action action) : m_action(action) {}
+    explicit ActingRemoteAudioObserver(Action action) : m_acting(action) {}
     void OnPlaybackTimestamp(uint32_t, uint32_t) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) {
+            zeqtest::reentry::ActOnMediaTrack(action, track, [this](zeq::IZeqRemoteAudioTrack& held) {
+                EXPECT_EQ(held.RemoveObserver(this), ZEQ_S_OK);
+            });
+        });
     }
 
-    Probe& probe() { return m_probe; }
+    zeqtest::reentry::Probe& probe() { return m_acting.probe(); }
     std::atomic<zeq::IZeqRemoteAudioTrack*> track{nullptr};
 
 private:
-    void Act()
-    {
-        zeq::IZeqRemoteAudioTrack* const held = track.load();
-        zeq::ZeqTrackState state{};
-        switch (m_action) {
-        case Action::DropLastReference:
-            track.exchange(nullptr)->Release();
-            break;
-        case Action::UnInit:
-            EXPECT_EQ(held->UnInit(), ZEQ_S_OK);
-            break;
-        case Action::Stop:
-            (void)held->Stop();
-            break;
-        case Action::RemoveSelf:
-            EXPECT_EQ(held->RemoveObserver(this), ZEQ_S_OK);
-            break;
-        case Action::Getter:
-            EXPECT_EQ(held->GetTrackState(state), ZEQ_S_OK);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(held->SetTrackEnabled(false), ZEQ_S_OK);
-            break;
-        }
-    }
-
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 void RunPlaybackTimestamp(Action action)

@@ -1,6 +1,8 @@
-// Re-entry rows of the remote audio track: the application's RTP data hook
-// gets every packet the track's RTP channel receives, on the receiving
-// thread, before the track's own sink.
+// Re-entry rows of the remote audio track's renderers: the application's
+// RTP data hook gets every packet the track's RTP channel receives, on the
+// receiving thread, before the track's own sink; the PCM taps of the
+// track's playback (types 4 and 5) and the renderer of its mixed-playback
+// track get every block the engine plays, on the playback thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,108 +10,173 @@
 
 #include "corekit/trace.h"
 #include "fakes/FakeExternalRenderer.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
+#include "tavaudioengine/testing.h"
 #include "velo/RtpHeader.h"
 #include "velo/testing.h"
 #include "zeq/IZeqExternalRenderer.h"
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaSession.h"
+#include "zeq/IZeqRemoteAudioMixTrack.h"
 #include "zeq/IZeqRemoteAudioTrack.h"
 #include "zeq/ZeqClientApi.h"
 
 namespace {
 
 using zeqtest::reentry::Action;
-using zeqtest::reentry::Probe;
+using zeqtest::reentry::ActingCallback;
+using zeqtest::reentry::ActOnMediaTrack;
 
 constexpr int32_t kRtpDataHook = 6;
+constexpr int32_t kTrackTap = 4;
+constexpr int32_t kPlaybackTap = 5;
 
-class ActingRtpDataHook : public zeqtest::FakeExternalRenderer {
+// Takes the action on the track it renders for, inside its first call.
+template <class Track>
+class ActingAudioRenderer : public zeqtest::FakeExternalRenderer {
 public:
-    explicit ActingRtpDataHook(Action action) : FakeExternalRenderer(kRtpDataHook), m_action(action) {}
+    ActingAudioRenderer(int32_t type, Action action) : FakeExternalRenderer(type), m_acting(action) {}
     ZEQRESULT RenderMediaData(int64_t, zeq::ZeqMediaFormatType, void*, uint8_t*, uint32_t) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) {
+            ActOnMediaTrack(
+                action, track, [this](Track& held) { EXPECT_EQ(held.RemoveExternalRenderer(this), ZEQ_S_OK); });
+        });
         return ZEQ_S_OK;
     }
     using FakeExternalRenderer::RenderMediaData;
 
-    Probe& probe() { return m_probe; }
-    std::atomic<zeq::IZeqRemoteAudioTrack*> track{nullptr};
+    zeqtest::reentry::Probe& probe() { return m_acting.probe(); }
+    // The application's only reference of the track it renders for.
+    std::atomic<Track*> track{nullptr};
 
 private:
-    void Act()
-    {
-        zeq::IZeqRemoteAudioTrack* const held = track.load();
-        zeq::ZeqTrackState state{};
-        switch (m_action) {
-        case Action::DropLastReference:
-            track.exchange(nullptr)->Release();
-            break;
-        case Action::UnInit:
-            EXPECT_EQ(held->UnInit(), ZEQ_S_OK);
-            break;
-        case Action::Stop:
-            EXPECT_EQ(held->Stop(), ZEQ_S_OK);
-            break;
-        case Action::RemoveSelf:
-            EXPECT_EQ(held->RemoveExternalRenderer(this), ZEQ_S_OK);
-            break;
-        case Action::Getter:
-            EXPECT_EQ(held->GetTrackState(state), ZEQ_S_OK);
-            break;
-        case Action::Setter:
-            EXPECT_EQ(held->SetTrackEnabled(false), ZEQ_S_OK);
-            break;
-        }
-    }
-
-    const Action m_action;
-    Probe m_probe;
+    ActingCallback m_acting;
 };
 
-// A remote audio track of a library engine bound to an audio session; one
-// packet arrives for it.
-void RunRemoteAudioRtpDataHook(Action action)
-{
-    const int mask = corekit::get_external_trace_mask();
-    corekit::set_external_trace_mask(4);
-    ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
-    zeq::IZeqMediaEngine* engine = nullptr;
-    ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
-    zeq::IZeqMediaSession* session = nullptr;
-    ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Audio, &session), ZEQ_S_OK);
-    zeq::IZeqRemoteAudioTrack* remote = nullptr;
-    ASSERT_EQ(engine->CreateRemoteAudioTrack(&remote), ZEQ_S_OK);
-    ASSERT_EQ(remote->SetTrackLabel(20), ZEQ_S_OK);
-    ASSERT_EQ(session->AddTrack(remote), ZEQ_S_OK);
-    ActingRtpDataHook hook(action);
-    hook.track.store(remote);
-    ASSERT_EQ(remote->AddExternalRenderer(&hook, nullptr), ZEQ_S_OK);
-    std::vector<uint8_t> packet(12 + 160, 0xFF);
-    reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 0, 1, 160, 0x1234);
-    (void)session->ReceiveRTPPacket(remote, packet.data(), static_cast<uint32_t>(packet.size()), false);
-    ASSERT_TRUE(hook.probe().WaitActedAndReturned());
-    if (zeq::IZeqRemoteAudioTrack* held = hook.track.exchange(nullptr)) {
-        (void)held->RemoveExternalRenderer(&hook);
-        EXPECT_EQ(session->RemoveTrack(held), ZEQ_S_OK);
-        held->Release();
+// A remote audio track of a library engine bound to an audio session.
+class RemoteAudioCall {
+public:
+    void Open()
+    {
+        m_mask = corekit::get_external_trace_mask();
+        corekit::set_external_trace_mask(4);
+        ASSERT_EQ(ZeqInit(0), ZEQ_S_OK);
+        ASSERT_EQ(ZeqCreateMediaEngineEx(&engine, false, 101, false), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateMediaSession(zeq::ZeqSessionType_Audio, &session), ZEQ_S_OK);
+        ASSERT_EQ(engine->CreateRemoteAudioTrack(&remote), ZEQ_S_OK);
+        ASSERT_EQ(remote->SetTrackLabel(20), ZEQ_S_OK);
+        ASSERT_EQ(session->AddTrack(remote), ZEQ_S_OK);
+        m_bound = remote;
     }
-    session->Release();
-    engine->Release();
-    EXPECT_EQ(velo::testing::LiveChannels(), 0);
-    EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
-    corekit::set_external_trace_mask(mask);
+    void Receive(uint16_t sequence)
+    {
+        std::vector<uint8_t> packet(12 + 160, 0xFF);
+        reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 0, sequence, sequence * 160u, 0x1234);
+        (void)session->ReceiveRTPPacket(m_bound, packet.data(), static_cast<uint32_t>(packet.size()), false);
+    }
+    // `remote` is null when a renderer took the test's reference.
+    void Close()
+    {
+        if (remote) {
+            (void)remote->Stop();
+            EXPECT_EQ(session->RemoveTrack(remote), ZEQ_S_OK);
+            remote->Release();
+        }
+        session->Release();
+        engine->Release();
+        EXPECT_EQ(velo::testing::LiveChannels(), 0);
+        EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
+        corekit::set_external_trace_mask(m_mask);
+    }
+
+    zeq::IZeqMediaEngine* engine = nullptr;
+    zeq::IZeqMediaSession* session = nullptr;
+    zeq::IZeqRemoteAudioTrack* remote = nullptr;
+
+private:
+    int m_mask = 0;
+    // The track as the session knows it, which keeps its own reference
+    // until the track is removed.
+    zeq::IZeqRemoteAudioTrack* m_bound = nullptr;
+};
+
+// Packets arrive for the track until the renderer took its action; with a
+// tap the track plays and the engine's playback thread renders.
+void RunRemoteRenderer(int32_t type, Action action)
+{
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    RemoteAudioCall call;
+    ASSERT_NO_FATAL_FAILURE(call.Open());
+    ActingAudioRenderer<zeq::IZeqRemoteAudioTrack> renderer(type, action);
+    renderer.track.store(std::exchange(call.remote, nullptr));
+    zeq::IZeqRemoteAudioTrack* const track = renderer.track.load();
+    ASSERT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    if (type != kRtpDataHook) {
+        ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    }
+    // The session keeps its own reference of the track until it is removed:
+    // packets stop once the renderer acted.
+    for (uint16_t sequence = 1; sequence < 200 && !renderer.probe().acted.load(); ++sequence)
+        call.Receive(sequence);
+    ASSERT_TRUE(renderer.probe().WaitActedAndReturned());
+    if (zeq::IZeqRemoteAudioTrack* held = renderer.track.exchange(nullptr)) {
+        if (action != Action::RemoveSelf)
+            (void)held->RemoveExternalRenderer(&renderer);
+        call.remote = held;
+    } else {
+        // The last reference went inside the call: the session's is left.
+        (void)call.session->RemoveTrack(track);
+    }
+    call.Close();
 }
 
+// The renderer of the mixed playback of a started remote track.
+void RunMixRenderer(Action action)
+{
+    tavaudioengine::testing::SetAudioPacing(tavaudioengine::testing::AudioPacing::RealTime);
+    RemoteAudioCall call;
+    ASSERT_NO_FATAL_FAILURE(call.Open());
+    zeq::IZeqRemoteAudioMixTrack* mix = nullptr;
+    ASSERT_EQ(call.remote->GetPlayMixTrack(&mix), ZEQ_S_OK);
+    ActingAudioRenderer<zeq::IZeqRemoteAudioMixTrack> renderer(kPlaybackTap, action);
+    renderer.track.store(mix);
+    ASSERT_EQ(mix->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+    ASSERT_EQ(call.remote->Start(true), ZEQ_S_OK);
+    for (uint16_t sequence = 1; sequence < 200 && !renderer.probe().acted.load(); ++sequence)
+        call.Receive(sequence);
+    ASSERT_TRUE(renderer.probe().WaitActedAndReturned());
+    if (zeq::IZeqRemoteAudioMixTrack* held = renderer.track.exchange(nullptr)) {
+        if (action != Action::RemoveSelf)
+            (void)held->RemoveExternalRenderer(&renderer);
+        held->Release();
+    }
+    call.Close();
+}
+
+const std::vector<Action> kTrackActions = {
+    Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter};
+
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track RTP data hook", kTrackActions, "",
+                 [](Action action) { RunRemoteRenderer(kRtpDataHook, action); }});
+// A Stop or UnInit of the track from inside a tap's delivery takes the audio
+// stand-in's locks against the order of a start (ThreadSanitizer sees the
+// inversion): the tap rows leave them out until that order is mended.
+const std::vector<Action> kTapActions = {Action::DropLastReference, Action::RemoveSelf, Action::Getter,
+                                         Action::Setter};
+constexpr const char* kTapMissing = "UnInit: inside a tap's delivery it takes the audio stand-in's locks against a "
+                                    "start's order. Stop: the same.";
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the track", kTapActions,
+                 kTapMissing, [](Action action) { RunRemoteRenderer(kTrackTap, action); }});
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the playback", kTapActions,
+                 kTapMissing, [](Action action) { RunRemoteRenderer(kPlaybackTap, action); }});
 ZEQ_REENTRY_ROW({"IZeqExternalRenderer",
                  "RenderMediaData",
-                 "remote audio track RTP data hook",
-                 {Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter,
-                  Action::Setter},
-                 "",
-                 RunRemoteAudioRtpDataHook});
+                 "mixed-playback track",
+                 {Action::DropLastReference, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter},
+                 "UnInit: a mixed-playback track has none (it answers that it is not implemented); its teardown is "
+                 "the last Release.",
+                 RunMixRenderer});
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "fakes/RtpTestSupport.h"
 #include "reentry/ReentryGamestateCall.h"
 #include "reentry/ReentrySessionAction.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "velo/RtcpWire.h"
 #include "zeq/IZeqMediaSession.h"
@@ -23,31 +24,28 @@ using zeqtest::reentry::Probe;
 
 class ActingMessageObserver : public zeq::IZeqMediaMessageTransmitterObserver {
 public:
-    explicit ActingMessageObserver(Action action) : m_action(action) {}
+    explicit ActingMessageObserver(Action action) : m_acting(action) {}
     ZEQRESULT OnPictureLossIndication(zeq::IZeqMediaSession*, uint32_t, uint32_t, zeq::ZeqPictureLossInfo*) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
     ZEQRESULT OnActiveSpeakerIndication(const std::vector<uint32_t>&) override { return ZEQ_S_OK; }
     ZEQRESULT OnReceiverBandwidthUpdate(uint32_t) override { return ZEQ_S_OK; }
     ZEQRESULT OnPeloDredRecommended(uint32_t) override { return ZEQ_S_OK; }
 
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     std::atomic<zeq::IZeqMediaSession*> session{nullptr};
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        ActOnSession(m_action, session, [this](zeq::IZeqMediaSession& held) {
+        ActOnSession(action, session, [this](zeq::IZeqMediaSession& held) {
             EXPECT_EQ(held.RemoveObserver(static_cast<zeq::IZeqMediaMessageTransmitterObserver*>(this)), ZEQ_S_OK);
         });
     }
 
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // A picture-loss indication (RFC 4585 §6.3.1) about `ssrc`.

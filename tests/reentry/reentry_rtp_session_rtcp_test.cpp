@@ -6,6 +6,7 @@
 
 #include "reentry/ReentryGamestateCall.h"
 #include "reentry/ReentrySessionAction.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "velo/rtcp_testing.h"
 #include "velo/testing.h"
@@ -25,27 +26,24 @@ using zeqtest::reentry::Probe;
 // passes.
 class ActingReportTransport : public zeq::IZeqMediaTransport {
 public:
-    explicit ActingReportTransport(Action action) : m_action(action) {}
+    explicit ActingReportTransport(Action action) : m_acting(action) {}
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage*) override { return ZEQ_S_OK; }
     ZEQRESULT SendRTCPPacket(zeq::IZeqMediaPackage*) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
         return ZEQ_S_OK;
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     std::atomic<zeq::IZeqMediaSession*> session{nullptr};
 
 private:
-    void Act()
+    void Act(Action action)
     {
-        ActOnSession(m_action, session,
-                     [this](zeq::IZeqMediaSession& held) { EXPECT_EQ(held.SetTransport(nullptr), ZEQ_S_OK); });
+        ActOnSession(
+            action, session, [this](zeq::IZeqMediaSession& held) { EXPECT_EQ(held.SetTransport(nullptr), ZEQ_S_OK); });
     }
 
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // A gamestate session that sent one packet, so that its report thread has

@@ -11,6 +11,7 @@
 #include "corekit/trace.h"
 #include "fakes/RecordingSessionClient.h"
 #include "reentry/ReentrySessionAction.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqSimulcastRequester.h"
 
@@ -23,7 +24,7 @@ using zeqtest::reentry::Probe;
 
 class ActingSimulcastObserver : public zeq::IZeqSimulcastRequestObserver, public zeq::IZeqSimulcastResponseObserver {
 public:
-    explicit ActingSimulcastObserver(Action action) : m_action(action) {}
+    explicit ActingSimulcastObserver(Action action) : m_acting(action) {}
     ZEQRESULT OnAnnounce(const zeq::ZeqSimulcastAnnounce*) override
     {
         Called([this](zeq::IZeqMediaSession& held) {
@@ -39,20 +40,17 @@ public:
         return ZEQ_S_OK;
     }
 
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
     std::atomic<zeq::IZeqMediaSession*> session{nullptr};
 
 private:
     template <class RemoveSelf>
     void Called(RemoveSelf removeSelf)
     {
-        if (m_probe.Enter())
-            ActOnSession(m_action, session, removeSelf);
-        m_probe.Leave();
+        m_acting.Deliver([&](Action action) { ActOnSession(action, session, removeSelf); });
     }
 
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // A session over the recording client, with the observer added as `O`;

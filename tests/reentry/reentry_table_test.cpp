@@ -30,9 +30,6 @@ enum class Kind {
     // A stand-in calls it and the library implements it: what reaches the
     // application through it is walked by the rows of the interface named.
     Relayed,
-    // A callback whose rows are still to be written; none is left when the
-    // table is whole.
-    Pending,
 };
 struct Listed {
     const char* name;
@@ -142,7 +139,7 @@ TEST(ReentryTable, KnowsEveryInterfaceOfThePublicHeaders)
         const bool isListed = listed.count(name) != 0;
         EXPECT_TRUE(hasRows || isListed) << name << " (" << header
                                          << ") is neither walked by a row nor listed as no callback";
-        EXPECT_FALSE(hasRows && isListed && listed[name]->kind != Kind::Pending)
+        EXPECT_FALSE(hasRows && isListed)
             << name << " has rows and is listed as no callback";
     }
     for (const auto& [name, entry] : listed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "corekit/trace.h"
+#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqTraceSink.h"
 #include "zeq/ZeqClientApi.h"
@@ -14,20 +15,18 @@ using zeqtest::reentry::Probe;
 
 class ActingSink : public zeq::IZeqTraceSink {
 public:
-    explicit ActingSink(Action action) : m_action(action) {}
+    explicit ActingSink(Action action) : m_acting(action) {}
     void OnTraceMessage(unsigned long, const char*) override
     {
-        if (m_probe.Enter())
-            Act();
-        m_probe.Leave();
+        m_acting.Deliver([this](Action action) { Act(action); });
     }
-    Probe& probe() { return m_probe; }
+    Probe& probe() { return m_acting.probe(); }
 
 private:
-    void Act()
+    void Act(Action action)
     {
         uint32_t version[4] = {};
-        switch (m_action) {
+        switch (action) {
         case Action::UnInit:
             EXPECT_EQ(ZeqUninit(), ZEQ_S_OK);
             break;
@@ -45,8 +44,7 @@ private:
         }
     }
 
-    const Action m_action;
-    Probe m_probe;
+    zeqtest::reentry::ActingCallback m_acting;
 };
 
 // The line comes from a refused call of a started library, so that the
@@ -67,7 +65,9 @@ void RunTraceSink(Action action)
     corekit::set_external_trace_mask(mask);
 }
 
-ZEQ_REENTRY_ROW({"IZeqTraceSink", "OnTraceMessage", "library trace output",
+ZEQ_REENTRY_ROW({"IZeqTraceSink",
+                 "OnTraceMessage",
+                 "library trace output",
                  {Action::UnInit, Action::RemoveSelf, Action::Getter, Action::Setter},
                  "DropLastReference: the trace output is the library's own, not reference counted. "
                  "Stop: the trace output has no Stop.",

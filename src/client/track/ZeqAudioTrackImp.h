@@ -663,6 +663,9 @@ private:
     {
         return wrapper.RegisteredLocations() != 0;
     }
+    // A track whose last reference goes from inside its renderer's call
+    // deletes that renderer's transport while the transport is still in the
+    // call: it goes once that delivery is over.
     static void Free(CZeqAudioDataExternalTransport* transport) { CZeqAudioDataExternalTransport::Delete(transport); }
     static void Free(CZeqMediaExternalProcessing* wrapper) { delete wrapper; }
 
