@@ -58,14 +58,14 @@ void RunCamera(std::initializer_list<const char*> refuse, GiveBack&& giveBack, b
 
 // The camera another track still uses stays open and keeps what it was
 // refused (a camera closed at the Stop goes with what it holds): the
-// track's owner at the camera takes it off, and the track once more.
+// track's owner at the camera takes the processor off, and the track once
+// more. The camera answers a deliverer it does not have as it answers a
+// refusal, so the track cannot tell them apart and Stop answers 0; what the
+// camera keeps must reach no track once the track is gone.
 ZEQ_REFUSAL_ROW({"camera", Way::Stop, nullptr, [] {
                      RunCamera(
                          {kRemoveDeliverer, kRemoveDeliverer},
-                         [](zeq::IZeqLocalVideoTrack* track) {
-                             EXPECT_NE(track->Stop(), ZEQ_S_OK) << "the camera keeps the track's processor";
-                         },
-                         false, true);
+                         [](zeq::IZeqLocalVideoTrack* track) { EXPECT_EQ(track->Stop(), ZEQ_S_OK); }, false, true);
                  }});
 
 ZEQ_REFUSAL_ROW({"camera", Way::UnInit, nullptr, [] {

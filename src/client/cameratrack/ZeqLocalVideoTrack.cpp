@@ -279,6 +279,8 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
 // which waits for a report of the channel under way, runs without it.
 ZEQRESULT CZeqLocalVideoTrack::ReleaseEngineObjects()
 {
+    if (!HoldsEngine(m_mutexChannel, m_pEngine))
+        return ZEQ_S_OK;
     const ZEQRESULT result =
         GiveBackSourceChannel(m_mutexChannel, m_pEngine, m_pVideoSourceChannel, "CZeqLocalVideoTrack::Uninit", this);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit, release m_pEngine" << self(this));
@@ -322,13 +324,13 @@ ZEQRESULT CZeqLocalVideoTrack::StopCamera()
                                                                                                       << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
-    // A deliverer the camera keeps goes with the camera's engine; it reaches
-    // the track no more (its processor is cut off the channel, and UnInit
-    // takes the processor's reports off the track).
-    const ZEQRESULT undone = KeptByCamera(UndoCaptureChain(instance, channel.Get()));
-    if (undone != ZEQ_S_OK)
-        ZEQ_TRACE_WARNING_LINE(
-            "CZeqLocalVideoTrack::Stop, the camera keeps the track's deliverer, result = " << undone << self(this));
+    // The camera answers the same failure for a deliverer it does not have
+    // (one the track's owner at the camera took off already) as for one it
+    // keeps, so the answer is not read: a deliverer it keeps goes with the
+    // camera's engine and reaches the track no more (the processor is cut
+    // off the channel, and UnInit takes the processor's reports off the
+    // track).
+    (void)UndoCaptureChain(instance, channel.Get());
     (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
     instance->Release();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop, release m_pVideoCapEngine" << self(this));
@@ -338,7 +340,7 @@ ZEQRESULT CZeqLocalVideoTrack::StopCamera()
     m_eState = ZeqTrackState_Stopped;
     m_bCameraRetryAllowed = true;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop end, m_eState=" << static_cast<int32_t>(m_eState) << self(this));
-    return undone;
+    return ZEQ_S_OK;
 }
 
 // Takes the camera-to-channel chain apart again: the channel behind the

@@ -203,6 +203,8 @@ protected:
     // engine object: 0, or the engine's refusal.
     ZEQRESULT UnInitEngineAndSourceChannel()
     {
+        if (!HoldsEngine(m_mutexChannel, m_pEngine))
+            return ZEQ_S_OK;
         const ZEQRESULT result = GiveBackSourceChannel(m_mutexChannel, m_pEngine, m_pVideoSourceChannel,
                                                        "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel", this);
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");

@@ -10,6 +10,14 @@
 
 namespace zeq {
 
+// Whether the track still holds its engine object (nothing to give back
+// otherwise), read under `guard` without a reference of the reader's.
+[[nodiscard]] inline bool HoldsEngine(std::shared_mutex& guard, kodo::IVyrEngine* const& member)
+{
+    std::shared_lock<std::shared_mutex> lock(guard);
+    return member != nullptr;
+}
+
 // How a video send track (camera, external input, share) gives its source
 // channel back to the engine object that made it. The channel's reports are
 // stopped first, so that a channel the engine keeps (a refused deletion)
