@@ -30,6 +30,7 @@
 #include "corekit/debug_file_config_testing.h"
 #include "corekit/device_model_testing.h"
 #include "corekit/primary_ip.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "corekit/trace.h"
 #include "kodo/encoder_testing.h"
@@ -169,6 +170,7 @@ void RestoreStandIns()
     corekit::testing::FailNextTaskThreadCreations(0);
     corekit::testing::FailNextTaskThreadPosts(0);
     corekit::testing::ResetAssertionReports();
+    corekit::testing::ClearRefusals();
     corekit::set_rido_external_crash_sink(nullptr);
     corekit::EnableDefaultServer4PrimaryIp(Start().defaultServer4PrimaryIp);
 
@@ -313,6 +315,7 @@ std::vector<std::string> ChangedProcessSettings()
     check(corekit::get_rido_external_trace_sink() != nullptr, "utility framework trace sink");
     check(corekit::get_rido_external_crash_sink() != nullptr, "crash event callback");
     check(corekit::get_mock_time() != corekit::kMockTimeUnset, "mock clock");
+    check(corekit::testing::PendingRefusals() != 0, "refused registrations or removals (RefuseNextCalls)");
     check(velo::testing::RtcpReportsHeld() == RunsAsACall(), "RTCP reports held or let go (HoldRtcpReports)");
     check(velo::testing::GetRtcpClock() != 0, "RTCP test clock (SetRtcpClock)");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");

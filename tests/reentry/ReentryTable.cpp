@@ -1,6 +1,7 @@
 #include "reentry/ReentryTable.h"
 
 #include "Eventually.h"
+#include "RowTable.h"
 
 namespace zeqtest::reentry {
 
@@ -23,21 +24,9 @@ const char* ActionName(Action action)
     return "?";
 }
 
-namespace {
-std::vector<Row>& Table()
-{
-    static std::vector<Row> rows;
-    return rows;
-}
-} // namespace
+bool Register(Row row) { return RegisterTableRow(std::move(row)); }
 
-bool Register(Row row)
-{
-    Table().push_back(std::move(row));
-    return true;
-}
-
-const std::vector<Row>& Rows() { return Table(); }
+const std::vector<Row>& Rows() { return TableRows<Row>(); }
 
 bool Probe::WaitActedAndReturned() const
 {

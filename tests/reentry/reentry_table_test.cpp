@@ -4,7 +4,6 @@
 // the application.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "RowTable.h"
 #include "TortureSupport.h"
 #include "reentry/ReentryTable.h"
 
@@ -55,22 +55,14 @@ struct Case {
     std::string name;
 };
 
-std::string Identifier(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return out;
-}
-
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
     std::set<std::string> names;
     for (const Row& row : Rows()) {
         for (Action action : row.actions) {
-            std::string name = Identifier(std::string(row.interfaceName) + "_" + row.callback + "_" + row.caller +
-                                          "_" + ActionName(action));
+            std::string name = zeqtest::TestIdentifier(std::string(row.interfaceName) + "_" + row.callback + "_" +
+                                                       row.caller + "_" + ActionName(action));
             while (!names.insert(name).second)
                 name += "_";
             cases.push_back(Case{&row, action, name});
@@ -160,10 +152,10 @@ TEST(ReentryTable, EveryRowTakesEveryActionOrSaysWhyNot)
             const bool takes = std::find(row.actions.begin(), row.actions.end(), action) != row.actions.end();
             const std::string why = std::string(ActionName(action)) + ":";
             const bool explained = row.missing && std::string(row.missing).find(why) != std::string::npos;
-            EXPECT_TRUE(takes != explained) << row.interfaceName << "::" << row.callback << " from the " << row.caller
-                                            << ": " << ActionName(action)
-                                            << (takes ? " is taken and also said missing"
-                                                      : " is neither taken nor said missing (\"" + why + " why\")");
+            EXPECT_TRUE(takes != explained)
+                << row.interfaceName << "::" << row.callback << " from the " << row.caller << ": " << ActionName(action)
+                << (takes ? " is taken and also said missing"
+                          : " is neither taken nor said missing (\"" + why + " why\")");
         }
     }
 }

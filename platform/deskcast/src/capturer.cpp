@@ -1,6 +1,7 @@
 #include "capturer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -57,6 +58,21 @@ bool ShareCapturer::OptionOnLocked(int32_t id) const
 {
     auto it = m_options.find(id);
     return it != m_options.end() && !it->second.empty() && it->second[0] != 0;
+}
+
+namespace {
+std::atomic<int> g_nRefusedWithdrawals{0};
+std::atomic<int32_t> g_nWithdrawalRefusal{0};
+} // namespace
+
+int32_t TakeSinkWithdrawalRefusal()
+{
+    int pending = g_nRefusedWithdrawals.load();
+    while (pending > 0) {
+        if (g_nRefusedWithdrawals.compare_exchange_weak(pending, pending - 1))
+            return g_nWithdrawalRefusal.load();
+    }
+    return 0;
 }
 
 int32_t ShareCapturer::Note(const std::string& entry, int32_t result)
@@ -189,6 +205,9 @@ int32_t ShareCapturer::Resume()
 int32_t ShareCapturer::SetSink(zeq::IShareCaptureEngineSink* sink)
 {
     std::unique_lock<std::mutex> lock(SceneMutex());
+    // A refused withdrawal keeps the sink, which the capturer goes on calling.
+    if (const int32_t refused = sink ? 0 : TakeSinkWithdrawalRefusal())
+        return Note("SetSink(null)", refused);
     m_pSink = sink;
     const int32_t result = Note(sink ? "SetSink(sink)" : "SetSink(null)");
     if (!sink)
@@ -665,3 +684,15 @@ bool ShareCapturer::SettingLocked(const std::string& name, int64_t& value) const
 }
 
 } // namespace deskcast
+
+extern "C" {
+
+// "DeskcastTesting_RefuseNextSinkWithdrawals": the next `count` SetSink(null)
+// calls of any capturer answer `code` and keep the sink.
+__attribute__((visibility("default"))) void DeskcastTesting_RefuseNextSinkWithdrawals(int count, int32_t code)
+{
+    deskcast::g_nWithdrawalRefusal.store(code);
+    deskcast::g_nRefusedWithdrawals.store(count);
+}
+
+} // extern "C"

@@ -17,6 +17,10 @@
 
 namespace deskcast {
 
+// The code a test made the next SetSink(null) of a capturer answer (the
+// refusal is used up); 0 when none is armed.
+[[nodiscard]] int32_t TakeSinkWithdrawalRefusal();
+
 // One capturer of the framework. It keeps the targets and settings it is
 // given and acts on them (deskcast/testing.h lists what each does, and
 // what it refuses), answers its queries from them and records every call

@@ -24,6 +24,7 @@
 #include "camera_share_pictures.h"
 #include "capture_engine_options.h"
 #include "corekit/clock.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrVideoCapEngine.h"
 #include "kodo/testing.h"
@@ -101,8 +102,8 @@ struct EngineState {
     uint64_t tasksQueued = 0;
     bool capturing = false;
     bool stop = false;
-    bool started = false;   // OnStarted ran for the current start
-    bool framesRun = false; // the current start delivers pictures
+    bool started = false;    // OnStarted ran for the current start
+    bool framesRun = false;  // the current start delivers pictures
     WorkInProgress callback; // SetSink waits for the one under way
     WorkInProgress delivery; // RemoveVideoDeliverer waits for the one under way
     int removalsWaiting = 0;
@@ -452,7 +453,8 @@ public:
 
     int32_t AppendVideoDeliverer(IVyrVideoDeliverer* deliverer) override
     {
-        corekit::testing::RecordCall("kodo::IVyrVideoCapEngine::AppendVideoDeliverer(" + Address(deliverer) + ")");
+        if (int32_t refused = 0; Refused("AppendVideoDeliverer", deliverer, refused))
+            return refused;
         if (!deliverer)
             return VYR_E_INVALIDARG;
         std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -465,7 +467,8 @@ public:
     }
     int32_t RemoveVideoDeliverer(IVyrVideoDeliverer* deliverer) override
     {
-        corekit::testing::RecordCall("kodo::IVyrVideoCapEngine::RemoveVideoDeliverer(" + Address(deliverer) + ")");
+        if (int32_t refused = 0; Refused("RemoveVideoDeliverer", deliverer, refused))
+            return refused;
         StateLock lock(m_state->mutex);
         auto& list = m_state->deliverers;
         auto it = std::find(list.begin(), list.end(), deliverer);
@@ -480,8 +483,9 @@ public:
     }
     int32_t SetSink(IVyrVideoCapEngineSink* sink) override
     {
-        corekit::testing::RecordCall(std::string("kodo::IVyrVideoCapEngine::SetSink(") + (sink ? "sink" : "null") +
-                                     ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                std::string("kodo::IVyrVideoCapEngine::SetSink(") + (sink ? "sink" : "null") + ")", refused))
+            return refused;
         StateLock lock(m_state->mutex);
         if (m_state->sink == sink)
             return VYR_OK;
@@ -648,6 +652,13 @@ public:
         return text;
     }
     static std::string Address(const void* p) { return testing::PointerText(p); }
+    // Journals a deliverer call of the engine; true, with the code, when a
+    // test refuses it (the engine then keeps its list as it was).
+    static bool Refused(const char* name, IVyrVideoDeliverer* deliverer, int32_t& code)
+    {
+        return corekit::testing::JournaledRefusal(
+            std::string("kodo::IVyrVideoCapEngine::") + name + "(" + Address(deliverer) + ")", code);
+    }
 
 private:
     ~CVideoCapEngine() override

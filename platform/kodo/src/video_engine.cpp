@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "corekit/ref_counted.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoMetricsGetter.h"
@@ -332,7 +333,9 @@ public:
 
     int32_t SetNotifySink(IVyrVideoSourceChannelNotifySink* sink) override
     {
-        Journal(std::string("kodo::IVyrVideoSourceChannel::SetNotifySink(") + (sink ? "sink" : "null") + ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                std::string("kodo::IVyrVideoSourceChannel::SetNotifySink(") + (sink ? "sink" : "null") + ")", refused))
+            return refused;
         m_queue->SetSink(sink);
         return VYR_OK;
     }
@@ -810,7 +813,9 @@ public:
 
     int32_t DeleteVideoSourceChannel(int32_t channelId) override
     {
-        Journal("kodo::IVyrEngine::DeleteVideoSourceChannel(" + std::to_string(channelId) + ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                "kodo::IVyrEngine::DeleteVideoSourceChannel(" + std::to_string(channelId) + ")", refused))
+            return refused;
         CSourceChannel* found = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

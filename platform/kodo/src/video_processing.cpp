@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corekit/ref_counted.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "kodo/IVyrColorspaceConverter.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -209,7 +210,9 @@ public:
     // called afterwards.
     int32_t SetNotifySink(IVyrVideoProcessingNotifySink* sink) override
     {
-        Journal(std::string("kodo::IVyrVideoProcessing::SetNotifySink(") + (sink ? "sink" : "null") + ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                std::string("kodo::IVyrVideoProcessing::SetNotifySink(") + (sink ? "sink" : "null") + ")", refused))
+            return refused;
         std::lock_guard<std::recursive_mutex> running(m_sinkMutex);
         m_pSink = sink;
         return VYR_OK;
@@ -442,7 +445,9 @@ private:
 
     int32_t Append(IVyrVideoDeliverer* deliverer)
     {
-        Journal("kodo::IVyrVideoProvider::AppendDeliverer(" + testing::PointerText(deliverer) + ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                "kodo::IVyrVideoProvider::AppendDeliverer(" + testing::PointerText(deliverer) + ")", refused))
+            return refused;
         if (!deliverer)
             return VYR_E_INVALIDARG;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -486,7 +491,9 @@ private:
     }
     int32_t Remove(IVyrVideoDeliverer* deliverer)
     {
-        Journal("kodo::IVyrVideoProvider::RemoveDeliverer(" + testing::PointerText(deliverer) + ")");
+        if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+                "kodo::IVyrVideoProvider::RemoveDeliverer(" + testing::PointerText(deliverer) + ")", refused))
+            return refused;
         IVyrVideoDeliverer* found = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

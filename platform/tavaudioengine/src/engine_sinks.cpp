@@ -1,5 +1,6 @@
 // Event sinks of the engines.
 #include "audio_engine.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "sink_registry.h"
 #include "tavaudioengine/ITavAudioEngineSink.h"
@@ -16,13 +17,17 @@ CSinkRegistry<ITavAudioEngine, ITavAudioEngineSink>& EngineSinks()
 
 int32_t CTavAudioEngine::AddAudioEngineSink(ITavAudioEngineSink* sink)
 {
-    corekit::testing::RecordCall("ITavAudioEngine::AddAudioEngineSink");
+    // A refused call leaves the engine's sinks as they were.
+    if (int32_t refused = 0; corekit::testing::JournaledRefusal("ITavAudioEngine::AddAudioEngineSink", refused))
+        return refused;
     return EngineSinks().Add(this, sink);
 }
 
 int32_t CTavAudioEngine::RemoveAudioEngineSink(ITavAudioEngineSink* sink)
 {
-    corekit::testing::RecordCall("ITavAudioEngine::RemoveAudioEngineSink");
+    // A refused call leaves the engine's sinks as they were.
+    if (int32_t refused = 0; corekit::testing::JournaledRefusal("ITavAudioEngine::RemoveAudioEngineSink", refused))
+        return refused;
     return EngineSinks().Remove(this, sink);
 }
 

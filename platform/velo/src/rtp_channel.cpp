@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "corekit/refusal_testing.h"
 #include "rtcp_clock.h"
 #include "velo/RtpPacket.h"
 #include "velo/VeloResult.h"
@@ -288,6 +289,8 @@ int32_t CRTPChannel::CheckChannel() { return m_core->IsOpen() ? VELO_OK : VELO_E
 
 int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool dataTerminatedAtRTP, bool type9)
 {
+    if (int32_t refused = 0; corekit::testing::TakeRefusal("velo::IRTPChannel::InsertRTPDataHook", refused))
+        return refused;
     if (!renderer)
         return VELO_ERR_INVALID_ARG;
     std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
@@ -299,6 +302,8 @@ int32_t CRTPChannel::InsertRTPDataHook(zeq::IZeqExternalRenderer* renderer, bool
 
 int32_t CRTPChannel::RemoveRTPDataHook()
 {
+    if (int32_t refused = 0; corekit::testing::TakeRefusal("velo::IRTPChannel::RemoveRTPDataHook", refused))
+        return refused;
     std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     m_pHook = nullptr;
     m_bHookTerminates = false;
@@ -308,6 +313,9 @@ int32_t CRTPChannel::RemoveRTPDataHook()
 
 int32_t CRTPChannel::SetMediaDataRecvSink(IMediaDataRecvSink* sink)
 {
+    if (int32_t refused = 0; corekit::testing::TakeRefusal(
+            std::string("velo::IRTPChannel::SetMediaDataRecvSink(") + (sink ? "sink" : "null") + ")", refused))
+        return refused;
     std::lock_guard<corekit::CRkMutexPlainRecursive> lock(m_sinkMutex);
     m_pSink = sink;
     return VELO_OK;

@@ -11,6 +11,7 @@
 #include "ZeqCameraAssistant.h"
 #include "ZeqDefaultSlots.h"
 #include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqSourceChannelGiveBack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCodec.h"
 #include "ZeqVideoDelivererViews.h"
@@ -253,7 +254,10 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
     if (IZeqMediaDevice* device = TakeCapDevice())
         device->Release();
     PutCodec(nullptr);
-    ReleaseEngineObjects();
+    // A processor the camera keeps (a refused removal) reports to no track.
+    if (m_pVideoProcessor)
+        (void)m_pVideoProcessor->SetNotifySink(nullptr);
+    const ZEQRESULT result = ReleaseEngineObjects();
     if (m_pObserverManager) {
         (void)m_pObserverManager->removeObserverGroup<IZeqMediaCaptureObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqRenderThreadObserver>();
@@ -266,22 +270,21 @@ ZEQRESULT CZeqLocalVideoTrack::UnInit()
     }
     m_eState = ZeqTrackState_Uninitialized;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit end" << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 // The channel goes back to the engine before the engine goes; no event is
 // in the channel once it is taken out. Both are taken out under the channel
 // lock, which the calls beside the teardown read them under; the deletion,
 // which waits for a report of the channel under way, runs without it.
-void CZeqLocalVideoTrack::ReleaseEngineObjects()
+ZEQRESULT CZeqLocalVideoTrack::ReleaseEngineObjects()
 {
-    auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexChannel, m_pEngine));
-    if (!engine)
-        return;
-    if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel))
-        (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
-    engine.Reset();
+    if (!HoldsEngine(m_mutexChannel, m_pEngine))
+        return ZEQ_S_OK;
+    const ZEQRESULT result =
+        GiveBackSourceChannel(m_mutexChannel, m_pEngine, m_pVideoSourceChannel, "CZeqLocalVideoTrack::Uninit", this);
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Uninit, release m_pEngine" << self(this));
+    return result;
 }
 
 ZEQRESULT CZeqLocalVideoTrack::Stop()
@@ -321,7 +324,13 @@ ZEQRESULT CZeqLocalVideoTrack::StopCamera()
                                                                                                       << self(this));
     (void)DetachAllRenders();
     (void)StopAllRenders();
-    UndoCaptureChain(instance, channel.Get());
+    // The camera answers the same failure for a deliverer it does not have
+    // (one the track's owner at the camera took off already) as for one it
+    // keeps, so the answer is not read: a deliverer it keeps goes with the
+    // camera's engine and reaches the track no more (the processor is cut
+    // off the channel, and UnInit takes the processor's reports off the
+    // track).
+    (void)UndoCaptureChain(instance, channel.Get());
     (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(instance);
     instance->Release();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::Stop, release m_pVideoCapEngine" << self(this));
@@ -337,26 +346,26 @@ ZEQRESULT CZeqLocalVideoTrack::StopCamera()
 // Takes the camera-to-channel chain apart again: the channel behind the
 // processor, and the processor (or the portrait filter in front of it) at
 // the camera; without a processor the channel sits at the camera itself.
-void CZeqLocalVideoTrack::UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel)
+ZEQRESULT CZeqLocalVideoTrack::UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel)
 {
-    if (!m_pVideoProcessor) {
-        (void)instance->RemoveVideoDeliverer(channel);
-        return;
-    }
+    if (!m_pVideoProcessor)
+        return instance->RemoveVideoDeliverer(channel);
+    ZEQRESULT result = ZEQ_S_OK;
     RemoveBehind(m_pVideoProcessor, channel);
     kodo::IVyrVideoDeliverer* processor = DelivererOf(m_pVideoProcessor);
     const CZeqObjectRef<kodo::IVyrPortraitFilter> filter = PortraitFilter();
     if (m_bPortraitEffectAdded && filter) {
         if (kodo::IVyrVideoDeliverer* portrait = DelivererOf(filter.Get())) {
-            (void)instance->RemoveVideoDeliverer(portrait);
+            result = instance->RemoveVideoDeliverer(portrait);
             portrait->Release();
         }
         RemoveBehind(filter.Get(), processor);
     } else if (processor) {
-        (void)instance->RemoveVideoDeliverer(processor);
+        result = instance->RemoveVideoDeliverer(processor);
     }
     if (processor)
         processor->Release();
+    return result;
 }
 
 // ---- role, label and binding ----

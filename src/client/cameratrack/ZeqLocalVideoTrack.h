@@ -240,8 +240,11 @@ private:
     // Takes the track's capture instance off its camera, if it has one; no
     // capture callback reaches the track once this returned.
     void DetachCaptureInstance();
-    void ReleaseEngineObjects();
-    void UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel);
+    // Gives the source channel back to the engine and lets the engine object
+    // go: 0, or the engine's refusal.
+    [[nodiscard]] ZEQRESULT ReleaseEngineObjects();
+    // 0, or the camera's refusal to let the track's deliverer go.
+    [[nodiscard]] ZEQRESULT UndoCaptureChain(CCaptureInstance* instance, kodo::IVyrVideoSourceChannel* channel);
     void DeleteStartCameraTimer();
     [[nodiscard]] ZEQRESULT NotImplemented(const char* operation);
     [[nodiscard]] int32_t NotImplementedSink() const;
@@ -504,7 +507,14 @@ public:
 
 private:
     void ChainPortraitFilter(kodo::IVyrPortraitFilter* filter);
-    void UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    [[nodiscard]] ZEQRESULT UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter);
+    // What a removal of a deliverer at the camera leaves behind: the
+    // camera's refusal, or 0 where nothing stays (a deliverer the capture
+    // instance no longer lists, a camera already gone).
+    [[nodiscard]] static ZEQRESULT KeptByCamera(ZEQRESULT removal)
+    {
+        return removal == ZEQ_E_NOTFOUND || removal == ZEQ_E_INVALIDSTATUS ? ZEQ_S_OK : removal;
+    }
     void DetachGestureFilter(kodo::IVyrGestureFilter* filter);
     // Gives the gesture filter its sink and hangs it on the camera.
     void HangGestureFilter(CCaptureInstance& instance, kodo::IVyrGestureFilter* filter);

@@ -249,6 +249,7 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
     turn.Finish(false);
     (void)m_bAnyVideoEffectActive.exchange(false);
     kodo::IVyrPortraitFilter* filter = TakePortraitFilter();
+    ZEQRESULT unchained = ZEQ_S_OK;
     if (modes.processorHosted) {
         // The filter outlives the track in its effect: it reports to the
         // track no more.
@@ -259,17 +260,20 @@ ZEQRESULT CZeqLocalVideoTrack::RemoveEffect(IZeqVideoEffect* pEffect)
             (void)m_pVideoProcessor->SetOption(kProcessingHostedFilter, &none, sizeof none);
         }
     } else {
-        UnchainPortraitFilter(filter);
+        unchained = UnchainPortraitFilter(filter);
     }
     if (modes.param24)
         SetProcessingByte(kProcessingParam24, false);
     RememberLastPortraitFilter(filter);
-    return ZEQ_S_OK;
+    return unchained;
 }
 
-// Camera, processor again; the camera goes back to I420 pictures.
-void CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter)
+// Camera, processor again; the camera goes back to I420 pictures. A filter
+// the camera keeps (a refused removal) gets pictures with nothing behind it
+// and reports to no track: 0, or the camera's refusal.
+ZEQRESULT CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter)
 {
+    ZEQRESULT result = ZEQ_S_OK;
     if (filter) {
         (void)filter->SetFilterSink(nullptr);
         DelivererView processor(m_pVideoProcessor, kodo::VYRIID_IVyrVideoDeliverer);
@@ -280,13 +284,17 @@ void CZeqLocalVideoTrack::UnchainPortraitFilter(kodo::IVyrPortraitFilter* filter
         if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance()) {
             SetBgra(instance.Get(), m_bPortraitEffectAdded);
             if (DelivererView deliverer{filter, kodo::VYRIID_IVyrVideoDeliverer})
-                (void)instance->RemoveVideoDeliverer(deliverer.get());
+                result = KeptByCamera(instance->RemoveVideoDeliverer(deliverer.get()));
             if (processor)
                 (void)instance->AppendVideoDeliverer(processor.get());
         }
     }
     SetProcessingByte(kProcessingChainedPortrait, false);
     SetProcessingParam5();
+    if (result != ZEQ_S_OK)
+        ZEQ_TRACE_WARNING_LINE("CZeqLocalVideoTrack::RemoveEffect, the camera keeps the portrait filter, result = "
+                               << result << self(this));
+    return result;
 }
 
 CZeqObjectRef<kodo::IVyrPortraitFilter> CZeqLocalVideoTrack::PortraitFilter()

@@ -402,7 +402,7 @@ void CZeqLocalVideoTrack::UndoOvertakenStart(CCaptureInstance& instance, kodo::I
 {
     (void)instance.Stop();
     (void)DetachAllRenders();
-    UndoCaptureChain(&instance, channel);
+    (void)UndoCaptureChain(&instance, channel);
     (void)CZeqCameraAssistant::Instance()->DetachCaptureInstance(&instance);
 }
 

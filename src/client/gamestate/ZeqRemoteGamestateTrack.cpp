@@ -28,8 +28,12 @@ CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack()
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack, begin" << self(this));
     (void)UnInit();
     // A track that was never initialised (or uninitialised) may still be
-    // bound: its channel must not call the sink of a track that is gone.
-    DetachChannel();
+    // bound, or its sink still kept by a channel that refused to let it go:
+    // no channel may call the sink of a track that is gone.
+    if (!DetachChannel())
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack, an RTP channel still keeps the "
+                             "track's sink"
+                             << self(this));
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteGamestateTrack::~CZeqRemoteGamestateTrack, end" << self(this));
 }
 
@@ -63,38 +67,53 @@ ZEQRESULT CZeqRemoteGamestateTrack::Init(const unsigned int& callId)
 ZEQRESULT CZeqRemoteGamestateTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::UnInit, begin" << self(this));
+    ZEQRESULT result = ZEQ_S_OK;
     if (m_bInitialised) {
         if (m_pObserverManager)
             (void)m_pObserverManager->removeObserverGroup<IZeqRemoteGamestateTrackObserver>();
         (void)Stop();
-        DetachChannel();
+        if (!DetachChannel())
+            result = ZEQ_E_FAIL;
         m_uGivenCallId = kNoCallId;
         m_eState = ZeqTrackState_Released;
         m_bInitialised = false;
     }
     ZEQ_TRACE_INFO_LINE("CZeqRemoteGamestateTrack::UnInit, end" << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 // The sink leaves the channel whatever happens (also when the mutex cannot
-// be had).
-void CZeqRemoteGamestateTrack::DetachChannel()
+// be had); a channel that refused to let it go before is asked again.
+bool CZeqRemoteGamestateTrack::DetachChannel()
 {
     ChannelRef old;
+    ChannelRef keeping;
     {
         CRkMutexGuard guard(m_mutexRTPChannel);
         old = ChannelRef(m_pRTPChannel.load());
         if (old)
             (void)CZeqGamestateTrack::SetRTPChannel(nullptr);
+        keeping = std::move(m_sinkKeptBy);
     }
-    if (old)
-        SettleSink(old.Get());
+    bool settled = !old || SettleSink(old.Get());
+    if (keeping && keeping.Get() != old.Get())
+        settled = SettleSink(keeping.Get()) && settled;
+    return settled;
 }
 
-void CZeqRemoteGamestateTrack::SettleSink(velo::IRTPChannel* channel)
+// A channel that refuses to let the sink go keeps it: the channel is held
+// until a later UnInit or the track's end has it let go.
+bool CZeqRemoteGamestateTrack::SettleSink(velo::IRTPChannel* channel)
 {
-    ZeqSettleChannelSink(
-        *channel, SinkPart(), m_mutexRTPChannel, [this, channel] { return m_pRTPChannel.load() == channel; });
+    if (ZeqSettleChannelSink(
+            *channel, SinkPart(), m_mutexRTPChannel, [this, channel] { return m_pRTPChannel.load() == channel; }))
+        return true;
+    ZEQ_TRACE_WARNING_LINE("CZeqRemoteGamestateTrack::SetRTPChannel, the RTP channel keeps the track's sink, it is "
+                           "asked again at UnInit"
+                           << self(this));
+    CRkMutexGuard guard(m_mutexRTPChannel);
+    m_sinkKeptBy = ChannelRef(channel);
+    return false;
 }
 
 // A stopped track stays stopped until UnInit and Init.
@@ -131,11 +150,10 @@ ZEQRESULT CZeqRemoteGamestateTrack::SetRTPChannel(velo::IRTPChannel* channel)
         old = ChannelRef(m_pRTPChannel.load());
         (void)CZeqGamestateTrack::SetRTPChannel(channel);
     }
-    if (old && old.Get() != channel)
-        SettleSink(old.Get());
+    const bool released = !old || old.Get() == channel || SettleSink(old.Get());
     if (channel)
-        SettleSink(channel);
-    return ZEQ_S_OK;
+        (void)SettleSink(channel);
+    return released ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqRemoteGamestateTrack::AddObserver(IZeqRemoteGamestateTrackObserver* pObserver)

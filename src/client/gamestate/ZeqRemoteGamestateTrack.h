@@ -73,14 +73,19 @@ private:
     velo::IMediaDataRecvSink* SinkPart() { return static_cast<velo::IMediaDataRecvGamestateSink*>(this); }
     using ChannelRef = CZeqObjectRef<velo::IRTPChannel>;
 
-    // Withdraws the sink from the bound channel and unbinds it.
-    void DetachChannel();
+    // Withdraws the sink from the bound channel (and from one that kept it
+    // before) and unbinds it; false while a channel keeps the sink.
+    [[nodiscard]] bool DetachChannel();
     // Leaves the track's sink on `channel` exactly when it is the bound
     // one, however bindings on other threads interleave: set or cleared
-    // outside the channel mutex, then checked again under it.
-    void SettleSink(velo::IRTPChannel* channel);
+    // outside the channel mutex, then checked again under it. False, with
+    // the channel kept in m_sinkKeptBy, when it refused to let the sink go.
+    [[nodiscard]] bool SettleSink(velo::IRTPChannel* channel);
 
     uint32_t m_uGivenCallId = kNoCallId;
+    // A channel the track is no longer bound to that refused to let its sink
+    // go, under m_mutexRTPChannel.
+    ChannelRef m_sinkKeptBy;
     bool m_bInitialised = false;
 };
 

@@ -14,9 +14,10 @@ namespace zeq {
 
 // Leaves `sink` on `channel` exactly while `bound()` (read under `mutex`)
 // says the channel is the track's; called without `mutex` held, with a
-// reference on `channel`.
+// reference on `channel`. False when the channel refused to let the sink
+// go: it may still call the sink, which must then outlive it.
 template <class Bound>
-void ZeqSettleChannelSink(velo::IRTPChannel& channel, velo::IMediaDataRecvSink* sink,
+bool ZeqSettleChannelSink(velo::IRTPChannel& channel, velo::IMediaDataRecvSink* sink,
                           corekit::CRkMutexThreadRecursive& mutex, Bound&& bound)
 {
     bool wanted = false;
@@ -25,11 +26,11 @@ void ZeqSettleChannelSink(velo::IRTPChannel& channel, velo::IMediaDataRecvSink* 
         wanted = bound();
     }
     for (;;) {
-        (void)channel.SetMediaDataRecvSink(wanted ? sink : nullptr);
+        const int32_t result = channel.SetMediaDataRecvSink(wanted ? sink : nullptr);
         CRkMutexGuard guard(mutex);
         const bool now = bound();
         if (now == wanted)
-            return;
+            return wanted || result == 0;
         wanted = now;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "ZeqDefaultSlots.h"
 #include "ZeqLocalAudioTrackTrace.h"
+#include "ZeqSourceChannelGiveBack.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCodec.h"
 #include "kodo/IVyrVideoProvider.h"
@@ -105,8 +106,8 @@ ZEQRESULT CZeqLocalVideoExternalTrack::FailInit(ZEQRESULT result)
 
 ZEQRESULT CZeqLocalVideoExternalTrack::Init(ZeqSourceType eSourceType)
 {
-    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Init, begin with eType = "
-                          << static_cast<int32_t>(eSourceType) << TrackCid{CallId()} << self(this));
+    ZEQ_TRACE_DETAIL_LINE("CZeqLocalVideoExternalTrack::Init, begin with eType = " << static_cast<int32_t>(eSourceType)
+                                                                                   << TrackCid{CallId()} << self(this));
     m_eState = ZeqTrackState_Init;
     if (!m_pObserverManager) {
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::Init"
@@ -288,21 +289,20 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
     // find none. The channel goes back to the engine after the lock is let
     // go: that waits for a report under way, whose observers may come back
     // into the track and take the lock.
-    if (const auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexInput, m_pEngine))) {
-        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexInput, m_pVideoSourceChannel)) {
-            void* view = nullptr;
-            if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
-                view) {
-                auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
-                ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::UnInit,pProvider="
-                                    << static_cast<const void*>(provider) << ", m_pVideoProcessor="
-                                    << static_cast<const void*>(m_pVideoProcessor) << self(this));
-                (void)provider->RemoveDeliverer(channel);
-                provider->Release();
-            }
-            (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
+    if (const auto channel = ReferUnder(m_mutexInput, m_pVideoSourceChannel)) {
+        void* view = nullptr;
+        if (m_pVideoProcessor && m_pVideoProcessor->QueryInterface(kodo::VYRIID_IVyrVideoProvider, &view) == 0 &&
+            view) {
+            auto* provider = static_cast<kodo::IVyrVideoProvider*>(view);
+            ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::UnInit,pProvider="
+                                << static_cast<const void*>(provider)
+                                << ", m_pVideoProcessor=" << static_cast<const void*>(m_pVideoProcessor) << self(this));
+            (void)provider->RemoveDeliverer(channel.Get());
+            provider->Release();
         }
     }
+    const ZEQRESULT result = GiveBackSourceChannel(
+        m_mutexInput, m_pEngine, m_pVideoSourceChannel, "CZeqLocalVideoExternalTrack::UnInit", this);
     {
         std::lock_guard<std::mutex> lock(m_mutexEntity);
         if (m_pTrackvaultEntity) {
@@ -316,7 +316,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::UnInit()
         (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
     }
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::Uninit, end" << TrackCid{CallId()} << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 void CZeqLocalVideoExternalTrack::EndSubscriptions()
@@ -496,10 +496,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::CreateTrackvaultEntity()
     return result;
 }
 
-uint64_t CZeqLocalVideoExternalTrack::IdentityBits() const
-{
-    return IdentityWord();
-}
+uint64_t CZeqLocalVideoExternalTrack::IdentityBits() const { return IdentityWord(); }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::UpdateIdentityToInstances()
 {

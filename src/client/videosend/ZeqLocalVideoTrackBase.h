@@ -8,6 +8,7 @@
 
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqMediaTrackImp.h"
+#include "ZeqSourceChannelGiveBack.h"
 #include "ZeqStopCount.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoSendEvents.h"
@@ -112,10 +113,10 @@ public:
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, "CZeqLocalVideoTrackBase::Uninit begin");
         (void)this->Stop();
         this->PutCodec(nullptr);
-        (void)UnInitEngineAndSourceChannel();
+        const ZEQRESULT result = UnInitEngineAndSourceChannel();
         this->m_eState = ZeqTrackState_Uninitialized;
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::Uninit end");
-        return ZEQ_S_OK;
+        return result;
     }
 
     // IZeqVideoTrack; the track interface's own overloads stay visible.
@@ -200,20 +201,15 @@ protected:
     [[nodiscard]] bool ObserverManagerPresent();
 
     // Deletes the channel through the engine object and releases the
-    // engine object. Always 0.
+    // engine object: 0, or the engine's refusal.
     ZEQRESULT UnInitEngineAndSourceChannel()
     {
-        auto engine = CZeqObjectRef<kodo::IVyrEngine>::Adopt(TakeUnder(m_mutexChannel, m_pEngine));
-        if (!engine)
+        if (!HoldsEngine(m_mutexChannel, m_pEngine))
             return ZEQ_S_OK;
-        if (kodo::IVyrVideoSourceChannel* const channel = TakeSourceChannel(m_mutexChannel, m_pVideoSourceChannel)) {
-            // No report of the channel reaches the track once it is going.
-            (void)channel->SetNotifySink(nullptr);
-            (void)engine->DeleteVideoSourceChannel(channel->GetChannelId());
-        }
-        engine.Reset();
+        const ZEQRESULT result = GiveBackSourceChannel(m_mutexChannel, m_pEngine, m_pVideoSourceChannel,
+                                                       "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel", this);
         ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, "CZeqLocalVideoTrackBase::UnInitEngineAndSourceChannel, release m_pEngine");
-        return ZEQ_S_OK;
+        return result;
     }
 
     // The source channel with a reference of the caller's, read under

@@ -111,6 +111,11 @@ using CaptureClockFn = uint32_t (*)();
 // handle (an opaque value). 0, or -1 for another road. ResetScene sets 0.
 using SetFrameRoadFn = int (*)(int road);
 
+// "DeskcastTesting_RefuseNextSinkWithdrawals": the next `count` SetSink(null)
+// calls of any capturer answer `code` and keep the sink, which the capturer
+// goes on calling (0 switches it off).
+using RefuseNextSinkWithdrawalsFn = void (*)(int count, int32_t code);
+
 // "DeskcastTesting_FailNextShareConfig": the module's next ShareConfig
 // answers `code`; 0 switches that off.
 using FailNextShareConfigFn = void (*)(int32_t code);

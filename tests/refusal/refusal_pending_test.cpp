@@ -1,0 +1,57 @@
+// Refusal rows still to be written, each with what stands in its way, and
+// the rows of the kinds that give nothing back to an engine.
+#include "refusal/RefusalTable.h"
+
+namespace {
+
+using zeqtest::refusal::Way;
+
+// ---- kinds that register nothing with an engine ----
+
+constexpr const char* kCapturerNothing =
+    "the file capturer registers nothing with an engine: it reads its file on a timer of its own and pushes into the "
+    "application's inputter, whose track registers what it needs";
+ZEQ_REFUSAL_ROW({"file capturer", Way::Remove, kCapturerNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file capturer", Way::Stop, kCapturerNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file capturer", Way::UnInit, kCapturerNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file capturer", Way::LastRelease, kCapturerNothing, nullptr});
+
+constexpr const char* kRendererNothing =
+    "the file renderer registers nothing with an engine itself: the track it renders for registers a transport "
+    "that calls it, and gives it back in its RemoveExternalRenderer; row not written yet (suspected: an audio send "
+    "track's transport holds no reference on its renderer, so one the engine keeps after a refused removal reaches "
+    "a renderer the application let go, src/client/audiotrack/ZeqAudioDataExternalTransport.h)";
+ZEQ_REFUSAL_ROW({"file renderer", Way::Remove, kRendererNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file renderer", Way::Stop, kRendererNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file renderer", Way::UnInit, kRendererNothing, nullptr});
+ZEQ_REFUSAL_ROW({"file renderer", Way::LastRelease, kRendererNothing, nullptr});
+
+// ---- kinds whose code is owned elsewhere: rows not written yet ----
+
+#define ZEQ_REFUSAL_PENDING(kind, why)                                                                                 \
+    ZEQ_REFUSAL_ROW({kind, Way::Remove, why, nullptr});                                                                \
+    ZEQ_REFUSAL_ROW({kind, Way::Stop, why, nullptr});                                                                  \
+    ZEQ_REFUSAL_ROW({kind, Way::UnInit, why, nullptr});                                                                \
+    ZEQ_REFUSAL_ROW({kind, Way::LastRelease, why, nullptr})
+
+constexpr const char* kAudioPending =
+    "row not written yet: the audio tracks' transports, processing and record channels are being reworked "
+    "elsewhere (the destructors free what the engine kept after a refused removal); the audio engine refuses them "
+    "by name (FailNextEngineCall) for the rows to come";
+ZEQ_REFUSAL_PENDING("microphone", kAudioPending);
+ZEQ_REFUSAL_PENDING("sharing", kAudioPending);
+ZEQ_REFUSAL_PENDING("external audio", kAudioPending);
+ZEQ_REFUSAL_PENDING("remote audio", kAudioPending);
+ZEQ_REFUSAL_PENDING("mixer", kAudioPending);
+
+constexpr const char* kRemoteVideoPending =
+    "row not written yet: the listen channel's sink and deliverers are the remote video track's, owned elsewhere; "
+    "the video engine stand-in refuses no listen-channel call yet";
+ZEQ_REFUSAL_PENDING("remote video", kRemoteVideoPending);
+
+constexpr const char* kSharePending =
+    "row not written yet: the share track is owned elsewhere; its source channel goes back through the shared "
+    "video send base, whose refused deletion is mended with the camera's";
+ZEQ_REFUSAL_PENDING("share", kSharePending);
+
+} // namespace

@@ -1,0 +1,68 @@
+// Refusal rows of the preview track: its capture engine keeps the track as
+// its sink and the processing object as its deliverer.
+#include <gtest/gtest.h>
+
+#include "fakes/CameraOwnerFakes.h"
+#include "refusal/RefusalSupport.h"
+#include "refusal/RefusalTable.h"
+#include "reentry/ReentryVideoSendSupport.h"
+#include "zeq/IZeqVideoPreviewTrack.h"
+
+namespace {
+
+using zeqtest::refusal::Refuse;
+using zeqtest::refusal::VideoEngineCallsWhatItHolds;
+using zeqtest::refusal::Way;
+using zeqtest::reentry::VideoSendCall;
+
+constexpr const char* kRemoveDeliverer = "kodo::IVyrVideoCapEngine::RemoveVideoDeliverer";
+constexpr const char* kWithdrawSink = "kodo::IVyrVideoCapEngine::SetSink(null)";
+
+// A started preview on the first camera; `giveBack` gives it back with the
+// capture engine refusing to let the sink and the deliverer go. A capture
+// engine still alive afterwards must not hold what the track let go of.
+template <class GiveBack>
+void RunPreview(GiveBack&& giveBack, bool byRelease = false)
+{
+    VideoSendCall call(nullptr);
+    kodo::testing::SetManualPacing(nullptr, true);
+    zeq::IZeqVideoPreviewTrack* track = nullptr;
+    ASSERT_EQ(call.engine->CreateVideoPreviewTrack(&track), ZEQ_S_OK);
+    zeq::IZeqMediaDevice* camera = zeqtest::CameraDevice(0);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(track->SetCaptureDevice(camera), ZEQ_S_OK);
+    camera->Release();
+    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
+    Refuse(kRemoveDeliverer);
+    Refuse(kWithdrawSink);
+    zeqtest::refusal::GiveBackAndRelease(
+        [&] { giveBack(track); }, [&] { track->Release(); }, VideoEngineCallsWhatItHolds, byRelease);
+    EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0);
+    kodo::testing::SetManualPacing(nullptr, false);
+}
+
+// The capture engine is the preview's own: it goes with what it holds once
+// the track lets it go, so a refusal leaves nothing registered behind.
+ZEQ_REFUSAL_ROW({"preview", Way::Stop, nullptr, [] {
+                     RunPreview([](zeq::IZeqVideoPreviewTrack* track) {
+                         EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+                         EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0) << "nothing holds the refused sink";
+                     });
+                 }});
+
+ZEQ_REFUSAL_ROW({"preview", Way::UnInit, nullptr, [] {
+                     RunPreview([](zeq::IZeqVideoPreviewTrack* track) {
+                         EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
+                         EXPECT_EQ(kodo::testing::LiveCaptureEngines(), 0) << "nothing holds the refused sink";
+                     });
+                 }});
+
+ZEQ_REFUSAL_ROW({"preview", Way::LastRelease, nullptr, [] { RunPreview([](zeq::IZeqVideoPreviewTrack*) {}, true); }});
+
+ZEQ_REFUSAL_ROW({"preview", Way::Remove,
+                 "the preview's Remove... calls take observers off, which no engine holds; its renderers are the "
+                 "video layer's, walked by no row yet",
+                 nullptr});
+
+} // namespace
