@@ -262,17 +262,6 @@ void RunShareObserver(Report which, const deskcast::testing::NoticeRequest& noti
 
 const std::vector<Action> kObserverActions = {
     Action::DropLastReference, Action::UnInit, Action::Stop, Action::RemoveSelf, Action::Getter, Action::Setter};
-// On the callback thread the engine holds its observer group's lock across
-// the track's call, and the track's Stop waits for the capturer's thread,
-// which needs that lock to tell an event at once: the two hang whenever the
-// capturer tells one meanwhile. Stop comes back to these rows once the
-// group lock is no longer held across observer calls.
-const std::vector<Action> kCallbackThreadActions = {
-    Action::DropLastReference, Action::UnInit, Action::RemoveSelf, Action::Getter, Action::Setter};
-constexpr const char* kCallbackThreadMissing =
-    "Stop: the capture engine's observer group lock, held across the track's call on the callback thread, is "
-    "needed by the capturer's thread that Stop waits for.";
-
 // No row for the status reports: the track's own capture start reports its
 // status on the same thread at a time the row cannot tell from the report
 // it raises, so the action could come inside the start's report.
@@ -283,13 +272,13 @@ ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureEvent",
                                       action);
                  }});
 ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCaptureDisplaySizeChanged",
-                 "local screen-share track (callback thread)", kCallbackThreadActions, kCallbackThreadMissing,
+                 "local screen-share track (callback thread)", kObserverActions, "",
                  [](Action action) {
                      RunShareObserver(
                          Report::DisplaySize, zeqtest::Notice(zeqtest::kDisplaySize, 640, 360), false, action);
                  }});
 ZEQ_REENTRY_ROW({"IZeqScreenCaptureEngineEventObserver", "OnCapturePositionChanged",
-                 "local screen-share track (callback thread)", kCallbackThreadActions, kCallbackThreadMissing,
+                 "local screen-share track (callback thread)", kObserverActions, "",
                  [](Action action) {
                      RunShareObserver(
                          Report::Position, zeqtest::Notice(zeqtest::kPosition, 1, 2, 30, 40), false, action);
