@@ -99,10 +99,12 @@ private:
     std::atomic<zeq::IZeqUnknown*> m_extra;
 };
 
-// One of the actions every send track has, on `held`'s track; RemoveSelf
-// is the row's own and is left to `removeSelf`.
+// One of the actions every video track has, on `held`'s track; RemoveSelf
+// is the row's own and is left to `removeSelf`. A preview track has none of
+// a send track's options: its getter is the track's state, its setter
+// disables it.
 template <class RemoveSelf>
-void ActOnSendTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
+void ActOnVideoTrack(bool preview, Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
 {
     zeq::IZeqMediaTrack* const track = held.Get();
     if (!track) {
@@ -111,33 +113,29 @@ void ActOnSendTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
     }
     Take(action, TrackActions(
                      track, [&held] { held.Drop(); }, [&] { std::forward<RemoveSelf>(removeSelf)(); },
-                     [track] {
+                     [track, preview] {
+                         if (preview) {
+                             zeq::ZeqTrackState state{};
+                             EXPECT_EQ(track->GetTrackState(state), ZEQ_S_OK);
+                             return;
+                         }
                          uint32_t words[3] = {};
                          EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_Bandwidth, words, sizeof words), ZEQ_S_OK);
                      },
-                     [track] {
+                     [track, preview] {
+                         if (preview) {
+                             EXPECT_EQ(track->SetTrackEnabled(false), ZEQ_S_OK);
+                             return;
+                         }
                          uint8_t flag = 1;
                          EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableCVO, &flag, 1), ZEQ_S_OK);
                      }));
 }
 
-// The same on a preview track, which has none of a send track's options:
-// its getter is the track's state, its setter disables it.
 template <class RemoveSelf>
-void ActOnPreviewTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
+void ActOnSendTrack(Action action, HeldSendTrack& held, RemoveSelf&& removeSelf)
 {
-    zeq::IZeqMediaTrack* const track = held.Get();
-    if (!track) {
-        ADD_FAILURE() << "the track went before the action";
-        return;
-    }
-    Take(action, TrackActions(
-                     track, [&held] { held.Drop(); }, [&] { std::forward<RemoveSelf>(removeSelf)(); },
-                     [track] {
-                         zeq::ZeqTrackState state{};
-                         EXPECT_EQ(track->GetTrackState(state), ZEQ_S_OK);
-                     },
-                     [track] { EXPECT_EQ(track->SetTrackEnabled(false), ZEQ_S_OK); }));
+    ActOnVideoTrack(false, action, held, std::forward<RemoveSelf>(removeSelf));
 }
 
 // A grey I420 picture of 160x90 for an external-input track.

@@ -73,10 +73,8 @@ private:
     {
         m_acting.Deliver([this](Action action) {
             auto removeSelf = [this] { EXPECT_EQ(RemoveFrom(*static_cast<Track*>(m_held.Get())), ZEQ_S_OK); };
-            if constexpr (std::is_same_v<Track, zeq::IZeqVideoPreviewTrack>)
-                zeqtest::reentry::ActOnPreviewTrack(action, m_held, removeSelf);
-            else
-                ActOnSendTrack(action, m_held, removeSelf);
+            zeqtest::reentry::ActOnVideoTrack(std::is_same_v<Track, zeq::IZeqVideoPreviewTrack>, action, m_held,
+                                              removeSelf);
         });
         return ZEQ_S_OK;
     }

@@ -40,10 +40,7 @@ private:
             auto removeSelf = [this] {
                 EXPECT_EQ(static_cast<zeq::IZeqVideoTrack*>(m_held.Get())->RemoveExternalRenderer(this), ZEQ_S_OK);
             };
-            if (preview)
-                zeqtest::reentry::ActOnPreviewTrack(action, m_held, removeSelf);
-            else
-                ActOnSendTrack(action, m_held, removeSelf);
+            zeqtest::reentry::ActOnVideoTrack(preview, action, m_held, removeSelf);
         });
         return ZEQ_S_OK;
     }
