@@ -160,17 +160,10 @@ const std::vector<Action> kTrackActions = {
 
 ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track RTP data hook", kTrackActions, "",
                  [](Action action) { RunRemoteRenderer(kRtpDataHook, action); }});
-// A Stop or UnInit of the track from inside a tap's delivery takes the audio
-// stand-in's locks against the order of a start (ThreadSanitizer sees the
-// inversion): the tap rows leave them out until that order is mended.
-const std::vector<Action> kTapActions = {Action::DropLastReference, Action::RemoveSelf, Action::Getter,
-                                         Action::Setter};
-constexpr const char* kTapMissing = "UnInit: inside a tap's delivery it takes the audio stand-in's locks against a "
-                                    "start's order. Stop: the same.";
-ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the track", kTapActions,
-                 kTapMissing, [](Action action) { RunRemoteRenderer(kTrackTap, action); }});
-ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the playback", kTapActions,
-                 kTapMissing, [](Action action) { RunRemoteRenderer(kPlaybackTap, action); }});
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the track", kTrackActions,
+                 "", [](Action action) { RunRemoteRenderer(kTrackTap, action); }});
+ZEQ_REENTRY_ROW({"IZeqExternalRenderer", "RenderMediaData", "remote audio track PCM tap of the playback", kTrackActions,
+                 "", [](Action action) { RunRemoteRenderer(kPlaybackTap, action); }});
 ZEQ_REENTRY_ROW({"IZeqExternalRenderer",
                  "RenderMediaData",
                  "mixed-playback track",

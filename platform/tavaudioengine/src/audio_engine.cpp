@@ -129,54 +129,33 @@ int32_t CTavAudioEngineWrapper::StopCapture(long channelId)
 }
 int32_t CTavAudioEngineWrapper::StartPlayback()
 {
-    std::lock_guard<std::mutex> lock(m_playbackMutex);
-    const int32_t result = Change(m_nPlayback, 1);
-    if (result == 0)
-        m_pEngine->ReceiveSide().SetPlaybackRunning(true);
-    return result;
+    return ChangePath(m_playback, 1, &CTavAudioEngineWrapper::RunPlayback);
 }
-
 int32_t CTavAudioEngineWrapper::StopPlayback()
 {
-    std::lock_guard<std::mutex> lock(m_playbackMutex);
-    const int32_t result = Change(m_nPlayback, -1);
-    if (result == 0)
-        m_pEngine->ReceiveSide().SetPlaybackRunning(m_nPlayback.load() > 0);
-    return result;
+    return ChangePath(m_playback, -1, &CTavAudioEngineWrapper::RunPlayback);
 }
-int32_t CTavAudioEngineWrapper::StartAudioSharing() { return ChangeSharing(1); }
-int32_t CTavAudioEngineWrapper::StopAudioSharing() { return ChangeSharing(-1); }
-
-// The shared-audio capture is started and stopped with no lock held: a
-// stop may come from inside one of its blocks (a transport, renderer or
-// processing of the application), which runs under the capture device's
-// and the sharing channel's locks that a start takes. One caller at a time
-// drives the capture, until it follows the latest count; a change made
-// meanwhile is left to that driver.
-int32_t CTavAudioEngineWrapper::ChangeSharing(int delta)
+int32_t CTavAudioEngineWrapper::StartAudioSharing()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_sharingMutex);
-        const int32_t result = Change(m_nSharing, delta);
-        if (result != 0)
-            return result;
-        m_bSharingChanged = true;
-        if (m_bSharingDriven)
-            return 0;
-        m_bSharingDriven = true;
-    }
-    for (;;) {
-        bool run = false;
-        {
-            std::lock_guard<std::mutex> lock(m_sharingMutex);
-            if (!std::exchange(m_bSharingChanged, false)) {
-                m_bSharingDriven = false;
-                return 0;
-            }
-            run = m_nSharing.load() > 0;
-        }
-        m_pEngine->SetSharingRunning(run);
-    }
+    return ChangePath(m_sharing, 1, &CTavAudioEngineWrapper::RunSharing);
+}
+int32_t CTavAudioEngineWrapper::StopAudioSharing()
+{
+    return ChangePath(m_sharing, -1, &CTavAudioEngineWrapper::RunSharing);
+}
+
+void CTavAudioEngineWrapper::RunPlayback(bool running) { m_pEngine->ReceiveSide().SetPlaybackRunning(running); }
+void CTavAudioEngineWrapper::RunSharing(bool running) { m_pEngine->SetSharingRunning(running); }
+
+// The playback and the shared-audio capture are started and stopped with no
+// lock held (see CRunDriver): a stop may come from inside one of their
+// blocks.
+int32_t CTavAudioEngineWrapper::ChangePath(CountedPath& path, int delta, void (CTavAudioEngineWrapper::*run)(bool))
+{
+    int32_t result = 0;
+    (void)path.driver.Drive([&] { return (result = Change(path.count, delta)) == 0; },
+                            [&] { return path.count.load() > 0; }, [&](bool running) { (this->*run)(running); });
+    return result;
 }
 int32_t CTavAudioEngineWrapper::DisposeCaptureUnit() { return m_pEngine ? 0 : kFail; }
 int32_t CTavAudioEngineWrapper::DisposePlaybackUnit() { return m_pEngine ? 0 : kFail; }

@@ -7,6 +7,7 @@
 #include "device_table.h"
 #include "engine_settings.h"
 #include "receive_side.h"
+#include "run_driver.h"
 #include "kept_values.h"
 #include "playback_platform_link.h"
 #include "capture_platform_link.h"
@@ -55,7 +56,8 @@ public:
 private:
     // Journals a call and runs it unless a test made it fail.
     template <class Body>
-    int32_t Journaled(testing::DeviceManagerCall call, const TavAEdeviceID* device, const std::string& entry, Body&& body);
+    int32_t Journaled(testing::DeviceManagerCall call, const TavAEdeviceID* device, const std::string& entry,
+                      Body&& body);
 
     CDeviceTable m_devices;
     CTavAudioEngine* m_pEngine = nullptr;
@@ -481,15 +483,18 @@ private:
     // stop one path.
     int32_t Change(std::atomic<int>& count, int delta);
 
+    // A path that runs while some user started it.
+    struct CountedPath {
+        std::atomic<int> count{0};
+        CRunDriver driver;
+    };
+    int32_t ChangePath(CountedPath& path, int delta, void (CTavAudioEngineWrapper::*run)(bool));
+    void RunPlayback(bool running);
+    void RunSharing(bool running);
+
     std::shared_ptr<CTavAudioEngine> m_pEngine;
-    std::mutex m_playbackMutex; // a change of the count and the device's run follow each other
-    std::atomic<int> m_nPlayback{0};
-    std::atomic<int> m_nSharing{0};
-    // The shared-audio capture runs while some user started it.
-    int32_t ChangeSharing(int delta);
-    std::mutex m_sharingMutex;      // the two flags, and a count change with its flag
-    bool m_bSharingChanged = false; // a change the capture does not follow yet
-    bool m_bSharingDriven = false;  // a caller is starting or stopping the capture
+    CountedPath m_playback;
+    CountedPath m_sharing;
 };
 
 } // namespace detail

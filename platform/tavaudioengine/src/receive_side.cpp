@@ -68,12 +68,7 @@ int CReceiveSide::ChannelCount()
     return static_cast<int>(m_channels.size());
 }
 
-void CReceiveSide::SetPlaybackRunning(bool run)
-{
-    std::lock_guard<std::mutex> lock(m_runMutex);
-    m_bRunWanted = run;
-    UpdateDeviceRun();
-}
+void CReceiveSide::SetPlaybackRunning(bool run) { ChangeRun(m_bRunWanted, run); }
 
 void CReceiveSide::Pause(bool pause)
 {

@@ -9,6 +9,7 @@
 #include "audio_taps.h"
 #include "playback_channel.h"
 #include "playback_device.h"
+#include "run_driver.h"
 
 namespace tavaudioengine {
 namespace detail {
@@ -63,11 +64,12 @@ public:
 
 private:
     void MixChannels(int16_t* block, size_t count);
-    void UpdateDeviceRun();
+    // One of the two wishes set, and the device run to follow both.
+    void ChangeRun(bool& wish, bool value);
 
     CAudioTaps* m_pTaps = nullptr;
     std::mutex m_renderMutex; // one block at a time
-    std::mutex m_runMutex;    // the two wishes below and the device's run
+    CRunDriver m_runDriver;   // the two wishes below, and the device's run
     bool m_bRunWanted = false;
     bool m_bPlatformPlays = false;
     std::atomic<uint32_t> m_uPlayedPeak{0};

@@ -46,15 +46,19 @@ void CReceiveSide::RenderBlock(int16_t* block, size_t count)
     m_fPlayedDb.store(GetPowerdBShort(block, static_cast<unsigned>(count), kFullScale));
 }
 
-void CReceiveSide::SetPlatformPlays(bool plays)
-{
-    std::lock_guard<std::mutex> lock(m_runMutex);
-    m_bPlatformPlays = plays;
-    UpdateDeviceRun();
-}
+void CReceiveSide::SetPlatformPlays(bool plays) { ChangeRun(m_bPlatformPlays, plays); }
 
-// The caller holds the run mutex.
-void CReceiveSide::UpdateDeviceRun() { m_pDevice->SetRunning(m_bRunWanted && !m_bPlatformPlays); }
+// The device is started and stopped with no lock held: a stop may come from
+// inside one of its blocks.
+void CReceiveSide::ChangeRun(bool& wish, bool value)
+{
+    (void)m_runDriver.Drive(
+        [&] {
+            wish = value;
+            return true;
+        },
+        [this] { return m_bRunWanted && !m_bPlatformPlays; }, [this](bool run) { m_pDevice->SetRunning(run); });
+}
 
 } // namespace detail
 } // namespace tavaudioengine
