@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "Eventually.h"
 #include "ZeqAudioDevice.h"
 #include "ZeqAudioDeviceEnumerator.h"
 #include "ZeqAudioSysDefaultDevice.h"
@@ -319,13 +320,19 @@ std::vector<std::string> ChangedProcessSettings()
     check(velo::testing::RtcpReportsHeld() == RunsAsACall(), "RTCP reports held or let go (HoldRtcpReports)");
     check(velo::testing::GetRtcpClock() != 0, "RTCP test clock (SetRtcpClock)");
     check(zeq::CZeqCameraAssistant::HasOpenCameras(), "camera assistant with open cameras");
-    check(kodo::testing::LiveCaptureEngines() != 0, "capture engines alive");
-    check(kodo::testing::LiveListenChannels() != 0, "listen channels alive");
-    check(kodo::testing::LiveFilters(kodo::testing::FilterKind::Gesture) != 0 ||
-              kodo::testing::LiveFilters(kodo::testing::FilterKind::Portrait) != 0 ||
-              kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML) != 0,
+    // A video object a test let go may still be held for a moment by an
+    // event or delivery in flight on another thread: it is a leak only when
+    // it stays.
+    auto staysAlive = [](auto live) { return !zeqtest::Eventually([&] { return live() == 0; }); };
+    check(staysAlive(kodo::testing::LiveCaptureEngines), "capture engines alive");
+    check(staysAlive(kodo::testing::LiveListenChannels), "listen channels alive");
+    check(staysAlive([] {
+              return kodo::testing::LiveFilters(kodo::testing::FilterKind::Gesture) +
+                     kodo::testing::LiveFilters(kodo::testing::FilterKind::Portrait) +
+                     kodo::testing::LiveFilters(kodo::testing::FilterKind::PortraitCoreML);
+          }),
           "gesture or portrait filters alive");
-    check(kodo::testing::LiveEngines() != 0, "video engine objects alive");
+    check(staysAlive(kodo::testing::LiveEngines), "video engine objects alive");
     check(zeqStore::testing::StatisticsAnswer() != 0, "trackvault statistics answer (SetStatisticsAnswer)");
     check(zeq::CurrentCallConfig() != nullptr, "library initialised (ZeqInit without ZeqUninit)");
     check(zeq::CZeqDkModule::m_pMockFuncStru != nullptr, "screen-capture table (ZeqSetDkModuleHook)");

@@ -632,7 +632,7 @@ std::vector<std::vector<uint8_t>> KeyLines(const std::string& text)
 bool PlainRtcpCompound(const std::vector<uint8_t>& packet)
 {
     size_t at = 0;
-    while (packet.size() - at >= 4) {
+    while (at + 4 <= packet.size()) {
         if (packet[at] >> 6 != 2)
             return false;
         at += 4 * (Be16(&packet[at + 2]) + 1);
