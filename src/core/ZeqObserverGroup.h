@@ -56,6 +56,18 @@ public:
             return LockFail("CZeqObserverManager::addMember");
         if (Find(pObserver) != m_members.end())
             return ZEQ_E_ALREADYEXIST;
+        // An observer removed while walks run is still listed until none
+        // runs; taken back, it takes its old entry again, so that adding and
+        // removing beside events that never pause does not grow the list.
+        const auto removed = std::find_if(m_members.begin(), m_members.end(), [pObserver](const Member& m) {
+            return m.bRemoved && m.pObserver == pObserver;
+        });
+        if (removed != m_members.end()) {
+            removed->bRemoved = false;
+            ZEQ_TRACE_INFO_LINE("CZeqObserverManager::addMember, obs=" << static_cast<const void*>(pObserver)
+                                                                       << self(this));
+            return ZEQ_S_OK;
+        }
         try {
             m_members.push_back(Member{pObserver, false});
         } catch (const std::bad_alloc&) {
