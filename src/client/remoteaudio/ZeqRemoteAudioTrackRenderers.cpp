@@ -230,13 +230,11 @@ void CZeqRemoteAudioTrack::UnregisterEngineAdapters(ITavAudioEngine& engine)
             (void)engine.RemoveAudioDataExternalProcessing(wrapper, kReceiveMixLocation);
     }
     UnregisterAllMediaExternalProcessing(engine);
-    ForEachExternalAudioDataTransport([&](CZeqAudioDataExternalTransport& transport) {
-        const int32_t tap = PushTapOf(static_cast<int32_t>(transport.GetExternalRenderType()));
-        if (tap != 0 && engine.RemoveAudioLocalDataTransport(&transport, tap) != 0)
-            ZEQ_TRACE_WARNING_LINE(
-                "CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type="
-                << tap << self(this));
-    });
+    // A transport keeps the type it was added with, so its tap is the one it
+    // went in at.
+    UnregisterAllRendererTransports(
+        engine, [](uint32_t type) { return PushTapOf(static_cast<int32_t>(type)); },
+        "CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, RemoveAudioLocalDataTransport failed, type=");
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::AddMediaExternalProcessing(IZeqMediaExternalProcessing* pProcessing)
