@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ZeqMutexGuard.h"
 #include "corekit/mutex.h"
 #include "zeq/ZeqResult.h"
 
@@ -32,6 +33,15 @@ public:
 
     unsigned int AddExternalRef(IZeqExternalRefSink* sink) override;
     unsigned int ReleaseExternalRef(IZeqExternalRefSink* sink) override;
+
+    // Runs `fn` with the count, which no add or release changes until `fn`
+    // is done (a sink's own calls on the same thread excepted); its answer.
+    template <class F>
+    auto WithExternalRefCount(F&& fn)
+    {
+        CRkMutexGuard guard(m_mutex);
+        return fn(static_cast<unsigned int>(m_nExternalRef));
+    }
 
 private:
     corekit::CRkMutexThreadRecursive m_mutex;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ZeqRemoteAudioTrack.h"
 #include "corekit/testing.h"
 #include "fakes/EngineAudioFixture.h"
+#include "trackvault/testing.h"
 #include "zeq/IZeqRemoteAudioTrack.h"
 
 namespace {
@@ -54,6 +56,10 @@ protected:
                                                 "]");
     }
 
+    // Each pair of holders of the call's playback started one after the
+    // other and stopped in the same order.
+    void PlayTwoHolders();
+
     std::vector<zeq::IZeqRemoteAudioTrack*> held;
 };
 
@@ -72,12 +78,54 @@ TEST_F(MediaEngineRemoteAudioTrack, TenTracksThenOnlyOneTheApplicationGaveBack)
     held.erase(held.begin() + 3);
     journal.Clear();
     zeq::IZeqRemoteAudioTrack* reused = Create();
-    EXPECT_EQ(reused, third) << "slot 3 comes back";
+    ASSERT_NE(reused, nullptr) << "slot 3 serves again";
+    for (auto* track : held)
+        EXPECT_NE(reused, track);
     held.push_back(reused);
-    EXPECT_EQ(CountTrackLines("CZeqRemoteAudioTrack::Init(), end [cid=7]", reused), 1)
-        << "Init on every hand-out answers at once for a track that is still inited";
-    EXPECT_EQ(CountTrackLines("CZeqRemoteAudioTrack::SpecialInit4RemoteAudioTrack()", reused), 2)
-        << "and the special initialisation";
+    EXPECT_EQ(reused->GetRefCount(), 2u);
+    EXPECT_EQ(CountTrackLines("CZeqRemoteAudioTrack::Init, Call ID = 7", reused), 1);
+    EXPECT_EQ(CountTrackLines("CZeqRemoteAudioTrack::SpecialInit4RemoteAudioTrack()", reused), 1);
+    EXPECT_EQ(Create(ZEQ_E_FAIL), nullptr) << "still ten at most";
+}
+
+class CountingRemoteObserver : public zeq::IZeqRemoteAudioTrackObserver {
+public:
+    void OnPlaybackTimestamp(uint32_t, uint32_t) override { ++calls; }
+    int calls = 0;
+};
+
+// What a track's last user left on it stays with that user: the slot's next
+// user gets a track as a new one is.
+TEST_F(MediaEngineRemoteAudioTrack, AReusedSlotStartsClean)
+{
+    HoldTen();
+    zeq::IZeqRemoteAudioTrack* last = held[3];
+    CountingRemoteObserver observer;
+    ASSERT_EQ(last->AddObserver(&observer), ZEQ_S_OK);
+    ASSERT_EQ(last->SetTrackLabel(9), ZEQ_S_OK);
+    ASSERT_EQ(last->SetPlayBufferTime(40, 200), ZEQ_S_OK);
+    ASSERT_EQ(last->Start(true), ZEQ_S_OK);
+    last->Release(); // the application is done with it, and with its observer
+    held.erase(held.begin() + 3);
+    zeq::IZeqRemoteAudioTrack* next = Create();
+    ASSERT_NE(next, nullptr);
+    held.push_back(next);
+
+    zeq::ZeqTrackState state = zeq::ZeqTrackState_Live;
+    EXPECT_EQ(next->GetTrackState(state), ZEQ_S_OK);
+    EXPECT_EQ(state, zeq::ZeqTrackState_Stopped) << "not live";
+    uint32_t label = 1;
+    EXPECT_EQ(next->GetTrackLabel(label), ZEQ_S_OK);
+    EXPECT_EQ(label, 0u);
+    int32_t nMin = 0;
+    int32_t nMax = 0;
+    EXPECT_EQ(next->GetPlayBufferTime(nMin, nMax), ZEQ_S_OK);
+    EXPECT_EQ(nMin, -1);
+    EXPECT_EQ(nMax, -1);
+    (void)static_cast<zeq::CZeqRemoteAudioTrack*>(next)->NotifyPlaybackTimestamp(5);
+    EXPECT_EQ(observer.calls, 0) << "the last user's observer is not called";
+    EXPECT_EQ(CountCalls("wrapper.StartPlayback()") - CountCalls("wrapper.StopPlayback()"), 0)
+        << "the last user's playing track stopped counting with it";
 }
 
 TEST_F(MediaEngineRemoteAudioTrack, ANewTrackIsInitialisedForTheCallWithTheEnginesSink)
@@ -111,18 +159,77 @@ TEST_F(MediaEngineRemoteAudioTrack, AfterTheEnginesUninitTheFirstSlotIsFreshAgai
     EXPECT_EQ(fresh->GetRefCount(), 2u);
 }
 
-TEST_F(MediaEngineRemoteAudioTrack, ThePlaybackStartsWithTheFirstTrackAndStopsWithTheLast)
+// One holder of the call's playback as the test drives it.
+struct PlaybackHolder {
+    const char* name;
+    std::function<void(zeq::CZeqMediaEngine&, zeq::IZeqRemoteAudioTrack*)> start;
+    std::function<void(zeq::CZeqMediaEngine&, zeq::IZeqRemoteAudioTrack*)> stop;
+};
+
+const PlaybackHolder kTrackStartStop{"remote track Start/Stop",
+                                     [](auto&, auto* t) { ASSERT_EQ(t->Start(true), ZEQ_S_OK); },
+                                     [](auto&, auto* t) { ASSERT_EQ(t->Stop(), ZEQ_S_OK); }};
+const PlaybackHolder kTrackPlaybackEngine{"remote track StartPlaybackEngine/StopPlaybackEngine",
+                                          [](auto&, auto* t) { ASSERT_EQ(t->StartPlaybackEngine(), ZEQ_S_OK); },
+                                          [](auto&, auto* t) { ASSERT_EQ(t->StopPlaybackEngine(), ZEQ_S_OK); }};
+const PlaybackHolder kTrackPending{"remote track Start/Pending",
+                                   [](auto&, auto* t) { ASSERT_EQ(t->Start(true), ZEQ_S_OK); },
+                                   [](auto&, auto* t) { ASSERT_EQ(t->Pending(), ZEQ_S_OK); }};
+const PlaybackHolder kTrackUnInit{"remote track Start/UnInit",
+                                  [](auto&, auto* t) { ASSERT_EQ(t->Start(true), ZEQ_S_OK); },
+                                  [](auto&, auto* t) { ASSERT_EQ(t->UnInit(), ZEQ_S_OK); }};
+const PlaybackHolder kTones{
+    "tone player",
+    [](zeq::CZeqMediaEngine& e, auto*) { ASSERT_EQ(e.AudioTrackStatusChanged(zeq::AUDIO_DTMF_START, 7, 0), ZEQ_S_OK); },
+    [](zeq::CZeqMediaEngine& e, auto*) { ASSERT_EQ(e.AudioTrackStatusChanged(zeq::AUDIO_DTMF_STOP, 7, 0), ZEQ_S_OK); }};
+
+// The call's one playback is started by its first holder and stopped by its
+// last, whichever holder stops first and however it stops; whether the
+// audio engine counts the starts and stops itself (toggle 308, the default)
+// or the media engine does.
+TEST_F(MediaEngineRemoteAudioTrack, SharedPlaybackRunsUntilItsLastHolderStops)
 {
-    zeq::IZeqRemoteAudioTrack* first = Create();
-    zeq::IZeqRemoteAudioTrack* second = Create();
-    held = {first, second};
-    ASSERT_EQ(first->Start(true), ZEQ_S_OK);
-    ASSERT_EQ(second->Start(true), ZEQ_S_OK);
-    EXPECT_GE(CountCalls("wrapper.StartPlayback()"), 1);
-    ASSERT_EQ(first->Pending(), ZEQ_S_OK);
-    EXPECT_EQ(CountCalls("wrapper.StopPlayback()"), 0) << "the second track still plays";
-    ASSERT_EQ(second->Stop(), ZEQ_S_OK);
-    EXPECT_GE(CountCalls("wrapper.StopPlayback()"), 1);
+    for (const bool audioEngineCounts : {true, false}) {
+        SCOPED_TRACE(audioEngineCounts ? "the audio engine counts" : "the media engine counts");
+        zeqStore::testing::SetFeatureToggle(308, corekit::ConfigData(audioEngineCounts));
+        PlayTwoHolders();
+    }
+}
+
+void MediaEngineRemoteAudioTrack::PlayTwoHolders()
+{
+    const struct {
+        const PlaybackHolder& first;
+        const PlaybackHolder& second;
+    } cases[] = {
+        {kTrackStartStop, kTrackStartStop},
+        {kTrackPlaybackEngine, kTrackPlaybackEngine},
+        {kTrackPending, kTrackPending},
+        {kTrackUnInit, kTrackStartStop},
+        {kTrackStartStop, kTrackPlaybackEngine},
+        {kTrackPlaybackEngine, kTrackStartStop},
+        {kTrackStartStop, kTones},
+        {kTones, kTrackStartStop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first.name) + " then " + c.second.name);
+        zeq::IZeqRemoteAudioTrack* a = Create();
+        zeq::IZeqRemoteAudioTrack* b = Create();
+        ASSERT_TRUE(a && b);
+        journal.Clear();
+        const auto playing = [this] {
+            return CountCalls("wrapper.StartPlayback()") - CountCalls("wrapper.StopPlayback()");
+        };
+        c.first.start(*engine, a);
+        EXPECT_GT(playing(), 0);
+        c.second.start(*engine, b);
+        c.first.stop(*engine, a);
+        EXPECT_GT(playing(), 0) << "the second holder still plays";
+        c.second.stop(*engine, b);
+        EXPECT_EQ(playing(), 0) << "stopped with the last holder";
+        a->Release();
+        b->Release();
+    }
 }
 
 } // namespace

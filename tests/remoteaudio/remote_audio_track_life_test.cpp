@@ -62,7 +62,7 @@ TEST_F(RemoteAudioTrackLife, OperationsByState)
         {"Start(true)",
          start,
          {{zeq::ZeqTrackState_Live, {10}, 1},
-          {zeq::ZeqTrackState_Live, {10}, 1},
+          {zeq::ZeqTrackState_Live, {}, 1},
           {zeq::ZeqTrackState_Live, {10}, 1},
           {zeq::ZeqTrackState_Live, {10}, 1}}},
         {"Start(false)",
@@ -82,19 +82,19 @@ TEST_F(RemoteAudioTrackLife, OperationsByState)
          {{zeq::ZeqTrackState_Stopped, {}, 0},
           {zeq::ZeqTrackState_Live, {}, 1},
           {zeq::ZeqTrackState_Uninitialized, {}, 0},
-          {zeq::ZeqTrackState_Live, {}, 1}}},
+          {zeq::ZeqTrackState_Live, {10}, 1}}},
         {"Stop",
          [](RemoteTrackProbe& t) { ASSERT_EQ(t.Stop(), ZEQ_S_OK); },
-         {{zeq::ZeqTrackState_Uninitialized, {11}, 0},
-          {zeq::ZeqTrackState_Uninitialized, {11, 11}, 0},
+         {{zeq::ZeqTrackState_Uninitialized, {}, 0},
           {zeq::ZeqTrackState_Uninitialized, {11}, 0},
-          {zeq::ZeqTrackState_Uninitialized, {11}, 0}}},
+          {zeq::ZeqTrackState_Uninitialized, {}, 0},
+          {zeq::ZeqTrackState_Uninitialized, {}, 0}}},
         {"UnInit",
          [](RemoteTrackProbe& t) { ASSERT_EQ(t.UnInit(), ZEQ_S_OK); },
-         {{zeq::ZeqTrackState_Released, {11}, 0},
-          {zeq::ZeqTrackState_Released, {11, 11}, 0},
+         {{zeq::ZeqTrackState_Released, {}, 0},
           {zeq::ZeqTrackState_Released, {11}, 0},
-          {zeq::ZeqTrackState_Released, {11}, 0}}},
+          {zeq::ZeqTrackState_Released, {}, 0},
+          {zeq::ZeqTrackState_Released, {}, 0}}},
     };
     for (const auto& op : ops) {
         for (size_t s = 0; s < 4; ++s) {
@@ -149,11 +149,11 @@ TEST_F(RemoteAudioTrackLife, TheExternalReferenceStaysBalanced)
         ASSERT_EQ(track->Pending(), ZEQ_S_OK);
         EXPECT_EQ(ExternalCount(externalRef), 1u) << "nothing released";
         ASSERT_EQ(track->Restore(), ZEQ_S_OK);
-        EXPECT_EQ(ExternalCount(externalRef), 2u) << "Restore adds one";
+        EXPECT_EQ(ExternalCount(externalRef), 1u) << "Restore takes up no hold Pending did not give";
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
-        EXPECT_EQ(ExternalCount(externalRef), 1u) << "and Stop takes it back";
+        EXPECT_EQ(ExternalCount(externalRef), 1u);
         ASSERT_EQ(track->Stop(), ZEQ_S_OK);
-        EXPECT_EQ(ExternalCount(externalRef), 1u) << "only once";
+        EXPECT_EQ(ExternalCount(externalRef), 1u);
     }
     (void)externalRef.ReleaseExternalRef(nullptr);
 }
@@ -178,21 +178,34 @@ TEST_F(RemoteAudioTrackLife, ARefusedPlaybackStartFailsThePlaybackButStartGoesLi
     }
 }
 
-TEST_F(RemoteAudioTrackLife, TheLastPlayingTrackStopsThePlayback)
+// Each track answers its own start with one stop, after it stopped
+// counting; the media engine keeps the playback for the tracks that still
+// count (the engine's own tests show that).
+TEST_F(RemoteAudioTrackLife, EachPlayingTrackAnswersItsStartWithOneStop)
 {
     RemoteTrackProbe* other = MakeTrack();
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
     ASSERT_EQ(other->Start(true), ZEQ_S_OK);
+    EXPECT_EQ(sink.Take(), (std::vector<int>{10, 10}));
     EXPECT_EQ(ExternalCount(externalRef), 2u);
-    (void)sink.Take();
     ASSERT_EQ(track->Pending(), ZEQ_S_OK);
-    EXPECT_EQ(sink.Take(), std::vector<int>{}) << "another track still plays";
-    ASSERT_EQ(other->Pending(), ZEQ_S_OK);
+    EXPECT_EQ(sink.Take(), std::vector<int>{11});
+    EXPECT_EQ(ExternalCount(externalRef), 1u) << "counted no more when it asks";
+    ASSERT_EQ(other->Stop(), ZEQ_S_OK);
     EXPECT_EQ(sink.Take(), std::vector<int>{11});
     EXPECT_TRUE(
         HasLine("CZeqRemoteAudioTrack::OnRefReleased, stop audio playback [this=" + zeqtest::Hex(other) + "]", 2));
+    ASSERT_EQ(other->Stop(), ZEQ_S_OK);
+    ASSERT_EQ(other->StopPlaybackEngine(), ZEQ_S_OK);
+    EXPECT_EQ(sink.Take(), std::vector<int>{}) << "a track that holds no playback asks for no stop";
+    EXPECT_EQ(track->OnRefReleased(0), ZEQ_S_OK);
     EXPECT_EQ(track->OnRefReleased(1), ZEQ_S_OK);
-    EXPECT_EQ(sink.Take(), std::vector<int>{}) << "only a count of 0 stops";
+    EXPECT_EQ(sink.Take(), std::vector<int>{}) << "the count's own calls ask for nothing";
+    ASSERT_EQ(track->Restore(), ZEQ_S_OK);
+    EXPECT_EQ(sink.Take(), std::vector<int>{10}) << "Restore takes up the hold Pending gave";
+    EXPECT_EQ(ExternalCount(externalRef), 1u);
+    ASSERT_EQ(track->Stop(), ZEQ_S_OK);
+    EXPECT_EQ(sink.Take(), std::vector<int>{11});
     other->Release();
 }
 

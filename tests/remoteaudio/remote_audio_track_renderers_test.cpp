@@ -5,6 +5,7 @@
 // registration at location 5.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +222,87 @@ TEST_F(RemoteAudioTrackRenderers, UnInitAndReleaseWithdrawThePlatform)
     EXPECT_EQ(CountCalls(kWithdraw), 2);
     EXPECT_EQ(tt::InstalledPlaybackPlatform(engine.get()), nullptr);
     EXPECT_EQ(renderer.unregistrations.load(), 2);
+}
+
+// A push renderer whose render type the application changes after the add.
+class RetypedRenderer : public CollectingRenderer {
+public:
+    explicit RetypedRenderer(int32_t type) : CollectingRenderer(type), reported(type) {}
+    zeq::ZeqMediaExternalRenderTypeConfig GetExternalRenderType() override
+    {
+        return static_cast<zeq::ZeqMediaExternalRenderTypeConfig>(reported.load());
+    }
+    std::atomic<int32_t> reported;
+};
+
+// The playback runs block by block as the test advances it, so that the taps
+// deliver into the track's transports.
+class RemoteAudioTrackPlayedRenderers : public zeqtest::RemoteRendererTest {
+protected:
+    void SetUp() override
+    {
+        tt::SetAudioPacing(tt::AudioPacing::Manual);
+        RemoteRendererTest::SetUp();
+        ASSERT_EQ(wrapper->StartPlayback(), 0);
+    }
+    void TearDown() override
+    {
+        (void)wrapper->StopPlayback();
+        RemoteRendererTest::TearDown();
+    }
+    // The blocks the renderer gets from 30 ms of playback.
+    static int BlocksOver30Ms(CollectingRenderer& renderer)
+    {
+        const int before = renderer.Blocks();
+        (void)tt::AdvanceAudio(30);
+        return renderer.Blocks() - before;
+    }
+};
+
+// A transport the engine refuses to let go of is still called: it stays with
+// the track (and is not freed under the engine), the refusal is answered,
+// and a later removal takes it out.
+TEST_F(RemoteAudioTrackPlayedRenderers, TransportTheEngineKeepsStaysAttached)
+{
+    for (const int32_t type : {4, 5}) {
+        SCOPED_TRACE(type);
+        CollectingRenderer renderer(type);
+        ASSERT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+        EXPECT_GT(BlocksOver30Ms(renderer), 0);
+        tt::FailNextEngineCall("RemoveAudioLocalDataTransport", -7);
+        EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_E_FAIL);
+        EXPECT_GT(BlocksOver30Ms(renderer), 0) << "the engine still calls the transport";
+        EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_E_FAIL) << "it is attached still";
+        EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+        EXPECT_EQ(BlocksOver30Ms(renderer), 0);
+        EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_E_FAIL) << "no transport any more";
+    }
+}
+
+// A renderer comes out at the tap it went in at, whatever type it reports by
+// the time it is removed.
+TEST_F(RemoteAudioTrackPlayedRenderers, RendererComesOutAtTheTapItWentInAt)
+{
+    const struct {
+        int32_t added;
+        int32_t removed;
+        int tap;
+    } cases[] = {{4, 5, 7}, {5, 4, 6}, {4, 6, 7}, {5, 0, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.added) + " then " + std::to_string(c.removed));
+        RetypedRenderer renderer(c.added);
+        ASSERT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
+        EXPECT_EQ(tt::RegisteredTransports(engine.get(), c.tap), 1u);
+        renderer.reported.store(c.removed);
+        journal.Clear();
+        EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+        EXPECT_EQ(CountCalls(At(kRemoveTransport, c.tap)), 1);
+        EXPECT_EQ(tt::RegisteredTransports(engine.get(), c.tap), 0u);
+        EXPECT_EQ(BlocksOver30Ms(renderer), 0) << "nothing calls the renderer any more";
+        renderer.reported.store(c.added);
+        EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK) << "and it can be added again";
+        EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+    }
 }
 
 TEST_F(RemoteAudioTrackRenderers, ProcessingGoesToThePlaybackLocations)

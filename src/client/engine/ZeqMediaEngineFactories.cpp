@@ -551,58 +551,66 @@ ZEQRESULT CZeqMediaEngine::CreateRemoteVideoTrack(IZeqRemoteVideoTrack** ppTrack
 }
 
 // The pool of ten: a free slot while fewer than ten tracks were made, then
-// the first track that only the engine still holds. The count only grows
-// until the audio environment is released.
+// the slot of the first track that only the engine still holds. That track
+// is not handed out again: its observers, renderers, processing objects,
+// options and state are its last user's, so the slot gets a new track, and
+// the old one goes once the engine mutex is free (its teardown reaches the
+// audio engine and this engine's status sink). The count only grows until
+// the audio environment is released.
 ZEQRESULT CZeqMediaEngine::CreateRemoteAudioTrack(IZeqRemoteAudioTrack** ppOut)
 {
     ZEQ_ENGINE_TRACER("");
     if (!ppOut)
         return ZEQ_E_POINTER;
+    CZeqObjectRef<CZeqRemoteAudioTrack> retired; // released after the guard
     CRkMutexGuard cacheGuard(m_EngineMutex);
     const ZEQRESULT made = CheckAudioEnvironment();
     if (made != ZEQ_S_OK)
         return made;
-    CZeqRemoteAudioTrack** slot = nullptr;
-    if (m_nRemoteAudioTrackCount < kRemoteAudioTrackPoolSize) {
-        for (auto& pooled : m_pRemoteAudioTracks) {
-            if (!pooled) {
-                slot = &pooled;
-                break;
-            }
-        }
-        if (!slot)
-            return ZEQ_E_FAIL;
-        // The pool holds the engine's reference.
-        const ZEQRESULT added = MakeInitialised(
-            *slot,
-            new (std::nothrow)
-                CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(), static_cast<IZeqExternalRef*>(this)),
-            ZEQ_E_FAIL, [this](CZeqRemoteAudioTrack& track) {
-                (void)track.SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
-                return ZEQ_S_OK;
-            });
-        if (added != ZEQ_S_OK)
-            return added;
-        ++m_nRemoteAudioTrackCount;
-    } else {
-        for (auto& pooled : m_pRemoteAudioTracks) {
-            if (pooled && pooled->GetRefCount() == 1) {
-                slot = &pooled;
-                break;
-            }
-        }
-        if (!slot)
-            return ZEQ_E_FAIL;
-    }
-    // The engine's reference goes back into the pool once the track stands;
-    // a track whose Init fails leaves the pool with it.
-    auto held = CZeqObjectRef<CZeqRemoteAudioTrack>::Adopt(std::exchange(*slot, nullptr));
-    if (held->Init(m_callId) != ZEQ_S_OK)
+    CZeqRemoteAudioTrack** slot =
+        m_nRemoteAudioTrackCount < kRemoteAudioTrackPoolSize ? FreeRemoteAudioSlot() : ReusableRemoteAudioSlot();
+    if (!slot)
         return ZEQ_E_FAIL;
-    CZeqRemoteAudioTrack* const track = held.Detach();
-    *slot = track;
+    auto* const fresh = new (std::nothrow)
+        CZeqRemoteAudioTrack(m_pAudioEngineWrapper->GetAudioEngine(), static_cast<IZeqExternalRef*>(this));
+    if (!fresh)
+        return ZEQ_E_FAIL;
+    if (*slot)
+        retired = CZeqObjectRef<CZeqRemoteAudioTrack>::Adopt(std::exchange(*slot, nullptr));
+    else
+        ++m_nRemoteAudioTrackCount;
+    // The pool holds the engine's reference once the track stands; a track
+    // whose Init fails leaves the pool with it.
+    const ZEQRESULT added = MakeInitialised(*slot, fresh, ZEQ_E_FAIL, [this](CZeqRemoteAudioTrack& track) {
+        (void)track.SetAudioTrackStatusSink(static_cast<IZeqAudioTrackStatusSink*>(this));
+        return PlainTest(track.Init(m_callId), ZEQ_E_FAIL);
+    });
+    if (added != ZEQ_S_OK)
+        return added;
+    CZeqRemoteAudioTrack* const track = *slot;
     (void)track->SpecialInit4RemoteAudioTrack();
     return HandOutKept(ppOut, track);
+}
+
+// Under the engine mutex: the empty slot of lowest index, or null.
+CZeqRemoteAudioTrack** CZeqMediaEngine::FreeRemoteAudioSlot()
+{
+    for (auto& pooled : m_pRemoteAudioTracks) {
+        if (!pooled)
+            return &pooled;
+    }
+    return nullptr;
+}
+
+// Under the engine mutex: the slot of lowest index whose track only the
+// engine holds, or null.
+CZeqRemoteAudioTrack** CZeqMediaEngine::ReusableRemoteAudioSlot()
+{
+    for (auto& pooled : m_pRemoteAudioTracks) {
+        if (pooled && pooled->GetRefCount() == 1)
+            return &pooled;
+    }
+    return nullptr;
 }
 
 // A new preview on every request; the engine keeps no pointer to it. An
@@ -616,7 +624,6 @@ ZEQRESULT CZeqMediaEngine::CreateVideoPreviewTrack(IZeqVideoPreviewTrack** ppTra
     return MakeInitialised(*ppTrack, new (std::nothrow) CZeqVideoPreviewTrack(), ZEQ_E_OUTOFMEMORY,
                            [this](CZeqVideoPreviewTrack& track) { return MaskTest(track.init(m_callId)); });
 }
-
 
 ZEQRESULT CZeqMediaEngine::CreateLocalGamestateTrack(IZeqGamestateTrack** ppTrack)
 {
@@ -692,6 +699,5 @@ ZEQRESULT CZeqMediaEngine::CreateLocalAudioSharingTrack(IZeqLocalAudioTrack** pp
 ZEQRESULT CZeqMediaEngine::CreateLocalScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
 
 ZEQRESULT CZeqMediaEngine::CreateRemoteScreenShareDataTrack(IZeqDataTrack**) { return ZEQ_E_NOTIMPL; }
-
 
 } // namespace zeq

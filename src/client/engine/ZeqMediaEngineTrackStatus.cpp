@@ -61,13 +61,8 @@ ZEQRESULT CZeqMediaEngine::AudioTrackStatusChanged(AUDIOTRACKSTATUS eStatus, uin
     }
     case AUDIO_REMOTETRACK_START:
         return StartPath(m_bAudioRemoteTrackStarted, [&] { return w.StartPlayback(); });
-    case AUDIO_REMOTETRACK_STOP: {
-        const ZEQRESULT result = StopPath(m_bAudioRemoteTrackStarted, [&] { return w.StopPlayback(); });
-        m_bAudioRemoteTrackStarted.store(false);
-        m_bRemoteAudioUnitDisposed.store(false);
-        m_bLocalAudioUnitDisposed.store(false);
-        return result;
-    }
+    case AUDIO_REMOTETRACK_STOP:
+        return StopRemotePlayback(w);
     case AUDIO_SHARINGTRACK_START:
         return StartAudioSharing(w);
     case AUDIO_SHARINGTRACK_STOP: {
@@ -129,6 +124,29 @@ ZEQRESULT CZeqMediaEngine::StopPath(const std::atomic<bool>& started, const std:
     if (!started.load() && !m_bAudioEngineCountEnable.load())
         return ZEQ_S_OK;
     return static_cast<ZEQRESULT>(stop());
+}
+
+// The remote tracks play through one playback: it stops with the last of
+// the tracks that count in the external reference, not with the first that
+// stops. The count stands still meanwhile, so that a track starting now
+// finds the playback either still running or stopped before its start. An
+// audio engine that counts starts and stops itself gets every stop, each
+// answering one start.
+ZEQRESULT CZeqMediaEngine::StopRemotePlayback(ITavAudioEngineWrapper& wrapper)
+{
+    return WithExternalRefCount([&](unsigned int playing) {
+        if (playing > 0 && !m_bAudioEngineCountEnable.load()) {
+            ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged() AUDIO_REMOTETRACK_STOP kept, remote "
+                                "tracks still playing = "
+                                << playing << self(this));
+            return ZEQ_S_OK;
+        }
+        const ZEQRESULT result = StopPath(m_bAudioRemoteTrackStarted, [&] { return wrapper.StopPlayback(); });
+        m_bAudioRemoteTrackStarted.store(false);
+        m_bRemoteAudioUnitDisposed.store(false);
+        m_bLocalAudioUnitDisposed.store(false);
+        return result;
+    });
 }
 
 // Done once until the flag is cleared, whatever the audio engine counts.
@@ -226,6 +244,5 @@ ZEQRESULT CZeqMediaEngine::WaitForSharingDevice(ITavAudioEngineWrapper& wrapper)
                         << self(this));
     return ZEQ_E_FAIL;
 }
-
 
 } // namespace zeq

@@ -207,29 +207,48 @@ void CZeqRemoteAudioTrack::ClearStatCounters()
     m_uStatCount.store(0);
 }
 
-// The engine counts the tracks whose playback runs; each track counts
-// itself once, so that its Stop or Pending never takes away another track's
-// reference.
-void CZeqRemoteAudioTrack::AddPlayingReference()
+// The call's playback is the remote tracks' together. A track holds it from
+// an accepted start request to the one stop request that answers it, and
+// counts in the engine's external reference meanwhile: the engine stops the
+// playback at the stop of its last holder (and, when the audio engine counts
+// starts and stops itself, pairs each start with its stop). The track counts
+// before it asks for the start, so that the last other holder stopping
+// meanwhile either leaves the playback running or has stopped it before
+// this start comes; a refused start takes the count back without a stop
+// request. The start's answer.
+ZEQRESULT CZeqRemoteAudioTrack::AcquirePlayback()
 {
-    if (!m_pExternalRef || m_bHoldsExternalRef.exchange(true))
-        return;
-    (void)m_pExternalRef->AddExternalRef(this);
+    if (m_bHoldsPlayback.exchange(true))
+        return ZEQ_S_OK;
+    if (m_pExternalRef)
+        (void)m_pExternalRef->AddExternalRef(this);
+    const ZEQRESULT answer = m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
+    if (answer != ZEQ_S_OK) {
+        if (m_pExternalRef)
+            (void)m_pExternalRef->ReleaseExternalRef(this);
+        m_bHoldsPlayback.store(false);
+    }
+    return answer;
 }
 
-void CZeqRemoteAudioTrack::ReleasePlayingReference()
+// The stop request that answers the track's start; 0 for a track that holds
+// no playback. With `request` false (the engine is letting go of the track)
+// the track only stops counting.
+ZEQRESULT CZeqRemoteAudioTrack::ReleasePlayback(bool request)
 {
-    if (!m_pExternalRef || !m_bHoldsExternalRef.exchange(false))
-        return;
-    (void)m_pExternalRef->ReleaseExternalRef(this);
+    if (!m_bHoldsPlayback.exchange(false))
+        return ZEQ_S_OK;
+    if (m_pExternalRef)
+        (void)m_pExternalRef->ReleaseExternalRef(this);
+    IZeqAudioTrackStatusSink* const sink = m_pAudioTrackStatusSink;
+    return request && sink ? sink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0) : ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StartPlaybackEngine(), begin." << self(this));
     if (MaySendStatus()) {
-        const ZEQRESULT answer =
-            m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_START, m_uCallId, 0);
+        const ZEQRESULT answer = AcquirePlayback();
         if (answer != ZEQ_S_OK) {
             m_eState = ZeqTrackState_Error;
             const ZEQRESULT result = ZeqAudioStartFailure(answer, kZeqPlaybackStartRefused);
@@ -237,7 +256,6 @@ ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
                                  << answer << ", return error: " << result << self(this));
             return result;
         }
-        AddPlayingReference();
         m_eState = ZeqTrackState_Live;
     }
     ClearStatCounters();
@@ -257,12 +275,13 @@ ZEQRESULT CZeqRemoteAudioTrack::StartPlaybackEngine()
     return ZEQ_S_OK;
 }
 
+// Gives up the track's hold of the playback: the engine keeps it running
+// for the other holders. A track that holds none asks for nothing, so that
+// it never stops another track's playback.
 ZEQRESULT CZeqRemoteAudioTrack::StopPlaybackEngine()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StopPlaybackEngine(), begin." << self(this));
-    const ZEQRESULT result =
-        MaySendStatus() ? m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0)
-                        : ZEQ_S_OK;
+    const ZEQRESULT result = ReleasePlayback(true);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::StopPlaybackEngine(), end, ret="
                         << ", ret=" << result << self(this));
     return result;
@@ -297,12 +316,11 @@ ZEQRESULT CZeqRemoteAudioTrack::Stop()
     m_eState = ZeqTrackState_Uninitialized;
     m_nPlayAngle.store(0);
     m_llLastRecvTime.store(0);
-    ReleasePlayingReference();
     (void)ReleasePlaybackChannel();
     m_uMainChannelVolume.store(kUnityVolume);
     m_uSIChannelVolume.store(kUnityVolume);
-    if (MaySendStatus())
-        (void)m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0);
+    m_bResumePlayback.store(false);
+    (void)ReleasePlayback(true);
     if (m_pEngine.lock())
         PushStateMetric(kMetricStopped, 0);
     else
@@ -359,7 +377,9 @@ ZEQRESULT CZeqRemoteAudioTrack::Pending()
     if (m_eState != ZeqTrackState_Live)
         return ZEQ_S_OK;
     m_eState = ZeqTrackState_PlaybackPending;
-    ReleasePlayingReference();
+    // A parked track holds no playback; Restore takes up its hold again.
+    m_bResumePlayback.store(m_bHoldsPlayback.load());
+    (void)ReleasePlayback(true);
     (void)ReleasePlaybackChannel();
     if (m_pEngine.lock())
         PushStateMetric(kMetricPending, 0);
@@ -373,7 +393,11 @@ ZEQRESULT CZeqRemoteAudioTrack::Restore()
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Restore(), m_eState = " << static_cast<int32_t>(m_eState) << self(this));
     if (m_eState != ZeqTrackState_PlaybackPending)
         return ZEQ_S_OK;
-    AddPlayingReference();
+    if (m_bResumePlayback.exchange(false) && MaySendStatus()) {
+        const ZEQRESULT answer = AcquirePlayback();
+        if (answer != ZEQ_S_OK)
+            ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::Restore(), playback start refused: " << answer << self(this));
+    }
     ClearStatCounters();
     m_uLastTickMs.store(ClockMs());
     m_llLastRecvTime.store(0);
@@ -484,7 +508,7 @@ ZEQRESULT CZeqRemoteAudioTrack::SetAudioTrackStatusSink(IZeqAudioTrackStatusSink
 
 void CZeqRemoteAudioTrack::DetachFromMediaEngine()
 {
-    ReleasePlayingReference();
+    (void)ReleasePlayback(false);
     m_pAudioTrackStatusSink = nullptr;
     m_pExternalRef = nullptr;
 }
@@ -499,12 +523,13 @@ ZEQRESULT CZeqRemoteAudioTrack::SetTrackLabel(uint32_t label)
 
 ZEQRESULT CZeqRemoteAudioTrack::OnRefAdded(unsigned int) { return ZEQ_S_OK; }
 
+// The track whose release empties the count sends its stop request right
+// after (ReleasePlayback); a second one here would stop a playback that a
+// track starting meanwhile holds.
 ZEQRESULT CZeqRemoteAudioTrack::OnRefReleased(unsigned int count)
 {
-    if (count == 0 && m_pAudioTrackStatusSink) {
+    if (count == 0 && m_pAudioTrackStatusSink)
         ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::OnRefReleased, stop audio playback" << self(this));
-        (void)m_pAudioTrackStatusSink->AudioTrackStatusChanged(AUDIO_REMOTETRACK_STOP, m_uCallId, 0);
-    }
     return ZEQ_S_OK;
 }
 

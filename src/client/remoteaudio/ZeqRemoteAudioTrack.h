@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -232,8 +233,8 @@ protected:
         const char* allocationFailed;
     };
     [[nodiscard]] ZEQRESULT HandOverStopEvent(const StopEventLines& lines);
-    void AddPlayingReference();
-    void ReleasePlayingReference();
+    [[nodiscard]] ZEQRESULT AcquirePlayback();
+    ZEQRESULT ReleasePlayback(bool request);
     void PushStateMetric(uint32_t kind, uint32_t value);
     void ClearStatCounters();
     void ReleaseEntity();
@@ -247,6 +248,11 @@ protected:
     void BindChannel(velo::IRTPChannel* channel);
     // Before the track's adapters are freed: every one out of the engine.
     void UnregisterEngineAdapters(ITavAudioEngine& engine);
+    [[nodiscard]] ZEQRESULT AddPushRenderer(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t type,
+                                            int32_t tap);
+    [[nodiscard]] ZEQRESULT RemovePushRenderer(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t tap);
+    // The tap the push renderer was added at, or 0.
+    [[nodiscard]] int32_t PushTapAddedAt(IZeqExternalRenderer* renderer);
     [[nodiscard]] ZEQRESULT AddPullRenderer(IZeqExternalRenderer* renderer, void* format);
     // The platform made with the engine's one platform slot claimed for the
     // track, and dropped with the slot given back (under m_mutexPlatform).
@@ -272,8 +278,10 @@ protected:
 
     std::weak_ptr<ITavAudioEngine> m_pEngine;
     IZeqExternalRef* m_pExternalRef = nullptr;
-    // Whether this track's reference is counted in m_pExternalRef.
-    std::atomic<bool> m_bHoldsExternalRef{false};
+    // Whether the track holds the call's playback (and counts in
+    // m_pExternalRef), and whether Restore takes up the hold Pending gave.
+    std::atomic<bool> m_bHoldsPlayback{false};
+    std::atomic<bool> m_bResumePlayback{false};
     std::atomic<int32_t> m_iPlaybackChannelID{-1};
     // Guards the playback channel's life against the push (see above).
     mutable std::recursive_mutex m_mutexPlaybackChannel;
@@ -300,6 +308,10 @@ protected:
     // The pull-mode renderers the track answers (not owned); guarded by
     // the platform mutex.
     std::vector<IZeqExternalRenderer*> m_vecPullRenderers;
+    // The tap each push renderer went in at; its transport stays listed in
+    // the audio layer for as long as the entry is here.
+    std::map<IZeqExternalRenderer*, int32_t> m_mapPushTaps;
+    std::mutex m_mutexPushTaps;
     // The buffer times (minimum in the high half) as one word, so that the
     // receive road never reads the minimum of one setting and the maximum of
     // another.

@@ -54,9 +54,7 @@ ZEQRESULT CZeqRemoteAudioTrack::AddExternalRenderer(IZeqExternalRenderer* pExter
     if (pExternalRender) {
         const int32_t type = pExternalRender->GetExternalRenderType();
         if (const int32_t tap = PushTapOf(type)) {
-            if (CZeqAudioDataExternalTransport* transport =
-                    AddExternalAudioDataRender(pExternalRender, static_cast<uint32_t>(type)))
-                result = static_cast<ZEQRESULT>(engine->AddAudioLocalDataTransport(transport, tap));
+            result = AddPushRenderer(*engine, pExternalRender, type, tap);
         } else if (type == kZeqRenderTypeRTPDataHook) {
             if (CZeqAudioTrack<IZeqRemoteAudioTrack>::AddExternalRenderer(pExternalRender, pFormat) == ZEQ_S_OK) {
                 ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::AddExternalRenderer, RTP data hook inserted for audio."
@@ -137,11 +135,15 @@ ZEQRESULT CZeqRemoteAudioTrack::RemoveExternalRenderer(IZeqExternalRenderer* pEx
         return ZEQ_E_FAIL;
     }
     ZEQRESULT result = ZEQ_E_FAIL;
+    // A push renderer comes out at the tap it went in at, whatever type it
+    // reports now.
+    const int32_t addedAt = PushTapAddedAt(pExternalRender);
     const int32_t type = pExternalRender ? static_cast<int32_t>(pExternalRender->GetExternalRenderType()) : 0;
-    if (const int32_t tap = PushTapOf(type)) {
-        if (CZeqAudioDataExternalTransport* transport = GetAudioExternalAudioDataTransport(pExternalRender))
-            result = static_cast<ZEQRESULT>(engine->RemoveAudioLocalDataTransport(transport, tap));
-        (void)RemoveExternalAudioDataRender(pExternalRender);
+    if (addedAt != 0) {
+        result = RemovePushRenderer(*engine, pExternalRender, addedAt);
+    } else if (PushTapOf(type) != 0) {
+        ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, no transport for the renderer."
+                              << self(this));
     } else if (type == kZeqRenderTypeRTPDataHook) {
         result = CZeqAudioTrack<IZeqRemoteAudioTrack>::RemoveExternalRenderer(pExternalRender);
     } else {
@@ -149,6 +151,47 @@ ZEQRESULT CZeqRemoteAudioTrack::RemoveExternalRenderer(IZeqExternalRenderer* pEx
     }
     ZEQ_TRACE_DETAIL_LINE("CZeqRemoteAudioTrack::RemoveExternalRenderer, end." << self(this));
     return result;
+}
+
+// The transport is claimed while the engine takes it, so that a removal on
+// another thread (or from the renderer's first delivery) waits its turn. The
+// tap is remembered before the engine may call the renderer: the removal
+// looks it up there. A renderer added already is refused (ZEQ_E_FAIL).
+ZEQRESULT CZeqRemoteAudioTrack::AddPushRenderer(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t type,
+                                                int32_t tap)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutexPushTaps);
+        if (!m_mapPushTaps.emplace(renderer, tap).second)
+            return ZEQ_E_FAIL;
+    }
+    const ZEQRESULT result =
+        AddRendererTransportAt("CZeqRemoteAudioTrack", engine, renderer, static_cast<uint32_t>(type), tap);
+    if (result == ZEQ_E_OUTOFMEMORY) {
+        std::lock_guard<std::mutex> guard(m_mutexPushTaps);
+        m_mapPushTaps.erase(renderer);
+    }
+    return result;
+}
+
+// A transport the engine keeps stays with the track, remembered at its tap,
+// so that a later removal or the track's end takes it out again; the
+// engine's refusal is answered (ZEQ_E_FAIL).
+ZEQRESULT CZeqRemoteAudioTrack::RemovePushRenderer(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t tap)
+{
+    const ZEQRESULT result = RemoveRendererTransportAt(engine, renderer, tap);
+    if (result == ZEQ_S_OK && !GetAudioExternalAudioDataTransport(renderer)) {
+        std::lock_guard<std::mutex> guard(m_mutexPushTaps);
+        m_mapPushTaps.erase(renderer);
+    }
+    return result;
+}
+
+int32_t CZeqRemoteAudioTrack::PushTapAddedAt(IZeqExternalRenderer* renderer)
+{
+    std::lock_guard<std::mutex> guard(m_mutexPushTaps);
+    const auto it = m_mapPushTaps.find(renderer);
+    return it != m_mapPushTaps.end() ? it->second : 0;
 }
 
 // Removing any pull-mode renderer tears the platform down for all of them.
