@@ -28,21 +28,20 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
         package->GetDataLength(length) != ZEQ_S_OK)
         return ZEQ_E_INVALIDARG;
-    uint8_t* packet = data + offset;
-    // A packet the file could not take fails the file's Close.
-    (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction);
-    if (rtcp) {
-        m_uRtcpPackets.fetch_add(1);
-    } else {
+    // The capture records what the network took, so that its packets and
+    // the network's counts agree however late a report comes.
+    m_link.Send(data + offset, length, rtcp, [this, sent](uint8_t* packet, uint32_t size, bool control) {
+        // A packet the file could not take fails the file's Close.
+        (void)m_file.WritePacket(packet, size, control, sent, m_uRtpPort, m_direction);
+        if (control) {
+            m_uRtcpPackets.fetch_add(1);
+            return true;
+        }
         m_uRtpPackets.fetch_add(1);
-        if (length >= 2 && (packet[1] & 0x80) != 0)
+        if (size >= 2 && (packet[1] & 0x80) != 0)
             m_uMarkedRtpPackets.fetch_add(1);
-        if (m_rtpFilter && !m_rtpFilter(packet, length))
-            return ZEQ_S_OK;
-    }
-    // The network took the packet; what becomes of it is the network's and
-    // the far end's matter.
-    m_link.Send(packet, length, rtcp);
+        return !m_rtpFilter || m_rtpFilter(packet, size);
+    });
     return ZEQ_S_OK;
 }
 

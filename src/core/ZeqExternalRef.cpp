@@ -29,4 +29,10 @@ unsigned int CZeqExternalRef::ReleaseExternalRef(IZeqExternalRefSink* sink)
     return m_nExternalRef;
 }
 
+unsigned int CZeqExternalRef::ExternalRefCount()
+{
+    CRkMutexGuard guard(m_mutex);
+    return m_nExternalRef;
+}
+
 } // namespace zeq

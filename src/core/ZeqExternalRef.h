@@ -34,14 +34,8 @@ public:
     unsigned int AddExternalRef(IZeqExternalRefSink* sink) override;
     unsigned int ReleaseExternalRef(IZeqExternalRefSink* sink) override;
 
-    // Runs `fn` with the count, which no add or release changes until `fn`
-    // is done (a sink's own calls on the same thread excepted); its answer.
-    template <class F>
-    auto WithExternalRefCount(F&& fn)
-    {
-        CRkMutexGuard guard(m_mutex);
-        return fn(static_cast<unsigned int>(m_nExternalRef));
-    }
+    // The count as it stands.
+    unsigned int ExternalRefCount();
 
 private:
     corekit::CRkMutexThreadRecursive m_mutex;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeqRemoteAudioTrack.h"
@@ -34,6 +35,8 @@ protected:
         EngineAudioTest::TearDown();
         corekit::testing::SetSingletonThreadMode(kStatThread, corekit::testing::Thread0Mode::Worker);
     }
+    // The playback's starts the audio engine got, less its stops.
+    auto Playing() { return CountCalls("wrapper.StartPlayback()") - CountCalls("wrapper.StopPlayback()"); }
     zeq::IZeqRemoteAudioTrack* Create(ZEQRESULT expected = ZEQ_S_OK)
     {
         zeq::IZeqRemoteAudioTrack* track = nullptr;
@@ -217,19 +220,49 @@ void MediaEngineRemoteAudioTrack::PlayTwoHolders()
         zeq::IZeqRemoteAudioTrack* b = Create();
         ASSERT_TRUE(a && b);
         journal.Clear();
-        const auto playing = [this] {
-            return CountCalls("wrapper.StartPlayback()") - CountCalls("wrapper.StopPlayback()");
-        };
         c.first.start(*engine, a);
-        EXPECT_GT(playing(), 0);
+        EXPECT_GT(Playing(), 0);
         c.second.start(*engine, b);
         c.first.stop(*engine, a);
-        EXPECT_GT(playing(), 0) << "the second holder still plays";
+        EXPECT_GT(Playing(), 0) << "the second holder still plays";
         c.second.stop(*engine, b);
-        EXPECT_EQ(playing(), 0) << "stopped with the last holder";
+        EXPECT_EQ(Playing(), 0) << "stopped with the last holder";
         a->Release();
         b->Release();
     }
+}
+
+// Two holders starting and stopping at once, with the media engine
+// counting: whatever the order, each start the audio engine got is paired
+// with one stop once both are stopped, and the playback runs while either
+// still plays.
+class MediaEngineRemoteAudioTrackThreads : public MediaEngineRemoteAudioTrack {};
+
+TEST_F(MediaEngineRemoteAudioTrackThreads, HoldersStartingAndStoppingAtOnceLeaveThePlaybackAsTheLastWants)
+{
+    zeqStore::testing::SetFeatureToggle(308, corekit::ConfigData(false));
+    zeq::IZeqRemoteAudioTrack* a = Create();
+    zeq::IZeqRemoteAudioTrack* b = Create();
+    ASSERT_TRUE(a && b);
+    journal.Clear();
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::thread> holders;
+        for (zeq::IZeqRemoteAudioTrack* track : {a, b})
+            holders.emplace_back([track] {
+                for (int i = 0; i < 50; ++i) {
+                    (void)track->Start(true);
+                    (void)track->Stop();
+                }
+            });
+        for (auto& holder : holders)
+            holder.join();
+        ASSERT_EQ(Playing(), 0) << "round " << round;
+        ASSERT_EQ(b->Start(true), ZEQ_S_OK);
+        ASSERT_EQ(Playing(), 1) << "round " << round;
+        ASSERT_EQ(b->Stop(), ZEQ_S_OK);
+    }
+    a->Release();
+    b->Release();
 }
 
 } // namespace

@@ -263,6 +263,7 @@ private:
     [[nodiscard]] ZEQRESULT StopPath(const std::atomic<bool>& started, const std::function<int32_t()>& stop);
     [[nodiscard]] ZEQRESULT PrepareUnit(std::atomic<bool>& done, const std::function<int32_t()>& prepare);
     [[nodiscard]] ZEQRESULT StartAudioSharing(ITavAudioEngineWrapper& wrapper);
+    [[nodiscard]] ZEQRESULT StartRemotePlayback(ITavAudioEngineWrapper& wrapper);
     [[nodiscard]] ZEQRESULT StopRemotePlayback(ITavAudioEngineWrapper& wrapper);
     [[nodiscard]] CZeqRemoteAudioTrack** FreeRemoteAudioSlot();
     [[nodiscard]] CZeqRemoteAudioTrack** ReusableRemoteAudioSlot();

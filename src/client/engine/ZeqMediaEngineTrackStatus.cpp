@@ -60,7 +60,7 @@ ZEQRESULT CZeqMediaEngine::AudioTrackStatusChanged(AUDIOTRACKSTATUS eStatus, uin
         return result;
     }
     case AUDIO_REMOTETRACK_START:
-        return StartPath(m_bAudioRemoteTrackStarted, [&] { return w.StartPlayback(); });
+        return StartRemotePlayback(w);
     case AUDIO_REMOTETRACK_STOP:
         return StopRemotePlayback(w);
     case AUDIO_SHARINGTRACK_START:
@@ -128,25 +128,45 @@ ZEQRESULT CZeqMediaEngine::StopPath(const std::atomic<bool>& started, const std:
 
 // The remote tracks play through one playback: it stops with the last of
 // the tracks that count in the external reference, not with the first that
-// stops. The count stands still meanwhile, so that a track starting now
-// finds the playback either still running or stopped before its start. An
-// audio engine that counts starts and stops itself gets every stop, each
-// answering one start.
+// stops. No lock is held across the audio engine's start or stop, which may
+// wait for the playback thread while a block delivered on it starts or stops
+// a track. The flag is claimed before each call, so that every start the
+// audio engine gets is paired with one stop whatever runs at once; a track
+// that counted itself while the playback stopped found it still started and
+// asked for nothing, so the stop starts it again for that track. An audio
+// engine that counts starts and stops itself gets every stop, each answering
+// one start.
+ZEQRESULT CZeqMediaEngine::StartRemotePlayback(ITavAudioEngineWrapper& wrapper)
+{
+    if (m_bAudioEngineCountEnable.load())
+        return static_cast<ZEQRESULT>(wrapper.StartPlayback());
+    if (m_bAudioRemoteTrackStarted.exchange(true))
+        return ZEQ_S_OK;
+    const int32_t result = wrapper.StartPlayback();
+    if (result != 0)
+        m_bAudioRemoteTrackStarted.store(false);
+    return static_cast<ZEQRESULT>(result);
+}
+
 ZEQRESULT CZeqMediaEngine::StopRemotePlayback(ITavAudioEngineWrapper& wrapper)
 {
-    return WithExternalRefCount([&](unsigned int playing) {
-        if (playing > 0 && !m_bAudioEngineCountEnable.load()) {
+    const bool counting = m_bAudioEngineCountEnable.load();
+    if (!counting) {
+        const unsigned int playing = ExternalRefCount();
+        if (playing > 0) {
             ZEQ_TRACE_INFO_LINE("CZeqMediaEngine::AudioTrackStatusChanged() AUDIO_REMOTETRACK_STOP kept, remote "
                                 "tracks still playing = "
                                 << playing << self(this));
             return ZEQ_S_OK;
         }
-        const ZEQRESULT result = StopPath(m_bAudioRemoteTrackStarted, [&] { return wrapper.StopPlayback(); });
-        m_bAudioRemoteTrackStarted.store(false);
-        m_bRemoteAudioUnitDisposed.store(false);
-        m_bLocalAudioUnitDisposed.store(false);
-        return result;
-    });
+    }
+    const bool started = m_bAudioRemoteTrackStarted.exchange(false);
+    const ZEQRESULT result = started || counting ? static_cast<ZEQRESULT>(wrapper.StopPlayback()) : ZEQ_S_OK;
+    m_bRemoteAudioUnitDisposed.store(false);
+    m_bLocalAudioUnitDisposed.store(false);
+    if (!counting && ExternalRefCount() > 0)
+        (void)StartRemotePlayback(wrapper);
+    return result;
 }
 
 // Done once until the flag is cleared, whatever the audio engine counts.
@@ -195,10 +215,7 @@ constexpr int kSharingDeviceAttempts = 50;
 constexpr uint32_t kSharingDeviceAttemptMs = 30;
 constexpr ZeqDeviceInOutType kSharedAudioDevice = static_cast<ZeqDeviceInOutType>(3);
 
-void SleepOnThisThread(uint32_t milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void SleepOnThisThread(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 std::atomic<CZeqMediaEngine::SleepFunction> g_sharingWaitSleep{&SleepOnThisThread};
 } // namespace
 

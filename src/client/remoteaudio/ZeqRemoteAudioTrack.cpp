@@ -67,8 +67,10 @@ CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack()
     if (engine)
         UnregisterEngineAdapters(*engine);
     (void)UnInit();
-    // A track never initialised may still have made a platform.
+    // A track never initialised may still have made a platform, and an
+    // identity set after UnInit an entity.
     WithdrawPlaybackPlatform();
+    ReleaseEntity();
     // UnInit has stopped the timer on its thread; should that have failed,
     // no tick may reach the members freed below.
     (void)m_statTimer.Cancel(false);
