@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AudioRendererSupport.h"
+#include "AudioTrackKinds.h"
 #include "LocalAudioExternalTrackSupport.h"
 #include "LocalAudioTrackSupport.h"
 #include "ZeqLocalAudioSharingTrack.h"
@@ -36,55 +37,6 @@ constexpr const char* kRendererLeftBehind =
 constexpr const char* kProcessingLeftBehind =
     "CZeqAudioTrack<Interface>::DeleteAllMediaExternalProcessing, the engine still holds 1, left behind";
 constexpr const char* kEngineExpired = "::UnInit  m_pEngine expired!";
-
-// A track kind, made initialised over the engine: the renderer type it
-// serves and the tap that type goes to, and its processing location.
-struct TrackKind {
-    const char* name;
-    std::function<zeq::IZeqAudioTrack*(const std::shared_ptr<ITavAudioEngine>&)> make;
-    int32_t renderType;
-    int32_t tap;
-    int32_t processingLocation;
-};
-
-template <class Track, class Init>
-zeq::IZeqAudioTrack* Made(Track* track, Init&& init)
-{
-    track->AddRef();
-    EXPECT_EQ(init(*track), ZEQ_S_OK);
-    return track;
-}
-
-const std::vector<TrackKind>& Kinds()
-{
-    static const std::vector<TrackKind> kinds = {
-        {"microphone",
-         [](const std::shared_ptr<ITavAudioEngine>& engine) {
-             return Made(
-                 new zeq::CZeqLocalAudioTrack(engine), [](zeq::CZeqLocalAudioTrack& t) { return t.Init(kCall); });
-         },
-         3, 2, 1},
-        {"external input",
-         [](const std::shared_ptr<ITavAudioEngine>& engine) {
-             return Made(new zeq::CZeqLocalAudioExternalTrack(engine),
-                         [](zeq::CZeqLocalAudioExternalTrack& t) { return t.Init(true); });
-         },
-         7, 4, 3},
-        {"sharing",
-         [](const std::shared_ptr<ITavAudioEngine>& engine) {
-             return Made(new zeq::CZeqLocalAudioSharingTrack(engine),
-                         [](zeq::CZeqLocalAudioSharingTrack& t) { return t.Init(kCall); });
-         },
-         3, 5, 3},
-        {"mixed playback",
-         [](const std::shared_ptr<ITavAudioEngine>& engine) {
-             return Made(
-                 new zeq::CZeqRemoteAudioMixerTrack(engine), [](zeq::CZeqRemoteAudioMixerTrack&) { return ZEQ_S_OK; });
-         },
-         5, 3, 5},
-    };
-    return kinds;
-}
 
 class LocalAudioTrackRefusals : public zeqtest::LocalAudioTrackTest {
 protected:
@@ -121,13 +73,13 @@ FakeMediaProcessing* AtLocation(FakeMediaProcessing& processing, int32_t locatio
 // it when the track goes, and one line for each list says so.
 TEST_F(LocalAudioTrackRefusals, WhatTheEngineKeepsOutlivesEveryTrackKind)
 {
-    for (const TrackKind& kind : Kinds()) {
+    for (const zeqtest::AudioTrackKind& kind : zeqtest::AudioTrackKinds(false)) {
         SCOPED_TRACE(kind.name);
         capture.Clear();
         MakeEngine(48000); // nothing kept by an earlier kind
         CollectingRenderer renderer(kind.renderType);
         FakeMediaProcessing processing;
-        zeq::IZeqAudioTrack* made = kind.make(engine);
+        zeq::IZeqAudioTrack* made = kind.make(engine, kCall);
         ASSERT_EQ(made->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
         ASSERT_EQ(made->AddMediaExternalProcessing(AtLocation(processing, kind.processingLocation)), ZEQ_S_OK);
         ASSERT_EQ(tt::RegisteredTransports(engine.get(), kind.tap), 1u);

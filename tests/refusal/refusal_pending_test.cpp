@@ -34,16 +34,6 @@ ZEQ_REFUSAL_ROW({"file renderer", Way::LastRelease, kRendererNothing, nullptr});
     ZEQ_REFUSAL_ROW({kind, Way::UnInit, why, nullptr});                                                                \
     ZEQ_REFUSAL_ROW({kind, Way::LastRelease, why, nullptr})
 
-constexpr const char* kAudioPending =
-    "row not written yet: the audio tracks' transports, processing and record channels are being reworked "
-    "elsewhere (the destructors free what the engine kept after a refused removal); the audio engine refuses them "
-    "by name (FailNextEngineCall) for the rows to come";
-ZEQ_REFUSAL_PENDING("microphone", kAudioPending);
-ZEQ_REFUSAL_PENDING("sharing", kAudioPending);
-ZEQ_REFUSAL_PENDING("external audio", kAudioPending);
-ZEQ_REFUSAL_PENDING("remote audio", kAudioPending);
-ZEQ_REFUSAL_PENDING("mixer", kAudioPending);
-
 constexpr const char* kRemoteVideoPending =
     "row not written yet: the listen channel's sink and deliverers are the remote video track's, owned elsewhere; "
     "the video engine stand-in refuses no listen-channel call yet";

@@ -177,7 +177,7 @@ TEST_F(RemoteAudioMixerTrack, ProcessingAtLocationFiveOnly)
     EXPECT_EQ(mix->AddMediaExternalProcessing(AtLocation(five, 5)), -1);
     EXPECT_EQ(tt::RegisteredProcessing(engine.get(), 5), 0u);
     journal.Clear();
-    EXPECT_EQ(mix->RemoveMediaExternalProcessing(&five), ZEQ_S_OK) << "the engine's refusal is not reported";
+    EXPECT_EQ(mix->RemoveMediaExternalProcessing(&five), -1) << "the engine's answer: it never took the object";
     EXPECT_EQ(CountCalls("ITavAudioEngine::RemoveAudioDataExternalProcessing(5)"), 1);
     EXPECT_EQ(mix->AddMediaExternalProcessing(&five), ZEQ_S_OK);
     EXPECT_TRUE(HasLine(

@@ -173,10 +173,9 @@ ZEQRESULT CZeqRemoteAudioMixerTrack::RemoveMediaExternalProcessing(IZeqMediaExte
     ZEQRESULT result = ZEQ_E_FAIL;
     if (FindMediaExternalProcessing(pProcessing)) {
         // Claimed while the engine lets go of it; one the engine keeps stays
-        // listed. The engine's refusal is not reported.
-        (void)RemoveProcessingAt(
+        // listed, and its refusal is the answer.
+        result = RemoveProcessingAt(
             {"CZeqRemoteAudioMixerTrack", kMixProcessingLocation, kMixProcessingLocation}, m_pEngine, pProcessing);
-        result = ZEQ_S_OK;
     } else {
         ZEQ_TRACE_WARNING_LINE(
             "CZeqRemoteAudioMixerTrack::RemoveExternalDataProcessing(), can't find external data processing"
