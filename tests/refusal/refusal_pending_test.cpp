@@ -34,11 +34,6 @@ ZEQ_REFUSAL_ROW({"file renderer", Way::LastRelease, kRendererNothing, nullptr});
     ZEQ_REFUSAL_ROW({kind, Way::UnInit, why, nullptr});                                                                \
     ZEQ_REFUSAL_ROW({kind, Way::LastRelease, why, nullptr})
 
-constexpr const char* kRemoteVideoPending =
-    "row not written yet: the listen channel's sink and deliverers are the remote video track's, owned elsewhere; "
-    "the video engine stand-in refuses no listen-channel call yet";
-ZEQ_REFUSAL_PENDING("remote video", kRemoteVideoPending);
-
 constexpr const char* kSharePending =
     "row not written yet: the share track is owned elsewhere; its source channel goes back through the shared "
     "video send base, whose refused deletion is mended with the camera's";

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "corekit/clock.h"
+#include "corekit/refusal_testing.h"
 #include "corekit/testing.h"
 #include "kodo/listen_testing.h"
 #include "listen_channel.h"
@@ -174,7 +175,9 @@ int32_t CListenChannelSet::Create(const void* engine, uint32_t label, int32_t th
 
 int32_t CListenChannelSet::Delete(int32_t handle)
 {
-    Journal("kodo::IVyrEngine::DeleteVideoListenChannel(" + std::to_string(handle) + ")");
+    if (int32_t refused = 0; corekit::testing::JournaledRefusal(
+            "kodo::IVyrEngine::DeleteVideoListenChannel(" + std::to_string(handle) + ")", refused))
+        return refused;
     CListenChannel* found = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

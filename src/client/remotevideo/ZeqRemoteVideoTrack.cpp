@@ -187,19 +187,26 @@ void CZeqRemoteVideoTrack::ConnectChannel(kodo::IVyrVideoListenChannel* channel)
         rtp->Release();
 }
 
-void CZeqRemoteVideoTrack::DeleteChannel()
+ZEQRESULT CZeqRemoteVideoTrack::DeleteChannel()
 {
     const std::shared_ptr<kodo::IVyrVideoListenChannel> channel =
         std::atomic_exchange(&m_pVideoListenChannel, std::shared_ptr<kodo::IVyrVideoListenChannel>());
     if (!channel)
-        return;
+        return ZEQ_S_OK;
     // The channel calls the track no more: a deletion from inside one of
     // its deliveries (a renderer that drops the track's last reference)
     // returns into a channel that goes on with that delivery.
     (void)channel->SetNotifySink(nullptr);
     (void)channel->SetAVSyncListenController(nullptr, 0);
-    if (m_pEngine)
-        (void)m_pEngine->DeleteVideoListenChannel(channel->GetChannelHandle());
+    if (!m_pEngine)
+        return ZEQ_S_OK;
+    // A channel the engine keeps calls nothing of the track's any more.
+    const int32_t deleted = m_pEngine->DeleteVideoListenChannel(channel->GetChannelHandle());
+    if (deleted == 0)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_ERROR_LINE("CZeqRemoteVideoTrack::DeleteChannel, DeleteVideoListenChannel failed: " << deleted
+                                                                                                  << self(this));
+    return ZEQ_E_FAIL;
 }
 
 uint64_t CZeqRemoteVideoTrack::IdentityValue() const
@@ -256,8 +263,9 @@ ZEQRESULT CZeqRemoteVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         return created;
     }
     // The old channel goes before the new one is given the RTP channel:
-    // its deletion withdraws whatever sink the RTP channel holds.
-    DeleteChannel();
+    // its deletion withdraws whatever sink the RTP channel holds. One the
+    // engine keeps calls nothing of the track's.
+    (void)DeleteChannel();
     {
         CRkMutexGuard guard(m_ListenChannelMutex);
         std::atomic_store(&m_pVideoListenChannel, HoldChannel(channel));
@@ -354,8 +362,9 @@ ZEQRESULT CZeqRemoteVideoTrack::UnInit()
 {
     ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::Uninit begin, m_eState = " << static_cast<int32_t>(m_eState)
                                                                           << TrackCid{m_uCallId} << self(this));
+    ZEQRESULT result = ZEQ_S_OK;
     if (m_pEngine) {
-        DeleteChannel();
+        result = DeleteChannel();
         m_pEngine->Release();
         m_pEngine = nullptr;
         if (m_pCodec) {
@@ -380,7 +389,7 @@ ZEQRESULT CZeqRemoteVideoTrack::UnInit()
     m_bEnableExternalDecoder = false;
     ZEQ_TRACE_INFO_LINE("CZeqRemoteVideoTrack::Uninit end, m_eState = " << static_cast<int32_t>(m_eState)
                                                                         << TrackCid{m_uCallId} << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 ZEQRESULT CZeqRemoteVideoTrack::InitZeqConfig(uint32_t callId, ZeqSessionType eSessionType, ZeqDirection eDirection)

@@ -155,7 +155,7 @@ protected:
     void ConnectChannel(kodo::IVyrVideoListenChannel* channel);
     // Takes the channel from the track and deletes it through the engine,
     // holding no lock: the deletion joins the decode thread.
-    void DeleteChannel();
+    [[nodiscard]] ZEQRESULT DeleteChannel();
     // The listen channel with a reference of the caller's; null without one.
     [[nodiscard]] std::shared_ptr<kodo::IVyrVideoListenChannel> ListenChannel() const
     {

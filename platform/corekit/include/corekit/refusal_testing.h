@@ -22,7 +22,8 @@
 // "kodo::IVyrVideoProvider::AppendDeliverer" and "...::RemoveDeliverer" (the
 // processing objects'), "kodo::IVyrVideoSourceChannel::SetNotifySink(...)",
 // "kodo::IVyrVideoProcessing::SetNotifySink(...)" and
-// "kodo::IVyrEngine::DeleteVideoSourceChannel"; the audio engine its sinks'
+// "kodo::IVyrEngine::DeleteVideoSourceChannel" and "...::DeleteVideoListenChannel";
+// the audio engine its sinks'
 // "ITavAudioEngine::AddAudioEngineSink" and "...::RemoveAudioEngineSink" (its
 // other calls fail by name through its own FailNextEngineCall).
 namespace corekit {
