@@ -58,7 +58,7 @@ void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)
             received = m_receiver.ReceiveRTPPacket(m_pReceiverTrack, packet, length, false);
     }
     if (received != ZEQ_S_OK)
-        m_uRefused.fetch_add(1);
+        (rtcp ? m_uRefusedRtcp : m_uRefusedRtp).fetch_add(1);
 }
 
 } // namespace zeqcall
