@@ -35,11 +35,13 @@ void ImpairedLink::Hand(uint8_t* data, uint32_t size, bool rtcp)
     m_deliver(data, size, rtcp);
 }
 
-void ImpairedLink::Send(uint8_t* data, uint32_t size, bool rtcp)
+void ImpairedLink::Send(uint8_t* data, uint32_t size, bool rtcp, const Taken& taken)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_bStopping)
         return;
+    if (taken)
+        taken();
     if (m_bImpairs) {
         m_schedule.Offer(data, size, rtcp, NowUs());
         lock.unlock();

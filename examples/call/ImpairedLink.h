@@ -33,7 +33,12 @@ public:
     ImpairedLink& operator=(const ImpairedLink&) = delete;
 
     // Any thread. A packet sent after Stop is dropped (and not counted).
-    void Send(uint8_t* data, uint32_t size, bool rtcp);
+    // `taken`, when given, is called for a packet the link takes, under the
+    // link's mutex, before it is handed over or counted: what it records
+    // (a capture of what was sent) then agrees with the counts, even when
+    // Stop comes at the same time. It must not call back into the link.
+    using Taken = std::function<void()>;
+    void Send(uint8_t* data, uint32_t size, bool rtcp, const Taken& taken = {});
     // Ends the deliveries: waits for those under way and drops the packets
     // still waiting. Idempotent.
     void Stop();

@@ -29,20 +29,25 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
         package->GetDataLength(length) != ZEQ_S_OK)
         return ZEQ_E_INVALIDARG;
     uint8_t* packet = data + offset;
-    // A packet the file could not take fails the file's Close.
-    (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction);
+    // Captured as the network takes it, so that the file holds no packet
+    // sent after the network stopped (at the call's end) that the
+    // network's counts leave out. A packet the file could not take fails
+    // the file's Close.
+    const auto capture = [&] { (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction); };
     if (rtcp) {
         m_uRtcpPackets.fetch_add(1);
     } else {
         m_uRtpPackets.fetch_add(1);
         if (length >= 2 && (packet[1] & 0x80) != 0)
             m_uMarkedRtpPackets.fetch_add(1);
-        if (m_rtpFilter && !m_rtpFilter(packet, length))
+        // What the server forwards no one is still captured as sent.
+        if (m_rtpFilter && !m_rtpFilter(packet, length)) {
+            capture();
             return ZEQ_S_OK;
+        }
     }
-    // The network took the packet; what becomes of it is the network's and
-    // the far end's matter.
-    m_link.Send(packet, length, rtcp);
+    // What becomes of the packet is the network's and the far end's matter.
+    m_link.Send(packet, length, rtcp, capture);
     return ZEQ_S_OK;
 }
 
