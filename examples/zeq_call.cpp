@@ -56,6 +56,23 @@ int FileError(const char* doing, const std::string& path, int error)
     return zeqexample::FileError("zeq_call", doing, path, error);
 }
 
+size_t ListenedLayer(const CallOptions& options)
+{
+    return options.videoLayer == "high" ? zeqcall::VideoLoopback::kHighLayer : zeqcall::VideoLoopback::kLowLayer;
+}
+
+// The Y4M file, which takes the rate asked of the listened layer where it
+// cannot seek.
+int OpenPictures(const CallOptions& options, zeqcall::Y4mWriter& y4m)
+{
+    if (options.y4mPath.empty())
+        return 0;
+    if (!y4m.Open(options.y4mPath, zeqcall::VideoLoopback::LayerFrameRate(ListenedLayer(options))) ||
+        !zeqexample::KeepStandardOutputFor(options.y4mPath))
+        return FileError("cannot write", options.y4mPath, errno);
+    return 0;
+}
+
 int CallFailed(const zeqcall::LoopbackCall& call)
 {
     std::fprintf(stderr, "zeq_call: %s failed (result 0x%08x)\n", call.Failed(), static_cast<unsigned>(call.Result()));
@@ -143,8 +160,7 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     if (!call.Set(options.codec, capture, options.network) || (srtp && !call.Protect(*srtp)))
         return CallFailed(call);
     // Released before the call, whose engines it uses.
-    zeqcall::VideoLoopback video(options.videoLayer == "high" ? zeqcall::VideoLoopback::kHighLayer
-                                                              : zeqcall::VideoLoopback::kLowLayer);
+    zeqcall::VideoLoopback video(ListenedLayer(options));
     if (options.video && (!video.Set(*call.EngineA(), *call.EngineB(), capture, y4m, options.network) ||
                           (srtp && !video.Protect(*srtp))))
         return VideoFailed(video);
@@ -201,7 +217,7 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     outcome.rtpCarried = call.Transport()->RtpPackets();
     outcome.rtcpCarried = call.Transport()->RtcpPackets();
     outcome.rtpDelivered = call.Transport()->DeliveredRtpPackets();
-    outcome.refused = call.Transport()->Refused();
+    outcome.refusedRtp = call.Transport()->RefusedRtp();
     outcome.toB += call.Transport()->CountsToB();
     outcome.toA += call.Transport()->CountsToA();
     outcome.playedRate = played.sampleRate;
@@ -237,8 +253,8 @@ int main(int argc, char** argv)
     if (!capture.Open(options.pcapPath))
         return FileError("cannot write", options.pcapPath, errno);
     zeqcall::Y4mWriter y4m;
-    if (!options.y4mPath.empty() && !y4m.Open(options.y4mPath))
-        return FileError("cannot write", options.y4mPath, errno);
+    if (int failed = OpenPictures(options, y4m))
+        return failed;
 
     WarningPrinter printer;
     if (ZeqSetTraceSink(&printer) != ZEQ_S_OK || ZeqSetTraceMaxLevel(1) != ZEQ_S_OK) {
@@ -280,6 +296,7 @@ int main(int argc, char** argv)
     outcome.y4mWritten = y4m.Written();
     outcome.y4mOtherSize = y4m.OtherSize();
     outcome.y4mRate = y4m.Rate();
+    outcome.y4mRateMeasured = y4m.RateMeasured();
     std::printf("%s", zeqcall::CallReport(outcome).c_str());
     if (printer.Lines() != 0)
         std::printf("The library wrote %u warning or error line(s), shown above.\n", printer.Lines());

@@ -6,6 +6,7 @@
 // everything. Exit status 0 only when every call succeeded and a frame
 // arrived; --help, exit 2 for a wrong command line and 1 for a picture that
 // cannot be written: common/ExampleArgs.h.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -174,6 +175,9 @@ int main(int argc, char** argv)
     args.Text("--out", "FILE", "the picture (default zeq_screen_capture.ppm)", out);
     if (!args.Parse(argc, argv))
         return args.ExitCode();
+    std::string writePath;
+    if (!zeqexample::KeepStandardOutputFor(out, &writePath))
+        return zeqexample::FileError("zeq_screen_capture", "cannot write", out, errno);
     bool ok = Check(ZeqInit(0) == ZEQ_S_OK, "initialise the library");
     zeq::IZeqMediaEngine* engine = nullptr;
     ok = ok && Check(ZeqCreateMediaEngine(&engine) == ZEQ_S_OK && engine, "create a media engine");
@@ -203,7 +207,7 @@ int main(int argc, char** argv)
         ok = ok && Check(capture->ForceKeyFrame() == ZEQ_S_OK, "ask for a whole frame") &&
              Check(keeper.WaitFor(taken + 2, 10), "take the whole frame");
         ok = ok && Check(capture->Stop() == ZEQ_S_OK, "stop capturing");
-        ok = ok && Check(keeper.WritePpm(out, rect.width, rect.height, writeError),
+        ok = ok && Check(keeper.WritePpm(writePath, rect.width, rect.height, writeError),
                          ("write the last frame to " + out).c_str());
         std::printf("%d frames arrived, %d of them whole (%d x %d)\n", keeper.Frames(), keeper.Whole(), rect.width,
                     rect.height);

@@ -251,7 +251,8 @@ int main(int argc, char** argv)
     if (!pcap.Open(pcapPath))
         return zeqexample::FileError("zeq_share", "cannot write", pcapPath, errno);
     zeqcall::Y4mWriter y4m;
-    if (!y4mPath.empty() && !y4m.Open(y4mPath))
+    if (!y4mPath.empty() &&
+        (!y4m.Open(y4mPath, zeqshare::ShareLoopback::kShareMostFps) || !zeqexample::KeepStandardOutputFor(y4mPath)))
         return zeqexample::FileError("zeq_share", "cannot write", y4mPath, errno);
     y4m.ScaleOtherSizes();
     ShareTrace counter;

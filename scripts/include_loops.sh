@@ -7,9 +7,12 @@
 #
 #   scripts/include_loops.sh [folder...]     (default: src)
 #
+# CI walks every folder of sources: src platform tests bench fuzz examples.
+#
 # A quoted include is looked up as the build does: beside the including
 # file first, then in every folder of src (the library's include folders),
-# include and the stand-ins' include folders. Headers that resolve outside
+# include, the stand-ins' include folders, and the folders the tests and
+# examples add (tests, examples, examples/call). Headers that resolve outside
 # the folders walked (the public headers, the stand-ins) cannot include the
 # library back, so they end the walk. Quoted includes found nowhere are
 # listed on stderr, since an edge the walk cannot follow could hide a loop.
@@ -26,8 +29,9 @@ import sys
 roots = sys.argv[1:]
 search = sorted(folder for folder, _, _ in os.walk("src"))
 search += ["include"] + sorted(glob.glob("platform/*/include"))
+search += ["tests", "examples", "examples/call"]
 quoted = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-sources = (".h", ".hpp", ".cpp", ".cc", ".inl")
+sources = (".h", ".hpp", ".cpp", ".cc", ".inl", ".inc")
 
 files = []
 for root in roots:

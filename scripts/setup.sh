@@ -25,6 +25,8 @@ command -v pkg-config >/dev/null 2>&1 || want pkg-config
 [ -f "$libdir/pkgconfig/libsrtp2.pc" ] || want libsrtp2-dev
 [ -f "$libdir/pkgconfig/speexdsp.pc" ] || want libspeexdsp-dev
 command -v ffprobe >/dev/null 2>&1 || want ffmpeg
+# The include-loop walk and the checks of the docs' commands and code.
+command -v python3 >/dev/null 2>&1 || want python3
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh machine lacks (scripts/setup.sh), builds everything
+# Installs what a fresh machine lacks (scripts/setup.sh), checks the
+# include graph and the README's length, builds everything
 # from clean and runs every test: a normal build (with the
 # benchmark smoke run, and its test binary once more as one process), then
 # one under AddressSanitizer and UndefinedBehaviorSanitizer (the examples
@@ -10,6 +11,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 4)
+
+# Before anything is built: no header includes itself through others
+# (`#pragma once` hides that from the compiler), in any folder of sources,
+# and the README stays short (about 200 lines; the detail lives in docs/).
+bash scripts/include_loops.sh src platform tests bench fuzz examples
+readme_lines=$(wc -l < README.md)
+if [ "$readme_lines" -gt 250 ]; then
+  echo "README.md has $readme_lines lines, more than 250: move the detail into docs/"
+  exit 1
+fi
 
 run_build() {
   local dir=$1

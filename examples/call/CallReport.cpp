@@ -109,19 +109,20 @@ std::string CallReport(const CallOutcome& outcome)
                          stream.listened ? ", rendered by engine B" : "");
     }
     if (!outcome.y4mPath.empty())
-        report += Printf("  Y4M file:     %s (%u pictures at %s frames/s, %u of another size not written)\n",
-                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mRate.c_str(), outcome.y4mOtherSize);
+        report += Printf("  Y4M file:     %s (%u pictures at %s frames/s%s, %u of another size not written)\n",
+                         outcome.y4mPath.c_str(), outcome.y4mWritten, outcome.y4mRate.c_str(),
+                         outcome.y4mRateMeasured ? "" : " as asked of the camera", outcome.y4mOtherSize);
     return report;
 }
 
 std::string CallCountMismatch(const CallOutcome& outcome)
 {
     const CallFigures& f = outcome.figures;
-    if (outcome.rtpCarried == f.sent && outcome.rtpDelivered - outcome.refused == f.received)
+    if (outcome.rtpCarried == f.sent && outcome.rtpDelivered - outcome.refusedRtp == f.received)
         return "";
     return Printf("the transport carried %u RTP packets and delivered %u (%u refused by engine B), but engine A's "
                   "session counts %u sent and engine B's session %u received",
-                  outcome.rtpCarried, outcome.rtpDelivered, outcome.refused, f.sent, f.received);
+                  outcome.rtpCarried, outcome.rtpDelivered, outcome.refusedRtp, f.sent, f.received);
 }
 
 } // namespace zeqcall

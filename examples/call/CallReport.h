@@ -20,7 +20,7 @@ struct CallOutcome {
     uint32_t rtpCarried = 0; // by the audio call's transport
     uint32_t rtcpCarried = 0;
     uint32_t rtpDelivered = 0; // of them handed to engine B's session (a duplicate twice)
-    uint32_t refused = 0;      // packets engine B's session refused
+    uint32_t refusedRtp = 0;   // RTP packets engine B's session refused
     uint32_t rtpCaptured = 0;  // written into the capture file, audio and video
     uint32_t rtcpCaptured = 0;
     uint32_t playedRate = 0;
@@ -47,8 +47,9 @@ struct CallOutcome {
     std::vector<VideoStream> videoStreams;
     std::string y4mPath; // empty: none written
     uint32_t y4mWritten = 0;
-    uint32_t y4mOtherSize = 0; // pictures of another size than the first, not written
-    std::string y4mRate;       // the header's frame rate, "30:1"
+    uint32_t y4mOtherSize = 0;   // pictures of another size than the first, not written
+    std::string y4mRate;         // the header's frame rate, "30:1"
+    bool y4mRateMeasured = true; // false: the rate asked (a file that cannot seek)
     // What the network was asked to do and did, each way, audio and video
     // together; reported when it impairs.
     ImpairmentFigures network;

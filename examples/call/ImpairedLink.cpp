@@ -37,24 +37,21 @@ void ImpairedLink::Hand(uint8_t* data, uint32_t size, bool rtcp)
 
 void ImpairedLink::Send(uint8_t* data, uint32_t size, bool rtcp, const Taken& taken)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bStopping)
-            return;
-        ++m_uPassing;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_bStopping)
+        return;
+    if (taken)
+        taken();
+    if (m_bImpairs) {
+        m_schedule.Offer(data, size, rtcp, NowUs());
+        lock.unlock();
+        m_wake.notify_one();
+        return;
     }
-    if (!taken || taken(data, size, rtcp)) {
-        if (m_bImpairs) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_schedule.Offer(data, size, rtcp, NowUs());
-            }
-            m_wake.notify_one();
-        } else {
-            Hand(data, size, rtcp);
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_uPassing;
+    lock.unlock();
+    Hand(data, size, rtcp);
+    lock.lock();
     if (--m_uPassing == 0 && m_bStopping)
         m_wake.notify_all();
 }
@@ -87,7 +84,7 @@ void ImpairedLink::Stop()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_bStopping = true;
     m_wake.notify_all();
-    // A send under way ends before Stop does.
+    // A sender's hand-over under way ends before Stop does.
     m_wake.wait(lock, [this] { return m_uPassing == 0; });
     lock.unlock();
     if (m_thread.joinable())

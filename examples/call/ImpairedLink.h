@@ -32,13 +32,12 @@ public:
     ImpairedLink(const ImpairedLink&) = delete;
     ImpairedLink& operator=(const ImpairedLink&) = delete;
 
-    // Told of a packet the link took, before it goes on its way: what a
-    // capture of the wire records. False drops the packet.
-    using Taken = std::function<bool(uint8_t* data, uint32_t size, bool rtcp)>;
-
-    // Any thread. A packet sent after Stop is dropped (and not counted), and
-    // `taken` is not told of it; Stop waits for a `taken` under way, so that
-    // what it recorded and the link's counts agree.
+    // Any thread. A packet sent after Stop is dropped (and not counted).
+    // `taken`, when given, is called for a packet the link takes, under the
+    // link's mutex, before it is handed over or counted: what it records
+    // (a capture of what was sent) then agrees with the counts, even when
+    // Stop comes at the same time. It must not call back into the link.
+    using Taken = std::function<void()>;
     void Send(uint8_t* data, uint32_t size, bool rtcp, const Taken& taken = {});
     // Ends the deliveries: waits for those under way and drops the packets
     // still waiting. Idempotent.
@@ -66,8 +65,8 @@ private:
     ImpairmentSchedule m_schedule; // guarded by m_mutex
     bool m_bWorking = true;        // set in the constructor only
     bool m_bStopping = false;      // guarded by m_mutex
-    // Sends under way on senders' threads, for Stop to wait for; guarded by
-    // m_mutex.
+    // Hand-overs on senders' threads under way, for Stop to wait for (a link
+    // that impairs nothing); guarded by m_mutex.
     uint32_t m_uPassing = 0;
     std::atomic<uint32_t> m_uDelivered{0};
     std::thread m_thread;

@@ -28,20 +28,26 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     if (!package || package->GetDataPointer(&data) != ZEQ_S_OK || !data || package->GetDataOffset(offset) != ZEQ_S_OK ||
         package->GetDataLength(length) != ZEQ_S_OK)
         return ZEQ_E_INVALIDARG;
-    // The capture records what the network took, so that its packets and
-    // the network's counts agree however late a report comes.
-    m_link.Send(data + offset, length, rtcp, [this, sent](uint8_t* packet, uint32_t size, bool control) {
-        // A packet the file could not take fails the file's Close.
-        (void)m_file.WritePacket(packet, size, control, sent, m_uRtpPort, m_direction);
-        if (control) {
-            m_uRtcpPackets.fetch_add(1);
-            return true;
-        }
+    uint8_t* packet = data + offset;
+    // Captured as the network takes it, so that the file holds no packet
+    // sent after the network stopped (at the call's end) that the
+    // network's counts leave out. A packet the file could not take fails
+    // the file's Close.
+    const auto capture = [&] { (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction); };
+    if (rtcp) {
+        m_uRtcpPackets.fetch_add(1);
+    } else {
         m_uRtpPackets.fetch_add(1);
-        if (size >= 2 && (packet[1] & 0x80) != 0)
+        if (length >= 2 && (packet[1] & 0x80) != 0)
             m_uMarkedRtpPackets.fetch_add(1);
-        return !m_rtpFilter || m_rtpFilter(packet, size);
-    });
+        // What the server forwards no one is still captured as sent.
+        if (m_rtpFilter && !m_rtpFilter(packet, length)) {
+            capture();
+            return ZEQ_S_OK;
+        }
+    }
+    // What becomes of the packet is the network's and the far end's matter.
+    m_link.Send(packet, length, rtcp, capture);
     return ZEQ_S_OK;
 }
 
@@ -57,7 +63,7 @@ void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)
             received = m_receiver.ReceiveRTPPacket(m_pReceiverTrack, packet, length, false);
     }
     if (received != ZEQ_S_OK)
-        m_uRefused.fetch_add(1);
+        (rtcp ? m_uRefusedRtcp : m_uRefusedRtp).fetch_add(1);
 }
 
 } // namespace zeqcall

@@ -50,8 +50,11 @@ public:
     uint32_t MarkedRtpPackets() const { return m_uMarkedRtpPackets.load(); }
     // RTP packets handed to the receiving session (a duplicate twice).
     uint32_t DeliveredRtpPackets() const { return m_uDeliveredRtp.load(); }
-    // Packets the receiving session refused.
-    uint32_t Refused() const { return m_uRefused.load(); }
+    // Packets the receiving session refused, RTP and RTCP apart: a
+    // duplicated RTCP packet under SRTP is refused as a replay, and only the
+    // RTP refusals take away from the RTP deliveries.
+    uint32_t RefusedRtp() const { return m_uRefusedRtp.load(); }
+    uint32_t RefusedRtcp() const { return m_uRefusedRtcp.load(); }
     ImpairmentCounts Counts() const { return m_link.Counts(); }
 
 private:
@@ -67,7 +70,8 @@ private:
     std::atomic<uint32_t> m_uRtcpPackets{0};
     std::atomic<uint32_t> m_uMarkedRtpPackets{0};
     std::atomic<uint32_t> m_uDeliveredRtp{0};
-    std::atomic<uint32_t> m_uRefused{0};
+    std::atomic<uint32_t> m_uRefusedRtp{0};
+    std::atomic<uint32_t> m_uRefusedRtcp{0};
     RtpFilter m_rtpFilter;
     // Last: stopped and joined before the rest goes.
     ImpairedLink m_link;

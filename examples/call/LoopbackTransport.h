@@ -45,8 +45,9 @@ public:
     uint32_t RtpPackets() const { return m_toB.RtpPackets(); }
     uint32_t RtcpPackets() const { return m_toB.RtcpPackets(); }
     uint32_t DeliveredRtpPackets() const { return m_toB.DeliveredRtpPackets(); }
-    // Packets B's session refused.
-    uint32_t Refused() const { return m_toB.Refused(); }
+    // RTP packets B's session refused (its refused RTCP is not taken from
+    // the RTP deliveries).
+    uint32_t RefusedRtp() const { return m_toB.RefusedRtp(); }
     // RTP packets with the marker bit: for video, the pictures carried.
     uint32_t MarkedRtpPackets() const { return m_toB.MarkedRtpPackets(); }
     ImpairmentCounts CountsToB() const { return m_toB.Counts(); }

@@ -115,6 +115,11 @@ ZEQRESULT PictureLossCounter::OnKeyFrameLost(uint32_t, uint32_t, uint64_t, bool,
 
 // ---- the video call ----
 
+float VideoLoopback::LayerFrameRate(size_t layer)
+{
+    return (layer == kHighLayer ? kHighLayerConfig : kLowLayerConfig).iMaxFrameRate;
+}
+
 VideoLoopback::VideoLoopback(size_t listened)
     : m_answerer({{kLowLayerConfig.iMaxWidth, kLowLayerConfig.iMaxHeight},
                   {kHighLayerConfig.iMaxWidth, kHighLayerConfig.iMaxHeight}}),

@@ -92,6 +92,9 @@ public:
     static constexpr size_t kLowLayer = 0;
     static constexpr size_t kHighLayer = 1;
 
+    // The frame rate A's camera is asked for in `layer`.
+    static float LayerFrameRate(size_t layer);
+
     // `listened`: the layer B's track gets, kLowLayer or kHighLayer.
     explicit VideoLoopback(size_t listened = kLowLayer);
     ~VideoLoopback();

@@ -1,9 +1,12 @@
 #include "WavInput.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "common/ExampleArgs.h"
@@ -28,10 +31,17 @@ struct WavLayout {
     size_t presentBytes = 0; // what the file holds of it
 };
 
+constexpr size_t kRiffHeaderBytes = 12;
+
+bool IsRiffWave(const std::vector<uint8_t>& file)
+{
+    return file.size() >= kRiffHeaderBytes && IsTag(file.data(), "RIFF") && IsTag(file.data() + 8, "WAVE");
+}
+
 WavLayout ReadLayout(const std::vector<uint8_t>& file)
 {
     WavLayout layout;
-    if (file.size() < 12 || !IsTag(file.data(), "RIFF") || !IsTag(file.data() + 8, "WAVE"))
+    if (!IsRiffWave(file))
         return layout;
     layout.riff = true;
     size_t at = 12;
@@ -53,27 +63,62 @@ WavLayout ReadLayout(const std::vector<uint8_t>& file)
     return layout;
 }
 
+int TooLarge(const std::string& path)
+{
+    std::fprintf(stderr, "zeq_call: %s is larger than 1 GiB; only smaller WAV files are taken\n", path.c_str());
+    return zeqexample::kExitFailed;
+}
+
+int NoWav(const std::string& path)
+{
+    std::fprintf(stderr, "zeq_call: %s is no 16-bit PCM WAV file with samples at 1,000 to 384,000 Hz\n", path.c_str());
+    return zeqexample::kExitFailed;
+}
+
+// Appends what `in` holds to `file`, up to `limit` bytes in all.
+void ReadUpTo(std::FILE* in, size_t limit, std::vector<uint8_t>& file)
+{
+    uint8_t block[65536];
+    while (file.size() < limit) {
+        const size_t got = std::fread(block, 1, std::min(sizeof block, limit - file.size()), in);
+        if (got == 0)
+            return;
+        file.insert(file.end(), block, block + got);
+    }
+}
+
+bool AtEnd(std::FILE* in) { return std::fgetc(in) == EOF; }
+
 } // namespace
 
+// A file's size is known before it is read. Anything else (a pipe, a
+// device, /dev/zero) may never end: it is taken only as far as its RIFF
+// header says it goes, so that no more than that is ever held.
 int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in)
         return zeqexample::FileError("zeq_call", "cannot read", path, errno);
+    struct stat status {};
+    const bool regular = fstat(fileno(in.get()), &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && static_cast<uint64_t>(status.st_size) > kMaxFileBytes)
+        return TooLarge(path);
     std::vector<uint8_t> file;
-    uint8_t block[65536];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0 && file.size() + got <= kMaxFileBytes)
-        file.insert(file.end(), block, block + got);
-    if (got > 0) {
-        std::fclose(in);
-        std::fprintf(stderr, "zeq_call: %s is larger than 1 GiB; only smaller WAV files are taken\n", path.c_str());
-        return zeqexample::kExitFailed;
-    }
-    const int readError = std::ferror(in) ? errno : 0;
-    std::fclose(in);
-    if (readError != 0)
-        return zeqexample::FileError("zeq_call", "cannot read", path, readError);
+    ReadUpTo(in.get(), kRiffHeaderBytes, file);
+    if (std::ferror(in.get()))
+        return zeqexample::FileError("zeq_call", "cannot read", path, errno);
+    if (!IsRiffWave(file))
+        return NoWav(path);
+    const uint64_t claimed = uint64_t{Le32(file.data() + 4)} + 8;
+    if (!regular && claimed > kMaxFileBytes)
+        return TooLarge(path);
+    ReadUpTo(in.get(), regular ? kMaxFileBytes : static_cast<size_t>(claimed), file);
+    if (std::ferror(in.get()))
+        return zeqexample::FileError("zeq_call", "cannot read", path, errno);
+    // A file that grew past the limit while it was read.
+    if (regular && file.size() == kMaxFileBytes && !AtEnd(in.get()))
+        return TooLarge(path);
+    in.reset();
 
     const WavLayout layout = ReadLayout(file);
     if (layout.channels != 0 && layout.channels != 1 && layout.channels != 2) {
@@ -81,10 +126,8 @@ int ReadWavInput(const std::string& path, tavaudioengine::WavAudio& audio)
             stderr, "zeq_call: %s has %u channels; only mono or stereo is taken\n", path.c_str(), layout.channels);
         return zeqexample::kExitFailed;
     }
-    if (!layout.riff || tavaudioengine::ParseWav(file.data(), file.size(), audio) != 0 || audio.samples.empty()) {
-        std::fprintf(stderr, "zeq_call: %s is no 16-bit PCM WAV file with samples\n", path.c_str());
-        return zeqexample::kExitFailed;
-    }
+    if (!layout.riff || tavaudioengine::ParseWav(file.data(), file.size(), audio) != 0 || audio.samples.empty())
+        return NoWav(path);
     // The library cuts such a chunk to the whole frames that are there.
     if (layout.claimedBytes > layout.presentBytes)
         std::fprintf(stderr,

@@ -32,11 +32,15 @@ void Y4mRate(double picturesPerSecond, uint32_t& numerator, uint32_t& denominato
 
 Y4mWriter::~Y4mWriter() { (void)Close(); }
 
-bool Y4mWriter::Open(const std::string& path)
+bool Y4mWriter::Open(const std::string& path, double askedPerSecond)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pFile = std::fopen(path.c_str(), "wb");
-    return m_pFile != nullptr;
+    if (!m_pFile)
+        return false;
+    m_bSeekable = std::fseek(m_pFile, 0, SEEK_CUR) == 0;
+    Y4mRate(askedPerSecond, m_uRateNumerator, m_uRateDenominator);
+    return true;
 }
 
 void Y4mWriter::ScaleOtherSizes()
@@ -142,7 +146,8 @@ bool Y4mWriter::Close()
         return m_iFirstError == 0;
     // N pictures span N - 1 intervals from the first to the last.
     const double span = std::chrono::duration<double>(m_last - m_first).count();
-    if (m_uWritten >= 2 && span > 0) {
+    if (m_bSeekable && m_uWritten >= 2 && span > 0) {
+        m_bMeasured = true;
         Y4mRate((m_uWritten - 1) / span, m_uRateNumerator, m_uRateDenominator);
         const std::string header = HeaderLocked();
         if (header.size() != m_uHeaderSize && m_iFirstError == 0)
@@ -170,6 +175,12 @@ uint32_t Y4mWriter::OtherSize()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_uOtherSize;
+}
+
+bool Y4mWriter::RateMeasured()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bMeasured;
 }
 
 std::string Y4mWriter::Rate()

@@ -13,7 +13,9 @@ namespace zeqcall {
 // Y4M stream has one size), or, after ScaleOtherSizes, counted and written
 // scaled to the first size. The header's frame rate is the rate the
 // pictures came at: Close measures it over the pictures written and
-// rewrites the header with it (the header keeps room for any rate).
+// rewrites the header with it (the header keeps room for any rate). A file
+// that cannot seek (a pipe, a terminal) cannot have its header rewritten:
+// its header carries the rate asked of the pictures' source instead.
 // Pictures may come from any thread.
 class Y4mWriter {
 public:
@@ -23,8 +25,9 @@ public:
     Y4mWriter& operator=(const Y4mWriter&) = delete;
 
     // Creates the file (nothing is written before the first picture); false
-    // with errno set when it cannot be created.
-    [[nodiscard]] bool Open(const std::string& path);
+    // with errno set when it cannot be created. `askedPerSecond`: the rate
+    // asked of the source, the header's where the file cannot seek.
+    [[nodiscard]] bool Open(const std::string& path, double askedPerSecond);
     // Pictures of another size than the first are scaled to it (each
     // sample the nearest one of the picture) instead of left out.
     void ScaleOtherSizes();
@@ -37,8 +40,11 @@ public:
     uint32_t Written();
     uint32_t OtherSize();
     // The header's rate, "30:1" say (after Close; with fewer than two
-    // pictures there is nothing to measure and it stays 30:1).
+    // pictures there is nothing to measure and it stays the rate asked).
     std::string Rate();
+    // True when Close measured the rate; false where the file cannot seek
+    // or fewer than two pictures came, so that the rate is the one asked.
+    bool RateMeasured();
 
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
@@ -57,6 +63,8 @@ private:
     uint32_t m_uWritten = 0;
     uint32_t m_uOtherSize = 0;
     bool m_bScale = false;
+    bool m_bSeekable = false;
+    bool m_bMeasured = false;
     std::vector<uint8_t> m_scaled;
     std::chrono::steady_clock::time_point m_first;
     std::chrono::steady_clock::time_point m_last;

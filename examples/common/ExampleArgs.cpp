@@ -1,5 +1,8 @@
 #include "ExampleArgs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -182,6 +185,25 @@ std::string ExampleArgs::Usage() const
         line(option.name + (option.valueName.empty() ? "" : " " + option.valueName), option.help);
     line("--help", "prints this text");
     return usage;
+}
+
+bool KeepStandardOutputFor(const std::string& path, std::string* writePath)
+{
+    if (writePath)
+        *writePath = path;
+    struct stat file {};
+    struct stat out {};
+    if (stat(path.c_str(), &file) != 0 || fstat(STDOUT_FILENO, &out) != 0 || file.st_dev != out.st_dev ||
+        file.st_ino != out.st_ino)
+        return true;
+    std::fflush(stdout);
+    if (writePath) {
+        const int copy = dup(STDOUT_FILENO);
+        if (copy < 0)
+            return false;
+        *writePath = "/dev/fd/" + std::to_string(copy);
+    }
+    return dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
 }
 
 int FileError(const char* program, const char* doing, const std::string& path, int error)

@@ -78,6 +78,14 @@ private:
 // 1, e.g. FileError("zeq_share", "cannot write", path, errno).
 int FileError(const char* program, const char* doing, const std::string& path, int error);
 
+// When the file at `path` is the standard output (`--y4m /dev/stdout |
+// ffplay -`), the program's text goes to standard error from then on, so
+// that the file's bytes stay alone on the standard output. A file opened
+// after this call is opened by `writePath` (if given), which then names a
+// copy of the standard output as it was ("/dev/fd/N"), else `path`. False
+// with errno set when that fails.
+[[nodiscard]] bool KeepStandardOutputFor(const std::string& path, std::string* writePath = nullptr);
+
 // Writes `size` bytes as the whole file, every write and the close
 // checked. False with `error` set to the errno of the first failure.
 [[nodiscard]] bool WriteWholeFile(const std::string& path, const void* data, size_t size, int& error);

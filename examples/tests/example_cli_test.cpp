@@ -141,4 +141,32 @@ TEST(ExampleCommandLine, HelpWrongOptionsAndFilesEndEveryExampleTheSameWay)
     }
 }
 
+// A file written to the standard output, a pipe that cannot seek, has it
+// alone: the program's text goes to standard error instead, and a Y4M
+// header carries the rate asked since it cannot be rewritten at the end.
+TEST(ExampleCommandLine, AFileOnTheStandardOutputHasItAlone)
+{
+    const struct {
+        std::string program;
+        std::vector<std::string> args;
+        std::string start; // of the standard output
+        std::string text;  // in standard error
+    } cases[] = {
+        {"zeq_share",
+         {"--seconds", "1", "--y4m", "/dev/stdout"},
+         "YUV4MPEG2 W1920 H1080 F15:1 ",
+         "pictures received: "},
+        {"zeq_screen_capture", {"--out", "/dev/stdout"}, "P6\n", "frames arrived"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunProgramIntoPipe(PathOf(c.program), dir, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.compare(0, c.start.size(), c.start), 0) << run.out.substr(0, 80);
+        EXPECT_NE(run.err.find(c.text), std::string::npos) << run.err;
+    }
+}
+
 } // namespace

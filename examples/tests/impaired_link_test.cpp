@@ -154,4 +154,24 @@ TEST(ImpairedLink, StopDropsWhatIsStillOnItsWay)
     EXPECT_EQ(link.Counts().offered, 10u) << "nothing is taken after Stop";
 }
 
+// A sender records what the link takes (the capture file) through the
+// link's `taken`: each packet the link counts is recorded once, and none
+// sent after Stop, impairing or not.
+TEST(ImpairedLink, WhatTheLinkTakesIsWhatItCountsAndNothingAfterStop)
+{
+    for (const ImpairmentFigures& figures : {ImpairmentFigures{}, ImpairmentFigures{0, 0, 0, 10000, 0, 1}}) {
+        SCOPED_TRACE(figures.delayMs);
+        FarEnd far;
+        ImpairedLink link(figures, far.Deliver());
+        uint32_t taken = 0;
+        uint8_t packet[4] = {0, 0, 0, 1};
+        for (int i = 0; i < 5; ++i)
+            link.Send(packet, sizeof packet, false, [&] { ++taken; });
+        link.Stop();
+        link.Send(packet, sizeof packet, false, [&] { ++taken; });
+        EXPECT_EQ(taken, 5u);
+        EXPECT_EQ(link.Counts().offered, taken);
+    }
+}
+
 } // namespace

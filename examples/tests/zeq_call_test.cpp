@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -320,6 +321,30 @@ TEST(ZeqCallInput, OnlyMonoOrStereoIsTaken)
     }
 }
 
+// A rate the reader does not take is refused naming the range it takes; an
+// input that never ends (/dev/zero) is refused from its first bytes rather
+// than read into memory up to the size limit first.
+TEST(ZeqCallInput, ARateOutOfRangeOrAnEndlessInputIsRefusedNamingWhatIsTaken)
+{
+    const struct {
+        std::string input;
+        uint32_t rate; // of the WAV file written, 0 for none
+    } cases[] = {{"slow.wav", 999}, {"fast.wav", 384001}, {"/dev/zero", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        if (c.rate != 0)
+            WriteBytes(dir.File(c.input), MakeWav(Sine(100.0, c.rate, 1, 0.1), c.rate, 1));
+        const ProgramRun run = RunZeqCall(dir, {"--seconds", "1", "--input", c.input});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zeq_call: " + c.input + " is no 16-bit PCM WAV file with samples at 1,000 to 384,000 Hz\n");
+        EXPECT_EQ(run.out, "");
+        // Far below the 1 GiB the size limit would let it hold.
+        EXPECT_LT(run.maxRssKb, 256 * 1024) << "KiB held";
+    }
+}
+
 TEST(ZeqCallErrors, ABadCommandLineOrFileEndsTheProgramWithAMessage)
 {
     const struct {
@@ -440,6 +465,42 @@ TEST(ZeqCallVideo, TheCameraReachesEngineBAndItsPicturesAreWrittenAsY4M)
     EXPECT_GE(audio, 50u);
     EXPECT_GE(video, frames);
     ExpectCaptureLine(run.out, "out.pcap", pcap);
+}
+
+// Pictures written where the file cannot seek (a pipe, as in `--y4m
+// /dev/stdout | ffplay -`) carry the rate asked of the listened layer in
+// their header, which cannot be rewritten at the end; the text goes to
+// standard error, so that the pipe holds the pictures alone.
+TEST(ZeqCallVideo, APictureFileThatCannotSeekCarriesTheRateAskedOfTheLayer)
+{
+    const struct {
+        const char* layer;
+        uint32_t width;
+        uint32_t height;
+        const char* rate;
+    } cases[] = {{"low", 320, 180, "15:1"}, {"high", 640, 360, "30:1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        TempDir dir;
+        ASSERT_FALSE(dir.Path().empty());
+        const ProgramRun run = RunProgramIntoPipe(
+            ZEQ_CALL_PATH, dir, {"--seconds", "2", "--video", "--video-layer", c.layer, "--y4m", "/dev/stdout"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string header =
+            "YUV4MPEG2 W" + std::to_string(c.width) + " H" + std::to_string(c.height) + " F" + c.rate + " ";
+        ASSERT_EQ(run.out.compare(0, header.size(), header), 0) << run.out.substr(0, 80);
+        const size_t headerSize = run.out.find('\n') + 1;
+        const size_t frameSize = 6 + size_t{c.width} * c.height * 3 / 2;
+        ASSERT_EQ((run.out.size() - headerSize) % frameSize, 0u) << run.out.size();
+        const size_t frames = (run.out.size() - headerSize) / frameSize;
+        EXPECT_GE(frames, 1u);
+        EXPECT_EQ(run.out.compare(headerSize, 6, "FRAME\n"), 0);
+        EXPECT_NE(run.err.find("Call running for 2 s"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Y4M file:     /dev/stdout (" + std::to_string(frames) + " pictures at " + c.rate +
+                               " frames/s as asked of the camera, 0 of another size not written)"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 // The camera sends its two layers as two RTP streams that a reader of the
@@ -765,6 +826,24 @@ TEST(ZeqCallSrtp, EveryDatagramBothWaysIsProtectedUnderTheKeyOfItsDirection)
 
 // A normal call ends clean: no library warning or error, audio only and
 // with video, and so no summary of library lines.
+// Under SRTP a duplicated RTCP packet is refused as a replay. That is no
+// RTP packet delivered and refused, so a call whose network duplicates
+// packets is still good and exits 0 (seeds 1 and 9 duplicate RTCP of A's).
+TEST(ZeqCallSrtp, ADuplicatedRtcpPacketRefusedAsAReplayLeavesTheCallGood)
+{
+    std::vector<std::future<ProgramRun>> runs;
+    for (const char* seed : {"1", "9"})
+        runs.push_back(std::async(std::launch::async, [seed] {
+            TempDir dir;
+            return RunZeqCall(dir, {"--srtp", "--duplicate", "3", "--seed", seed});
+        }));
+    for (std::future<ProgramRun>& run : runs) {
+        const ProgramRun done = run.get();
+        EXPECT_EQ(done.exitCode, 0) << done.out << done.err;
+        EXPECT_EQ(done.err.find("the transport carried"), std::string::npos) << done.err;
+    }
+}
+
 TEST(ZeqCallClean, ANormalCallLeavesNoLibraryWarning)
 {
     for (const std::vector<std::string>& args :
@@ -908,7 +987,7 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     f.delayMaxMs = 65;
     outcome.rtpCarried = 150;
     outcome.rtpDelivered = 150;
-    outcome.refused = 1;
+    outcome.refusedRtp = 1;
     outcome.playedRate = 48000;
     outcome.playedChannels = 1;
     outcome.playedFrames = 144000;
@@ -934,7 +1013,7 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     ExpectReport(without, 150, "a.pcap", "b.wav");
     EXPECT_EQ(ReportValue(without, "delay"), "n/a (the remote track's statistics answer 0x46004004)");
 
-    outcome.refused = 0;
+    outcome.refusedRtp = 0;
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome),
               "the transport carried 150 RTP packets and delivered 150 (0 refused by engine B), but engine A's session "
               "counts 150 sent and engine B's session 149 received");
@@ -946,7 +1025,7 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     outcome.toB = {150, 8, 6, 3};
     outcome.toA = {4, 1, 0, 0};
     outcome.rtpDelivered = 145;
-    outcome.refused = 0;
+    outcome.refusedRtp = 0;
     f.received = 145;
     const std::string impaired = "\n" + zeqcall::CallReport(outcome);
     EXPECT_EQ(ReportValue(impaired, "network"),

@@ -8,7 +8,6 @@
 #include <functional>
 #include <utility>
 
-#include "reentry/ReentryActing.h"
 #include "reentry/ReentryTable.h"
 #include "zeq/IZeqMediaTrack.h"
 

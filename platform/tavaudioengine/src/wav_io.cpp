@@ -159,6 +159,10 @@ int32_t ReadWavFile(const std::string& path, WavAudio& out)
         if (bytes.size() + got > kMaxFileBytes)
             return -1;
         bytes.insert(bytes.end(), chunk, chunk + got);
+        // What does not start as a WAV file is refused at once, so that an
+        // input that never ends (/dev/zero) is not read up to the limit.
+        if (bytes.size() >= 12 && (!IsTag(bytes.data(), "RIFF") || !IsTag(bytes.data() + 8, "WAVE")))
+            return -1;
     }
     if (std::ferror(file.get()))
         return -1;

@@ -1,5 +1,6 @@
 // The audio engine stand-in's WAV reader and writer over files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <memory>
@@ -201,6 +202,19 @@ TEST_F(StandInWavFileIO, TheWriterLeavesAValidWavFile)
     EXPECT_EQ(header.nBlockAlign, 4);
     EXPECT_EQ(header.nAvgBytesPerSec, 192000);
     EXPECT_EQ(io->WriteData(samples.data(), 1), -1) << "a file open for reading is not written";
+}
+
+// An input that never ends and is no WAV file is refused from its first
+// bytes, not read into memory up to the 1 GiB limit first.
+TEST_F(StandInWavFileIO, AnEndlessInputIsRefusedWithoutBeingHeld)
+{
+    struct rusage before {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &before), 0);
+    tavaudioengine::WavAudio audio;
+    EXPECT_EQ(tavaudioengine::ReadWavFile("/dev/zero", audio), -1);
+    struct rusage after {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &after), 0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more held at the most";
 }
 
 TEST_F(StandInWavFileIO, ATestControlMakesCreationFail)
