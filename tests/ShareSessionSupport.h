@@ -44,6 +44,13 @@ protected:
         ASSERT_NE(setClock, nullptr);
         manual(1);
         setClock(clockMs);
+        ASSERT_NO_FATAL_FAILURE(BindTrack());
+    }
+    // Adds the track to the session and shares the portion; a test that
+    // gives the track options before it has a capture engine, or shares
+    // something else, binds it its own way.
+    virtual void BindTrack()
+    {
         ASSERT_EQ(session->AddTrack(track), ZEQ_S_OK);
         zeq::_tagRect portion{0, 0, kShareSessionWidth, kShareSessionHeight};
         ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);

@@ -89,6 +89,9 @@ TEST_F(ShareConfigTest, AnIdWithBit30ReachesOnlyTheCapturerThatExists)
     EXPECT_EQ(m_pEngine->ShareEngineConfigOption(Option(0x40000001u), block, sizeof block), ZEQ_S_OK);
     EXPECT_TRUE(CapturerWasTold(LiveCapturer(), "ShareConfig(1073741825,3 bytes)"));
     ASSERT_EQ(m_pEngine->Stop(), ZEQ_S_OK);
+    // Without a capturer the value reaches nobody, and the answer does not
+    // promise it to the next capturer, which indeed never gets it.
+    EXPECT_EQ(m_pEngine->ShareEngineConfigOption(Option(0x40000001u), block, sizeof block), ZEQ_E_FAIL);
     ASSERT_EQ(m_pEngine->SelectSharedDisplay(1ul), ZEQ_S_OK);
     EXPECT_EQ(CountCalls(LiveCapturer(), "ShareConfig(1073741825"), 0);
 }

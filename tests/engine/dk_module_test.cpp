@@ -107,7 +107,8 @@ TEST_F(DkModuleTest, FirstCallLoadsTheRealFrameworkOnce)
 TEST_F(DkModuleTest, DisplayAffinityNeverLoads)
 {
     EXPECT_EQ(CZeqDkModule::GetWindowDisplayAffinity(nullptr), 0);
-    EXPECT_EQ(CZeqDkModule::SetWindowDisplayAffinity(nullptr, true), 0);
+    // Nothing is excluded without the framework, and the caller learns it.
+    EXPECT_EQ(CZeqDkModule::SetWindowDisplayAffinity(nullptr, true), ZEQ_E_NOTINIT);
     EXPECT_FALSE(LoadedFramework().Loaded());
     EXPECT_FALSE(capture.Has("CZeqDkModule::init load library"));
 }

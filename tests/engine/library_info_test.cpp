@@ -291,8 +291,10 @@ TEST(SharingHost, HostAndDisplayAffinityReachTheFramework)
 {
     zeqtest::ProcessDefaultsGuard restoreDefaults;
     int window = 0;
-    // Not loaded yet: the affinity calls do not load the framework.
-    EXPECT_EQ(ZeqSetWindowDisplayAffinity(&window, true), 0);
+    // Not loaded yet: the affinity calls do not load the framework, and a
+    // window cannot be kept out of captures without it.
+    EXPECT_EQ(ZeqSetWindowDisplayAffinity(&window, true), ZEQ_E_NOTINIT);
+    EXPECT_EQ(ZeqGetWindowDisplayAffinity(&window), 0);
     EXPECT_EQ(FrameworkEntry<int (*)()>("DeskcastTesting_HostRunning"), nullptr);
 
     EXPECT_EQ(ZeqLaunchPLXHost(), ZEQ_S_OK);
@@ -320,6 +322,7 @@ TEST(SharingHost, WithoutTheFrameworkTheHostIsNotAvailable)
     EXPECT_EQ(ZeqStopPLXHost(), ZEQ_E_NOTINIT);
     int window = 0;
     EXPECT_EQ(ZeqGetWindowDisplayAffinity(&window), 0);
+    EXPECT_EQ(ZeqSetWindowDisplayAffinity(&window, true), ZEQ_E_NOTINIT);
     corekit::testing::ClearModuleControls();
 }
 

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -396,7 +397,7 @@ public:
     {
         Record("GetShareCaptureEngineType");
         type = shareType;
-        return answer;
+        return typeAnswer.value_or(answer);
     }
     ZEQRESULT GetShareableContentFilterSeq(uint64_t& sequence) override
     {
@@ -433,8 +434,10 @@ public:
 
     std::atomic<uint32_t> refs{0};
     ZEQRESULT answer = ZEQ_S_OK;
-    // What GetShareCaptureEngineType answers: 4 a window.
+    // What GetShareCaptureEngineType answers: 4 a window; its result when
+    // set (ZEQ_S_FALSE: the engine has no capturer), `answer` otherwise.
     int shareType = 0;
+    std::optional<ZEQRESULT> typeAnswer;
 
 private:
     int Record(const std::string& call)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,92 @@ TEST_F(ShareTrackTargets, DisplayPortionPauseAndThreads)
     EXPECT_EQ(engine.Calls(),
               (std::vector<std::string>{"Pause", "Resume", "SetCaptureThreadCount", "SelectSharedDisplay(4294967295)",
                                         "SelectSharedDisplay", "SelectSharedPortion"}));
+}
+
+// The capture engine's refusal of a target or a capturer setting is the
+// caller's answer; a target refused by a capturer is not kept. Without a
+// capturer yet the engine refuses every target it cannot hold: those wait
+// for the start, and the caller is told 0. A "nothing done" is no failure.
+TEST_F(ShareTrackTargets, TheEnginesRefusalsArePassedOn)
+{
+    struct Case {
+        const char* name;
+        zeq::ZeqTrackOption option;
+        uint32_t size;
+        bool target; // waits for the start when the engine has no capturer
+    };
+    const Case cases[] = {
+        {"add shared window", zeq::ZeqTrackOption_AddSharedWindow, 8, true},
+        {"remove shared window", zeq::ZeqTrackOption_RemoveSharedWindow, 8, true},
+        {"add unshared window", zeq::ZeqTrackOption_AddUnSharedWindow, 8, true},
+        {"remove unshared window", zeq::ZeqTrackOption_RemoveUnSharedWindow, 8, true},
+        {"add shared process", zeq::ZeqTrackOption_AddSharedProcess, 4, true},
+        {"remove shared process", zeq::ZeqTrackOption_RemoveSharedProcess, 4, true},
+        {"add unshared process", zeq::ZeqTrackOption_AddUnSharedProcess, 4, true},
+        {"remove unshared process", zeq::ZeqTrackOption_RemoveUnSharedProcess, 4, true},
+        {"display", zeq::ZeqTrackOption_SelectSharedDisplay, 8, true},
+        {"display by connector", zeq::ZeqTrackOption_SelectSharedDisplay_WayLand, 8, true},
+        {"portion", zeq::ZeqTrackOption_SelectSharedPortion, 16, true},
+        {"capture mode", zeq::ZeqTrackOption_ConfigCaptureMode, 4, false},
+        {"background colour", zeq::ZeqTrackOption_ConfigDeskCastBackgroundColor, 4, false},
+        {"duplicate check", zeq::ZeqTrackOption_EnableSceenShareCheckDup, 1, false},
+        {"window-based content", zeq::ZeqTrackOption_EnableSceenShareWindowBaseContent, 1, false},
+        {"system animation", zeq::ZeqTrackOption_DisableSystemAnimation, 1, false},
+        {"menu bar", zeq::ZeqTrackOption_EnableSceenShareExcludeMenuBar, 1, false},
+        {"magnifier exceptions", zeq::ZeqTrackOption_EnableCatchMagAPIException, 1, false},
+        {"most excluded windows", zeq::ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount, 4, false},
+    };
+    struct Engine {
+        const char* name;
+        ZEQRESULT answer;
+        std::optional<ZEQRESULT> type; // the answer of the share-type query
+        ZEQRESULT targetResult, settingResult;
+    };
+    const Engine engines[] = {
+        {"capturer refuses", ZEQ_E_NOTIMPL, ZEQ_S_OK, ZEQ_E_NOTIMPL, ZEQ_E_NOTIMPL},
+        {"no capturer yet", ZEQ_E_FAIL, ZEQ_S_FALSE, ZEQ_S_OK, ZEQ_E_FAIL},
+        {"nothing done", ZEQ_S_FALSE, std::nullopt, ZEQ_S_OK, ZEQ_S_OK},
+    };
+    for (const Engine& e : engines) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(e.name) + ": " + c.name);
+            ShareTrackHarness* t = MakeWired();
+            engine.answer = e.answer;
+            engine.typeAnswer = e.type;
+            char bytes[24] = "DP-9"; // a window handle, a process id, a connector name, ...
+            bytes[8] = 1;
+            EXPECT_EQ(t->SetOption(c.option, bytes, c.size), c.target ? e.targetResult : e.settingResult);
+            Drop(t);
+        }
+    }
+    engine.answer = ZEQ_S_OK;
+    engine.typeAnswer.reset();
+
+    // What a capturer refused is not kept for the start; a removal is
+    // forgotten all the same, and "no display" is always taken.
+    ShareTrackHarness* t = MakeWired();
+    void* window = Window(0x1002);
+    uint32_t pid = 102;
+    unsigned long display = 2;
+    ASSERT_EQ(t->SetOption(zeq::ZeqTrackOption_AddUnSharedWindow, &window, 8), ZEQ_S_OK);
+    ASSERT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &display, 8), ZEQ_S_OK);
+    engine.answer = ZEQ_E_FAIL;
+    engine.typeAnswer = ZEQ_S_OK;
+    void* other = Window(0x1003);
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_AddUnSharedWindow, &other, 8), ZEQ_E_FAIL);
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_AddUnSharedProcess, &pid, 4), ZEQ_E_FAIL);
+    EXPECT_EQ(t->UnSharedWindows(), (std::vector<void*>{window}));
+    EXPECT_TRUE(t->UnSharedProcesses().empty());
+    unsigned long unknown = 9;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &unknown, 8), ZEQ_E_FAIL);
+    EXPECT_EQ(t->SharedDisplay(), 2ul) << "the display chosen before";
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_RemoveUnSharedWindow, &window, 8), ZEQ_E_FAIL);
+    EXPECT_TRUE(t->UnSharedWindows().empty());
+    unsigned long none = 0xFFFFFFFFul;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_SelectSharedDisplay, &none, 8), ZEQ_E_FAIL);
+    EXPECT_EQ(t->SharedDisplay(), 0xFFFFFFFFul);
+    engine.answer = ZEQ_S_OK;
+    engine.typeAnswer.reset();
 }
 
 TEST_F(ShareTrackTargets, DownsampleStoredInverted)

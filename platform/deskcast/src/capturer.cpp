@@ -357,9 +357,14 @@ int32_t ShareCapturer::AddUnSharedWindow(void* window)
 int32_t ShareCapturer::SelectSharedDisplay(uint32_t displayId)
 {
     std::lock_guard<std::mutex> lock(SceneMutex());
+    const std::string entry = "SelectSharedDisplay(" + std::to_string(displayId) + ")";
+    // A display the desktop does not have is refused, and the one chosen
+    // before stays chosen.
+    if (!TheScene().FindDisplay(displayId))
+        return Note(entry, kInvalid);
     m_bDisplaySelected = true;
     m_uDisplayId = displayId;
-    return Note("SelectSharedDisplay(" + std::to_string(displayId) + ")");
+    return Note(entry);
 }
 
 int32_t ShareCapturer::SelectSharedDisplay(const char* displayName)

@@ -3,8 +3,9 @@
 // windows in stacking order over the background colour; an application
 // capturer the windows of its processes over the background colour; a
 // window capturer its window alone; a user capturer its portion. Excluded
-// windows, and the windows of excluded processes, are left out as a
-// compositor leaves them out: what lies beneath them shows. A transparent
+// windows, the windows of excluded processes, hidden windows and windows
+// whose display affinity excludes them are left out as a compositor leaves
+// them out: what lies beneath them shows. A transparent
 // window shows what lies beneath it at half strength. Each window's ticker
 // changes with every frame (unless the desktop shows its text-like or
 // video-like picture). The rows of a frame are painted by as many workers
@@ -95,7 +96,10 @@ std::vector<const Window*> ShareCapturer::PaintedWindowsLocked(const Window* alo
     std::vector<const Window*> order;
     for (const Window& w : TheScene().windows) {
         const bool target = alone ? &w == alone : (m_eType != 3 || processes.count(w.processId) != 0);
-        const bool excluded = m_unsharedWindows.count(w.handle) != 0 || m_unsharedProcesses.count(w.processId) != 0;
+        // A hidden window, or one whose display affinity keeps it out, is
+        // in no capture, even one of that window alone.
+        const bool excluded = m_unsharedWindows.count(w.handle) != 0 || m_unsharedProcesses.count(w.processId) != 0 ||
+                              !TheScene().Capturable(w);
         if (target && !excluded)
             order.push_back(&w);
     }

@@ -2,12 +2,13 @@
 // It exports the framework's 25 entry points by name: it keeps the buffer
 // factory it is given, makes capturers and source lists over its synthetic
 // desktop (scene.h) and takes every other setting (0). The sharing host, the
-// windows' display affinity, the dump switch and the content-sharing picker
-// keep their state. The DeskcastTesting_* exports let tests see what the
+// dump switch and the content-sharing picker keep their state; a window's
+// display affinity, kept in the scene, keeps it out of every capture. The DeskcastTesting_* exports let tests see what the
 // loader and the library did (testing.cpp for the desktop and capturers).
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "capturer.h"
@@ -30,7 +31,6 @@ struct FrameworkState {
     std::mutex mutex;
     bool bDumpEnabled = false;
     bool bHostRunning = false;
-    std::map<void*, bool> displayAffinity;
     bool bPickerActive = false;
     int32_t iPickerMode = 0;
     bool bPickerConfigured = false;
@@ -141,17 +141,24 @@ __attribute__((visibility("default"))) int32_t StopPLXHost()
 // 1 while the window is kept out of captures, 0 otherwise.
 __attribute__((visibility("default"))) int32_t DkGetWindowDisplayAffinity(void* window)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    auto it = State().displayAffinity.find(window);
-    return it != State().displayAffinity.end() && it->second ? 1 : 0;
+    std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
+    const auto handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(window));
+    return deskcast::TheScene().captureExcludedWindows.count(handle) != 0 ? 1 : 0;
 }
 
+// Every capturer leaves an excluded window out of its frames from the next
+// frame on, whatever it shares.
 __attribute__((visibility("default"))) int32_t DkSetWindowDisplayAffinity(void* window, bool exclude)
 {
     if (!window)
         return ZEQ_E_INVALIDARG;
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().displayAffinity[window] = exclude;
+    std::lock_guard<std::mutex> lock(deskcast::SceneMutex());
+    const auto handle = static_cast<int64_t>(reinterpret_cast<intptr_t>(window));
+    std::set<int64_t>& excluded = deskcast::TheScene().captureExcludedWindows;
+    if (exclude)
+        excluded.insert(handle);
+    else
+        excluded.erase(handle);
     return 0;
 }
 __attribute__((visibility("default"))) int32_t GetGPUDetectorResult() { return 0; }

@@ -34,6 +34,7 @@ void Scene::Reset()
     pickerSink = nullptr;
     pickerExcludedWindows.clear();
     pickerExcludedApplications.clear();
+    captureExcludedWindows.clear();
     manualFrames = false;
     frameRoad = 0;
     manualClockMs = -1;
@@ -73,6 +74,11 @@ Window* Scene::FindWindow(int64_t handle)
         if (w.handle == handle)
             return &w;
     return nullptr;
+}
+
+bool Scene::Capturable(const Window& window) const
+{
+    return window.visible && captureExcludedWindows.count(window.handle) == 0;
 }
 
 bool Scene::SourceExists(int32_t type, uint64_t id) const

@@ -53,6 +53,9 @@ struct Scene {
     zeq::IShareCaptureEngineSink* pickerSink = nullptr;
     std::set<uint32_t> pickerExcludedWindows;
     std::set<uint32_t> pickerExcludedApplications;
+    // The windows whose display affinity keeps them out of every capture,
+    // by handle (a handle that names no window yet is kept as well).
+    std::set<int64_t> captureExcludedWindows;
 
     // Test controls of the capture threads: frames only by manual steps,
     // and the road frames take (0 a library buffer, 1 memory of the
@@ -72,6 +75,9 @@ struct Scene {
     const Display* FindDisplay(uint32_t id) const;
     const Process* FindProcess(uint32_t id) const;
     Window* FindWindow(int64_t handle);
+    // Whether a capture may show the window at all: it is visible and its
+    // display affinity does not keep it out.
+    [[nodiscard]] bool Capturable(const Window& window) const;
     // The rectangle of a source: its display's, or the bounding box of its
     // process's windows (empty without windows); false for an unknown one.
     bool SourceRect(int32_t type, uint64_t id, zeq::TAVRect& rect) const;

@@ -32,10 +32,15 @@ ZEQRESULT CZeqDkScreenCaptureEngine::ShareEngineConfigOption(ZeqShareConfigOptio
     if (!IsValidShareConfigOption(eOption, pValue, uSize))
         return ZEQ_E_INVALIDARG;
     // A value that could not be kept still reaches the capturer that exists;
-    // without one it reaches nobody, and the caller learns why.
+    // without one it reaches nobody, and the caller learns why. A value of
+    // the ids that are never kept reaches nobody either: "not initialised"
+    // would promise it to the next capturer.
     const ZEQRESULT kept = _AddOneShareEngineConfig(eOption, pValue, uSize);
-    if (!m_pIShareCaptureEngine)
-        return kept == ZEQ_S_OK ? ZEQ_E_NOTINIT : kept;
+    if (!m_pIShareCaptureEngine) {
+        if (kept != ZEQ_S_OK)
+            return kept;
+        return (static_cast<uint32_t>(eOption) & kNotStoredBit) != 0 ? ZEQ_E_FAIL : ZEQ_E_NOTINIT;
+    }
     return m_pIShareCaptureEngine->ShareConfig(eOption, pValue, uSize) != 0 ? ZEQ_E_FAIL : ZEQ_S_OK;
 }
 

@@ -268,9 +268,12 @@ int32_t CZeqDkModule::GetWindowDisplayAffinity(void* window)
     return ForwardLoaded<PFN_DkGetWindowDisplayAffinity>(kDkGetWindowDisplayAffinity, int32_t{0}, window);
 }
 
+// Without the framework no window's affinity changes: the caller is told
+// so, rather than that the window is now kept out of its captures.
 int32_t CZeqDkModule::SetWindowDisplayAffinity(void* window, bool enable)
 {
-    return ForwardLoaded<PFN_DkSetWindowDisplayAffinity>(kDkSetWindowDisplayAffinity, int32_t{0}, window, enable);
+    return ForwardLoaded<PFN_DkSetWindowDisplayAffinity>(
+        kDkSetWindowDisplayAffinity, int32_t{ZEQ_E_NOTINIT}, window, enable);
 }
 
 int32_t CZeqDkModule::GetGPUDetectorResult()

@@ -444,7 +444,7 @@ private:
     // Ends the two configuration subscriptions, if any.
     void EndConfigSubscriptions();
     // Hands every kept target to the capture engine.
-    void ReplayCaptureTargets(IZeqScreenCaptureEngine* engine);
+    [[nodiscard]] ZEQRESULT ReplayCaptureTargets(IZeqScreenCaptureEngine* engine);
     // Empties the kept targets after a capture.
     void ClearCaptureTargets();
     // The processing object's deliverer host, with one reference, or null.

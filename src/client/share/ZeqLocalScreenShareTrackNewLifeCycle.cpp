@@ -10,6 +10,7 @@
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalAudioTrackTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/IZeqExternalInputter.h"
@@ -26,6 +27,8 @@ constexpr uint32_t kScreenInputLast = 6;
 constexpr int64_t kProcessingWidth = 1920;
 constexpr int64_t kProcessingHeight = 1080;
 constexpr auto kCaptureEventContentType = static_cast<ZeqShareCaptureEvent>(104);
+
+using share_values::Failed;
 
 } // namespace
 
@@ -212,24 +215,36 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::_InitScreenCapturer()
         provider->Release();
     }
     ExchangeProcessor(processor).Reset();
-    ReplayCaptureTargets(engine.Get());
-    return ZEQ_S_OK;
+    const ZEQRESULT replayed = ReplayCaptureTargets(engine.Get());
+    if (Failed(replayed))
+        ZEQ_TRACE_ERROR_LINE(kWhere << ", a capture target was refused, result = " << replayed << self(this));
+    return replayed;
 }
 
-void CZeqLocalScreenShareTrackNew::ReplayCaptureTargets(IZeqScreenCaptureEngine* engine)
+// Hands the kept targets to the engine. A window or process left out, or
+// a display chosen, that the engine refuses keeps the capture from
+// starting: it would show what the caller asked to be kept out, or another
+// display.
+ZEQRESULT CZeqLocalScreenShareTrackNew::ReplayCaptureTargets(IZeqScreenCaptureEngine* engine)
 {
+    ZEQRESULT refused = ZEQ_S_OK;
+    const auto note = [&refused](ZEQRESULT answer) {
+        if (Failed(answer))
+            refused = answer;
+    };
     for (void* window : m_vecSharedWindows)
         (void)engine->AddSharedWindow(window);
     for (void* window : m_vecUnSharedWindows)
-        (void)engine->AddUnSharedWindow(window);
+        note(engine->AddUnSharedWindow(window));
     for (PendingShareEngineConfig& config : m_vecPendingShareEngineConfig)
         (void)engine->ShareEngineConfigOption(config.eOption, config.pValue.get(), config.uSize);
     for (uint32_t process : m_vecSharedProcesses)
         (void)engine->AddSharedProcess(process);
     for (uint32_t process : m_vecUnSharedProcesses)
-        (void)engine->AddUnSharedProcess(process);
+        note(engine->AddUnSharedProcess(process));
     if (const unsigned long display = m_uSharedDisplayId.load(); display != 0xFFFFFFFFul)
-        (void)engine->SelectSharedDisplay(display);
+        note(engine->SelectSharedDisplay(display));
+    return refused;
 }
 
 void CZeqLocalScreenShareTrackNew::ClearCaptureTargets()

@@ -25,14 +25,14 @@ namespace {
 constexpr const char* kPrefix = "CZeqLocalScreenShareTrackNew::SetOption(";
 constexpr uint32_t kShareOptionTrackOnly = 0x80000000u;
 constexpr uint32_t kShareOptionNotKept = 0x40000000u;
+constexpr unsigned long kNoDisplay = 0xFFFFFFFFul;
 // A connector name is read for the trace up to this length.
 constexpr size_t kConnectorNameMax = 255;
 
+using share_values::Failed;
 using share_values::ValueOf;
 
 [[nodiscard]] std::string Prefix(const char* name) { return share_values::OptionPrefix(name); }
-
-[[nodiscard]] bool Failed(ZEQRESULT result) { return (static_cast<uint32_t>(result) & 0xF000u) != 0; }
 
 // Adds `value` once; removes it where it is.
 template <class V>
@@ -46,6 +46,40 @@ void Forget(std::vector<V>& list, V value)
 {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
+
+// What the caller is told of a target given to the capture engine. A
+// capturer's refusal is passed on: an application told that a window is
+// left out while it is still in the picture would share it unknowingly.
+// An engine without a capturer yet refuses every target it cannot hold;
+// such a target waits in the track's lists for the start, which hands it
+// over again and passes that refusal on.
+[[nodiscard]] ZEQRESULT TargetAnswer(IZeqScreenCaptureEngine* engine, ZEQRESULT answer)
+{
+    if (!Failed(answer))
+        return ZEQ_S_OK;
+    int type = 0;
+    return engine->GetShareCaptureEngineType(type) == ZEQ_S_OK ? answer : ZEQ_S_OK;
+}
+
+// Gives `value` to the engine there is with `call` and keeps it in, or
+// takes it out of, `list`. A target the capturer refused is not kept; a
+// removal is forgotten whatever the answer, as the caller no longer wants
+// it.
+template <class V, class Call>
+[[nodiscard]] ZEQRESULT GiveTarget(IZeqScreenCaptureEngine* engine, std::vector<V>& list, V value, bool add,
+                                   Call&& call)
+{
+    const ZEQRESULT answer = engine ? TargetAnswer(engine, call(engine)) : ZEQ_S_OK;
+    if (!add)
+        Forget(list, value);
+    else if (!Failed(answer))
+        Keep(list, value);
+    return answer;
+}
+
+// The answer of a capturer setting: a refusal is passed on; the engine's
+// "nothing done" is no failure.
+[[nodiscard]] ZEQRESULT SettingAnswer(ZEQRESULT answer) { return Failed(answer) ? answer : ZEQ_S_OK; }
 
 } // namespace
 
@@ -139,29 +173,21 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetWindowTarget(ZeqTrackOption option, v
     void* const window = ValueOf<void*>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(name) << ", handle=" << window);
     const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    IZeqScreenCaptureEngine* const e = engine.Get();
     switch (option) {
     case ZeqTrackOption_AddSharedWindow:
-        if (engine)
-            (void)engine->AddSharedWindow(window);
-        Keep(m_vecSharedWindows, window);
-        break;
+        return GiveTarget(
+            e, m_vecSharedWindows, window, true, [window](auto* c) { return c->AddSharedWindow(window); });
     case ZeqTrackOption_RemoveSharedWindow:
-        if (engine)
-            (void)engine->RemoveSharedWindow(window);
-        Forget(m_vecSharedWindows, window);
-        break;
+        return GiveTarget(
+            e, m_vecSharedWindows, window, false, [window](auto* c) { return c->RemoveSharedWindow(window); });
     case ZeqTrackOption_AddUnSharedWindow:
-        if (engine)
-            (void)engine->AddUnSharedWindow(window);
-        Keep(m_vecUnSharedWindows, window);
-        break;
+        return GiveTarget(
+            e, m_vecUnSharedWindows, window, true, [window](auto* c) { return c->AddUnSharedWindow(window); });
     default:
-        if (engine)
-            (void)engine->RemoveUnSharedWindow(window);
-        Forget(m_vecUnSharedWindows, window);
-        break;
+        return GiveTarget(
+            e, m_vecUnSharedWindows, window, false, [window](auto* c) { return c->RemoveUnSharedWindow(window); });
     }
-    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetProcessTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
@@ -176,29 +202,18 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetProcessTarget(ZeqTrackOption option, 
     const auto pid = ValueOf<uint32_t>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, std::string(kPrefix) << "ZeqTrackOption_" << name << "), pid=" << pid);
     const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    IZeqScreenCaptureEngine* const e = engine.Get();
     switch (option) {
     case ZeqTrackOption_AddSharedProcess:
-        if (engine)
-            (void)engine->AddSharedProcess(pid);
-        Keep(m_vecSharedProcesses, pid);
-        break;
+        return GiveTarget(e, m_vecSharedProcesses, pid, true, [pid](auto* c) { return c->AddSharedProcess(pid); });
     case ZeqTrackOption_RemoveSharedProcess:
-        if (engine)
-            (void)engine->RemoveSharedProcess(pid);
-        Forget(m_vecSharedProcesses, pid);
-        break;
+        return GiveTarget(e, m_vecSharedProcesses, pid, false, [pid](auto* c) { return c->RemoveSharedProcess(pid); });
     case ZeqTrackOption_AddUnSharedProcess:
-        if (engine)
-            (void)engine->AddUnSharedProcess(pid);
-        Keep(m_vecUnSharedProcesses, pid);
-        break;
+        return GiveTarget(e, m_vecUnSharedProcesses, pid, true, [pid](auto* c) { return c->AddUnSharedProcess(pid); });
     default:
-        if (engine)
-            (void)engine->RemoveUnSharedProcess(pid);
-        Forget(m_vecUnSharedProcesses, pid);
-        break;
+        return GiveTarget(
+            e, m_vecUnSharedProcesses, pid, false, [pid](auto* c) { return c->RemoveUnSharedProcess(pid); });
     }
-    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetDisplayTarget(ZeqTrackOption option, void* pValue, uint32_t uSize)
@@ -209,10 +224,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetDisplayTarget(ZeqTrackOption option, 
             return ZEQ_E_INVALIDARG;
         const auto display = ValueOf<unsigned long>(pValue);
         ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix("ZeqTrackOption_SelectSharedDisplay") << ", displayId=" << display);
-        if (engine)
-            (void)engine->SelectSharedDisplay(display);
-        m_uSharedDisplayId = display;
-        return ZEQ_S_OK;
+        const ZEQRESULT answer = engine ? TargetAnswer(engine.Get(), engine->SelectSharedDisplay(display)) : ZEQ_S_OK;
+        // A refused display is not chosen at the next start either; "none"
+        // is always taken.
+        if (!Failed(answer) || display == kNoDisplay)
+            m_uSharedDisplayId = display;
+        return answer;
     }
     constexpr const char* kName = "ZeqTrackOption_SelectSharedDisplay_WayLand";
     if (!ShareOptionValid(kName, pValue, uSize, 8))
@@ -222,9 +239,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetDisplayTarget(ZeqTrackOption option, 
     const char* const connector = static_cast<const char*>(pValue);
     const size_t length = strnlen(connector, kConnectorNameMax);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", connector=" << std::string(connector, length));
-    if (engine)
-        (void)engine->SelectSharedDisplay(connector);
-    return ZEQ_S_OK;
+    return engine ? TargetAnswer(engine.Get(), engine->SelectSharedDisplay(connector)) : ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, void* pValue, uint32_t uSize)
@@ -258,45 +273,36 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
         ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(flag->lineName) << flag->text << static_cast<int>(value));
     else
         ZEQ_TRACE_INFO_LINE(Prefix(flag->lineName) << flag->text << static_cast<int>(value) << self(this));
+    // Each kept flag is stored first, as the engine stores it, so that an
+    // engine made later is given what the caller asked for.
     const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
     switch (option) {
     case ZeqTrackOption_ConfigEnableCaptureDownsample:
         m_bDisableCaptureDownsample = !value;
-        break;
+        return ZEQ_S_OK;
     case ZeqTrackOption_EnableSceenShareCheckDup:
         m_bCaptureCheckDup = value;
-        if (engine)
-            (void)engine->EnableCaptureCheckDup(value);
-        break;
+        return engine ? SettingAnswer(engine->EnableCaptureCheckDup(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableSceenShareWindowBaseContent:
         m_bCapturerWindowBaseContent = value;
-        if (engine)
-            (void)engine->EnableCapturerWindowBaseContent(value);
-        break;
+        return engine ? SettingAnswer(engine->EnableCapturerWindowBaseContent(value)) : ZEQ_S_OK;
     case ZeqTrackOption_DisableSystemAnimation:
         m_bDisableSystemAnimation = value;
-        if (engine)
-            (void)engine->DisableSystemAnimation(value);
-        break;
+        return engine ? SettingAnswer(engine->DisableSystemAnimation(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableSceenShareExcludeMenuBar:
         m_bCapturerExcludeMenuBar = value;
-        if (engine)
-            (void)engine->EnableCapturerExcludeMenuBar(value);
-        break;
+        return engine ? SettingAnswer(engine->EnableCapturerExcludeMenuBar(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableCatchMagAPIException:
         m_bCatchMagAPIException = value;
-        if (engine)
-            (void)engine->EnableCatchMagAPIException(value);
-        break;
+        return engine ? SettingAnswer(engine->EnableCatchMagAPIException(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableChangeAeroMode:
         (void)CZeqDkModule::EnableChangeAeroMode(value);
-        break;
+        return ZEQ_S_OK;
     default:
         if (engine)
             (void)engine->ListenOnMacContentSharingPicker(value);
-        break;
+        return ZEQ_S_OK;
     }
-    return ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option, void* pValue, uint32_t uSize)
@@ -329,13 +335,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option,
     switch (option) {
     case ZeqTrackOption_ConfigCaptureMode:
         m_eZeqScreenCaptureMode = static_cast<ZeqScreenCaptureMode>(value);
-        if (engine)
-            (void)engine->SetCaptureMode(m_eZeqScreenCaptureMode);
-        return ZEQ_S_OK;
+        return engine ? SettingAnswer(engine->SetCaptureMode(m_eZeqScreenCaptureMode)) : ZEQ_S_OK;
     case ZeqTrackOption_ConfigDeskCastBackgroundColor:
-        if (engine)
-            (void)engine->SetDeskCastBackgroundColor(value);
-        return ZEQ_S_OK;
+        return engine ? SettingAnswer(engine->SetDeskCastBackgroundColor(value)) : ZEQ_S_OK;
     case ZeqTrackOption_ConfigSceenCaptureThreadCount:
         return engine ? engine->SetCaptureThreadCount(static_cast<uint32_t>(value)) : ZEQ_S_OK;
     case ZeqTrackOption_ConfigSceenShareMode:
@@ -343,9 +345,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerNumber(ZeqTrackOption option,
         return ZEQ_S_OK;
     case ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount:
         m_iMagCapturerMaxExcludeWindowCount = value;
-        if (engine)
-            (void)engine->SetMagCapturerMaxExcludeWindowCount(value);
-        return ZEQ_S_OK;
+        return engine ? SettingAnswer(engine->SetMagCapturerMaxExcludeWindowCount(value)) : ZEQ_S_OK;
     default:
         _UpdateZeqContentType(static_cast<ZeqContentType>(value), true);
         return ZEQ_S_OK;
@@ -387,9 +387,8 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetSharedPortion(void* pValue, uint32_t 
     const auto rect = ValueOf<_tagRect>(pValue);
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ", point=" << rect.x << "," << rect.y << ",size=" << rect.width
                                                       << "," << rect.height);
-    if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
-        (void)engine->SelectSharedPortion(rect);
-    return ZEQ_S_OK;
+    const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer();
+    return engine ? TargetAnswer(engine.Get(), engine->SelectSharedPortion(rect)) : ZEQ_S_OK;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareOption(void* pValue, uint32_t uSize)

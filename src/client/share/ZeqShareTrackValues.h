@@ -24,6 +24,9 @@ namespace share_values {
     return static_cast<int32_t>(fps);
 }
 
+// Whether a result is a failure; the "nothing done" codes are not.
+[[nodiscard]] inline bool Failed(int32_t result) { return (static_cast<uint32_t>(result) & 0xF000u) != 0; }
+
 // An option's value read from the caller's bytes, which need not be aligned.
 template <class V>
 [[nodiscard]] V ValueOf(const void* pValue)

@@ -4,6 +4,7 @@
 // sink.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -102,6 +103,13 @@ protected:
     int64_t m_red = 0;
 };
 
+// Shows (1) or hides (0) a window of the synthetic desktop.
+int32_t Show(void* window, int visible)
+{
+    auto show = DeskcastControl<deskcast::testing::SetWindowVisibleFn>("DeskcastTesting_SetWindowVisible");
+    return show ? show(static_cast<int64_t>(reinterpret_cast<intptr_t>(window)), visible) : -1;
+}
+
 // Each channel halfway, rounded down.
 uint32_t Half(uint32_t a, uint32_t b)
 {
@@ -127,6 +135,10 @@ TEST_F(DeskcastCapture, ExcludedWindowsAndProcessesShowWhatLiesBeneath)
         {"transparent", [](auto* c, void* w) { return c->AddTransparentWindow(w); },
          [](auto* c, void* w) { return c->RemoveTransparentWindow(w); }, Half(kRed, kBackground),
          Half(kRed, kEditorColour)},
+        {"hidden", [](auto*, void* w) { return Show(w, 0); }, [](auto*, void* w) { return Show(w, 1); }, kBackground,
+         kEditorColour},
+        {"display affinity excluded", [](auto*, void* w) { return CZeqDkModule::SetWindowDisplayAffinity(w, true); },
+         [](auto*, void* w) { return CZeqDkModule::SetWindowDisplayAffinity(w, false); }, kBackground, kEditorColour},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,6 +155,32 @@ TEST_F(DeskcastCapture, ExcludedWindowsAndProcessesShowWhatLiesBeneath)
         Frame();
         EXPECT_EQ(m_sink.At(30, 100), kRed) << "back once the call is undone";
     }
+}
+
+// A window that no capture may show is not shown by a capturer of that
+// window alone either: its frames hold the background only.
+TEST_F(DeskcastCapture, AWindowCapturerShowsNoHiddenOrExcludedWindow)
+{
+    ASSERT_EQ(CZeqDkModule::DestroyShareCaptureEngine(m_capturer), 0);
+    m_capturer = CZeqDkModule::CreateShareCaptureEngine(zeq::ZeqShareTypeWindow);
+    ASSERT_NE(m_capturer, nullptr);
+    ASSERT_EQ(m_capturer->SetSink(&m_sink), 0);
+    ASSERT_EQ(m_capturer->AddSharedWindow(Red()), 0);
+    const auto redSamples = [&] {
+        const std::vector<uint32_t> pixels = m_sink.Pixels();
+        return std::count(pixels.begin(), pixels.end(), kRed);
+    };
+    Frame();
+    EXPECT_EQ(redSamples(), 100 * 100 - 64 * 32) << "the whole window but its ticker";
+    ASSERT_EQ(CZeqDkModule::SetWindowDisplayAffinity(Red(), true), 0);
+    EXPECT_EQ(CZeqDkModule::GetWindowDisplayAffinity(Red()), 1);
+    Frame();
+    EXPECT_EQ(redSamples(), 0);
+    ASSERT_EQ(CZeqDkModule::SetWindowDisplayAffinity(Red(), false), 0);
+    ASSERT_EQ(Show(Red(), 0), 0);
+    Frame();
+    EXPECT_EQ(redSamples(), 0);
+    EXPECT_EQ(m_sink.At(50, 50), kBackground);
 }
 
 TEST_F(DeskcastCapture, TheMostExcludedWindowsAreHeldToTheLimit)
@@ -192,6 +230,8 @@ TEST_F(DeskcastCapture, SwitchesTheDesktopCannotActOnAreRefused)
         {"transparent class", [](auto* c) { return c->AddTransparentWindowByClassName("Tip"); }, ZEQ_E_NOTIMPL},
         {"display by name", [](auto* c) { return c->SelectSharedDisplay("Display 2"); }, 0},
         {"unknown display name", [](auto* c) { return c->SelectSharedDisplay("HDMI-1"); }, ZEQ_E_INVALIDARG},
+        {"unknown display id", [](auto* c) { return c->SelectSharedDisplay(7u); }, ZEQ_E_INVALIDARG},
+        {"no display id", [](auto* c) { return c->SelectSharedDisplay(0xFFFFFFFFu); }, ZEQ_E_INVALIDARG},
         {"too many threads", [](auto* c) { return c->SetCaptureThreadCount(65); }, ZEQ_E_INVALIDARG},
     };
     for (const Row& row : rows)
@@ -200,7 +240,7 @@ TEST_F(DeskcastCapture, SwitchesTheDesktopCannotActOnAreRefused)
     EXPECT_EQ(zeqtest::CapturerSetting(m_capturer, "option2"), 0);
     EXPECT_EQ(zeqtest::CapturerSetting(m_capturer, "option6"), 0);
     EXPECT_TRUE(zeqtest::CapturerWasTold(m_capturer, "SetOption(4,1)")) << "refused calls are still journalled";
-    EXPECT_TRUE(m_capturer->IsDisplayShared(2)) << "the display named \"Display 2\"";
+    EXPECT_TRUE(m_capturer->IsDisplayShared(2)) << "the display named \"Display 2\", kept over the unknown ids";
 }
 
 // Frames painted by several workers: the same pixels as by one.

@@ -16,8 +16,13 @@
 //   strength (each channel halfway, rounded down).
 // - The ...ByClassName and annotation operations: 0x46004004 (the windows
 //   have no class names and the desktop no annotation windows).
+// - SelectSharedDisplay(id): that display; 0x46004003 for an id the
+//   desktop has no display for (the display chosen before stays).
 // - SelectSharedDisplay(name): the display named as its desktop source
 //   ("Display 2"); 0x46004003 for another name.
+// - A hidden window (DeskcastTesting_SetWindowVisible) and a window whose
+//   display affinity excludes it (DkSetWindowDisplayAffinity) are in no
+//   frame of any capturer, not even one that shares that window alone.
 // - SetCaptureMode: 0, 1, 9 and 10 (the one way of grabbing there is);
 //   0x46004004 for another mode.
 // - SetCaptureThreadCount: the number of workers that paint each frame's
