@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corekit/trace.h"
+#include "fakes/FakeExternalRenderer.h"
 #include "kodo/IVyrVideoListenChannel.h"
 #include "kodo/listen_testing.h"
 #include "refusal/RefusalSupport.h"
@@ -15,6 +16,7 @@
 #include "zeq/IZeqMediaEngine.h"
 #include "zeq/IZeqMediaSession.h"
 #include "zeq/IZeqRemoteVideoTrack.h"
+#include "zeq/ZeqMediaTypes.h"
 #include "zeq/ZeqClientApi.h"
 #include "zeq/ZeqSessionOption.h"
 
@@ -24,6 +26,7 @@ using zeqtest::refusal::Refuse;
 using zeqtest::refusal::Way;
 
 constexpr const char* kDeleteListenChannel = "kodo::IVyrEngine::DeleteVideoListenChannel";
+constexpr const char* kRemoveRender = "kodo::IVyrVideoListenChannel::RemoveRender";
 
 // Every listen channel still in the engine tells its sink of a lost key
 // frame: a sink freed under the channel is called.
@@ -55,14 +58,7 @@ public:
             return;
         EXPECT_EQ(m_pSession->AddTrack(track), ZEQ_S_OK);
         EXPECT_EQ(track->Start(false), ZEQ_S_OK);
-        kodo::testing::TestStreamOptions options;
-        options.frames = 2;
-        options.idrPeriod = 1;
-        for (const kodo::testing::TestPacket& packet : kodo::testing::BuildTestStream(options).packets) {
-            std::vector<uint8_t> bytes = packet.rtp;
-            (void)m_pSession->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-        }
-        kodo::testing::WaitForListenChannels();
+        Feed();
     }
     ~RemoteVideoRefusalCall()
     {
@@ -78,6 +74,22 @@ public:
     RemoteVideoRefusalCall(const RemoteVideoRefusalCall&) = delete;
     RemoteVideoRefusalCall& operator=(const RemoteVideoRefusalCall&) = delete;
 
+    // Two key frames, decoded before this returns; each call's follow the
+    // last call's.
+    void Feed()
+    {
+        kodo::testing::TestStreamOptions options;
+        options.frames = 2;
+        options.idrPeriod = 1;
+        options.firstSequence = static_cast<uint16_t>(1000 + 10 * m_iFeeds);
+        options.firstTimestamp = 90000u * static_cast<uint32_t>(1 + m_iFeeds);
+        ++m_iFeeds;
+        for (const kodo::testing::TestPacket& packet : kodo::testing::BuildTestStream(options).packets) {
+            std::vector<uint8_t> bytes = packet.rtp;
+            (void)m_pSession->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+        }
+        kodo::testing::WaitForListenChannels();
+    }
     // The application unbinds the track and lets it go.
     void Release()
     {
@@ -91,6 +103,7 @@ public:
 private:
     zeq::IZeqMediaEngine* m_pEngine = nullptr;
     zeq::IZeqMediaSession* m_pSession = nullptr;
+    int m_iFeeds = 0;
 };
 
 ZEQ_REFUSAL_ROW({"remote video", Way::UnInit, nullptr, [] {
@@ -116,9 +129,26 @@ ZEQ_REFUSAL_ROW({"remote video", Way::Stop,
                  "stay until UnInit",
                  nullptr});
 
-ZEQ_REFUSAL_ROW({"remote video", Way::Remove,
-                 "row not written yet: the listen channel refuses no deliverer removal; a refused removal erases the "
-                 "track's own entry of the renderer, so a deliverer the channel keeps is never taken off again",
-                 nullptr});
+// The listen channel keeps a renderer's deliverer it was asked to give up:
+// the removal answers the refusal and the renderer stays the track's, so
+// that the next removal takes it off the channel.
+ZEQ_REFUSAL_ROW({"remote video", Way::Remove, nullptr, [] {
+                     RemoteVideoRefusalCall call;
+                     ASSERT_NE(call.track, nullptr);
+                     zeqtest::FakeExternalRenderer renderer(0);
+                     zeq::_tagVideoRawFormat format{};
+                     format.eRawType = 1;
+                     ASSERT_EQ(call.track->AddExternalRenderer(&renderer, &format), ZEQ_S_OK);
+                     call.Feed();
+                     ASSERT_GT(renderer.rendered, 0);
+                     Refuse(kRemoveRender);
+                     EXPECT_NE(call.track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+                     zeqtest::refusal::ExpectRefusalsReached();
+                     EXPECT_EQ(call.track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+                     const int rendered = renderer.rendered;
+                     call.Feed();
+                     EXPECT_EQ(renderer.rendered, rendered) << "the renderer is off the channel";
+                     call.Release();
+                 }});
 
 } // namespace

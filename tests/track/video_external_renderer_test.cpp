@@ -287,19 +287,27 @@ TEST_F(VideoExternal, ARefusedDelivererIsReleasedAndNothingKept)
     EXPECT_EQ(own.refs, 0u);
 }
 
-TEST_F(VideoExternal, AFailedDetachStillForgetsTheRenderer)
+// The engine still delivers to a renderer it refused to give up: the
+// renderer stays listed with its window sizes, so that the next removal
+// takes it off, and the track's end stops its deliverer calling it.
+TEST_F(VideoExternal, AFailedDetachKeepsTheRendererListed)
 {
     DelivererRenderer renderer(8, &own);
     ASSERT_EQ(protocol()->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
     track->removeAnswer = kRefused;
     capture.Clear();
     EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), kRefused);
-    EXPECT_EQ(own.refs, 0u);
-    EXPECT_EQ(track->ExternalCount(), 0u);
-    EXPECT_EQ(track->WindowParamCount(), 0u);
+    EXPECT_EQ(own.refs, 1u);
+    EXPECT_EQ(track->ExternalCount(), 1u);
+    EXPECT_EQ(track->WindowParamCount(), 1u);
     EXPECT_EQ(LinesAt(0), Strings{Line("CZeqVideoTrack::RemoveExternalRenderer, removeVideoRender fail, zeqResult "
                                        "return " +
                                        std::to_string(kRefused))});
+    track->removeAnswer = ZEQ_S_OK;
+    EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+    EXPECT_EQ(own.refs, 0u);
+    EXPECT_EQ(track->ExternalCount(), 0u);
+    EXPECT_EQ(track->WindowParamCount(), 0u);
     EXPECT_EQ(protocol()->RemoveExternalRenderer(&renderer), ZEQ_E_INVALIDARG);
 }
 

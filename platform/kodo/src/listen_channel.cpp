@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "corekit/refusal_testing.h"
 #include "kodo/IVyrVideoSample.h"
 #include "listen_controls.h"
 #include "velo/IRTPChannel.h"
@@ -122,6 +123,8 @@ int32_t CListenChannel::RemoveRender(void* render)
 {
     if (!render)
         return VYR_E_INVALIDARG;
+    if (int32_t refused = 0; corekit::testing::TakeRefusal("kodo::IVyrVideoListenChannel::RemoveRender", refused))
+        return refused;
     std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     IVyrVideoDeliverer* gone = nullptr;
     {

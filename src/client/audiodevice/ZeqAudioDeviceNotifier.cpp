@@ -212,34 +212,41 @@ void CZeqAudioDeviceNotifier::PostDefaultDeviceCheck(int32_t inOut, bool bCommun
     static_cast<void>(PostToThread0(work));
 }
 
+// On thread 0, which keeps the events in order. The lock guards the cached
+// devices only: the observers are told with no lock held, since one may
+// wait for a thread that uninitialises the notifier.
 ZEQRESULT CZeqAudioDeviceNotifier::CheckDefaultDevice(int32_t inOut, bool bCommunication)
 {
     if (!m_bInitialized)
         return ZEQ_S_FALSE;
-    CRkMutexGuard guard(m_lock);
-    if (!m_pSysDefaultDevice)
-        return ZEQ_S_FALSE;
-    const auto eType = static_cast<ZeqDeviceInOutType>(inOut);
-    IZeqMediaDevice* pDevice = nullptr;
-    const ZEQRESULT result = bCommunication ? m_pSysDefaultDevice->GetDefaultCommunicationDevice(&pDevice, eType)
-                                            : m_pSysDefaultDevice->GetDefaultDevice(&pDevice, eType);
-    if (result != ZEQ_S_OK || !pDevice) {
-        if (pDevice)
-            pDevice->Release();
-        return result;
-    }
-    IZeqMediaDevice*& cached = bCommunication ? m_pDefaultCommunicationDevice : m_pDefaultDevice;
-    if (cached) {
-        if (cached->IsSameDevice(pDevice) == ZEQ_S_OK) {
-            pDevice->Release();
-            return ZEQ_S_OK;
+    std::string guid;
+    ZEQRESULT result = ZEQ_S_OK;
+    {
+        CRkMutexGuard guard(m_lock);
+        if (!m_pSysDefaultDevice)
+            return ZEQ_S_FALSE;
+        const auto eType = static_cast<ZeqDeviceInOutType>(inOut);
+        IZeqMediaDevice* pDevice = nullptr;
+        result = bCommunication ? m_pSysDefaultDevice->GetDefaultCommunicationDevice(&pDevice, eType)
+                                : m_pSysDefaultDevice->GetDefaultDevice(&pDevice, eType);
+        if (result != ZEQ_S_OK || !pDevice) {
+            if (pDevice)
+                pDevice->Release();
+            return result;
         }
-        cached->Release();
+        IZeqMediaDevice*& cached = bCommunication ? m_pDefaultCommunicationDevice : m_pDefaultDevice;
+        if (cached) {
+            if (cached->IsSameDevice(pDevice) == ZEQ_S_OK) {
+                pDevice->Release();
+                return ZEQ_S_OK;
+            }
+            cached->Release();
+        }
+        cached = pDevice;
+        // The name is read before delivery: an observer may uninitialise
+        // the notifier, which releases the cached device.
+        guid = UniqueNameOf(pDevice);
     }
-    cached = pDevice;
-    // The name is read before delivery: an observer may uninitialise the
-    // notifier, which releases the cached device.
-    std::string guid = UniqueNameOf(pDevice);
     const std::string name = guid;
     SendEvent(guid.data(), static_cast<uint32_t>(guid.size()),
               bCommunication ? kDefaultCommunicationDeviceChanged : kDefaultDeviceChanged);

@@ -208,6 +208,7 @@ public:
         kodo::IVyrVideoDeliverer* deliverer = nullptr;
         int32_t type = 0;
         bool kept = false;
+        _tagRenderWindowInfo window{0, 0, 1.0f};
         {
             CRkMutexGuard guard(m_mutexExternalRenders);
             if (!guard.IsLocked())
@@ -217,10 +218,15 @@ public:
             if (kept) {
                 deliverer = it->second;
                 m_mapExternalRenders.erase(it);
-                if (m_mapExternalRendersWindowParam.erase(pExternalRender) == 0)
+                const auto param = m_mapExternalRendersWindowParam.find(pExternalRender);
+                if (param == m_mapExternalRendersWindowParam.end()) {
                     ZEQ_TRACE_WARNING_LINE(
                         "CZeqVideoTrack::RemoveExternalRenderer fail. Not exist in m_mapExternalRendersWindowParam"
                         << self(this));
+                } else {
+                    window = param->second;
+                    m_mapExternalRendersWindowParam.erase(param);
+                }
                 type = pExternalRender->GetExternalRenderType();
             }
         }
@@ -234,12 +240,19 @@ public:
             return ZEQ_E_POINTER;
         }
         const ZEQRESULT detached = DetachDeliverer(deliverer, type);
-        deliverer->Release();
         if (detached != ZEQ_S_OK) {
             ZEQ_TRACE_ERROR_LINE("CZeqVideoTrack::RemoveExternalRenderer, removeVideoRender fail"
                                  << ", zeqResult return " << detached << self(this));
+            // The engine still delivers to it: the renderer stays listed, so
+            // that a later removal or the track's end takes it off again.
+            CRkMutexGuard guard(m_mutexExternalRenders);
+            if (m_mapExternalRenders.emplace(pExternalRender, deliverer).second)
+                m_mapExternalRendersWindowParam.emplace(pExternalRender, window);
+            else
+                deliverer->Release();
             return detached;
         }
+        deliverer->Release();
         ZEQ_TRACE_INFO_LINE("CZeqVideoTrack::RemoveExternalRenderer, OK, Label="
                             << this->m_uLabel << ",pExternalRender=" << static_cast<const void*>(pExternalRender)
                             << self(this));
@@ -498,6 +511,12 @@ protected:
             ForgetWindowLessRender();
         }
         CRkMutexGuard guard(m_mutexExternalRenders);
+        // A deliverer an engine kept after a refused removal outlives the
+        // track: it calls the application's renderer no more.
+        for (auto& entry : m_mapExternalRenders) {
+            if (auto* own = dynamic_cast<CZeqExternalVideoDeliverer*>(entry.second))
+                own->Uninit();
+        }
         ReleaseAll(m_mapExternalRenders);
         return ZEQ_S_OK;
     }

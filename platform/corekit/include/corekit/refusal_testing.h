@@ -22,8 +22,10 @@
 // "kodo::IVyrVideoProvider::AppendDeliverer" and "...::RemoveDeliverer" (the
 // processing objects'), "kodo::IVyrVideoSourceChannel::SetNotifySink(...)",
 // "kodo::IVyrVideoProcessing::SetNotifySink(...)" and
-// "kodo::IVyrEngine::DeleteVideoSourceChannel" and "...::DeleteVideoListenChannel";
-// the audio engine its sinks'
+// "kodo::IVyrEngine::DeleteVideoSourceChannel" and "...::DeleteVideoListenChannel",
+// and a listen channel's "kodo::IVyrVideoListenChannel::RemoveRender" (its
+// renderers' and deliverers' removal, not journaled); the audio engine its
+// sinks'
 // "ITavAudioEngine::AddAudioEngineSink" and "...::RemoveAudioEngineSink" (its
 // other calls fail by name through its own FailNextEngineCall).
 namespace corekit {
