@@ -10,11 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <random>
 #include <vector>
 
+#include "StandInPlayPlatform.h"
 #include "StandInPlaybackSupport.h"
-#include "tavaudioengine/G711Codec.h"
 #include "tavaudioengine/ITavAeAudioCapturePlatform.h"
 #include "tavaudioengine/ITavAeAudioPlayPlatform.h"
 #include "tavaudioengine/TavAEPayloadType.h"
@@ -27,7 +26,6 @@ using zeqtest::TestPacket;
 
 constexpr uint32_t kRate = 8000;
 constexpr size_t kBlock = kRate / 100;
-constexpr size_t kFrame = kRate / 50;
 constexpr size_t kEchoDelayBlocks = 10; // 100 ms
 constexpr double kEchoGain = 0.5;       // -6 dB
 constexpr size_t kSeconds = 10;
@@ -45,38 +43,10 @@ TavWaveFormat MonoFormat()
     return format;
 }
 
-// The application's speaker: it keeps the engine's sink and pulls from it.
-class PullingPlatform : public ITavAeAudioPlayPlatform {
+// The application's speaker: it pulls from the engine's sink.
+class PullingPlatform : public zeqtest::RecordingPlayPlatform {
 public:
-    int32_t QueryPlatformKind() override { return -1; }
-    int32_t IsFormatSupport(const TavWaveFormat&) override { return 0; }
-    int32_t GetDefaultFormat(TavWaveFormat* out) override
-    {
-        *out = MonoFormat();
-        return 0;
-    }
-    int32_t OpenDevice(TavWaveFormat*) override { return 0; }
-    int32_t CloseDevice() override { return 0; }
-    int32_t StartPlayback() override { return 0; }
-    int32_t StopPlayback() override { return 0; }
-    int32_t SetDevice(const TavAEdeviceID*) override { return 0; }
-    int32_t IsDeviceSet(const TavAEdeviceID*) override { return 0; }
-    int32_t SetSink(ITavAeAudioPlaybackDataSink* s) override
-    {
-        sink = s;
-        return 0;
-    }
-    int32_t QueryPlaybackLatency() override { return 0; }
-    void AddCaptureTimer(IUnifiedTimer*) override {}
-    void RmvCaptureTimer(IUnifiedTimer*) override {}
-    int32_t QueryDeviceBufferSize() override { return -1; }
-    int32_t QueryDeviceChannelMask() override { return -1; }
-    void NotifyRouteChanged() override {}
-    int32_t ReopenDevice() override { return -1; }
-    void NotifyInterruptionBegin() override {}
-    void NotifyInterruptionEnd() override {}
-    int32_t GetDeviceSpecificInfo() override { return -1; }
-    int32_t SetDeviceSpecificInfo() override { return -1; }
+    PullingPlatform() { format = MonoFormat(); }
 
     std::vector<int16_t> Pull()
     {
@@ -86,8 +56,6 @@ public:
                       static_cast<int32_t>(kBlock * 2));
         return block;
     }
-
-    ITavAeAudioPlaybackDataSink* sink = nullptr;
 };
 
 // The application's microphone: it writes what the test gives it.
@@ -119,24 +87,6 @@ public:
 
     ITavAeAudioDataSink* sink = nullptr;
 };
-
-// White noise 20 dB below full scale, in 20 ms G.711 packets.
-std::vector<TestPacket> NoisePackets(size_t count)
-{
-    std::mt19937 random(91);
-    std::normal_distribution<double> noise(0.0, 0.1 * 32767.0);
-    std::vector<TestPacket> packets(count);
-    std::vector<int16_t> pcm(kFrame);
-    for (size_t k = 0; k < count; ++k) {
-        for (auto& sample : pcm)
-            sample = static_cast<int16_t>(std::lround(std::clamp(noise(random), -32767.0, 32767.0)));
-        packets[k].sequence = static_cast<uint16_t>(k);
-        packets[k].timestamp = static_cast<uint32_t>(k * kFrame);
-        packets[k].payload.resize(kFrame);
-        G711EncodeULawBlock(pcm.data(), packets[k].payload.data(), kFrame);
-    }
-    return packets;
-}
 
 class StandInPulledPlayback : public zeqtest::StandInPlaybackClockTest {
 protected:
@@ -174,7 +124,7 @@ protected:
         EXPECT_EQ(engine->StartRecord(), 0);
         Heard heard;
         std::deque<std::vector<int16_t>> room(kEchoDelayBlocks, std::vector<int16_t>(kBlock, 0));
-        const auto packets = NoisePackets(kSeconds * 50);
+        const auto packets = zeqtest::NoisePackets(kSeconds * 50, kRate);
         for (const TestPacket& p : packets) {
             EXPECT_EQ(Push(playback, p), 0);
             for (int half = 0; half < 2; ++half) {
