@@ -197,6 +197,19 @@ TEST_F(LocalAudioTrackOptions, FullbandRowsKeepTheirFlagsAndLogTheirToggle)
     EXPECT_EQ(tt::KeptEngineValue(engine.get(), "FullbandSpeech#" + std::to_string(track->GetChannelId())), 0);
 }
 
+// A full-band speech mode the engine refused is not the track's either.
+TEST_F(LocalAudioTrackOptions, ARefusedFullbandSpeechModeReadsBackAsItWas)
+{
+    tt::FailNextEngineCall("SetFullbandSpeechMode", kRefusal);
+    EXPECT_EQ(SetByte(zeq::ZeqTrackOption_FullbandSpeechMode, 1), ZEQ_E_FAIL);
+    uint8_t flag = 7;
+    EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_FullbandSpeechMode, &flag, 1), ZEQ_S_OK);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(SetByte(zeq::ZeqTrackOption_FullbandSpeechMode, 1), ZEQ_S_OK);
+    EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_FullbandSpeechMode, &flag, 1), ZEQ_S_OK);
+    EXPECT_EQ(flag, 1);
+}
+
 // One line of each wording, verbatim.
 TEST_F(LocalAudioTrackOptions, InvalidArgumentLines)
 {
