@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <opus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ProcessDefaults.h"
@@ -99,6 +101,27 @@ inline std::vector<TestPacket> TonePackets(int32_t payloadType, size_t first, si
         }
         if (k >= first)
             packets.push_back(std::move(packet));
+    }
+    return packets;
+}
+
+// White noise 20 dB below full scale at `rate`, in 20 ms G.711 u-law
+// packets, the same for every call.
+inline std::vector<TestPacket> NoisePackets(size_t count, uint32_t rate)
+{
+    std::mt19937 random(83);
+    std::normal_distribution<double> noise(0.0, 0.1 * 32767.0);
+    const size_t frame = rate / 50;
+    std::vector<TestPacket> packets(count);
+    std::vector<int16_t> pcm(frame);
+    for (size_t k = 0; k < count; ++k) {
+        for (auto& sample : pcm)
+            sample = static_cast<int16_t>(std::lround(std::clamp(noise(random), -32767.0, 32767.0)));
+        TestPacket& p = packets[k];
+        p.sequence = static_cast<uint16_t>(k);
+        p.timestamp = static_cast<uint32_t>(k * frame);
+        p.payload.resize(frame);
+        G711EncodeULawBlock(pcm.data(), p.payload.data(), frame);
     }
     return packets;
 }

@@ -56,34 +56,34 @@ struct SetterCase {
 };
 
 const SetterCase kOkOrFailRows[] = {
-    {"MuteDetection", zeq::ZeqTrackOption_EnableMuteDetection, 1, 1, "SetMuteDetection",
-     "ITavAudioEngine::SetMuteDetection(1)", ZEQ_E_FAIL},
+    {"MuteDetection", zeq::ZeqTrackOption_EnableMuteDetection, 1, 0, "SetMuteDetection",
+     "ITavAudioEngine::SetMuteDetection(0)", ZEQ_E_FAIL},
     {"AAGC", zeq::ZeqTrackOption_EnableAAGC, 1, 1, "SetAGCStatus", "ITavAudioEngine::SetAGCStatus(1,2,0)", ZEQ_E_FAIL},
     {"EC", zeq::ZeqTrackOption_EnableEC, 1, 0, "SetECStatus", "ITavAudioEngine::SetECStatus(0,0)", ZEQ_E_FAIL},
     {"NS", zeq::ZeqTrackOption_EnableNS, 1, 1, "SetNSStatus", "ITavAudioEngine::SetNSStatus(1,1)", ZEQ_E_FAIL},
     {"BNR", zeq::ZeqTrackOption_EnableBNR, 1, 1, "SetBNRStatus", "ITavAudioEngine::SetBNRStatus(1)", ZEQ_E_FAIL},
-    {"BNRProfile", zeq::ZeqTrackOption_EnableBNRProfileMode, 4, 3, "SetBNRProfileMode",
-     "ITavAudioEngine::SetBNRProfileMode(3)", ZEQ_E_FAIL},
+    {"BNRProfile", zeq::ZeqTrackOption_EnableBNRProfileMode, 4, 0, "SetBNRProfileMode",
+     "ITavAudioEngine::SetBNRProfileMode(0)", ZEQ_E_FAIL},
     {"OnHold", zeq::ZeqTrackOption_OnHoldStatus, 1, 1, "SetOnHoldStatus", "ITavAudioEngine::SetOnHoldStatus(1)",
      ZEQ_E_FAIL},
-    {"DRAVdev", zeq::ZeqTrackOption_DRAVdev, 1, 1, "SetDRAVdevEnable", "ITavAudioEngine::SetDRAVdevEnable(1)",
+    {"DRAVdev", zeq::ZeqTrackOption_DRAVdev, 1, 0, "SetDRAVdevEnable", "ITavAudioEngine::SetDRAVdevEnable(0)",
      ZEQ_E_FAIL},
     {"ExternalCapture", zeq::ZeqTrackOption_EnableAcousticProcessingForExternalCapture, 1, 1,
      "SetAcousticProcessingForExternalCapture", "ITavAudioEngine::SetAcousticProcessingForExternalCapture(1)",
      ZEQ_E_FAIL},
-    {"PlaybackStream", zeq::ZeqTrackOption_SetPlaybackStreamMode, 4, 2, "SetPlaybackStreamMode",
-     "ITavAudioEngine::SetPlaybackStreamMode(2)", ZEQ_E_FAIL},
+    {"PlaybackStream", zeq::ZeqTrackOption_SetPlaybackStreamMode, 4, 0, "SetPlaybackStreamMode",
+     "ITavAudioEngine::SetPlaybackStreamMode(0)", ZEQ_E_FAIL},
     {"LessEcho", zeq::ZeqTrackOption_LessEchoMode, 1, 1, "SetLessEchoMode", "ITavAudioEngine::SetLessEchoMode(1)",
      ZEQ_E_FAIL},
     {"DelayEst", zeq::ZeqTrackOption_DelayEsstEx, 1, 1, "SetDelayEstEx", "ITavAudioEngine::SetDelayEstEx(1)",
      ZEQ_E_FAIL},
-    {"CaptureRaw", zeq::ZeqTrackOption_CaptureRawData, 1, 1, "SetCaptureRawData",
-     "ITavAudioEngine::SetCaptureRawData(1)", ZEQ_E_FAIL},
-    {"MultiChannel", zeq::ZeqTrackOption_MultiChannelPreprocess, 1, 1, "SetMultiChannelPreprocess",
-     "ITavAudioEngine::SetMultiChannelPreprocess(1)", ZEQ_E_FAIL},
+    {"CaptureRaw", zeq::ZeqTrackOption_CaptureRawData, 1, 0, "SetCaptureRawData",
+     "ITavAudioEngine::SetCaptureRawData(0)", ZEQ_E_FAIL},
+    {"MultiChannel", zeq::ZeqTrackOption_MultiChannelPreprocess, 1, 0, "SetMultiChannelPreprocess",
+     "ITavAudioEngine::SetMultiChannelPreprocess(0)", ZEQ_E_FAIL},
     {"JointNLP", zeq::ZeqTrackOption_JointNLP, 1, 1, "SetJointNLP", "ITavAudioEngine::SetJointNLP(1)", ZEQ_E_FAIL},
-    {"BNRTalker", zeq::ZeqTrackOption_EnableBNRTalkerMode, 4, 1, "SetBNRTalkerMode",
-     "ITavAudioEngine::SetBNRTalkerMode(1)", ZEQ_E_FAIL},
+    {"BNRTalker", zeq::ZeqTrackOption_EnableBNRTalkerMode, 4, 0, "SetBNRTalkerMode",
+     "ITavAudioEngine::SetBNRTalkerMode(0)", ZEQ_E_FAIL},
 };
 
 const SetterCase kRawRows[] = {
@@ -94,8 +94,8 @@ const SetterCase kRawRows[] = {
 };
 
 const SetterCase kChannelRows[] = {
-    {"DesktopST", zeq::ZeqTrackOption_EnableDesktopST2_0, 1, 1, "SetDesktopST2_0",
-     "ITavAudioEngine::SetDesktopST2_0(1)", ZEQ_E_FAIL},
+    {"DesktopST", zeq::ZeqTrackOption_EnableDesktopST2_0, 1, 0, "SetDesktopST2_0",
+     "ITavAudioEngine::SetDesktopST2_0(0)", ZEQ_E_FAIL},
     {"DropSeconds", zeq::ZeqTrackOption_EnableDropSeconds, 1, 0, "SetDropSeconds",
      "ITavAudioEngine::SetDropSeconds(%c,1000,0)", ZEQ_E_FAIL},
     {"OpusVBR", zeq::ZeqTrackOption_EnableOpusVBR, 1, 0, "SetOpusVBR", "ITavAudioEngine::SetOpusVBR(%c,0)", ZEQ_E_FAIL},
@@ -105,16 +105,16 @@ const SetterCase kChannelRows[] = {
 };
 
 const SetterCase kManagerRows[] = {
-    {"QuenAECOpt", zeq::ZeqTrackOption_QuenAECOpt, 1, 1, "SetQuenAECOpt",
-     "AudioChannelManagerInterface::SetQuenAECOpt(1)", ZEQ_E_FAIL},
-    {"DesktopQuenAECOpt", zeq::ZeqTrackOption_DesktopQuenAECOpt, 1, 1, "SetDesktopQuenAECOpt",
-     "AudioChannelManagerInterface::SetDesktopQuenAECOpt(1)", ZEQ_E_FAIL},
-    {"StereoAEC", zeq::ZeqTrackOption_StereoAEC, 1, 1, "SetStereoAEC", "AudioChannelManagerInterface::SetStereoAEC(1)",
+    {"QuenAECOpt", zeq::ZeqTrackOption_QuenAECOpt, 1, 0, "SetQuenAECOpt",
+     "AudioChannelManagerInterface::SetQuenAECOpt(0)", ZEQ_E_FAIL},
+    {"DesktopQuenAECOpt", zeq::ZeqTrackOption_DesktopQuenAECOpt, 1, 0, "SetDesktopQuenAECOpt",
+     "AudioChannelManagerInterface::SetDesktopQuenAECOpt(0)", ZEQ_E_FAIL},
+    {"StereoAEC", zeq::ZeqTrackOption_StereoAEC, 1, 0, "SetStereoAEC", "AudioChannelManagerInterface::SetStereoAEC(0)",
      ZEQ_E_FAIL},
-    {"BNRVersion", zeq::ZeqTrackOption_UpdateBNRVersion, 1, 1, "UpdateBNRVersion",
-     "AudioChannelManagerInterface::UpdateBNRVersion(1,1)", kRefusal},
-    {"MobileST", zeq::ZeqTrackOption_UpdateMoiblieSTVersion, 1, 1, "UpdateMobileSTVersion",
-     "AudioChannelManagerInterface::UpdateMobileSTVersion(1)", kRefusal},
+    {"BNRVersion", zeq::ZeqTrackOption_UpdateBNRVersion, 1, 0, "UpdateBNRVersion",
+     "AudioChannelManagerInterface::UpdateBNRVersion(0,1)", kRefusal},
+    {"MobileST", zeq::ZeqTrackOption_UpdateMoiblieSTVersion, 1, 0, "UpdateMobileSTVersion",
+     "AudioChannelManagerInterface::UpdateMobileSTVersion(0)", kRefusal},
 };
 
 void RunSetterTable(LocalAudioTrackOptions& test, const SetterCase* rows, size_t count)
@@ -139,11 +139,7 @@ void RunSetterTable(LocalAudioTrackOptions& test, const SetterCase* rows, size_t
     }
 }
 
-TEST_F(LocalAudioTrackOptions, OkOrFailRows)
-{
-    RunSetterTable(*this, kOkOrFailRows, std::size(kOkOrFailRows));
-    EXPECT_EQ(tt::KeptEngineValue(engine.get(), "BNRProfile"), 3);
-}
+TEST_F(LocalAudioTrackOptions, OkOrFailRows) { RunSetterTable(*this, kOkOrFailRows, std::size(kOkOrFailRows)); }
 
 TEST_F(LocalAudioTrackOptions, RawRows) { RunSetterTable(*this, kRawRows, std::size(kRawRows)); }
 
@@ -199,6 +195,19 @@ TEST_F(LocalAudioTrackOptions, FullbandRowsKeepTheirFlagsAndLogTheirToggle)
     EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_FullbandMusicMode, &flag, 1), ZEQ_S_OK);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(tt::KeptEngineValue(engine.get(), "FullbandSpeech#" + std::to_string(track->GetChannelId())), 0);
+}
+
+// A full-band speech mode the engine refused is not the track's either.
+TEST_F(LocalAudioTrackOptions, ARefusedFullbandSpeechModeReadsBackAsItWas)
+{
+    tt::FailNextEngineCall("SetFullbandSpeechMode", kRefusal);
+    EXPECT_EQ(SetByte(zeq::ZeqTrackOption_FullbandSpeechMode, 1), ZEQ_E_FAIL);
+    uint8_t flag = 7;
+    EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_FullbandSpeechMode, &flag, 1), ZEQ_S_OK);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(SetByte(zeq::ZeqTrackOption_FullbandSpeechMode, 1), ZEQ_S_OK);
+    EXPECT_EQ(track->GetOption(zeq::ZeqTrackOption_FullbandSpeechMode, &flag, 1), ZEQ_S_OK);
+    EXPECT_EQ(flag, 1);
 }
 
 // One line of each wording, verbatim.

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    kodo::VYR_E_NOTIMPL,
                    0,
-                   [](const Members& m) { return m.bLandscapeForce; },
+                   nullptr, // CameraTrackCaptureRules: what a refusal leaves
                    "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_LandscapeForce) = 1"},
         OptionCase{"EnableCVO",
                    zeq::ZeqTrackOption_EnableCVO,
@@ -518,7 +518,7 @@ protected:
 };
 
 // The channel's failure wins over the capture instance's answer, with its
-// line; the flag is kept.
+// line; the flag stays as it was.
 TEST_F(CameraTrackCaptureRules, AFailingChannelDecidesTheCVOResult)
 {
     CZeqLocalVideoTrack* track = Make();
@@ -530,7 +530,21 @@ TEST_F(CameraTrackCaptureRules, AFailingChannelDecidesTheCVOResult)
                                        ", m_pVideoSourceChannel->SetParams(VYR_ENABLE_CVO, ulValue, NULL, 0) return " +
                                            std::to_string(kodo::VYR_E_FAIL),
                                        track)));
-    EXPECT_TRUE(track->ReadOptionMembers().bEnableCVO);
+    EXPECT_FALSE(track->ReadOptionMembers().bEnableCVO);
+}
+
+// The stand-in's processor does not force landscape: the refusal is the
+// answer and the flag stays off. Without a processor the flag waits for the
+// camera start.
+TEST_F(CameraTrackCaptureRules, ARefusedLandscapeForceReadsBackOff)
+{
+    uint8_t on = 1;
+    CZeqLocalVideoTrack* track = Make();
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_LandscapeForce, &on, 1), kodo::VYR_E_NOTIMPL);
+    EXPECT_FALSE(track->ReadOptionMembers().bLandscapeForce);
+    CZeqLocalVideoTrack* bare = Make(false);
+    EXPECT_EQ(bare->SetOption(zeq::ZeqTrackOption_LandscapeForce, &on, 1), ZEQ_S_OK);
+    EXPECT_TRUE(bare->ReadOptionMembers().bLandscapeForce);
 }
 
 TEST_F(CameraTrackCaptureRules, TheProcessingStrategyPrefersTheProcessorsAnswer)

@@ -258,9 +258,10 @@ TEST_F(RemoteAudioTrackOptions, TheCodecRowIsCopiedWithItsName)
     row.plfreq = 48000;
     row.rate = 32000;
     playback->answers.Queue("SetPlaybackCodecInst", {kRefusal});
-    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SetPlayBackCodecInst, &row, sizeof row), ZEQ_S_OK)
-        << "the engine's answer is not read";
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SetPlayBackCodecInst, &row, sizeof row), ZEQ_E_FAIL)
+        << "the engine's refusal is passed on";
     EXPECT_EQ(CountCalls("play.SetPlaybackCodecInst(0,101,opus)"), 1);
+    ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_SetPlayBackCodecInst, &row, sizeof row), ZEQ_S_OK);
     EXPECT_EQ(std::memcmp(&playback->lastCodec, &row, sizeof row), 0);
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SetPlayBackCodecInst, &row, 71), ZEQ_E_INVALIDARG);
 }

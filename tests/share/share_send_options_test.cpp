@@ -565,7 +565,7 @@ const std::vector<SendCase> kSendCases = {
      {"SetParams(31,1,0)"},
      kPrefix + "ZeqTrackOption_EnableCVO), m_pVideoSourceChannel->SetParams(VYR_ENABLE_CVO, m_bEnableCVO, NULL, 0) "
                "return 77",
-     [](SendOptionsTrack* t) { return t->CVO(); }},
+     [](SendOptionsTrack* t) { return !t->CVO(); }},
     // 90p and 1080p: no record, the size of a 64-bit value.
     {"90p off",
      zeq::ZeqTrackOption_Disable90P,
@@ -636,7 +636,7 @@ const std::vector<SendCase> kSendCases = {
      77,
      {"SetParams(34,1,8)"},
      "",
-     [](SendOptionsTrack* t) { return t->Enable1080P(); }},
+     [](SendOptionsTrack* t) { return !t->Enable1080P(); }},
     // Strategy: the record as it came.
     {"strategy",
      zeq::ZeqTrackOption_VideoStrategy,
@@ -736,7 +736,7 @@ const std::vector<SendCase> kSendCases = {
      77,
      {"StopSend"},
      kPrefix + "ZeqTrackOption_SendingData), m_pVideoSourceChannel->StopSend() return 77",
-     [](SendOptionsTrack* t) { return !t->Sending() && t->InstantBitrate() == 900; }},
+     [](SendOptionsTrack* t) { return t->Sending() && t->InstantBitrate() == 900; }},
     {"sending off without channel",
      zeq::ZeqTrackOption_SendingData,
      {0},
@@ -1012,7 +1012,7 @@ TEST_F(ShareSendOptions, TheCapabilityCopy)
     EXPECT_EQ(read.MaxFS, 3600u);
 }
 
-// Hardware encoding is kept only when the engine has it; without a video
+// Hardware encoding is kept only when the engine takes it; without a video
 // engine hook it is off.
 TEST_F(ShareSendOptions, HardwareEncodingFollowsTheEngine)
 {
@@ -1020,9 +1020,9 @@ TEST_F(ShareSendOptions, HardwareEncodingFollowsTheEngine)
     uint8_t on = 1;
     kodo::testing::SetHardwareH264Support(true);
     // The stand-in's channel encodes with OpenH264 only: it refuses, and
-    // the refusal is the answer.
+    // the refusal is the answer, and the flag stays off.
     EXPECT_EQ(t->LayerSetOption(zeq::ZeqTrackOption_EnableHardwareVideoCapencoder, &on, 1), kodo::VYR_E_NOTIMPL);
-    EXPECT_TRUE(t->HardwareAccelerator());
+    EXPECT_FALSE(t->HardwareAccelerator());
     EXPECT_EQ(Report().params.count(30), 0u) << "the channel kept nothing";
     EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_EnableHardwareVideoCapencoder), try HW ? 1" + kTags, t));
     kodo::testing::SetHardwareH264Support(false);

@@ -394,12 +394,13 @@ TEST_F(ShareTrackOptions, LandscapeForceAndOrientation)
     processor.answer = 21;
     t->PlaceVideoProcessor(&processor);
     uint8_t on = 1;
-    // The layer's processing object refuses; the parameter is set all the same.
+    // The layer's processing object refuses: the flag stays off, and the
+    // channel is told the flag as it stands.
     EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_LandscapeForce, &on, 1), 21);
-    EXPECT_TRUE(t->LandscapeForce());
+    EXPECT_FALSE(t->LandscapeForce());
     ASSERT_EQ(channel.Params().size(), 1u);
     EXPECT_EQ(channel.Params()[0].id, 0x1d);
-    EXPECT_EQ(channel.Params()[0].data, std::vector<uint8_t>{1});
+    EXPECT_EQ(channel.Params()[0].data, std::vector<uint8_t>{0});
     EXPECT_TRUE(
         HasLine("CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce) = 1,[ScreenShare][share]", t));
 

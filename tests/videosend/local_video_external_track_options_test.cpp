@@ -166,14 +166,16 @@ std::vector<SetCase> SetCases()
         SetCase("hardware encoder refused", ZeqTrackOption_EnableHardwareVideoCapencoder, {1})
             .Failing(30)
             .Gives(-9, kSet + "ZeqTrackOption_EnableHardwareVideoCapencoder), "
-                              "m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return -9"),
+                              "m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return -9")
+            .Reads(ZeqTrackOption_EnableHardwareVideoCapencoder, {0}),
         // The stand-in's processing does not force landscape or adjust the
-        // contrast: its refusal is the option's answer.
+        // contrast: its refusal is the option's answer, and the flag stays
+        // off.
         SetCase("landscape", ZeqTrackOption_LandscapeForce, {1})
             .At(On::Processing)
             .Gives(kodo::VYR_E_NOTIMPL, kSet + "ZeqTrackOption_LandscapeForce) = 1")
             .Processing(1, {1})
-            .Reads(ZeqTrackOption_LandscapeForce, {1}),
+            .Reads(ZeqTrackOption_LandscapeForce, {0}),
         SetCase("landscape without processing", ZeqTrackOption_LandscapeForce, {1})
             .Reads(ZeqTrackOption_LandscapeForce, {1}),
         SetCase("CVO", ZeqTrackOption_EnableCVO, {5})
@@ -203,7 +205,7 @@ std::vector<SetCase> SetCases()
             .At(On::Processing)
             .Gives(kodo::VYR_E_NOTIMPL, kSet + "ZeqTrackOption_EnableAdjustContrast), m_bEnableAdjustContrast = 1")
             .Processing(34, {1})
-            .Reads(ZeqTrackOption_EnableAdjustContrast, {1}),
+            .Reads(ZeqTrackOption_EnableAdjustContrast, {0}),
         SetCase("capture start async", ZeqTrackOption_CaptureStartAsync, {1})
             .At(On::Bare)
             .Reads(ZeqTrackOption_CaptureStartAsync, {1}),

@@ -375,9 +375,12 @@ public:
     bool SharingRunning() const { return m_bSharingRunning.load(); }
 
 private:
-    // Journals the call and keeps the value under `key`; answers it back.
+    // Journals the call of a switch the engine has one setting of: that one
+    // is taken (nothing changes), any other refused with a warning.
     template <class T>
-    int32_t KeepNamed(const char* call, const std::string& key, T value);
+    int32_t OnlyAsIs(const char* call, const char* what, T value, T runs);
+    template <class T>
+    int32_t AnswerFixed(const char* call, T* out, T runs);
     // Keeps a switch of the capture processing and drives it.
     int32_t KeepDriving(const char* call, const std::string& key, bool enable, void (CCaptureProcessing::*drive)(bool));
     template <class T>

@@ -35,9 +35,11 @@ CTavAudioEngine::CTavAudioEngine(int32_t sampleRate)
     m_sendSide.SetGainSource([this] { return DeviceGain(0); });
     m_receiveSide.SetGainSource([this] { return DeviceGain(1); });
     // What the speaker plays reaches the microphone's echo canceller and,
-    // as a test may ask, the microphone itself.
+    // as a test may ask, the microphone itself; what an application pulls
+    // to play on its own is the canceller's reference just the same.
     m_receiveSide.Device().AddPlayedListener(m_sendSide.FarEnd());
     m_receiveSide.Device().AddPlayedListener(m_sendSide.DeviceEcho());
+    m_platformLink.SetPulledListener(m_sendSide.FarEnd());
 }
 
 CTavAudioEngine::~CTavAudioEngine()

@@ -6,7 +6,9 @@
 // back.
 #include <string>
 
+#include "audio_decoder.h"
 #include "audio_engine.h"
+#include "corekit/trace.h"
 #include "engine_calls_journal.h"
 
 namespace tavaudioengine {
@@ -40,10 +42,15 @@ int32_t ManagerCall(const char* name, Body&& body, const Values&... values)
     return JournaledCall("AudioChannelManagerInterface::", name, std::forward<Body>(body), values...);
 }
 
-int32_t KeepValue(CKeptValues& kept, const std::string& key, int64_t value)
+constexpr unsigned long kWarningLevel = 1;
+
+int32_t Refused(const char* owner, const char* call, const char* what)
 {
-    kept.Store(key, value);
-    return 0;
+    if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
+        const std::string line = std::string(owner) + call + ", unsupported " + what;
+        corekit::rido_trace_write(kWarningLevel, "tavaudioengine", line.c_str());
+    }
+    return kFail;
 }
 } // namespace
 
@@ -98,18 +105,26 @@ int32_t CTavAudioEngine::GetPlaybackEnergy(int32_t channelId, uint32_t* energy)
 int32_t CTavAudioEngine::SetHRTFStatus(bool enable)
 {
     return EngineCall(
-        "SetHRTFStatus", [&] { return KeepValue(m_kept, "HRTF", enable); }, enable);
+        "SetHRTFStatus", [&] { return enable ? Refused("CTavAudioEngine::", "SetHRTFStatus", "spatial playback") : 0; },
+        enable);
 }
 
 int32_t CTavAudioEngine::GetHRTFStatus(bool* enable)
 {
-    return EngineCall("GetHRTFStatus", [&] { return Written(enable, m_kept.Load("HRTF", 0) != 0); });
+    return EngineCall("GetHRTFStatus", [&] { return Written(enable, false); });
 }
 
 int32_t CTavAudioEngine::SetPlaybackCodecInst(int32_t reserved, const TavAECodecInst* codec)
 {
     return EngineCall(
-        "SetPlaybackCodecInst", [&] { return codec ? KeepValue(m_kept, "PlaybackCodec", codec->pltype) : kFail; },
+        "SetPlaybackCodecInst",
+        [&] {
+            // Every packet is decoded by the codec its payload type names, so
+            // a codec the engine decodes needs nothing more.
+            if (!codec)
+                return kFail;
+            return MakeDecoder(codec->pltype) ? 0 : Refused("CTavAudioEngine::", "SetPlaybackCodecInst", "codec");
+        },
         reserved, codec ? codec->pltype : -1);
 }
 
@@ -120,7 +135,7 @@ int32_t CTavAudioEngine::SetPlaybackAngle(int32_t angle, uint32_t value)
         [&] {
             if (angle < -kLargestAngle || angle > kLargestAngle)
                 return kFail;
-            return KeepValue(m_kept, "PlaybackAngle", angle);
+            return angle == 0 ? 0 : Refused("CTavAudioEngine::", "SetPlaybackAngle", "playback angle");
         },
         angle, value);
 }
@@ -179,23 +194,30 @@ int32_t CTavAudioEngine::GetRxSpeechEnhancementsStats(int32_t channelId, uint8_t
 int32_t CChannelManager::SetPlaybackNREnable(bool enable)
 {
     return ManagerCall(
-        "SetPlaybackNREnable", [&] { return KeepValue(m_kept, "PlaybackNR", enable); }, enable);
+        "SetPlaybackNREnable",
+        [&] {
+            return enable ? Refused("AudioChannelManagerInterface::", "SetPlaybackNREnable", "playback noise reduction")
+                          : 0;
+        },
+        enable);
 }
 
 int32_t CChannelManager::GetPlaybackNREnable(bool* enable)
 {
-    return ManagerCall("GetPlaybackNREnable", [&] { return Written(enable, m_kept.Load("PlaybackNR", 0) != 0); });
+    return ManagerCall("GetPlaybackNREnable", [&] { return Written(enable, false); });
 }
 
 int32_t CChannelManager::EnableSELMO(bool enable)
 {
     return ManagerCall(
-        "EnableSELMO", [&] { return KeepValue(m_kept, "SELMO", enable); }, enable);
+        "EnableSELMO",
+        [&] { return enable ? Refused("AudioChannelManagerInterface::", "EnableSELMO", "playback enhancement") : 0; },
+        enable);
 }
 
 int32_t CChannelManager::GetSELMOStatus(bool* enable)
 {
-    return ManagerCall("GetSELMOStatus", [&] { return Written(enable, m_kept.Load("SELMO", 0) != 0); });
+    return ManagerCall("GetSELMOStatus", [&] { return Written(enable, false); });
 }
 
 } // namespace detail

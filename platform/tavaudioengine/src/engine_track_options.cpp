@@ -1,14 +1,16 @@
 // The processing and encoder switches of the capture path, and the channel
 // manager's echo-canceller and version settings. Every call is journaled
-// and can be made to fail by name; each setter keeps its value and each
-// getter answers it back, or the engine's default. Where a value changes
-// what the engine does (encoder behaviour, VAD, digital mute and volume,
-// echo cancelling, noise suppression and the capture gain control with
-// their modes, music mode), the record channels and the send side do it.
-// A processing the engine does not have is refused (and logged), and a
-// refused value is not kept: it reads back as it was.
+// and can be made to fail by name. Where a value changes what the engine
+// does (encoder behaviour, VAD, digital mute and volume, echo cancelling,
+// noise suppression and the capture gain control, music mode, hold, the
+// processing of an external capture), the record channels, the send and
+// the receive side do it, and the getter answers what they run with. A
+// switch for something the engine does not have accepts only the setting
+// it already runs with (off, the one mode there is); any other is refused
+// with a warning and not kept, so that it reads back as it was.
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "corekit/trace.h"
 
@@ -32,16 +34,39 @@ constexpr uint32_t kDAGCStatisticsSize = 8;
 constexpr int32_t kCaptureGainControlMode = 2;
 // The one echo canceller the engine has (the library's adaptive filter).
 constexpr int32_t kEchoCancellerMode = 0;
+// The one mode of a processing that has no others.
+constexpr int32_t kOnlyMode = 0;
 constexpr unsigned long kWarningLevel = 1;
 
 // A setting the engine cannot apply: a warning line, and the failure.
-int32_t Unsupported(const char* call, const std::string& what)
+int32_t UnsupportedBy(const char* owner, const char* call, const std::string& what)
 {
     if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
-        const std::string line = std::string("CTavAudioEngine::") + call + ", unsupported " + what;
+        const std::string line = std::string(owner) + call + ", unsupported " + what;
         corekit::rido_trace_write(kWarningLevel, "tavaudioengine", line.c_str());
     }
     return kFail;
+}
+int32_t Unsupported(const char* call, const std::string& what)
+{
+    return UnsupportedBy("CTavAudioEngine::", call, what);
+}
+
+template <class T>
+std::string ValueText(T value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "on" : "off";
+    else
+        return std::to_string(value);
+}
+
+// The body of a switch the engine has only one setting of: that setting is
+// what it runs with already; any other is refused.
+template <class T>
+int32_t OnlyAsItRuns(const char* owner, const char* call, const char* what, T value, T runs)
+{
+    return value == runs ? 0 : UnsupportedBy(owner, call, std::string(what) + " " + ValueText(value));
 }
 // The dump types the engine writes, one bit each.
 constexpr int32_t kDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 0x200, 0x400, 0x800, 0x1000};
@@ -84,15 +109,10 @@ int32_t WriteText(void* value, uint32_t size, const char* text)
 } // namespace
 
 template <class T>
-int32_t CTavAudioEngine::KeepNamed(const char* call, const std::string& key, T value)
+int32_t CTavAudioEngine::OnlyAsIs(const char* call, const char* what, T value, T runs)
 {
     return EngineCall(
-        call,
-        [&] {
-            m_kept.Store(key, static_cast<int64_t>(value));
-            return 0;
-        },
-        value);
+        call, [&] { return OnlyAsItRuns("CTavAudioEngine::", call, what, value, runs); }, value);
 }
 
 template <class T>
@@ -100,6 +120,12 @@ int32_t CTavAudioEngine::AnswerNamed(const char* call, const std::string& key, T
 {
     return EngineCall(
         call, [&] { return Write(out, static_cast<T>(m_kept.Load(key, static_cast<int64_t>(defaultValue)))); });
+}
+
+template <class T>
+int32_t CTavAudioEngine::AnswerFixed(const char* call, T* out, T runs)
+{
+    return EngineCall(call, [&] { return Write(out, runs); });
 }
 
 int32_t CTavAudioEngine::KeepDriving(const char* call, const std::string& key, bool enable,
@@ -115,14 +141,13 @@ int32_t CTavAudioEngine::KeepDriving(const char* call, const std::string& key, b
         enable);
 }
 
+// The engine has no event that tells of speech while the microphone is
+// muted, so detection stays off.
 int32_t CTavAudioEngine::SetMuteDetection(bool enable)
 {
-    return KeepNamed("SetMuteDetection", "MuteDetection", enable);
+    return OnlyAsIs("SetMuteDetection", "mute detection", enable, false);
 }
-int32_t CTavAudioEngine::GetMuteDetection(bool* enable)
-{
-    return AnswerNamed("GetMuteDetection", "MuteDetection", enable, false);
-}
+int32_t CTavAudioEngine::GetMuteDetection(bool* enable) { return AnswerFixed("GetMuteDetection", enable, false); }
 
 int32_t CTavAudioEngine::SetAGCStatus(bool enable, int32_t mode, int32_t reserved)
 {
@@ -196,33 +221,61 @@ int32_t CTavAudioEngine::SetBNRStatus(bool enable)
     return KeepDriving("SetBNRStatus", "BNR", enable, &CCaptureProcessing::SetBackgroundNoiseReduction);
 }
 int32_t CTavAudioEngine::GetBNRStatus(bool* enable) { return AnswerNamed("GetBNRStatus", "BNR", enable, false); }
-int32_t CTavAudioEngine::SetBNRProfileMode(int32_t mode) { return KeepNamed("SetBNRProfileMode", "BNRProfile", mode); }
-int32_t CTavAudioEngine::GetBNRProfileMode(int32_t* mode)
+// The background noise reduction has one profile and one talker mode.
+int32_t CTavAudioEngine::SetBNRProfileMode(int32_t mode)
 {
-    return AnswerNamed("GetBNRProfileMode", "BNRProfile", mode, 0);
+    return OnlyAsIs("SetBNRProfileMode", "noise reduction profile", mode, kOnlyMode);
 }
-int32_t CTavAudioEngine::SetBNRTalkerMode(int32_t mode) { return KeepNamed("SetBNRTalkerMode", "BNRTalker", mode); }
-int32_t CTavAudioEngine::GetBNRTalkerMode(int32_t* mode)
+int32_t CTavAudioEngine::GetBNRProfileMode(int32_t* mode) { return AnswerFixed("GetBNRProfileMode", mode, kOnlyMode); }
+int32_t CTavAudioEngine::SetBNRTalkerMode(int32_t mode)
 {
-    return AnswerNamed("GetBNRTalkerMode", "BNRTalker", mode, 0);
+    return OnlyAsIs("SetBNRTalkerMode", "noise reduction talker mode", mode, kOnlyMode);
 }
-int32_t CTavAudioEngine::SetOnHoldStatus(bool onHold) { return KeepNamed("SetOnHoldStatus", "OnHold", onHold); }
-int32_t CTavAudioEngine::SetDRAVdevEnable(bool enable) { return KeepNamed("SetDRAVdevEnable", "DRAVdev", enable); }
+int32_t CTavAudioEngine::GetBNRTalkerMode(int32_t* mode) { return AnswerFixed("GetBNRTalkerMode", mode, kOnlyMode); }
+// On hold nothing is sent and nothing is played; the devices keep running,
+// so that the call picks up at once when the hold ends.
+int32_t CTavAudioEngine::SetOnHoldStatus(bool onHold)
+{
+    return EngineCall(
+        "SetOnHoldStatus",
+        [&] {
+            m_sendSide.SetOnHold(onHold);
+            m_receiveSide.SetOnHold(onHold);
+            return 0;
+        },
+        onHold);
+}
+// The engine has no virtual device of its own.
+int32_t CTavAudioEngine::SetDRAVdevEnable(bool enable)
+{
+    return OnlyAsIs("SetDRAVdevEnable", "virtual device", enable, false);
+}
+// Whether what an application's capture platform writes goes through the
+// capture processing (echo cancelling, noise suppression, gain control) as
+// the engine's own device does; on until told otherwise.
 int32_t CTavAudioEngine::SetAcousticProcessingForExternalCapture(bool enable)
 {
-    return KeepNamed("SetAcousticProcessingForExternalCapture", "ExternalCaptureProcessing", enable);
+    return EngineCall(
+        "SetAcousticProcessingForExternalCapture",
+        [&] {
+            m_sendSide.SetProcessExternalSource(enable);
+            return 0;
+        },
+        enable);
 }
 int32_t CTavAudioEngine::GetAcousticProcessingForExternalCapture(bool* enable)
 {
-    return AnswerNamed("GetAcousticProcessingForExternalCapture", "ExternalCaptureProcessing", enable, false);
+    return EngineCall(
+        "GetAcousticProcessingForExternalCapture", [&] { return Write(enable, m_sendSide.ProcessesExternalSource()); });
 }
+// The playback has one stream mode.
 int32_t CTavAudioEngine::SetPlaybackStreamMode(int32_t mode)
 {
-    return KeepNamed("SetPlaybackStreamMode", "PlaybackStream", mode);
+    return OnlyAsIs("SetPlaybackStreamMode", "playback stream mode", mode, kOnlyMode);
 }
 int32_t CTavAudioEngine::GetPlaybackStreamMode(int32_t* mode)
 {
-    return AnswerNamed("GetPlaybackStreamMode", "PlaybackStream", mode, 0);
+    return AnswerFixed("GetPlaybackStreamMode", mode, kOnlyMode);
 }
 int32_t CTavAudioEngine::SetLessEchoMode(bool enable)
 {
@@ -240,24 +293,31 @@ int32_t CTavAudioEngine::GetDelayEstEx(bool* enable)
 {
     return AnswerNamed("GetDelayEstEx", "DelayEstEx", enable, false);
 }
-int32_t CTavAudioEngine::SetCaptureRawData(bool enable) { return KeepNamed("SetCaptureRawData", "CaptureRaw", enable); }
+// The capture taps are where an application takes the unprocessed capture;
+// the engine has no raw path besides.
+int32_t CTavAudioEngine::SetCaptureRawData(bool enable)
+{
+    return OnlyAsIs("SetCaptureRawData", "raw capture data", enable, false);
+}
+// The capture is mono: there are no several channels to preprocess.
 int32_t CTavAudioEngine::SetMultiChannelPreprocess(bool enable)
 {
-    return KeepNamed("SetMultiChannelPreprocess", "MultiChannelPreprocess", enable);
+    return OnlyAsIs("SetMultiChannelPreprocess", "multi-channel preprocessing", enable, false);
 }
 int32_t CTavAudioEngine::GetMultiChannelPreprocess(bool* enable)
 {
-    return AnswerNamed("GetMultiChannelPreprocess", "MultiChannelPreprocess", enable, false);
+    return AnswerFixed("GetMultiChannelPreprocess", enable, false);
 }
 int32_t CTavAudioEngine::SetJointNLP(bool enable)
 {
     return KeepDriving("SetJointNLP", "JointNLP", enable, &CCaptureProcessing::SetJointNlp);
 }
-int32_t CTavAudioEngine::SetDesktopST2_0(bool enable) { return KeepNamed("SetDesktopST2_0", "DesktopST2", enable); }
-int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable)
+// The engine has one speech processing, not a second desktop generation.
+int32_t CTavAudioEngine::SetDesktopST2_0(bool enable)
 {
-    return AnswerNamed("GetDesktopST2_0", "DesktopST2", enable, false);
+    return OnlyAsIs("SetDesktopST2_0", "desktop speech processing 2.0", enable, false);
 }
+int32_t CTavAudioEngine::GetDesktopST2_0(bool* enable) { return AnswerFixed("GetDesktopST2_0", enable, false); }
 int32_t CTavAudioEngine::SetMusicMode(bool enable)
 {
     return KeepDriving("SetMusicMode", "MusicMode", enable, &CCaptureProcessing::SetMusicMode);
@@ -349,15 +409,14 @@ int32_t CTavAudioEngine::GetFECStatus(int32_t channelId, bool* enable)
         channelId);
 }
 
+// Speech is encoded at full band (48 kHz) whatever encoded bandwidth the
+// channel was given, until music mode takes over.
 int32_t CTavAudioEngine::SetFullbandSpeechMode(int32_t channelId, bool enable)
 {
     return EngineCall(
         "SetFullbandSpeechMode",
         [&] {
-            return WithChannel(m_sendSide, channelId, [&](CRecordChannel&) {
-                m_kept.Store(OnChannelKey("FullbandSpeech", channelId), enable);
-                return 0;
-            });
+            return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetFullbandSpeech(enable); });
         },
         channelId, enable);
 }
@@ -373,14 +432,16 @@ int32_t CTavAudioEngine::SetEncodedBandwidth(int32_t channelId, uint32_t sampleR
         channelId, sampleRate);
 }
 
+// The detector has one mode.
 int32_t CTavAudioEngine::SetVADStatus(int32_t channelId, bool enable, int32_t mode)
 {
     return EngineCall(
         "SetVADStatus",
         [&] {
             return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) {
+                if (mode != kOnlyMode)
+                    return Unsupported("SetVADStatus", "voice detection mode " + std::to_string(mode));
                 c.SetVAD(enable);
-                m_kept.Store(OnChannelKey("VADMode", channelId), mode);
                 return 0;
             });
         },
@@ -395,23 +456,20 @@ int32_t CTavAudioEngine::GetVADStatus(int32_t channelId, bool* enable, int32_t* 
                 if (!enable || !mode)
                     return kFail;
                 *enable = c.VAD();
-                *mode = static_cast<int32_t>(m_kept.Load(OnChannelKey("VADMode", channelId), 0));
+                *mode = kOnlyMode;
                 return 0;
             });
         },
         channelId);
 }
 
+// The channel's encoder is told its signal is music (Opus then codes it as
+// music, not as speech); a codec taken into use later is told as well.
 int32_t CTavAudioEngine::SetChannelMusicMode(int32_t channelId, bool enable)
 {
     return EngineCall(
         "SetChannelMusicMode",
-        [&] {
-            return WithChannel(m_sendSide, channelId, [&](CRecordChannel&) {
-                m_kept.Store(OnChannelKey("MusicMode", channelId), enable);
-                return 0;
-            });
-        },
+        [&] { return WithChannel(m_sendSide, channelId, [&](CRecordChannel& c) { return c.SetMusic(enable); }); },
         channelId, enable);
 }
 
@@ -498,67 +556,52 @@ int32_t CChannelManager::GetAECType(int32_t* type)
 }
 
 namespace {
-template <class T>
-int32_t KeepManaged(CKeptValues& kept, const char* call, const std::string& key, T value)
+constexpr const char* kManager = "AudioChannelManagerInterface::";
+
+// A manager switch for a processing the engine does not have: off is how it
+// runs, on is refused.
+int32_t OffOnly(const char* call, const char* what, bool enable)
 {
     return ManagerCall(
-        call,
-        [&] {
-            kept.Store(key, static_cast<int64_t>(value));
-            return 0;
-        },
-        value);
+        call, [&] { return OnlyAsItRuns(kManager, call, what, enable, false); }, enable);
 }
-int32_t AnswerManaged(const CKeptValues& kept, const char* call, const std::string& key, bool* out)
+int32_t AnswerOff(const char* call, bool* out)
 {
-    return ManagerCall(call, [&] { return Write(out, kept.Load(key, 0) != 0); });
+    return ManagerCall(call, [&] { return Write(out, false); });
 }
 } // namespace
 
+// The echo canceller is the one the engine has: no other variant, no
+// stereo reference, no other noise reduction or mobile speech versions.
 int32_t CChannelManager::SetQuenAECOpt(bool enable)
 {
-    return KeepManaged(m_kept, "SetQuenAECOpt", "QuenAECOpt", enable);
+    return OffOnly("SetQuenAECOpt", "echo canceller variant", enable);
 }
-int32_t CChannelManager::GetQuenAECOpt(bool* enable)
-{
-    return AnswerManaged(m_kept, "GetQuenAECOpt", "QuenAECOpt", enable);
-}
+int32_t CChannelManager::GetQuenAECOpt(bool* enable) { return AnswerOff("GetQuenAECOpt", enable); }
 int32_t CChannelManager::SetDesktopQuenAECOpt(bool enable)
 {
-    return KeepManaged(m_kept, "SetDesktopQuenAECOpt", "DesktopQuenAECOpt", enable);
+    return OffOnly("SetDesktopQuenAECOpt", "desktop echo canceller variant", enable);
 }
-int32_t CChannelManager::GetDesktopQuenAECOpt(bool* enable)
-{
-    return AnswerManaged(m_kept, "GetDesktopQuenAECOpt", "DesktopQuenAECOpt", enable);
-}
-int32_t CChannelManager::SetStereoAEC(bool enable) { return KeepManaged(m_kept, "SetStereoAEC", "StereoAEC", enable); }
-int32_t CChannelManager::GetStereoAEC(bool* enable)
-{
-    return AnswerManaged(m_kept, "GetStereoAEC", "StereoAEC", enable);
-}
+int32_t CChannelManager::GetDesktopQuenAECOpt(bool* enable) { return AnswerOff("GetDesktopQuenAECOpt", enable); }
+int32_t CChannelManager::SetStereoAEC(bool enable) { return OffOnly("SetStereoAEC", "stereo echo cancelling", enable); }
+int32_t CChannelManager::GetStereoAEC(bool* enable) { return AnswerOff("GetStereoAEC", enable); }
 int32_t CChannelManager::UpdateBNRVersion(bool upgrade, int32_t side)
 {
     return ManagerCall(
         "UpdateBNRVersion",
-        [&] {
-            m_kept.Store(OnChannelKey("BNRVersion", side), upgrade);
-            return 0;
-        },
-        upgrade, side);
+        [&] { return OnlyAsItRuns(kManager, "UpdateBNRVersion", "noise reduction upgrade", upgrade, false); }, upgrade,
+        side);
 }
 int32_t CChannelManager::GetBNRVersion(bool* upgrade, int32_t side)
 {
     return ManagerCall(
-        "GetBNRVersion", [&] { return Write(upgrade, m_kept.Load(OnChannelKey("BNRVersion", side), 0) != 0); }, side);
+        "GetBNRVersion", [&] { return Write(upgrade, false); }, side);
 }
 int32_t CChannelManager::UpdateMobileSTVersion(bool upgrade)
 {
-    return KeepManaged(m_kept, "UpdateMobileSTVersion", "MobileSTVersion", upgrade);
+    return OffOnly("UpdateMobileSTVersion", "mobile speech processing upgrade", upgrade);
 }
-int32_t CChannelManager::GetMobileSTVersion(bool* upgrade)
-{
-    return AnswerManaged(m_kept, "GetMobileSTVersion", "MobileSTVersion", upgrade);
-}
+int32_t CChannelManager::GetMobileSTVersion(bool* upgrade) { return AnswerOff("GetMobileSTVersion", upgrade); }
 
 int32_t CChannelManager::SetAGCOptimalParamData(const AGCOptimalParamData* record)
 {

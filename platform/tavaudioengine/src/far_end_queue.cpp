@@ -18,6 +18,7 @@ CFarEndQueue::CFarEndQueue(uint32_t captureRate)
 
 void CFarEndQueue::OnPlayed(const int16_t* block, size_t count, uint32_t rate, uint64_t /*blockUs*/)
 {
+    std::lock_guard<std::mutex> lock(m_producerMutex);
     block = AtCaptureRate(block, count, rate);
     if (block)
         Write(block, count);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "played_listener.h"
@@ -10,11 +11,13 @@
 namespace tavaudioengine {
 namespace detail {
 
-// What the playback device played, handed to the capture path's echo
-// canceller as its far-end reference at the capture rate. One producer (the
-// playback device, a block at a time) and one consumer (the capture
-// processing, under its own lock) share a bounded ring through two atomic
-// positions: the playback thread never waits for the capture thread. When
+// What the playback played, handed to the capture path's echo canceller as
+// its far-end reference at the capture rate. The producers (the playback
+// device, or an application pulling the playback through its platform, a
+// block at a time; one at a time under the producer lock, as a platform may
+// start pulling while the device plays its last block) and one consumer
+// (the capture processing, under its own lock) share a bounded ring through
+// two atomic positions: the playback never waits for the capture thread. When
 // the ring is full the producer drops the block and marks the overflow; the
 // consumer then starts afresh, so that the reference never lags the capture
 // by more than the ring once the capture runs again.
@@ -40,6 +43,7 @@ private:
     [[nodiscard]] const int16_t* AtCaptureRate(const int16_t* block, size_t& count, uint32_t rate);
 
     const uint32_t m_uCaptureRate;
+    std::mutex m_producerMutex; // the producer's side: the converter and the writing
     std::vector<int16_t> m_ring;
     std::atomic<uint64_t> m_uWritten{0}; // samples ever written (the producer's)
     std::atomic<uint64_t> m_uRead{0};    // samples ever read (the consumer's)

@@ -58,6 +58,10 @@ public:
         return Ctl(OPUS_SET_MAX_BANDWIDTH(bandwidth));
     }
 
+    // Told it carries music, the encoder codes it as music; otherwise it
+    // decides by what it hears.
+    int SetMusicSignal(bool music) override { return Ctl(OPUS_SET_SIGNAL(music ? OPUS_SIGNAL_MUSIC : OPUS_AUTO)); }
+
 private:
     template <class... Args>
     int Ctl(int request, Args... args)

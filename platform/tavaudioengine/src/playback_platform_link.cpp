@@ -125,6 +125,8 @@ void CPlaybackPlatformLink::Fill(size_t frames)
     const uint32_t rate = m_format.nSamplesPerSec;
     while (m_pending.size() < frames) {
         m_side.RenderBlock(m_block.data(), m_block.size());
+        if (m_pPulled)
+            m_pPulled->OnPlayed(m_block.data(), m_block.size(), deviceRate, 0);
         if (rate == deviceRate) {
             m_pending.insert(m_pending.end(), m_block.begin(), m_block.end());
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
 
     int32_t ReadPlaybackData(uint8_t* data, uint32_t length, int32_t mode) override;
 
+    // Told of every block a read takes, as the device tells of what it
+    // plays: what the application pulls is what its speaker plays. Set once,
+    // before any platform is installed.
+    void SetPulledListener(std::shared_ptr<IPlayedListener> listener) { m_pPulled = std::move(listener); }
+
 private:
     // The installed platform replaced, and the one it replaced.
     [[nodiscard]] ITavAeAudioPlayPlatform* Swap(ITavAeAudioPlayPlatform* platform);
@@ -42,6 +48,7 @@ private:
     void Fill(size_t frames);
 
     CReceiveSide& m_side;
+    std::shared_ptr<IPlayedListener> m_pPulled;
     std::mutex m_installMutex; // the platform; never held across a call of it
     ITavAeAudioPlayPlatform* m_pPlatform = nullptr;
     std::mutex m_readMutex; // the format and the conversion state

@@ -52,6 +52,9 @@ public:
 
     // The engine's taps and processing locations, set once before any block.
     void SetTaps(CAudioTaps* taps) { m_pTaps = taps; }
+    // On hold every block is silence; the channels still take their
+    // packets, so that none is played late when the hold ends.
+    void SetOnHold(bool onHold) { m_bOnHold.store(onHold); }
     // While a playback platform plays, the device does not.
     void SetPlatformPlays(bool plays);
     // The peak (0 to 32767) and the power in dB of the last block played.
@@ -72,6 +75,7 @@ private:
     CRunDriver m_runDriver;   // the two wishes below, and the device's run
     bool m_bRunWanted = false;
     bool m_bPlatformPlays = false;
+    std::atomic<bool> m_bOnHold{false};
     std::atomic<uint32_t> m_uPlayedPeak{0};
     std::atomic<float> m_fPlayedDb{-127.0f};
 

@@ -32,6 +32,8 @@ void CReceiveSide::RenderBlock(int16_t* block, size_t count)
 {
     std::lock_guard<std::mutex> lock(m_renderMutex);
     MixChannels(block, count);
+    if (m_bOnHold.load())
+        std::fill(block, block + count, int16_t{0});
     if (m_pTaps) {
         const TavWaveFormat format = CAudioTaps::MonoFormat(m_uDeviceRate);
         const auto now = static_cast<uint32_t>(ClockMicros() / 1000u);

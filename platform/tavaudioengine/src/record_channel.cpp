@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t kFail = -1;
 constexpr size_t kMaxPayload = 1500;
 constexpr float kVoiceActivityDb = -50.0f;
+constexpr uint32_t kFullbandRate = 48000;
 } // namespace
 
 CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio)
@@ -92,17 +93,27 @@ void CRecordChannel::ApplyEncoderOptions()
     // A codec without in-band FEC leaves it off, and says so when asked.
     if (m_bFEC && ApplyFEC(true) != 0)
         m_bFEC = false;
-    if (m_uEncodedBandwidthRate)
-        (void)m_pEncoder->SetBandwidthForRate(m_uEncodedBandwidthRate);
+    (void)m_pEncoder->SetMusicSignal(m_bMusic);
+    const uint32_t bandwidthRate = m_bFullbandSpeech && !m_bMusic
+                                       ? kFullbandRate
+                                       : (m_uEncodedBandwidthRate ? m_uEncodedBandwidthRate : m_codec.uRate);
+    (void)m_pEncoder->SetBandwidthForRate(bandwidthRate);
 }
 
-int32_t CRecordChannel::SetVBR(bool enable)
+int32_t CRecordChannel::SetEncoderSwitch(bool CRecordChannel::*flag, bool enable)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_bVBR = enable;
+    this->*flag = enable;
     ApplyEncoderOptions();
     return 0;
 }
+
+int32_t CRecordChannel::SetMusic(bool enable) { return SetEncoderSwitch(&CRecordChannel::m_bMusic, enable); }
+int32_t CRecordChannel::SetFullbandSpeech(bool enable)
+{
+    return SetEncoderSwitch(&CRecordChannel::m_bFullbandSpeech, enable);
+}
+int32_t CRecordChannel::SetVBR(bool enable) { return SetEncoderSwitch(&CRecordChannel::m_bVBR, enable); }
 
 int32_t CRecordChannel::SetFEC(bool enable)
 {

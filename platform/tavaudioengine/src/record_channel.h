@@ -59,6 +59,11 @@ public:
     [[nodiscard]] int32_t SetFEC(bool enable);
     [[nodiscard]] int32_t SetEncodedBandwidth(uint32_t sampleRate);
     void SetVAD(bool enable);
+    // Music mode (the encoder codes music) and full-band speech (outside
+    // music mode, speech is coded at full band whatever the encoded
+    // bandwidth); both apply to every codec taken into use later as well.
+    [[nodiscard]] int32_t SetMusic(bool enable);
+    [[nodiscard]] int32_t SetFullbandSpeech(bool enable);
     [[nodiscard]] bool VAD() const;
     [[nodiscard]] bool FEC() const;
     // The record of the codec in use; false before any.
@@ -112,10 +117,14 @@ private:
     bool m_bFEC = false;
     bool m_bVAD = false;
     uint32_t m_uEncodedBandwidthRate = 0; // 0: the codec's own
+    bool m_bMusic = false;
+    bool m_bFullbandSpeech = false;
     // The loss in-band FEC is told to cover; a fixed figure until receiver
     // reports give a measured one.
     uint32_t m_uExpectedLossPercent = kDefaultExpectedLossPercent;
     void ApplyEncoderOptions();
+    // One of the encoder's switches set, and the encoder told.
+    [[nodiscard]] int32_t SetEncoderSwitch(bool CRecordChannel::*flag, bool enable);
     // FEC on or off in the encoder with its expected loss; the encoder's
     // answer, and m_bFEC follows only a change it took.
     [[nodiscard]] int32_t ApplyFEC(bool enable);

@@ -47,6 +47,9 @@ public:
     virtual bool ReadFEC(int& /*enabled*/, int& /*lossPercent*/) { return false; }
     // The audio bandwidth that a signal sampled at `sampleRate` carries.
     virtual int SetBandwidthForRate(uint32_t /*sampleRate*/) { return -1; }
+    // Whether the signal is music rather than speech; a codec that codes
+    // both alike has nothing to change.
+    virtual int SetMusicSignal(bool /*music*/) { return 0; }
 };
 
 // Null when the encoder cannot be made.

@@ -230,21 +230,17 @@ thread_local std::vector<int16_t> t_preprocessed;
 void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t captureUs)
 {
     std::vector<std::shared_ptr<CRecordChannel>> capturing;
+    bool external = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        external = m_bExternalSource;
         capturing.reserve(m_channels.size());
         for (auto& entry : m_channels)
             if (!entry.second->SharedAudio())
                 capturing.push_back(entry.second);
     }
     block = RunCaptureTaps(block, count, captureUs);
-    if (m_processing.On()) {
-        t_preprocessed.assign(block, block + count);
-        if (m_processing.Run(t_preprocessed.data(), count))
-            block = t_preprocessed.data();
-    } else {
-        m_processing.Release();
-    }
+    block = Process(block, count, external);
     const bool mute = m_bDigitalMute.load();
     const int32_t volume = std::clamp<int32_t>(m_iDigitalVolume.load(), 0, 65535);
     if (mute || volume != 65535) {
@@ -262,8 +258,20 @@ void CSendSide::OnCaptureBlock(const int16_t* block, size_t count, uint64_t capt
         block = t_scaled.data();
     }
     DeliverSendTap(block, count, captureUs);
+    if (m_bOnHold.load())
+        return;
     for (auto& channel : capturing)
         channel->OnBlock(block, count, captureUs);
+}
+
+const int16_t* CSendSide::Process(const int16_t* block, size_t count, bool external)
+{
+    if (!m_processing.On() || (external && !m_bProcessExternal.load())) {
+        m_processing.Release();
+        return block;
+    }
+    t_preprocessed.assign(block, block + count);
+    return m_processing.Run(t_preprocessed.data(), count) ? t_preprocessed.data() : block;
 }
 
 } // namespace detail

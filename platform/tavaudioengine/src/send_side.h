@@ -51,6 +51,12 @@ public:
     // device captured before any channel takes it.
     void SetDigitalMute(bool mute) { m_bDigitalMute.store(mute); }
     void SetDigitalVolume(int32_t volume) { m_iDigitalVolume.store(volume); }
+    // On hold the channels take no blocks, so nothing is sent.
+    void SetOnHold(bool onHold) { m_bOnHold.store(onHold); }
+    // Whether the capture processing runs on an application platform's
+    // blocks as on the device's.
+    void SetProcessExternalSource(bool process) { m_bProcessExternal.store(process); }
+    [[nodiscard]] bool ProcessesExternalSource() const { return m_bProcessExternal.load(); }
     // The capture device's own gain (its volume control, a pause), asked
     // for every block; set once, before the device first runs.
     void SetGainSource(std::function<float()> source) { m_gainSource = std::move(source); }
@@ -84,7 +90,7 @@ private:
     std::mutex m_updateMutex; // whether an update runs and another is due
     bool m_bUpdating = false;
     bool m_bUpdateAgain = false;
-    std::mutex m_mutex;       // the channel table and the call values
+    std::mutex m_mutex; // the channel table and the call values
     std::map<int32_t, std::shared_ptr<CRecordChannel>> m_channels;
     int32_t m_iNextChannel = 1;
     bool m_bUnitHeld = false;
@@ -97,9 +103,14 @@ private:
     std::atomic<uint32_t> m_uTrackLabel{0};
     std::atomic<bool> m_bQuenAEC{false};
     std::atomic<bool> m_bDigitalMute{false};
+    std::atomic<bool> m_bOnHold{false};
+    std::atomic<bool> m_bProcessExternal{true};
     std::atomic<int32_t> m_iDigitalVolume{65535};
     std::function<float()> m_gainSource;
 
+    // The capture processing of a block, when it is to run on it: the block
+    // to go on with.
+    [[nodiscard]] const int16_t* Process(const int16_t* block, size_t count, bool external);
     // Tap 1 and processing 1 and 2 of a captured block: the block to go on
     // with (the processed copy when something is registered).
     [[nodiscard]] const int16_t* RunCaptureTaps(const int16_t* block, size_t count, uint64_t captureUs);

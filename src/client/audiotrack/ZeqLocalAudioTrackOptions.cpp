@@ -99,6 +99,7 @@ struct SetterRow {
         value = *static_cast<const uint8_t*>(pValue);
     else
         std::memcpy(&value, pValue, sizeof value);
+    const bool before = row.member ? static_cast<bool>(track.*row.member) : false;
     if (row.member && row.storeBeforeBound)
         track.*row.member = value != 0;
     if (row.bound == RowBound::Channel && channel == kNoChannel)
@@ -114,6 +115,9 @@ struct SetterRow {
         answer = row.engineCall(engine, channel, value);
     else if (row.managerCall)
         answer = row.managerCall(*manager, value);
+    // What the engine refused the track does not hold either.
+    if (answer != 0 && row.member)
+        track.*row.member = before;
     if (answer != 0 && row.failureWarning)
         ZEQ_TRACE_WARNING_LINE(row.failureWarning << answer << self(&track));
     if (row.infoLine)
@@ -438,6 +442,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetVAD(const OptionCall& call)
 {
     if (!ArgumentsFit(SET_HEAD("ZeqTrackOption_EnableVAD"), call.pValue, call.uSize, 1, this))
         return ZEQ_E_INVALIDARG;
+    const bool before = m_bEnableVAD;
     m_bEnableVAD = *static_cast<const uint8_t*>(call.pValue) != 0;
     // Music mode keeps VAD off, so that quiet passages are still sent.
     const bool enable = m_bEnableVAD && !m_bMusicMode;
@@ -447,7 +452,10 @@ ZEQRESULT CZeqLocalAudioTrack::SetVAD(const OptionCall& call)
     const int32_t channel = m_iChannelId_Record.load();
     if (channel == kNoChannel)
         return ZEQ_E_FAIL;
-    return OkOrFail(call.engine.SetVADStatus(channel, enable, 0));
+    const int32_t answer = call.engine.SetVADStatus(channel, enable, 0);
+    if (answer != 0)
+        m_bEnableVAD = before;
+    return OkOrFail(answer);
 }
 
 ZEQRESULT CZeqLocalAudioTrack::SetMusicModeOption(const OptionCall& call)
@@ -455,11 +463,15 @@ ZEQRESULT CZeqLocalAudioTrack::SetMusicModeOption(const OptionCall& call)
     if (!ArgumentsFit(SET_HEAD("ZeqTrackOption_EnableMusicMode"), call.pValue, call.uSize, 1, this))
         return ZEQ_E_INVALIDARG;
     const bool on = *static_cast<const uint8_t*>(call.pValue) != 0;
+    const bool before = m_bMusicMode;
     m_bMusicMode = on;
     const int32_t engineWide = call.engine.SetMusicMode(on);
     const int32_t channel = m_iChannelId_Record.load();
-    if (channel == kNoChannel)
+    if (channel == kNoChannel) {
+        if (engineWide != 0)
+            m_bMusicMode = before;
         return OkOrFail(engineWide);
+    }
     TavAECodecInst codec{};
     codec.pltype = -1;
     (void)call.engine.GetSendCodec(channel, codec);
@@ -480,7 +492,10 @@ ZEQRESULT CZeqLocalAudioTrack::SetMusicModeOption(const OptionCall& call)
     }
     // Redundancy costs music its bit rate; speech gets it back.
     (void)call.engine.SetFECStatus(channel, !on);
-    return OkOrFail(call.engine.SetChannelMusicMode(channel, on));
+    const int32_t answer = call.engine.SetChannelMusicMode(channel, on);
+    if (answer != 0)
+        m_bMusicMode = before;
+    return OkOrFail(answer);
 }
 
 // The value is read only where it is used, and only when it is there.

@@ -3,6 +3,7 @@
 // orientation. Most flags are kept for the next camera start as well.
 #include "ZeqCaptureInstance.h"
 #include "ZeqLocalVideoTrack.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
 #include "zeq/ZeqVideoEncoderRecords.h"
@@ -98,11 +99,12 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureFlag(ZeqTrackOption eOption, void* pVal
         m_bEnableVideoStabilization = flag != 0;
         return m_eState == ZeqTrackState_Stopped ? ZEQ_S_OK : ZEQ_S_FALSE;
     case ZeqTrackOption_LandscapeForce: {
+        const bool before = m_bLandscapeForce;
         m_bLandscapeForce = flag != 0;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_LandscapeForce) = " << m_bLandscapeForce
                                                                                                << self(this));
         uint8_t landscape = m_bLandscapeForce ? 1 : 0;
-        return SetProcessorOption(kProcessorLandscapeForce, &landscape, 1);
+        return KeptIfTaken(m_bLandscapeForce, before, SetProcessorOption(kProcessorLandscapeForce, &landscape, 1));
     }
     case ZeqTrackOption_EnableUpdateCapParam:
         m_bEnableUpdateCapParam = flag != 0;
@@ -133,6 +135,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetCVOOption(void* pValue, uint32_t uSize)
     static constexpr const char* kName = "ZeqTrackOption_EnableCVO";
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 1))
         return checked;
+    const bool before = m_bEnableCVO;
     m_bEnableCVO = *static_cast<const uint8_t*>(pValue) != 0;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableCVO) = " << m_bEnableCVO << self(this));
     uint8_t cvo = m_bEnableCVO ? 1 : 0;
@@ -142,9 +145,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetCVOOption(void* pValue, uint32_t uSize)
             SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_ENABLE_CVO, ulValue, NULL, 0) return ",
                             kParamEnableCVO, cvo, nullptr, 0);
         if (ret != 0)
-            return ret;
+            return KeptIfTaken(m_bEnableCVO, before, ret);
     }
-    return instance;
+    return KeptIfTaken(m_bEnableCVO, before, instance);
 }
 
 // Switches of the channel, each a widened flag without a record; only 4K
@@ -158,6 +161,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetFormatSwitch(ZeqTrackOption eOption, void* pVa
     if (const ZEQRESULT checked = CheckOptionValue(name, pValue, uSize, 1))
         return checked;
     const uint8_t flag = *static_cast<const uint8_t*>(pValue);
+    const bool before4K = m_bEnable4KP;
+    const bool beforeAdaptive = m_bEnableAdapFpsAdj;
     int32_t param = kParamDisable90P;
     if (eOption == ZeqTrackOption_Enable1080P) {
         param = kParam1080P;
@@ -177,7 +182,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetFormatSwitch(ZeqTrackOption eOption, void* pVa
                                 << self(this));
         return ZEQ_S_OK;
     }
-    return SetChannelParam(name, nullptr, param, flag, nullptr, kSwitchSize);
+    const ZEQRESULT ret = SetChannelParam(name, nullptr, param, flag, nullptr, kSwitchSize);
+    (void)KeptIfTaken(m_bEnable4KP, before4K, ret);
+    return KeptIfTaken(m_bEnableAdapFpsAdj, beforeAdaptive, ret);
 }
 
 ZEQRESULT CZeqLocalVideoTrack::SetVideoStrategy(void* pValue, uint32_t uSize)

@@ -5,6 +5,7 @@
 
 #include "ZeqEncoderCapabilityCopy.h"
 #include "ZeqLocalVideoTrack.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
 #include "ZeqVideoSendOptions.h"
@@ -120,6 +121,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pVal
             return checked;
         // Asked on every call, for H.264 whatever the send codec.
         const bool supported = HardwareH264Supported();
+        const bool before = m_bEnableHardwareAccelerator;
         m_bEnableHardwareAccelerator = *static_cast<const uint8_t*>(pValue) != 0 && supported;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableHardwareVideoCapencoder), "
                             "m_bEnableHardwareAccelerator = "
@@ -127,23 +129,27 @@ ZEQRESULT CZeqLocalVideoTrack::SetEncoderByte(ZeqTrackOption eOption, void* pVal
         // Init hands the stored flag to the channel it makes.
         if (!SourceChannel())
             return ZEQ_S_OK;
-        return SetChannelParam(kName,
-                               ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
-                               kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0);
+        return KeptIfTaken(
+            m_bEnableHardwareAccelerator, before,
+            SetChannelParam(kName,
+                            ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
+                            kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0));
     }
     default: {
         static constexpr const char* kName = "ZeqTrackOption_EnableAV1";
         if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 1))
             return checked;
         const uint8_t av1 = *static_cast<const uint8_t*>(pValue);
+        const bool before = m_bEnableAV1;
         m_bEnableAV1 = av1 != 0;
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_EnableAV1), bEnableAV1 = "
                             << static_cast<int>(av1) << self(this));
         if (!SourceChannel())
             return ZEQ_S_OK;
-        return SetChannelParam(kName,
-                               ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
-                               kParamEnableAV1, av1, nullptr, 0);
+        return KeptIfTaken(
+            m_bEnableAV1, before,
+            SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_ENABLE_AV1, ulValue, NULL, 0) return ",
+                            kParamEnableAV1, av1, nullptr, 0));
     }
     }
 }

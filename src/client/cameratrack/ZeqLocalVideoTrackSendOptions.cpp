@@ -53,9 +53,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetVideoQuality(void* pValue, uint32_t uSize)
         kParamMeetingQuality, static_cast<int64_t>(given.eQualityType), &quality, sizeof quality);
 }
 
-// While not live the flag waits for the next Start. A failed start or stop
-// keeps the new flag: the caller hears of the failure, and the same value
-// again is taken as nothing new.
+// While not live the flag waits for the next Start. A start or stop the
+// channel refused leaves the flag as it was, so that the same value again
+// is tried again.
 ZEQRESULT CZeqLocalVideoTrack::SetSendingData(void* pValue, uint32_t uSize)
 {
     static constexpr const char* kName = "ZeqTrackOption_SendingData";
@@ -74,6 +74,7 @@ ZEQRESULT CZeqLocalVideoTrack::SetSendingData(void* pValue, uint32_t uSize)
         return ZEQ_S_OK;
     const int32_t ret = sending ? channel->StartSend() : channel->StopSend();
     if (ret != 0) {
+        m_bSendingData = !sending;
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetOption(ZeqTrackOption_SendingData)"
                              << (sending ? ", m_pVideoSourceChannel->StartSend() return "
                                          : ", m_pVideoSourceChannel->StopSend() return ")

@@ -264,9 +264,10 @@ ZEQRESULT CZeqRemoteAudioTrack::SetPlaybackOption(const std::shared_ptr<ITavAudi
         // a copy of its name.
         TavAECodecInst copy;
         std::memcpy(&copy, pValue, sizeof copy);
-        (void)engine->SetPlaybackCodecInst(0, &copy);
+        // A codec the engine cannot play is refused, and the caller is told.
+        const int32_t answer = engine->SetPlaybackCodecInst(0, &copy);
         ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_SetPlayBackCodecInst") << kv("pltype", copy.pltype) << self(this));
-        return ZEQ_S_OK;
+        return OkOrFail(answer);
     }
     default:
         return CZeqMediaTrack<IZeqRemoteAudioTrack>::SetOption(option, pValue, uSize);
@@ -299,8 +300,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
             return ZEQ_E_INVALIDARG;
         const uint32_t volume = RefreshedVolume(engine, channel, m_uMainChannelVolume);
         WriteValue(pValue, volume);
-        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << volume
-                                                                                               << self(this));
+        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_MAINAUDIOCHANNELVOLUME") ", volume = " << volume << self(this));
         return ZEQ_S_OK;
     }
     case ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME: {
@@ -308,8 +308,7 @@ ZEQRESULT CZeqRemoteAudioTrack::GetInterpretationOption(ITavAudioEngine& engine,
             return ZEQ_E_INVALIDARG;
         const uint32_t volume = RefreshedVolume(engine, channel, m_uSIChannelVolume);
         WriteValue(pValue, volume);
-        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << volume
-                                                                                             << self(this));
+        ZEQ_TRACE_INFO_LINE(GET_HEAD("ZeqTrackOption_SI_SIAUDIOCHANNELVOLUME") ", volume = " << volume << self(this));
         return ZEQ_S_OK;
     }
     default: {

@@ -13,6 +13,7 @@
 
 #include "ZeqDkScreenCaptureTrace.h"
 #include "ZeqLocalScreenShareTrackNew.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqShareTrackValues.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoCapabilityCopy.h"
@@ -104,8 +105,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::MissingChannel(const char* name)
 
 // A flag as the value of a parameter: the channel's result is the option's.
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetFlagParam(kodo::IVyrVideoSourceChannel& channel, const char* name,
-                                                     int32_t param, bool flag,
-                                                     const char* failureText)
+                                                     int32_t param, bool flag, const char* failureText)
 {
     int64_t value = flag ? 1 : 0;
     const int32_t ret = channel.SetParams(param, value, nullptr, 0);
@@ -314,6 +314,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetLandscapeForceOption(void* pValue, ui
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetCVOOption(void* pValue, uint32_t uSize)
 {
+    const bool before = m_bEnableCVO;
     const ZEQRESULT ret = SendLayer::SetOption(ZeqTrackOption_EnableCVO, pValue, uSize);
     kodo::IVyrVideoCapEngine* const camera = m_pVideoCapEngine;
     if (ret != ZEQ_S_OK || !camera)
@@ -325,7 +326,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCVOOption(void* pValue, uint32_t uSiz
                              << ", m_pVideoCapEngine->SetOption(VYR_CAPENGINE_OPTION_ENABLE_CVO, (void "
                                 "*)&m_bEnableCVO, sizeof(m_bEnableCVO)) return "
                              << cameraRet << self(this));
-        return cameraRet;
+        return KeptIfTaken(m_bEnableCVO, before, cameraRet);
     }
     return ret;
 }
@@ -432,6 +433,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetContentDetection(ZeqTrackOption optio
     if (!ShareOptionValid(d.name, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const bool flag = FlagOf(pValue);
+    const bool before = option == ZeqTrackOption_EnableAutoContentTypeDetect ? m_bEnableAutoContentTypeDetect.load()
+                        : option == ZeqTrackOption_UsingAIContentDetect      ? m_bUsingAIContentDetect
+                                                                             : m_bUsingAIOCR;
     if (option == ZeqTrackOption_EnableAutoContentTypeDetect)
         m_bEnableAutoContentTypeDetect.store(flag);
     else if (option == ZeqTrackOption_UsingAIContentDetect)
@@ -444,7 +448,11 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetContentDetection(ZeqTrackOption optio
         return MissingChannel(d.name);
     if (option == ZeqTrackOption_EnableAutoContentTypeDetect)
         m_shareAutoDetectionState.store(3);
-    return SetFlagParam(*channel.Get(), d.name, d.param, flag, d.failureText);
+    const ZEQRESULT ret = SetFlagParam(*channel.Get(), d.name, d.param, flag, d.failureText);
+    if (option == ZeqTrackOption_EnableAutoContentTypeDetect)
+        return KeptIfTaken(m_bEnableAutoContentTypeDetect, before, ret);
+    return KeptIfTaken(
+        option == ZeqTrackOption_UsingAIContentDetect ? m_bUsingAIContentDetect : m_bUsingAIOCR, before, ret);
 }
 
 // ---- layers, speed and high frame rates ----

@@ -8,6 +8,7 @@
 #include <shared_mutex>
 
 #include "ZeqLocalVideoExternalTrack.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqVideoSendOptions.h"
 #include "ZeqTrace.h"
 #include "ZeqVideoOptionCheck.h"
@@ -141,6 +142,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetHardwareEncoder(void* pValue, uint32_t
                         << self(this));
     if (const ZEQRESULT checked = CheckOptionValue(kName, pValue, uSize, 1))
         return checked;
+    const bool before = m_bEnableHardwareAccelerator;
     m_bEnableHardwareAccelerator = ByteOf(pValue) != 0;
     const bool flag = m_bEnableHardwareAccelerator && HardwareH264Supported();
     m_bEnableHardwareAccelerator = flag;
@@ -150,28 +152,31 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetHardwareEncoder(void* pValue, uint32_t
     // Init hands the stored flag to the channel it makes.
     if (!SourceChannelRef())
         return ZEQ_S_OK;
-    return SetChannelParam(kName,
-                           ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
-                           kodo::VYR_HARDWARE_ACCELERATOR, flag ? 1 : 0, nullptr, 0);
+    return KeptIfTaken(
+        m_bEnableHardwareAccelerator, before,
+        SetChannelParam(kName, ", m_pVideoSourceChannel->SetParams(VYR_HARDWARE_ACCELERATOR, ulValue, NULL, 0) return ",
+                        kodo::VYR_HARDWARE_ACCELERATOR, flag ? 1 : 0, nullptr, 0));
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetLandscapeForce(void* pValue, uint32_t uSize)
 {
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_LandscapeForce", pValue, uSize, 1))
         return checked;
+    const bool before = m_bLandscapeForce;
     m_bLandscapeForce = ByteOf(pValue) != 0;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_LandscapeForce) = " << m_bLandscapeForce
                                                                                                    << self(this));
     if (!m_pVideoProcessor)
         return ZEQ_S_OK;
     uint8_t flag = m_bLandscapeForce ? 1 : 0;
-    return m_pVideoProcessor->SetOption(kProcessingLandscapeForce, &flag, 1);
+    return KeptIfTaken(m_bLandscapeForce, before, m_pVideoProcessor->SetOption(kProcessingLandscapeForce, &flag, 1));
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetAdjustContrast(void* pValue, uint32_t uSize)
 {
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_EnableAdjustContrast", pValue, uSize, 1))
         return checked;
+    const bool before = m_bEnableAdjustContrast;
     m_bEnableAdjustContrast = ByteOf(pValue) != 0;
     if (!m_pVideoProcessor)
         return ZEQ_S_OK;
@@ -180,7 +185,7 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetAdjustContrast(void* pValue, uint32_t 
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_EnableAdjustContrast), "
                         "m_bEnableAdjustContrast = "
                         << m_bEnableAdjustContrast << self(this));
-    return ret;
+    return KeptIfTaken(m_bEnableAdjustContrast, before, ret);
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetResizeMethod(void* pValue, uint32_t uSize)
@@ -263,11 +268,12 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetSendingData(void* pValue, uint32_t uSi
     m_bSendingData = sending;
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetOption(ZeqTrackOption_SendingData), m_bSendingData="
                         << sending << ",m_eState=" << static_cast<int32_t>(m_eState) << self(this));
-    // While not live, Start applies the stored value.
+    // While not live, Start applies the stored value. A start or stop the
+    // channel refused leaves the flag as it was and is the caller's answer.
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannelRef();
-    if (m_eState == ZeqTrackState_Live && channel)
-        (void)(sending ? channel->StartSend() : channel->StopSend());
-    return ZEQ_S_OK;
+    if (m_eState != ZeqTrackState_Live || !channel)
+        return ZEQ_S_OK;
+    return KeptIfTaken(m_bSendingData, !sending, sending ? channel->StartSend() : channel->StopSend());
 }
 
 ZEQRESULT CZeqLocalVideoExternalTrack::SetCidOption(void* pValue, uint32_t uSize)

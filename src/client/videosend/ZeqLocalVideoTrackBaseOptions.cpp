@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqVideoCapabilityCopy.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/IZeqKodoHookInterface.h"
@@ -64,6 +65,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetHardwareEncoder(void* pValue, uint32_t 
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
     const bool wanted = *static_cast<const uint8_t*>(pValue) != 0;
+    const bool before = m_bEnableHardwareAccelerator;
     m_bEnableHardwareAccelerator = wanted;
     bool supported = false;
     if (std::shared_ptr<IZeqKodoHookInterface> hook = getKodoHook())
@@ -72,8 +74,9 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetHardwareEncoder(void* pValue, uint32_t 
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << ", try HW ? " << static_cast<int>(m_bEnableHardwareAccelerator));
     if (!SourceChannelRef())
         return ZEQ_S_OK;
-    return SendParam(kWhere, "SetParams(VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator, NULL, 0)",
-                     kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0);
+    return KeptIfTaken(m_bEnableHardwareAccelerator, before,
+                       SendParam(kWhere, "SetParams(VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator, NULL, 0)",
+                                 kodo::VYR_HARDWARE_ACCELERATOR, m_bEnableHardwareAccelerator ? 1 : 0, nullptr, 0));
 }
 
 template <class T>
@@ -82,13 +85,15 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetLandscapeForce(void* pValue, uint32_t u
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_LandscapeForce)";
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
+    const bool before = m_bLandscapeForce;
     m_bLandscapeForce = *static_cast<const uint8_t*>(pValue) != 0;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " = " << static_cast<int>(m_bLandscapeForce));
     kodo::IVyrVideoProcessing* const processor = this->m_pVideoProcessor;
     if (!processor)
         return ZEQ_S_OK;
     uint8_t flag = m_bLandscapeForce ? 1 : 0;
-    return processor->SetOption(kProcessingOptionLandscapeForce, &flag, sizeof flag);
+    return KeptIfTaken(
+        m_bLandscapeForce, before, processor->SetOption(kProcessingOptionLandscapeForce, &flag, sizeof flag));
 }
 
 template <class T>
@@ -97,12 +102,14 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCVO(void* pValue, uint32_t uSize)
     constexpr const char* kWhere = "CZeqLocalVideoTrackBase::SetOption(ZeqTrackOption_EnableCVO)";
     if (!OptionValueValid(kWhere, pValue, uSize, 1))
         return ZEQ_E_INVALIDARG;
+    const bool before = m_bEnableCVO;
     m_bEnableCVO = *static_cast<const uint8_t*>(pValue) != 0;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " = " << static_cast<int>(m_bEnableCVO));
     if (!SourceChannelRef())
         return ZEQ_S_OK;
-    return SendParam(kWhere, "SetParams(VYR_ENABLE_CVO, m_bEnableCVO, NULL, 0)", kodo::VYR_ENABLE_CVO,
-                     m_bEnableCVO ? 1 : 0, nullptr, 0);
+    return KeptIfTaken(m_bEnableCVO, before,
+                       SendParam(kWhere, "SetParams(VYR_ENABLE_CVO, m_bEnableCVO, NULL, 0)", kodo::VYR_ENABLE_CVO,
+                                 m_bEnableCVO ? 1 : 0, nullptr, 0));
 }
 
 // The layer's only instance; the dispatch calls these from another file.

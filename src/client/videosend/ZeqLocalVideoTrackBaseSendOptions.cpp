@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ZeqLocalVideoTrackBase.h"
+#include "ZeqOptionFlag.h"
 #include "ZeqVideoSendOptions.h"
 #include "kodo/VyrShareSourceParams.h"
 #include "zeq/IZeqLocalScreenShareTrack.h"
@@ -198,8 +199,9 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetLayerSwitch(ZeqTrackOption option, void
     if (!SourceChannelRef())
         return ZEQ_S_OK;
     if (is1080P) {
-        m_bEnable1080P.exchange(flag != 0);
-        return SendParam(where.c_str(), "", kParamEnable1080P, flag, nullptr, kSwitchSize, true);
+        const bool before = m_bEnable1080P.exchange(flag != 0);
+        return KeptIfTaken(
+            m_bEnable1080P, before, SendParam(where.c_str(), "", kParamEnable1080P, flag, nullptr, kSwitchSize, true));
     }
     return SendParam(where.c_str(), "SetParams(VYR_DISABLE_90P, bDisable90P, NULL, 8)", kParamDisable90P, flag, nullptr,
                      kSwitchSize);
@@ -239,12 +241,15 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetSendingData(void* pValue, uint32_t uSiz
         return ZEQ_S_OK;
     if (sending) {
         const int32_t ret = channel->StartSend();
-        if (ret != 0)
+        if (ret != 0) {
+            m_bSendingData = false; // refused: as it was
             ZEQ_TRACE_ERROR_LINE(where << ", m_pVideoSourceChannel->StartSend() return " << ret << self(this));
+        }
         return ret;
     }
     const int32_t ret = channel->StopSend();
     if (ret != 0) {
+        m_bSendingData = true; // refused: as it was
         ZEQ_TRACE_ERROR_LINE(where << ", m_pVideoSourceChannel->StopSend() return " << ret << self(this));
         return ret;
     }

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "AudioSignalChecks.h"
 #include "StandInPlaybackSupport.h"
-#include "tavaudioengine/G711Codec.h"
 #include "tavaudioengine/TavAEPayloadType.h"
 #include "tavaudioengine/device_io.h"
 #include "tavaudioengine/testing.h"
@@ -26,30 +24,10 @@ namespace tt = tavaudioengine::testing;
 using zeqtest::TestPacket;
 
 constexpr uint32_t kRate = 8000;
-constexpr uint32_t kFrame = kRate / 50; // a 20 ms packet
 constexpr uint32_t kEchoDelayMs = 100;
 constexpr double kEchoDb = -6.0;
 constexpr double kSeconds = 10.0;
 constexpr size_t kWindow = kRate / 4; // the echo's level every 250 ms
-
-// White noise 20 dB below full scale, in 20 ms G.711 packets.
-std::vector<TestPacket> NoisePackets(size_t count)
-{
-    std::mt19937 random(83);
-    std::normal_distribution<double> noise(0.0, 0.1 * 32767.0);
-    std::vector<TestPacket> packets(count);
-    std::vector<int16_t> pcm(kFrame);
-    for (size_t k = 0; k < count; ++k) {
-        for (auto& sample : pcm)
-            sample = static_cast<int16_t>(std::lround(std::clamp(noise(random), -32767.0, 32767.0)));
-        TestPacket& p = packets[k];
-        p.sequence = static_cast<uint16_t>(k);
-        p.timestamp = static_cast<uint32_t>(k * kFrame);
-        p.payload.resize(kFrame);
-        G711EncodeULawBlock(pcm.data(), p.payload.data(), kFrame);
-    }
-    return packets;
-}
 
 // What the capture path did to the echo: the level it sent against the
 // echo the device recorded, window by window (dB of fall, 0 for none).
@@ -105,7 +83,7 @@ protected:
         EXPECT_EQ(wrapper->StartCapture(record), 0);
         (void)Played();
         transport.packets.clear();
-        const auto packets = NoisePackets(static_cast<size_t>(kSeconds * 50));
+        const auto packets = zeqtest::NoisePackets(static_cast<size_t>(kSeconds * 50), kRate);
         for (const TestPacket& p : packets) {
             EXPECT_EQ(Push(playback, p), 0);
             tt::AdvanceAudio(10);

@@ -134,7 +134,7 @@ TEST_F(StandInPlaybackMeasures, FrameSNREnergyAndLevels)
     EXPECT_NEAR(level, toneDb, 1.0) << "the channel's own audio, before its volume";
 }
 
-TEST_F(StandInPlaybackMeasures, TuningCallsAreJournaledKeptAndCanBeAnswered)
+TEST_F(StandInPlaybackMeasures, TuningCallsAreJournaledRefusedOrTakenAndCanBeAnswered)
 {
     corekit::testing::CallJournal journal;
     const int32_t channel = engine->CreatePlaybackChannel();
@@ -147,10 +147,11 @@ TEST_F(StandInPlaybackMeasures, TuningCallsAreJournaledKeptAndCanBeAnswered)
     EXPECT_EQ(engine->GetPlayChannelVolume(&volume, 1, 99), -1);
 
     bool flag = false;
-    ASSERT_EQ(engine->SetHRTFStatus(true), 0);
+    // The playback is mixed mono: spatial switches are refused.
+    EXPECT_EQ(engine->SetHRTFStatus(true), -1);
     ASSERT_EQ(engine->GetHRTFStatus(&flag), 0);
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(engine->SetPlaybackAngle(45, 3), 0);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(engine->SetPlaybackAngle(45, 3), -1);
     EXPECT_EQ(engine->SetPlaybackAngle(181, 0), -1) << "beyond half a turn";
     TavAECodecInst row{};
     row.pltype = 101;
@@ -168,17 +169,18 @@ TEST_F(StandInPlaybackMeasures, TuningCallsAreJournaledKeptAndCanBeAnswered)
 
     const auto manager = AudioChannelManagerInterface::GetChannelManagerInterfaceV11(engine);
     ASSERT_TRUE(manager);
-    ASSERT_EQ(manager->SetPlaybackNREnable(true), 0);
+    // Nor does it enhance what it plays.
+    EXPECT_EQ(manager->SetPlaybackNREnable(true), -1);
     ASSERT_EQ(manager->GetPlaybackNREnable(&flag), 0);
-    EXPECT_TRUE(flag);
-    ASSERT_EQ(manager->EnableSELMO(true), 0);
-    flag = false;
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(manager->EnableSELMO(true), -1);
+    flag = true;
     ASSERT_EQ(manager->GetSELMOStatus(&flag), 0);
-    EXPECT_TRUE(flag);
-    ASSERT_EQ(manager->UpdateBNRVersion(true, 0), 0);
-    flag = false;
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(manager->UpdateBNRVersion(true, 0), -1);
+    flag = true;
     ASSERT_EQ(manager->GetBNRVersion(&flag, 0), 0);
-    EXPECT_TRUE(flag);
+    EXPECT_FALSE(flag);
 
     // The next call of a name answers what the test says and does nothing.
     tt::FailNextEngineCall("GetHRTFStatus", 77);

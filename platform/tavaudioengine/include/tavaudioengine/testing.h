@@ -142,10 +142,20 @@ void ClearEngineCallFailures();
 // handed), "...::SetCaptureMode(0)".
 
 // The capture-path switches an engine keeps by name (0 or the default when
-// never set, or for an engine of another framework): "MuteDetection",
-// "BNR", "LessEcho", "DigitalVolume", "MusicMode", "MusicMode#<channel>",
-// "FullbandSpeech#<channel>", "Dump#<type>" and so on.
+// never set, or for an engine of another framework): "BNR", "LessEcho",
+// "DelayEstEx", "JointNLP", "DigitalVolume", "MusicMode", "Dump#<type>" and
+// so on.
 int64_t KeptEngineValue(ITavAudioEngine* engine, const std::string& name, int64_t defaultValue = 0);
+
+// Every switch of the engine and its channel manager, by the name of its
+// setter, and whether it acts on every value (true) or takes only the
+// setting the engine runs with and refuses the others (false). The switch
+// table of docs/platform.md and its test walk the same list.
+struct EngineSwitch {
+    const char* name;
+    bool acts;
+};
+const std::vector<EngineSwitch>& EngineSwitches();
 // Whether the engine writes the dump of one type (a single bit).
 bool DumpTypeOn(ITavAudioEngine* engine, int32_t type);
 // The AGC tuning record the channel manager was last given.
