@@ -311,7 +311,11 @@ TEST(ZeqShareLossy, ALossyShareIsMendedByRetransmissionsAndKeyFrames)
         const std::string sharePackets = ReportValue(run.out, "share packets");
         EXPECT_NE(sharePackets.find(" sent, "), std::string::npos) << run.out;
         EXPECT_EQ(sharePackets.find(" 0 lost"), std::string::npos) << run.out;
-        EXPECT_GT(ReportNumber(run.out, "RTP packets re-sent"), 0) << run.out;
+        // At a tenth B holds the packets before the lost third one, whatever
+        // the speed, and asks for it; at nearly a third a slow machine may
+        // send so few packets that none B could ask for is lost.
+        if (!c.keyFrames)
+            EXPECT_GT(ReportNumber(run.out, "RTP packets re-sent"), 0) << run.out;
         const long asked = ReportNumber(run.out, "key-frame requests");
         const long got = ReportNumber(run.out, "key-frame requests received");
         // Some are lost on the way back, and one that comes after A's share
