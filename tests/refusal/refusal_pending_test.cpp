@@ -1,5 +1,4 @@
-// Refusal rows still to be written, each with what stands in its way, and
-// the rows of the kinds that give nothing back to an engine.
+// The rows of the kinds that give nothing back to an engine.
 #include "refusal/RefusalTable.h"
 
 namespace {
@@ -25,18 +24,5 @@ ZEQ_REFUSAL_ROW({"file renderer", Way::Remove, kRendererNothing, nullptr});
 ZEQ_REFUSAL_ROW({"file renderer", Way::Stop, kRendererNothing, nullptr});
 ZEQ_REFUSAL_ROW({"file renderer", Way::UnInit, kRendererNothing, nullptr});
 ZEQ_REFUSAL_ROW({"file renderer", Way::LastRelease, kRendererNothing, nullptr});
-
-// ---- kinds whose code is owned elsewhere: rows not written yet ----
-
-#define ZEQ_REFUSAL_PENDING(kind, why)                                                                                 \
-    ZEQ_REFUSAL_ROW({kind, Way::Remove, why, nullptr});                                                                \
-    ZEQ_REFUSAL_ROW({kind, Way::Stop, why, nullptr});                                                                  \
-    ZEQ_REFUSAL_ROW({kind, Way::UnInit, why, nullptr});                                                                \
-    ZEQ_REFUSAL_ROW({kind, Way::LastRelease, why, nullptr})
-
-constexpr const char* kSharePending =
-    "row not written yet: the share track is owned elsewhere; its source channel goes back through the shared "
-    "video send base, whose refused deletion is mended with the camera's";
-ZEQ_REFUSAL_PENDING("share", kSharePending);
 
 } // namespace

@@ -51,7 +51,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
     (void)_FinitCameraCapturer();
     CloseScreenCapturer(true);
     (void)_DestroyScreenCapturer();
-    (void)SendLayer::UnInit();
+    // A source channel the engine keeps is the answer; the rest comes apart
+    // all the same.
+    const ZEQRESULT sent = SendLayer::UnInit();
     if (m_pObserverManager) {
         (void)m_pObserverManager->removeObserverGroup<IZeqLocalVideoTrackObserver>();
         (void)m_pObserverManager->removeObserverGroup<IZeqScreenCaptureEngineEventObserver>();
@@ -68,7 +70,7 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::UnInit()
         m_pTrackvaultEntity = nullptr;
         (void)zeqStore::releaseTrackvaultEntity(kTrackvaultEntityShare, m_uCallId, entity);
     }
-    return ZEQ_S_OK;
+    return sent;
 }
 
 // ---- the capture engine ----

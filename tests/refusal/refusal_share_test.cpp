@@ -1,0 +1,81 @@
+// Refusal rows of the screen-share track: the video engine keeps the source
+// channel the track deletes. The track takes itself off the channel as its
+// sink first, so a kept channel's reports reach nothing of the track's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "ScreenCaptureTestSupport.h"
+#include "deskcast/testing.h"
+#include "refusal/RefusalSupport.h"
+#include "refusal/RefusalTable.h"
+#include "reentry/ReentryVideoSendSupport.h"
+#include "zeq/IZeqLocalScreenShareTrack.h"
+#include "zeq/ZeqTrackVocabulary.h"
+
+namespace {
+
+using zeqtest::refusal::Refuse;
+using zeqtest::refusal::VideoEngineCallsWhatItHolds;
+using zeqtest::refusal::Way;
+
+constexpr const char* kDeleteChannel = "kodo::IVyrEngine::DeleteVideoSourceChannel";
+
+// A started share track of a video call, capturing a part of the generated
+// desktop frame by frame; `giveBack` gives it back one way with the engine
+// refusing the channel's deletion, and the engine calls what it still
+// holds before and after the application's last Release (which gives the
+// track back itself with `byRelease`).
+template <class GiveBack>
+void RunShare(GiveBack&& giveBack, bool byRelease = false)
+{
+    zeqtest::reentry::VideoSendCall call(nullptr);
+    zeq::IZeqLocalScreenShareTrack* track = nullptr;
+    EXPECT_EQ(call.engine->CreateLocalScreenShareTrack(&track), ZEQ_S_OK);
+    // The capture framework's controls are there once a share track loaded it.
+    const auto manual =
+        zeqtest::DeskcastControl<deskcast::testing::SetManualFramesFn>("DeskcastTesting_SetManualFrames");
+    const auto capture = zeqtest::DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+    EXPECT_NE(manual, nullptr);
+    EXPECT_NE(capture, nullptr);
+    if (track && manual && capture) {
+        manual(1);
+        EXPECT_EQ(call.session->AddTrack(track), ZEQ_S_OK);
+        zeq::_tagRect portion{0, 0, 320, 180};
+        EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
+        EXPECT_EQ(track->Start(false), ZEQ_S_OK);
+        if (zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer())
+            EXPECT_EQ(capture(capturer, 0), 0);
+        Refuse(kDeleteChannel);
+        zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
+                                             [&] {
+                                                 EXPECT_EQ(call.session->RemoveTrack(track), ZEQ_S_OK);
+                                                 track->Release();
+                                             },
+                                             VideoEngineCallsWhatItHolds, byRelease);
+        manual(0);
+    } else if (track) {
+        track->Release();
+    }
+}
+
+ZEQ_REFUSAL_ROW({"share", Way::UnInit, nullptr, [] {
+                     RunShare([](zeq::IZeqLocalScreenShareTrack* track) {
+                         EXPECT_NE(track->UnInit(), ZEQ_S_OK) << "the engine keeps the source channel";
+                     });
+                 }});
+
+// The last Release stops and uninitialises the track itself.
+ZEQ_REFUSAL_ROW({"share", Way::LastRelease, nullptr, [] { RunShare([](zeq::IZeqLocalScreenShareTrack*) {}, true); }});
+
+ZEQ_REFUSAL_ROW({"share", Way::Stop,
+                 "row not written yet: the share track's Stop gives its capture engine and processing object back "
+                 "through the capture framework, which refuses no withdrawal of the track's deliverers yet",
+                 nullptr});
+
+ZEQ_REFUSAL_ROW({"share", Way::Remove,
+                 "row not written yet: the share track's renderers are the video layer's (its refused removal is "
+                 "checked by the remote video row) and its observers' (no engine holds them)",
+                 nullptr});
+
+} // namespace
