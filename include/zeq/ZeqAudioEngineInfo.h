@@ -72,8 +72,8 @@ static_assert(offsetof(tagZeqAEAudioStreamInfo, aBlock1104) == 1104, "block at 1
 static_assert(offsetof(tagZeqAEAudioStreamInfo, dValue1168) == 1168, "double at 1168");
 static_assert(offsetof(tagZeqAEAudioStreamInfo, uValue1176) == 1176, "value at 1176");
 
-// Kind 5 (608 bytes): values and a report text of at most 512 bytes, not
-// terminated when it fills the buffer.
+// Kind 5 (608 bytes): values and a report text of at most 512 bytes,
+// terminated when it is shorter and not when it fills the buffer.
 struct tagZeqAEAudioReportInfo {
     static constexpr size_t kReportCapacity = 512;
     uint8_t aBlock0[8];

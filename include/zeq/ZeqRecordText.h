@@ -19,7 +19,8 @@ public:
     ZeqRecordText(std::string_view text) { (void)assign(text.data(), text.size()); }
     ZeqRecordText(const ZeqRecordText& other) { (void)assign(other.c_str(), other.size()); }
     ZeqRecordText(ZeqRecordText&& other) noexcept
-        : m_pData(std::exchange(other.m_pData, nullptr)), m_uLength(std::exchange(other.m_uLength, 0)),
+        : m_pData(std::exchange(other.m_pData, nullptr)),
+          m_uLength(std::exchange(other.m_uLength, 0)),
           m_uCapacity(std::exchange(other.m_uCapacity, 0))
     {}
     ZeqRecordText& operator=(const ZeqRecordText& other)

@@ -125,8 +125,8 @@ TEST(AudioMetricsConvert, AudioDataMetrics)
                         ZEQ_FIELD(d, uValue1316, 1392), ZEQ_FIELD(d, aBlock1396, 1476), ZEQ_FIELD(d, aBlock1412, 1492),
                     });
     const zeq::ZeqRecordText* copies[] = {&d.strText936,  &d.strText960,  &d.strText1008, &d.strText1424,
-                                   &d.strText1448, &d.strText1472, &d.strText1496, &d.strText1520,
-                                   &d.strText1544, &d.strText1568, &d.strText1592};
+                                          &d.strText1448, &d.strText1472, &d.strText1496, &d.strText1520,
+                                          &d.strText1544, &d.strText1568, &d.strText1592};
     for (size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(copies[i]->view(), texts[i]->View()) << i;
 }

@@ -387,12 +387,17 @@ CZeqMediaSession::BindingClaim CZeqMediaSession::ReserveBinding(IZeqMediaTrack* 
     CRkMutexGuard guard(m_mutexTracks);
     if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end())
         return BindingClaim::Bound;
-    auto binding = std::find_if(m_bindingTracks.begin(), m_bindingTracks.end(),
-                                [track](const Binding& b) { return b.track == track; });
+    auto binding = FindBinding(track);
     if (binding != m_bindingTracks.end())
         return binding->thread == std::this_thread::get_id() ? BindingClaim::Bound : BindingClaim::Busy;
     MarkBinding(track);
     return BindingClaim::Reserved;
+}
+
+std::vector<CZeqMediaSession::Binding>::iterator CZeqMediaSession::FindBinding(IZeqMediaTrack* track)
+{
+    return std::find_if(
+        m_bindingTracks.begin(), m_bindingTracks.end(), [track](const Binding& b) { return b.track == track; });
 }
 
 void CZeqMediaSession::MarkBinding(IZeqMediaTrack* track)
@@ -404,8 +409,7 @@ void CZeqMediaSession::EndBinding(IZeqMediaTrack* track)
 {
     {
         CRkMutexGuard guard(m_mutexTracks);
-        auto it = std::find_if(m_bindingTracks.begin(), m_bindingTracks.end(),
-                               [track](const Binding& b) { return b.track == track; });
+        auto it = FindBinding(track);
         if (it != m_bindingTracks.end())
             m_bindingTracks.erase(it);
     }

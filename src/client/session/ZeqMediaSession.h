@@ -214,6 +214,9 @@ private:
     // track lock).
     void MarkBinding(IZeqMediaTrack* track);
     void EndBinding(IZeqMediaTrack* track);
+    struct Binding;
+    // The track's entry in the binding list (under the track lock).
+    [[nodiscard]] std::vector<Binding>::iterator FindBinding(IZeqMediaTrack* track);
     // The count of ended bindings, and the wait until it moves on from
     // `seen`; read before a claim, so that no end after it is missed.
     [[nodiscard]] uint64_t BindingsEnded();
