@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -123,11 +124,11 @@ TEST(AudioMetricsConvert, AudioDataMetrics)
                         ZEQ_FIELD(d, uValue1212, 1284), ZEQ_FIELD(d, aBlock1292, 1368), ZEQ_FIELD(d, aBlock1308, 1384),
                         ZEQ_FIELD(d, uValue1316, 1392), ZEQ_FIELD(d, aBlock1396, 1476), ZEQ_FIELD(d, aBlock1412, 1492),
                     });
-    const std::string* copies[] = {&d.strText936,  &d.strText960,  &d.strText1008, &d.strText1424,
-                                   &d.strText1448, &d.strText1472, &d.strText1496, &d.strText1520,
-                                   &d.strText1544, &d.strText1568, &d.strText1592};
+    const zeq::ZeqRecordText* copies[] = {&d.strText936,  &d.strText960,  &d.strText1008, &d.strText1424,
+                                          &d.strText1448, &d.strText1472, &d.strText1496, &d.strText1520,
+                                          &d.strText1544, &d.strText1568, &d.strText1592};
     for (size_t i = 0; i < std::size(texts); ++i)
-        EXPECT_EQ(*copies[i], std::string(texts[i]->View())) << i;
+        EXPECT_EQ(copies[i]->view(), texts[i]->View()) << i;
 }
 
 TEST(AudioMetricsConvert, SendQualityMetrics)
@@ -158,13 +159,14 @@ TEST(AudioMetricsConvert, SendQualityMetrics)
     // The engine keeps a single byte before the text at 401; the record
     // widens it to 16 bits.
     EXPECT_EQ(d.uValue446, Pattern(400));
-    const std::pair<const std::string*, size_t> texts[] = {
+    const std::pair<const zeq::ZeqRecordText*, size_t> texts[] = {
         {&d.strText72, 64},   {&d.strText96, 96},   {&d.strText120, 128}, {&d.strText144, 160}, {&d.strText232, 192},
         {&d.strText256, 224}, {&d.strText280, 279}, {&d.strText304, 311}, {&d.strText328, 343}, {&d.strText384, 401},
     };
     const auto* bytes = reinterpret_cast<const uint8_t*>(&s);
     for (const auto& text : texts)
-        EXPECT_EQ(*text.first, std::string(reinterpret_cast<const char*>(bytes + text.second), 5)) << text.second;
+        EXPECT_EQ(text.first->view(), std::string_view(reinterpret_cast<const char*>(bytes + text.second), 5))
+            << text.second;
 }
 
 TEST(AudioMetricsConvert, ReceiveQualityMetrics)
@@ -183,8 +185,8 @@ TEST(AudioMetricsConvert, ReceiveQualityMetrics)
                         ZEQ_FIELD(d, aBlock100, 116), ZEQ_FIELD(d, uValue108, 124), ZEQ_FIELD(d, uValue112, 128),
                         ZEQ_FIELD(d, uValue116, 132),
                     });
-    EXPECT_EQ(d.strText0, std::string(s.sText0, 32));
-    EXPECT_EQ(d.strText24, std::string(s.sText32, 32));
+    EXPECT_EQ(d.strText0.view(), std::string_view(s.sText0, 32));
+    EXPECT_EQ(d.strText24.view(), std::string_view(s.sText32, 32));
 }
 
 TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
@@ -196,7 +198,7 @@ TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
         zeq::_ZEQAudioRXMQEDataMetricsInfo rxOut{};
         rxOut.strText0 = "keep";
         ASSERT_EQ(CZeqMediaEngine::ConverAEAudioRXMQEMetics2ZeqAudioRXMetics(rx, &rxOut), ZEQ_S_OK);
-        EXPECT_EQ(rxOut.strText0, "keep") << length;
+        EXPECT_EQ(rxOut.strText0.view(), "keep") << length;
         EXPECT_TRUE(rxOut.strText24.empty()) << length;
         const uint32_t rxValue = rx.uValue74; // a packed field, read by value
         EXPECT_EQ(rxOut.uValue52, rxValue) << length << ": the numbers are copied all the same";
@@ -207,7 +209,7 @@ TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
         zeq::_ZEQAudioTXMQEDataMetricsInfo txOut{};
         txOut.strText384 = "keep";
         ASSERT_EQ(CZeqMediaEngine::ConverAEAudioTXMQEMetics2ZeqAudioTXMetics(tx, &txOut), ZEQ_S_OK);
-        EXPECT_EQ(txOut.strText384, "keep") << length;
+        EXPECT_EQ(txOut.strText384.view(), "keep") << length;
         EXPECT_TRUE(txOut.strText72.empty()) << length;
         const uint32_t txValue = tx.uValue274;
         EXPECT_EQ(txOut.uValue226, txValue) << length;

@@ -158,12 +158,12 @@ TEST_F(AudioEnvironment, AFailedAudioEngineStartIsTerminatedAndTriedAgainLater)
     EXPECT_EQ(engine->InitAudioEnvironment(), ZEQ_E_POINTER);
     EXPECT_FALSE(engine->IsAudioEnvironmentInited());
     const auto calls = Calls();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[calls.size() - 2], "engine.Init()");
-    EXPECT_EQ(calls.back(), "engine.Terminate()") << "nothing is restored into an engine that did not start";
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], "engine.Init()");
+    EXPECT_EQ(calls[calls.size() - 2], "engine.Terminate()") << "nothing is restored into an engine that did not start";
+    EXPECT_EQ(calls.back(), "hook.ReleaseInstance(7)") << "the call's instance of the failed start is released";
     EXPECT_TRUE(HasLine("CZeqMediaEngine::InitAudioEngine, Init audio engine fail, result = -5", 0));
     EXPECT_TRUE(HasLine("CZeqMediaEngine::InitAudioEnvironment() Failed to create audio engine wrapper!", 0));
-    EXPECT_FALSE(Called("hook.ReleaseInstance(7)"));
 
     hook.state.configureWrapper = nullptr;
     EXPECT_EQ(engine->InitAudioEnvironment(), ZEQ_S_OK);

@@ -84,17 +84,17 @@ std::vector<KindRow> KindRows()
         {6, 1, {"engine.GetAudioEngineInfo6()"}},
         {7, 104, {"engine.GetConcealmentInfo(0)"}},
         {8, 104, {"engine.GetConcealmentInfo(1)"}},
-        {9, static_cast<int>(sizeof(zeq::tagZeqAEAudioDataMetics)), {"engine.GetEngineInfo(1696,5)"}},
+        {9, 1616, {"engine.GetEngineInfo(1696,5)"}},
         {10, 1, {"engine.GetAudioEngineInfo10()"}},
         {12, 4, {"engine.GetAudioEngineInfo12()"}},
         {13, 1, {"engine.GetAGCEnable(2,0)"}},
         {14, 8, {"engine.GetEngineInfo(4,6)", "engine.GetEngineInfo(4,7)"}},
-        {15, static_cast<int>(sizeof(zeq::_ZEQAudioTXMQEDataMetricsInfo)), {"engine.GetEngineInfo(536,8)"}},
-        {16, static_cast<int>(sizeof(zeq::_ZEQAudioRXMQEDataMetricsInfo)), {"engine.GetEngineInfo(144,9)"}},
+        {15, 464, {"engine.GetEngineInfo(536,8)"}},
+        {16, 120, {"engine.GetEngineInfo(144,9)"}},
         {17, 4, {"engine.GetAudioEngineInfo17()"}},
         {18, 4, {"engine.GetAudioEngineInfo18()"}},
-        {19, static_cast<int>(sizeof(zeq::_ZEQAudioTXMQEDataMetricsInfo)), {"engine.GetEngineInfo(536,10)"}},
-        {20, static_cast<int>(sizeof(zeq::_ZEQAudioTXMQEDataMetricsInfo)), {"engine.GetEngineInfo(536,11)"}},
+        {19, 464, {"engine.GetEngineInfo(536,10)"}},
+        {20, 464, {"engine.GetEngineInfo(536,11)"}},
         {23, 2, {"engine.GetEngineInfo(2,12)"}},
         {24, 816, {"engine.GetEngineInfo(816,13)"}},
         {25, 12, {"engine.GetAudioEngineInfo25()"}},
@@ -266,8 +266,25 @@ TEST_F(AudioInfo, TheReportTextIsCutTo512Bytes)
         const size_t copied = length < 512 ? length : 512;
         EXPECT_EQ(std::string(report.szReport, copied), text.substr(0, copied)) << length;
         if (copied < 512) {
-            EXPECT_EQ(report.szReport[copied], '#') << "nothing beyond the text is written";
+            EXPECT_EQ(report.szReport[copied], '\0') << "a shorter text is terminated";
+            EXPECT_EQ(report.szReport[copied + 1], '#') << "nothing beyond its end is written";
         }
+    }
+}
+
+TEST_F(AudioInfo, AShorterReportLeavesNoTailOfTheLongerOneBeforeIt)
+{
+    std::string text(300, 'L');
+    AudioEngine().engineInfo = [&](void* buffer, int32_t, int32_t) {
+        static_cast<TavAEAudioReportInfo*>(buffer)->sReport = text;
+        return 0;
+    };
+    zeq::tagZeqAEAudioReportInfo report{};
+    ASSERT_EQ(Get(5, &report, 608), ZEQ_S_OK);
+    for (const char* later : {"short", ""}) {
+        text = later;
+        ASSERT_EQ(Get(5, &report, 608), ZEQ_S_OK);
+        EXPECT_EQ(std::string(report.szReport), later) << "the report reads as the latest text alone";
     }
 }
 

@@ -72,6 +72,9 @@ int32_t CChannelManager::SetAudioSharingMode(int32_t mode)
 
 int32_t CTavAudioEngine::Init()
 {
+    int32_t refused = 0;
+    if (TakeEngineCallFailure("Init", refused))
+        return refused;
     m_bRunning = true;
     return 0;
 }

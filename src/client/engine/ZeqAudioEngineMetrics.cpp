@@ -153,9 +153,9 @@ ZEQRESULT ConvertAudioDataMetrics(const tagTAVAEAudioDataMetics& src, tagZeqAEAu
     dst.uValue933 = src.uValue964;
     dst.uValue934 = src.uValue965;
     dst.uValue935 = src.uValue966;
-    dst.strText936 = std::string(src.sText1000.View());
-    dst.strText960 = std::string(src.sText1024.View());
-    dst.strText1008 = std::string(src.sText1048.View());
+    dst.strText936 = src.sText1000.View();
+    dst.strText960 = src.sText1024.View();
+    dst.strText1008 = src.sText1048.View();
     dst.uValue1032 = src.uValue1096;
     CopyBlock(dst.aBlock1036, src.aBlock1100);
     CopyBlock(dst.aBlock1052, src.aBlock1116);
@@ -171,14 +171,14 @@ ZEQRESULT ConvertAudioDataMetrics(const tagTAVAEAudioDataMetics& src, tagZeqAEAu
     dst.uValue1316 = src.uValue1392;
     CopyBlock(dst.aBlock1396, src.aBlock1476);
     CopyBlock(dst.aBlock1412, src.aBlock1492);
-    dst.strText1424 = std::string(src.sText1504.View());
-    dst.strText1448 = std::string(src.sText1528.View());
-    dst.strText1472 = std::string(src.sText1552.View());
-    dst.strText1496 = std::string(src.sText1576.View());
-    dst.strText1520 = std::string(src.sText1600.View());
-    dst.strText1544 = std::string(src.sText1624.View());
-    dst.strText1568 = std::string(src.sText1648.View());
-    dst.strText1592 = std::string(src.sText1672.View());
+    dst.strText1424 = src.sText1504.View();
+    dst.strText1448 = src.sText1528.View();
+    dst.strText1472 = src.sText1552.View();
+    dst.strText1496 = src.sText1576.View();
+    dst.strText1520 = src.sText1600.View();
+    dst.strText1544 = src.sText1624.View();
+    dst.strText1568 = src.sText1648.View();
+    dst.strText1592 = src.sText1672.View();
     return ZEQ_S_OK;
 }
 
@@ -238,16 +238,16 @@ ZEQRESULT ConvertAudioTXMetrics(const _tagTAVAEAudioTXMQEDataMetrics& src, _ZEQA
     dst.uValue457 = src.uValue453;
     if (IsQualityTextLength(src.uTextLen)) {
         const size_t length = src.uTextLen;
-        dst.strText72.assign(src.sText64, length);
-        dst.strText96.assign(src.sText96, length);
-        dst.strText120.assign(src.sText128, length);
-        dst.strText144.assign(src.sText160, length);
-        dst.strText232.assign(src.sText192, length);
-        dst.strText256.assign(src.sText224, length);
-        dst.strText280.assign(src.sText279, length);
-        dst.strText304.assign(src.sText311, length);
-        dst.strText328.assign(src.sText343, length);
-        dst.strText384.assign(src.sText401, length);
+        (void)dst.strText72.assign(src.sText64, length);
+        (void)dst.strText96.assign(src.sText96, length);
+        (void)dst.strText120.assign(src.sText128, length);
+        (void)dst.strText144.assign(src.sText160, length);
+        (void)dst.strText232.assign(src.sText192, length);
+        (void)dst.strText256.assign(src.sText224, length);
+        (void)dst.strText280.assign(src.sText279, length);
+        (void)dst.strText304.assign(src.sText311, length);
+        (void)dst.strText328.assign(src.sText343, length);
+        (void)dst.strText384.assign(src.sText401, length);
     }
     return ZEQ_S_OK;
 }
@@ -258,8 +258,8 @@ ZEQRESULT ConvertAudioRXMetrics(const _tagTAVAEAudioRXMQEDataMetrics& src, _ZEQA
         return ZEQ_E_POINTER;
     _ZEQAudioRXMQEDataMetricsInfo& dst = *pDst;
     if (IsQualityTextLength(src.uTextLen)) {
-        dst.strText0.assign(src.sText0, src.uTextLen);
-        dst.strText24.assign(src.sText32, src.uTextLen);
+        (void)dst.strText0.assign(src.sText0, src.uTextLen);
+        (void)dst.strText24.assign(src.sText32, src.uTextLen);
     }
     dst.uValue48 = src.uValue68;
     dst.uValue49 = src.uValue69;
@@ -310,6 +310,10 @@ void ConvertAudioReportInfo(const TavAEAudioReportInfo& src, tagZeqAEAudioReport
     const size_t length = std::min(src.sReport.size(), tagZeqAEAudioReportInfo::kReportCapacity);
     if (length)
         (void)memcpy_s(dst.szReport, sizeof dst.szReport, src.sReport.c_str(), length);
+    // Terminated wherever there is room, so that no tail of a longer
+    // earlier report stays readable behind this one.
+    if (length < sizeof dst.szReport)
+        dst.szReport[length] = '\0';
 }
 
 void ConvertAudioIdentifiers(const TavAEAudioIdentifiers& src, tagZeqAEAudioIdentifiers& dst)

@@ -19,7 +19,8 @@ namespace zeq {
 
 // The summary, the entry count cut to ten, that many entries and the tail.
 void ConvertAudioStreamInfo(const TavAEAudioStreamInfo& src, tagZeqAEAudioStreamInfo& dst);
-// The report text is cut to the destination's 512 bytes.
+// The report text is cut to the destination's 512 bytes and terminated
+// when shorter.
 void ConvertAudioReportInfo(const TavAEAudioReportInfo& src, tagZeqAEAudioReportInfo& dst);
 // A text of length 0 leaves the destination's text and length alone.
 void ConvertAudioIdentifiers(const TavAEAudioIdentifiers& src, tagZeqAEAudioIdentifiers& dst);

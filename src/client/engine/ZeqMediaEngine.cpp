@@ -244,7 +244,12 @@ ZEQRESULT CZeqMediaEngine::InitAudioEngine()
         ZEQ_TRACE_ERROR_LINE("CZeqMediaEngine::InitAudioEngine, Init audio engine fail, result = " << started
                                                                                                    << self(this));
         (void)engine->Terminate();
+        engine.reset();
         m_pAudioEngineWrapper.reset();
+        // The call's instance keeps the engine that did not start: released,
+        // so that the next environment of this call gets a new one.
+        if (hook)
+            (void)hook->ReleaseInstance(m_callId);
         return ZEQ_E_FAIL;
     }
     // The wrapper says whether this call's audio engine takes the settings

@@ -337,18 +337,32 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track, const ZeqRTPInfo&) {
 // passes it on to its engine objects, and setting or clearing a channel's
 // sink waits for a delivery in progress, whose callbacks may call the
 // session. While that runs the track is reserved in the binding list, so
-// that a second AddTrack of it takes it as bound and a RemoveTrack does
-// not find it yet; it joins the track lists only once its channel is set.
+// that a RemoveTrack does not find it yet; it joins the track lists only
+// once its channel is set. A second AddTrack of it waits for that binding
+// (or an unbinding) to end, and then finds the track bound or binds it
+// itself: it never answers 0 for a binding that failed. From the binding
+// thread itself (a callback of the handover) it cannot wait, and takes
+// the track as bound.
 ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
 {
     ZeqTrackType type;
     if (const ZEQRESULT refused = CheckBindable(track, "CZeqMediaSession::AddTrack", type))
         return refused;
-    if (!ReserveBinding(track)) {
-        ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::AddTrack, same track, m_eSessionType = "
-                               << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
-                               << self(this));
-        return ZEQ_S_OK;
+    for (;;) {
+        const uint64_t seen = BindingsEnded();
+        const BindingClaim claim = ReserveBinding(track);
+        if (claim == BindingClaim::Reserved)
+            break;
+        if (claim == BindingClaim::Bound) {
+            ZEQ_TRACE_WARNING_LINE("CZeqMediaSession::AddTrack, same track, m_eSessionType = "
+                                   << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                                   << self(this));
+            return ZEQ_S_OK;
+        }
+        ZEQ_TRACE_INFO_LINE("CZeqMediaSession::AddTrack, wait for the track's binding in progress, m_eSessionType = "
+                            << m_eSessionType << ", track type = " << type << ", handle = " << Ptr(track)
+                            << self(this));
+        WaitForBindingEnd(seen);
     }
     if (const ZEQRESULT failed = BindChannel(track, type)) {
         EndBinding(track);
@@ -368,22 +382,54 @@ ZEQRESULT CZeqMediaSession::AddTrack(IZeqMediaTrack* track)
     return ZEQ_S_OK;
 }
 
-bool CZeqMediaSession::ReserveBinding(IZeqMediaTrack* track)
+CZeqMediaSession::BindingClaim CZeqMediaSession::ReserveBinding(IZeqMediaTrack* track)
 {
     CRkMutexGuard guard(m_mutexTracks);
-    if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end() ||
-        std::find(m_bindingTracks.begin(), m_bindingTracks.end(), track) != m_bindingTracks.end())
-        return false;
-    m_bindingTracks.push_back(track);
-    return true;
+    if (std::find(m_tracks.begin(), m_tracks.end(), track) != m_tracks.end())
+        return BindingClaim::Bound;
+    auto binding = FindBinding(track);
+    if (binding != m_bindingTracks.end())
+        return binding->thread == std::this_thread::get_id() ? BindingClaim::Bound : BindingClaim::Busy;
+    MarkBinding(track);
+    return BindingClaim::Reserved;
+}
+
+std::vector<CZeqMediaSession::Binding>::iterator CZeqMediaSession::FindBinding(IZeqMediaTrack* track)
+{
+    return std::find_if(
+        m_bindingTracks.begin(), m_bindingTracks.end(), [track](const Binding& b) { return b.track == track; });
+}
+
+void CZeqMediaSession::MarkBinding(IZeqMediaTrack* track)
+{
+    m_bindingTracks.push_back({track, std::this_thread::get_id()});
 }
 
 void CZeqMediaSession::EndBinding(IZeqMediaTrack* track)
 {
-    CRkMutexGuard guard(m_mutexTracks);
-    auto it = std::find(m_bindingTracks.begin(), m_bindingTracks.end(), track);
-    if (it != m_bindingTracks.end())
-        m_bindingTracks.erase(it);
+    {
+        CRkMutexGuard guard(m_mutexTracks);
+        auto it = FindBinding(track);
+        if (it != m_bindingTracks.end())
+            m_bindingTracks.erase(it);
+    }
+    {
+        std::lock_guard<std::mutex> ends(m_mutexBindingEnds);
+        ++m_uBindingsEnded;
+    }
+    m_bindingEnded.notify_all();
+}
+
+uint64_t CZeqMediaSession::BindingsEnded()
+{
+    std::lock_guard<std::mutex> ends(m_mutexBindingEnds);
+    return m_uBindingsEnded;
+}
+
+void CZeqMediaSession::WaitForBindingEnd(uint64_t seen)
+{
+    std::unique_lock<std::mutex> ends(m_mutexBindingEnds);
+    m_bindingEnded.wait(ends, [&] { return m_uBindingsEnded != seen; });
 }
 
 void CZeqMediaSession::PublishTrack(IZeqMediaTrack* track, bool sending)
@@ -458,8 +504,8 @@ ZEQRESULT CZeqMediaSession::RemoveTrack(IZeqMediaTrack* track)
         auto sending = std::find(m_sendingTracks.begin(), m_sendingTracks.end(), track);
         if (sending != m_sendingTracks.end())
             m_sendingTracks.erase(sending);
-        // Until its channel is cleared an AddTrack of it finds it bound.
-        m_bindingTracks.push_back(track);
+        // Until its channel is cleared an AddTrack of it waits.
+        MarkBinding(track);
     }
     {
         PackObjectRef pack(QueryPackObject(track));

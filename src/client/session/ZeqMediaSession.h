@@ -1,9 +1,11 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeqMediaEventNotifier.h"
@@ -204,9 +206,21 @@ private:
     // track; otherwise the refusal, after the error line under `where`.
     [[nodiscard]] ZEQRESULT CheckBindable(IZeqMediaTrack* track, const char* where, ZeqTrackType& type);
     [[nodiscard]] bool FitsSession(ZeqTrackType type) const;
-    // Binding a track: false when it is bound or being bound already.
-    [[nodiscard]] bool ReserveBinding(IZeqMediaTrack* track);
+    // What an AddTrack finds of its track: reserved for it to bind, bound
+    // already, or being bound or unbound by another call.
+    enum class BindingClaim { Reserved, Bound, Busy };
+    [[nodiscard]] BindingClaim ReserveBinding(IZeqMediaTrack* track);
+    // Lists the track as being bound or unbound by this thread (under the
+    // track lock).
+    void MarkBinding(IZeqMediaTrack* track);
     void EndBinding(IZeqMediaTrack* track);
+    struct Binding;
+    // The track's entry in the binding list (under the track lock).
+    [[nodiscard]] std::vector<Binding>::iterator FindBinding(IZeqMediaTrack* track);
+    // The count of ended bindings, and the wait until it moves on from
+    // `seen`; read before a claim, so that no end after it is missed.
+    [[nodiscard]] uint64_t BindingsEnded();
+    void WaitForBindingEnd(uint64_t seen);
     // Ends the reservation and lists the track, with one reference.
     void PublishTrack(IZeqMediaTrack* track, bool sending);
     // A channel of the track's label handed to the track; the refusal
@@ -283,9 +297,17 @@ private:
     TrackList m_tracks;
     TrackList m_sendingTracks;
     // Tracks whose channel is being handed over, without a reference (the
-    // caller of AddTrack or RemoveTrack holds one).
-    TrackList m_bindingTracks;
+    // caller of AddTrack or RemoveTrack holds one), and the thread doing it.
+    struct Binding {
+        IZeqMediaTrack* track;
+        std::thread::id thread;
+    };
+    std::vector<Binding> m_bindingTracks;
     corekit::CRkMutexThreadRecursive m_mutexTracks;
+    // Taken alone or inside the track lock, never around it.
+    std::mutex m_mutexBindingEnds;
+    std::condition_variable m_bindingEnded;
+    uint64_t m_uBindingsEnded = 0;
     bool m_bRTCPEnabled = true;
     bool m_bQosEnabled = false;
     bool m_bFecEnabled = false;

@@ -130,7 +130,8 @@ bool GatherAudioDriverInfoEnabled();
 // The next `count` calls of the operation `name` (as journaled, without
 // values: "SetSendCodec", "PushMetricsData") on any engine answer `result`
 // and do nothing else; they are journaled all the same. Out-values stay as
-// the caller set them.
+// the caller set them. The engine's start, "Init" (not journaled), fails the
+// same way and leaves the engine stopped.
 void FailNextEngineCall(const std::string& name, int32_t result, int count = 1);
 void ClearEngineCallFailures();
 // The capture platform calls are journaled the same way and fail by name:
