@@ -81,11 +81,6 @@ int32_t CRTPSessionClient::Keep(const char* operation, uint64_t value)
     return VELO_OK;
 }
 
-int32_t CRTPSessionClient::Unsupported(const char* operation, bool enable)
-{
-    return enable ? VELO_ERR_UNSUPPORTED : Keep(operation, 0);
-}
-
 int32_t CRTPSessionClient::Count(const char* operation)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -430,11 +425,6 @@ int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
 int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
 {
     return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muteStatus);
-}
-
-int32_t CRTPSessionClient::SetRTPShareType(uint8_t type, uint8_t annotation)
-{
-    return Keep("SetRTPShareType", uint64_t{type} | uint64_t{annotation} << 8);
 }
 
 int32_t CRTPSessionClient::SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t)
