@@ -382,7 +382,7 @@ int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* e
 int32_t CRTPSessionClient::EnableRTX(bool enable)
 {
     if (enable && m_core->MediaKind() != kVeloVideoMediaKind)
-        return VELO_ERR_UNSUPPORTED;
+        return RefuseAudioRetransmission("EnableRTX");
     m_core->SetRtx(enable);
     return Keep("EnableRTX", enable ? 1 : 0);
 }
@@ -397,7 +397,7 @@ int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t)
     if (!info || info->uPayloadType > 127)
         return VELO_ERR_INVALID_ARG;
     if (m_core->MediaKind() != kVeloVideoMediaKind)
-        return VELO_ERR_UNSUPPORTED;
+        return RefuseAudioRetransmission("SetPeloRtxInfo");
     const uint8_t payloadType = info->uPayloadType != 0 ? info->uPayloadType : CSessionCore::kDefaultRtxPayloadType;
     uint32_t codecType = 0;
     uint32_t clockRate = 0;

@@ -183,6 +183,9 @@ private:
     // warning line and answers VELO_ERR_UNSUPPORTED, changing nothing;
     // turning it off (or giving 0) is what the stack does, kept as 0.
     [[nodiscard]] int32_t Unsupported(const char* operation, bool enable);
+    // The warning line of a refusal, and VELO_ERR_UNSUPPORTED.
+    [[nodiscard]] int32_t Refuse(const char* operation, const char* missing);
+    [[nodiscard]] int32_t RefuseAudioRetransmission(const char* operation);
     // Raises the count kept under `operation` by one.
     int32_t Count(const char* operation);
     void NotifyMaxPayloadSize(uint32_t size);

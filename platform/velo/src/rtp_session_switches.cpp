@@ -57,7 +57,12 @@ constexpr SwitchRow kSwitches[] = {
     {"SetUsingHexel", "the hexel transport"},
     {"EnableTWCCSeqExtToggle", "the transport-wide sequence element"},
     {"EnableWebRTCAbsCapTimeExtToggle", "the absolute capture time element"},
+    {"EnableSframe", "SFrame end-to-end encryption"},
 };
+
+// Retransmission is for video only; the warning of an audio session's.
+constexpr const char* kAudioRetransmission =
+    "retransmission of audio: a packet asked for again comes after its playout";
 
 const SwitchRow* FindSwitch(const char* operation)
 {
@@ -73,13 +78,22 @@ int32_t CRTPSessionClient::Unsupported(const char* operation, bool enable)
 {
     if (!enable)
         return Keep(operation, 0);
+    const SwitchRow* row = FindSwitch(operation);
+    return Refuse(operation, row && row->missing ? row->missing : "switch");
+}
+
+int32_t CRTPSessionClient::Refuse(const char* operation, const char* missing)
+{
     if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
-        const SwitchRow* row = FindSwitch(operation);
-        const std::string line = std::string("CRTPSessionClient::") + operation + ", unsupported " +
-                                 (row && row->missing ? row->missing : "switch");
+        const std::string line = std::string("CRTPSessionClient::") + operation + ", unsupported " + missing;
         corekit::rido_trace_write(kWarningLevel, "velo", line.c_str());
     }
     return VELO_ERR_UNSUPPORTED;
+}
+
+int32_t CRTPSessionClient::RefuseAudioRetransmission(const char* operation)
+{
+    return Refuse(operation, kAudioRetransmission);
 }
 
 // ---- switches that act ----

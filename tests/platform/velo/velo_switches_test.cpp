@@ -117,6 +117,7 @@ const std::vector<SwitchRow>& Rows()
         {"EnableWebRTCAbsCapTimeExtToggle",
          [](CZeqMediaSession& s, bool on) { return s.EnableWebRTCAbsCapTimeExtToggle(on); }, kFail,
          "the absolute capture time element"},
+        {"EnableSframe", Flag(zeq::ZeqSessionOption_EnableSframe), kFail, "SFrame end-to-end encryption"},
     };
     return rows;
 }
@@ -197,6 +198,18 @@ TEST_F(StandInSwitches, EachSwitchActsOrIsRefusedWithAWarning)
             EXPECT_EQ(kept, 0u) << row.operation << ": nothing refused is kept";
         }
     }
+}
+
+// Retransmission acts for video only: an audio session refuses it with the
+// warning.
+TEST_F(StandInSwitches, RetransmissionOfAudioIsRefusedWithAWarning)
+{
+    CZeqMediaSession* audio = Make(zeq::ZeqSessionType_Audio);
+    corekit::testing::TraceCapture capture;
+    EXPECT_EQ(Flag(zeq::ZeqSessionOption_Enable_RTX)(*audio, true), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has("CRTPSessionClient::EnableRTX, unsupported retransmission of audio: a packet asked for "
+                            "again comes after its playout"));
+    EXPECT_EQ(Flag(zeq::ZeqSessionOption_Enable_RTX)(*audio, false), ZEQ_S_OK);
 }
 
 // A refused switch the session keeps a flag of reads back unset.
