@@ -12,6 +12,7 @@
 #include "RemoteVideoTrackObjectSupport.h"
 #include "ZeqKodoHook.h"
 #include "fakes/VideoSyncController.h"
+#include "kodo/VyrResult.h"
 #include "trackvault/testing.h"
 #include "zeq/ZeqRemoteVideoOptionValues.h"
 #include "zeq/ZeqTrackVocabulary.h"
@@ -155,8 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
     Options, RemoteVideoOptions,
     ::testing::Values(
         // Face detection: every wording of a failure.
-        OptionCase{"FaceDetect", zeq::ZeqTrackOption_EnableFaceDetect, Face(1), 24, true, 0, Received::Option, 4, 1,
-                   nullptr, ZEQ_S_OK, 2, kSet + "EnableFaceDetect) enable face detect = 1"},
+        // The engine has no face detection: it takes only 0.
+        OptionCase{"FaceDetect", zeq::ZeqTrackOption_EnableFaceDetect, Face(0), 24, true, 0, Received::Option, 4, 0,
+                   nullptr, ZEQ_S_OK, 2, kSet + "EnableFaceDetect) enable face detect = 0"},
+        OptionCase{"FaceDetectOnByTheEngine", zeq::ZeqTrackOption_EnableFaceDetect, Face(1), 24, true, 0,
+                   Received::None, 0, 0, nullptr, kodo::VYR_E_NOTIMPL, 0,
+                   kSet + "EnableFaceDetect), m_pVideoListenChannel->SetOption(ListenChannelOption_EnableFaceDetect, "
+                          "&((ZeqFaceEffectPara*)pValue)->enable) return -2"},
         OptionCase{"FaceDetectSize", zeq::ZeqTrackOption_EnableFaceDetect, Face(1), 1, true, 0, Received::None, 0, 0,
                    nullptr, ZEQ_E_INVALIDARG, 0, kSet + "EnableFaceDetect), Invalid argument, uSize = 24"},
         OptionCase{"FaceDetectNull",
@@ -190,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"RoundRectSize", zeq::ZeqTrackOption_RoundRectRender, RoundRect(1, 2.5f), 4, false, 0,
                    Received::None, 0, 0, nullptr, ZEQ_E_INVALIDARG, 0,
                    kSet + "RoundRectRender), Invalid argument, uSize = 8"},
-        OptionCase{"Concealment", zeq::ZeqTrackOption_ConcealmentMetricStatus, Number(3), 4, true, 0, Received::Option,
-                   5, 3, nullptr, ZEQ_S_OK, 0, ""},
+        OptionCase{"Concealment", zeq::ZeqTrackOption_ConcealmentMetricStatus, Number(0), 4, true, 0, Received::Option,
+                   5, 0, nullptr, ZEQ_S_OK, 0, ""},
         OptionCase{"ConcealmentRefused", zeq::ZeqTrackOption_ConcealmentMetricStatus, Number(3), 4, true, -4,
                    Received::None, 0, 0, nullptr, -4, 0,
                    kSet + "ConcealmentMetricStatus), m_pVideoListenChannel->SetOption("
@@ -199,8 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Decoder mosaic: recorded only when accepted, the byte as given.
         OptionCase{"MosaicOff", zeq::ZeqTrackOption_EnableDecoderMosaic, Flag(0), 1, true, 0, Received::Param, 17, 0,
                    [](OptionTrack& t) { return Mosaic(t, 0); }, ZEQ_S_OK, 0, ""},
-        OptionCase{"MosaicTwo", zeq::ZeqTrackOption_EnableDecoderMosaic, Flag(2), 1, true, 0, Received::Param, 17, 2,
-                   [](OptionTrack& t) { return Mosaic(t, 2); }, ZEQ_S_OK, 0, ""},
+        // The engine never shows a damaged picture: it takes only 0, and the
+        // track's own flag stays as it was.
+        OptionCase{"MosaicTwo", zeq::ZeqTrackOption_EnableDecoderMosaic, Flag(2), 1, true, 0, Received::None, 0, 0,
+                   [](OptionTrack& t) { return Mosaic(t, 1); }, kodo::VYR_E_NOTIMPL, 0,
+                   kSet + "EnableDecoderMosaic), m_pVideoListenChannel->SetParams(VYR_ENABLE_DECODER_MOSAIC, "
+                          "ulValue, NULL, 0) return -2"},
         OptionCase{"MosaicRefused", zeq::ZeqTrackOption_EnableDecoderMosaic, Flag(0), 1, true, -4, Received::None, 0, 0,
                    [](OptionTrack& t) { return Mosaic(t, 1); }, -4, 0,
                    kSet + "EnableDecoderMosaic), m_pVideoListenChannel->SetParams(VYR_ENABLE_DECODER_MOSAIC, "
@@ -246,8 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"ForceRequestIDR", zeq::ZeqTrackOption_ForceRequestIDR, Flag(1), 1, true, 0, Received::IdrRequest, 0,
                    1, nullptr, ZEQ_S_OK, 2, kSet + "ForceRequestIDR) forceRequest = 1"},
         OptionCase{"SuperResolution", zeq::ZeqTrackOption_EnableReceiverSideSuperResolution, Flag(1), 1, true, 0,
-                   Received::Param, 49, 1,
-                   [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableReceiverSideSuperResolution) == 1; },
+                   Received::None, 0, 0,
+                   [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableReceiverSideSuperResolution) == 0; },
+                   kodo::VYR_E_NOTIMPL, 0, ""},
+        OptionCase{"SuperResolutionOff", zeq::ZeqTrackOption_EnableReceiverSideSuperResolution, Flag(0), 1, true, 0,
+                   Received::Param, 49, 0,
+                   [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableReceiverSideSuperResolution) == 0; },
                    ZEQ_S_OK, 0, ""},
         // External decoder: recorded before the channel is asked.
         OptionCase{"ExternalDecoder", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(1), 1, true, 0, Received::Option,
@@ -266,11 +280,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"HardwareDecoderNot", zeq::ZeqTrackOption_HardwareVideoDecoderSupports, Number(3), 4, true, 0,
                    Received::None, 0, 0, [](OptionTrack& t) { return t.HardwareDecoder() == 0; }, ZEQ_S_OK, 2,
                    kSet + "HardwareVideoDecoderSupports)=0"},
-        OptionCase{"FlickerDetection", zeq::ZeqTrackOption_EnableFlickerDetection, Flag(1), 1, true, 0, Received::Param,
-                   70, 1, [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableFlickerDetection) == 1; },
-                   ZEQ_S_OK, 0, ""},
+        OptionCase{"FlickerDetection", zeq::ZeqTrackOption_EnableFlickerDetection, Flag(1), 1, true, 0, Received::None,
+                   0, 0, [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableFlickerDetection) == 0; },
+                   kodo::VYR_E_NOTIMPL, 0, ""},
+        OptionCase{
+            "FlickerDetectionOff", zeq::ZeqTrackOption_EnableFlickerDetection, Flag(0), 1, true, 0, Received::Param, 70,
+            0, [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableFlickerDetection) == 0; }, ZEQ_S_OK, 0, ""},
         // Superres 1.5: doubled prefix on the size, pointer and channel lines.
-        OptionCase{"Superres1pt5", zeq::ZeqTrackOption_EnableSuperres1pt5, Flag(1), 1, true, 0, Received::Param, 72, 1,
+        OptionCase{"Superres1pt5", zeq::ZeqTrackOption_EnableSuperres1pt5, Flag(0), 1, true, 0, Received::Param, 72, 0,
                    nullptr, ZEQ_S_OK, 0, ""},
         OptionCase{"Superres1pt5Size", zeq::ZeqTrackOption_EnableSuperres1pt5, Number(1), 4, true, 0, Received::None, 0,
                    0, nullptr, ZEQ_E_INVALIDARG, 0,
@@ -336,8 +353,11 @@ TEST_F(RemoteVideoOptionTest, HardwareDecoderAnswerReachesTheChannelAtStart)
     OptionTrack* track = MakeOptionTrack(true);
     uint32_t kind = 7;
     ASSERT_EQ(track->SetOption(zeq::ZeqTrackOption_HardwareVideoDecoderSupports, &kind, 4), ZEQ_S_OK);
+    // The engine decodes in software only: it refuses the hook's answer with
+    // a warning, keeps nothing, and the start goes on.
     ASSERT_EQ(track->Start(false), ZEQ_S_OK);
-    EXPECT_EQ(LastChannel().options.at(9), 1);
+    EXPECT_EQ(LastChannel().options.count(9), 0u);
+    EXPECT_TRUE(capture.Has("CListenChannel::SetOption(9), unsupported hardware decoding"));
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
 }
 

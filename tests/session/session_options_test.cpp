@@ -84,16 +84,16 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_MaxPacketSize, 4, false, 0x12345, "SetMaxPacketSize(9029)", 'S', 'E'},
     {zeq::ZeqSessionOption_MaxBandwidth, 4, false, 5000, "SetMaxBandwidth(5000)", 'S', 'E'},
     {zeq::ZeqSessionOption_EnableSendingFilterFeedback, 1, false, 1, "SetSendingFilterSink(set)", 'O', 'E'},
-    {zeq::ZeqSessionOption_EnableHaldeSCR, 1, false, 1, "EnableSCR(1)", 'O', 'e'},
+    {zeq::ZeqSessionOption_EnableHaldeSCR, 1, false, 1, "EnableSCR(1)", 'S', 'e'},
     {zeq::ZeqSessionOption_MaxFecOverhead, 4, false, 30, "SetMaxFecOverhead(30)", 'S', 'E'},
     {zeq::ZeqSessionOption_FecProbing, 1, false, 2, "EnableFecProbing(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_DynamicFecLevelScheme, 4, false, 3, "SetDynamicFecLevelScheme(3)", 'S', 'E'},
     {zeq::ZeqSessionOption_StreamBandwidth, 200, false, 1, "SetStreamBandwidth(set)", 'A', 'E'},
     {zeq::ZeqSessionOption_MaxSendingDelay, 4, false, 250, "SetMaxSendingDelay(250)", 'S', 'E'},
     {zeq::ZeqSessionOption_FeatureToggles, 8, true, 5, "SetFeatureToggles(set)", 'O', 'E'},
-    {zeq::ZeqSessionOption_RecordLossData, 1, false, 1, "SetRecordLossData(1)", 'O', 'E'},
-    {zeq::ZeqSessionOption_RTPSessionFlag, 1, true, 7, "SetRTPSessionFlag(7)", 'O', 'e'},
-    {zeq::ZeqSessionOption_HaldeSCRVersion, 1, false, 2, "SetSCRVersion(2)", 'O', 'e'},
+    {zeq::ZeqSessionOption_RecordLossData, 1, false, 1, "SetRecordLossData(1)", 'S', 'E'},
+    {zeq::ZeqSessionOption_RTPSessionFlag, 1, true, 7, "SetRTPSessionFlag(7)", 'S', 'e'},
+    {zeq::ZeqSessionOption_HaldeSCRVersion, 1, false, 2, "SetSCRVersion(2)", 'S', 'e'},
     {zeq::ZeqSessionOption_SharingOverVideoPipeline, 1, false, 1, "SetStreamOption(4294967295,5,1)", 'O', 'E'},
     {zeq::ZeqSessionOption_TransportUpdated, 4, false, 9, "SetStreamOption(4294967295,6,4)", 'O', 'E'},
     {zeq::ZeqSessionOption_EnableMSync, 1, true, 1, "EnableMSync(1)", 'S', 'E'},
@@ -114,11 +114,11 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_Transport_Reconnected, 1, false, 1, "OnTransportReconnected()", 'S', 'E'},
     {zeq::ZeqSessionOption_Enable_HybridResilience, 1, true, 1, "EnableHybridResilience(1)", 'S', 'L'},
     {zeq::ZeqSessionOption_EnableMultiSSRCforSRTP, 1, true, 1, "EnableMultiSSRCforSRTP(1)", 'S', 'O'},
-    {zeq::ZeqSessionOption_EnableAsmRsm, 1, false, 1, "EnableAsmRsm(1)", 'O', 'E'},
+    {zeq::ZeqSessionOption_EnableAsmRsm, 1, false, 1, "EnableAsmRsm(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_EnableRtpPaddingToProbe, 1, true, 1, "EnableRtpPaddingToProbe(1)", 'S', 'O'},
     {zeq::ZeqSessionOption_EnableAudioDynamicFec, 1, false, 1, "EnableAudioDynamicFec(1)", 'S', 'E'},
-    {zeq::ZeqSessionOption_EnablePeloFreshAPI, 1, false, 1, "EnablePeloFreshAPI(1)", 'O', 'E'},
-    {zeq::ZeqSessionOption_CleanOverlappedStreams, 1, true, 1, "CleanOverlappedStreams(1)", 'O', 'L'},
+    {zeq::ZeqSessionOption_EnablePeloFreshAPI, 1, false, 1, "EnablePeloFreshAPI(1)", 'S', 'E'},
+    {zeq::ZeqSessionOption_CleanOverlappedStreams, 1, true, 1, "CleanOverlappedStreams(1)", 'S', 'L'},
     {zeq::ZeqSessionOption_UsingHexel, 1, true, 1, "SetUsingHexel(1)", 'A', 'e'},
     {zeq::ZeqSessionOption_Enable_RTX, 1, true, 1, "EnableRTX(1)", 'S', 'L'},
     {zeq::ZeqSessionOption_EnableSframe, 1, true, 1, "EnableSframe(1)", 'S', 'O'},
@@ -214,7 +214,13 @@ TEST_F(SessionOptionsTest, DispatchLinesAndUnsupportedOptions)
     uint8_t flag = 1;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPSessionFlag, flag), ZEQ_S_OK);
     EXPECT_EQ(Set(bare, zeq::ZeqSessionOption_RTPSessionFlag, &flag, 1), ZEQ_E_POINTER);
-    EXPECT_FALSE(capture.Contains("RTPSessionFlag")) << "option 24 writes no line";
+    EXPECT_FALSE(capture.Contains("RTPSessionFlag")) << "option 24 writes no line when taken";
+    client.results["SetRTPSessionFlag"] = 5;
+    EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPSessionFlag, flag), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_RTPSessionFlag, flag = 1, "
+                                 "m_eSessionType = 0, result = 5")))
+        << "a refusal is traced";
+    client.results.erase("SetRTPSessionFlag");
 
     uint8_t off = 0;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_EnableSendingFilterFeedback, off), ZEQ_S_OK);
@@ -521,8 +527,12 @@ TEST_F(SessionOptionsTest, SmallRecordsAreConvertedForTheStack)
     EXPECT_EQ(LastCall(), "InitSframe(5,6,7)");
     zeq::ZeqRTPShareType share{3, 4};
     client.results["SetRTPShareType"] = 1;
-    EXPECT_EQ(Set(zeq::ZeqSessionOption_RTP_ShareType, share), ZEQ_S_OK) << "always ok";
+    EXPECT_EQ(Set(zeq::ZeqSessionOption_RTP_ShareType, share), ZEQ_E_FAIL) << "the stack's refusal is passed on";
     EXPECT_EQ(LastCall(), "SetRTPShareType(3,4)");
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_RTP_ShareType, RTP session call fail, "
+                                 "result = 1, m_eSessionType = 0")));
+    client.results.erase("SetRTPShareType");
+    EXPECT_EQ(Set(zeq::ZeqSessionOption_RTP_ShareType, share), ZEQ_S_OK);
 
     zeq::ZeqRTPSessionParameter parameter{1, 77, 16};
     EXPECT_EQ(Set(session, zeq::ZeqSessionOption_RTPSessionParameter, &parameter, 20), ZEQ_S_OK);

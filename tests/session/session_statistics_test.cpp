@@ -295,15 +295,20 @@ TEST_F(SessionHeaderExtensions, SwitchesGoToTheStackWithTheRTPSessionType)
     EXPECT_EQ(Interface()->EnumBuiltinRTPHeaderExtensions(&Iterate), ZEQ_E_FAIL);
     EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnumBuiltinRTPHeaderExtensions, enum fail, m_eSessionType = 2")));
 
-    // The toggles ignore what the stack answers.
+    // The toggles pass the stack's refusal on.
+    EXPECT_EQ(Interface()->EnableWebRTCAbsCapTimeExtToggle(false), ZEQ_S_OK);
+    EXPECT_EQ(Interface()->EnableTWCCSeqExtToggle(false), ZEQ_S_OK);
     client.results["EnableWebRTCAbsCapTimeExtToggle"] = -1;
     client.results["EnableTWCCSeqExtToggle"] = -1;
-    EXPECT_EQ(Interface()->EnableWebRTCAbsCapTimeExtToggle(true), ZEQ_S_OK);
-    EXPECT_EQ(Interface()->EnableTWCCSeqExtToggle(false), ZEQ_S_OK);
+    EXPECT_EQ(Interface()->EnableWebRTCAbsCapTimeExtToggle(true), ZEQ_E_FAIL);
+    EXPECT_EQ(Interface()->EnableTWCCSeqExtToggle(true), ZEQ_E_FAIL);
     EXPECT_EQ(client.Count("EnableWebRTCAbsCapTimeExtToggle(1)"), 1);
     EXPECT_EQ(client.Count("EnableTWCCSeqExtToggle(0)"), 1);
     EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = 1")));
     EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = 0")));
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::EnableTWCCSeqExtToggle, RTP session call fail, result = -1")));
+    EXPECT_TRUE(
+        capture.Has(Line("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, RTP session call fail, result = -1")));
 }
 
 TEST_F(SessionHeaderExtensions, ProcessFunctionsAndIdsPassThrough)

@@ -220,6 +220,8 @@ int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, ui
     int32_t refusal = VYR_OK;
     if (TakeSettingRefusal(refusal))
         return refusal;
+    if (const char* missing = MissingForListenParam(param); missing && value != 0)
+        return RefuseListenSetting("SetParams", param, missing);
     std::lock_guard<std::mutex> lock(m_mutex);
     testing::ListenParam& kept = m_report.params[param];
     kept.value = value;

@@ -20,6 +20,13 @@ class CListenChannel;
 [[nodiscard]] CListenChannel* AcquireListenChannel(const void* channel);
 // True, with the code, when the next SetOption or SetParams is refused.
 [[nodiscard]] bool TakeSettingRefusal(int32_t& code);
+// What the decoding side lacks for a listen parameter given a value other
+// than 0 (listen_options.cpp); null: the parameter acts or is a record.
+[[nodiscard]] const char* MissingForListenParam(int32_t param);
+// A setting the decoding side cannot act on: a warning line
+// "CListenChannel::<call>(<number>), unsupported <missing>", and
+// VYR_E_NOTIMPL.
+[[nodiscard]] int32_t RefuseListenSetting(const char* call, int32_t number, const char* missing);
 // The answer armed for the next OCR request: true, with what to report.
 struct OcrAnswer {
     uint32_t id;

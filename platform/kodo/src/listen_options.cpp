@@ -1,9 +1,13 @@
 // What the application tunes on a listen channel and reads back: its
 // options (queue bound, minimum buffer time, key-frame request, external
-// decoding; face detection, concealment metric and hardware decoding are
-// only kept), the last decoded timestamp, the queue depth, smooth play, the
-// listen switch and the metrics records.
+// decoding; face detection, the concealment metric and hardware decoding,
+// which this engine does not have, are refused when asked for), the last
+// decoded timestamp, the queue depth, smooth play, the listen switch and the
+// metrics records.
 #include <cstring>
+#include <string>
+
+#include "corekit/trace.h"
 
 #include "kodo/ListenChannelMetrics.h"
 #include "listen_channel.h"
@@ -30,6 +34,22 @@ size_t OptionWidth(int32_t option)
     }
 }
 
+// What the decoding side lacks for an option asked for with a value other
+// than 0; null: the option acts.
+const char* MissingForOption(int32_t option)
+{
+    switch (option) {
+    case ListenChannelOption_EnableFaceDetect:
+        return "face detection on decoded pictures";
+    case ListenChannelOption_ConcealmentMetricStatus:
+        return "concealment metrics";
+    case ListenChannelOption_HardwareDecoder:
+        return "hardware decoding";
+    default:
+        return nullptr;
+    }
+}
+
 template <class Record>
 int32_t WriteRecord(const Record& record, char* buffer, uint32_t size)
 {
@@ -40,6 +60,32 @@ int32_t WriteRecord(const Record& record, char* buffer, uint32_t size)
 }
 
 } // namespace
+
+const char* MissingForListenParam(int32_t param)
+{
+    switch (param) {
+    case VYR_ENABLE_DECODER_MOSAIC:
+        return "showing damaged pictures: a picture waits for its references";
+    case VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION:
+    case VYR_ENABLE_SUPERRES_1PT5:
+        return "super-resolution";
+    case VYR_ENABLE_FLICKER_DETECTION:
+        return "flicker detection";
+    default:
+        return nullptr;
+    }
+}
+
+int32_t RefuseListenSetting(const char* call, int32_t number, const char* missing)
+{
+    constexpr unsigned long kWarningLevel = 1;
+    if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
+        const std::string line =
+            std::string("CListenChannel::") + call + "(" + std::to_string(number) + "), unsupported " + missing;
+        corekit::rido_trace_write(kWarningLevel, "kodo", line.c_str());
+    }
+    return VYR_E_NOTIMPL;
+}
 
 int32_t CListenChannel::SetOption(int32_t option, void* value)
 {
@@ -56,6 +102,8 @@ int32_t CListenChannel::SetOption(int32_t option, void* value)
         kept = *static_cast<const uint32_t*>(value);
     else
         std::memcpy(&kept, value, sizeof kept);
+    if (const char* missing = MissingForOption(option); missing && kept != 0)
+        return RefuseListenSetting("SetOption", option, missing);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.options[option] = static_cast<int64_t>(kept);
     switch (option) {

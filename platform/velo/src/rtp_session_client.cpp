@@ -81,11 +81,6 @@ int32_t CRTPSessionClient::Keep(const char* operation, uint64_t value)
     return VELO_OK;
 }
 
-int32_t CRTPSessionClient::Unsupported(const char* operation, bool enable)
-{
-    return enable ? VELO_ERR_UNSUPPORTED : Keep(operation, 0);
-}
-
 int32_t CRTPSessionClient::Count(const char* operation)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -387,7 +382,7 @@ int32_t CRTPSessionClient::SetCodecPayloadTypeList(const VELOCodecPayloadType* e
 int32_t CRTPSessionClient::EnableRTX(bool enable)
 {
     if (enable && m_core->MediaKind() != kVeloVideoMediaKind)
-        return VELO_ERR_UNSUPPORTED;
+        return RefuseAudioRetransmission("EnableRTX");
     m_core->SetRtx(enable);
     return Keep("EnableRTX", enable ? 1 : 0);
 }
@@ -402,7 +397,7 @@ int32_t CRTPSessionClient::SetPeloRtxInfo(const VELORtxInfo* info, uint32_t)
     if (!info || info->uPayloadType > 127)
         return VELO_ERR_INVALID_ARG;
     if (m_core->MediaKind() != kVeloVideoMediaKind)
-        return VELO_ERR_UNSUPPORTED;
+        return RefuseAudioRetransmission("SetPeloRtxInfo");
     const uint8_t payloadType = info->uPayloadType != 0 ? info->uPayloadType : CSessionCore::kDefaultRtxPayloadType;
     uint32_t codecType = 0;
     uint32_t clockRate = 0;
@@ -430,11 +425,6 @@ int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
 int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
 {
     return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muteStatus);
-}
-
-int32_t CRTPSessionClient::SetRTPShareType(uint8_t type, uint8_t annotation)
-{
-    return Keep("SetRTPShareType", uint64_t{type} | uint64_t{annotation} << 8);
 }
 
 int32_t CRTPSessionClient::SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t)

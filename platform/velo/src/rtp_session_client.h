@@ -22,9 +22,12 @@ namespace velo {
 
 // The stand-in's session client. It keeps every setting it is given and
 // answers the getters from them; what a real stack would measure it answers
-// from zeroed records or from its own counts. Switches of what it does not
-// do (FEC, RTCP XR, TMMBR, retransmission of audio) answer
-// VELO_ERR_UNSUPPORTED when turned on.
+// from zeroed records or from its own counts. A switch either acts (picture
+// loss and full intra requests, retransmission, padding probes) or, for
+// what the stack does not do (FEC, RTCP XR, TMMBR, bandwidth estimation,
+// multi-stream sync, the transport-wide and capture-time elements, ...),
+// answers VELO_ERR_UNSUPPORTED with a warning line when asked for it and
+// keeps 0 when turned off (rtp_session_switches.cpp lists them).
 class CRTPSessionClient : public corekit::CRefCounted<IRTPSessionClient> {
 public:
     CRTPSessionClient(const VELOSessionParams& params, bool flag);
@@ -46,51 +49,48 @@ public:
     int32_t PauseQoS(bool bReceiverBased) override;
     int32_t ResumeQoS(bool bReceiverBased) override;
 
-    int32_t SetInitialBandwidth(uint32_t bytesPerSecond) override
-    {
-        return Keep("SetInitialBandwidth", bytesPerSecond);
-    }
+    int32_t SetInitialBandwidth(uint32_t bytesPerSecond) override;
     int32_t GetInitialBandwidth(uint32_t& bytesPerSecond) override;
     int32_t SetMaxPacketSize(uint16_t size) override;
     int32_t GetMaxPacketSize(uint16_t& size) override;
-    int32_t SetMaxBandwidth(uint32_t v) override { return Keep("SetMaxBandwidth", v); }
+    int32_t SetMaxBandwidth(uint32_t v) override;
     int32_t SetPacketizationMode(uint32_t mode) override;
-    int32_t EnableSCR(uint8_t v) override { return Keep("EnableSCR", v); }
-    int32_t SetSCRVersion(uint8_t v) override { return Keep("SetSCRVersion", v); }
-    int32_t EnableAsmRsm(uint8_t v) override { return Keep("EnableAsmRsm", v); }
-    int32_t SetMaxFecOverhead(uint32_t v) override { return Keep("SetMaxFecOverhead", v); }
-    int32_t EnableFecProbing(bool v) override { return Unsupported("EnableFecProbing", v); }
-    int32_t SetDynamicFecLevelScheme(uint32_t v) override { return Keep("SetDynamicFecLevelScheme", v); }
+    int32_t EnableSCR(uint8_t v) override;
+    int32_t SetSCRVersion(uint8_t v) override;
+    int32_t EnableAsmRsm(uint8_t v) override;
+    int32_t SetMaxFecOverhead(uint32_t v) override;
+    int32_t EnableFecProbing(bool v) override;
+    int32_t SetDynamicFecLevelScheme(uint32_t v) override;
     int32_t GetDynamicFecLevelScheme(uint32_t& scheme) override;
     int32_t SetStreamBandwidth(const void* record) override;
-    int32_t SetMaxSendingDelay(uint32_t v) override { return Keep("SetMaxSendingDelay", v); }
+    int32_t SetMaxSendingDelay(uint32_t v) override;
     int32_t SetFeatureToggles(const void* toggles) override;
     int32_t GetFeatureToggles(void* toggles) override;
-    int32_t SetRecordLossData(uint8_t v) override { return Keep("SetRecordLossData", v); }
+    int32_t SetRecordLossData(uint8_t v) override;
     uint8_t GetRecordLossData() override;
-    int32_t SetRTPSessionFlag(uint8_t v) override { return Keep("SetRTPSessionFlag", v); }
+    int32_t SetRTPSessionFlag(uint8_t v) override;
     int32_t SetStreamOption(uint32_t selector, uint32_t option, const void* value, uint32_t size) override;
-    int32_t EnableMSync(bool v) override { return Keep("EnableMSync", v); }
-    int32_t DisableResponseMSync(bool v) override { return Keep("DisableResponseMSync", v); }
-    int32_t EnableFIR(bool v) override { return Keep("EnableFIR", v); }
-    int32_t EnablePLI(bool v) override { return Keep("EnablePLI", v); }
-    int32_t EnableTMMBR(bool v) override { return Unsupported("EnableTMMBR", v); }
-    int32_t EnableSendingCSRC(bool v) override { return Keep("EnableSendingCSRC", v); }
-    int32_t EnableFEC(bool v) override { return Unsupported("EnableFEC", v); }
-    int32_t UseOneSendingSSRC(bool v) override { return Keep("UseOneSendingSSRC", v); }
-    int32_t EnableBandwidthRollback(bool v) override { return Keep("EnableBandwidthRollback", v); }
+    int32_t EnableMSync(bool v) override;
+    int32_t DisableResponseMSync(bool v) override;
+    int32_t EnableFIR(bool v) override;
+    int32_t EnablePLI(bool v) override;
+    int32_t EnableTMMBR(bool v) override;
+    int32_t EnableSendingCSRC(bool v) override;
+    int32_t EnableFEC(bool v) override;
+    int32_t UseOneSendingSSRC(bool v) override;
+    int32_t EnableBandwidthRollback(bool v) override;
     int32_t SetUseEpoch(uint64_t epoch) override;
     int32_t PurgeKeyBefore(uint64_t epoch) override;
-    int32_t EnableFECForRTX(bool v) override { return Unsupported("EnableFECForRTX", v); }
-    int32_t EnableRTXForFEC(bool v) override { return Unsupported("EnableRTXForFEC", v); }
-    int32_t EnableHybridResilience(bool v) override { return Unsupported("EnableHybridResilience", v); }
-    int32_t EnableMultiSSRCforSRTP(bool v) override { return Keep("EnableMultiSSRCforSRTP", v); }
+    int32_t EnableFECForRTX(bool v) override;
+    int32_t EnableRTXForFEC(bool v) override;
+    int32_t EnableHybridResilience(bool v) override;
+    int32_t EnableMultiSSRCforSRTP(bool v) override;
     int32_t EnableRtpPaddingToProbe(bool v) override;
     int32_t OnTransportReconnected() override;
-    int32_t EnableAudioDynamicFec(uint8_t v) override { return Unsupported("EnableAudioDynamicFec", v != 0); }
-    int32_t EnablePeloFreshAPI(uint8_t v) override { return Keep("EnablePeloFreshAPI", v); }
-    int32_t CleanOverlappedStreams(bool v) override { return Keep("CleanOverlappedStreams", v); }
-    int32_t SetUsingHexel(bool v) override { return Keep("SetUsingHexel", v); }
+    int32_t EnableAudioDynamicFec(uint8_t v) override;
+    int32_t EnablePeloFreshAPI(uint8_t v) override;
+    int32_t CleanOverlappedStreams(bool v) override;
+    int32_t SetUsingHexel(bool v) override;
     int32_t EnableRTX(bool enable) override;
     int32_t EnableSframe(bool enable) override;
     int32_t GetMediaFlowRtcpEvidence(void* evidence) override;
@@ -113,8 +113,8 @@ public:
 
     int32_t TurnOnRTPHeaderExtensions(uint32_t rtpSessionType, const RTPHeaderExtType* types, uint8_t count) override;
     int32_t EnumBuiltinRTPHeaderExtensions(uint32_t rtpSessionType, int (*iterate)(const char* uri)) override;
-    int32_t EnableWebRTCAbsCapTimeExtToggle(bool v) override { return Keep("EnableWebRTCAbsCapTimeExtToggle", v); }
-    int32_t EnableTWCCSeqExtToggle(bool v) override { return Keep("EnableTWCCSeqExtToggle", v); }
+    int32_t EnableWebRTCAbsCapTimeExtToggle(bool v) override;
+    int32_t EnableTWCCSeqExtToggle(bool v) override;
     int32_t RegisterRTPExtensionProcessFunc(const char* uri, RTPExtensionBuilder builder,
                                             RTPExtensionParser parser) override;
     int32_t QueryRTPExtensionID(const char* uri, uint32_t direction, uint8_t& id) override;
@@ -179,9 +179,13 @@ private:
     ~CRTPSessionClient() override;
 
     int32_t Keep(const char* operation, uint64_t value);
-    // A switch of a feature the stack does not have: on answers
-    // VELO_ERR_UNSUPPORTED and changes nothing, off is kept as 0.
+    // A switch of a feature the stack does not have: asking for it writes a
+    // warning line and answers VELO_ERR_UNSUPPORTED, changing nothing;
+    // turning it off (or giving 0) is what the stack does, kept as 0.
     [[nodiscard]] int32_t Unsupported(const char* operation, bool enable);
+    // The warning line of a refusal, and VELO_ERR_UNSUPPORTED.
+    [[nodiscard]] int32_t Refuse(const char* operation, const char* missing);
+    [[nodiscard]] int32_t RefuseAudioRetransmission(const char* operation);
     // Raises the count kept under `operation` by one.
     int32_t Count(const char* operation);
     void NotifyMaxPayloadSize(uint32_t size);
@@ -263,6 +267,9 @@ private:
     std::vector<SubsessionAnnounceEntry> m_announceEntries;
     PexorinEyePosition m_eyePosition{};
     uint8_t m_uFirSequence = 0;
+    // What the session may ask the far end for when a picture is lost.
+    std::atomic<bool> m_bPictureLossOn{true};
+    std::atomic<bool> m_bFullIntraOn{true};
     CRTPPacketQuerier m_queriers[2];
     VELOStreamBandwidth m_streamBandwidth{};
     VELOFeatureToggles m_featureToggles{};

@@ -244,6 +244,9 @@ int32_t CRTPSessionClient::IndicatePictureLoss(uint32_t sourceId, uint32_t ssrc,
     (void)sourceId;
     (void)value;
     sent = false;
+    // A kind of request the session switched off is not sent.
+    if (!(bFir ? m_bFullIntraOn : m_bPictureLossOn).load())
+        return VELO_OK;
     // A full intra request carries a number of its own and is never
     // dropped; picture-loss indications about one stream are spaced.
     const uint64_t now = RtcpNtpNow();

@@ -43,6 +43,6 @@ int32_t CRTPSessionClient::SetUseEpoch(uint64_t) { return VELO_ERR_FAILED; }
 int32_t CRTPSessionClient::PurgeKeyBefore(uint64_t) { return VELO_ERR_FAILED; }
 
 // Off is what the stack is without SFrame.
-int32_t CRTPSessionClient::EnableSframe(bool enable) { return enable ? VELO_ERR_FAILED : VELO_OK; }
+int32_t CRTPSessionClient::EnableSframe(bool enable) { return Unsupported("EnableSframe", enable); }
 
 } // namespace velo

@@ -191,9 +191,10 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
     using L = Line;
     using C = velo::IRTPSessionClient;
     using S = CZeqMediaSession;
-    // The FEC, RTX and TMMBR switches pass the stack's refusal on
-    // (R::Stack): the application must not count on a repair or a
-    // feedback that is not there.
+    // A switch passes the stack's refusal on (R::Stack): the application
+    // must not count on a repair, a feedback or a behaviour that is not
+    // there. Only the session's own flags and the records the stack takes
+    // whole answer 0 whatever it said.
     static const OptionRow rows[] = {
         {ZeqSessionOption_EnableRTCP, 1, false, K::Byte, "bEnableRTCP", R::Ok, N::Unused, L::Always, false,
          [](S& s, const uint8_t* v) { s.m_bRTCPEnabled = Flag(v); }, nullptr},
@@ -209,8 +210,8 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S& s, C& c, const uint8_t* v) {
              return c.SetSendingFilterSink(Flag(v) ? static_cast<velo::ISendingFilterSink*>(&s) : nullptr);
          }},
-        {ZeqSessionOption_EnableHaldeSCR, 1, false, K::Byte, "bEnableHaldeSCR", R::Ok, N::ErrorNoLine, L::Always, false,
-         [](S& s, const uint8_t* v) { s.m_bHaldeSCREnabled = v[0]; },
+        {ZeqSessionOption_EnableHaldeSCR, 1, false, K::Byte, "bEnableHaldeSCR", R::Stack, N::ErrorNoLine, L::Always,
+         false, [](S& s, const uint8_t* v) { s.m_bHaldeSCREnabled = v[0]; },
          [](S&, C& c, const uint8_t* v) { return c.EnableSCR(v[0]); }},
         {ZeqSessionOption_MaxFecOverhead, 4, false, K::U32, "maxFecOverhead", R::Stack, N::Error, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetMaxFecOverhead(Read<uint32_t>(v)); }},
@@ -224,11 +225,11 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          [](S&, C& c, const uint8_t* v) { return c.SetMaxSendingDelay(Read<uint32_t>(v)); }},
         {ZeqSessionOption_FeatureToggles, sizeof(velo::VELOFeatureToggles), true, K::Pointer, "pFeatureToggles", R::Ok,
          N::Error, L::FailureOnly, false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetFeatureToggles(v); }},
-        {ZeqSessionOption_RecordLossData, 1, false, K::Byte, "bRecordLossData", R::Ok, N::Error, L::FailureOnly, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRecordLossData(v[0]); }},
-        {ZeqSessionOption_RTPSessionFlag, 1, true, K::Byte, "flag", R::Ok, N::ErrorNoLine, L::Never, false, nullptr,
-         [](S&, C& c, const uint8_t* v) { return c.SetRTPSessionFlag(v[0]); }},
-        {ZeqSessionOption_HaldeSCRVersion, 1, false, K::Byte, "uHaldeSCRVersion", R::Ok, N::ErrorNoLine, L::Always,
+        {ZeqSessionOption_RecordLossData, 1, false, K::Byte, "bRecordLossData", R::Stack, N::Error, L::FailureOnly,
+         false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRecordLossData(v[0]); }},
+        {ZeqSessionOption_RTPSessionFlag, 1, true, K::Byte, "flag", R::Stack, N::ErrorNoLine, L::FailureOnly, false,
+         nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRTPSessionFlag(v[0]); }},
+        {ZeqSessionOption_HaldeSCRVersion, 1, false, K::Byte, "uHaldeSCRVersion", R::Stack, N::ErrorNoLine, L::Always,
          false, [](S& s, const uint8_t* v) { s.m_uHaldeSCRVersion = v[0]; },
          [](S&, C& c, const uint8_t* v) { return c.SetSCRVersion(v[0]); }},
         {ZeqSessionOption_SharingOverVideoPipeline, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always, false,
@@ -274,16 +275,16 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          false, nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableHybridResilience(Flag(v)); }},
         {ZeqSessionOption_EnableMultiSSRCforSRTP, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableMultiSSRCforSRTP(Flag(v)); }},
-        {ZeqSessionOption_EnableAsmRsm, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
+        {ZeqSessionOption_EnableAsmRsm, 1, false, K::Byte, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableAsmRsm(v[0]); }},
         {ZeqSessionOption_EnableRtpPaddingToProbe, 1, true, K::Flag, "bEnable", R::Stack, N::Ok, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableRtpPaddingToProbe(Flag(v)); }},
         {ZeqSessionOption_EnableAudioDynamicFec, 1, false, K::Byte, "bEnable", R::Stack, N::Error, L::Always, true,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableAudioDynamicFec(v[0]); }},
-        {ZeqSessionOption_EnablePeloFreshAPI, 1, false, K::Byte, "bEnable", R::Ok, N::Error, L::Always, false, nullptr,
-         [](S&, C& c, const uint8_t* v) { return c.EnablePeloFreshAPI(v[0]); }},
-        {ZeqSessionOption_CleanOverlappedStreams, 1, true, K::Flag, "bEnable", R::Ok, N::OkWithLine, L::Always, false,
-         nullptr, [](S&, C& c, const uint8_t* v) { return c.CleanOverlappedStreams(Flag(v)); }},
+        {ZeqSessionOption_EnablePeloFreshAPI, 1, false, K::Byte, "bEnable", R::Stack, N::Error, L::Always, false,
+         nullptr, [](S&, C& c, const uint8_t* v) { return c.EnablePeloFreshAPI(v[0]); }},
+        {ZeqSessionOption_CleanOverlappedStreams, 1, true, K::Flag, "bEnable", R::Stack, N::OkWithLine, L::Always,
+         false, nullptr, [](S&, C& c, const uint8_t* v) { return c.CleanOverlappedStreams(Flag(v)); }},
         {ZeqSessionOption_UsingHexel, 1, true, K::Flag, "bEnable", R::AsStack, N::ErrorNoLine, L::Always, false,
          nullptr, [](S&, C& c, const uint8_t* v) { return c.SetUsingHexel(Flag(v)); }},
         {ZeqSessionOption_Enable_RTX, 1, true, K::Flag, "bEnable", R::Stack, N::OkWithLine, L::Always, false, nullptr,
@@ -363,7 +364,11 @@ ZEQRESULT CZeqMediaSession::SetPlainOption(const OptionRow& row, const uint8_t* 
         return ZEQ_E_INVALIDARG;
     if (!SizeFits("SetOption", row.option, size, row.size, row.atLeast))
         return ZEQ_E_INVALIDARG;
-    if (row.store)
+    // A value the session keeps itself is kept before the call when there
+    // is no client (it is read back later), and otherwise only once the
+    // client took it, so that a refused switch never reads back as set.
+    const bool calls = row.call && m_pRTPSessionClient;
+    if (row.store && !calls)
         row.store(*this, value);
 
     const OptionValue logged{row, value};
@@ -394,6 +399,8 @@ ZEQRESULT CZeqMediaSession::SetPlainOption(const OptionRow& row, const uint8_t* 
             return result;
         }
     }
+    if (row.store && calls && result == ZEQ_S_OK)
+        row.store(*this, value);
     if (row.line == LineRule::Always)
         ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, " << NameOf(row.option) << logged << ", m_eSessionType = "
                                                             << m_eSessionType << ", result = " << result << self(this));
@@ -795,11 +802,12 @@ ZEQRESULT CZeqMediaSession::SetShareType(const uint8_t* value)
     if (!m_pRTPSessionClient)
         return ZEQ_E_FAIL;
     const auto share = Read<ZeqRTPShareType>(value);
-    (void)m_pRTPSessionClient->SetRTPShareType(share.type, share.annotation);
+    const ZEQRESULT result =
+        StackResult(ZeqSessionOption_RTP_ShareType, m_pRTPSessionClient->SetRTPShareType(share.type, share.annotation));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_RTP_ShareType, type = "
                         << share.type << ", annotation = " << share.annotation
                         << ", m_eSessionType = " << m_eSessionType << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 ZEQRESULT CZeqMediaSession::SetSessionParameter(const uint8_t* value)

@@ -47,6 +47,16 @@ ZEQRESULT ExtensionResult(int32_t result, const char* success, const char* fail,
     return ZEQ_E_FAIL;
 }
 
+// A header-element toggle's answer: the stack's refusal (an element it does
+// not write) is ZEQ_E_FAIL after an error line of `method`.
+ZEQRESULT ToggleResult(const char* method, int32_t result, const void* session)
+{
+    if (result == 0)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_ERROR_LINE(method << ", RTP session call fail, result = " << result << self(session));
+    return ZEQ_E_FAIL;
+}
+
 // The stack's figures of one stream that both directions report.
 void FillStreamFigures(const velo::VELOStreamStatistics& in, _tagZeqTrackStatistics& out)
 {
@@ -124,8 +134,8 @@ ZEQRESULT CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle(bool enabled)
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle, enabled = " << enabled << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
-    (void)m_pRTPSessionClient->EnableWebRTCAbsCapTimeExtToggle(enabled);
-    return ZEQ_S_OK;
+    return ToggleResult("CZeqMediaSession::EnableWebRTCAbsCapTimeExtToggle",
+                        m_pRTPSessionClient->EnableWebRTCAbsCapTimeExtToggle(enabled), this);
 }
 
 ZEQRESULT CZeqMediaSession::EnableTWCCSeqExtToggle(bool enabled)
@@ -133,8 +143,8 @@ ZEQRESULT CZeqMediaSession::EnableTWCCSeqExtToggle(bool enabled)
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::EnableTWCCSeqExtToggle, enabled = " << enabled << self(this));
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
-    (void)m_pRTPSessionClient->EnableTWCCSeqExtToggle(enabled);
-    return ZEQ_S_OK;
+    return ToggleResult(
+        "CZeqMediaSession::EnableTWCCSeqExtToggle", m_pRTPSessionClient->EnableTWCCSeqExtToggle(enabled), this);
 }
 
 ZEQRESULT CZeqMediaSession::RegisterRTPExtensionProcessFunc(const char* uri, ZeqRTPExtensionBuilder builder,

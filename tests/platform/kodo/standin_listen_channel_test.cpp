@@ -7,6 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "kodo/IVyrVideoListenChannel.h"
+#include "kodo/VyrResult.h"
+#include "zeq/ZeqRemoteVideoOptionValues.h"
+
 #include "RemoteVideoTrackSupport.h"
 
 namespace zeqtest {
@@ -164,6 +168,57 @@ private:
     bool m_bHolding = false;
     bool m_bReleased = false;
 };
+
+// What the decoding side does not have is refused with a warning when asked
+// for and kept nowhere; 0 is taken. A start, which sets hardware decoding
+// with the hook's answer, writes no warning.
+TEST_F(ListenChannelStandIn, OptionsOfWhatTheDecoderLacksAreRefused)
+{
+    {
+        corekit::testing::TraceCapture capture;
+        GoLive();
+        EXPECT_FALSE(capture.Contains("unsupported")) << "a start";
+    }
+    struct Case {
+        const char* name;
+        zeq::ZeqTrackOption option;
+        uint32_t size;
+        bool param; // a listen parameter, else a listen option
+        int32_t number;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"face detection", zeq::ZeqTrackOption_EnableFaceDetect, sizeof(zeq::ZeqFaceEffectPara), false,
+         kodo::ListenChannelOption_EnableFaceDetect,
+         "CListenChannel::SetOption(4), unsupported face detection on decoded pictures"},
+        {"concealment metric", zeq::ZeqTrackOption_ConcealmentMetricStatus, 4, false,
+         kodo::ListenChannelOption_ConcealmentMetricStatus,
+         "CListenChannel::SetOption(5), unsupported concealment metrics"},
+        {"decoder mosaic", zeq::ZeqTrackOption_EnableDecoderMosaic, 1, true, kodo::VYR_ENABLE_DECODER_MOSAIC,
+         "CListenChannel::SetParams(17), unsupported showing damaged pictures: a picture waits for its references"},
+        {"super-resolution", zeq::ZeqTrackOption_EnableReceiverSideSuperResolution, 1, true,
+         kodo::VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION,
+         "CListenChannel::SetParams(49), unsupported super-resolution"},
+        {"super-resolution 1.5", zeq::ZeqTrackOption_EnableSuperres1pt5, 1, true, kodo::VYR_ENABLE_SUPERRES_1PT5,
+         "CListenChannel::SetParams(72), unsupported super-resolution"},
+        {"flicker detection", zeq::ZeqTrackOption_EnableFlickerDetection, 1, true, kodo::VYR_ENABLE_FLICKER_DETECTION,
+         "CListenChannel::SetParams(70), unsupported flicker detection"},
+    };
+    for (const Case& c : cases) {
+        corekit::testing::TraceCapture capture;
+        uint8_t value[24] = {1};
+        EXPECT_EQ(track->SetOption(c.option, value, c.size), kodo::VYR_E_NOTIMPL) << c.name;
+        EXPECT_TRUE(capture.Has(c.warning)) << c.name;
+        const kodo::testing::ListenChannelReport refused = OnlyChannel();
+        EXPECT_EQ(c.param ? refused.params.count(c.number) : refused.options.count(c.number), 0u)
+            << c.name << ": nothing kept";
+        capture.Clear();
+        value[0] = 0;
+        EXPECT_EQ(track->SetOption(c.option, value, c.size), ZEQ_S_OK) << c.name;
+        EXPECT_FALSE(capture.Contains("unsupported")) << c.name;
+    }
+    EXPECT_EQ(OnlyChannel().options.at(kodo::ListenChannelOption_HardwareDecoder), 0) << "set by the start";
+}
 
 TEST_F(ListenChannelStandIn, FullDecodeQueueDropsTheOldestAccessUnits)
 {

@@ -491,25 +491,26 @@ TEST_F(StandInFixture, GettersAnswerWhatWasSet)
     CZeqMediaSession* s = Make(zeq::ZeqSessionType_Audio);
     uint32_t value = 0;
     EXPECT_EQ(s->GetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_E_FAIL) << "never set";
-    value = 32000;
+    // Without bandwidth estimation or FEC only 0 is taken, and read back.
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_S_OK);
-    value = 2;
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
     velo::VELOFeatureToggles toggles{0x8001};
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_FeatureToggles, &toggles, sizeof(toggles)), ZEQ_S_OK);
-    uint8_t record = 1;
+    uint8_t record = 0;
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
 
+    value = 7;
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_S_OK);
-    EXPECT_EQ(value, 32000u);
+    EXPECT_EQ(value, 0u);
+    value = 7;
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
-    EXPECT_EQ(value, 2u);
+    EXPECT_EQ(value, 0u);
     velo::VELOFeatureToggles read{};
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_FeatureToggles, &read, sizeof(read)), ZEQ_S_OK);
     EXPECT_EQ(read.uMask, 0x8001u);
-    record = 0;
+    record = 1;
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
-    EXPECT_EQ(record, 1);
+    EXPECT_EQ(record, 0);
 
     uint64_t kept = 0;
     uint8_t flag = 1;

@@ -280,8 +280,10 @@ TEST_F(StandInServices, HeaderExtensionsByKindAndById)
     EXPECT_EQ(audio->RegisterRTPExtensionProcessFunc("urn:example:own", &Build, nullptr), ZEQ_S_OK);
     EXPECT_EQ(audio->RegisterRTPExtensionProcessFunc("urn:example:own", nullptr, nullptr), ZEQ_E_FAIL);
     EXPECT_EQ(Setting(audio, "RegisterRTPExtensionProcessFunc"), 1u);
-    ASSERT_EQ(audio->EnableTWCCSeqExtToggle(true), ZEQ_S_OK);
-    EXPECT_EQ(Setting(audio, "EnableTWCCSeqExtToggle"), 1u);
+    // The transport-wide sequence element is not written: only off is taken.
+    EXPECT_EQ(audio->EnableTWCCSeqExtToggle(true), ZEQ_E_FAIL);
+    ASSERT_EQ(audio->EnableTWCCSeqExtToggle(false), ZEQ_S_OK);
+    EXPECT_EQ(Setting(audio, "EnableTWCCSeqExtToggle"), 0u);
 }
 
 TEST_F(StandInServices, SimulcastSubscriptionsAreKeptWithinTheChannelLimit)

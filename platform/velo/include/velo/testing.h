@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velo {
 
@@ -39,6 +40,14 @@ uint32_t GetChannelSsrc(IRTPChannel* channel);
 // operation that gave it (for records: their first number); false when it
 // was never given or the client is not the stand-in's.
 bool GetClientSetting(IRTPSessionClient* client, const std::string& operation, uint64_t& value);
+
+// Every on/off or numeric switch of a session client, by the name of its
+// operation: whether it acts, or else is refused when asked for.
+struct SessionSwitch {
+    std::string operation;
+    bool acts;
+};
+std::vector<SessionSwitch> SessionSwitches();
 
 } // namespace testing
 } // namespace velo
