@@ -128,9 +128,12 @@ public:
         const uint32_t n = supply && supply < length ? supply : length;
         std::memset(buffer, static_cast<uint8_t>(calls), length);
         length = n;
+        if (leaveType >= 0)
+            type = static_cast<zeq::ZeqMediaFormatType>(leaveType);
         return answer;
     }
     uint32_t supply = 0;
+    int leaveType = -1; // the format type it leaves, when not negative
     ZEQRESULT answer = ZEQ_S_OK;
     int calls = 0;
     std::vector<int> types;
@@ -676,6 +679,20 @@ TEST_F(MediaFileRendererTest, APullTargetThatCannotBeOpenedIsNotTriedAgain)
     // Pushed audio goes to that first entry, which has no file.
     EXPECT_EQ(PushAudio(Filled(320, 9)), ZEQ_E_INVALIDARG);
     EXPECT_EQ(Count("CZeqMediaFileRenderer::RenderMediaData, openFile, res return 1174421510"), 0);
+    ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+}
+
+TEST_F(MediaFileRendererTest, APullOfAnotherFormatTypeHasNoFile)
+{
+    NumberingAnswerer answerer;
+    answerer.leaveType = zeq::ZeqMediaFormatVideoRaw;
+    ASSERT_EQ(Target("pull.pcm"), ZEQ_S_OK);
+    ASSERT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
+    ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+    Tick(10, 2);
+    EXPECT_EQ(answerer.types, (std::vector<int>{0, 3})) << "what it left stays";
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL"), 2);
+    EXPECT_FALSE(Exists(dir.File("pull.pcm")));
     ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
 }
 
