@@ -80,6 +80,15 @@ struct PaddedI420 {
     std::vector<uint8_t> data;
     std::vector<uint8_t> packed;
 
+    // The bytes of the last of the writes the renderer makes of it: the
+    // last row of V, or all of V when its rows are not padded.
+    ZEQRESULT LastWrite() const
+    {
+        const int32_t width = format.stVideoRawFormat.iWidth / 2;
+        const int32_t height = format.stVideoRawFormat.iHeight / 2;
+        return format.iPlaneStride[2] == width ? width * height : width;
+    }
+
     PaddedI420(int32_t width, int32_t height, int32_t pad)
     {
         format.stVideoRawFormat = Video(zeq::ZeqI420, width, height);
@@ -119,9 +128,12 @@ public:
         const uint32_t n = supply && supply < length ? supply : length;
         std::memset(buffer, static_cast<uint8_t>(calls), length);
         length = n;
+        if (leaveType >= 0)
+            type = static_cast<zeq::ZeqMediaFormatType>(leaveType);
         return answer;
     }
     uint32_t supply = 0;
+    int leaveType = -1; // the format type it leaves, when not negative
     ZEQRESULT answer = ZEQ_S_OK;
     int calls = 0;
     std::vector<int> types;
@@ -215,7 +227,7 @@ TEST_F(MediaFileRendererTest, AudioIsAppendedToTheTargetInOrder)
     ASSERT_EQ(Target("out.pcm"), ZEQ_S_OK);
     std::vector<uint8_t> expected;
     for (uint8_t i = 1; i <= 3; ++i) {
-        ASSERT_EQ(PushAudio(Filled(1920, i)), ZEQ_S_OK);
+        ASSERT_EQ(PushAudio(Filled(1920, i)), 1920) << "the bytes written";
         const std::vector<uint8_t> block = Filled(1920, i);
         expected.insert(expected.end(), block.begin(), block.end());
     }
@@ -240,7 +252,8 @@ TEST_F(MediaFileRendererTest, AudioFromTheAudioEnginesAdapterLandsInTheTarget)
         std::vector<uint8_t> block(320);
         for (size_t k = 0; k < block.size(); ++k)
             block[k] = static_cast<uint8_t>(i * 31 + k);
-        ASSERT_EQ(transport.SendData(block.data(), static_cast<uint32_t>(block.size()), &wave, i * 10u), ZEQ_S_OK);
+        // The adapter hands back the renderer's answer: the bytes written.
+        ASSERT_EQ(transport.SendData(block.data(), static_cast<uint32_t>(block.size()), &wave, i * 10u), 320);
         expected.insert(expected.end(), block.begin(), block.end());
     }
     transport.SetExternalRenderer(nullptr);
@@ -282,22 +295,6 @@ TEST_F(MediaFileRendererTest, PicturesFromTheVideoEnginesDelivererArePackedPlane
     EXPECT_EQ(ReadBytes(dir.File("track_8x4.yuv")), twice);
 }
 
-TEST_F(MediaFileRendererTest, AudioAfterVideoGoesToAFileOfItsOwn)
-{
-    ASSERT_EQ(Target("out.raw"), ZEQ_S_OK);
-    ASSERT_EQ(PushVideo(16, 16, Filled(384, 7)), ZEQ_S_OK);
-    ASSERT_EQ(PushAudio(Filled(100, 1)), ZEQ_S_OK);
-    ASSERT_EQ(PushVideo(16, 16, Filled(384, 8)), ZEQ_S_OK);
-    ASSERT_EQ(PushAudio(Filled(100, 2)), ZEQ_S_OK);
-    std::vector<uint8_t> video = Filled(384, 7);
-    const std::vector<uint8_t> second = Filled(384, 8);
-    video.insert(video.end(), second.begin(), second.end());
-    EXPECT_EQ(ReadBytes(dir.File("out_16x16.raw")), video);
-    std::vector<uint8_t> audio = Filled(100, 1);
-    audio.resize(200, 2);
-    EXPECT_EQ(ReadBytes(dir.File("out.raw")), audio);
-}
-
 TEST_F(MediaFileRendererTest, I420PlanesAreWrittenTightlyPacked)
 {
     ASSERT_EQ(Target("pic.yuv"), ZEQ_S_OK);
@@ -309,7 +306,7 @@ TEST_F(MediaFileRendererTest, I420PlanesAreWrittenTightlyPacked)
     for (const Row& row : {Row{16, 8, 16}, Row{641, 4, 3}, Row{32, 4, 0}}) {
         SCOPED_TRACE(row.width);
         PaddedI420 picture(row.width, row.height, row.pad);
-        ASSERT_EQ(PushPlanes(picture), ZEQ_S_OK);
+        ASSERT_EQ(PushPlanes(picture), picture.LastWrite()) << "the bytes of the last write";
         const std::string name =
             dir.File("pic_" + std::to_string(row.width) + "x" + std::to_string(row.height) + ".yuv");
         EXPECT_EQ(ReadBytes(name), picture.packed);
@@ -322,9 +319,9 @@ TEST_F(MediaFileRendererTest, OtherLayoutsAreWrittenAsTheyCome)
     ASSERT_EQ(Target("pic"), ZEQ_S_OK);
     PaddedI420 picture(16, 8, 16);
     picture.format.stVideoRawFormat.eRawType = 11;
-    ASSERT_EQ(PushPlanes(picture), ZEQ_S_OK);
+    ASSERT_EQ(PushPlanes(picture), static_cast<ZEQRESULT>(picture.data.size()));
     EXPECT_EQ(ReadBytes(dir.File("pic_16x8.yuv")), picture.data);
-    ASSERT_EQ(PushVideo(4, 2, Filled(12, 5)), ZEQ_S_OK);
+    ASSERT_EQ(PushVideo(4, 2, Filled(12, 5)), 12);
     EXPECT_EQ(ReadBytes(dir.File("pic_4x2.yuv")), Filled(12, 5));
 }
 
@@ -332,10 +329,10 @@ TEST_F(MediaFileRendererTest, EachSizeHasAFileThatStaysOpen)
 {
     ASSERT_EQ(Target("cam.i420"), ZEQ_S_OK);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(PushVideo(4, 2, Filled(12, static_cast<uint8_t>(i))), ZEQ_S_OK);
-        ASSERT_EQ(PushVideo(2, 2, Filled(6, static_cast<uint8_t>(10 + i))), ZEQ_S_OK);
+        ASSERT_EQ(PushVideo(4, 2, Filled(12, static_cast<uint8_t>(i))), 12);
+        ASSERT_EQ(PushVideo(2, 2, Filled(6, static_cast<uint8_t>(10 + i))), 6);
     }
-    ASSERT_EQ(PushVideo(8, 2, Filled(24, 99)), ZEQ_S_OK);
+    ASSERT_EQ(PushVideo(8, 2, Filled(24, 99)), 24);
     std::vector<uint8_t> four;
     std::vector<uint8_t> two;
     for (int i = 0; i < 3; ++i) {
@@ -367,7 +364,7 @@ TEST_F(MediaFileRendererTest, VideoFileNames)
         EXPECT_EQ(zeq::CZeqMediaFileRenderer::VideoFileName(row.target, 640, 360), row.name) << row.target;
     // Inside a real directory, through the push path.
     ASSERT_EQ(Target("dotted.d"), ZEQ_S_OK);
-    ASSERT_EQ(PushVideo(2, 2, Filled(6, 1)), ZEQ_S_OK);
+    ASSERT_EQ(PushVideo(2, 2, Filled(6, 1)), 6);
     EXPECT_TRUE(Exists(dir.File("dotted_2x2.d")));
 }
 
@@ -414,16 +411,17 @@ TEST_F(MediaFileRendererTest, AWavTargetNamedAfterTheFormatGetsNone)
     EXPECT_EQ(audio.sampleRate, 16000u);
 }
 
-TEST_F(MediaFileRendererTest, DumpModeWritesHeadedVideoRecordsOnly)
+TEST_F(MediaFileRendererTest, DumpModeHeadsEveryBufferOnceVideoHasCome)
 {
     ASSERT_EQ(Target("dump.bin"), ZEQ_S_OK);
-    ASSERT_EQ(PushAudio(Filled(10, 1)), ZEQ_S_OK);
+    ASSERT_EQ(PushAudio(Filled(10, 1)), 10);
     EXPECT_EQ(ReadBytes(dir.File("dump.bin")).size(), 10u);
     ASSERT_EQ(SetFlag(zeq::ZeqMediaFileConfig_DumpWithFormat, true), ZEQ_S_OK);
-    EXPECT_EQ(PushAudio(Filled(10, 2)), ZEQ_S_OK) << "audio writes nothing";
+    EXPECT_EQ(PushAudio(Filled(10, 2)), ZEQ_S_OK) << "no video yet: the target is emptied, nothing written";
+    EXPECT_TRUE(ReadBytes(dir.File("dump.bin")).empty());
     ASSERT_EQ(PushVideo(4, 2, Filled(12, 3)), ZEQ_S_OK);
     ASSERT_EQ(PushVideo(2, 2, Filled(6, 4), 11), ZEQ_S_OK);
-    ASSERT_EQ(PushAudio(Filled(10, 5)), ZEQ_S_OK);
+    ASSERT_EQ(PushAudio(Filled(10, 5)), ZEQ_S_OK) << "headed with the latest video";
     PaddedI420 picture(4, 2, 0);
     ASSERT_EQ(PushPlanes(picture), ZEQ_S_OK);
     _tagVideoRawFormat nothing = Video(1, 8, 8);
@@ -436,6 +434,7 @@ TEST_F(MediaFileRendererTest, DumpModeWritesHeadedVideoRecordsOnly)
     };
     const std::vector<Expected> records = {{3, Video(1, 4, 2), Filled(12, 3)},
                                            {3, Video(11, 2, 2), Filled(6, 4)},
+                                           {3, Video(11, 2, 2), Filled(10, 5)},
                                            {4, picture.format.stVideoRawFormat, picture.data},
                                            {3, Video(1, 8, 8), {}}};
     size_t at = 0;
@@ -490,6 +489,11 @@ TEST_F(MediaFileRendererTest, PushResults)
     EXPECT_FALSE(Exists(dir.File("out.pcm")));
     EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &audio, nullptr, 8), ZEQ_S_OK);
     EXPECT_TRUE(ReadBytes(dir.File("out.pcm")).empty());
+    // With nothing to save, a buffer of no file's type answers 0 too.
+    ASSERT_EQ(SetFlag(zeq::ZeqMediaFileConfig_SaveToFile, false), ZEQ_S_OK);
+    EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoEncoded, nullptr, data.data(), 8), ZEQ_S_OK);
+    ASSERT_EQ(SetFlag(zeq::ZeqMediaFileConfig_SaveToFile, true), ZEQ_S_OK);
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL"), 1);
     // The sink takes everything instead of the files.
     ASSERT_EQ(renderer->SetRenderSink(&sink), ZEQ_S_OK);
     EXPECT_EQ(PushAudio(data), 0x1234);
@@ -497,7 +501,7 @@ TEST_F(MediaFileRendererTest, PushResults)
     EXPECT_EQ(sink.lengths, (std::vector<uint32_t>{8, 5}));
     EXPECT_TRUE(ReadBytes(dir.File("out.pcm")).empty());
     ASSERT_EQ(renderer->SetRenderSink(nullptr), ZEQ_S_OK);
-    EXPECT_EQ(PushAudio(data), ZEQ_S_OK);
+    EXPECT_EQ(PushAudio(data), 8);
     EXPECT_EQ(ReadBytes(dir.File("out.pcm")), data);
     bool supported = false;
     EXPECT_EQ(renderer->IsPushModeSupport(supported), ZEQ_S_OK);
@@ -535,7 +539,7 @@ TEST_F(MediaFileRendererTest, BadPlaneLayoutsWriteNothing)
     PaddedI420 four(16, 8, 16);
     four.format.uPlaneCount = 4;
     four.format.iPlaneOffset[3] = -5;
-    ASSERT_EQ(PushPlanes(four), ZEQ_S_OK);
+    ASSERT_EQ(PushPlanes(four), four.LastWrite());
     EXPECT_EQ(ReadBytes(dir.File("bad_16x8.yuv")), four.packed);
     PaddedI420 none(16, 8, 16);
     none.format.uPlaneCount = 0;
@@ -632,7 +636,7 @@ TEST_F(MediaFileRendererTest, PullEvery30MsBeforeAFormatAndEvery10MsAfterARestar
     EXPECT_EQ(corekit::testing::ScheduledTimerCount(), 0);
 }
 
-TEST_F(MediaFileRendererTest, ShortAndFailingAnswers)
+TEST_F(MediaFileRendererTest, ShortAndFailingAnswersAreWrittenAsSupplied)
 {
     NumberingAnswerer answerer;
     RecordingSink sink;
@@ -647,13 +651,48 @@ TEST_F(MediaFileRendererTest, ShortAndFailingAnswers)
     answerer.answer = ZEQ_E_FAIL;
     Tick(10);
     EXPECT_EQ(Count("CZeqMediaFileRenderer::OnTimer, OnRequestData fail, res=1174421505"), 1);
-    EXPECT_EQ(ReadBytes(dir.File("pull.pcm")), Filled(100, 1)) << "only the bytes supplied; nothing on failure";
     answerer.answer = ZEQ_S_OK;
-    answerer.supply = 0;
     ASSERT_EQ(renderer->SetRenderSink(&sink), ZEQ_S_OK);
     answerer.supply = 300;
     Tick(10);
-    EXPECT_EQ(sink.lengths, (std::vector<uint32_t>{300})) << "the sink gets the length supplied";
+    EXPECT_EQ(sink.lengths, (std::vector<uint32_t>{1920})) << "the sink is shown the whole buffer";
+    ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+    std::vector<uint8_t> expected = Filled(100, 1);
+    const std::vector<uint8_t> failed = Filled(100, 2);
+    const std::vector<uint8_t> third = Filled(300, 3);
+    expected.insert(expected.end(), failed.begin(), failed.end());
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(ReadBytes(dir.File("pull.pcm")), expected) << "the bytes supplied, a failed answer's too";
+}
+
+TEST_F(MediaFileRendererTest, APullTargetThatCannotBeOpenedIsNotTriedAgain)
+{
+    NumberingAnswerer answerer;
+    std::string missing = dir.File("none/pull.pcm");
+    ASSERT_EQ(renderer->SetTargetFile(&missing[0], static_cast<int>(missing.size())), ZEQ_S_OK);
+    ASSERT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
+    ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+    Tick(10, 3);
+    EXPECT_EQ(answerer.calls, 3);
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=1174421510"), 1);
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL"), 3);
+    // Pushed audio goes to that first entry, which has no file.
+    EXPECT_EQ(PushAudio(Filled(320, 9)), ZEQ_E_INVALIDARG);
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::RenderMediaData, openFile, res return 1174421510"), 0);
+    ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+}
+
+TEST_F(MediaFileRendererTest, APullOfAnotherFormatTypeHasNoFile)
+{
+    NumberingAnswerer answerer;
+    answerer.leaveType = zeq::ZeqMediaFormatVideoRaw;
+    ASSERT_EQ(Target("pull.pcm"), ZEQ_S_OK);
+    ASSERT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
+    ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+    Tick(10, 2);
+    EXPECT_EQ(answerer.types, (std::vector<int>{0, 3})) << "what it left stays";
+    EXPECT_EQ(Count("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL"), 2);
+    EXPECT_FALSE(Exists(dir.File("pull.pcm")));
     ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
 }
 
@@ -662,10 +701,10 @@ TEST_F(MediaFileRendererTest, PushAndPullAudioShareOneFile)
     NumberingAnswerer answerer;
     ASSERT_EQ(Target("both.pcm"), ZEQ_S_OK);
     ASSERT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
-    ASSERT_EQ(PushAudio(Filled(320, 0xAA)), ZEQ_S_OK);
+    ASSERT_EQ(PushAudio(Filled(320, 0xAA)), 320);
     ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
     Tick(10);
-    ASSERT_EQ(PushAudio(Filled(320, 0xBB)), ZEQ_S_OK);
+    ASSERT_EQ(PushAudio(Filled(320, 0xBB)), 320);
     Tick(10);
     std::vector<uint8_t> expected;
     for (uint8_t v : {uint8_t{0xAA}, uint8_t{1}, uint8_t{0xBB}, uint8_t{2}}) {
@@ -674,6 +713,171 @@ TEST_F(MediaFileRendererTest, PushAndPullAudioShareOneFile)
     }
     EXPECT_EQ(ReadBytes(dir.File("both.pcm")), expected);
     ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+}
+
+// ---- the files of a mixed push and pull ----
+
+// One step of a mixed sequence: an I420 frame pushed whole (format type 3)
+// or as planes (type 4, rows unpadded), a pushed audio block, or one pull
+// tick, whose 320 bytes carry the answerer's call number.
+struct MixedStep {
+    enum Kind { Frame, Planes, Audio, Pull } kind;
+    int32_t width; // a frame's or planes' size; an audio block's byte count
+    int32_t height;
+    uint8_t value; // a frame's or audio block's bytes
+    ZEQRESULT result;
+};
+
+// A stretch of a file: bytes as they came, or (type 3 or 4) a dump record
+// headed with that type and the I420 format of the given size.
+struct FileRun {
+    uint32_t type;
+    int32_t width;
+    int32_t height;
+    std::vector<uint8_t> bytes;
+};
+
+struct ExpectedFile {
+    std::string name;
+    std::vector<FileRun> runs;
+};
+
+std::vector<uint8_t> FrameBytes(int32_t width, int32_t height, uint8_t value)
+{
+    return Filled(static_cast<size_t>(width * height * 3 / 2), value);
+}
+
+std::vector<uint8_t> FileBytes(const std::vector<FileRun>& runs)
+{
+    std::vector<uint8_t> bytes;
+    for (const FileRun& run : runs) {
+        if (run.type != 0) {
+            const _tagVideoRawFormat format = Video(zeq::ZeqI420, run.width, run.height);
+            const uint32_t head[3] = {72, run.type, static_cast<uint32_t>(run.bytes.size())};
+            const auto* h = reinterpret_cast<const uint8_t*>(head);
+            bytes.insert(bytes.end(), h, h + sizeof(head));
+            const auto* f = reinterpret_cast<const uint8_t*>(&format);
+            bytes.insert(bytes.end(), f, f + 32);
+        }
+        bytes.insert(bytes.end(), run.bytes.begin(), run.bytes.end());
+    }
+    return bytes;
+}
+
+TEST_F(MediaFileRendererTest, MixedPushAndPullFilesHoldWhatWasWritten)
+{
+    using S = MixedStep;
+    const auto frame = [](int32_t w, int32_t h, uint8_t v) { return FrameBytes(w, h, v); };
+    const auto planes = [](int32_t w, int32_t h) { return PaddedI420(w, h, 0).packed; };
+    const auto pulled = [](uint8_t call) { return Filled(320, call); };
+    const struct {
+        const char* name;
+        const char* target;
+        bool dump;
+        std::vector<MixedStep> steps;
+        std::vector<ExpectedFile> files;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"normal: audio after video joins the first file, whatever opened it",
+         "cam.i420",
+         false,
+         {{S::Frame, 64, 36, 1, 3456},
+          {S::Audio, 320, 0, 2, 320},
+          {S::Pull, 0, 0, 0, 0},
+          {S::Frame, 32, 18, 3, 864},
+          {S::Audio, 320, 0, 4, 320},
+          {S::Pull, 0, 0, 0, 0},
+          {S::Frame, 64, 36, 5, 3456}},
+         {{"cam_64x36.i420",
+           {{0, 0, 0, frame(64, 36, 1)},
+            {0, 0, 0, Filled(320, 2)},
+            {0, 0, 0, pulled(1)},
+            {0, 0, 0, Filled(320, 4)},
+            {0, 0, 0, pulled(2)},
+            {0, 0, 0, frame(64, 36, 5)}}},
+          {"cam_32x18.i420", {{0, 0, 0, frame(32, 18, 3)}}}},
+         {"cam.i420"}},
+        {"normal: audio first opens the target, video a file of its own",
+         "cam.i420",
+         false,
+         {{S::Audio, 320, 0, 1, 320},
+          {S::Pull, 0, 0, 0, 0},
+          {S::Planes, 16, 8, 0, 8 * 4},
+          {S::Audio, 160, 0, 2, 160},
+          {S::Pull, 0, 0, 0, 0}},
+         {{"cam.i420",
+           {{0, 0, 0, Filled(320, 1)}, {0, 0, 0, pulled(1)}, {0, 0, 0, Filled(160, 2)}, {0, 0, 0, pulled(2)}}},
+          {"cam_16x8.i420", {{0, 0, 0, planes(16, 8)}}}},
+         {}},
+        // The frame and the pushed block alone: 3,500 + 364 bytes.
+        {"dump: a frame, then audio pushed and pulled, each headed",
+         "dump.raw",
+         true,
+         {{S::Frame, 64, 36, 1, 0}, {S::Audio, 320, 0, 2, 0}, {S::Pull, 0, 0, 0, 0}},
+         {{"dump.raw", {{3, 64, 36, frame(64, 36, 1)}, {3, 64, 36, Filled(320, 2)}, {3, 64, 36, pulled(1)}}}},
+         {"dump_64x36.raw"}},
+        {"dump: nothing before the first video, then every buffer with the latest video's header",
+         "dump.raw",
+         true,
+         {{S::Audio, 320, 0, 1, 0},
+          {S::Pull, 0, 0, 0, 0},
+          {S::Frame, 32, 18, 2, 0},
+          {S::Audio, 160, 0, 3, 0},
+          {S::Planes, 16, 8, 0, 0},
+          {S::Pull, 0, 0, 0, 0},
+          {S::Frame, 64, 36, 4, 0},
+          {S::Audio, 320, 0, 5, 0}},
+         {{"dump.raw",
+           {{3, 32, 18, frame(32, 18, 2)},
+            {3, 32, 18, Filled(160, 3)},
+            {4, 16, 8, planes(16, 8)},
+            {4, 16, 8, pulled(2)},
+            {3, 64, 36, frame(64, 36, 4)},
+            {3, 64, 36, Filled(320, 5)}}}},
+         {"dump_32x18.raw", "dump_64x36.raw"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        zeqtest::TempDir place;
+        Release();
+        ASSERT_EQ(engine->CreateMediaFileRenderer(&renderer), ZEQ_S_OK);
+        std::string target = place.File(row.target);
+        ASSERT_EQ(renderer->SetTargetFile(&target[0], static_cast<int>(target.size())), ZEQ_S_OK);
+        ASSERT_EQ(SetAudio(Pcm(16000, 1)), ZEQ_S_OK);
+        ASSERT_EQ(SetFlag(zeq::ZeqMediaFileConfig_DumpWithFormat, row.dump), ZEQ_S_OK);
+        NumberingAnswerer answerer;
+        ASSERT_EQ(renderer->RegisterRequestAnswerer(&answerer), ZEQ_S_OK);
+        int pulls = 0;
+        for (const MixedStep& step : row.steps) {
+            switch (step.kind) {
+            case S::Frame:
+                EXPECT_EQ(PushVideo(step.width, step.height, frame(step.width, step.height, step.value)), step.result);
+                break;
+            case S::Planes: {
+                PaddedI420 picture(step.width, step.height, 0);
+                EXPECT_EQ(PushPlanes(picture), step.result);
+                break;
+            }
+            case S::Audio:
+                EXPECT_EQ(PushAudio(Filled(static_cast<size_t>(step.width), step.value)), step.result);
+                break;
+            case S::Pull:
+                Tick(10);
+                EXPECT_EQ(answerer.calls, ++pulls);
+                break;
+            }
+        }
+        ASSERT_EQ(renderer->UnregisterRequestAnswerer(), ZEQ_S_OK);
+        Release();
+        for (const ExpectedFile& file : row.files) {
+            const std::vector<uint8_t> expected = FileBytes(file.runs);
+            const std::vector<uint8_t> got = ReadBytes(place.File(file.name));
+            EXPECT_EQ(got.size(), expected.size()) << file.name;
+            EXPECT_TRUE(got == expected) << file.name << " differs";
+        }
+        for (const std::string& name : row.absent)
+            EXPECT_FALSE(Exists(place.File(name))) << name;
+    }
 }
 
 TEST_F(MediaFileRendererTest, PullIntoAWavTarget)

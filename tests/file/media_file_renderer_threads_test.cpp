@@ -75,7 +75,8 @@ TEST_F(MediaFileRendererThreads, PushPullAndChangesAtOnce)
         while (!done) {
             const ZEQRESULT result =
                 renderer->RenderMediaData(0, zeq::ZeqMediaFormatVideoRaw, &format, frame.data(), 384);
-            EXPECT_TRUE(result == ZEQ_S_OK) << result;
+            // The bytes written, or 0 for a dump record.
+            EXPECT_TRUE(result == 384 || result == ZEQ_S_OK) << result;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -83,7 +84,9 @@ TEST_F(MediaFileRendererThreads, PushPullAndChangesAtOnce)
         std::vector<uint8_t> block(1920, 0x33);
         zeq::_tagAudioRawFormat format = zeqtest::AudioFormat(48000, 2);
         while (!done) {
-            EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &format, block.data(), 1920), ZEQ_S_OK);
+            const ZEQRESULT result =
+                renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &format, block.data(), 1920);
+            EXPECT_TRUE(result == 1920 || result == ZEQ_S_OK) << result;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
@@ -219,8 +222,8 @@ TEST_F(MediaFileRendererThreads, ACalleeWaitsForAThreadThatChangesTheRenderer)
         watch.Watched(road, [&] {
             if (road == "pushed to the sink") {
                 std::vector<uint8_t> block(320, 0x22);
-                EXPECT_EQ(renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &audio, block.data(), 320),
-                          ZEQ_S_OK);
+                EXPECT_EQ(
+                    renderer->RenderMediaData(0, zeq::ZeqMediaFormatAudioRaw, &audio, block.data(), 320), ZEQ_S_OK);
             } else {
                 ASSERT_EQ(renderer->RegisterRequestAnswerer(sink ? static_cast<zeq::IZeqExternalRenderAnswerer*>(&quiet)
                                                                  : &callee),

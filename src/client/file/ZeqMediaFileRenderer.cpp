@@ -30,6 +30,14 @@ void PutU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof(v)); }
 
 } // namespace
 
+// A pushed buffer whose file cannot be opened leaves no entry, so the next
+// one tries again; a pull keeps the entry without a file and writes into
+// nothing from then on.
+const CZeqMediaFileRenderer::OpenFailure CZeqMediaFileRenderer::kPushOpenFailure{
+    "CZeqMediaFileRenderer::RenderMediaData, openFile, res return ", false};
+const CZeqMediaFileRenderer::OpenFailure CZeqMediaFileRenderer::kPullOpenFailure{
+    "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", true};
+
 CZeqMediaFileRenderer::CZeqMediaFileRenderer() = default;
 
 CZeqMediaFileRenderer::~CZeqMediaFileRenderer() { Uninit(); }
@@ -286,17 +294,22 @@ ZEQRESULT CZeqMediaFileRenderer::WriteBuffer(ZeqMediaFormatType eType, void* pFo
         return ZEQ_E_INVALIDARG;
     }
     if (m_bDumpWithFormat)
-        return RenderDump(eType, pFormat, pData, uLength);
-    ZEQRESULT result = ZEQ_S_OK;
-    _tagExternalRenderFileInfo* info =
-        FileFor(eType, pFormat, "CZeqMediaFileRenderer::RenderMediaData, openFile, res return ", result);
-    if (!info)
-        return result;
+        return RenderDump(eType, pFormat, pData, uLength, kPushOpenFailure);
+    FILE* file = nullptr;
+    if (eType == ZeqMediaFormatAudioRaw || IsRawVideo(eType)) {
+        ZEQRESULT result = ZEQ_S_OK;
+        const _tagExternalRenderFileInfo* info = FileFor(eType, pFormat, kPushOpenFailure, result);
+        if (!info)
+            return result;
+        file = info->pFile;
+    }
+    // Without a file (another format type) the write below answers that.
     if (!m_bSaveToFile)
         return ZEQ_S_OK;
     if (g_writeTrace.Step(kWriteTraceEvery)) {
         int32_t head[3] = {};
-        std::memcpy(head, pFormat, sizeof(head));
+        if (pFormat)
+            std::memcpy(head, pFormat, sizeof(head));
         ZEQ_TRACE_INFO_LINE("CZeqMediaFileRenderer::RenderMediaData, RawType=" << head[0] << ", width=" << head[1]
                                                                                << ", height=" << head[2] << self(this));
     }
@@ -304,78 +317,71 @@ ZEQRESULT CZeqMediaFileRenderer::WriteBuffer(ZeqMediaFormatType eType, void* pFo
         _tagVideoRawFormatWithStride layout{};
         std::memcpy(&layout, pFormat, sizeof(layout));
         if (layout.stVideoRawFormat.eRawType == ZeqI420)
-            return WriteI420Planes(info->pFile, layout, pData, uLength);
+            return WriteI420Planes(file, layout, pData, uLength);
     }
-    if (!pData)
-        return ZEQ_S_OK;
-    return writeFile(info->pFile, pData, uLength) == static_cast<int64_t>(uLength) ? ZEQ_S_OK : ZEQ_E_FAIL;
+    return writeFile(file, pData, uLength);
 }
 
 ZEQRESULT CZeqMediaFileRenderer::RenderDump(ZeqMediaFormatType eType, const void* pFormat, const uint8_t* pData,
-                                            uint32_t uLength)
+                                            uint32_t uLength, const OpenFailure& onFailure)
 {
-    // Only raw video: the header would describe anything else as video.
-    if (!IsRawVideo(eType))
-        return ZEQ_S_OK;
     if (m_vecFileInfo.empty()) {
-        _tagExternalRenderFileInfo info;
-        info.strFileName = m_strTargetFile;
-        const ZEQRESULT opened = openFile(&info.pFile, info.strFileName);
-        if (opened != ZEQ_S_OK) {
-            ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::RenderMediaData, openFile, res return " << opened
-                                                                                                 << self(this));
-            return opened;
-        }
-        m_vecFileInfo.push_back(info);
+        ZEQRESULT result = ZEQ_S_OK;
+        if (!AppendOpened(m_strTargetFile, eType, pFormat, onFailure, result))
+            return result;
     }
+    // Every buffer, audio too, is recorded with the format of the latest
+    // raw video: until one has come, the entry is no video and nothing is
+    // written.
     _tagExternalRenderFileInfo& first = m_vecFileInfo.front();
-    first.eFormatType = eType;
-    std::memcpy(&first.stVideoFormat, pFormat, sizeof(first.stVideoFormat));
+    if (IsRawVideo(eType)) {
+        first.eFormatType = eType;
+        std::memcpy(&first.stVideoFormat, pFormat, sizeof(first.stVideoFormat));
+    }
     if (!m_bSaveToFile)
         return ZEQ_S_OK;
     return writeFile(first, pData, uLength);
 }
 
-_tagExternalRenderFileInfo* CZeqMediaFileRenderer::AudioEntry()
-{
-    for (_tagExternalRenderFileInfo& info : m_vecFileInfo) {
-        if (info.eFormatType == ZeqMediaFormatAudioRaw)
-            return &info;
-    }
-    return nullptr;
-}
-
-_tagExternalRenderFileInfo* CZeqMediaFileRenderer::FileFor(ZeqMediaFormatType eType, const void* pFormat,
-                                                           const char* openFailLine, ZEQRESULT& result)
+_tagExternalRenderFileInfo* CZeqMediaFileRenderer::AppendOpened(const std::string& name, ZeqMediaFormatType eType,
+                                                                const void* pFormat, const OpenFailure& onFailure,
+                                                                ZEQRESULT& result)
 {
     _tagExternalRenderFileInfo info;
+    info.strFileName = name;
     info.eFormatType = eType;
-    if (IsRawVideo(eType)) {
+    if (IsRawVideo(eType))
         std::memcpy(&info.stVideoFormat, pFormat, sizeof(info.stVideoFormat));
-        for (_tagExternalRenderFileInfo& entry : m_vecFileInfo) {
-            if (IsRawVideo(entry.eFormatType) && entry.stVideoFormat.iWidth == info.stVideoFormat.iWidth &&
-                entry.stVideoFormat.iHeight == info.stVideoFormat.iHeight)
-                return &entry;
-        }
-        info.strFileName = VideoFileName(m_strTargetFile, info.stVideoFormat.iWidth, info.stVideoFormat.iHeight);
-    } else if (eType == ZeqMediaFormatAudioRaw) {
-        if (_tagExternalRenderFileInfo* entry = AudioEntry())
-            return entry;
+    else if (eType == ZeqMediaFormatAudioRaw && pFormat)
         std::memcpy(&info.stAudioFormat, pFormat, sizeof(info.stAudioFormat));
-        info.strFileName = m_strTargetFile;
-    } else {
-        ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL" << self(this));
-        result = ZEQ_E_INVALIDARG;
-        return nullptr;
-    }
     result = openFile(&info.pFile, info.strFileName);
     if (result != ZEQ_S_OK) {
-        // No entry: the next buffer tries again.
-        ZEQ_TRACE_ERROR_LINE(openFailLine << result << self(this));
-        return nullptr;
+        ZEQ_TRACE_ERROR_LINE(onFailure.line << result << self(this));
+        if (!onFailure.keepEntry)
+            return nullptr;
     }
     m_vecFileInfo.push_back(info);
     return &m_vecFileInfo.back();
+}
+
+_tagExternalRenderFileInfo* CZeqMediaFileRenderer::FileFor(ZeqMediaFormatType eType, const void* pFormat,
+                                                           const OpenFailure& onFailure, ZEQRESULT& result)
+{
+    result = ZEQ_S_OK;
+    if (eType == ZeqMediaFormatAudioRaw) {
+        // Audio joins whatever file came first, a video file included.
+        if (!m_vecFileInfo.empty())
+            return &m_vecFileInfo.front();
+        return AppendOpened(m_strTargetFile, eType, pFormat, onFailure, result);
+    }
+    _tagVideoRawFormat video{};
+    std::memcpy(&video, pFormat, sizeof(video));
+    for (_tagExternalRenderFileInfo& entry : m_vecFileInfo) {
+        if (IsRawVideo(entry.eFormatType) && entry.stVideoFormat.iWidth == video.iWidth &&
+            entry.stVideoFormat.iHeight == video.iHeight)
+            return &entry;
+    }
+    return AppendOpened(VideoFileName(m_strTargetFile, video.iWidth, video.iHeight), eType, pFormat, onFailure, result);
 }
 
 ZEQRESULT CZeqMediaFileRenderer::WriteI420Planes(FILE* pFile, const _tagVideoRawFormatWithStride& format,
@@ -402,22 +408,26 @@ ZEQRESULT CZeqMediaFileRenderer::WriteI420Planes(FILE* pFile, const _tagVideoRaw
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::RenderMediaData, invalid plane layout" << self(this));
         return ZEQ_E_INVALIDARG;
     }
+    // The answer is that of the last write, as for a frame written whole.
+    ZEQRESULT last = ZEQ_S_OK;
+    const auto write = [&](const uint8_t* from, int64_t bytes) {
+        last = writeFile(pFile, from, static_cast<uint32_t>(bytes));
+        return last == static_cast<ZEQRESULT>(bytes);
+    };
     for (int i = 0; i < planes; ++i) {
         const uint8_t* plane = pData + format.iPlaneOffset[i];
         const int64_t stride = format.iPlaneStride[i];
         if (stride == widths[i]) {
-            const auto bytes = static_cast<uint32_t>(stride * heights[i]);
-            if (writeFile(pFile, plane, bytes) != bytes)
-                return ZEQ_E_FAIL;
+            if (!write(plane, stride * heights[i]))
+                return last;
             continue;
         }
         for (int64_t row = 0; row < heights[i]; ++row) {
-            const auto bytes = static_cast<uint32_t>(widths[i]);
-            if (writeFile(pFile, plane + row * stride, bytes) != bytes)
-                return ZEQ_E_FAIL;
+            if (!write(plane + row * stride, widths[i]))
+                return last;
         }
     }
-    return ZEQ_S_OK;
+    return last;
 }
 
 std::string CZeqMediaFileRenderer::VideoFileName(const std::string& target, int32_t width, int32_t height)
@@ -447,19 +457,20 @@ ZEQRESULT CZeqMediaFileRenderer::openFile(FILE** ppFile, const std::string& name
     return ZEQ_S_OK;
 }
 
-int64_t CZeqMediaFileRenderer::writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength)
+ZEQRESULT CZeqMediaFileRenderer::writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength)
 {
     if (!pFile) {
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::writeFile, Invalid argument, pFile = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
     if (!pData)
-        return 0;
+        return ZEQ_S_OK;
     const size_t wrote = std::fwrite(pData, 1, uLength, pFile);
-    // Bytes left in the stream's buffer (a full disk) never reached the file.
-    if (std::fflush(pFile) != 0)
-        return 0;
-    return static_cast<int64_t>(wrote);
+    // Bytes left in the stream's buffer (a full disk) never reached the
+    // file: a write is a count only when all of it did.
+    if (std::fflush(pFile) != 0 || wrote != uLength)
+        return ZEQ_E_FAIL;
+    return static_cast<ZEQRESULT>(wrote);
 }
 
 ZEQRESULT CZeqMediaFileRenderer::WriteWav(const uint8_t* pData, uint32_t uLength)
@@ -477,11 +488,11 @@ ZEQRESULT CZeqMediaFileRenderer::writeFile(const _tagExternalRenderFileInfo& inf
     PutU32(header + 4, static_cast<uint32_t>(info.eFormatType));
     PutU32(header + 8, pData ? uLength : 0);
     std::memcpy(header + 12, &info.stVideoFormat, sizeof(info.stVideoFormat));
-    if (writeFile(info.pFile, header, sizeof(header)) != static_cast<int64_t>(sizeof(header)))
-        return ZEQ_E_FAIL;
-    if (pData && writeFile(info.pFile, pData, uLength) != static_cast<int64_t>(uLength))
-        return ZEQ_E_FAIL;
-    return ZEQ_S_OK;
+    const ZEQRESULT headed = writeFile(info.pFile, header, sizeof(header));
+    if (headed != static_cast<ZEQRESULT>(sizeof(header)))
+        return headed;
+    const ZEQRESULT wrote = writeFile(info.pFile, pData, uLength);
+    return !pData || wrote == static_cast<ZEQRESULT>(uLength) ? ZEQ_S_OK : wrote;
 }
 
 ZEQRESULT CZeqMediaFileRenderer::closeFile()

@@ -91,26 +91,43 @@ private:
     int StopTimer();
     [[nodiscard]] bool SendToRenderThread(corekit::IRkEvent* pEvent);
 
+    // What a buffer whose file cannot be opened logs (the result follows),
+    // and whether its entry is kept all the same, without a file.
+    struct OpenFailure {
+        const char* line;
+        bool keepEntry;
+    };
+    static const OpenFailure kPushOpenFailure;
+    static const OpenFailure kPullOpenFailure;
+
     // Under m_mutex.
     [[nodiscard]] ZEQRESULT openFile(FILE** ppFile, const std::string& name);
-    [[nodiscard]] int64_t writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength);
+    // The bytes written (all of them), 0 for no data, ZEQ_E_INVALIDARG
+    // without a file, ZEQ_E_FAIL when the file did not take them all.
+    [[nodiscard]] ZEQRESULT writeFile(FILE* pFile, const uint8_t* pData, uint32_t uLength);
+    // One dump record: 0, or the failed write's result.
     [[nodiscard]] ZEQRESULT writeFile(const _tagExternalRenderFileInfo& info, const uint8_t* pData, uint32_t uLength);
     // 16-bit samples to the WAV writer: its result, ZEQ_E_FAIL without one.
     [[nodiscard]] ZEQRESULT WriteWav(const uint8_t* pData, uint32_t uLength);
     ZEQRESULT closeFile();
     [[nodiscard]] ZEQRESULT SetAudioFormat(const _tagAudioRawFormat& format);
-    // The push path once no sink takes the buffer (under m_mutex).
+    // The push path once no sink takes the buffer (under m_mutex): a normal
+    // write answers the bytes of its last write.
     [[nodiscard]] ZEQRESULT WriteBuffer(ZeqMediaFormatType eType, void* pFormat, uint8_t* pData, uint32_t uLength);
     // Writes one pulled buffer as the push path writes audio (under m_mutex).
     void WritePulled(const uint8_t* pPulled, uint32_t uLength);
+    // A dump record of any buffer into the first entry, opened when there is
+    // none.
     [[nodiscard]] ZEQRESULT RenderDump(ZeqMediaFormatType eType, const void* pFormat, const uint8_t* pData,
-                                       uint32_t uLength);
+                                       uint32_t uLength, const OpenFailure& onFailure);
     // The entry of the file a raw video or audio buffer goes to, opened
     // when there is none; null (with `result` set) when it cannot be had.
-    _tagExternalRenderFileInfo* FileFor(ZeqMediaFormatType eType, const void* pFormat, const char* openFailLine,
+    _tagExternalRenderFileInfo* FileFor(ZeqMediaFormatType eType, const void* pFormat, const OpenFailure& onFailure,
                                         ZEQRESULT& result);
-    // The first entry opened by audio, or null.
-    _tagExternalRenderFileInfo* AudioEntry();
+    // Opens `name` and appends its entry, which records the buffer's type
+    // and format.
+    _tagExternalRenderFileInfo* AppendOpened(const std::string& name, ZeqMediaFormatType eType, const void* pFormat,
+                                             const OpenFailure& onFailure, ZEQRESULT& result);
     [[nodiscard]] ZEQRESULT WriteI420Planes(FILE* pFile, const _tagVideoRawFormatWithStride& format,
                                             const uint8_t* pData, uint32_t uLength);
 

@@ -151,14 +151,14 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
     uint32_t length = room;
     const ZEQRESULT asked = answerer->OnRequestData(timestamp, type, format.get(), buffer.get(), length);
     asking.reset();
-    if (asked != ZEQ_S_OK) {
+    // A failed answer is written all the same, as much as it says it gave.
+    if (asked != ZEQ_S_OK)
         ZEQ_TRACE_ERROR_LINE("CZeqMediaFileRenderer::OnTimer, OnRequestData fail, res=" << asked << self(this));
-        return;
-    }
     if (length != room) {
         ZEQ_TRACE_WARNING_LINE(
             "CZeqMediaFileRenderer::OnTimer, OnRequestData abnormal, data len is short. m_nPullingBufferLen="
             << room << ",uLen=" << length << self(this));
+        // No more than the buffer holds.
         if (length > room)
             length = room;
     }
@@ -172,8 +172,9 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
         if (sink)
             pass.emplace(m_sinkCalls);
     }
+    // The sink is shown the whole buffer, however much was supplied.
     if (sink)
-        static_cast<void>(sink->OnRenderData(0, ZeqMediaFormatAudioRaw, format.get(), buffer.get(), length));
+        static_cast<void>(sink->OnRenderData(0, ZeqMediaFormatAudioRaw, format.get(), buffer.get(), room));
     pass.reset();
     CRkMutexGuard guard(m_mutex);
     WritePulled(buffer.get(), length);
@@ -181,26 +182,33 @@ void CZeqMediaFileRenderer::OnTimer(corekit::CRkTimerWrapperID* /*aId*/)
 
 void CZeqMediaFileRenderer::WritePulled(const uint8_t* pPulled, uint32_t uLength)
 {
-    // Dump records are written for raw video only.
-    if (m_bDumpWithFormat && !m_bWavTarget)
-        return;
-    FILE* file = nullptr;
+    bool written = false;
     if (m_bWavTarget) {
         m_eFormatType = ZeqMediaFormatAudioWav;
-    } else if (m_eFormatType == ZeqMediaFormatAudioRaw && m_pMFormat) {
-        ZEQRESULT result = ZEQ_S_OK;
-        _tagExternalRenderFileInfo* info = FileFor(
-            ZeqMediaFormatAudioRaw, m_pMFormat.get(), "CZeqMediaFileRenderer::OnTimer, OpenFile fail, res=", result);
-        if (!info)
+        if (!m_bSaveToFile)
             return;
-        file = info->pFile;
+        written = WriteWav(pPulled, uLength) == ZEQ_S_OK;
+    } else if (m_eFormatType == ZeqMediaFormatAudioRaw && m_bDumpWithFormat) {
+        // A headed record, as pushed audio is, so that the dump stays a
+        // sequence of records.
+        written = RenderDump(ZeqMediaFormatAudioRaw, m_pMFormat.get(), pPulled, uLength, kPullOpenFailure) == ZEQ_S_OK;
     } else {
-        return;
+        FILE* file = nullptr;
+        if (m_eFormatType == ZeqMediaFormatAudioRaw) {
+            ZEQRESULT opened = ZEQ_S_OK;
+            if (const _tagExternalRenderFileInfo* info =
+                    FileFor(m_eFormatType, m_pMFormat.get(), kPullOpenFailure, opened))
+                file = info->pFile;
+        }
+        if (!m_bSaveToFile)
+            return;
+        // Without a file (another format type, or a target that could not
+        // be opened) the write says so, every tick.
+        const ZEQRESULT wrote = writeFile(file, pPulled, uLength);
+        if (!file)
+            return;
+        written = wrote == static_cast<ZEQRESULT>(uLength);
     }
-    if (!m_bSaveToFile)
-        return;
-    const bool written =
-        m_bWavTarget ? WriteWav(pPulled, uLength) == ZEQ_S_OK : writeFile(file, pPulled, uLength) == uLength;
     // Nobody receives a tick's result: a failed write is told once, until a
     // write succeeds again.
     if (!written && !m_bPullWriteFailed)
