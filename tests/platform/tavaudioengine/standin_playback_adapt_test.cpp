@@ -175,14 +175,19 @@ TEST_F(StandInPlaybackAdapt, TheDelayAdaptsSoThatLateDiscardsStop)
     }
 }
 
-// A delay the stream no longer needs goes again, a little each second, by
-// playing frames faster: the target falls and the tone plays on.
-TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksSlowlyWhenNoLongerNeeded)
+// A delay the stream no longer needs goes again, by playing frames 5 %
+// faster: the buffer's delay is back within 20 ms of what it was before
+// the packets were held at the latest 2 s plus 20 ms for every ms it grew
+// by after they came, and the target with it.
+TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksWhenNoLongerNeeded)
 {
-    const auto packets = zeqtest::TonePackets(TAVAE_G711_ULAW, 0, 400);
+    constexpr uint32_t kSteps = 600;
+    const auto packets = zeqtest::TonePackets(TAVAE_G711_ULAW, 0, kSteps);
     const int32_t channel = engine->CreatePlaybackChannel();
     uint32_t peak = 0;
-    for (uint32_t s = 0; s < 400; ++s) {
+    uint32_t before = 0;
+    uint32_t lastOff = 0; // the last step with the delay more than 20 ms off
+    for (uint32_t s = 0; s < kSteps; ++s) {
         if (s < 10 || s >= 25) {
             (void)Push(channel, packets[s]);
             if (s == 25) {
@@ -191,16 +196,22 @@ TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksSlowlyWhenNoLongerNeeded)
             }
         }
         (void)Play(20);
-        if (s == 26)
-            peak = Jitter(channel).Word(kTavAEJitterTargetDelayMs);
+        const uint32_t delay = Jitter(channel).Word(kTavAEJitterCurrentDelayMs);
+        if (s == 9)
+            before = delay;
+        if (s >= 25) {
+            peak = std::max(peak, delay);
+            if (delay > before + 20)
+                lastOff = s;
+        }
     }
     const TavAEPlayChannelJitter words = Jitter(channel);
-    EXPECT_GE(peak, 300u);
-    // 7 s at most 20 ms a second, and never below what the stream needs.
-    EXPECT_LT(words.Word(kTavAEJitterTargetDelayMs), peak - 100);
-    EXPECT_GE(words.Word(kTavAEJitterTargetDelayMs), peak - 140);
+    EXPECT_GE(peak, before + 280);
+    EXPECT_LE(lastOff, 25 + (2000 + 20 * (peak - before)) / 20) << "before " << before << " ms, peak " << peak;
+    EXPECT_LT(lastOff, kSteps - 50) << "and stays";
+    EXPECT_EQ(words.Word(kTavAEJitterTargetDelayMs), static_cast<uint32_t>(tt::kDefaultPlayBufferTargetMs));
     EXPECT_EQ(words.Word(kTavAEJitterPacketsLate), 0u);
-    EXPECT_LT(words.Word(kTavAEJitterCurrentDelayMs), peak - 80) << "the buffer follows the target";
+    EXPECT_EQ(words.Word(kTavAEJitterPacketsDiscarded), 0u);
 }
 
 // The delay from capture to playout counts the codec's look-ahead: the
