@@ -180,12 +180,11 @@ int CPacedDevice::Advance(uint32_t milliseconds)
         return 0;
     m_uPendingMs += milliseconds;
     m_uManualNowUs.fetch_add(uint64_t{milliseconds} * 1000);
-    const uint32_t stall = m_uStallMs.load();
-    if (stall > 0) {
-        m_uStallMs.store(stall - std::min(stall, milliseconds));
-        if (stall > milliseconds)
-            return 0;
+    uint32_t stall = m_uStallMs.load();
+    while (stall > 0 && !m_uStallMs.compare_exchange_weak(stall, stall - std::min(stall, milliseconds))) {
     }
+    if (stall > milliseconds)
+        return 0; // the blocks of this time wait for the stall's end
     int delivered = 0;
     while (m_uPendingMs >= kBlockMs && Registry().pacing.load() == testing::AudioPacing::Manual) {
         m_uPendingMs -= kBlockMs;
