@@ -75,6 +75,12 @@ ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession
         std::memcpy(&jitterMs, track.jitter, sizeof jitterMs);
         std::memcpy(&lateDiscarded, track.jitter + 3 * sizeof(uint32_t), sizeof lateDiscarded);
         std::memcpy(&concealedMs, track.jitter + 6 * sizeof(uint32_t), sizeof concealedMs);
+        // Words 15 to 18: packets discarded to catch up and beyond the
+        // buffer, the audio of those and of the late packets in ms.
+        std::memcpy(&caughtUpDiscarded, track.jitter + 8 * sizeof(uint32_t), sizeof caughtUpDiscarded);
+        std::memcpy(&beyondBuffer, track.jitter + 9 * sizeof(uint32_t), sizeof beyondBuffer);
+        std::memcpy(&discardedMs, track.jitter + 10 * sizeof(uint32_t), sizeof discardedMs);
+        std::memcpy(&lateMs, track.jitter + 11 * sizeof(uint32_t), sizeof lateMs);
         delayMinMs = track.uEndToEndDelay[0];
         delayMeanMs = track.uEndToEndDelay[1];
         delayLastMs = track.uEndToEndDelay[2];

@@ -27,6 +27,13 @@ struct CallFigures {
     uint32_t delayMaxMs = 0;
     uint32_t lateDiscarded = 0; // packets that came after their playout time
     uint32_t concealedMs = 0;   // audio played in place of what was missing
+    // Packets received and never played besides the late ones: the oldest
+    // dropped to catch up with a stream far ahead, and those the full
+    // buffer refused; and the audio of those and of the late packets.
+    uint32_t caughtUpDiscarded = 0;
+    uint32_t beyondBuffer = 0;
+    uint32_t discardedMs = 0;
+    uint32_t lateMs = 0;
 
     // What engine A's session learnt from the reports of the far end about
     // what it sent (loss, jitter, round trip); valid when farReports > 0.

@@ -73,6 +73,12 @@ std::string CallReport(const CallOutcome& outcome)
     report += "  bit rate:     " + TrackFigure(f, Printf("%.1f kbit/s", f.bitRate / 1000.0)) + "\n";
     report += "  late:         " +
               TrackFigure(f, Printf("%u packets (discarded after their playout time)", f.lateDiscarded)) + "\n";
+    report += "  discarded:    " +
+              TrackFigure(f, Printf("%u packets (%u to catch up with a stream far ahead, %u beyond the buffer), "
+                                    "%u ms of audio received and not played, %u ms more of it late",
+                                    f.caughtUpDiscarded + f.beyondBuffer, f.caughtUpDiscarded, f.beyondBuffer,
+                                    f.discardedMs, f.lateMs)) +
+              "\n";
     report +=
         "  concealed:    " + TrackFigure(f, Printf("%u ms (played in place of missing audio)", f.concealedMs)) + "\n";
     report += "  delay:        " +

@@ -149,6 +149,9 @@ void ExpectReport(const std::string& report, uint64_t sent, const std::string& p
     ExpectFigure(report, "bit rate", "#.# kbit/s");
     ExpectFigure(report, "delay", "mean # ms, smallest # ms, largest # ms (capture to playback)");
     ExpectFigure(report, "late", "# packets (discarded after their playout time)");
+    ExpectFigure(report, "discarded",
+                 "# packets (# to catch up with a stream far ahead, # beyond the buffer), # ms of audio received and "
+                 "not played, # ms more of it late");
     ExpectFigure(report, "concealed", "# ms (played in place of missing audio)");
     EXPECT_EQ(ReportValue(report, "capture file").rfind(pcap + " (", 0), 0u) << report;
     EXPECT_EQ(ReportValue(report, "WAV file").rfind(wav + " (", 0), 0u) << report;
@@ -993,6 +996,10 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     outcome.playedFrames = 144000;
     f.lateDiscarded = 4;
     f.concealedMs = 120;
+    f.caughtUpDiscarded = 30;
+    f.beyondBuffer = 2;
+    f.discardedMs = 640;
+    f.lateMs = 80;
     EXPECT_EQ(f.ProgressLine(3),
               "t=3s sent=150 received=149 loss=0.7% jitter=1ms bitrate=31.8kbit/s delay=62ms late=4 concealed=120ms");
     const std::string report = "\n" + zeqcall::CallReport(outcome);
@@ -1000,6 +1007,9 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(ReportValue(report, "jitter"), "1 ms");
     EXPECT_EQ(ReportValue(report, "late"), "4 packets (discarded after their playout time)");
     EXPECT_EQ(ReportValue(report, "concealed"), "120 ms (played in place of missing audio)");
+    EXPECT_EQ(ReportValue(report, "discarded"), "32 packets (30 to catch up with a stream far ahead, 2 beyond the "
+                                                "buffer), 640 ms of audio received and not played, 80 ms more of it "
+                                                "late");
     EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
     EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
     EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");

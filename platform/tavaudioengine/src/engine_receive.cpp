@@ -87,9 +87,13 @@ int32_t CTavAudioEngine::PushReceivedPacket(int32_t channelId, TavAERecvPacket& 
     return EngineCall(
         "PushReceivedPacket",
         [&] {
-            // The packet's arrival, taken as it reaches the receive side.
-            const uint64_t arrivalUs = m_receiveSide.Device().MediaNowUs();
-            return OnChannel(m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.Push(packet, arrivalUs); });
+            // The packet's arrival, taken as it reaches the receive side, and
+            // how far a starved playback device is behind it.
+            CPlaybackDevice& device = m_receiveSide.Device();
+            const uint64_t arrivalUs = device.MediaNowUs();
+            const uint64_t owedUs = device.OwedUs();
+            return OnChannel(
+                m_receiveSide, channelId, [&](CPlaybackChannel& c) { return c.Push(packet, arrivalUs, owedUs); });
         },
         channelId, packet.uSequence, packet.uPayloadType, flag);
 }
@@ -251,6 +255,15 @@ bool GetEnginePlaybackState(ITavAudioEngine* engine, EnginePlaybackState& out)
         return false;
     out = own->ReceiveSide().State();
     return true;
+}
+
+int32_t StallPlayback(ITavAudioEngine* engine, uint32_t milliseconds)
+{
+    auto* own = Own(engine);
+    if (!own || milliseconds > kLongestPlaybackStallMs)
+        return -1;
+    own->ReceiveSide().Device().Stall(milliseconds);
+    return 0;
 }
 
 } // namespace testing

@@ -93,10 +93,10 @@ void CPacedDevice::SetRunning(bool run)
         std::lock_guard<std::recursive_mutex> delivery(m_deliveryMutex);
         if (m_bRunning.load() || !HasClient())
             return;
-        m_uStartUs = ClockMicros();
-        m_uBlockIndex = 0;
+        m_uStartUs.store(ClockMicros());
+        m_uBlockIndex.store(0);
         m_uPendingMs = 0;
-        m_uManualNowUs.store(m_uStartUs);
+        m_uManualNowUs.store(m_uStartUs.load());
         m_bRunning.store(true);
     } else if (!m_bRunning.exchange(false)) {
         return;
@@ -159,8 +159,13 @@ void CPacedDevice::Pace(std::shared_ptr<CPacedDevice> self, uint64_t generation)
     for (uint64_t k = 1;; ++k) {
         {
             std::unique_lock<std::mutex> lock(self->m_stateMutex);
+            const auto ended = [&] { return self->m_uGeneration.load() != generation; };
+            // A stall: the blocks due meanwhile follow at once.
+            if (const uint32_t stall = self->m_uStallMs.exchange(0);
+                stall > 0 && self->m_wake.wait_for(lock, std::chrono::milliseconds(stall), ended))
+                return;
             const auto due = start + std::chrono::milliseconds(kBlockMs * k);
-            if (self->m_wake.wait_until(lock, due, [&] { return self->m_uGeneration.load() != generation; }))
+            if (self->m_wake.wait_until(lock, due, ended))
                 return;
         }
         if (!self->DeliverBlock(generation))
@@ -175,6 +180,11 @@ int CPacedDevice::Advance(uint32_t milliseconds)
         return 0;
     m_uPendingMs += milliseconds;
     m_uManualNowUs.fetch_add(uint64_t{milliseconds} * 1000);
+    uint32_t stall = m_uStallMs.load();
+    while (stall > 0 && !m_uStallMs.compare_exchange_weak(stall, stall - std::min(stall, milliseconds))) {
+    }
+    if (stall > milliseconds)
+        return 0; // the blocks of this time wait for the stall's end
     int delivered = 0;
     while (m_uPendingMs >= kBlockMs && Registry().pacing.load() == testing::AudioPacing::Manual) {
         m_uPendingMs -= kBlockMs;
@@ -192,13 +202,26 @@ uint64_t CPacedDevice::MediaNowUs() const
     return m_uManualNowUs.load();
 }
 
+uint64_t CPacedDevice::OwedUs() const
+{
+    if (!m_bRunning.load())
+        return 0;
+    const uint64_t now = MediaNowUs();
+    const uint64_t elapsed = now - std::min(now, m_uStartUs.load());
+    // Block n is due once n + 1 blocks of time have passed.
+    const uint64_t delivered = (m_uBlockIndex.load() + 1) * kBlockMs * 1000;
+    return elapsed > delivered ? elapsed - delivered : 0;
+}
+
+void CPacedDevice::Stall(uint32_t milliseconds) { m_uStallMs.store(milliseconds); }
+
 bool CPacedDevice::DeliverBlock(uint64_t generation)
 {
     std::lock_guard<std::recursive_mutex> delivery(m_deliveryMutex);
     if (!HasClient() || !m_bRunning.load() || m_uGeneration.load() != generation)
         return false;
-    const uint64_t blockUs = m_uStartUs + m_uBlockIndex * kBlockMs * 1000;
-    ++m_uBlockIndex;
+    const uint64_t blockUs = m_uStartUs.load() + m_uBlockIndex.load() * kBlockMs * 1000;
+    m_uBlockIndex.fetch_add(1);
     // The client may end the device's life here; nothing of it is touched
     // afterwards but through the pacing thread's reference.
     OnBlock(blockUs);

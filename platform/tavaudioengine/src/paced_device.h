@@ -50,6 +50,15 @@ public:
     // that what happens between two steps is timed as its blocks are; in
     // real time, and while it does not run, the clock.
     uint64_t MediaNowUs() const;
+    // How far the running device's blocks lag its media time beyond the
+    // block under way: what a starved device owes and will deliver at once
+    // when it runs again. 0 while it does not run.
+    uint64_t OwedUs() const;
+    // The device delivers no block for the next `milliseconds` of its time
+    // and then every block it owes at once, as a starved thread does when it
+    // runs again. Under manual pacing the time is that AdvanceAudio gives;
+    // in real time the pacing thread sleeps that long before its next block.
+    void Stall(uint32_t milliseconds);
 
     Kind DeviceKind() const { return m_eKind; }
     uint32_t Rate() const { return m_uRate; }
@@ -80,9 +89,11 @@ private:
     bool m_bShutdown = false;
     std::atomic<uint64_t> m_uGeneration{0}; // a new value ends the pacing thread of the old one
     std::thread m_thread;
-    uint64_t m_uStartUs = 0;
-    uint64_t m_uBlockIndex = 0;              // blocks since the last start
-    uint32_t m_uPendingMs = 0;               // manual pacing time below one block
+    // Written under the delivery lock, read by OwedUs from any thread.
+    std::atomic<uint64_t> m_uStartUs{0};
+    std::atomic<uint64_t> m_uBlockIndex{0};  // blocks since the last start
+    uint32_t m_uPendingMs = 0;               // manual pacing time not yet delivered
+    std::atomic<uint32_t> m_uStallMs{0};     // of a stall still to come
     std::atomic<uint64_t> m_uManualNowUs{0}; // the start plus all manual pacing time since
 };
 

@@ -130,26 +130,31 @@ CAudioDecoder* CPlaybackChannel::Decoder(int32_t payloadType)
     return decoder.get();
 }
 
-int32_t CPlaybackChannel::Refuse(Refusal why)
+int32_t CPlaybackChannel::Refuse(Refusal why, uint32_t ticks)
 {
     ++m_uPacketsRefused;
-    if (why == Refusal::Late)
+    if (why == Refusal::Late) {
         ++m_uPacketsLate;
-    else if (why == Refusal::Duplicate)
+        m_uLateUs += TicksToUs(ticks);
+    } else if (why == Refusal::Duplicate) {
         ++m_uPacketsDuplicate;
+    } else if (why == Refusal::Beyond) {
+        ++m_uPacketsBeyond;
+        m_uDiscardedUs += TicksToUs(ticks);
+    }
     return kTavAEPacketRefused;
 }
 
 // A late packet is not lost: one whose number lies before the last played
 // was counted lost with the gap it left, and one after it is left out of
 // the gap still to come. Its copies are duplicates.
-int32_t CPlaybackChannel::RefuseLate(uint16_t sequence)
+int32_t CPlaybackChannel::RefuseLate(uint16_t sequence, uint32_t ticks)
 {
     if (m_bHaveLast && SequenceBefore(sequence, m_uLastSequence) && m_uPacketsLost > 0)
         --m_uPacketsLost;
     MarkSeen(sequence);
     m_bLateInWindow = true;
-    return Refuse(Refusal::Late);
+    return Refuse(Refusal::Late, ticks);
 }
 
 bool CPlaybackChannel::SeenRecently(uint16_t sequence) const
@@ -179,17 +184,22 @@ uint32_t CPlaybackChannel::SeenBetween(uint16_t after, uint16_t before) const
     return seen;
 }
 
-// A new stream clock: what was buffered for the old one is dropped.
+// A new stream clock: what was buffered for the old one is dropped, and
+// counted as discarded.
 void CPlaybackChannel::Restart()
 {
     StopPlaying();
+    for (size_t i = 0; i < m_buffer.Size(); ++i) {
+        ++m_uPacketsDiscarded;
+        m_uDiscardedUs += TicksToUs(PacketTicks(m_buffer.At(i)));
+    }
     m_buffer.Clear();
     m_bStarted = false;
     m_bHaveTransit = false;
     m_uGrownMs = 0;
 }
 
-int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet, uint64_t arrivalUs)
+int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet, uint64_t arrivalUs, uint64_t owedUs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bClosed)
@@ -214,17 +224,21 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet, uint64_t arrivalUs
     if (SeenRecently(packet.uSequence) || m_buffer.Holds(packet.uSequence))
         return Refuse(Refusal::Duplicate);
     MeasureArrival(arrivalUs, packet.uRtpTimestamp);
+    const uint32_t ticks = facts.uFrameTicks ? facts.uFrameTicks : m_uFrameTicks;
     const int32_t ahead = TicksAfter(packet.uRtpTimestamp, m_uCursor);
+    // A starved playback device plays what it owes at once when it runs
+    // again: the buffer holds that much more meanwhile.
+    const uint64_t holds = uint64_t{maxTicks} + owedUs * m_uClock / 1000000;
     if (ahead < 0) {
         // While buffering nothing has been played: the start moves back.
         // Negated as unsigned: a timestamp half the clock's range away is
         // INT32_MIN ticks behind, which has no positive int32_t.
         const uint32_t behind = 0u - static_cast<uint32_t>(ahead);
         if (m_bPlaying ? !HoldLate(packet, behind) : behind > maxTicks)
-            return RefuseLate(packet.uSequence);
+            return RefuseLate(packet.uSequence, ticks);
         m_uCursor = packet.uRtpTimestamp;
-    } else if (static_cast<uint32_t>(ahead) > maxTicks) {
-        return Refuse(Refusal::Beyond);
+    } else if (static_cast<uint64_t>(ahead) > holds) {
+        CatchUp(packet.uRtpTimestamp, ticks);
     }
     BufferedPacket header;
     header.uSequence = packet.uSequence;
@@ -239,7 +253,8 @@ int32_t CPlaybackChannel::Push(const TavAERecvPacket& packet, uint64_t arrivalUs
     case CJitterBuffer::AddResult::Duplicate:
         return Refuse(Refusal::Duplicate);
     default:
-        return Refuse(Refusal::Beyond);
+        MarkSeen(packet.uSequence); // not lost
+        return Refuse(Refusal::Beyond, ticks);
     }
 
     ++m_uPacketsTaken;
@@ -336,7 +351,7 @@ TavAEPlayChannelInfo CPlaybackChannel::Info()
     std::lock_guard<std::mutex> lock(m_mutex);
     TavAEPlayChannelInfo info{};
     info.uLossRate = Rate256(m_uPacketsLost, m_uPacketsLost + m_uPacketsPlayed);
-    info.uDiscardRate = Rate256(m_uPacketsRefused, m_uPacketsRefused + m_uPacketsTaken);
+    info.uDiscardRate = Rate256(m_uPacketsRefused + m_uPacketsDiscarded, m_uPacketsRefused + m_uPacketsTaken);
     info.uSignalLevel = kTavAEMetricUnavailable;
     info.uNoiseLevel = kTavAEMetricUnavailable;
     info.uResidualEchoLoss = kTavAEMetricUnavailable;
@@ -404,6 +419,13 @@ void CPlaybackChannel::ConcealmentMetrics(TavAEConcealmentMetrics& m)
 void CPlaybackChannel::Tick()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bSecondActive && m_uSecondOutageUs > 0) {
+        // Silent all second in an outage: concealed if the stream resumes.
+        ++m_uOutageSeconds;
+        if (m_uSecondOutageUs / 1000 > kSevereConcealmentMsPerSecond)
+            ++m_uOutageSevereSeconds;
+    }
+    m_uSecondOutageUs = 0;
     if (m_bSecondActive) {
         const uint64_t concealedMs = m_uSecondConcealedUs / 1000;
         if (concealedMs == 0)

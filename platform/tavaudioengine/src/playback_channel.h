@@ -24,8 +24,11 @@ namespace detail {
 // playing once it holds its target delay, conceals what is missing, and
 // after running empty for its largest buffer time waits for a new start.
 // Packets that come after their playout time make the target delay grow,
-// and a delay the stream no longer needs shrinks slowly
-// (playback_channel_adapt.cpp).
+// and a delay the stream no longer needs shrinks as fast as frames can be
+// played faster without being heard (playback_channel_adapt.cpp). Every
+// packet taken and not played is counted: late, discarded to catch up with
+// a stream far ahead, or beyond the buffer; and when a stream that ran dry
+// resumes, the silence played meanwhile counts as concealed.
 // One mutex guards the channel; the device's block, the packets and the
 // queries may come from three threads.
 class CPlaybackChannel {
@@ -40,8 +43,10 @@ public:
     [[nodiscard]] int32_t SetVolume(uint32_t volume);
     void SetIdentity(uint64_t identity);
     // 0, or kTavAEPacketRefused. `arrivalUs`: when the packet reached the
-    // receive side, on the playback device's media clock.
-    [[nodiscard]] int32_t Push(const TavAERecvPacket& packet, uint64_t arrivalUs);
+    // receive side, on the playback device's media clock; `owedUs`: how far
+    // a starved playback device is behind that clock (it plays that much at
+    // once when it runs again).
+    [[nodiscard]] int32_t Push(const TavAERecvPacket& packet, uint64_t arrivalUs, uint64_t owedUs = 0);
     [[nodiscard]] int32_t PlayoutTimestamp(uint32_t& timestamp);
     void RTXStartingSeq(uint32_t rttMs, int32_t& sequence, uint32_t& ssrc);
     void SetAvSync(int8_t action, int32_t valueMs);
@@ -72,10 +77,13 @@ public:
 
 private:
     enum class Refusal { Undecodable, Duplicate, Late, Beyond };
-    [[nodiscard]] int32_t Refuse(Refusal why);
+    // `ticks`: the audio the packet held.
+    [[nodiscard]] int32_t Refuse(Refusal why, uint32_t ticks = 0);
     CAudioDecoder* Decoder(int32_t payloadType);
-    [[nodiscard]] int32_t RefuseLate(uint16_t sequence);
-    // Sequence numbers played or refused as late, the last 64.
+    [[nodiscard]] int32_t RefuseLate(uint16_t sequence, uint32_t ticks);
+    // Sequence numbers played, discarded or refused as late or beyond the
+    // buffer, the last 512 (a 10 s stall of 20 ms frames): they are not
+    // lost.
     [[nodiscard]] bool SeenRecently(uint16_t sequence) const;
     void MarkSeen(uint16_t sequence);
     // Of the numbers strictly between `after` and `before`, those seen.
@@ -83,12 +91,31 @@ private:
     void Restart();
     void StartPlaying();
     void StopPlaying();
+    // The buffer ran dry for the largest buffer time: the channel waits for
+    // a new start, and keeps the silence it plays meanwhile as an outage.
+    void StopOnEmpty();
+    void Halt();
+    // At a new start: an outage of the same stream counts as concealed.
+    void ResolveOutage();
+    void ClearOutage();
+    void CountOutage(size_t samples);
+    // The front packet leaves the buffer, played or discarded: the numbers
+    // skipped before it count as lost.
+    void TakeFront(uint32_t ticks);
+    void DiscardFront();
+    // The stream is further ahead than the buffer holds: the oldest packets
+    // go, so that audio ending at `endTimestamp` plays after the target.
+    void CatchUp(uint32_t timestamp, uint32_t ticks);
     uint32_t TargetTicks() const;
     uint32_t MinMs() const;
     uint32_t MaxMs() const;
     uint32_t TargetMs() const;
     uint32_t BufferedTicks() const;
     uint64_t TicksToUs(uint64_t ticks) const { return m_uClock ? ticks * 1000000 / m_uClock : 0; }
+    uint32_t PacketTicks(const BufferedPacket& packet) const
+    {
+        return packet.uFrameTicks ? packet.uFrameTicks : m_uFrameTicks;
+    }
     uint32_t PlayPosition() const;
 
     // The next piece of audio at the codec clock onto m_pcm.
@@ -99,6 +126,7 @@ private:
     void Append(const int16_t* samples, size_t count);
     void EndConcealedRun();
     void ApplySkip(size_t appended);
+    void SkipDecoded(size_t drop);
     // Adaptation of the delay (playback_channel_adapt.cpp).
     [[nodiscard]] bool HoldLate(const TavAERecvPacket& packet, uint32_t behind);
     [[nodiscard]] bool CanMoveBackTo(const TavAERecvPacket& packet) const;
@@ -106,6 +134,7 @@ private:
     void AdaptDelay();
     void ResetAdaptWindow();
     [[nodiscard]] size_t Shorten(int16_t* samples, size_t count);
+    [[nodiscard]] uint32_t ShortenSilence(uint32_t ticks);
     // Measures of the packets and the frames (playback_channel_measures.cpp).
     void MeasureArrival(uint64_t arrivalUs, uint32_t rtpTimestamp);
     void MeasurePlayout(const BufferedPacket& packet, uint32_t lookaheadTicks);
@@ -146,7 +175,7 @@ private:
     uint16_t m_uLastSequence = 0;
     uint32_t m_uLastTimestamp = 0;
     uint32_t m_uLastEnd = 0; // the timestamp after the last frame played
-    std::array<uint16_t, 64> m_seen{};
+    std::array<uint16_t, 512> m_seen{};
     size_t m_uSeenCount = 0;
     size_t m_uSeenNext = 0;
     // Adaptation: what late packets added to the target delay, what is
@@ -172,6 +201,10 @@ private:
     uint32_t m_uPacketsLate = 0;
     uint32_t m_uPacketsDuplicate = 0;
     uint32_t m_uPacketsRefused = 0;
+    uint32_t m_uPacketsDiscarded = 0; // taken, then dropped unplayed
+    uint32_t m_uPacketsBeyond = 0;
+    uint64_t m_uDiscardedUs = 0; // audio of the discarded and beyond packets, and skipped decoded audio
+    uint64_t m_uLateUs = 0;      // audio of the late packets
     uint32_t m_uBlocksPlayed = 0;
     uint32_t m_uMaxDelayMs = 0;
     uint64_t m_uActiveSpeechUs = 0;
@@ -186,6 +219,15 @@ private:
     uint16_t m_uCodecConcealedFrames = 0;
     uint16_t m_uSilenceConcealedFrames = 0;
     bool m_bCodecConceals = false; // how the last concealment was made
+    // An outage: the channel stopped after running dry in voice; the
+    // silence it played since, and the seconds closed meanwhile, wait for
+    // the stream to resume.
+    bool m_bOutagePending = false;
+    uint32_t m_uOutageSsrc = 0;
+    uint64_t m_uOutageUs = 0;
+    uint64_t m_uSecondOutageUs = 0;
+    uint32_t m_uOutageSeconds = 0;
+    uint32_t m_uOutageSevereSeconds = 0;
     // The second being measured, and the seconds closed by Tick.
     bool m_bSecondActive = false;
     uint64_t m_uSecondConcealedUs = 0;

@@ -1,9 +1,11 @@
 // How a playback channel adapts its delay: a packet that comes after its
 // playout time makes the target delay grow by its lateness and a frame, so
 // that the packets after it are held; a delay the stream no longer needs
-// is taken out slowly, by playing frames a little faster.
+// is taken out as fast as a listener does not hear it: voiced frames play
+// a few percent faster, silent ones are cut short or left out.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "playback_channel.h"
@@ -15,11 +17,13 @@ namespace {
 // The window over which the buffer's smallest delay is watched: a second
 // of 10 ms blocks.
 constexpr uint32_t kAdaptWindowBlocks = 100;
-// At most this much of the grown delay goes in one window.
-constexpr uint32_t kShrinkMsPerWindow = 20;
-// A frame is shortened by at most 1/50 of its length (20 ms a second):
-// played 2 % faster, which a listener hardly hears.
-constexpr size_t kShortenShare = 50;
+// A voiced frame is shortened by at most 1/20 of its length (50 ms a
+// second): played 5 % faster, the classic limit of time-scaling that a
+// listener does not notice.
+constexpr size_t kShortenShare = 20;
+// A decoded frame whose samples all lie within this of zero is silence,
+// which can go whole.
+constexpr int kSilentPeak = 32;
 
 int32_t TicksAfter(uint32_t b, uint32_t a) { return static_cast<int32_t>(b - a); }
 } // namespace
@@ -52,6 +56,7 @@ bool CPlaybackChannel::CanMoveBackTo(const TavAERecvPacket& packet) const
 void CPlaybackChannel::GrowTarget(uint32_t behind)
 {
     m_bLateInWindow = true;
+    m_uShrinkTicks = 0; // the stream needs more delay, not less
     const uint64_t needed = uint64_t{BufferedTicks()} + behind + m_uFrameTicks;
     const auto neededMs = static_cast<uint32_t>(std::min<uint64_t>((needed * 1000 + m_uClock - 1) / m_uClock, MaxMs()));
     const uint32_t target = TargetMs();
@@ -59,19 +64,21 @@ void CPlaybackChannel::GrowTarget(uint32_t behind)
         m_uGrownMs += neededMs - target;
 }
 
-// Once a window: when no packet came late in it and the buffer always held
-// more than a frame, what it held beyond that frame is more delay than the
-// stream needs, and what late packets added goes again, slowly.
+// Once a window without a late packet: when the buffer always held more
+// than a frame, what late packets added to the target goes again as far as
+// the buffer could spare it; and whatever the buffer held above the target
+// all the window long is more delay than the stream needs, to be taken out
+// of the frames that follow (at the pace shortening allows).
 void CPlaybackChannel::AdaptDelay()
 {
     m_uLowWaterTicks = std::min(m_uLowWaterTicks, BufferedTicks());
     if (++m_uWindowBlocks < kAdaptWindowBlocks)
         return;
-    if (m_uGrownMs > 0 && !m_bLateInWindow && m_iAdjustTicks == 0 && m_uLowWaterTicks > m_uFrameTicks) {
+    if (!m_bLateInWindow && m_iAdjustTicks == 0 && m_uLowWaterTicks > m_uFrameTicks) {
         const auto spareMs = static_cast<uint32_t>(TicksToUs(m_uLowWaterTicks - m_uFrameTicks) / 1000);
-        const uint32_t shrinkMs = std::min({m_uGrownMs, spareMs, kShrinkMsPerWindow});
-        m_uGrownMs -= shrinkMs;
-        m_uShrinkTicks += static_cast<uint32_t>(uint64_t{shrinkMs} * m_uClock / 1000);
+        m_uGrownMs -= std::min(m_uGrownMs, spareMs);
+        const uint32_t target = TargetTicks();
+        m_uShrinkTicks = m_uLowWaterTicks > target ? m_uLowWaterTicks - target : 0;
     }
     ResetAdaptWindow();
 }
@@ -89,6 +96,11 @@ void CPlaybackChannel::ResetAdaptWindow()
 // neighbours. The samples left.
 size_t CPlaybackChannel::Shorten(int16_t* samples, size_t count)
 {
+    if (m_uShrinkTicks == 0)
+        return count;
+    const bool silent = std::all_of(samples, samples + count, [](int16_t v) { return std::abs(v) <= kSilentPeak; });
+    if (silent)
+        return count - ShortenSilence(static_cast<uint32_t>(count));
     const size_t drop = std::min<size_t>(m_uShrinkTicks, count / kShortenShare);
     if (drop == 0)
         return count;
@@ -105,6 +117,15 @@ size_t CPlaybackChannel::Shorten(int16_t* samples, size_t count)
     }
     m_uShrinkTicks -= static_cast<uint32_t>(drop);
     return kept;
+}
+
+// Of `ticks` of silence, what shortening takes out (all of it, if the
+// delay to go is that long).
+uint32_t CPlaybackChannel::ShortenSilence(uint32_t ticks)
+{
+    const uint32_t drop = std::min(m_uShrinkTicks, ticks);
+    m_uShrinkTicks -= drop;
+    return drop;
 }
 
 } // namespace detail

@@ -94,6 +94,10 @@ void CPlaybackChannel::Jitter(TavAEPlayChannelJitter& jitter)
     jitter.SetWord(kTavAEJitterFrameMs, Ms(TicksToUs(m_uFrameTicks)));
     jitter.SetWord(kTavAEJitterConcealedMs, Ms(m_uLossConcealedUs + m_uBufferConcealedUs));
     jitter.SetWord(kTavAEJitterPacketsDuplicate, m_uPacketsDuplicate);
+    jitter.SetWord(kTavAEJitterPacketsDiscarded, m_uPacketsDiscarded);
+    jitter.SetWord(kTavAEJitterPacketsBeyond, m_uPacketsBeyond);
+    jitter.SetWord(kTavAEJitterDiscardedMs, Ms(m_uDiscardedUs));
+    jitter.SetWord(kTavAEJitterLateMs, Ms(m_uLateUs));
 }
 
 void CPlaybackChannel::EndToEndDelay(uint32_t& last, uint32_t& mean, uint32_t& smallest, uint32_t& largest)

@@ -21,6 +21,7 @@ int32_t TicksAfter(uint32_t b, uint32_t a) { return static_cast<int32_t>(b - a);
 
 void CPlaybackChannel::StartPlaying()
 {
+    ResolveOutage();
     m_bPlaying = true;
     m_uEmptyTicks = 0;
     m_iAdjustTicks = 0;
@@ -33,10 +34,77 @@ void CPlaybackChannel::StartPlaying()
 void CPlaybackChannel::StopPlaying()
 {
     EndConcealedRun();
+    ClearOutage();
+    Halt();
+}
+
+void CPlaybackChannel::Halt()
+{
     m_bPlaying = false;
     m_bStarted = m_bStarted && !m_buffer.Empty();
     m_uPcmLength = 0;
     m_iAdjustTicks = 0;
+}
+
+// After comfort noise the stream paused on purpose; after voice it may
+// only be held up (a starved sender or network), and the concealed run
+// goes on until that is known.
+void CPlaybackChannel::StopOnEmpty()
+{
+    ClearOutage();
+    // The concealment made and not yet played goes unheard: the outage
+    // counts the device's silence in its place.
+    const uint64_t unplayed = std::min(TicksToUs(m_uPcmLength), std::min(m_uBufferConcealedUs, m_uRunUs));
+    m_uBufferConcealedUs -= unplayed;
+    m_uRunUs -= unplayed;
+    m_uSecondConcealedUs -= std::min(m_uSecondConcealedUs, unplayed);
+    if (m_bHaveLast && !m_bComfortNoise) {
+        m_bOutagePending = true;
+        m_uOutageSsrc = m_uSsrc.load(std::memory_order_relaxed);
+    } else {
+        EndConcealedRun();
+    }
+    Halt();
+}
+
+// The stream resumes where it left off (the same source, numbers after the
+// last played): the silence played while waiting was in place of its
+// audio, as concealment of a buffer that ran empty.
+void CPlaybackChannel::ResolveOutage()
+{
+    if (!m_bOutagePending)
+        return;
+    const bool resumed = !m_buffer.Empty() && SequenceBefore(m_uLastSequence, m_buffer.Front().uSequence) &&
+                         m_uSsrc.load(std::memory_order_relaxed) == m_uOutageSsrc;
+    if (resumed) {
+        m_uBufferConcealedUs += m_uOutageUs;
+        m_uRunUs += m_uOutageUs;
+        m_uSecondConcealedUs += m_uSecondOutageUs;
+        m_uConcealedSeconds += m_uOutageSeconds;
+        m_uSeverelySeconds += m_uOutageSevereSeconds;
+    } else {
+        EndConcealedRun();
+    }
+    ClearOutage();
+}
+
+// Device samples played as silence while an outage is pending.
+void CPlaybackChannel::CountOutage(size_t samples)
+{
+    if (!m_bOutagePending)
+        return;
+    const uint64_t us = uint64_t{samples} * 1000000 / m_uDeviceRate;
+    m_uOutageUs += us;
+    m_uSecondOutageUs += us;
+}
+
+void CPlaybackChannel::ClearOutage()
+{
+    m_bOutagePending = false;
+    m_uOutageUs = 0;
+    m_uSecondOutageUs = 0;
+    m_uOutageSeconds = 0;
+    m_uOutageSevereSeconds = 0;
 }
 
 void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
@@ -45,6 +113,8 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
     if (const uint64_t blockUs = PlayoutBlockUs())
         m_uLastBlockUs = blockUs;
     if (m_bClosed || !m_bPlaying || count > m_block.size()) {
+        if (!m_bClosed)
+            CountOutage(count);
         m_fLevelDb.store(-127.0f);
         return;
     }
@@ -54,8 +124,7 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
         const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(m_uPcmLength)));
         std::copy(m_pcm.begin() + static_cast<std::ptrdiff_t>(drop),
                   m_pcm.begin() + static_cast<std::ptrdiff_t>(m_uPcmLength), m_pcm.begin());
-        m_uPcmLength -= drop;
-        m_iAdjustTicks += static_cast<int64_t>(drop);
+        SkipDecoded(drop);
     }
     size_t produced = 0;
     for (int frames = 0; produced < count && m_bPlaying && frames < kMaxFramesPerBlock; ++frames) {
@@ -85,6 +154,7 @@ void CPlaybackChannel::Render(float* mix, size_t count, bool heard)
     }
     std::fill(m_block.begin() + static_cast<std::ptrdiff_t>(produced),
               m_block.begin() + static_cast<std::ptrdiff_t>(count), 0.0f);
+    CountOutage(count - produced); // stopped within the block
     ++m_uBlocksPlayed;
     m_bSecondActive = true;
     MeasureBlock(count);
@@ -125,7 +195,7 @@ void CPlaybackChannel::ProduceFrame()
         // Empty for the largest buffer time: the stream has paused, and the
         // next packet starts it anew.
         if (TicksToUs(m_uEmptyTicks) / 1000 >= MaxMs()) {
-            StopPlaying();
+            StopOnEmpty();
             return;
         }
     }
@@ -137,20 +207,11 @@ void CPlaybackChannel::DecodeFront()
     const BufferedPacket& packet = m_buffer.Front();
     CAudioDecoder* decoder = Decoder(packet.iPayloadType);
     MeasurePlayout(packet, packet.bVoice && decoder ? decoder->LookaheadTicks() : 0);
-    if (m_bHaveLast) {
-        // Numbers never played, less those that came too late to be.
-        const int missing = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
-        const int gap = missing > 0 ? missing - static_cast<int>(SeenBetween(m_uLastSequence, packet.uSequence)) : 0;
-        if (gap > 0) {
-            m_uPacketsLost += static_cast<uint32_t>(gap);
-            ++m_lossBursts[static_cast<size_t>(std::min(gap, 4) - 1)];
-        }
-    }
-    uint32_t ticks = packet.uFrameTicks ? packet.uFrameTicks : m_uFrameTicks;
+    uint32_t ticks = PacketTicks(packet);
     if (!packet.bVoice) {
         m_bComfortNoise = true;
         EndConcealedRun();
-        AppendSilence(ticks);
+        AppendSilence(ticks - ShortenSilence(ticks));
         m_uOnTimeUs += TicksToUs(ticks);
     } else {
         const int n =
@@ -169,15 +230,53 @@ void CPlaybackChannel::DecodeFront()
         }
         m_bComfortNoise = false;
     }
+    TakeFront(ticks);
+    ++m_uPacketsPlayed;
+    m_uEmptyTicks = 0;
+    m_uCursor = m_uLastEnd;
+}
+
+void CPlaybackChannel::TakeFront(uint32_t ticks)
+{
+    const BufferedPacket& packet = m_buffer.Front();
+    if (m_bHaveLast) {
+        // Numbers never played, less those that came too late to be.
+        const int missing = static_cast<int16_t>(static_cast<uint16_t>(packet.uSequence - m_uLastSequence)) - 1;
+        const int gap = missing > 0 ? missing - static_cast<int>(SeenBetween(m_uLastSequence, packet.uSequence)) : 0;
+        if (gap > 0) {
+            m_uPacketsLost += static_cast<uint32_t>(gap);
+            ++m_lossBursts[static_cast<size_t>(std::min(gap, 4) - 1)];
+        }
+    }
     m_bHaveLast = true;
     m_uLastSequence = packet.uSequence;
     m_uLastTimestamp = packet.uTimestamp;
     m_uLastEnd = packet.uTimestamp + ticks;
     MarkSeen(packet.uSequence);
-    ++m_uPacketsPlayed;
-    m_uEmptyTicks = 0;
-    m_uCursor = m_uLastEnd;
     m_buffer.PopFront();
+}
+
+void CPlaybackChannel::DiscardFront()
+{
+    const uint32_t ticks = PacketTicks(m_buffer.Front());
+    ++m_uPacketsDiscarded;
+    m_uDiscardedUs += TicksToUs(ticks);
+    TakeFront(ticks);
+}
+
+// Whole packets go, oldest first, while the new one (`ticks` long from
+// `timestamp`) would end more than the target after them; the audio
+// already decoded plays on. The play position moves to the first packet
+// kept (or to the new one when none is), so that nothing is concealed in
+// between.
+void CPlaybackChannel::CatchUp(uint32_t timestamp, uint32_t ticks)
+{
+    const uint32_t keepFrom = timestamp + ticks - TargetTicks();
+    while (!m_buffer.Empty() && TicksAfter(m_buffer.Front().uTimestamp, keepFrom) < 0)
+        DiscardFront();
+    const uint32_t next = m_buffer.Empty() ? timestamp : m_buffer.Front().uTimestamp;
+    m_uCursor = TicksAfter(next, m_uCursor) > 0 ? next : m_uCursor;
+    m_uEmptyTicks = 0;
 }
 
 void CPlaybackChannel::Conceal(uint32_t ticks, bool loss)
@@ -228,9 +327,16 @@ void CPlaybackChannel::ApplySkip(size_t appended)
 {
     if (m_iAdjustTicks >= 0 || appended == 0)
         return;
-    const size_t drop = static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(appended)));
+    SkipDecoded(static_cast<size_t>(std::min<int64_t>(-m_iAdjustTicks, static_cast<int64_t>(appended))));
+}
+
+// Decoded audio the sync moves drop from the end of m_pcm (already moved
+// for a drop at its front) is received audio never played.
+void CPlaybackChannel::SkipDecoded(size_t drop)
+{
     m_uPcmLength -= drop;
     m_iAdjustTicks += static_cast<int64_t>(drop);
+    m_uDiscardedUs += TicksToUs(drop);
 }
 
 } // namespace detail

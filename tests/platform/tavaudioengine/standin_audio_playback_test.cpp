@@ -240,14 +240,6 @@ TEST_F(StandInAudioPlayback, PacketsTheChannelCannotTakeAreRefused)
              return Push(ch, Frame(TAVAE_G711_ULAW, g711, 2, 320));
          },
          4},
-        {"one beyond the largest buffer time",
-         [&](int32_t ch) {
-             EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 0, 0)), 0);
-             EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 1, 8 * tt::kDefaultPlayBufferMaxMs)), 0)
-                 << "the largest buffer time itself is taken";
-             return Push(ch, Frame(TAVAE_G711_ULAW, g711, 2, 8 * tt::kDefaultPlayBufferMaxMs + 8));
-         },
-         2},
         {"one more than the buffer holds",
          [&](int32_t ch) {
              const std::vector<uint8_t> shortFrame(40, 0xFF); // 5 ms
@@ -278,7 +270,18 @@ TEST_F(StandInAudioPlayback, TheBufferTimesBoundWhatIsTaken)
     EXPECT_EQ(ChannelState(ch).iBufferMaxMs, 1000);
     EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 0, 0)), 0);
     EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 1, 8 * 900)), 0);
-    EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 2, 8 * 1001)), kTavAEPacketRefused);
+    TavAEPlayChannelJitter words{};
+    ASSERT_EQ(engine->GetPlayChannelJitter(ch, &words), 0);
+    EXPECT_EQ(words.Word(kTavAEJitterPacketsDiscarded), 0u) << "within the largest buffer time";
+    // Further ahead, the stream has left the playout behind: the oldest
+    // goes, so that the newest plays after the target delay.
+    EXPECT_EQ(Push(ch, Frame(TAVAE_G711_ULAW, g711, 2, 8 * 1001)), 0);
+    ASSERT_EQ(engine->GetPlayChannelJitter(ch, &words), 0);
+    EXPECT_EQ(words.Word(kTavAEJitterPacketsDiscarded), 2u) << "both more than the target before the newest";
+    EXPECT_EQ(words.Word(kTavAEJitterDiscardedMs), 40u);
+    EXPECT_EQ(words.Word(kTavAEJitterPacketsLost), 0u);
+    EXPECT_EQ(ChannelState(ch).uBuffered, 1u);
+    EXPECT_EQ(ChannelState(ch).uPacketsRefused, 0u);
     EXPECT_EQ(engine->SetPlayChannelBufferTime(ch, 300, 200), -1);
     EXPECT_EQ(engine->SetPlayChannelBufferTime(ch, -2, 200), -1);
     EXPECT_EQ(engine->SetPlayChannelBufferTime(ch, 500, -1), -1) << "above the default largest time";

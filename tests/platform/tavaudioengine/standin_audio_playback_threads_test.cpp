@@ -132,3 +132,36 @@ TEST_F(StandInAudioPlaybackThreads, AnEngineGoesWhileItsDevicePlays)
 }
 
 } // namespace
+
+namespace {
+
+// A starved playback thread: after the stall is set no more than the block
+// under way plays until the stall's time has passed, then the device plays
+// on, while packets are pushed from another thread; a stopped path ends a
+// stall.
+TEST_F(StandInAudioPlaybackThreads, AStalledPlaybackThreadPlaysOnAfterItsStall)
+{
+    const int32_t ch = MakeChannel(200);
+    const auto packets = zeqtest::TonePackets(TAVAE_G711_ULAW, 0, 40);
+    const auto blocks = [&] {
+        tt::EnginePlaybackState state;
+        EXPECT_TRUE(tt::GetEnginePlaybackState(engine.get(), state));
+        return state.uBlocksPlayed;
+    };
+    ASSERT_TRUE(Eventually([&] { return blocks() >= 1; }));
+    const auto stalledAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(tt::StallPlayback(engine.get(), 300), 0);
+    const uint32_t before = blocks();
+    std::thread pusher([&] { PushAll(ch, packets); });
+    ASSERT_TRUE(Eventually([&] { return blocks() >= before + 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - stalledAt, 300ms) << "the block under way at most, then the stall";
+    pusher.join();
+    const tt::PlaybackChannelState state = ChannelState(ch);
+    EXPECT_EQ(state.uPacketsTaken + state.uPacketsRefused, packets.size());
+    EXPECT_EQ(tt::StallPlayback(engine.get(), tt::kLongestPlaybackStallMs + 1), -1);
+    ASSERT_EQ(tt::StallPlayback(engine.get(), tt::kLongestPlaybackStallMs), 0);
+    ASSERT_EQ(wrapper->StopPlayback(), 0) << "a stopped device ends its stall";
+    started = false;
+}
+
+} // namespace

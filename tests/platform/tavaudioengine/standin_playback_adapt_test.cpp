@@ -175,32 +175,57 @@ TEST_F(StandInPlaybackAdapt, TheDelayAdaptsSoThatLateDiscardsStop)
     }
 }
 
-// A delay the stream no longer needs goes again, a little each second, by
-// playing frames faster: the target falls and the tone plays on.
-TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksSlowlyWhenNoLongerNeeded)
+// A delay the stream no longer needs goes again: the buffer's delay is
+// back within 20 ms of what it was before the packets were held, for a
+// tone (frames played 5 % faster) at the latest 2 s plus 20 ms for every
+// ms it grew by after they came, for silence (frames left out) within 2 s;
+// and the target with it.
+TEST_F(StandInPlaybackAdapt, AGrownDelayShrinksWhenNoLongerNeeded)
 {
-    const auto packets = zeqtest::TonePackets(TAVAE_G711_ULAW, 0, 400);
-    const int32_t channel = engine->CreatePlaybackChannel();
-    uint32_t peak = 0;
-    for (uint32_t s = 0; s < 400; ++s) {
-        if (s < 10 || s >= 25) {
-            (void)Push(channel, packets[s]);
-            if (s == 25) {
-                for (uint32_t k = 10; k < 25; ++k)
-                    (void)Push(channel, packets[k]);
+    constexpr uint32_t kSteps = 600;
+    const struct {
+        const char* name;
+        bool silent;
+    } cases[] = {{"a tone", false}, {"silence", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto packets = zeqtest::TonePackets(TAVAE_G711_ULAW, 0, kSteps);
+        if (c.silent) {
+            for (TestPacket& p : packets)
+                p.payload.assign(p.payload.size(), 0xFF); // u-law 0
+        }
+        const int32_t channel = engine->CreatePlaybackChannel();
+        uint32_t peak = 0;
+        uint32_t before = 0;
+        uint32_t lastOff = 0; // the last step with the delay more than 20 ms off
+        for (uint32_t s = 0; s < kSteps; ++s) {
+            if (s < 10 || s >= 25) {
+                (void)Push(channel, packets[s]);
+                if (s == 25) {
+                    for (uint32_t k = 10; k < 25; ++k)
+                        (void)Push(channel, packets[k]);
+                }
+            }
+            (void)Play(20);
+            const uint32_t delay = Jitter(channel).Word(kTavAEJitterCurrentDelayMs);
+            if (s == 9)
+                before = delay;
+            if (s >= 25) {
+                peak = std::max(peak, delay);
+                if (delay > before + 20)
+                    lastOff = s;
             }
         }
-        (void)Play(20);
-        if (s == 26)
-            peak = Jitter(channel).Word(kTavAEJitterTargetDelayMs);
+        const TavAEPlayChannelJitter words = Jitter(channel);
+        EXPECT_GE(peak, before + 280);
+        const uint32_t boundMs = c.silent ? 2000 : 2000 + 20 * (peak - before);
+        EXPECT_LE(lastOff, 25 + boundMs / 20) << "before " << before << " ms, peak " << peak;
+        EXPECT_LT(lastOff, kSteps - 50) << "and stays";
+        EXPECT_EQ(words.Word(kTavAEJitterTargetDelayMs), static_cast<uint32_t>(tt::kDefaultPlayBufferTargetMs));
+        EXPECT_EQ(words.Word(kTavAEJitterPacketsLate), 0u);
+        EXPECT_EQ(words.Word(kTavAEJitterPacketsDiscarded), 0u);
+        ASSERT_EQ(engine->DeletePlaybackChannel(channel), 0);
     }
-    const TavAEPlayChannelJitter words = Jitter(channel);
-    EXPECT_GE(peak, 300u);
-    // 7 s at most 20 ms a second, and never below what the stream needs.
-    EXPECT_LT(words.Word(kTavAEJitterTargetDelayMs), peak - 100);
-    EXPECT_GE(words.Word(kTavAEJitterTargetDelayMs), peak - 140);
-    EXPECT_EQ(words.Word(kTavAEJitterPacketsLate), 0u);
-    EXPECT_LT(words.Word(kTavAEJitterCurrentDelayMs), peak - 80) << "the buffer follows the target";
 }
 
 // The delay from capture to playout counts the codec's look-ahead: the

@@ -245,9 +245,9 @@ public:
     // Call id in the low 32 bits, session type in bits 32 to 35.
     virtual int32_t SetPlayChannelIdentity(int32_t /*channelId*/, uint64_t /*identity*/) { return -1; }
     // Takes a received packet into the channel's buffer (the payload is
-    // copied). kTavAEPacketRefused for a packet the channel cannot take: a
-    // payload type it cannot decode, a duplicate, one that arrives after
-    // its playout time or beyond the largest buffer time.
+    // copied). kTavAEPacketRefused for a packet the channel cannot take: a payload type it cannot
+    // decode, a duplicate, one after its playout time, or one the full buffer has no slot for (one
+    // beyond the largest buffer time is taken: the oldest buffered go to catch up with it).
     virtual int32_t PushReceivedPacket(int32_t /*channelId*/, TavAERecvPacket& /*packet*/, uint8_t /*flag*/,
                                        const TavAERecvNetworkInfo& /*network*/)
     {

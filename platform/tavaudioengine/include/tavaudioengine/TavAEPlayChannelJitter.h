@@ -21,9 +21,22 @@
 //   7   to 11  not measured (0)
 //   12  frame duration of the stream
 //   13  concealed time: audio played in place of missing packets and
-//       while the buffer ran empty or grew
+//       while the buffer ran empty or grew, and the silence played while
+//       a stream that ran dry was waited for, once it resumes
 //   14  copies of packets already received, dropped
-//   15 to 25  not measured (0)
+//   15  packets taken into the buffer and dropped unplayed: the oldest,
+//       when the stream ran further ahead of the playout than the largest
+//       buffer time (a starved sender's backlog), or all of them at a new
+//       stream clock
+//   16  packets refused beyond the buffer: no slot left for them
+//   17  audio of the packets of words 15 and 16, and decoded audio skipped
+//       to shorten the delay for sync
+//   18  audio of the late packets (word 4)
+//   19 to 25  not measured (0)
+// Every packet that reaches the channel, can be decoded and is no copy is
+// played or counted in words 4, 15 or 16; the
+// damage a listener hears, played audio that is not the stream's and the
+// stream's audio not played, is words 13 + 17 + 18.
 struct TavAEPlayChannelJitter {
     static constexpr size_t kWords = 25;
     uint32_t words[kWords];
@@ -44,3 +57,7 @@ constexpr size_t kTavAEJitterTargetDelayMs = 6;
 constexpr size_t kTavAEJitterFrameMs = 12;
 constexpr size_t kTavAEJitterConcealedMs = 13;
 constexpr size_t kTavAEJitterPacketsDuplicate = 14;
+constexpr size_t kTavAEJitterPacketsDiscarded = 15;
+constexpr size_t kTavAEJitterPacketsBeyond = 16;
+constexpr size_t kTavAEJitterDiscardedMs = 17;
+constexpr size_t kTavAEJitterLateMs = 18;

@@ -309,8 +309,19 @@ void ClearPushedMetrics(ITavAudioEngine* engine);
 // (the audio concealed meanwhile is the longer delay); otherwise it is
 // refused as late and the longer delay is concealed in before the next
 // audio. After a second of playout without a late packet in which the
-// buffer always held more than a frame, up to 20 ms of the grown delay go,
-// by playing decoded frames up to 2 % faster.
+// buffer always held more than a frame, the grown delay goes as far as the
+// buffer could spare it, and whatever the buffer held above the target all
+// that second is taken out: decoded frames play up to 5 % faster (50 ms a second), and silent
+// frames (comfort noise, or decoded audio within ±32 of zero) are cut short
+// or dropped whole.
+//
+// A packet further ahead of the play position than the largest buffer time
+// (and than what a starved playback device owes, see StallPlayback) means
+// the playout lags the stream: the oldest buffered packets are discarded so
+// that the newest plays after the target delay. A packet the full buffer
+// has no slot for is refused as beyond the buffer. When a stream that ran
+// dry resumes (the next sequence number of the same source, after voice),
+// the silence played while the channel waited for it counts as concealed.
 
 // The buffer times of a channel that SetPlayChannelBufferTime did not set
 // (-1), and the delay it aims at (kept within the two).
@@ -358,6 +369,16 @@ struct EnginePlaybackState {
     uint32_t uBlocksPlayed = 0;              // 10 ms blocks since the engine was made
 };
 bool GetEnginePlaybackState(ITavAudioEngine* engine, EnginePlaybackState& out);
+
+// Starves the engine's playback thread: its device delivers no block for
+// the next `milliseconds` (up to kLongestPlaybackStallMs) of its time, then
+// every block it owes at once, as a thread that gets the processor back.
+// Under manual pacing the time is what AdvanceAudio gives; in real time the
+// pacing thread sleeps. Meanwhile the channels know how far the device is
+// behind and keep the packets it will play. 0, or -1 for an engine of
+// another framework or a longer stall.
+constexpr uint32_t kLongestPlaybackStallMs = 10000;
+int32_t StallPlayback(ITavAudioEngine* engine, uint32_t milliseconds);
 
 } // namespace testing
 } // namespace tavaudioengine
