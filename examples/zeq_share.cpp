@@ -5,7 +5,8 @@
 // (--pcap FILE, zeq_share.pcap by default) and hands it to B's
 // screen-share session, whose remote screen-share track decodes it into a
 // renderer; B's RTCP (receiver reports, key-frame requests) goes back to A
-// and into the file on port 5009. --y4m FILE writes what B rendered, a
+// and into the file on port 5009, from B's address (127.0.0.2) to A's.
+// --y4m FILE writes what B rendered, a
 // picture of another size than the first scaled to the first's size. The
 // share runs --seconds N (2 by default), and on until its first picture
 // left (a bounded wait). --content text|video|auto shows

@@ -28,9 +28,15 @@ CallFigures::RtcpSent RtcpSentBy(zeq::IZeqMediaSession& session)
 
 } // namespace
 
+uint64_t CallFigures::Expected() const
+{
+    const uint64_t unique = received > duplicates ? received - duplicates : 0;
+    return unique + lost;
+}
+
 double CallFigures::LossPercent() const
 {
-    const uint64_t expected = static_cast<uint64_t>(received) + lost;
+    const uint64_t expected = Expected();
     return expected == 0 ? 0.0 : 100.0 * static_cast<double>(lost) / static_cast<double>(expected);
 }
 
@@ -57,6 +63,7 @@ ZEQRESULT CallFigures::Read(zeq::IZeqMediaSession& sender, zeq::IZeqMediaSession
     sent = sending.uSendPackets;
     received = receiving.uRecvPackets;
     lost = receiving.uRecvLostPackets;
+    duplicates = receiving.uRecvDupPackets;
     farReports = sender.GetRTCPPacketCnt(200, false) + sender.GetRTCPPacketCnt(201, false);
     farLossRatio = sending.fSendLossRatio;
     farJitterMs = sending.uSendJitter;

@@ -12,9 +12,10 @@ namespace zeqcall {
 // the audio engine's jitter and capture-to-playback delays). The example
 // measures none of these itself.
 struct CallFigures {
-    uint32_t sent = 0;     // RTP packets engine A's session sent
-    uint32_t received = 0; // RTP packets engine B's session received
-    uint32_t lost = 0;     // packets B's session found missing
+    uint32_t sent = 0;       // RTP packets engine A's session sent
+    uint32_t received = 0;   // RTP packets engine B's session received
+    uint32_t lost = 0;       // packets B's session found missing
+    uint32_t duplicates = 0; // copies among the packets received
 
     // The remote track's GetStatistics answer; the figures below are only
     // valid when it is ZEQ_S_OK.
@@ -54,7 +55,10 @@ struct CallFigures {
 
     bool HasTrackFigures() const { return trackAnswer == ZEQ_S_OK; }
     bool HasFarReports() const { return farReports > 0; }
-    // Lost against expected (received + lost), in percent.
+    // The packets the sequence numbers received span (RFC 3550 A.3): each
+    // one received once, and the ones lost.
+    uint64_t Expected() const;
+    // Lost against expected, in percent.
     double LossPercent() const;
 
     // Reads the figures; a failing session call is a failure of the run,

@@ -68,7 +68,7 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  sent:         %u packets (engine A's session)\n", f.sent);
     report += Printf("  received:     %u packets (engine B's session)\n", f.received);
     report += Printf("  loss:         %.1f %% (%u lost of %llu expected)\n", f.LossPercent(), f.lost,
-                     static_cast<unsigned long long>(f.received) + f.lost);
+                     static_cast<unsigned long long>(f.Expected()));
     report += "  jitter:       " + TrackFigure(f, Printf("%u ms", f.jitterMs)) + "\n";
     report += "  bit rate:     " + TrackFigure(f, Printf("%.1f kbit/s", f.bitRate / 1000.0)) + "\n";
     report += "  late:         " +

@@ -15,12 +15,13 @@ ImpairmentFigures WayBack(ImpairmentFigures figures)
 
 LoopbackTransport::LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver,
                                      zeq::IZeqMediaTrack& receiverTrack, uint16_t rtpPort,
-                                     const ImpairmentFigures& figures)
+                                     const ImpairmentFigures& figures, PcapDirection forward)
     : m_file(file),
       m_receiver(receiver),
       m_uRtpPort(rtpPort),
       m_figures(figures),
-      m_toB(file, PcapDirection::AToB, receiver, &receiverTrack, rtpPort, figures)
+      m_forward(forward),
+      m_toB(file, forward, receiver, &receiverTrack, rtpPort, figures)
 {}
 
 ZEQRESULT LoopbackTransport::Connect(zeq::IZeqMediaSession& sender)
@@ -28,7 +29,8 @@ ZEQRESULT LoopbackTransport::Connect(zeq::IZeqMediaSession& sender)
     // A's session has no remote track in this call, so RTP that B might send
     // is refused at the transport.
     m_pToA = std::make_unique<LoopbackDirection>(
-        m_file, PcapDirection::BToA, sender, nullptr, m_uRtpPort, WayBack(m_figures));
+        m_file, m_forward == PcapDirection::AToB ? PcapDirection::BToA : PcapDirection::AToB, sender, nullptr,
+        m_uRtpPort, WayBack(m_figures));
     // A network that cannot carry anything is no success.
     if (!m_toB.Working() || !m_pToA->Working())
         return ZEQ_E_FAIL;

@@ -24,9 +24,12 @@ namespace zeqcall {
 class LoopbackTransport : public zeq::IZeqMediaTransport {
 public:
     // `rtpPort` is the port pair's RTP port in the capture file (RTCP on the
-    // next one).
+    // next one). `forward`: which engine sends into this transport, so that
+    // the capture writes each packet from the address of the engine that
+    // sent it (the way back is the other way round).
     LoopbackTransport(PcapFile& file, zeq::IZeqMediaSession& receiver, zeq::IZeqMediaTrack& receiverTrack,
-                      uint16_t rtpPort = kRtpPort, const ImpairmentFigures& figures = {});
+                      uint16_t rtpPort = kRtpPort, const ImpairmentFigures& figures = {},
+                      PcapDirection forward = PcapDirection::AToB);
     ~LoopbackTransport() override = default;
 
     ZEQRESULT SendRTPPacket(zeq::IZeqMediaPackage* package) override { return m_toB.SendRTPPacket(package); }
@@ -59,6 +62,7 @@ private:
     zeq::IZeqMediaSession& m_receiver;
     const uint16_t m_uRtpPort;
     const ImpairmentFigures m_figures;
+    const PcapDirection m_forward;
     LoopbackDirection m_toB;
     std::unique_ptr<LoopbackDirection> m_pToA;
 };

@@ -37,7 +37,7 @@ uint32_t KeyFrameRequestsIn(const uint8_t* rtcp, uint32_t length)
 
 FeedbackTransport::FeedbackTransport(zeqcall::PcapFile& file, zeq::IZeqMediaSession& sender, zeq::IZeqMediaTrack& share,
                                      const zeqcall::ImpairmentFigures& network)
-    : m_carrier(file, sender, share, kFeedbackRtpPort, OwnDraw(network))
+    : m_carrier(file, sender, share, kFeedbackRtpPort, OwnDraw(network), zeqcall::PcapDirection::BToA)
 {}
 
 ZEQRESULT FeedbackTransport::SendRTPPacket(zeq::IZeqMediaPackage*) { return ZEQ_E_NOTIMPL; }

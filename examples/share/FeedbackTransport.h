@@ -15,7 +15,9 @@ namespace zeqshare {
 // which a loopback transport writes into the capture file on a port pair of
 // its own and gives to A's session, through the impairing network when
 // figures are given. It counts the key-frame requests (picture-loss
-// indications and full intra requests) it carried. B sends no RTP. Called
+// indications and full intra requests) it carried. The capture writes it
+// from B's address to A's, as every packet is written from the engine that
+// sent it. B sends no RTP. Called
 // on the threads of B's session.
 class FeedbackTransport final : public zeq::IZeqMediaTransport {
 public:

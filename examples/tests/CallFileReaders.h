@@ -120,6 +120,7 @@ inline PcapContents ReadPcap(const std::string& path)
 struct RtpHeader {
     bool valid = false;
     uint32_t version = 0;
+    bool marker = false;
     uint32_t payloadType = 0;
     uint32_t sequence = 0;
     uint32_t timestamp = 0;
@@ -132,6 +133,7 @@ inline RtpHeader ReadRtp(const std::vector<uint8_t>& packet)
     if (packet.size() < 12)
         return h;
     h.version = packet[0] >> 6;
+    h.marker = (packet[1] & 0x80) != 0;
     h.payloadType = packet[1] & 0x7F;
     h.sequence = Be16(&packet[2]);
     h.timestamp = Be32(&packet[4]);

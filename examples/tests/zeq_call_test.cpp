@@ -1013,6 +1013,10 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(ReportValue(report, "bit rate"), "31.8 kbit/s");
     EXPECT_EQ(ReportValue(report, "delay"), "mean 61 ms, smallest 60 ms, largest 65 ms (capture to playback)");
     EXPECT_EQ(ReportValue(report, "loss"), "0.7 % (1 lost of 150 expected)");
+    // Copies are received but not expected: each sequence number counts once.
+    f.duplicates = 9;
+    EXPECT_EQ(ReportValue("\n" + zeqcall::CallReport(outcome), "loss"), "0.7 % (1 lost of 141 expected)");
+    f.duplicates = 0;
     EXPECT_EQ(ReportValue(report, "WAV file"), "b.wav (48000 Hz, 1 channel, 3.00 s played)");
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
 

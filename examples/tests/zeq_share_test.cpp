@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "CallFileReaders.h"
 #include "ProgramRun.h"
+#include "rtcp_compound.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ struct ShareRtp {
     std::vector<uint8_t> stream;
     size_t packets = 0;
     size_t pictures = 0;
-    bool forward = true; // each picture's timestamp after the one before
+    bool forward = true;   // each picture's timestamp after the one before
     double rtpSeconds = 0; // from the first picture to the last
 };
 
@@ -176,6 +178,33 @@ std::vector<Picture> ProbeSentPictures(const TempDir& dir, const ShareRtp& rtp)
 // The plain desktop, and the text-like and the video-like one told to the
 // share as their content type, each at the capture rate the share chose: a
 // video share's well above a text share's.
+// RFC 3550 A.8's interarrival jitter of A's RTP at 90 kHz, on the
+// capture's times.
+class CaptureJitter {
+public:
+    void Add(const UdpDatagram& d)
+    {
+        const RtpHeader h = ReadRtp(d.payload);
+        const double arrival = (d.seconds + d.microseconds / 1e6) * 90000.0;
+        const double transit = arrival - static_cast<int32_t>(h.timestamp - m_first);
+        if (!m_started) {
+            m_started = true;
+            m_first = h.timestamp;
+            m_transit = arrival;
+            return;
+        }
+        m_jitter += (std::abs(transit - m_transit) - m_jitter) / 16.0;
+        m_transit = transit;
+    }
+    double Units() const { return m_jitter; }
+
+private:
+    bool m_started = false;
+    uint32_t m_first = 0;
+    double m_transit = 0;
+    double m_jitter = 0;
+};
+
 TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTime)
 {
     const struct {
@@ -190,8 +219,8 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         SCOPED_TRACE(c.content);
         TempDir dir;
         ASSERT_FALSE(dir.Path().empty());
-        std::vector<std::string> args = {"--seconds", std::to_string(kSeconds), "--y4m", "share.y4m", "--pcap",
-                                         "share.pcap"};
+        std::vector<std::string> args = {
+            "--seconds", std::to_string(kSeconds), "--y4m", "share.y4m", "--pcap", "share.pcap"};
         if (*c.content)
             args.insert(args.end(), {"--content", c.content});
         const ProgramRun run = RunProgram(ZEQ_SHARE_PATH, dir, args);
@@ -219,6 +248,29 @@ TEST(ZeqShare, EngineBRendersWholePicturesOfTheDisplayOnAClockThatFollowsWallTim
         ASSERT_EQ(pcap.error, "");
         const ShareRtp rtp = ReadShareRtp(pcap);
         EXPECT_EQ(static_cast<long>(rtp.packets), ReportNumber(run.out, "RTP packets sent")) << run.out;
+
+        // Every packet is written from the engine that sent it: B's RTCP
+        // from B to A. B's reports, read by the RTP stack's own reader,
+        // measure the jitter of what arrived: where the capture's packets
+        // already show a jitter of more than 1 ms by RFC 3550's
+        // calculation at 90 kHz, B's arrivals (later than the capture's
+        // times, never earlier) cannot have shown none.
+        CaptureJitter captured;
+        for (const UdpDatagram& d : pcap.datagrams) {
+            const bool fromB = d.destinationPort == 5009;
+            EXPECT_EQ(d.source, fromB ? 0x7f000002u : 0x7f000001u) << "port " << d.destinationPort;
+            EXPECT_EQ(d.destination, fromB ? 0x7f000001u : 0x7f000002u) << "port " << d.destinationPort;
+            if (d.destinationPort == 5004)
+                captured.Add(d);
+            velo::RtcpCompound compound;
+            if (!fromB || !velo::ReadRtcpCompound(d.payload.data(), d.payload.size(), compound))
+                continue;
+            for (const velo::RtcpCompound::Block& block : compound.blocks) {
+                if (captured.Units() > 90) {
+                    EXPECT_GT(block.block.Jitter(), 0u) << "the capture's jitter is " << captured.Units() << " units";
+                }
+            }
+        }
         const std::vector<Picture> pictures = ProbeSentPictures(dir, rtp);
         EXPECT_EQ(static_cast<long>(pictures.size()), ReportNumber(run.out, "frames encoded")) << run.out;
         for (size_t i = 0; i < pictures.size(); ++i) {

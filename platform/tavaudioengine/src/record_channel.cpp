@@ -15,8 +15,14 @@ constexpr float kVoiceActivityDb = -50.0f;
 constexpr uint32_t kFullbandRate = 48000;
 } // namespace
 
-CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio)
-    : m_iId(id), m_uDeviceRate(deviceRate), m_uSsrc(ssrc), m_pPacketListener(sharedAudio), m_payload(kMaxPayload)
+CRecordChannel::CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio,
+                               uint32_t firstRtpTimestamp)
+    : m_iId(id),
+      m_uDeviceRate(deviceRate),
+      m_uSsrc(ssrc),
+      m_pPacketListener(sharedAudio),
+      m_payload(kMaxPayload),
+      m_uRtpTimestamp(firstRtpTimestamp)
 {}
 
 int32_t CRecordChannel::Register(ITavAeTransport* transport)
@@ -294,9 +300,12 @@ void CRecordChannel::EncodeFrame()
     const float frameDb = GetPowerdBShort(m_frame.data(), static_cast<unsigned>(m_frame.size()), 32768.0f);
     const int written = m_pEncoder->Encode(m_frame.data(), m_frame.size(), m_payload.data(), m_payload.size());
     m_frame.clear();
-    // VAD leaves silent frames out; the timeline goes on without them.
+    // VAD leaves silent frames out; the timeline goes on without them, and
+    // the next frame sent starts a talk spurt.
     if (written > 0 && !(m_bVAD && frameDb <= kVoiceActivityDb))
         Send(static_cast<size_t>(written), frameUs, frameDb);
+    else
+        m_bNewCapture = true;
     m_uNextFrameUs += frameUs;
     m_uRtpTimestamp += frameSamples;
     ++m_uFrameNumber;

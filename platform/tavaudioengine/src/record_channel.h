@@ -34,7 +34,10 @@ public:
     static constexpr uint32_t kDefaultExpectedLossPercent = 10;
     // A channel of the shared audio has a listener; the microphone never
     // feeds it.
-    CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio = nullptr);
+    // `firstRtpTimestamp`: the RTP timestamp of the stream's first frame
+    // (random in an engine, RFC 3550 §5.1).
+    CRecordChannel(int32_t id, uint32_t deviceRate, uint32_t ssrc, IPacketListener* sharedAudio = nullptr,
+                   uint32_t firstRtpTimestamp = 0);
     CRecordChannel(const CRecordChannel&) = delete;
     CRecordChannel& operator=(const CRecordChannel&) = delete;
 
@@ -101,7 +104,9 @@ private:
     ITavAeTransport* m_pTransport = nullptr;
     bool m_bClosed = false;
     bool m_bCapturing = false;
-    bool m_bNewCapture = false; // the next packet starts a talk spurt
+    // The next packet starts a talk spurt: the first of a capture, and the
+    // first after frames left out as silence (RFC 3551 §4.1).
+    bool m_bNewCapture = false;
     bool m_bHasCodec = false;
     SendCodec m_codec;
     uint32_t m_uCodecGeneration = 0; // counts the codecs taken into use

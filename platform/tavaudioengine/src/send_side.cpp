@@ -11,15 +11,17 @@ namespace detail {
 namespace {
 constexpr int32_t kFail = -1;
 
-uint32_t NewSsrc()
+// A random non-zero number: SSRCs and the first RTP timestamp of a stream
+// (RFC 3550 §5.1 asks for both to be random).
+uint32_t RandomNonZero()
 {
     static std::mutex mutex;
     static std::mt19937 generator{std::random_device{}()};
     std::lock_guard<std::mutex> lock(mutex);
-    uint32_t ssrc = 0;
-    while (ssrc == 0)
-        ssrc = static_cast<uint32_t>(generator());
-    return ssrc;
+    uint32_t value = 0;
+    while (value == 0)
+        value = static_cast<uint32_t>(generator());
+    return value;
 }
 } // namespace
 
@@ -48,10 +50,10 @@ CSendSide::~CSendSide()
 
 int32_t CSendSide::CreateChannel(IPacketListener* sharedAudio)
 {
-    const uint32_t ssrc = NewSsrc();
+    const uint32_t ssrc = RandomNonZero();
     std::lock_guard<std::mutex> lock(m_mutex);
     const int32_t id = m_iNextChannel++;
-    auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc, sharedAudio);
+    auto channel = std::make_shared<CRecordChannel>(id, m_uDeviceRate, ssrc, sharedAudio, RandomNonZero());
     channel->SetTaps(m_pTaps);
     if (m_uAllocatedBandwidth)
         channel->SetAllocatedBandwidth(m_uAllocatedBandwidth); // no one else knows the channel yet

@@ -11,6 +11,8 @@ namespace velo {
 namespace {
 
 constexpr size_t kSsrcBytes = 4;
+constexpr size_t kXrBlockHeaderBytes = 4;
+constexpr size_t kMaxReferenceEchoes = 255;
 
 // The `count` report blocks at `blocks` of the report of `reporter`.
 void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCompound& out)
@@ -39,6 +41,37 @@ void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCom
                 nack.sequences.push_back(static_cast<uint16_t>(entry->Pid() + bit + 1));
     }
     out.nacks.push_back(std::move(nack));
+    return true;
+}
+
+// The report blocks of an extended report after its SSRC: reference times
+// and their echoes are read, other blocks skipped; false when a block
+// reaches past the packet.
+[[nodiscard]] bool ReadExtendedReport(const uint8_t* body, size_t bytes, RtcpCompound& out)
+{
+    if (bytes < kSsrcBytes)
+        return false;
+    const uint32_t sender = wire::Load32(body);
+    size_t pos = kSsrcBytes;
+    while (pos < bytes) {
+        if (bytes - pos < kXrBlockHeaderBytes)
+            return false;
+        const uint8_t type = body[pos];
+        const size_t words = wire::Load16(body + pos + 2);
+        const size_t blockBytes = kXrBlockHeaderBytes + 4 * words;
+        if (blockBytes > bytes - pos)
+            return false;
+        const uint8_t* block = body + pos + kXrBlockHeaderBytes;
+        if (type == wire::kXrReceiverReferenceTime && words == 2)
+            out.referenceTimes.push_back({sender, uint64_t{wire::Load32(block)} << 32 | wire::Load32(block + 4)});
+        if (type == wire::kXrDelaySinceLastReference && words % 3 == 0) {
+            for (size_t i = 0; i < words / 3; ++i) {
+                const uint8_t* entry = block + 12 * i;
+                out.referenceEchoes.push_back({wire::Load32(entry), wire::Load32(entry + 4), wire::Load32(entry + 8)});
+            }
+        }
+        pos += blockBytes;
+    }
     return true;
 }
 
@@ -90,6 +123,8 @@ void ReadBlocks(uint32_t reporter, const uint8_t* blocks, uint8_t count, RtcpCom
         // Other payload-specific feedback is not acted on.
         return true;
     }
+    case wire::kRtcpExtendedReport:
+        return ReadExtendedReport(body, bytes, out);
     default:
         return true;
     }
@@ -119,6 +154,20 @@ void AppendReport(std::vector<uint8_t>& out, uint8_t type, uint32_t ssrc, const 
     }
     if (count)
         std::memcpy(pos, blocks.data(), count * sizeof(wire::RtcpReportBlock));
+}
+
+// An extended report of `ssrc` with one block of `type` and `words` words
+// after the block's header; the block's body, zeroed.
+uint8_t* AppendExtendedReport(std::vector<uint8_t>& out, uint32_t ssrc, uint8_t type, size_t words)
+{
+    const size_t at = out.size();
+    AppendHeader(
+        out, 0, wire::kRtcpExtendedReport, sizeof(wire::RtcpHeader) + kSsrcBytes + kXrBlockHeaderBytes + 4 * words);
+    uint8_t* pos = &out[at + sizeof(wire::RtcpHeader)];
+    wire::Store32(pos, ssrc);
+    pos[kSsrcBytes] = type;
+    wire::Store16(pos + kSsrcBytes + 2, static_cast<uint16_t>(words));
+    return pos + kSsrcBytes + kXrBlockHeaderBytes;
 }
 
 } // namespace
@@ -212,6 +261,27 @@ void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t
     reinterpret_cast<wire::RtcpFeedbackHeader*>(body)->Set(sender, 0);
     wire::Store32(body + sizeof(wire::RtcpFeedbackHeader), media);
     body[sizeof(wire::RtcpFeedbackHeader) + 4] = sequence;
+}
+
+void AppendReferenceTime(std::vector<uint8_t>& out, uint32_t ssrc, uint64_t ntp)
+{
+    uint8_t* block = AppendExtendedReport(out, ssrc, wire::kXrReceiverReferenceTime, 2);
+    wire::Store32(block, static_cast<uint32_t>(ntp >> 32));
+    wire::Store32(block + 4, static_cast<uint32_t>(ntp));
+}
+
+void AppendReferenceEchoes(std::vector<uint8_t>& out, uint32_t ssrc,
+                           const std::vector<RtcpCompound::ReferenceEcho>& echoes)
+{
+    const size_t count = std::min(echoes.size(), kMaxReferenceEchoes);
+    if (count == 0)
+        return;
+    uint8_t* block = AppendExtendedReport(out, ssrc, wire::kXrDelaySinceLastReference, 3 * count);
+    for (size_t i = 0; i < count; ++i) {
+        wire::Store32(block + 12 * i, echoes[i].uReceiver);
+        wire::Store32(block + 12 * i + 4, echoes[i].uLastReference);
+        wire::Store32(block + 12 * i + 8, echoes[i].uDelay);
+    }
 }
 
 } // namespace velo

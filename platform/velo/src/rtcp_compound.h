@@ -33,11 +33,27 @@ struct RtcpCompound {
         uint32_t uMedia;
         std::vector<uint16_t> sequences; // in the order the entries name them
     };
+    // An extended report's receiver reference time (RFC 3611 §4.4): a
+    // source that sends no media asks for its round trip with it.
+    struct ReferenceTime {
+        uint32_t uSender;
+        uint64_t uNtp;
+    };
+    // One entry of an extended report's DLRR block (RFC 3611 §4.5): the
+    // reference time of `uReceiver` echoed with the delay since it came,
+    // both in 1/65536 s.
+    struct ReferenceEcho {
+        uint32_t uReceiver;
+        uint32_t uLastReference;
+        uint32_t uDelay;
+    };
     std::vector<uint8_t> types; // of every packet, in order
     std::vector<SenderReport> senderReports;
     std::vector<Block> blocks;
     std::vector<KeyFrameRequest> keyFrameRequests;
     std::vector<Nack> nacks;
+    std::vector<ReferenceTime> referenceTimes;
+    std::vector<ReferenceEcho> referenceEchoes;
 };
 
 // Reads a compound after checking it whole: every packet of version 2 and
@@ -61,6 +77,12 @@ void AppendPictureLoss(std::vector<uint8_t>& out, uint32_t sender, uint32_t medi
 // A generic NACK naming `sequences` (given oldest first; each entry takes
 // the ones within the 16 after its first). Nothing for an empty list.
 void AppendNack(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, const std::vector<uint16_t>& sequences);
+// An extended report of `ssrc` with one receiver reference time block.
+void AppendReferenceTime(std::vector<uint8_t>& out, uint32_t ssrc, uint64_t ntp);
+// An extended report of `ssrc` with one DLRR block echoing `echoes` (at
+// most 255 of them). Nothing for an empty list.
+void AppendReferenceEchoes(std::vector<uint8_t>& out, uint32_t ssrc,
+                           const std::vector<RtcpCompound::ReferenceEcho>& echoes);
 void AppendFullIntraRequest(std::vector<uint8_t>& out, uint32_t sender, uint32_t media, uint8_t sequence);
 
 } // namespace velo

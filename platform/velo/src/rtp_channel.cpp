@@ -141,7 +141,7 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     uint32_t clockRate = 0;
     const bool known = m_core->ReceiveCodec(packet.uPayloadType, codecType, clockRate);
     std::vector<uint16_t> due;
-    Observe(packet, size, known ? clockRate : 0, retransmitted, due);
+    Observe(packet, size, ReceiveClockRate(known, clockRate), retransmitted, due);
     if (!due.empty())
         SendNack(packet.uSsrc, due);
     // A packet of padding only carries no media.
@@ -227,6 +227,7 @@ void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clo
     }
     f.bReceived = true;
     f.uReceivedBytes += size;
+    m_receivedRate.Add(NtpToMs(arrival), static_cast<uint32_t>(size));
     f.uRemoteSsrc = packet.uSsrc;
     f.uPayloadType = packet.uPayloadType;
     f.csis.clear();
@@ -274,12 +275,13 @@ void CRTPChannel::Observe(const RtpPacketView& packet, size_t size, uint32_t clo
     }
 }
 
-CRTPChannel::StreamFigures CRTPChannel::Figures() const
+CRTPChannel::StreamFigures CRTPChannel::Figures(uint64_t nowNtp) const
 {
     StreamFigures figures;
     {
         std::lock_guard<corekit::CRkMutexPlain> lock(m_figuresMutex);
         figures = m_figures;
+        figures.uBitRate = m_receivedRate.BitsPerSecond(NtpToMs(nowNtp));
     }
     figures.uSentBytes = m_uSentBytes.load();
     return figures;
@@ -435,6 +437,9 @@ int32_t CRTPChannel::SendBatchOut(SendBatch& batch)
 {
     int32_t result = VELO_OK;
     for (PendingSend& pending : batch) {
+        // Stamped before the transport has it, so that no capture of the
+        // packet is older than the time its report figures give it.
+        const uint64_t handed = RtcpNtpNow();
         if (result == VELO_OK)
             result = pending.packet.Send();
         if (result != VELO_OK) {
@@ -443,7 +448,7 @@ int32_t CRTPChannel::SendBatchOut(SendBatch& batch)
         }
         m_uSent.fetch_add(1, std::memory_order_relaxed);
         m_uSentBytes.fetch_add(pending.uBytes, std::memory_order_relaxed);
-        NoteSent(pending);
+        NoteSent(pending, handed);
     }
     batch.clear();
     return result;
@@ -478,7 +483,7 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
         const uint16_t sequence = stream.uNextSequence;
         OneByteExtension extension = VidExtension(*data);
         AddCarriedElement(*data, extension);
-        const int32_t result = SendLocked(media, stream, data->Marker(), payloadType, data->uRTPTimestamp, csrc,
+        const int32_t result = SendLocked(media, stream, data->SendMarker(), payloadType, data->uRTPTimestamp, csrc,
                                           data->pPayload, data->uPayloadLength, extension);
         if (result != VELO_OK)
             return result;

@@ -8,7 +8,9 @@
 
 #include "corekit/mutex.h"
 #include "corekit/ref_counted.h"
+#include "media_clock.h"
 #include "nack_list.h"
+#include "rate_window.h"
 #include "rtcp_reception.h"
 #include "rtx_history.h"
 #include "self_reference.h"
@@ -82,6 +84,8 @@ public:
         // once its clock is known.
         bool bJitter = false;
         uint32_t uJitterMs = 0;
+        // Of what arrived, at the time the figures were asked for.
+        uint32_t uBitRate = 0;
     };
 
     // One stream the channel has sent on, as its sender reports give it
@@ -91,8 +95,11 @@ public:
         uint32_t uStreamIndex = 0;
         uint32_t uPackets = 0;
         uint32_t uOctets = 0; // payload octets, without headers and padding
-        uint32_t uLastTimestamp = 0;
-        uint64_t uLastSendNtp = 0;
+        uint64_t uBytes = 0;  // whole packets
+        // The stream's RTP clock and bit rate at the time the figures
+        // were asked for.
+        uint32_t uTimestampNow = 0;
+        uint32_t uBitRate = 0;
         uint32_t uClockRate = 0; // 0 when the payload type named none
         bool bReported = false;
         uint8_t uFractionLost = 0;
@@ -101,8 +108,8 @@ public:
         bool bRoundTrip = false;
         uint32_t uRoundTripMs = 0;
     };
-    // The streams that have sent a packet, in stream order.
-    std::vector<SentStreamFigures> SentStreams() const;
+    // The streams that have sent a packet, in stream order, as at `nowNtp`.
+    std::vector<SentStreamFigures> SentStreams(uint64_t nowNtp) const;
     // The stream the far end's report block is about takes what it says
     // (the round trip from its LSR and DLSR at `arrivalNtp`); false when
     // the block names no stream of the channel.
@@ -123,7 +130,8 @@ public:
     uint32_t Label() const { return m_uLabel; }
     uint32_t Ssrc() const { return m_streams[0].uSsrc; }
     testing::ChannelCounters Counters() const;
-    StreamFigures Figures() const;
+    // What arrived, its bit rate as at `nowNtp`.
+    StreamFigures Figures(uint64_t nowNtp) const;
 
 private:
     ~CRTPChannel() override;
@@ -184,6 +192,10 @@ private:
     // The RTP clock of a payload type sent, for the streams' reports; 0
     // when the session names none.
     [[nodiscard]] uint32_t SendClockRate(uint32_t codecType, bool video) const;
+    // The RTP clock a received payload type runs at, for its jitter: the
+    // one the session names, else video's 90 kHz for a video session; 0
+    // when unknown.
+    [[nodiscard]] uint32_t ReceiveClockRate(bool known, uint32_t clockRate) const;
     // The stream of `index` (below kVeloVideoStreams), started on first use;
     // only while the send lock is held.
     [[nodiscard]] SendStream& StreamLocked(uint32_t index);
@@ -218,8 +230,9 @@ private:
     // is held.
     [[nodiscard]] int32_t BuildVideoFrameLocked(const VELOVideoMediaData& frame, size_t room, uint8_t payloadType,
                                                 uint32_t clockRate, SendBatch& batch);
-    // A packet of the stream went out: its report figures.
-    void NoteSent(const PendingSend& sent);
+    // A packet of the stream was handed to the transport at `handedNtp`
+    // and taken: its report figures.
+    void NoteSent(const PendingSend& sent, uint64_t handedNtp);
     // After media went out: the padding probe the session asks for, if
     // one is due, with the media's payload type and timestamp; only while
     // the send lock is held.
@@ -265,6 +278,8 @@ private:
     mutable corekit::CRkMutexPlain m_sentMutex;
     std::array<SentStreamFigures, kVeloVideoStreams> m_sent{};
     std::array<bool, kVeloVideoStreams> m_sentStarted{};
+    std::array<CMediaClock, kVeloVideoStreams> m_sentClocks{};
+    mutable std::array<CRateWindow, kVeloVideoStreams> m_sentRates{};
 
     // Retransmission of the sent streams: their recent packets and the
     // retransmission stream's own sequence numbers. A lock of its own,
@@ -288,7 +303,8 @@ private:
     };
     mutable corekit::CRkMutexPlain m_figuresMutex;
     StreamFigures m_figures;
-    std::vector<Source> m_sources; // under m_figuresMutex
+    mutable CRateWindow m_receivedRate; // under m_figuresMutex
+    std::vector<Source> m_sources;      // under m_figuresMutex
     bool m_bSequenceStarted = false;
     uint16_t m_uHighestSequence = 0;
     uint64_t m_uReceivedBehind = 0; // the last 64 sequence numbers, under m_figuresMutex

@@ -22,9 +22,15 @@ uint32_t CRTPChannel::SendClockRate(uint32_t codecType, bool video) const
     return video ? kVideoClockRate : 0;
 }
 
-void CRTPChannel::NoteSent(const PendingSend& packet)
+uint32_t CRTPChannel::ReceiveClockRate(bool known, uint32_t clockRate) const
 {
-    const uint64_t now = RtcpNtpNow();
+    if (known && clockRate != 0)
+        return clockRate;
+    return m_core->MediaKind() == kVeloVideoMediaKind ? kVideoClockRate : 0;
+}
+
+void CRTPChannel::NoteSent(const PendingSend& packet, uint64_t handedNtp)
+{
     std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
     SentStreamFigures& sent = m_sent[packet.uIndex];
     m_sentStarted[packet.uIndex] = true;
@@ -32,18 +38,23 @@ void CRTPChannel::NoteSent(const PendingSend& packet)
     sent.uStreamIndex = packet.uIndex;
     ++sent.uPackets;
     sent.uOctets += packet.uPayloadOctets;
-    sent.uLastTimestamp = packet.uTimestamp;
-    sent.uLastSendNtp = now;
+    sent.uBytes += packet.uBytes;
     sent.uClockRate = packet.uClockRate;
+    m_sentClocks[packet.uIndex].Note(handedNtp, packet.uTimestamp, packet.uClockRate);
+    m_sentRates[packet.uIndex].Add(NtpToMs(handedNtp), packet.uBytes);
 }
 
-std::vector<CRTPChannel::SentStreamFigures> CRTPChannel::SentStreams() const
+std::vector<CRTPChannel::SentStreamFigures> CRTPChannel::SentStreams(uint64_t nowNtp) const
 {
     std::vector<SentStreamFigures> streams;
     std::lock_guard<corekit::CRkMutexPlain> lock(m_sentMutex);
-    for (size_t i = 0; i < m_sent.size(); ++i)
-        if (m_sentStarted[i])
-            streams.push_back(m_sent[i]);
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        if (!m_sentStarted[i])
+            continue;
+        streams.push_back(m_sent[i]);
+        streams.back().uTimestampNow = m_sentClocks[i].TimestampAt(nowNtp);
+        streams.back().uBitRate = m_sentRates[i].BitsPerSecond(NtpToMs(nowNtp));
+    }
     return streams;
 }
 

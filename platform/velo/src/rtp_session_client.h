@@ -11,6 +11,7 @@
 #include "corekit/ref_counted.h"
 #include "packet_querier.h"
 #include "rtcp_compound.h"
+#include "reference_times.h"
 #include "rtcp_reporter.h"
 #include "rtp_channel.h"
 #include "session_core.h"
@@ -161,7 +162,9 @@ public:
 
     // Builds and sends one report compound of the session now: a sender
     // report per stream sent (the first with the blocks of every source
-    // received) or else a receiver report, then the CNAMEs. Nothing to
+    // received) or else a receiver report, then the CNAMEs, then an
+    // extended report with the session's reference time when it sends no
+    // media and one echoing the reference times heard. Nothing to
     // report (no stream sent or received): VELO_ERR_NOT_READY.
     [[nodiscard]] int32_t SendReport();
 
@@ -219,6 +222,9 @@ private:
     template <class F>
     void ForEachChannel(F&& fn) const;
     [[nodiscard]] int32_t AddSubscription(uint8_t id, uint32_t policy, const SubsessionPayload& payload);
+    // The round trip the session's reports measured: the largest of its
+    // sent streams', else its reference times'; false when none did.
+    [[nodiscard]] bool SessionRoundTrip(uint64_t nowNtp, uint32_t& roundTripMs) const;
     // The sender SSRC of the session's own RTCP: its first channel's.
     uint32_t SenderSsrc() const;
     // The CNAME the reports carry: the local one, or the session's own
@@ -277,6 +283,7 @@ private:
 
     std::string m_reportCName;                      // made up at creation
     std::map<uint32_t, uint64_t> m_lastPictureLoss; // NTP time by media SSRC
+    CReferenceTimes m_referenceTimes;               // round trips without sender reports
     std::array<std::atomic<uint32_t>, 256> m_rtcpReceived{};
     std::atomic<uint32_t> m_rtcpCompounds{0};
     std::atomic<uint32_t> m_rtcpMalformed{0};       // not sound compounds

@@ -23,16 +23,6 @@ constexpr uint32_t kPictureLossGapMs = 200;
 // Media SSRCs whose last request is remembered.
 constexpr size_t kMaxPictureLossSources = 64;
 
-// The RTP timestamp a stream's clock shows at `nowNtp`: its last media's
-// timestamp carried forward by the time since it went out.
-uint32_t TimestampAt(const CRTPChannel::SentStreamFigures& sent, uint64_t nowNtp)
-{
-    if (sent.uClockRate == 0 || nowNtp < sent.uLastSendNtp)
-        return sent.uLastTimestamp;
-    const uint64_t span = nowNtp - sent.uLastSendNtp;
-    const uint64_t units = (span >> 32) * sent.uClockRate + (((span & 0xFFFFFFFFu) * sent.uClockRate) >> 32);
-    return sent.uLastTimestamp + static_cast<uint32_t>(units);
-}
 } // namespace
 
 int32_t testing::SendRtcpReport(IRTPSessionClient* client)
@@ -54,7 +44,7 @@ int32_t CRTPSessionClient::SendReport()
     std::vector<CRTPChannel::SentStreamFigures> sent;
     ForEachChannel([&](CRTPChannel& channel) {
         channel.FillReceptionBlocks(now, blocks);
-        for (const CRTPChannel::SentStreamFigures& stream : channel.SentStreams())
+        for (const CRTPChannel::SentStreamFigures& stream : channel.SentStreams(now))
             sent.push_back(stream);
     });
     if (sent.empty() && blocks.empty())
@@ -65,15 +55,21 @@ int32_t CRTPSessionClient::SendReport()
     // compound); the blocks go with the first.
     for (const CRTPChannel::SentStreamFigures& stream : sent) {
         wire::RtcpSenderInfo info{};
-        info.Set(now, TimestampAt(stream, now), stream.uPackets, stream.uOctets);
+        info.Set(now, stream.uTimestampNow, stream.uPackets, stream.uOctets);
         AppendSenderReport(compound, stream.uSsrc, info, ssrcs.empty() ? blocks : std::vector<wire::RtcpReportBlock>{});
         ssrcs.push_back(stream.uSsrc);
     }
-    if (ssrcs.empty()) {
+    const bool sendsMedia = !ssrcs.empty();
+    if (!sendsMedia) {
         ssrcs.push_back(SenderSsrc());
         AppendReceiverReport(compound, ssrcs.back(), blocks);
     }
     AppendCNames(compound, ssrcs, ReportCName());
+    // With no sender report for the far end to echo, a reference time
+    // gets this session its round trip.
+    if (!sendsMedia)
+        AppendReferenceTime(compound, ssrcs.front(), now);
+    AppendReferenceEchoes(compound, ssrcs.front(), m_referenceTimes.Echoes(now));
     // The report thread's owner may go from inside the transport's call:
     // the core is held here, and nothing of the client is touched after.
     const std::shared_ptr<CSessionCore> core = m_core;
@@ -126,6 +122,13 @@ void CRTPSessionClient::ActOnCompound(const RtcpCompound& compound)
             for (const RtcpCompound::Block& block : compound.blocks)
                 (void)channel.NoteReportBlock(block.block, arrival);
         });
+    }
+    for (const RtcpCompound::ReferenceTime& reference : compound.referenceTimes)
+        m_referenceTimes.Heard(reference.uSender, reference.uNtp, arrival);
+    if (!compound.referenceEchoes.empty()) {
+        const uint32_t own = SenderSsrc();
+        for (const RtcpCompound::ReferenceEcho& echo : compound.referenceEchoes)
+            m_referenceTimes.Echoed(echo, own, arrival);
     }
     for (const RtcpCompound::Nack& nack : compound.nacks)
         AnswerNack(nack);

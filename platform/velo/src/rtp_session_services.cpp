@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "rtcp_clock.h"
 #include "rtp_session_client.h"
 #include "velo/RtpHeader.h"
 #include "velo/VeloResult.h"
@@ -37,59 +38,110 @@ void AddCounts(const std::array<uint32_t, N>& counts, uint32_t (&into)[N])
         into[i] += counts[i];
 }
 
-// The session's send figures are the worst the far end reports of any
-// stream sent; the figures measured by it, as VELOSessionFigure bits.
+// The session's send figures: the worst the far end reports of any stream
+// sent, and the rates of them all. The figures still unmeasured for this
+// stream, as VELOSessionFigure bits: what needs a report of the far end
+// until one came.
 uint32_t AddSendReport(const CRTPChannel::SentStreamFigures& sent, VELOSessionFigures& s)
 {
-    if (!sent.bReported)
-        return 0;
-    s.fSendLossRatio = std::max(s.fSendLossRatio, static_cast<float>(sent.uFractionLost) / 256.0f);
+    s.uSendBitRate += sent.uBitRate;
+    if (!sent.bReported) {
+        return kVeloFigureSendLossRatio | kVeloFigureSendJitter | kVeloFigureSendRoundTripTime |
+               kVeloFigureSendEvaluatedBandwidth;
+    }
+    const float lost = static_cast<float>(sent.uFractionLost) / 256.0f;
+    s.fSendLossRatio = std::max(s.fSendLossRatio, lost);
     s.uSendJitter = std::max(s.uSendJitter, sent.uJitterMs);
-    uint32_t measured = kVeloFigureSendLossRatio | kVeloFigureSendJitter;
-    if (sent.bRoundTrip) {
-        s.uSendRoundTripTime = std::max(s.uSendRoundTripTime, sent.uRoundTripMs);
-        measured |= kVeloFigureSendRoundTripTime;
-    }
-    return measured;
-}
-
-// A sent stream's record takes what the far end reports of its stream 0.
-void FillSendReport(const CRTPChannel& channel, VELOStreamStatistics& r)
-{
-    for (const CRTPChannel::SentStreamFigures& sent : channel.SentStreams()) {
-        if (sent.uStreamIndex != 0 || !sent.bReported)
-            continue;
-        r.uLostPackets = static_cast<uint32_t>(std::max(sent.iCumulativeLost, 0));
-        r.fLossRatio = static_cast<float>(sent.uFractionLost) / 256.0f;
-        r.uJitter = sent.uJitterMs;
-        r.uRoundTripTime = sent.uRoundTripMs;
-    }
+    s.uSendEvaluatedBandwidth += static_cast<uint32_t>(static_cast<float>(sent.uBitRate) * (1.0f - lost));
+    if (!sent.bRoundTrip)
+        return kVeloFigureSendRoundTripTime;
+    s.uSendRoundTripTime = std::max(s.uSendRoundTripTime, sent.uRoundTripMs);
+    return 0;
 }
 
 uint32_t Narrow(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
 
-void FillStreamRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigures& f,
-                      const testing::ChannelCounters& c, bool received, VELOStreamStatistics& r)
+// Lost against expected, where expected is the span of sequence numbers
+// (RFC 3550 A.3): what arrived once, duplicates left out, and what did not.
+float LossRatio(uint64_t received, uint64_t duplicates, uint64_t lost)
+{
+    const uint64_t unique = received > duplicates ? received - duplicates : 0;
+    const uint64_t expected = unique + lost;
+    return expected ? static_cast<float>(lost) / static_cast<float>(expected) : 0.0f;
+}
+
+// The record of one stream sent: its own counts and rate, what the far end
+// reports of it, and the channel's send failures on its first stream.
+void FillSentRecord(const CRTPChannel& channel, const CRTPChannel::SentStreamFigures& sent,
+                    const testing::ChannelCounters& c, VELOStreamStatistics& r)
 {
     r = VELOStreamStatistics{};
     r.uTrackLabel = channel.Label();
-    if (!received) {
-        r.uSSRC = channel.Ssrc();
-        r.uPackets = Narrow(c.sent);
-        r.uBytes = Narrow(f.uSentBytes);
+    r.uSSRC = sent.uSsrc;
+    r.uPackets = sent.uPackets;
+    r.uBytes = Narrow(sent.uBytes);
+    r.uBitRate = sent.uBitRate;
+    if (sent.uStreamIndex == 0)
         r.uFailedPackets = Narrow(c.sendFailed);
-        FillSendReport(channel, r);
+    if (!sent.bReported) {
+        r.uUnmeasured = kVeloStreamLostPackets | kVeloStreamLossRatio | kVeloStreamJitter | kVeloStreamRoundTripTime;
         return;
     }
+    r.uLostPackets = static_cast<uint32_t>(std::max(sent.iCumulativeLost, 0));
+    r.fLossRatio = static_cast<float>(sent.uFractionLost) / 256.0f;
+    r.uJitter = sent.uJitterMs;
+    if (sent.uClockRate == 0)
+        r.uUnmeasured |= kVeloStreamJitter;
+    r.uRoundTripTime = sent.uRoundTripMs;
+    if (!sent.bRoundTrip)
+        r.uUnmeasured |= kVeloStreamRoundTripTime;
+}
+
+// A channel that has sent nothing yet: its first stream's SSRC and counts.
+void FillUnsentRecord(const CRTPChannel& channel, const testing::ChannelCounters& c, VELOStreamStatistics& r)
+{
+    r = VELOStreamStatistics{};
+    r.uTrackLabel = channel.Label();
+    r.uSSRC = channel.Ssrc();
+    r.uFailedPackets = Narrow(c.sendFailed);
+    r.uUnmeasured = kVeloStreamLostPackets | kVeloStreamLossRatio | kVeloStreamJitter | kVeloStreamRoundTripTime;
+}
+
+// The round trip of what a session sends is the path's, in both
+// directions: the largest of its streams' reports; false with none.
+bool SentRoundTrip(const std::vector<CRTPChannel::SentStreamFigures>& sent, uint32_t& roundTripMs)
+{
+    bool known = false;
+    for (const CRTPChannel::SentStreamFigures& stream : sent) {
+        if (stream.bRoundTrip) {
+            roundTripMs = std::max(roundTripMs, stream.uRoundTripMs);
+            known = true;
+        }
+    }
+    return known;
+}
+
+// The record of what a channel received, with the session's round trip.
+void FillReceivedRecord(const CRTPChannel& channel, const CRTPChannel::StreamFigures& f,
+                        const testing::ChannelCounters& c, bool roundTrip, uint32_t roundTripMs,
+                        VELOStreamStatistics& r)
+{
+    r = VELOStreamStatistics{};
+    r.uTrackLabel = channel.Label();
     r.uSSRC = f.uRemoteSsrc;
     r.uPayloadType = f.uPayloadType;
     r.uPackets = Narrow(c.received - c.malformed - c.unprotectFailed);
     r.uBytes = Narrow(f.uReceivedBytes);
     r.uFailedPackets = Narrow(c.unprotectFailed);
     r.uLostPackets = f.uLost;
-    const uint64_t expected = uint64_t{r.uPackets} + f.uLost;
-    r.fLossRatio = expected ? static_cast<float>(f.uLost) / static_cast<float>(expected) : 0.0f;
+    r.fLossRatio = LossRatio(r.uPackets, f.uDuplicates, f.uLost);
     r.uJitter = f.uJitterMs;
+    r.uBitRate = f.uBitRate;
+    if (!f.bJitter)
+        r.uUnmeasured |= kVeloStreamJitter;
+    r.uRoundTripTime = roundTripMs;
+    if (!roundTrip)
+        r.uUnmeasured |= kVeloStreamRoundTripTime;
     r.uIdentifierCount =
         std::min<uint32_t>(static_cast<uint32_t>(f.csis.size()), VELOStreamStatistics::kMaxIdentifiers);
     std::copy(f.csis.begin(), f.csis.begin() + r.uIdentifierCount, r.uIdentifiers);
@@ -215,12 +267,24 @@ IRTPPacketQuerier* CRTPSessionClient::GetPacketQuerier(uint32_t direction)
 
 // ---- statistics ----
 
+bool CRTPSessionClient::SessionRoundTrip(uint64_t nowNtp, uint32_t& roundTripMs) const
+{
+    bool known = false;
+    ForEachChannel(
+        [&](const CRTPChannel& channel) { known = SentRoundTrip(channel.SentStreams(nowNtp), roundTripMs) || known; });
+    return known || m_referenceTimes.RoundTrip(roundTripMs);
+}
+
 int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistics)
 {
+    const uint64_t now = RtcpNtpNow();
     VELOSessionFigures& s = statistics.figures;
-    uint32_t measured = 0;
+    // A figure of a direction the session carries nothing in has nothing
+    // to measure: only what a stream leaves unmeasured is marked.
+    uint32_t unmeasured = 0;
+    bool received = false;
     ForEachChannel([&](const CRTPChannel& channel) {
-        const CRTPChannel::StreamFigures f = channel.Figures();
+        const CRTPChannel::StreamFigures f = channel.Figures(now);
         const testing::ChannelCounters c = channel.Counters();
         s.uRecvBytes += Narrow(f.uReceivedBytes);
         s.uRecvPackets += Narrow(c.received - c.malformed - c.unprotectFailed);
@@ -228,26 +292,26 @@ int32_t CRTPSessionClient::GetSessionStatistics(VELOSessionStatistics& statistic
         s.uRecvOOOPackets += f.uOutOfOrder;
         s.uRecvDupPackets += f.uDuplicates;
         s.uRecvLostPackets += f.uLost;
+        s.uRecvBitRate += f.uBitRate;
         s.uSendBytes += Narrow(f.uSentBytes);
         s.uSendPackets += Narrow(c.sent);
         s.uSendFailedIOPackets += Narrow(c.sendFailed);
-        if (f.bReceived)
+        if (f.bReceived) {
+            received = true;
             statistics.activeSsrcs.push_back(f.uRemoteSsrc);
-        if (f.bJitter) {
-            measured |= kVeloFigureRecvJitter;
-            s.uRecvJitter = std::max(s.uRecvJitter, f.uJitterMs);
+            if (f.bJitter)
+                s.uRecvJitter = std::max(s.uRecvJitter, f.uJitterMs);
+            else
+                unmeasured |= kVeloFigureRecvJitter;
         }
-        for (const CRTPChannel::SentStreamFigures& sent : channel.SentStreams())
-            measured |= AddSendReport(sent, s);
+        for (const CRTPChannel::SentStreamFigures& stream : channel.SentStreams(now))
+            unmeasured |= AddSendReport(stream, s);
     });
-    const uint64_t expected = uint64_t{s.uRecvPackets} + s.uRecvLostPackets;
-    s.fRecvLossRatio = expected ? static_cast<float>(s.uRecvLostPackets) / static_cast<float>(expected) : 0.0f;
-    // Rates and the receive direction's round trip are not measured here;
-    // jitter and what the far end reports are once there is one.
-    statistics.uUnmeasured = (kVeloFigureRecvJitter | kVeloFigureRecvRoundTripTime | kVeloFigureRecvBitRate |
-                              kVeloFigureSendLossRatio | kVeloFigureSendJitter | kVeloFigureSendRoundTripTime |
-                              kVeloFigureSendBitRate | kVeloFigureSendEvaluatedBandwidth) &
-                             ~measured;
+    s.fRecvLossRatio = LossRatio(s.uRecvPackets, s.uRecvDupPackets, s.uRecvLostPackets);
+    // What is received travels the path the session's own reports measure.
+    if (received && !SessionRoundTrip(now, s.uRecvRoundTripTime))
+        unmeasured |= kVeloFigureRecvRoundTripTime;
+    statistics.uUnmeasured = unmeasured;
     return VELO_OK;
 }
 
@@ -255,11 +319,18 @@ int32_t CRTPSessionClient::GetLocalNetStatistics(VELOStreamStatistics* records, 
 {
     if (!records && count > 0)
         return VELO_ERR_INVALID_ARG;
+    const uint64_t now = RtcpNtpNow();
     uint32_t filled = 0;
+    // A record per stream sent (each simulcast layer its own); a channel
+    // that has sent nothing only when all are asked for.
     ForEachChannel([&](const CRTPChannel& channel) {
         const testing::ChannelCounters c = channel.Counters();
-        if (filled < count && (all || c.sent > 0))
-            FillStreamRecord(channel, channel.Figures(), c, false, records[filled++]);
+        const std::vector<CRTPChannel::SentStreamFigures> sent = channel.SentStreams(now);
+        for (const CRTPChannel::SentStreamFigures& stream : sent)
+            if (filled < count)
+                FillSentRecord(channel, stream, c, records[filled++]);
+        if (sent.empty() && all && filled < count)
+            FillUnsentRecord(channel, c, records[filled++]);
     });
     count = filled;
     return VELO_OK;
@@ -269,11 +340,14 @@ int32_t CRTPSessionClient::GetActiveNetStatistics(VELOStreamStatistics* records,
 {
     if (!records && capacity > 0)
         return VELO_ERR_INVALID_ARG;
+    const uint64_t now = RtcpNtpNow();
+    uint32_t roundTripMs = 0;
+    const bool roundTrip = SessionRoundTrip(now, roundTripMs);
     uint32_t filled = 0;
     ForEachChannel([&](const CRTPChannel& channel) {
-        const CRTPChannel::StreamFigures f = channel.Figures();
+        const CRTPChannel::StreamFigures f = channel.Figures(now);
         if (filled < capacity && f.bReceived)
-            FillStreamRecord(channel, f, channel.Counters(), true, records[filled++]);
+            FillReceivedRecord(channel, f, channel.Counters(), roundTrip, roundTripMs, records[filled++]);
     });
     count = filled;
     return VELO_OK;
@@ -286,14 +360,16 @@ const char* CRTPSessionClient::GetRTPNodeTypeName(uint32_t nodeType)
 
 int32_t CRTPSessionClient::GetLossBurstStatistics(VELOLossBurstLen& statistics)
 {
-    ForEachChannel([&](const CRTPChannel& channel) { AddCounts(channel.Figures().lossBursts, statistics.uCounts); });
+    const uint64_t now = RtcpNtpNow();
+    ForEachChannel([&](const CRTPChannel& channel) { AddCounts(channel.Figures(now).lossBursts, statistics.uCounts); });
     return VELO_OK;
 }
 
 int32_t CRTPSessionClient::GetOOOStatistics(VELOOutOfOrderGapLen& statistics)
 {
+    const uint64_t now = RtcpNtpNow();
     ForEachChannel(
-        [&](const CRTPChannel& channel) { AddCounts(channel.Figures().outOfOrderGaps, statistics.uCounts); });
+        [&](const CRTPChannel& channel) { AddCounts(channel.Figures(now).outOfOrderGaps, statistics.uCounts); });
     return VELO_OK;
 }
 

@@ -488,6 +488,42 @@ TEST_F(StandInAudioCapture, AWavFileIsLoopedAndResampled)
     EXPECT_NEAR(zeqtest::StrongestFrequency(pcm, 8000, 400, 800), 600.0, 3.0);
 }
 
+// RFC 3550 asks for a random first timestamp, RFC 3551 for the marker on
+// the first packet of each talk spurt: the first of a capture and the first
+// after voice activity detection left frames out.
+TEST_F(StandInAudioCapture, ATalkSpurtStartsTheCaptureAndFollowsEachSilenceFromARandomTimestamp)
+{
+    tavaudioengine::SetCapturePushed();
+    const auto tone = Tone(8000, 1, 1000.0, 0.5);
+    const auto samples = static_cast<uint32_t>(tone.samples.size());
+    ASSERT_EQ(tavaudioengine::PushCapturePcm(tone.samples.data(), samples, 8000), 0);
+    const int32_t ch = MakeChannel(TAVAE_G711_ULAW);
+    ASSERT_EQ(engine->SetVADStatus(ch, true, 0), 0);
+    ASSERT_EQ(wrapper->StartCapture(ch), 0);
+    tt::AdvanceAudio(1000);
+    ASSERT_EQ(tavaudioengine::PushCapturePcm(tone.samples.data(), samples, 8000), 0);
+    tt::AdvanceAudio(1000);
+    ASSERT_EQ(wrapper->StopCapture(ch), 0);
+    const auto packets = transport.Packets();
+    ASSERT_GE(packets.size(), 2u);
+    EXPECT_NE(packets[0].data.uRtpTimestamp, 0u);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const bool gap = i > 0 && packets[i].data.uRtpTimestamp != packets[i - 1].data.uRtpTimestamp + 160;
+        EXPECT_EQ(packets[i].data.bTalkSpurtStart, i == 0 || gap ? 1 : 0) << i;
+        if (packets[i].data.bTalkSpurtStart)
+            starts.push_back(i);
+    }
+    EXPECT_EQ(starts.size(), 2u) << "the capture's start and the tone after the silence";
+
+    // Another stream starts from a timestamp of its own.
+    transport.packets.clear();
+    const auto other = Capture(TAVAE_G711_ULAW, 100);
+    ASSERT_FALSE(other.empty());
+    EXPECT_NE(other[0].data.uRtpTimestamp, 0u);
+    EXPECT_NE(other[0].data.uRtpTimestamp, packets[0].data.uRtpTimestamp);
+}
+
 TEST_F(StandInAudioCapture, PushedPcmIsRecordedThenSilence)
 {
     tavaudioengine::SetCapturePushed();

@@ -125,12 +125,13 @@ protected:
         EXPECT_EQ(transport.rtcp.size(), before + 1);
         return transport.rtcp.size() > before ? Split(transport.rtcp.back()) : std::vector<Packet>{};
     }
-    void SendAudio(uint32_t timestamp, uint32_t bytes)
+    void SendAudio(uint32_t timestamp, uint32_t bytes, uint8_t talkSpurtStart = 0)
     {
         std::vector<uint8_t> payload(bytes, 0x5A);
         velo::VELOMediaData media{};
         media.uMediaType = 1;
         media.uCodecType = kCodec;
+        media.uFlag14 = talkSpurtStart;
         media.uRTPTimestamp = timestamp;
         media.pPayload = payload.data();
         media.uPayloadLength = bytes;
@@ -189,10 +190,15 @@ TEST_F(StandInRtcp, ReceiverReportBlocksCarryTheFiguresOfWhatArrived)
             jitter += (std::fabs(transit(i) - transit(i - 1)) - jitter) / 16;
         }
         const std::vector<Packet> packets = Report(s);
-        ASSERT_EQ(packets.size(), 2u);
+        ASSERT_EQ(packets.size(), 3u);
         EXPECT_EQ(packets[0].type, 201) << "a receiver report first";
         EXPECT_EQ(packets[0].count, 1);
         EXPECT_EQ(packets[1].type, 202) << "then the CNAME";
+        EXPECT_EQ(packets[2].type, 207) << "then the reference time of a session that sends no media";
+        ASSERT_EQ(packets[2].bytes.size(), 20u);
+        EXPECT_EQ(packets[2].bytes[8], 4) << "a receiver reference time block";
+        EXPECT_EQ(
+            velo::wire::Load32(&packets[2].bytes[12]), static_cast<uint32_t>(velo::testing::GetRtcpClock() >> 32));
         const Block b = ReadBlock(packets[0].bytes, 8);
         EXPECT_EQ(b.ssrc, kRemote);
         EXPECT_EQ(b.fraction, c.fraction);
@@ -259,6 +265,133 @@ TEST_F(StandInRtcp, SenderReportsMapTheStreamClockAndCountWhatWasSent)
     EXPECT_EQ(std::string(named.begin() + 10, named.begin() + 10 + named[9]), "me@here");
     EXPECT_EQ(s->GetRTCPPacketCnt(200, true), 2u);
     EXPECT_EQ(s->GetRTCPPacketCnt(202, true), 2u);
+}
+
+// A video session measures the jitter of a payload type the session names
+// no clock for on video's 90 kHz, as its reports carry it.
+TEST_F(StandInRtcp, AVideoStreamOfAnUnnamedClockIsMeasuredAt90kHz)
+{
+    CZeqMediaSession* s = Session(2, zeq::ZeqSessionType_Video);
+    // 90 kHz timestamps of 33 ms frames, arriving 10 ms early and late.
+    const uint64_t arrivals[] = {0, 43, 56, 109, 122, 175};
+    for (uint16_t i = 0; i < 6; ++i) {
+        velo::testing::SetRtcpClock(kNtpBase + NtpMs(arrivals[i]));
+        std::vector<uint8_t> packet = RtpPacket(kRemote, i, 2970u * i);
+        packet[1] = 100; // a payload type the session has no entry for
+        ASSERT_EQ(HeldChannel(*track)->ReceiveRTPPacket(packet.data(), static_cast<uint32_t>(packet.size()), false),
+                  velo::VELO_OK);
+    }
+    const std::vector<Packet> packets = Report(s);
+    ASSERT_FALSE(packets.empty());
+    ASSERT_EQ(packets[0].type, 201);
+    EXPECT_GT(ReadBlock(packets[0].bytes, 8).jitter, 0u) << "measured, in 90 kHz units";
+    zeq::_tagSessionStatistics statistics{};
+    (void)s->GetStatistics(statistics);
+    EXPECT_GT(statistics.uRecvJitter, 0u);
+}
+
+// An audio packet that starts a talk spurt carries the marker bit (RFC
+// 3551 §4.1); the others do not.
+TEST_F(StandInRtcp, TheFirstAudioPacketOfATalkSpurtIsMarked)
+{
+    (void)Session(1);
+    uint32_t timestamp = 0;
+    for (uint8_t start : {1, 0, 0, 1})
+        SendAudio(timestamp += 160, 20, start);
+    ASSERT_EQ(transport.rtp.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ((transport.rtp[i][1] & 0x80) != 0, i == 0 || i == 3) << i;
+}
+
+// Bit rates are measured over the last two seconds (over the time since the
+// first packet while that is shorter); a figure that needs what the far end
+// has not reported yet is marked as not measured, field by field.
+TEST_F(StandInRtcp, StreamRecordsMeasureTheirBitRateAndMarkWhatIsNotMeasured)
+{
+    const struct {
+        const char* name;
+        int role;
+        uint32_t unmeasured;
+    } cases[] = {
+        {"sent", 1,
+         velo::kVeloStreamLostPackets | velo::kVeloStreamLossRatio | velo::kVeloStreamJitter |
+             velo::kVeloStreamRoundTripTime},
+        {"received", 2, velo::kVeloStreamRoundTripTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZeqMediaSession* s = Session(c.role);
+        velo::IRTPSessionClient* client = s->GetRTPSessionClient();
+        // Ten packets 20 ms apart.
+        for (uint16_t i = 0; i < 10; ++i) {
+            if (c.role == 1) {
+                velo::testing::SetRtcpClock(kNtpBase + NtpMs(20 * i));
+                SendAudio(160u * i, 40);
+            } else {
+                ReceiveAt(20 * i, i, 160u * i);
+            }
+        }
+        const auto record = [&](uint64_t ms) {
+            velo::testing::SetRtcpClock(kNtpBase + NtpMs(ms));
+            velo::VELOStreamStatistics records[2]{};
+            uint32_t count = 2;
+            EXPECT_EQ(c.role == 1 ? client->GetLocalNetStatistics(records, count, false)
+                                  : client->GetActiveNetStatistics(records, count, 2),
+                      velo::VELO_OK);
+            EXPECT_EQ(count, 1u);
+            return records[0];
+        };
+        const velo::VELOStreamStatistics now = record(200);
+        // The test clock's milliseconds round: within 1 %.
+        const double rate = now.uBytes * 8 * 1000.0 / 200;
+        EXPECT_NEAR(now.uBitRate, rate, rate / 100) << "over the 200 ms since the first";
+        EXPECT_EQ(now.uUnmeasured, c.unmeasured);
+        velo::VELOSessionStatistics session{};
+        ASSERT_EQ(client->GetSessionStatistics(session), velo::VELO_OK);
+        EXPECT_EQ(c.role == 1 ? session.figures.uSendBitRate : session.figures.uRecvBitRate, now.uBitRate);
+        EXPECT_EQ(record(3200).uBitRate, 0u) << "nothing went by in the last two seconds";
+        s->Release();
+        sessions.pop_back();
+    }
+}
+
+// A sender report's RTP time is the stream's clock at the report's NTP
+// time: a packet that left late (its frame waited for the encoder, its
+// thread for the processor) says nothing of the clock, and timestamps that
+// jump start a new timeline.
+TEST_F(StandInRtcp, SenderReportsGiveTheMediaClockAtTheirOwnTime)
+{
+    struct Sent {
+        uint64_t ms;
+        uint32_t timestamp;
+    };
+    const struct {
+        const char* name;
+        std::vector<Sent> sent;
+        uint64_t reportMs;
+        uint32_t rtpTime;
+    } cases[] = {
+        {"on time", {{0, 1000}, {20, 1160}, {40, 1320}}, 100, 1000 + 800},
+        {"the last packet 60 ms late", {{0, 1000}, {20, 1160}, {100, 1320}}, 120, 1000 + 960},
+        {"the first packet late", {{50, 1000}, {60, 1160}, {80, 1320}}, 100, 1160 + 320},
+        {"a new timeline", {{0, 1000}, {20, 1160}, {40, 900000}}, 100, 900000 + 480},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZeqMediaSession* s = Session(1);
+        for (const Sent& sent : c.sent) {
+            velo::testing::SetRtcpClock(kNtpBase + NtpMs(sent.ms));
+            SendAudio(sent.timestamp, 40);
+        }
+        velo::testing::SetRtcpClock(kNtpBase + NtpMs(c.reportMs));
+        const std::vector<Packet> packets = Report(s);
+        ASSERT_FALSE(packets.empty());
+        ASSERT_EQ(packets[0].type, 200);
+        EXPECT_NEAR(velo::wire::Load32(&packets[0].bytes[16]), c.rtpTime, 1);
+        s->Release();
+        sessions.pop_back();
+        transport.rtcp.clear();
+    }
 }
 
 TEST_F(StandInRtcp, ReceiverReportsAboutTheStreamsSentAreTheSendFigures)
@@ -491,12 +624,28 @@ TEST_F(StandInRtcp, TwoSessionsLearnTheRoundTripAndTheLossFromEachOthersReports)
     velo::testing::SetRtcpClock(velo::testing::GetRtcpClock() + NtpMs(100));
     ASSERT_EQ(velo::testing::SendRtcpReport(b->GetRTPSessionClient()), velo::VELO_OK);
 
+    // B sends no media: its report carried a reference time, which A's
+    // next report, 50 ms on, echoes.
+    velo::testing::SetRtcpClock(velo::testing::GetRtcpClock() + NtpMs(50));
     zeq::_tagSessionStatistics statistics{};
-    (void)a->GetStatistics(statistics);
+    EXPECT_EQ(b->GetStatistics(statistics), ZEQ_S_FALSE) << "no round trip of B's yet";
+    ASSERT_EQ(velo::testing::SendRtcpReport(a->GetRTPSessionClient()), velo::VELO_OK);
+
+    EXPECT_EQ(a->GetStatistics(statistics), ZEQ_S_OK) << "every figure measured";
     EXPECT_NEAR(statistics.uSendRoundTripTime, 60u, 1) << "30 ms each way";
     EXPECT_FLOAT_EQ(statistics.fSendLossRatio, 51.0f / 256.0f) << "one packet of five";
     EXPECT_EQ(a->GetRTCPPacketCnt(201, false), 1u);
-    EXPECT_EQ(b->GetRTCPPacketCnt(200, false), 1u);
+    EXPECT_EQ(b->GetRTCPPacketCnt(200, false), 2u);
+    EXPECT_EQ(a->GetRTCPPacketCnt(207, false), 1u) << "B's reference time";
+    EXPECT_EQ(b->GetRTCPPacketCnt(207, false), 1u) << "A's echo of it";
+    zeq::_tagSessionStatistics received{};
+    EXPECT_EQ(b->GetStatistics(received), ZEQ_S_OK) << "every figure measured";
+    EXPECT_NEAR(received.uRecvRoundTripTime, 60u, 1) << "from the reference time A echoed";
+    zeq::_tagZeqTrackStatistics stream{};
+    uint32_t count = 1;
+    ASSERT_EQ(b->GetTrackNetStatistics(&stream, count, zeq::eStreamDirection_Receive, false), ZEQ_S_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_NEAR(stream.uRoundTripTime, 60u, 1);
     zeq::_CNameBlock name{};
     EXPECT_EQ(b->QueryRemoteCName(velo::testing::GetChannelSsrc(HeldChannel(*sender)), name), ZEQ_S_OK);
     ASSERT_EQ(a->SetTransport(nullptr), ZEQ_S_OK);

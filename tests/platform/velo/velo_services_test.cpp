@@ -58,11 +58,11 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
         ASSERT_EQ(Receive(s, in, packet), ZEQ_S_OK) << sequence;
     }
 
-    // Counts are measured; timing and rates are not, so they are 0 and the
-    // answer says so.
+    // Counts are measured; with no report of its own answered the session
+    // has no round trip, and the answer says so.
     zeq::_tagSessionStatistics statistics{};
     ASSERT_EQ(s->GetStatistics(statistics), ZEQ_S_FALSE);
-    EXPECT_FLOAT_EQ(statistics.fRecvLossRatio, 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(statistics.fRecvLossRatio, 1.0f / 5.0f) << "one of the five 10 to 14 span; the copy counts once";
     EXPECT_EQ(statistics.uRecvJitter, 0u);
     EXPECT_EQ(statistics.uRecvPackets, 5u);
     EXPECT_EQ(statistics.uRecvBytes, bytes);
@@ -86,6 +86,7 @@ TEST_F(StandInServices, ReceivedStatisticsFollowTheTraffic)
     EXPECT_EQ(streams[0].uTrackLabel, 20u);
     EXPECT_EQ(streams[0].uPackets, 5u);
     EXPECT_EQ(streams[0].uLostPackets, 1u);
+    EXPECT_FLOAT_EQ(streams[0].fLossRatio, 1.0f / 5.0f);
     ASSERT_EQ(streams[0].uIdentifierCount, 2) << "the CSIs of the last packet";
     EXPECT_EQ(streams[0].uIdentifiers[1], 14u);
     ASSERT_EQ(streams[0].uByteStringLength, 3u) << "its VIDs";

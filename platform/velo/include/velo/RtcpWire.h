@@ -12,9 +12,12 @@ namespace wire {
 constexpr uint8_t kRtcpSourceDescription = 202;
 constexpr uint8_t kRtcpTransportFeedback = 205;
 constexpr uint8_t kRtcpPayloadFeedback = 206;
-constexpr uint8_t kGenericNackFormat = 1;      // RFC 4585 §6.2.1
-constexpr uint8_t kPictureLossFormat = 1;      // RFC 4585 §6.3.1
-constexpr uint8_t kFullIntraRequestFormat = 4; // RFC 5104 §4.3.1
+constexpr uint8_t kRtcpExtendedReport = 207;      // RFC 3611
+constexpr uint8_t kXrReceiverReferenceTime = 4;   // RFC 3611 §4.4
+constexpr uint8_t kXrDelaySinceLastReference = 5; // RFC 3611 §4.5
+constexpr uint8_t kGenericNackFormat = 1;         // RFC 4585 §6.2.1
+constexpr uint8_t kPictureLossFormat = 1;         // RFC 4585 §6.3.1
+constexpr uint8_t kFullIntraRequestFormat = 4;    // RFC 5104 §4.3.1
 constexpr uint8_t kSdesCName = 1;
 // A report packet holds at most this many report blocks (a 5-bit count).
 constexpr uint8_t kMaxReportBlocks = 31;

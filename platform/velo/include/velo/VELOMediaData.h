@@ -8,13 +8,14 @@ namespace velo {
 // IRTPChannel::SendMediaData and what a receive sink gets for every packet.
 // The same layout serves both ways; fields a side does not use stay 0.
 struct VELOMediaData {
+    static constexpr uint32_t kAudioMediaKind = 1;
     uint32_t uMediaType;    // 0x00 media kind: 1 audio, 2 video, 4 gamestate
     uint32_t uTimestampMs;  // 0x04 media time in milliseconds
     uint32_t uRTPTimestamp; // 0x08 RTP timestamp of the packet
     uint8_t bNtpTimeKnown;  // 0x0C the sender's NTP time is known
     uint8_t uReserved0D[3];
     uint32_t uCodecType; // 0x10 zeq codec type of the payload
-    uint8_t uFlag14;     // 0x14 carried unchanged
+    uint8_t uFlag14;     // 0x14 audio sent: the packet starts a talk spurt (RTP marker)
     uint8_t uReserved15[3];
     uint32_t uPayloadLength; // 0x18 payload bytes
     uint8_t uReserved1C[4];
@@ -46,6 +47,9 @@ struct VELOMediaData {
     uint8_t uReserved8C[4];
 
     bool Marker() const { return (uMarkerPayloadType & 0x80) != 0; }
+    // What the packet's marker bit says: the record's own bit, and for audio
+    // the start of a talk spurt (RFC 3551 §4.1).
+    bool SendMarker() const { return Marker() || (uMediaType == kAudioMediaKind && uFlag14 != 0); }
     uint8_t PayloadType() const { return uMarkerPayloadType & 0x7F; }
 };
 static_assert(sizeof(VELOMediaData) == 144, "the media-data record is 144 bytes");

@@ -18,10 +18,10 @@ struct VELOSessionFigures {
     uint32_t uRecvPackets;       // 20
     uint32_t uReserved24;
     uint32_t uRecvProcessedPackets; // 28: media handed to a sink
-    uint32_t uReserved32;
-    uint32_t uRecvOOOPackets;  // 36
-    uint32_t uRecvDupPackets;  // 40
-    uint32_t uRecvLostPackets; // 44
+    uint32_t uRecvBitRate;          // 32, bits per second over the last seconds
+    uint32_t uRecvOOOPackets;       // 36
+    uint32_t uRecvDupPackets;       // 40
+    uint32_t uRecvLostPackets;      // 44
     uint32_t uReserved48[38];
     // What the far end's receiver reports say of the streams sent.
     float fSendLossRatio;          // 200
@@ -30,7 +30,13 @@ struct VELOSessionFigures {
     uint32_t uSendBytes;           // 212
     uint32_t uSendPackets;         // 216
     uint32_t uSendFailedIOPackets; // 220
-    uint32_t uReserved224[78];
+    uint32_t uReserved224;
+    uint32_t uSendBitRate; // 228, bits per second over the last seconds
+    uint32_t uReserved232[11];
+    // 276, bits per second: what the path is seen to carry, the send bit
+    // rate less the share the far end reports lost.
+    uint32_t uSendEvaluatedBandwidth;
+    uint32_t uReserved280[64];
 };
 static_assert(sizeof(VELOSessionFigures) == 536, "session figures are 536 bytes");
 static_assert(offsetof(VELOSessionFigures, uRecvLostPackets) == 44, "receive losses at 44");
@@ -38,6 +44,9 @@ static_assert(offsetof(VELOSessionFigures, fRecvLossRatio) == 4, "receive loss r
 static_assert(offsetof(VELOSessionFigures, uSendBytes) == 212, "send bytes at 212");
 static_assert(offsetof(VELOSessionFigures, fSendLossRatio) == 200, "send loss ratio at 200");
 static_assert(offsetof(VELOSessionFigures, uSendRoundTripTime) == 208, "send round trip at 208");
+static_assert(offsetof(VELOSessionFigures, uRecvBitRate) == 32, "receive bit rate at 32");
+static_assert(offsetof(VELOSessionFigures, uSendBitRate) == 228, "send bit rate at 228");
+static_assert(offsetof(VELOSessionFigures, uSendEvaluatedBandwidth) == 276, "evaluated bandwidth at 276");
 
 // The figures of the record a stack leaves at 0 because it does not
 // measure them, as bits of VELOSessionStatistics::uUnmeasured.
@@ -72,6 +81,18 @@ struct VELOE2ENode {
 static_assert(sizeof(VELOE2ENode) == 20, "a node entry is 20 bytes");
 static_assert(offsetof(VELOE2ENode, aNodeData) == 12, "node data at 12");
 
+// The figures of a stream's record a stack leaves at 0 because it could not
+// measure them, as bits of VELOStreamStatistics::uUnmeasured: what the far
+// end reports of a sent stream before its first report, a round trip with
+// no sender report of ours echoed, a jitter without the stream's clock.
+enum VELOStreamFigure : uint32_t {
+    kVeloStreamLostPackets = 1u << 0,
+    kVeloStreamLossRatio = 1u << 1,
+    kVeloStreamJitter = 1u << 2,
+    kVeloStreamRoundTripTime = 1u << 3,
+    kVeloStreamBitRate = 1u << 4,
+};
+
 // Statistics of one sent or received stream.
 struct VELOStreamStatistics {
     static constexpr uint32_t kMaxIdentifiers = 16;
@@ -88,7 +109,9 @@ struct VELOStreamStatistics {
     float fLossRatio;
     uint32_t uJitter;
     uint32_t uRoundTripTime;
-    uint32_t uBitRate;
+    uint32_t uBitRate; // bits per second over the last seconds
+    // VELOStreamFigure bits: figures not measured, left at 0.
+    uint32_t uUnmeasured;
     // The CSIs of the last packet received (receive direction).
     uint32_t uIdentifierCount;
     uint32_t uIdentifiers[kMaxIdentifiers];
