@@ -366,8 +366,9 @@ TEST(ZeqShareLossy, ALossyShareIsMendedByRetransmissionsAndKeyFrames)
         // At a tenth B holds the packets before the lost third one, whatever
         // the speed, and asks for it; at nearly a third a slow machine may
         // send so few packets that none B could ask for is lost.
-        if (!c.keyFrames)
+        if (!c.keyFrames) {
             EXPECT_GT(ReportNumber(run.out, "RTP packets re-sent"), 0) << run.out;
+        }
         const long asked = ReportNumber(run.out, "key-frame requests");
         const long got = ReportNumber(run.out, "key-frame requests received");
         // Some are lost on the way back, and one that comes after A's share

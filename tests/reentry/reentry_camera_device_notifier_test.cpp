@@ -25,7 +25,9 @@ public:
             zeqtest::reentry::Take(action, {[this] { Take()->Release(); },
                                             {},
                                             {},
-                                            [this] { EXPECT_EQ(m_notifier.load()->RemoveObserver(this), ZEQ_S_OK); }});
+                                            [this] { EXPECT_EQ(m_notifier.load()->RemoveObserver(this), ZEQ_S_OK); },
+                                            {},
+                                            {}});
         });
         return ZEQ_S_OK;
     }

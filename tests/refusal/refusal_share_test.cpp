@@ -44,8 +44,9 @@ void RunShare(GiveBack&& giveBack, bool byRelease = false)
         zeq::_tagRect portion{0, 0, 320, 180};
         EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_SelectSharedPortion, &portion, sizeof portion), ZEQ_S_OK);
         EXPECT_EQ(track->Start(false), ZEQ_S_OK);
-        if (zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer())
+        if (zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer()) {
             EXPECT_EQ(capture(capturer, 0), 0);
+        }
         Refuse(kDeleteChannel);
         zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
                                              [&] {

@@ -51,9 +51,10 @@ public:
     std::vector<int16_t> Pull()
     {
         std::vector<int16_t> block(kBlock, 0);
-        if (sink)
+        if (sink) {
             EXPECT_EQ(sink->ReadPlaybackData(reinterpret_cast<uint8_t*>(block.data()), kBlock * 2, 0),
                       static_cast<int32_t>(kBlock * 2));
+        }
         return block;
     }
 };
