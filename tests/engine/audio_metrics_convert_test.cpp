@@ -212,7 +212,8 @@ TEST(AudioMetricsConvert, TextLengthsOutsideOneToThirtyTwoLeaveTheTextsAlone)
         EXPECT_EQ(txOut.strText384.view(), "keep") << length;
         EXPECT_TRUE(txOut.strText72.empty()) << length;
         const uint32_t txValue = tx.uValue274;
-        EXPECT_EQ(txOut.uValue226, txValue) << length;
+        const uint32_t txCopied = txOut.uValue226; // packed on both sides
+        EXPECT_EQ(txCopied, txValue) << length;
     }
 }
 
