@@ -612,6 +612,9 @@ TEST_F(PortraitEffectTest, ReleasingTheEffectClearsTheSinkAndShutsTheFilterDown)
     Make(3);
     zeqtest::RecordingEffectObserver observer;
     ASSERT_EQ(effect->AddObserver(&observer), ZEQ_S_OK);
+    // The first observer's sink brings the model announcement, whose call
+    // holds the effect: let it finish, so that the release is the effect's end.
+    kodo::testing::WaitForMLEngineCallbacks();
     // A holder of its own, as the camera send track keeps one.
     kodo::IVyrPortraitFilter* held = portrait->m_pFilter;
     held->AddRef();
