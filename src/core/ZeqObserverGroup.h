@@ -51,33 +51,11 @@ public:
     {
         if (!pObserver)
             return ZEQ_E_FAIL;
-        CRkMutexGuard guard(m_mutex);
-        if (!guard.IsLocked())
-            return LockFail("CZeqObserverManager::addMember");
-        if (Find(pObserver) != m_members.end())
-            return ZEQ_E_ALREADYEXIST;
-        // An observer removed while walks run is still listed until none
-        // runs; taken back, it takes its old entry again, so that adding and
-        // removing beside events that never pause does not grow the list.
-        const auto removed = std::find_if(m_members.begin(), m_members.end(), [pObserver](const Member& m) {
-            return m.bRemoved && m.pObserver == pObserver;
-        });
-        if (removed != m_members.end()) {
-            removed->bRemoved = false;
+        const ZEQRESULT added = Insert(pObserver);
+        if (added == ZEQ_S_OK)
             ZEQ_TRACE_INFO_LINE("CZeqObserverManager::addMember, obs=" << static_cast<const void*>(pObserver)
                                                                        << self(this));
-            return ZEQ_S_OK;
-        }
-        try {
-            m_members.push_back(Member{pObserver, false});
-        } catch (const std::bad_alloc&) {
-            ZEQ_TRACE_ERROR_LINE("CZeqObserverManager::addMember, out of memory, obs="
-                                 << static_cast<const void*>(pObserver) << self(this));
-            return ZEQ_E_OUTOFMEMORY;
-        }
-        ZEQ_TRACE_INFO_LINE("CZeqObserverManager::addMember, obs=" << static_cast<const void*>(pObserver)
-                                                                   << self(this));
-        return ZEQ_S_OK;
+        return added;
     }
 
     [[nodiscard]] ZEQRESULT removeMember(O* pObserver)
@@ -162,6 +140,34 @@ private:
         O* pObserver;
         bool bRemoved; // removed during a walk; dropped when the walk ends
     };
+
+    // Lists the observer, or takes back its entry removed during a walk.
+    [[nodiscard]] ZEQRESULT Insert(O* pObserver)
+    {
+        CRkMutexGuard guard(m_mutex);
+        if (!guard.IsLocked())
+            return LockFail("CZeqObserverManager::addMember");
+        if (Find(pObserver) != m_members.end())
+            return ZEQ_E_ALREADYEXIST;
+        // An observer removed while walks run is still listed until none
+        // runs; taken back, it takes its old entry again, so that adding and
+        // removing beside events that never pause does not grow the list.
+        const auto removed = std::find_if(m_members.begin(), m_members.end(), [pObserver](const Member& m) {
+            return m.bRemoved && m.pObserver == pObserver;
+        });
+        if (removed != m_members.end()) {
+            removed->bRemoved = false;
+            return ZEQ_S_OK;
+        }
+        try {
+            m_members.push_back(Member{pObserver, false});
+        } catch (const std::bad_alloc&) {
+            ZEQ_TRACE_ERROR_LINE("CZeqObserverManager::addMember, out of memory, obs="
+                                 << static_cast<const void*>(pObserver) << self(this));
+            return ZEQ_E_OUTOFMEMORY;
+        }
+        return ZEQ_S_OK;
+    }
 
     // Reads entry `i` and lets its call in, all under the mutex, so that a
     // removal either comes first (the entry is skipped) or waits for the call.
