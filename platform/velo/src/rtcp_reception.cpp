@@ -52,8 +52,11 @@ void CRtcpReception::Update(uint16_t sequence, uint32_t timestamp, uint32_t arri
         return;
     const auto transit = static_cast<int32_t>(arrival - timestamp);
     if (m_bTransitKnown) {
-        const int64_t step = int64_t{transit} - m_iLastTransit;
-        const auto d = static_cast<uint32_t>(step < 0 ? -step : step);
+        // Transits wrap with the 32-bit clocks they come from, so their
+        // step is taken modulo 2^32 too: near 2^31 a small step would
+        // otherwise read as one of about 2^32.
+        const auto step = static_cast<int32_t>(static_cast<uint32_t>(transit) - static_cast<uint32_t>(m_iLastTransit));
+        const uint32_t d = step < 0 ? 0u - static_cast<uint32_t>(step) : static_cast<uint32_t>(step);
         // J += (|D| - J) / 16, kept sixteen times larger (A.8).
         m_uJitterQ4 += d - ((m_uJitterQ4 + 8) >> 4);
     }

@@ -142,6 +142,16 @@ protected:
     FakeMediaTrack* track = nullptr;
 };
 
+// A timestamp offset that puts the transit of an arrival at the test
+// clock's start 16 units short of 2^31: the arrival there in RTP units
+// (the NTP time's seconds and fraction times the rate) less 2^31 - 16.
+uint32_t TransitNear2To31()
+{
+    const uint64_t ntp = kNtpBase + NtpMs(0);
+    const auto arrival = static_cast<uint32_t>((ntp >> 32) * kClock + (((ntp & 0xFFFFFFFFu) * kClock) >> 32));
+    return arrival - (0x80000000u - 16);
+}
+
 TEST_F(StandInRtcp, ReceiverReportBlocksCarryTheFiguresOfWhatArrived)
 {
     struct Arrival {
@@ -155,6 +165,9 @@ TEST_F(StandInRtcp, ReceiverReportBlocksCarryTheFiguresOfWhatArrived)
         uint32_t fraction;
         int32_t lost;
         uint32_t highest;
+        // Added to every timestamp sent; the transits, and so the jitter,
+        // are those of the timestamps without it.
+        uint32_t timestampOffset = 0;
     };
     // 20 ms packets at 8 kHz; the arrivals of the jitter case wander.
     std::vector<Arrival> steady, lossy, wrap, duplicate, jittery;
@@ -175,12 +188,15 @@ TEST_F(StandInRtcp, ReceiverReportBlocksCarryTheFiguresOfWhatArrived)
         {"over the wrap", wrap, 0, 0, 65536 + 1},
         {"a duplicate", duplicate, 0, -1, 7},
         {"wandering arrivals", jittery, 0, 0, 10},
+        // The transit (arrival less timestamp, in 32-bit RTP units) goes
+        // over 2^31 and back between packets: its steps are still small.
+        {"wandering arrivals, the transit over its sign", jittery, 0, 0, 10, TransitNear2To31()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CZeqMediaSession* s = Session(2);
         for (const Arrival& a : c.arrivals)
-            ReceiveAt(a.ms, a.sequence, a.timestamp);
+            ReceiveAt(a.ms, a.sequence, a.timestamp + c.timestampOffset);
         // RFC 3550 A.8 on the same numbers, in RTP units.
         double jitter = 0;
         for (size_t i = 1; i < c.arrivals.size(); ++i) {
