@@ -13,7 +13,7 @@ LoopbackDirection::LoopbackDirection(PcapFile& file, PcapDirection direction, ze
       m_receiver(receiver),
       m_pReceiverTrack(receiverTrack),
       m_uRtpPort(rtpPort),
-      m_link(figures, [this](uint8_t* packet, uint32_t length, bool rtcp) { Receive(packet, length, rtcp); })
+      m_link(figures, [this](uint8_t* packet, uint32_t length, bool rtcp) { Arrive(packet, length, rtcp); })
 {}
 
 ZEQRESULT LoopbackDirection::SendRTPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, false); }
@@ -56,12 +56,12 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     return ZEQ_S_OK;
 }
 
-void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)
+void LoopbackDirection::Arrive(uint8_t* packet, uint32_t length, bool rtcp)
 {
     if (m_file.AtReceiver())
         HandOverAndCapture(packet, length, rtcp);
     else
-        Deliver(packet, length, rtcp);
+        Receive(packet, length, rtcp);
 }
 
 void LoopbackDirection::HandOverAndCapture(uint8_t* packet, uint32_t length, bool rtcp)
@@ -73,7 +73,7 @@ void LoopbackDirection::HandOverAndCapture(uint8_t* packet, uint32_t length, boo
     // can, and written only after the call, so that the time the write
     // takes is no part of the hand-over.
     const auto stamp = std::chrono::system_clock::now();
-    Deliver(packet, length, rtcp);
+    Receive(packet, length, rtcp);
     if (!rtcp && m_pReceiverTrack)
         NoteHandOver(std::chrono::system_clock::now() - stamp);
     (void)m_file.WritePacket(arrived.data(), length, rtcp, stamp, m_uRtpPort, m_direction);
@@ -90,7 +90,7 @@ void LoopbackDirection::NoteHandOver(std::chrono::system_clock::duration taken)
     }
 }
 
-void LoopbackDirection::Deliver(uint8_t* packet, uint32_t length, bool rtcp)
+void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)
 {
     // A refusal is only counted.
     ZEQRESULT received = ZEQ_E_INVALIDARG;

@@ -66,10 +66,12 @@ public:
 
 private:
     [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
-    void Receive(uint8_t* packet, uint32_t length, bool rtcp);
+    // What the link hands over: to the receiving session, captured first
+    // where the file's tap is at the receiver.
+    void Arrive(uint8_t* packet, uint32_t length, bool rtcp);
     void HandOverAndCapture(uint8_t* packet, uint32_t length, bool rtcp);
     // Hands the packet to the receiving session; a refusal is counted.
-    void Deliver(uint8_t* packet, uint32_t length, bool rtcp);
+    void Receive(uint8_t* packet, uint32_t length, bool rtcp);
     void NoteHandOver(std::chrono::system_clock::duration taken);
 
     PcapFile& m_file;
