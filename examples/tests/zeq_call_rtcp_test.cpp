@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -29,6 +30,9 @@ constexpr uint32_t kAddressA = 0x7f000001u;
 constexpr uint32_t kAddressB = 0x7f000002u;
 constexpr uint32_t kAudioRtpPort = 5004;
 constexpr uint32_t kAudioRtcpPort = 5005;
+constexpr uint32_t kVideoRtpPort = 5006;
+constexpr uint32_t kVideoRtcpPort = 5007;
+constexpr uint32_t kVideoClockRate = 90000;
 constexpr double kFrameSeconds = 0.020;
 
 double CaptureSeconds(const UdpDatagram& d) { return d.seconds + d.microseconds / 1e6; }
@@ -38,22 +42,34 @@ double NtpSeconds(uint64_t ntp)
     return static_cast<double>(ntp >> 32) - kNtpUnixOffset + static_cast<double>(ntp & 0xFFFFFFFFu) / 4294967296.0;
 }
 
-// A's audio as the capture holds it, in the order it was written.
-struct AudioStream {
+// One RTP stream of A's as the capture holds it, in the order it was
+// written.
+struct RtpStream {
     std::vector<const UdpDatagram*> packets;
     std::vector<RtpHeader> headers;
-    uint32_t clockRate = 0; // from the timestamps' step per 20 ms frame
+    uint32_t clockRate = 0;
 };
 
-AudioStream ReadAudio(const PcapContents& pcap)
+// A's packets to `rtpPort`, of `ssrc` only unless it is 0.
+RtpStream ReadStream(const PcapContents& pcap, uint32_t rtpPort, uint32_t ssrc = 0)
 {
-    AudioStream audio;
+    RtpStream stream;
     for (const UdpDatagram& d : pcap.datagrams) {
-        if (d.source != kAddressA || d.destinationPort != kAudioRtpPort)
+        if (d.source != kAddressA || d.destinationPort != rtpPort)
             continue;
-        audio.packets.push_back(&d);
-        audio.headers.push_back(ReadRtp(d.payload));
+        const RtpHeader header = ReadRtp(d.payload);
+        if (ssrc != 0 && header.ssrc != ssrc)
+            continue;
+        stream.packets.push_back(&d);
+        stream.headers.push_back(header);
     }
+    return stream;
+}
+
+// A's audio, its clock rate from the timestamps' step per 20 ms frame.
+RtpStream ReadAudio(const PcapContents& pcap)
+{
+    RtpStream audio = ReadStream(pcap, kAudioRtpPort);
     // The most common step between packets in order is one frame's.
     std::vector<uint32_t> steps;
     for (size_t i = 1; i < audio.headers.size(); ++i)
@@ -77,7 +93,7 @@ int64_t Unwrapped(uint32_t timestamp, uint32_t first) { return static_cast<int32
 // after its media time a packet was sent, and then carried and handed
 // over, has no bound on a busy machine, so the report's RTP time may be
 // any amount ahead of what the capture's packets show.
-void ExpectNoPacketEarlierThanTheReport(const AudioStream& audio, const velo::RtcpCompound::SenderReport& report)
+void ExpectNoPacketEarlierThanTheReport(const RtpStream& audio, const velo::RtcpCompound::SenderReport& report)
 {
     const uint32_t firstTimestamp = audio.headers.front().timestamp;
     const double reportTime = NtpSeconds(report.uNtp);
@@ -120,7 +136,7 @@ TEST(ZeqCallRtcp, ThePeerReadsTheReportsAsTheCapturesPacketsShowThem)
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         const PcapContents pcap = ReadPcap(dir.File("call.pcap"));
         ASSERT_EQ(pcap.error, "");
-        const AudioStream audio = ReadAudio(pcap);
+        const RtpStream audio = ReadAudio(pcap);
         ASSERT_GE(audio.packets.size(), 2u);
         ASSERT_NE(audio.clockRate, 0u);
         const RtpHeader& first = audio.headers.front();
@@ -172,20 +188,20 @@ TEST(ZeqCallRtcp, ThePeerReadsTheReportsAsTheCapturesPacketsShowThem)
     EXPECT_NE(firstTimestamps[0], firstTimestamps[1]);
 }
 
-// A call over a network that delays each packet by up to 20 ms more
-// (never reordering them), loses and duplicates some, captured with the tap
-// at engine B's host (and A's, for B's RTCP): each packet is in the file
-// when and as often as it was handed over, in the order it arrived, and
-// stamped just before the receiving session's call. The run is shared by
-// the cases below.
+// A call with video over a network that delays each packet by up to 20 ms
+// more (never reordering them), loses and duplicates some, captured with
+// the tap at engine B's host (and A's, for B's RTCP): each packet is in the
+// file when and as often as it was handed over, in the order it arrived,
+// and stamped just before the receiving session's call. The run is shared
+// by the cases below.
 class ZeqCallRtcpAtReceiver : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = std::make_unique<TempDir>();
         s_run = RunProgram(ZEQ_CALL_PATH, *s_dir,
-                           {"--seconds", "4", "--jitter", "20", "--loss", "3", "--duplicate", "10", "--seed", "5",
-                            "--capture-at", "receiver"});
+                           {"--seconds", "4", "--video", "--jitter", "20", "--loss", "3", "--duplicate", "10", "--seed",
+                            "5", "--capture-at", "receiver"});
         s_pcap = ReadPcap(s_dir->File("call.pcap"));
     }
     static void TearDownTestSuite() { s_dir.reset(); }
@@ -197,11 +213,12 @@ protected:
         ASSERT_EQ(s_pcap.error, "");
     }
 
-    // The longest hand-over of A's audio to B the program measured, in us.
-    static long HandOverUs()
+    // The longest hand-over of A's `kind` ("audio", "video") to B the
+    // program measured, in us.
+    static long HandOverUs(const std::string& kind)
     {
         std::smatch match;
-        static const std::regex line("hand-over: +audio at most ([0-9]+) us over [0-9]+ RTP packets A to B");
+        const std::regex line(kind + " at most ([0-9]+) us over [0-9]+ RTP packets A to B");
         return std::regex_search(s_run.out, match, line) ? std::stol(match[1]) : -1;
     }
 
@@ -214,7 +231,7 @@ std::unique_ptr<TempDir> ZeqCallRtcpAtReceiver::s_dir;
 ProgramRun ZeqCallRtcpAtReceiver::s_run;
 PcapContents ZeqCallRtcpAtReceiver::s_pcap;
 
-// A's audio as B received it, in arrival order: each packet's extended
+// A stream as B received it, in arrival order: each packet's extended
 // sequence number, and the RFC 3550 interarrival jitter after each arrival
 // (in RTP units, from the capture's stamps as the arrival times).
 struct ArrivalFigures {
@@ -222,38 +239,37 @@ struct ArrivalFigures {
     std::vector<double> jitterAfter;
 };
 
-ArrivalFigures FromArrivals(const AudioStream& audio)
+ArrivalFigures FromArrivals(const RtpStream& stream)
 {
     ArrivalFigures out;
-    const UdpDatagram& first = *audio.packets.front();
+    const UdpDatagram& first = *stream.packets.front();
     InterarrivalJitter jitter;
-    for (size_t i = 0; i < audio.packets.size(); ++i) {
-        const RtpHeader& h = audio.headers[i];
+    for (size_t i = 0; i < stream.packets.size(); ++i) {
+        const RtpHeader& h = stream.headers[i];
         out.extended.push_back(i == 0 ? h.sequence
                                       : out.extended.back() +
-                                            static_cast<int16_t>(h.sequence - audio.headers[i - 1].sequence));
-        const UdpDatagram& d = *audio.packets[i];
-        const double arrived = SecondsSince(d, first);
-        jitter.Add(arrived, Unwrapped(h.timestamp, audio.headers.front().timestamp), audio.clockRate);
+                                            static_cast<int16_t>(h.sequence - stream.headers[i - 1].sequence));
+        const double arrived = SecondsSince(*stream.packets[i], first);
+        jitter.Add(arrived, Unwrapped(h.timestamp, stream.headers.front().timestamp), stream.clockRate);
         out.jitterAfter.push_back(jitter.Units());
     }
     return out;
 }
 
-// Every RTCP packet of the audio session, both ways, as the project's
-// reader reads it, with its frame number in the file (from 1).
-struct AudioRtcp {
+// Every RTCP packet to `rtcpPort`, both ways, as the project's reader
+// reads it, with its frame number in the file (from 1).
+struct RtcpPacket {
     size_t frame = 0;
     uint32_t source = 0;
     velo::RtcpCompound compound;
 };
 
-std::vector<AudioRtcp> ReadAudioRtcp(const PcapContents& pcap)
+std::vector<RtcpPacket> ReadRtcp(const PcapContents& pcap, uint32_t rtcpPort)
 {
-    std::vector<AudioRtcp> packets;
+    std::vector<RtcpPacket> packets;
     for (size_t i = 0; i < pcap.datagrams.size(); ++i) {
         const UdpDatagram& d = pcap.datagrams[i];
-        if (d.destinationPort != kAudioRtcpPort)
+        if (d.destinationPort != rtcpPort)
             continue;
         packets.push_back({i + 1, d.source, {}});
         EXPECT_TRUE(velo::ReadRtcpCompound(d.payload.data(), d.payload.size(), packets.back().compound))
@@ -262,20 +278,13 @@ std::vector<AudioRtcp> ReadAudioRtcp(const PcapContents& pcap)
     return packets;
 }
 
-TEST_F(ZeqCallRtcpAtReceiver, TheReceiverReportsGiveTheJitterAndLossOfThePacketsCapturedOnArrival)
+// Every report block B sent about `stream` against the capture's arrivals
+// of it, B's hand-overs taking at most `handOverUs`; the blocks checked.
+size_t ExpectReportsOfTheArrivals(const RtpStream& stream, const std::vector<RtcpPacket>& rtcp, long handOverUs)
 {
-    const AudioStream audio = ReadAudio(s_pcap);
-    ASSERT_GE(audio.packets.size(), 2u);
-    ASSERT_EQ(audio.clockRate, 48000u) << "Opus";
-    const uint32_t ssrc = audio.headers.front().ssrc;
-    const long handOverUs = HandOverUs();
-    ASSERT_GE(handOverUs, 1) << s_run.out;
-    const ArrivalFigures arrivals = FromArrivals(audio);
+    const ArrivalFigures arrivals = FromArrivals(stream);
     const int64_t base = arrivals.extended.front();
-    // Jitter alone never reorders: the sequence numbers only grow.
-    for (size_t i = 1; i < arrivals.extended.size(); ++i)
-        ASSERT_GE(arrivals.extended[i], arrivals.extended[i - 1]) << "arrival " << i;
-
+    const uint32_t ssrc = stream.headers.front().ssrc;
     // B stamps each arrival at most E after the capture does (from the
     // capture's microseconds, up to one more before), and in whole RTP
     // units. With every transit off by no more than that, the filter's
@@ -284,58 +293,92 @@ TEST_F(ZeqCallRtcpAtReceiver, TheReceiverReportsGiveTheJitterAndLossOfThePackets
     // series summing to 1). The stack keeps J sixteen times larger in an
     // integer, rounding each step (half a unit in all) and reporting it
     // truncated (one unit).
-    const double rate = audio.clockRate;
-    const double tolerance = (handOverUs + 2) * rate / 1e6 + 1 + 0.5 + 1;
+    const double tolerance = (handOverUs + 2) * double(stream.clockRate) / 1e6 + 1 + 0.5 + 1;
     size_t blocks = 0;
-    for (const AudioRtcp& rtcp : ReadAudioRtcp(s_pcap)) {
-        if (rtcp.source != kAddressB)
+    for (const RtcpPacket& packet : rtcp) {
+        if (packet.source != kAddressB)
             continue;
-        for (const velo::RtcpCompound::Block& entry : rtcp.compound.blocks) {
+        for (const velo::RtcpCompound::Block& entry : packet.compound.blocks) {
             const auto& block = entry.block;
             if (block.Ssrc() != ssrc)
                 continue;
             ++blocks;
-            SCOPED_TRACE("report block " + std::to_string(blocks));
+            SCOPED_TRACE("report block " + std::to_string(blocks) + " in frame " + std::to_string(packet.frame));
             // Expected is the span from the first sequence number B
             // received to the highest it reports (A.3); received counts
             // every packet, duplicates too, so that the cumulative loss
             // names how many of the capture's arrivals B had taken in.
             const int64_t expected = int64_t{block.HighestSequence()} - base + 1;
             const int64_t received = expected - block.CumulativeLost();
-            ASSERT_GE(received, 1);
-            ASSERT_LE(received, static_cast<int64_t>(arrivals.extended.size()));
+            EXPECT_GE(received, 1);
+            EXPECT_LE(received, static_cast<int64_t>(arrivals.extended.size()));
+            if (received < 1 || received > static_cast<int64_t>(arrivals.extended.size()))
+                continue;
             const size_t taken = static_cast<size_t>(received);
             // Those arrivals end with the highest sequence number reported.
             EXPECT_EQ(arrivals.extended[taken - 1], int64_t{block.HighestSequence()});
-            const std::set<int64_t> distinct(arrivals.extended.begin(), arrivals.extended.begin() + taken);
-            EXPECT_LE(static_cast<int64_t>(distinct.size()), expected);
             const double computed = arrivals.jitterAfter[taken - 1];
             EXPECT_NEAR(double(block.Jitter()), computed, tolerance)
                 << "after " << taken << " arrivals, E " << handOverUs << " us";
-            std::printf("report block %zu: jitter %u units reported, %.2f computed from the capture (bound %.2f, E %ld "
-                        "us); %lld expected, %d lost\n",
-                        blocks, block.Jitter(), computed, tolerance, handOverUs, static_cast<long long>(expected),
+            std::printf("SSRC 0x%08x block %zu: jitter %u units reported, %.2f computed from the capture (bound %.2f, "
+                        "E %ld us); %lld expected, %d lost\n",
+                        ssrc, blocks, block.Jitter(), computed, tolerance, handOverUs, static_cast<long long>(expected),
                         block.CumulativeLost());
         }
     }
-    EXPECT_GE(blocks, 1u) << "a call of 4 s has B report on A's audio";
+    return blocks;
+}
+
+// The SSRC most of A's packets to `rtpPort` carry (a layer's, not its
+// retransmissions').
+uint32_t MainSsrc(const PcapContents& pcap, uint32_t rtpPort)
+{
+    std::map<uint32_t, size_t> counts;
+    for (const RtpHeader& h : ReadStream(pcap, rtpPort).headers)
+        ++counts[h.ssrc];
+    const auto most = std::max_element(
+        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0 : most->first;
+}
+
+TEST_F(ZeqCallRtcpAtReceiver, TheReceiverReportsGiveTheJitterAndLossOfThePacketsCapturedOnArrival)
+{
+    const RtpStream audio = ReadAudio(s_pcap);
+    ASSERT_GE(audio.packets.size(), 2u);
+    ASSERT_EQ(audio.clockRate, 48000u) << "Opus";
+    // Jitter alone never reorders: the sequence numbers only grow.
+    const ArrivalFigures arrivals = FromArrivals(audio);
+    for (size_t i = 1; i < arrivals.extended.size(); ++i)
+        ASSERT_GE(arrivals.extended[i], arrivals.extended[i - 1]) << "arrival " << i;
+    ASSERT_GE(HandOverUs("audio"), 1) << s_run.out;
+    EXPECT_GE(ExpectReportsOfTheArrivals(audio, ReadRtcp(s_pcap, kAudioRtcpPort), HandOverUs("audio")), 1u)
+        << "a call of 4 s has B report on A's audio";
+
+    // The layer B listens to, at the video clock; its retransmissions go
+    // in a stream of their own and are not measured.
+    RtpStream video = ReadStream(s_pcap, kVideoRtpPort, MainSsrc(s_pcap, kVideoRtpPort));
+    video.clockRate = kVideoClockRate;
+    ASSERT_GE(video.packets.size(), 2u);
+    ASSERT_GE(HandOverUs("video"), 1) << s_run.out;
+    EXPECT_GE(ExpectReportsOfTheArrivals(video, ReadRtcp(s_pcap, kVideoRtcpPort), HandOverUs("video")), 1u)
+        << "and on A's video";
 
     // The call's last figures, read after the network stopped, cover every
     // arrival: expected is the whole span, and the loss counts each
     // sequence number of it that never arrived (a duplicate once).
     const std::set<int64_t> distinct(arrivals.extended.begin(), arrivals.extended.end());
-    const long expected = static_cast<long>(arrivals.extended.back() - base + 1);
+    const long expected = static_cast<long>(arrivals.extended.back() - arrivals.extended.front() + 1);
     EXPECT_EQ(ExpectedInReport(s_run.out), expected) << s_run.out;
     EXPECT_EQ(LostInReport(s_run.out), expected - static_cast<long>(distinct.size())) << s_run.out;
 }
 
 TEST_F(ZeqCallRtcpAtReceiver, TheSenderReportsAreNeverAheadOfThePacketsCapturedOnArrival)
 {
-    const AudioStream audio = ReadAudio(s_pcap);
+    const RtpStream audio = ReadAudio(s_pcap);
     ASSERT_GE(audio.packets.size(), 2u);
     ASSERT_NE(audio.clockRate, 0u);
     size_t senderReports = 0;
-    for (const AudioRtcp& rtcp : ReadAudioRtcp(s_pcap)) {
+    for (const RtcpPacket& rtcp : ReadRtcp(s_pcap, kAudioRtcpPort)) {
         if (rtcp.source != kAddressA)
             continue;
         for (const velo::RtcpCompound::SenderReport& report : rtcp.compound.senderReports) {
@@ -348,7 +391,7 @@ TEST_F(ZeqCallRtcpAtReceiver, TheSenderReportsAreNeverAheadOfThePacketsCapturedO
     EXPECT_GE(senderReports, 1u) << "a call of 4 s has A report";
 }
 
-// Every RTCP packet of the audio session as tshark reads it: one line per
+// Every RTCP packet to a port as tshark reads it: one line per
 // frame, "<frame>\t<protocols>\t<SR fields>...\t<block fields>...\t<malformed>",
 // each field's values joined by commas.
 const char* const kTsharkFields[] = {
@@ -358,10 +401,10 @@ const char* const kTsharkFields[] = {
     "rtcp.ssrc.dlsr",     "_ws.malformed",
 };
 
-std::string TsharkLines(const std::string& pcap)
+std::string TsharkLines(const std::string& pcap, uint32_t rtcpPort)
 {
-    std::string command = "tshark -r '" + pcap + "' -d udp.port==" + std::to_string(kAudioRtcpPort) +
-                          ",rtcp -Y 'udp.dstport==" + std::to_string(kAudioRtcpPort) +
+    std::string command = "tshark -r '" + pcap + "' -d udp.port==" + std::to_string(rtcpPort) +
+                          ",rtcp -Y 'udp.dstport==" + std::to_string(rtcpPort) +
                           "' -T fields -E separator=/t -E aggregator=,";
     for (const char* field : kTsharkFields)
         command += std::string(" -e ") + field;
@@ -412,14 +455,18 @@ TEST_F(ZeqCallRtcpAtReceiver, TsharkReadsEveryRtcpPacketAsTheProjectsReaderDoes)
 {
     if (std::system("command -v tshark >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tshark is not installed (scripts/setup.sh installs it)";
-    const std::vector<AudioRtcp> packets = ReadAudioRtcp(s_pcap);
-    ASSERT_GE(packets.size(), 2u);
-    std::string expected;
-    for (const AudioRtcp& rtcp : packets)
-        expected += ReaderLine(rtcp.frame, rtcp.compound) + "\n";
-    // Every packet decoded as RTCP and none malformed (an empty last
-    // field), each sender and receiver report field as the reader has it.
-    EXPECT_EQ(TsharkLines(s_dir->File("call.pcap")), expected);
+    for (const uint32_t port : {kAudioRtcpPort, kVideoRtcpPort}) {
+        SCOPED_TRACE("RTCP port " + std::to_string(port));
+        const std::vector<RtcpPacket> packets = ReadRtcp(s_pcap, port);
+        EXPECT_GE(packets.size(), 2u);
+        std::string expected;
+        for (const RtcpPacket& rtcp : packets)
+            expected += ReaderLine(rtcp.frame, rtcp.compound) + "\n";
+        // Every packet decoded as RTCP and none malformed (an empty last
+        // field), each sender and receiver report field as the reader has
+        // it.
+        EXPECT_EQ(TsharkLines(s_dir->File("call.pcap"), port), expected);
+    }
 }
 
 } // namespace
