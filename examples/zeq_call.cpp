@@ -208,6 +208,8 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
                 {streams[i].ssrc, streams[i].frames, streams[i].bytes, i == video.Listened()});
         outcome.toB += video.Transport()->CountsToB();
         outcome.toA += video.Transport()->CountsToA();
+        outcome.videoToB = video.Transport()->HandOverToB();
+        outcome.videoToA = video.Transport()->HandOverToA();
         if (!video.Release())
             return VideoFailed(video);
     }
@@ -220,6 +222,8 @@ int RunCall(const CallOptions& options, const zeqcall::CallSrtp* srtp, zeqcall::
     outcome.refusedRtp = call.Transport()->RefusedRtp();
     outcome.toB += call.Transport()->CountsToB();
     outcome.toA += call.Transport()->CountsToA();
+    outcome.audioToB = call.Transport()->HandOverToB();
+    outcome.audioToA = call.Transport()->HandOverToA();
     outcome.playedRate = played.sampleRate;
     outcome.playedChannels = played.channels;
     outcome.playedFrames = played.Frames();
@@ -252,6 +256,8 @@ int main(int argc, char** argv)
     zeqcall::PcapFile capture;
     if (!capture.Open(options.pcapPath))
         return FileError("cannot write", options.pcapPath, errno);
+    if (options.captureAt == "receiver")
+        capture.SetCapturePoint(zeqcall::CapturePoint::Receiver);
     zeqcall::Y4mWriter y4m;
     if (int failed = OpenPictures(options, y4m))
         return failed;
@@ -275,6 +281,7 @@ int main(int argc, char** argv)
     outcome.wavPath = options.wavPath;
     outcome.y4mPath = options.y4mPath;
     outcome.network = options.network;
+    outcome.captureAtReceiver = capture.AtReceiver();
     const int result =
         RunCall(options, options.srtp ? &srtp : nullptr, capture, options.y4mPath.empty() ? nullptr : &y4m, outcome);
     const ZEQRESULT uninitialised = ZeqUninit();

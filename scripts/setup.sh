@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks to build and test the library:
 # compilers, CMake, GoogleTest, Google Benchmark, pkg-config, the codec,
 # picture, DSP and SRTP libraries the stand-ins use, the clang fuzzer runtime
-# and ffprobe, which decodes the share example's H.264 in its test.
+# ffprobe, which decodes the share example's H.264 in its test, and tshark,
+# which reads a call's RTCP beside the project's own reader.
 # Does nothing when everything is there; uses sudo only when not run as root.
 set -euo pipefail
 
@@ -25,6 +26,7 @@ command -v pkg-config >/dev/null 2>&1 || want pkg-config
 [ -f "$libdir/pkgconfig/libsrtp2.pc" ] || want libsrtp2-dev
 [ -f "$libdir/pkgconfig/speexdsp.pc" ] || want libspeexdsp-dev
 command -v ffprobe >/dev/null 2>&1 || want ffmpeg
+command -v tshark >/dev/null 2>&1 || want tshark
 # The include-loop walk and the checks of the docs' commands and code.
 command -v python3 >/dev/null 2>&1 || want python3
 

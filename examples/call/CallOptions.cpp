@@ -17,6 +17,11 @@ bool ParseCallOptions(int argc, char** argv, CallOptions& options, int& exitCode
     args.Number("--seconds", "length of the call (default 5)", options.seconds, 1, kMaxSeconds);
     args.Choice("--codec", "the microphone's codec (default opus)", options.codecName, {"opus", "pcmu", "pcma"});
     args.Text("--pcap", "FILE", "libpcap capture of the packets (default call.pcap)", options.pcapPath);
+    args.Choice("--capture-at",
+                "where the capture's tap sits: sender (default; each packet as sent, when sent) or receiver "
+                "(each packet as the network hands it over, when it arrives: lost ones absent, duplicates "
+                "twice)",
+                options.captureAt, {"sender", "receiver"});
     args.Text("--wav", "FILE", "what engine B's playback device played (default received.wav)", options.wavPath);
     args.Text("--input", "FILE.wav", "mono or stereo 16-bit PCM WAV file as the microphone (default a 440 Hz tone)",
               options.inputPath);

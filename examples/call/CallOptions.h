@@ -13,6 +13,7 @@ struct CallOptions {
     zeq::ZeqCodecType codec = zeq::ZeqCodecType_OPUS;
     std::string codecName = "opus";
     std::string pcapPath = "call.pcap";
+    std::string captureAt = "sender"; // where the capture's tap sits: "sender" or "receiver"
     std::string wavPath = "received.wav";
     std::string inputPath;  // empty: the 440 Hz tone
     bool video = false;     // engine A's camera to engine B too
@@ -28,7 +29,7 @@ struct CallOptions {
 constexpr uint32_t kMaxSeconds = 86400;
 
 // Reads `zeq_call [--seconds N] [--codec opus|pcmu|pcma] [--pcap FILE]
-// [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--video-layer low|high]
+// [--capture-at sender|receiver] [--wav FILE] [--input FILE.wav] [--video] [--y4m FILE] [--video-layer low|high]
 // [--srtp [SUITE]] [--srtp-key-out FILE] [--loss PCT] [--reorder PCT]
 // [--duplicate PCT] [--delay MS] [--jitter MS] [--seed N] [--help]`. True:
 // the call goes on. False: the program ends with `exitCode` (0 after

@@ -57,6 +57,25 @@ std::string NetworkReport(const CallOutcome& outcome)
            NetworkLine("A to B:", outcome.toB) + NetworkLine("B to A:", outcome.toA);
 }
 
+std::string HandOverWay(const HandOverFigures& way, const char* name)
+{
+    if (way.packets == 0)
+        return Printf("no RTP %s", name);
+    return Printf("at most %u us over %u RTP packets %s", way.longestUs, way.packets, name);
+}
+
+// How close the capture's stamps are to the receivers' own arrival stamps.
+std::string HandOverReport(const CallOutcome& outcome)
+{
+    if (!outcome.captureAtReceiver)
+        return "";
+    std::string line = "  hand-over:    audio " + HandOverWay(outcome.audioToB, "A to B") + ", " +
+                       HandOverWay(outcome.audioToA, "B to A");
+    if (outcome.video)
+        line += "; video " + HandOverWay(outcome.videoToB, "A to B") + ", " + HandOverWay(outcome.videoToA, "B to A");
+    return line + " (from the capture's stamp to the return of the receiving session's call)\n";
+}
+
 } // namespace
 
 std::string CallReport(const CallOutcome& outcome)
@@ -97,6 +116,7 @@ std::string CallReport(const CallOutcome& outcome)
     report += Printf("  WAV file:     %s (%u Hz, %u channel%s, %.2f s played)\n", outcome.wavPath.c_str(),
                      outcome.playedRate, outcome.playedChannels, outcome.playedChannels == 1 ? "" : "s", playedSeconds);
     report += NetworkReport(outcome);
+    report += HandOverReport(outcome);
     if (!outcome.video)
         return report;
     const double rate = outcome.seconds ? static_cast<double>(outcome.framesReceived) / outcome.seconds : 0.0;

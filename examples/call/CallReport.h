@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CallFigures.h"
+#include "HandOver.h"
 #include "ImpairmentSchedule.h"
 
 namespace zeqcall {
@@ -55,6 +56,14 @@ struct CallOutcome {
     ImpairmentFigures network;
     ImpairmentCounts toB;
     ImpairmentCounts toA;
+    // With the capture's tap at the receiver: how long engine B's and
+    // engine A's sessions took over the RTP packets handed to them, the
+    // audio call's and the video call's apart.
+    bool captureAtReceiver = false;
+    HandOverFigures audioToB;
+    HandOverFigures audioToA;
+    HandOverFigures videoToB;
+    HandOverFigures videoToA;
 };
 
 // The report, one "  <figure>: <value>" line each, ending with a newline.

@@ -1,6 +1,7 @@
 #include "LoopbackDirection.h"
 
 #include <chrono>
+#include <vector>
 
 namespace zeqcall {
 
@@ -12,7 +13,7 @@ LoopbackDirection::LoopbackDirection(PcapFile& file, PcapDirection direction, ze
       m_receiver(receiver),
       m_pReceiverTrack(receiverTrack),
       m_uRtpPort(rtpPort),
-      m_link(figures, [this](uint8_t* packet, uint32_t length, bool rtcp) { Receive(packet, length, rtcp); })
+      m_link(figures, [this](uint8_t* packet, uint32_t length, bool rtcp) { Arrive(packet, length, rtcp); })
 {}
 
 ZEQRESULT LoopbackDirection::SendRTPPacket(zeq::IZeqMediaPackage* package) { return Carry(package, false); }
@@ -32,8 +33,12 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     // Captured as the network takes it, so that the file holds no packet
     // sent after the network stopped (at the call's end) that the
     // network's counts leave out. A packet the file could not take fails
-    // the file's Close.
-    const auto capture = [&] { (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction); };
+    // the file's Close. A tap at the receiver captures on arrival instead.
+    const bool atSender = !m_file.AtReceiver();
+    const auto capture = [&] {
+        if (atSender)
+            (void)m_file.WritePacket(packet, length, rtcp, sent, m_uRtpPort, m_direction);
+    };
     if (rtcp) {
         m_uRtcpPackets.fetch_add(1);
     } else {
@@ -49,6 +54,40 @@ ZEQRESULT LoopbackDirection::Carry(zeq::IZeqMediaPackage* package, bool rtcp)
     // What becomes of the packet is the network's and the far end's matter.
     m_link.Send(packet, length, rtcp, capture);
     return ZEQ_S_OK;
+}
+
+void LoopbackDirection::Arrive(uint8_t* packet, uint32_t length, bool rtcp)
+{
+    if (m_file.AtReceiver())
+        HandOverAndCapture(packet, length, rtcp);
+    else
+        Receive(packet, length, rtcp);
+}
+
+void LoopbackDirection::HandOverAndCapture(uint8_t* packet, uint32_t length, bool rtcp)
+{
+    // The receiver may change the packet in place (SRTP is taken off it
+    // there): the capture keeps it as it arrived.
+    const std::vector<uint8_t> arrived(packet, packet + length);
+    // Stamped as close to the receiver's own arrival stamp as this side
+    // can, and written only after the call, so that the time the write
+    // takes is no part of the hand-over.
+    const auto stamp = std::chrono::system_clock::now();
+    Receive(packet, length, rtcp);
+    if (!rtcp && m_pReceiverTrack)
+        NoteHandOver(std::chrono::system_clock::now() - stamp);
+    (void)m_file.WritePacket(arrived.data(), length, rtcp, stamp, m_uRtpPort, m_direction);
+}
+
+void LoopbackDirection::NoteHandOver(std::chrono::system_clock::duration taken)
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(taken).count();
+    // Rounded up: a bound, not an estimate.
+    const auto bound = static_cast<uint32_t>(us < 0 ? 0 : us + 1);
+    m_uHandedOver.fetch_add(1);
+    uint32_t longest = m_uLongestHandOverUs.load();
+    while (bound > longest && !m_uLongestHandOverUs.compare_exchange_weak(longest, bound)) {
+    }
 }
 
 void LoopbackDirection::Receive(uint8_t* packet, uint32_t length, bool rtcp)

@@ -1,9 +1,11 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "HandOver.h"
 #include "ImpairedLink.h"
 #include "PcapFile.h"
 #include "zeq/IZeqMediaSession.h"
@@ -13,12 +15,14 @@
 namespace zeqcall {
 
 // One way of the network between the two engines: the sending session
-// hands it every packet; each one is written into the capture file as sent
-// (stamped when sent, from the sending engine's address) and goes over the
-// impairing link to the receiving session, RTP packets for the receiving
-// track. It counts what it carried. Sent into on the threads of the sending
-// session; the receiving session is called on the link's delivery thread,
-// or on the sender's when the link impairs nothing.
+// hands it every packet, which goes over the impairing link to the
+// receiving session, RTP packets for the receiving track. Each packet is
+// written into the capture file from the sending engine's address: as sent
+// and stamped when sent, or, with the file's tap at the receiver, as handed
+// over and stamped just before the receiving session's call. It counts
+// what it carried. Sent into on the threads of the sending session; the
+// receiving session is called on the link's delivery thread, or on the
+// sender's when the link impairs nothing.
 class LoopbackDirection : public zeq::IZeqMediaTransport {
 public:
     // `receiverTrack` null: the receiving session has no track for RTP, and
@@ -57,9 +61,18 @@ public:
     uint32_t RefusedRtcp() const { return m_uRefusedRtcp.load(); }
     ImpairmentCounts Counts() const { return m_link.Counts(); }
 
+    // With the file's tap at the receiver (see HandOverFigures).
+    HandOverFigures HandOver() const { return {m_uHandedOver.load(), m_uLongestHandOverUs.load()}; }
+
 private:
     [[nodiscard]] ZEQRESULT Carry(zeq::IZeqMediaPackage* package, bool rtcp);
+    // What the link hands over: to the receiving session, captured first
+    // where the file's tap is at the receiver.
+    void Arrive(uint8_t* packet, uint32_t length, bool rtcp);
+    void HandOverAndCapture(uint8_t* packet, uint32_t length, bool rtcp);
+    // Hands the packet to the receiving session; a refusal is counted.
     void Receive(uint8_t* packet, uint32_t length, bool rtcp);
+    void NoteHandOver(std::chrono::system_clock::duration taken);
 
     PcapFile& m_file;
     const PcapDirection m_direction;
@@ -72,6 +85,8 @@ private:
     std::atomic<uint32_t> m_uDeliveredRtp{0};
     std::atomic<uint32_t> m_uRefusedRtp{0};
     std::atomic<uint32_t> m_uRefusedRtcp{0};
+    std::atomic<uint32_t> m_uHandedOver{0};
+    std::atomic<uint32_t> m_uLongestHandOverUs{0};
     RtpFilter m_rtpFilter;
     // Last: stopped and joined before the rest goes.
     ImpairedLink m_link;

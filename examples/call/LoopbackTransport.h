@@ -56,6 +56,10 @@ public:
     ImpairmentCounts CountsToB() const { return m_toB.Counts(); }
     // From B back to A; nothing before Connect.
     ImpairmentCounts CountsToA() const { return m_pToA ? m_pToA->Counts() : ImpairmentCounts{}; }
+    // With the capture's tap at the receiver: how long the receiving
+    // sessions took over the RTP packets, each way.
+    HandOverFigures HandOverToB() const { return m_toB.HandOver(); }
+    HandOverFigures HandOverToA() const { return m_pToA ? m_pToA->HandOver() : HandOverFigures{}; }
 
 private:
     PcapFile& m_file;

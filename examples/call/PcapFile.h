@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,12 @@ namespace zeqcall {
 // Which engine sent a packet: from engine A's address to engine B's, or
 // back.
 enum class PcapDirection { AToB, BToA };
+
+// Where the capture's tap sits: on the sending engine's host, which sees
+// each packet as it is sent, or on the receiving engine's, which sees each
+// one as the network hands it over (lost packets absent, duplicates twice,
+// in the order they arrive).
+enum class CapturePoint { Sender, Receiver };
 
 // A libpcap capture file of the call. Every packet is framed as it would
 // have crossed a network: Ethernet, IPv4 from engine A's address to engine
@@ -34,6 +41,11 @@ public:
     // failure's).
     [[nodiscard]] bool Close();
 
+    // Where the packets are taken (the sender by default); set before the
+    // first packet.
+    void SetCapturePoint(CapturePoint point) { m_bAtReceiver.store(point == CapturePoint::Receiver); }
+    bool AtReceiver() const { return m_bAtReceiver.load(); }
+
     // The packets written, of every port pair.
     uint32_t RtpPackets();
     uint32_t RtcpPackets();
@@ -41,6 +53,7 @@ public:
 private:
     [[nodiscard]] bool WriteLocked(const void* data, size_t size);
 
+    std::atomic<bool> m_bAtReceiver{false};
     std::mutex m_mutex;
     std::FILE* m_pFile = nullptr;
     uint16_t m_uNextIdentification = 1;

@@ -4,6 +4,7 @@
 // Ethernet/IPv4/UDP frames with the RTP header of each payload, and a
 // 16-bit PCM WAV file.
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,13 @@ struct UdpDatagram {
     uint32_t destinationPort = 0;
     std::vector<uint8_t> payload;
 };
+
+// The seconds from `first`'s capture stamp to `d`'s, exact to the
+// microsecond however far from the epoch.
+inline double SecondsSince(const UdpDatagram& d, const UdpDatagram& first)
+{
+    return (double(d.seconds) - first.seconds) + (double(d.microseconds) - first.microseconds) / 1e6;
+}
 
 // The whole file, or an error text saying what is wrong with it.
 struct PcapContents {
@@ -141,6 +149,28 @@ inline RtpHeader ReadRtp(const std::vector<uint8_t>& packet)
     h.valid = true;
     return h;
 }
+
+// RFC 3550 interarrival jitter (A.8) of one stream, fed its packets in
+// the order they arrived: J += (|D| - J) / 16, in RTP units. Arrival times
+// and timestamps may start anywhere (only their steps count), timestamps
+// unwrapped.
+class InterarrivalJitter {
+public:
+    void Add(double arrivalSeconds, int64_t timestamp, double clock)
+    {
+        const double transit = arrivalSeconds * clock - static_cast<double>(timestamp);
+        if (m_bStarted)
+            m_jitter += (std::fabs(transit - m_lastTransit) - m_jitter) / 16;
+        m_bStarted = true;
+        m_lastTransit = transit;
+    }
+    double Units() const { return m_jitter; }
+
+private:
+    bool m_bStarted = false;
+    double m_lastTransit = 0;
+    double m_jitter = 0;
+};
 
 struct WavContents {
     std::string error;

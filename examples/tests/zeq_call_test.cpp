@@ -1047,29 +1047,45 @@ TEST(ZeqCallReport, NamesEachFigureWithItsUnitOrWhyItIsMissing)
     EXPECT_EQ(ReportValue(impaired, "A to B"), "150 packets sent, 8 lost, 6 reordered, 3 duplicated");
     EXPECT_EQ(ReportValue(impaired, "B to A"), "4 packets sent, 1 lost, 0 reordered, 0 duplicated");
     EXPECT_EQ(zeqcall::CallCountMismatch(outcome), "");
+
+    // With the capture's tap at the receiver: how long the receiving
+    // sessions took over their packets, each way, audio and video apart.
+    EXPECT_EQ(ReportValue(impaired, "hand-over"), "") << "nothing of it for a capture at the sender";
+    outcome.captureAtReceiver = true;
+    outcome.audioToB = {145, 412};
+    const char* const measured = " (from the capture's stamp to the return of the receiving session's call)";
+    EXPECT_EQ(ReportValue("\n" + zeqcall::CallReport(outcome), "hand-over"),
+              std::string("audio at most 412 us over 145 RTP packets A to B, no RTP B to A") + measured);
+    outcome.video = true;
+    outcome.videoToB = {300, 950};
+    outcome.videoToA = {2, 40};
+    EXPECT_EQ(ReportValue("\n" + zeqcall::CallReport(outcome), "hand-over"),
+              std::string("audio at most 412 us over 145 RTP packets A to B, no RTP B to A; video at most 950 us over "
+                          "300 RTP packets A to B, at most 40 us over 2 RTP packets B to A") +
+                  measured);
 }
 
 // RFC 3550 interarrival jitter of the audio RTP that crossed to engine B,
 // from each packet's time in the capture file, in ms.
 double CaptureJitterMs(const PcapContents& pcap, double clock)
 {
-    double jitter = 0;
-    bool first = true;
-    double lastTransit = 0;
+    InterarrivalJitter jitter;
+    const UdpDatagram* first = nullptr;
+    uint32_t firstTimestamp = 0;
     for (const UdpDatagram& d : pcap.datagrams) {
         if (d.destinationPort != kAudioRtpPort)
             continue;
         const RtpHeader rtp = ReadRtp(d.payload);
         if (!rtp.valid)
             continue;
-        const double arrival = (d.seconds + d.microseconds / 1e6) * clock;
-        const double transit = arrival - rtp.timestamp;
-        if (!first)
-            jitter += (std::fabs(transit - lastTransit) - jitter) / 16.0;
-        first = false;
-        lastTransit = transit;
+        if (!first) {
+            first = &d;
+            firstTimestamp = rtp.timestamp;
+        }
+        const double arrival = SecondsSince(d, *first);
+        jitter.Add(arrival, static_cast<int32_t>(rtp.timestamp - firstTimestamp), clock);
     }
-    return jitter * 1000.0 / clock;
+    return jitter.Units() * 1000.0 / clock;
 }
 
 // The lag (in samples) at which `played` holds `sent` best, searched from 0
