@@ -73,7 +73,7 @@ constexpr SwitchRow kSwitches[] = {
     {"EnablePeloDREDRecommendation", "deep redundancy recommendations: the Opus encoder has no DRED"},
 };
 
-// The numbers of the stream options the media session hands on.
+// The stream option of a transport updated, as the media session numbers it.
 constexpr uint32_t kStreamOptionTransportUpdated = 6;
 // The directions of muting.
 constexpr uint32_t kSendDirection = 1;

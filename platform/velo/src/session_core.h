@@ -121,8 +121,9 @@ public:
     [[nodiscard]] bool PaddingProbeDue(uint32_t& answered) const;
 
     // Muting, per direction: a muted send side puts no media on the wire
-    // (RTCP goes on); a muted receive side still counts and reports what
-    // arrives but hands no media to the channels' sinks.
+    // (RTCP, telephone events and retransmissions go on); a muted receive
+    // side still counts and reports what arrives but hands no media to the
+    // channels' sinks.
     void SetSendMuted(bool muted) { m_bSendMuted.store(muted); }
     void SetReceiveMuted(bool muted) { m_bReceiveMuted.store(muted); }
     bool SendMuted() const { return m_bSendMuted.load(std::memory_order_relaxed); }
