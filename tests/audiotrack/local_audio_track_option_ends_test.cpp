@@ -43,6 +43,10 @@ protected:
         }
         return out;
     }
+    // The stand-in writes no dumps and refuses to start one; the next
+    // `calls` dump calls answer 0, as an engine that writes them would, so
+    // that what the track does with a running dump can be seen.
+    static void EngineTakesDumpCalls(int calls) { tt::FailNextEngineCall("EnableDumpFile", 0, calls); }
     ZEQRESULT SetByte(zeq::ZeqTrackOption option, uint8_t value) { return track->SetOption(option, &value, 1); }
     ZEQRESULT SetInt(zeq::ZeqTrackOption option, int32_t value) { return track->SetOption(option, &value, 4); }
 };
@@ -50,6 +54,7 @@ protected:
 TEST_F(LocalAudioTrackOptionEnds, TheTimerEndsTheKeyDumpAfterItsTime)
 {
     Running();
+    EngineTakesDumpCalls(6);
     ASSERT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, 5000), ZEQ_S_OK);
     TickAfter(4000);
     EXPECT_TRUE(DumpCalls().empty());
@@ -57,7 +62,6 @@ TEST_F(LocalAudioTrackOptionEnds, TheTimerEndsTheKeyDumpAfterItsTime)
     TickAfter(1000);
     EXPECT_EQ(DumpCalls(), kKeyDumpsOff);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack:OnTimer, stop dumpfile, reach to Max dump duration"), 2));
-    EXPECT_FALSE(tt::DumpTypeOn(engine.get(), 0x800));
     TickAfter(10000);
     EXPECT_TRUE(DumpCalls().empty()) << "ended once";
 }
@@ -65,8 +69,8 @@ TEST_F(LocalAudioTrackOptionEnds, TheTimerEndsTheKeyDumpAfterItsTime)
 TEST_F(LocalAudioTrackOptionEnds, TheTimerEndsTheAllTypesDumpAfterFiveMinutes)
 {
     Running();
+    EngineTakesDumpCalls(1);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, 1), ZEQ_S_OK);
-    EXPECT_TRUE(tt::DumpTypeOn(engine.get(), 0x1000));
     TickAfter(299000);
     EXPECT_TRUE(DumpCalls().empty());
     capture.Clear();
@@ -85,6 +89,7 @@ TEST_F(LocalAudioTrackOptionEnds, TheTimerEndsTheAllTypesDumpAfterFiveMinutes)
 TEST_F(LocalAudioTrackOptionEnds, TheMultiTrackDumpMakesTheAllTypesDumpEndless)
 {
     Running();
+    EngineTakesDumpCalls(3);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableMultiTrack_Dumpfile, 1), ZEQ_S_OK);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, 1), ZEQ_S_OK);
     TickAfter(3600000);
@@ -98,6 +103,7 @@ TEST_F(LocalAudioTrackOptionEnds, TheMultiTrackDumpMakesTheAllTypesDumpEndless)
 TEST_F(LocalAudioTrackOptionEnds, StopEndsTheRunningDumps)
 {
     Running();
+    EngineTakesDumpCalls(9);
     ASSERT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, 1), ZEQ_S_OK);
     ASSERT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, 60000), ZEQ_S_OK);
     // The capture and echo-canceller dumps keep no flag, so Stop leaves them.
@@ -112,11 +118,20 @@ TEST_F(LocalAudioTrackOptionEnds, StopEndsTheRunningDumps)
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     EXPECT_TRUE(DumpCalls().empty()) << "nothing left running";
 
-    // A refused all-types dump changes nothing, so Stop has nothing to end.
-    tt::FailNextEngineCall("EnableDumpFile", -1);
+    // Refused all-types and timed dumps change nothing, so neither Stop
+    // nor the timer has anything to end: the stand-in refuses every dump.
+    capture.Clear();
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableAll_Dumpfile, 1), ZEQ_E_FAIL);
+    EXPECT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, 60000), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Has("CTavAudioEngine::EnableDumpFile, unsupported dump files: nothing is written of dump "
+                            "types 0x1B3D"));
+    EXPECT_TRUE(capture.Has("CTavAudioEngine::EnableDumpFile, unsupported dump files: nothing is written of dump "
+                            "types 0x4"));
     journal.Clear();
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    (void)RunStatThread();
+    TickAfter(60000);
+    EXPECT_TRUE(DumpCalls().empty()) << "the timer ends no refused dump";
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     EXPECT_TRUE(DumpCalls().empty());
 }

@@ -322,6 +322,8 @@ TEST_F(LocalAudioTrackOptions, ReservedValuesAndTheMediaLayer)
 
 TEST_F(LocalAudioTrackOptions, DumpFileRowsRestartTheirDumps)
 {
+    // The stand-in writes no dumps: every row that switches one on is
+    // refused, and the track passes the refusal on.
     const struct {
         ZeqTrackOption option;
         uint8_t value;
@@ -340,13 +342,15 @@ TEST_F(LocalAudioTrackOptions, DumpFileRowsRestartTheirDumps)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.option));
         journal.Clear();
-        EXPECT_EQ(SetByte(c.option, c.value), ZEQ_S_OK);
+        EXPECT_EQ(SetByte(c.option, c.value), c.value ? ZEQ_E_FAIL : ZEQ_S_OK);
         EXPECT_EQ(DumpCalls(), c.calls);
     }
-    EXPECT_TRUE(tt::DumpTypeOn(engine.get(), 0x100));
-    tt::FailNextEngineCall("EnableDumpFile", kRefusal, 2);
+    // An engine that takes the switching off and refuses the start.
+    tt::FailNextEngineCall("EnableDumpFile", 0);
+    tt::FailNextEngineCall("EnableDumpFile", kRefusal);
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableEncoder_Dumpfile, 1), ZEQ_E_FAIL);
     capture.Clear();
+    tt::FailNextEngineCall("EnableDumpFile", 0, 2);
     EXPECT_EQ(SetByte(zeq::ZeqTrackOption_DE_EnableMultiTrack_Dumpfile, 1), ZEQ_S_OK);
     EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::SetOption(ZeqTrackOption_DE_EnableMultiTrack_Dumpfile) , "
                              "m_bDumpForever value is:1"),
@@ -356,8 +360,10 @@ TEST_F(LocalAudioTrackOptions, DumpFileRowsRestartTheirDumps)
 TEST_F(LocalAudioTrackOptions, LongTermModuleDump)
 {
     // The first mask after construction always proceeds; bits are switched
-    // on in their order.
+    // on in their order. The stand-in writes no dumps: the engine's taking
+    // them is answered here.
     journal.Clear();
+    tt::FailNextEngineCall("EnableDumpFile", 0, 3);
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x805), ZEQ_S_OK);
     EXPECT_EQ(DumpCalls(),
               (std::vector<std::string>{"ITavAudioEngine::EnableDumpFile(1,1)", "ITavAudioEngine::EnableDumpFile(4,1)",
@@ -366,14 +372,24 @@ TEST_F(LocalAudioTrackOptions, LongTermModuleDump)
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x805), ZEQ_S_OK);
     EXPECT_TRUE(DumpCalls().empty());
     // A later mask switches nothing off.
+    journal.Clear();
+    tt::FailNextEngineCall("EnableDumpFile", 0);
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x1), ZEQ_S_OK);
-    EXPECT_TRUE(tt::DumpTypeOn(engine.get(), 0x800));
+    EXPECT_EQ(DumpCalls(), std::vector<std::string>{"ITavAudioEngine::EnableDumpFile(1,1)"});
     journal.Clear();
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x80), ZEQ_E_FAIL);
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0), ZEQ_S_OK);
     EXPECT_TRUE(DumpCalls().empty());
     tt::FailNextEngineCall("EnableDumpFile", kRefusal);
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x2), kRefusal);
+    // A refused mask is not in effect: asked for again, it is asked of the
+    // engine again and refused again, here by the stand-in itself.
+    journal.Clear();
+    capture.Clear();
+    EXPECT_EQ(SetInt(zeq::ZeqTrackOption_LongTermModuleDump, 0x2), -1);
+    EXPECT_EQ(DumpCalls(), std::vector<std::string>{"ITavAudioEngine::EnableDumpFile(2,1)"});
+    EXPECT_TRUE(capture.Has("CTavAudioEngine::EnableDumpFile, unsupported dump files: nothing is written of dump "
+                            "types 0x2"));
 }
 
 TEST_F(LocalAudioTrackOptions, KeyDumpTime)
@@ -387,6 +403,7 @@ TEST_F(LocalAudioTrackOptions, KeyDumpTime)
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, 0), ZEQ_S_OK);
     EXPECT_EQ(DumpCalls(), off);
     journal.Clear();
+    tt::FailNextEngineCall("EnableDumpFile", 0, 6); // an engine that writes dumps
     EXPECT_EQ(SetInt(zeq::ZeqTrackOption_KeyDumpTime, 10000000), ZEQ_S_OK);
     std::vector<std::string> restart = off;
     restart.insert(restart.end(), {"ITavAudioEngine::EnableDumpFile(4,1)", "ITavAudioEngine::EnableDumpFile(1,1)",

@@ -174,6 +174,9 @@ TEST_F(LocalAudioTrackThreads, OptionsWhileTheTimerEndsTimedDumps)
     ASSERT_EQ(track->SetAudioTrackStatusSink(&sink), ZEQ_S_OK);
     SetCodec(*track, zeq::ZeqCodecType_OPUS);
     ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    // The stand-in writes no dumps and refuses to start one: here every dump
+    // call answers 0, as an engine that writes them would.
+    tavaudioengine::testing::FailNextEngineCall("EnableDumpFile", 0, 10000);
     StartTicking();
     for (int round = 0; round < 200; ++round) {
         int32_t keyDumpMs = 1000 + round % 3 * 1000;
@@ -190,6 +193,7 @@ TEST_F(LocalAudioTrackThreads, OptionsWhileTheTimerEndsTimedDumps)
     }
     ASSERT_EQ(track->Stop(), ZEQ_S_OK);
     StopTicking();
+    tavaudioengine::testing::ClearEngineCallFailures();
     EXPECT_EQ(track->UnInit(), ZEQ_S_OK);
     track->Release();
 }

@@ -90,12 +90,12 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_DynamicFecLevelScheme, 4, false, 3, "SetDynamicFecLevelScheme(3)", 'S', 'E'},
     {zeq::ZeqSessionOption_StreamBandwidth, 200, false, 1, "SetStreamBandwidth(set)", 'A', 'E'},
     {zeq::ZeqSessionOption_MaxSendingDelay, 4, false, 250, "SetMaxSendingDelay(250)", 'S', 'E'},
-    {zeq::ZeqSessionOption_FeatureToggles, 8, true, 5, "SetFeatureToggles(set)", 'O', 'E'},
+    {zeq::ZeqSessionOption_FeatureToggles, 8, true, 5, "SetFeatureToggles(set)", 'S', 'E'},
     {zeq::ZeqSessionOption_RecordLossData, 1, false, 1, "SetRecordLossData(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_RTPSessionFlag, 1, true, 7, "SetRTPSessionFlag(7)", 'S', 'e'},
     {zeq::ZeqSessionOption_HaldeSCRVersion, 1, false, 2, "SetSCRVersion(2)", 'S', 'e'},
-    {zeq::ZeqSessionOption_SharingOverVideoPipeline, 1, false, 1, "SetStreamOption(4294967295,5,1)", 'O', 'E'},
-    {zeq::ZeqSessionOption_TransportUpdated, 4, false, 9, "SetStreamOption(4294967295,6,4)", 'O', 'E'},
+    {zeq::ZeqSessionOption_SharingOverVideoPipeline, 1, false, 1, "SetStreamOption(4294967295,5,1)", 'S', 'E'},
+    {zeq::ZeqSessionOption_TransportUpdated, 4, false, 9, "SetStreamOption(4294967295,6,4)", 'S', 'E'},
     {zeq::ZeqSessionOption_EnableMSync, 1, true, 1, "EnableMSync(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_DisableResponseMSync, 1, true, 1, "DisableResponseMSync(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_EnableFIR, 1, true, 1, "EnableFIR(1)", 'S', 'E'},
@@ -103,7 +103,7 @@ const PlainRow kPlainRows[] = {
     {zeq::ZeqSessionOption_Enable_TMMBR, 1, false, 1, "EnableTMMBR(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_Enable_Sending_CSRC, 1, false, 1, "EnableSendingCSRC(1)", 'S', 'E'},
     {zeq::ZeqSessionOption_Enable_FEC, 1, true, 1, "EnableFEC(1)", 'S', 'E'},
-    {zeq::ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, 1, "SetStreamOption(4294967295,10,1)", 'O',
+    {zeq::ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, 1, "SetStreamOption(4294967295,10,1)", 'S',
      'E'},
     {zeq::ZeqSessionOption_UseOneSendingSSRC, 1, true, 1, "UseOneSendingSSRC(1)", 'A', 'O'},
     {zeq::ZeqSessionOption_EnableBandwidthRollback, 1, true, 1, "EnableBandwidthRollback(1)", 'S', 'O'},
@@ -540,6 +540,13 @@ TEST_F(SessionOptionsTest, SmallRecordsAreConvertedForTheStack)
     parameter.uSelector = 2;
     EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPSessionParameter, parameter), ZEQ_S_OK);
     EXPECT_EQ(LastCall(), "SetRTPSessionParameter(0,77,16)");
+    // A refused parameter is not in effect: the caller hears so, and the
+    // session writes no line of its own on this option's paths.
+    client.results["SetRTPSessionParameter"] = 5;
+    capture.Clear();
+    EXPECT_EQ(Set(zeq::ZeqSessionOption_RTPSessionParameter, parameter), ZEQ_E_FAIL);
+    EXPECT_TRUE(capture.Lines().empty());
+    client.results.erase("SetRTPSessionParameter");
 
     zeq::ZeqPeloDREDRecommendation dred{};
     dred.bytes[0] = 1;
@@ -548,6 +555,11 @@ TEST_F(SessionOptionsTest, SmallRecordsAreConvertedForTheStack)
     EXPECT_EQ(LastCall(), "EnablePeloDREDRecommendation(1,2)");
     EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, enable = "
                                  "1, m_eSessionType = 0")));
+    client.results["EnablePeloDREDRecommendation"] = 5;
+    EXPECT_EQ(Set(zeq::ZeqSessionOption_EnablePeloDREDRecommendation, dred), ZEQ_E_FAIL) << "the refusal is passed on";
+    EXPECT_TRUE(capture.Has(Line("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, RTP "
+                                 "session call fail, result = 5, m_eSessionType = 0")));
+    client.results.erase("EnablePeloDREDRecommendation");
 }
 
 TEST_F(SessionOptionsTest, RecordsWithoutSizeCheckRefuseTooFewBytesAndSkipAMissingClient)

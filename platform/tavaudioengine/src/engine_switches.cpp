@@ -52,6 +52,8 @@ const std::vector<EngineSwitch>& EngineSwitches()
         {"UpdateMobileSTVersion", false},
         {"SetPlaybackNREnable", false},
         {"EnableSELMO", false},
+        // The diagnostics.
+        {"EnableDumpFile", false},
     };
     return switches;
 }

@@ -8,6 +8,7 @@
 // switch for something the engine does not have accepts only the setting
 // it already runs with (off, the one mode there is); any other is refused
 // with a warning and not kept, so that it reads back as it was.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -68,8 +69,15 @@ int32_t OnlyAsItRuns(const char* owner, const char* call, const char* what, T va
 {
     return value == runs ? 0 : UnsupportedBy(owner, call, std::string(what) + " " + ValueText(value));
 }
-// The dump types the engine writes, one bit each.
+// The dump types of the engine's interface, one bit each.
 constexpr int32_t kDumpTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x100, 0x200, 0x400, 0x800, 0x1000};
+
+std::string HexText(int32_t value)
+{
+    char text[16];
+    (void)std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
 
 std::string OnChannelKey(const char* name, int32_t channelId)
 {
@@ -502,22 +510,22 @@ int32_t CTavAudioEngine::GetSendCodec(int32_t channelId, TavAECodecInst& codec)
         channelId);
 }
 
+// The engine writes no dump files: switching dumps off is what it does
+// anyway, switching any on is refused. A mask with a bit of no dump type
+// answers -1 either way.
 int32_t CTavAudioEngine::EnableDumpFile(int32_t type, bool enable)
 {
     return EngineCall(
         "EnableDumpFile",
         [&] {
-            // A mask of known types switches each of them.
             int32_t known = 0;
             for (int32_t bit : kDumpTypes)
                 known |= bit;
             if (type == 0 || (type & ~known) != 0)
                 return kFail;
-            for (int32_t bit : kDumpTypes) {
-                if (type & bit)
-                    m_kept.Store(OnChannelKey("Dump", bit), enable);
-            }
-            return 0;
+            if (!enable)
+                return 0;
+            return Unsupported("EnableDumpFile", "dump files: nothing is written of dump types " + HexText(type));
         },
         type, enable);
 }
@@ -647,11 +655,6 @@ void CaptureDeviceEchoOff(ITavAudioEngine* engine)
 {
     if (auto* own = Own(engine))
         own->SendSide().DeviceEcho()->Off();
-}
-
-bool DumpTypeOn(ITavAudioEngine* engine, int32_t type)
-{
-    return KeptEngineValue(engine, "Dump#" + std::to_string(type), 0) != 0;
 }
 
 bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out)

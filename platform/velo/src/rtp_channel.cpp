@@ -144,8 +144,9 @@ int32_t CRTPChannel::Receive(uint8_t* data, size_t size, bool discard)
     Observe(packet, size, ReceiveClockRate(known, clockRate), retransmitted, due);
     if (!due.empty())
         SendNack(packet.uSsrc, due);
-    // A packet of padding only carries no media.
-    if (discard || packet.uPayloadBytes == 0) {
+    // A packet of padding only carries no media; a muted receive side
+    // reports what came but plays none of it.
+    if (discard || packet.uPayloadBytes == 0 || m_core->ReceiveMuted()) {
         m_uDropped.fetch_add(1, std::memory_order_relaxed);
         return VELO_OK;
     }
@@ -458,6 +459,11 @@ int32_t CRTPChannel::SendMediaData(VELOMediaData* data)
 {
     if (!data || (!data->pPayload && data->uPayloadLength != 0))
         return VELO_ERR_INVALID_ARG;
+    // Muted media is taken and not sent: the engine goes on producing it.
+    if (m_core->SendMuted()) {
+        m_uMutedNotSent.fetch_add(1, std::memory_order_relaxed);
+        return VELO_OK;
+    }
     if (data->uMediaType == kVeloVideoMediaKind)
         return SendVideoFrame(*reinterpret_cast<const VELOVideoMediaData*>(data));
     if (data->uPayloadLength > m_core->MaxPayloadSize()) {
@@ -548,8 +554,8 @@ int32_t CRTPChannel::SendDTMF(uint8_t event, uint16_t duration, uint8_t volume)
 
 testing::ChannelCounters CRTPChannel::Counters() const
 {
-    return {m_uReceived.load(), m_uDelivered.load(),  m_uDropped.load(),        m_uMalformed.load(),
-            m_uSent.load(),     m_uSendFailed.load(), m_uUnprotectFailed.load()};
+    return {m_uReceived.load(), m_uDelivered.load(),  m_uDropped.load(),         m_uMalformed.load(),
+            m_uSent.load(),     m_uSendFailed.load(), m_uUnprotectFailed.load(), m_uMutedNotSent.load()};
 }
 
 } // namespace velo

@@ -270,6 +270,7 @@ private:
     std::atomic<uint64_t> m_uUnprotectFailed{0}; // under m_figuresMutex
     std::atomic<uint64_t> m_uSent{0};
     std::atomic<uint64_t> m_uSendFailed{0};
+    std::atomic<uint64_t> m_uMutedNotSent{0};
     std::atomic<uint64_t> m_uSentBytes{0};
 
     // The report figures of the sent streams: a lock of their own, never

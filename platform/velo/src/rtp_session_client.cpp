@@ -266,36 +266,12 @@ int32_t CRTPSessionClient::GetDynamicFecLevelScheme(uint32_t& scheme)
     return VELO_OK;
 }
 
-int32_t CRTPSessionClient::SetStreamBandwidth(const void* record)
-{
-    if (!record)
-        return VELO_ERR_INVALID_ARG;
-    VELOStreamBandwidth copy;
-    std::memcpy(&copy, record, sizeof(copy));
-    if (copy.uStreamCount > sizeof(copy.entries) / sizeof(copy.entries[0]))
-        return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_streamBandwidth = copy;
-    m_settings["SetStreamBandwidth"] = copy.uStreamCount;
-    return VELO_OK;
-}
-
-int32_t CRTPSessionClient::SetFeatureToggles(const void* toggles)
-{
-    if (!toggles)
-        return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(&m_featureToggles, toggles, sizeof(m_featureToggles));
-    m_settings["SetFeatureToggles"] = m_featureToggles.uMask;
-    return VELO_OK;
-}
-
 int32_t CRTPSessionClient::GetFeatureToggles(void* toggles)
 {
     if (!toggles)
         return VELO_ERR_INVALID_ARG;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::memcpy(toggles, &m_featureToggles, sizeof(m_featureToggles));
+    // No toggle is ever taken but the empty set (rtp_session_switches.cpp).
+    std::memset(toggles, 0, sizeof(VELOFeatureToggles));
     return VELO_OK;
 }
 
@@ -303,16 +279,6 @@ uint8_t CRTPSessionClient::GetRecordLossData()
 {
     uint64_t value = 0;
     return Setting("SetRecordLossData", value) ? static_cast<uint8_t>(value) : 0;
-}
-
-int32_t CRTPSessionClient::SetStreamOption(uint32_t selector, uint32_t option, const void* value, uint32_t size)
-{
-    if (!value || size == 0 || size > sizeof(uint64_t))
-        return VELO_ERR_INVALID_ARG;
-    uint64_t number = 0;
-    std::memcpy(&number, value, size);
-    (void)selector;
-    return Keep(("SetStreamOption." + std::to_string(option)).c_str(), number);
 }
 
 int32_t CRTPSessionClient::OnTransportReconnected()
@@ -420,26 +386,6 @@ int32_t CRTPSessionClient::EnableRTCPXR(const VELORTCPXRConfig* config)
     if (!config)
         return VELO_ERR_INVALID_ARG;
     return Unsupported("EnableRTCPXR", config->bReceiverRtt != 0 || config->bVoipMetrics != 0);
-}
-
-int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
-{
-    return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muteStatus);
-}
-
-int32_t CRTPSessionClient::SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t)
-{
-    if (selector != 0 && selector != 2)
-        return VELO_ERR_INVALID_ARG;
-    return Keep(("SetRTPSessionParameter." + std::to_string(selector)).c_str(), value);
-}
-
-int32_t CRTPSessionClient::EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_dred = recommendation;
-    m_settings["EnablePeloDREDRecommendation"] = recommendation.uFirst & 1;
-    return VELO_OK;
 }
 
 } // namespace velo

@@ -24,7 +24,8 @@ namespace velo {
 // The stand-in's session client. It keeps every setting it is given and
 // answers the getters from them; what a real stack would measure it answers
 // from zeroed records or from its own counts. A switch either acts (picture
-// loss and full intra requests, retransmission, padding probes) or, for
+// loss and full intra requests, retransmission, padding probes, muting a
+// direction, a transport updated) or, for
 // what the stack does not do (FEC, RTCP XR, TMMBR, bandwidth estimation,
 // multi-stream sync, the transport-wide and capture-time elements, ...),
 // answers VELO_ERR_UNSUPPORTED with a warning line when asked for it and
@@ -277,9 +278,6 @@ private:
     std::atomic<bool> m_bPictureLossOn{true};
     std::atomic<bool> m_bFullIntraOn{true};
     CRTPPacketQuerier m_queriers[2];
-    VELOStreamBandwidth m_streamBandwidth{};
-    VELOFeatureToggles m_featureToggles{};
-    VELOPeloDREDRecommendation m_dred{};
 
     std::string m_reportCName;                      // made up at creation
     std::map<uint32_t, uint64_t> m_lastPictureLoss; // NTP time by media SSRC

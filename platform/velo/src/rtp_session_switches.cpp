@@ -1,7 +1,10 @@
-// The switches of a session client: the two that choose how a lost picture
-// is asked for act; every other one names something this stack does not do
-// and is refused, with a warning line, when asked for. The table below is
-// the one list of them (tests walk it).
+// The switches of a session client: those that choose how a lost picture
+// is asked for, retransmission, padding probes, muting and a transport
+// updated act; every other one names something this stack does not do and
+// is refused, with a warning line, when asked for. A switch set per number
+// (stream options, session parameters) or per direction (muting) has a row
+// per value the media session can give, named "<operation>.<value>". The
+// table below is the one list of them (tests walk it).
 #include <cstring>
 #include <string>
 
@@ -58,7 +61,23 @@ constexpr SwitchRow kSwitches[] = {
     {"EnableTWCCSeqExtToggle", "the transport-wide sequence element"},
     {"EnableWebRTCAbsCapTimeExtToggle", "the absolute capture time element"},
     {"EnableSframe", "SFrame end-to-end encryption"},
+    {"SetMutedStatus.1", nullptr},
+    {"SetMutedStatus.2", nullptr},
+    {"SetStreamOption.5", "sharing over the video pipeline (stream option 5)"},
+    {"SetStreamOption.6", nullptr},
+    {"SetStreamOption.10", "long-delay tolerant retransmission (stream option 10)"},
+    {"SetRTPSessionParameter.0", "session parameter 0"},
+    {"SetRTPSessionParameter.2", "session parameter 2"},
+    {"SetFeatureToggles", "feature toggles: no toggle names a feature of this stack"},
+    {"SetStreamBandwidth", "stream bandwidths: no encoder rate to cap"},
+    {"EnablePeloDREDRecommendation", "deep redundancy recommendations: the Opus encoder has no DRED"},
 };
+
+// The stream option of a transport updated, as the media session numbers it.
+constexpr uint32_t kStreamOptionTransportUpdated = 6;
+// The directions of muting.
+constexpr uint32_t kSendDirection = 1;
+constexpr uint32_t kReceiveDirection = 2;
 
 // Retransmission is for video only; the warning of an audio session's.
 constexpr const char* kAudioRetransmission =
@@ -85,7 +104,10 @@ int32_t CRTPSessionClient::Unsupported(const char* operation, bool enable)
 int32_t CRTPSessionClient::Refuse(const char* operation, const char* missing)
 {
     if (corekit::external_trace_mask_relaxed() >= static_cast<int>(kWarningLevel)) {
-        const std::string line = std::string("CRTPSessionClient::") + operation + ", unsupported " + missing;
+        // A row of one value ("SetStreamOption.5") warns under its operation.
+        const char* dot = std::strchr(operation, '.');
+        const std::string name = dot ? std::string(operation, dot) : std::string(operation);
+        const std::string line = "CRTPSessionClient::" + name + ", unsupported " + missing;
         corekit::rido_trace_write(kWarningLevel, "velo", line.c_str());
     }
     return VELO_ERR_UNSUPPORTED;
@@ -112,6 +134,42 @@ int32_t CRTPSessionClient::EnableFIR(bool enable)
 
 // Every SSRC of a protected session is protected, whichever way this is set.
 int32_t CRTPSessionClient::EnableMultiSSRCforSRTP(bool enable) { return Keep("EnableMultiSSRCforSRTP", enable); }
+
+// Any mute status other than 0 mutes the direction.
+int32_t CRTPSessionClient::SetMutedStatus(uint8_t muteStatus, uint32_t direction)
+{
+    const bool muted = muteStatus != 0;
+    if (direction == kSendDirection)
+        m_core->SetSendMuted(muted);
+    else if (direction == kReceiveDirection)
+        m_core->SetReceiveMuted(muted);
+    else
+        return VELO_ERR_INVALID_ARG;
+    return Keep(("SetMutedStatus." + std::to_string(direction)).c_str(), muted);
+}
+
+// A transport updated is a new path: while padding probes are on, each
+// channel probes it after its next media, as after a reconnection. A path
+// serves every stream, so the selector does not narrow it; 0 (nothing
+// changed) is taken. The other options the session hands on are refused
+// when asked for, and a number no row names is refused whatever its value.
+int32_t CRTPSessionClient::SetStreamOption(uint32_t selector, uint32_t option, const void* value, uint32_t size)
+{
+    (void)selector;
+    if (!value || size == 0 || size > sizeof(uint64_t))
+        return VELO_ERR_INVALID_ARG;
+    uint64_t number = 0;
+    std::memcpy(&number, value, size);
+    const std::string operation = "SetStreamOption." + std::to_string(option);
+    if (option == kStreamOptionTransportUpdated) {
+        if (number != 0)
+            m_core->RequestPaddingProbe();
+        return Keep(operation.c_str(), number);
+    }
+    if (!FindSwitch(operation.c_str()))
+        return Refuse("SetStreamOption", ("stream option " + std::to_string(option)).c_str());
+    return Unsupported(operation.c_str(), number != 0);
+}
 
 // ---- switches of what the stack does not do ----
 
@@ -153,6 +211,39 @@ int32_t CRTPSessionClient::EnableTWCCSeqExtToggle(bool v) { return Unsupported("
 int32_t CRTPSessionClient::EnableWebRTCAbsCapTimeExtToggle(bool v)
 {
     return Unsupported("EnableWebRTCAbsCapTimeExtToggle", v);
+}
+int32_t CRTPSessionClient::SetRTPSessionParameter(uint32_t selector, uint64_t value, uint32_t value16)
+{
+    if (selector != 0 && selector != 2)
+        return VELO_ERR_INVALID_ARG;
+    return Unsupported(("SetRTPSessionParameter." + std::to_string(selector)).c_str(), value != 0 || value16 != 0);
+}
+
+int32_t CRTPSessionClient::SetFeatureToggles(const void* toggles)
+{
+    if (!toggles)
+        return VELO_ERR_INVALID_ARG;
+    VELOFeatureToggles copy;
+    std::memcpy(&copy, toggles, sizeof(copy));
+    return Unsupported("SetFeatureToggles", copy.uMask != 0);
+}
+
+// A record of no stream asks for nothing.
+int32_t CRTPSessionClient::SetStreamBandwidth(const void* record)
+{
+    if (!record)
+        return VELO_ERR_INVALID_ARG;
+    VELOStreamBandwidth copy;
+    std::memcpy(&copy, record, sizeof(copy));
+    if (copy.uStreamCount > sizeof(copy.entries) / sizeof(copy.entries[0]))
+        return VELO_ERR_INVALID_ARG;
+    return Unsupported("SetStreamBandwidth", copy.uStreamCount != 0);
+}
+
+// Bit 0 of the record's first byte asks for the recommendations.
+int32_t CRTPSessionClient::EnablePeloDREDRecommendation(VELOPeloDREDRecommendation recommendation)
+{
+    return Unsupported("EnablePeloDREDRecommendation", (recommendation.uFirst & 1) != 0);
 }
 
 std::vector<testing::SessionSwitch> testing::SessionSwitches()

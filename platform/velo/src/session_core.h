@@ -120,6 +120,15 @@ public:
     // `answered` holds (and updates).
     [[nodiscard]] bool PaddingProbeDue(uint32_t& answered) const;
 
+    // Muting, per direction: a muted send side puts no media on the wire
+    // (RTCP, telephone events and retransmissions go on); a muted receive
+    // side still counts and reports what arrives but hands no media to the
+    // channels' sinks.
+    void SetSendMuted(bool muted) { m_bSendMuted.store(muted); }
+    void SetReceiveMuted(bool muted) { m_bReceiveMuted.store(muted); }
+    bool SendMuted() const { return m_bSendMuted.load(std::memory_order_relaxed); }
+    bool ReceiveMuted() const { return m_bReceiveMuted.load(std::memory_order_relaxed); }
+
     // The payload limit leaves room in the packet for the header and for
     // what SRTP adds.
     uint32_t MaxPayloadSize() const { return m_uMaxPayloadSize.load(); }
@@ -206,6 +215,8 @@ private:
     std::atomic<uint8_t> m_uVidExtensionId[2] = {{0}, {0}};
     std::atomic<uint8_t> m_uCarriedExtensionId{kDefaultCarriedExtensionId};
     std::atomic<bool> m_bPaddingProbe{false};
+    std::atomic<bool> m_bSendMuted{false};
+    std::atomic<bool> m_bReceiveMuted{false};
     std::array<std::atomic<uint32_t>, 256> m_rtcpSent{};
     std::atomic<uint32_t> m_uProbeRequest{0};
     std::atomic<bool> m_bRtx{false};

@@ -311,6 +311,7 @@ ZEQRESULT CZeqLocalAudioTrack::SetLongTermModuleDump(const OptionCall& call)
     std::memcpy(&mask, call.pValue, sizeof mask);
     if (mask == m_uLongTermDumpModules)
         return ZEQ_S_OK;
+    const uint32_t before = m_uLongTermDumpModules;
     m_uLongTermDumpModules = mask;
     ZEQ_TRACE_INFO_LINE(SET_HEAD("ZeqTrackOption_LongTermModuleDump") ", eDumpModule:" << mask << self(this));
     if (mask == 0)
@@ -321,6 +322,10 @@ ZEQRESULT CZeqLocalAudioTrack::SetLongTermModuleDump(const OptionCall& call)
         if (mask & type)
             result = call.engine.EnableDumpFile(static_cast<int32_t>(type), true);
     }
+    // A mask the engine refused is not in effect: the same mask asked for
+    // again is asked of the engine again, not answered 0 unasked.
+    if (result != ZEQ_S_OK)
+        m_uLongTermDumpModules = before;
     return result;
 }
 
@@ -346,6 +351,9 @@ ZEQRESULT CZeqLocalAudioTrack::SetKeyDumpTime(const OptionCall& call)
     int32_t answer = 0;
     for (int32_t type : kKeyDumpTypes)
         answer = call.engine.EnableDumpFile(type, true);
+    // A refused dump is not running: neither the timer nor Stop has it to end.
+    if (answer != 0)
+        m_bKeyDumpFile = false;
     return OkOrFail(answer);
 }
 

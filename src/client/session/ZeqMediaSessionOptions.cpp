@@ -223,8 +223,9 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          L::FailureOnly, false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetStreamBandwidth(v); }},
         {ZeqSessionOption_MaxSendingDelay, 4, false, K::U32, "maxDelay", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetMaxSendingDelay(Read<uint32_t>(v)); }},
-        {ZeqSessionOption_FeatureToggles, sizeof(velo::VELOFeatureToggles), true, K::Pointer, "pFeatureToggles", R::Ok,
-         N::Error, L::FailureOnly, false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetFeatureToggles(v); }},
+        {ZeqSessionOption_FeatureToggles, sizeof(velo::VELOFeatureToggles), true, K::Pointer, "pFeatureToggles",
+         R::Stack, N::Error, L::FailureOnly, false, nullptr,
+         [](S&, C& c, const uint8_t* v) { return c.SetFeatureToggles(v); }},
         {ZeqSessionOption_RecordLossData, 1, false, K::Byte, "bRecordLossData", R::Stack, N::Error, L::FailureOnly,
          false, nullptr, [](S&, C& c, const uint8_t* v) { return c.SetRecordLossData(v[0]); }},
         {ZeqSessionOption_RTPSessionFlag, 1, true, K::Byte, "flag", R::Stack, N::ErrorNoLine, L::FailureOnly, false,
@@ -232,11 +233,11 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
         {ZeqSessionOption_HaldeSCRVersion, 1, false, K::Byte, "uHaldeSCRVersion", R::Stack, N::ErrorNoLine, L::Always,
          false, [](S& s, const uint8_t* v) { s.m_uHaldeSCRVersion = v[0]; },
          [](S&, C& c, const uint8_t* v) { return c.SetSCRVersion(v[0]); }},
-        {ZeqSessionOption_SharingOverVideoPipeline, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always, false,
+        {ZeqSessionOption_SharingOverVideoPipeline, 1, false, K::Byte, "value", R::Stack, N::Error, L::Always, false,
          nullptr,
          [](S&, C& c,
             const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionSharingOverVideo, v, 1); }},
-        {ZeqSessionOption_TransportUpdated, 4, false, K::U32, "value", R::Ok, N::Error, L::Always, false, nullptr,
+        {ZeqSessionOption_TransportUpdated, 4, false, K::U32, "value", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) {
              return c.SetStreamOption(kAllStreams, kStreamOptionTransportUpdated, v, 4);
          }},
@@ -254,8 +255,8 @@ const CZeqMediaSession::OptionRow* CZeqMediaSession::OptionRow::Find(ZeqSessionO
          nullptr, [](S&, C& c, const uint8_t* v) { return c.EnableSendingCSRC(Flag(v)); }},
         {ZeqSessionOption_Enable_FEC, 1, true, K::Flag, "bEnable", R::Stack, N::Error, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.EnableFEC(Flag(v)); }},
-        {ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, K::Byte, "value", R::Ok, N::Error, L::Always,
-         false, nullptr,
+        {ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, false, K::Byte, "value", R::Stack, N::Error,
+         L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.SetStreamOption(kAllStreams, kStreamOptionRTXLongDelay, v, 1); }},
         {ZeqSessionOption_UseOneSendingSSRC, 1, true, K::Flag, "bEnable", R::AsStack, N::Ok, L::Always, false, nullptr,
          [](S&, C& c, const uint8_t* v) { return c.UseOneSendingSSRC(Flag(v)); }},
@@ -816,9 +817,11 @@ ZEQRESULT CZeqMediaSession::SetSessionParameter(const uint8_t* value)
         return ZEQ_S_OK;
     ZeqRTPSessionParameter parameter{};
     std::memcpy(&parameter, value, kZeqRTPSessionParameterBytesRead);
-    (void)m_pRTPSessionClient->SetRTPSessionParameter(
+    // A parameter the stack refuses is not in effect: the caller hears so,
+    // still with no line of the session's own.
+    const int32_t answer = m_pRTPSessionClient->SetRTPSessionParameter(
         parameter.uSelector == 1 ? 2 : 0, parameter.uValue, parameter.uValue16);
-    return ZEQ_S_OK;
+    return answer == 0 ? ZEQ_S_OK : ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqMediaSession::SetDREDRecommendation(const uint8_t* value)
@@ -826,10 +829,11 @@ ZEQRESULT CZeqMediaSession::SetDREDRecommendation(const uint8_t* value)
     if (!m_pRTPSessionClient)
         return ZEQ_E_POINTER;
     const auto recommendation = Read<velo::VELOPeloDREDRecommendation>(value);
-    (void)m_pRTPSessionClient->EnablePeloDREDRecommendation(recommendation);
+    const ZEQRESULT result = StackResult(ZeqSessionOption_EnablePeloDREDRecommendation,
+                                         m_pRTPSessionClient->EnablePeloDREDRecommendation(recommendation));
     ZEQ_TRACE_INFO_LINE("CZeqMediaSession::SetOption, ZeqSessionOption_EnablePeloDREDRecommendation, enable = "
                         << (value[0] & 1) << ", m_eSessionType = " << m_eSessionType << self(this));
-    return ZEQ_S_OK;
+    return result;
 }
 
 // ---- GetOption ----

@@ -362,6 +362,11 @@ const std::vector<SwitchRow>& Rows()
          {},
          {[](T& t) { return t.Manager()->EnableSELMO(true); }, [](T& t) { return t.Manager()->EnableSELMO(false); },
           "AudioChannelManagerInterface::EnableSELMO, unsupported playback enhancement"}},
+        {"EnableDumpFile",
+         {},
+         {[](T& t) { return t.engine->EnableDumpFile(0x1B3D, true); },
+          [](T& t) { return t.engine->EnableDumpFile(0x1B3D, false); },
+          "CTavAudioEngine::EnableDumpFile, unsupported dump files: nothing is written of dump types 0x1B3D"}},
     };
     return rows;
 }

@@ -494,7 +494,10 @@ TEST_F(StandInFixture, GettersAnswerWhatWasSet)
     // Without bandwidth estimation or FEC only 0 is taken, and read back.
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_InitialBandwidth, &value, 4), ZEQ_S_OK);
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
+    // No toggle names a feature of the stack: only the empty set is taken.
     velo::VELOFeatureToggles toggles{0x8001};
+    ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_FeatureToggles, &toggles, sizeof(toggles)), ZEQ_E_FAIL);
+    toggles.uMask = 0;
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_FeatureToggles, &toggles, sizeof(toggles)), ZEQ_S_OK);
     uint8_t record = 0;
     ASSERT_EQ(s->SetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
@@ -505,9 +508,9 @@ TEST_F(StandInFixture, GettersAnswerWhatWasSet)
     value = 7;
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_DynamicFecLevelScheme, &value, 4), ZEQ_S_OK);
     EXPECT_EQ(value, 0u);
-    velo::VELOFeatureToggles read{};
+    velo::VELOFeatureToggles read{0x77};
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_FeatureToggles, &read, sizeof(read)), ZEQ_S_OK);
-    EXPECT_EQ(read.uMask, 0x8001u);
+    EXPECT_EQ(read.uMask, 0u);
     record = 1;
     ASSERT_EQ(s->GetOption(zeq::ZeqSessionOption_RecordLossData, &record, 1), ZEQ_S_OK);
     EXPECT_EQ(record, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -38,6 +39,51 @@ Setter Number(zeq::ZeqSessionOption option, uint32_t on)
         uint32_t value = enable ? on : 0;
         return s.SetOption(option, &value, 4);
     };
+}
+
+// A record option: `make(on)` builds the value.
+template <class Record>
+Setter Whole(zeq::ZeqSessionOption option, Record (*make)(bool on), uint32_t size = sizeof(Record))
+{
+    return [=](CZeqMediaSession& s, bool enable) {
+        Record record = make(enable);
+        return s.SetOption(option, &record, size);
+    };
+}
+
+Setter Muted(uint32_t direction)
+{
+    return [=](CZeqMediaSession& s, bool on) {
+        zeq::ZeqMutedStatus status{uint8_t(on ? 1 : 0), direction};
+        return s.SetOption(zeq::ZeqSessionOption_MutedStatus, &status, sizeof status);
+    };
+}
+
+// The application's selector 1 reaches the stack as 2, any other as 0.
+Setter SessionParameter(uint32_t selector)
+{
+    return [=](CZeqMediaSession& s, bool on) {
+        zeq::ZeqRTPSessionParameter parameter{selector, on ? 5u : 0u, 0};
+        return s.SetOption(
+            zeq::ZeqSessionOption_RTPSessionParameter, &parameter, zeq::kZeqRTPSessionParameterBytesRead);
+    };
+}
+
+velo::VELOFeatureToggles Toggles(bool on) { return velo::VELOFeatureToggles{on ? 0x8001u : 0u}; }
+
+velo::VELOStreamBandwidth StreamBandwidth(bool on)
+{
+    velo::VELOStreamBandwidth record{};
+    record.uStreamCount = on ? 1 : 0;
+    record.entries[0] = {1, 40000};
+    return record;
+}
+
+zeq::ZeqPeloDREDRecommendation Dred(bool on)
+{
+    zeq::ZeqPeloDREDRecommendation record{};
+    record.bytes[0] = on ? 1 : 0;
+    return record;
 }
 
 // One switch of the stack as the session reaches it: the stack's operation,
@@ -118,6 +164,21 @@ const std::vector<SwitchRow>& Rows()
          [](CZeqMediaSession& s, bool on) { return s.EnableWebRTCAbsCapTimeExtToggle(on); }, kFail,
          "the absolute capture time element"},
         {"EnableSframe", Flag(zeq::ZeqSessionOption_EnableSframe), kFail, "SFrame end-to-end encryption"},
+        {"SetMutedStatus.1", Muted(1), ZEQ_S_OK, nullptr},
+        {"SetMutedStatus.2", Muted(2), ZEQ_S_OK, nullptr},
+        {"SetStreamOption.5", Byte(zeq::ZeqSessionOption_SharingOverVideoPipeline, 1, 0), kFail,
+         "sharing over the video pipeline (stream option 5)"},
+        {"SetStreamOption.6", Number(zeq::ZeqSessionOption_TransportUpdated, 1), ZEQ_S_OK, nullptr},
+        {"SetStreamOption.10", Byte(zeq::ZeqSessionOption_EnableRTXLongDelayTolerantOptmization, 1, 0), kFail,
+         "long-delay tolerant retransmission (stream option 10)"},
+        {"SetRTPSessionParameter.0", SessionParameter(0), kFail, "session parameter 0"},
+        {"SetRTPSessionParameter.2", SessionParameter(1), kFail, "session parameter 2"},
+        {"SetFeatureToggles", Whole(zeq::ZeqSessionOption_FeatureToggles, &Toggles), kFail,
+         "feature toggles: no toggle names a feature of this stack"},
+        {"SetStreamBandwidth", Whole(zeq::ZeqSessionOption_StreamBandwidth, &StreamBandwidth), kStackCode,
+         "stream bandwidths: no encoder rate to cap"},
+        {"EnablePeloDREDRecommendation", Whole(zeq::ZeqSessionOption_EnablePeloDREDRecommendation, &Dred), kFail,
+         "deep redundancy recommendations: the Opus encoder has no DRED", true},
     };
     return rows;
 }
@@ -184,7 +245,9 @@ TEST_F(StandInSwitches, EachSwitchActsOrIsRefusedWithAWarning)
         CZeqMediaSession& s = row.audio ? *audio : *video;
         corekit::testing::TraceCapture capture;
         EXPECT_EQ(row.set(s, true), row.refusal) << row.operation;
-        const std::string warning = std::string("CRTPSessionClient::") + row.operation + ", unsupported ";
+        // A row of one value ("SetStreamOption.5") warns under its operation.
+        const std::string operation(row.operation, std::strcspn(row.operation, "."));
+        const std::string warning = "CRTPSessionClient::" + operation + ", unsupported ";
         if (row.warning)
             EXPECT_TRUE(capture.Has(warning + row.warning)) << row.operation;
         else
@@ -258,6 +321,136 @@ TEST_F(StandInSwitches, KeyPictureRequestsFollowTheirSwitches)
     EXPECT_FALSE(Indicate(s, 0x200, false));
     ASSERT_EQ(Flag(zeq::ZeqSessionOption_EnablePLI)(*s, true), ZEQ_S_OK);
     EXPECT_TRUE(Indicate(s, 0x200, false)) << "on again";
+}
+
+// An audio sender and receiver over the fixture's transport, and a record
+// of media to send.
+class StandInMuting : public StandInSwitches {
+protected:
+    void SetUp() override
+    {
+        StandInSwitches::SetUp();
+        sender = Make(zeq::ZeqSessionType_Audio);
+        receiver = Make(zeq::ZeqSessionType_Audio);
+        out = Bind(sender, zeq::ZeqTrackType_Audio, 1, 1);
+        in = Bind(receiver, zeq::ZeqTrackType_Audio, 2, 1);
+        transport.onRTP = [this](uint8_t* data, uint32_t size) {
+            (void)receiver->ReceiveRTPPacket(in, data, size, false);
+        };
+        ASSERT_EQ(sender->SetTransport(&transport), ZEQ_S_OK);
+        ASSERT_EQ(zeqtest::HeldChannel(*in)->SetMediaDataRecvSink(&sink), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(sender->SetTransport(nullptr), ZEQ_S_OK);
+        EXPECT_EQ(zeqtest::HeldChannel(*in)->SetMediaDataRecvSink(nullptr), 0);
+        StandInSwitches::TearDown();
+    }
+    void Send()
+    {
+        velo::VELOMediaData media{};
+        media.uMediaType = 1;
+        media.uRTPTimestamp = m_timestamp += 160;
+        media.pPayload = m_payload;
+        media.uPayloadLength = sizeof m_payload;
+        EXPECT_EQ(zeqtest::HeldChannel(*out)->SendMediaData(&media), 0);
+    }
+    // Padding-only packets on the wire from packet `from` on.
+    size_t PaddingSince(size_t from) const
+    {
+        size_t count = 0;
+        for (size_t i = from; i < transport.rtp.size(); ++i)
+            count += (transport.rtp[i][0] & 0x20) != 0 ? 1 : 0;
+        return count;
+    }
+
+    CZeqMediaSession* sender = nullptr;
+    CZeqMediaSession* receiver = nullptr;
+    zeqtest::FakeMediaTrack* out = nullptr;
+    zeqtest::FakeMediaTrack* in = nullptr;
+    zeqtest::CollectingSink sink;
+
+private:
+    uint8_t m_payload[20] = {7};
+    uint32_t m_timestamp = 0;
+};
+
+// A muted send side puts no media on the wire and sends again once
+// unmuted; a muted receive side still counts what arrives but hands its
+// sink none of it.
+TEST_F(StandInMuting, AMutedDirectionCarriesNoMedia)
+{
+    struct Step {
+        const char* name;
+        bool atSender;
+        uint32_t direction;
+        bool muted;
+        size_t onTheWire; // media packets sent so far
+        size_t played;    // records the receiver's sink had
+        uint64_t notSent; // records the sender took while muted
+    };
+    const Step steps[] = {
+        {"send muted", true, 1, true, 1, 1, 1},
+        {"send unmuted", true, 1, false, 2, 2, 1},
+        {"receive muted", false, 2, true, 3, 2, 1},
+        {"receive unmuted", false, 2, false, 4, 3, 1},
+        {"receive direction muted at the sender", true, 2, true, 5, 4, 1},
+    };
+    Send();
+    ASSERT_EQ(transport.rtp.size(), 1u);
+    ASSERT_EQ(sink.received.size(), 1u);
+    for (const Step& step : steps) {
+        ASSERT_EQ(Muted(step.direction)(step.atSender ? *sender : *receiver, step.muted), ZEQ_S_OK) << step.name;
+        Send();
+        EXPECT_EQ(transport.rtp.size(), step.onTheWire) << step.name;
+        EXPECT_EQ(sink.received.size(), step.played) << step.name;
+        const velo::testing::ChannelCounters sent = velo::testing::GetChannelCounters(zeqtest::HeldChannel(*out));
+        const velo::testing::ChannelCounters came = velo::testing::GetChannelCounters(zeqtest::HeldChannel(*in));
+        EXPECT_EQ(sent.mutedNotSent, step.notSent) << step.name;
+        EXPECT_EQ(sent.sent, step.onTheWire) << step.name;
+        EXPECT_EQ(came.received, step.onTheWire) << step.name << ": what arrives is counted";
+    }
+    zeq::ZeqMutedStatus status{1, 3};
+    EXPECT_EQ(sender->SetOption(zeq::ZeqSessionOption_MutedStatus, &status, sizeof status),
+              static_cast<ZEQRESULT>(velo::VELO_ERR_INVALID_ARG))
+        << "no such direction";
+}
+
+// A transport updated is a new path: with probing on, the next media is
+// followed by a probe, as after a reconnection; 0 changes nothing.
+TEST_F(StandInMuting, AnUpdatedTransportIsProbedAgain)
+{
+    uint8_t on = 1;
+    ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_EnableRtpPaddingToProbe, &on, 1), ZEQ_S_OK);
+    Send();
+    ASSERT_EQ(PaddingSince(0), 3u) << "switching probing on probes";
+    struct Step {
+        const char* name;
+        uint32_t value;
+        size_t probes;
+    };
+    const Step steps[] = {{"nothing changed", 0, 0}, {"updated", 1, 3}, {"updated again", 6, 3}};
+    for (const Step& step : steps) {
+        const size_t before = transport.rtp.size();
+        uint32_t value = step.value;
+        ASSERT_EQ(sender->SetOption(zeq::ZeqSessionOption_TransportUpdated, &value, 4), ZEQ_S_OK) << step.name;
+        Send();
+        EXPECT_EQ(transport.rtp.size(), before + 1 + step.probes) << step.name;
+        EXPECT_EQ(PaddingSince(before), step.probes) << step.name;
+    }
+    EXPECT_EQ(sink.received.size(), 4u) << "probes carry no media";
+}
+
+// Stream option numbers the media session never hands on are refused
+// whatever their value, and the refusal reaches the caller as the stack's.
+TEST_F(StandInSwitches, AStreamOptionOfNoRowIsRefused)
+{
+    CZeqMediaSession* s = VideoSession();
+    velo::IRTPSessionClient* client = s->GetRTPSessionClient();
+    corekit::testing::TraceCapture capture;
+    const uint8_t zero = 0;
+    EXPECT_EQ(client->SetStreamOption(0xFFFFFFFFu, 7, &zero, 1), velo::VELO_ERR_UNSUPPORTED);
+    EXPECT_TRUE(capture.Has("CRTPSessionClient::SetStreamOption, unsupported stream option 7"));
 }
 
 } // namespace

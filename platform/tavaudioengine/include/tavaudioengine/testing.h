@@ -157,8 +157,6 @@ struct EngineSwitch {
     bool acts;
 };
 const std::vector<EngineSwitch>& EngineSwitches();
-// Whether the engine writes the dump of one type (a single bit).
-bool DumpTypeOn(ITavAudioEngine* engine, int32_t type);
 // The AGC tuning record the channel manager was last given.
 bool LastAGCParamData(ITavAudioEngine* engine, AGCOptimalParamData& out);
 // The texts GetEngineOption writes for the hexel encoder (1003) and decoder

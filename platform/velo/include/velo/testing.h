@@ -24,11 +24,12 @@ int LiveChannels();
 struct ChannelCounters {
     uint64_t received;        // packets handed in
     uint64_t delivered;       // media handed to the sink
-    uint64_t dropped;         // parsed, then dropped: discard flag, no payload or no sink
+    uint64_t dropped;         // parsed, then dropped: discard flag, no payload, no sink or muted
     uint64_t malformed;       // refused
     uint64_t sent;            // packets the transport took
     uint64_t sendFailed;      // sends refused or not taken
     uint64_t unprotectFailed; // refused by SRTP: authentication or replay
+    uint64_t mutedNotSent;    // media records taken and not sent while the send side was muted
 };
 // All zero for a channel that is not the stand-in's.
 ChannelCounters GetChannelCounters(IRTPChannel* channel);
