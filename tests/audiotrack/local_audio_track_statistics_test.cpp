@@ -218,9 +218,15 @@ TEST_F(LocalAudioTrackStatistics, UpLinkBandwidthIsClamped)
         {"DRED bandwidth that adapts", zeq::ZeqCodecType_OPUS, dred,
          configured([] { zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true)); }), 100000, 60000,
          Above(100000, 60000)},
-        {"DRED encoder performance", zeq::ZeqCodecType_OPUS, dred,
-         configured([] { zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true)); }),
+        // An engine whose encoder has the mode (the stand-in's has not).
+        {"DRED encoder performance", zeq::ZeqCodecType_OPUS, dred, configured([] {
+             tavaudioengine::testing::FailNextEngineCall("SetDREDEncPerf", 0);
+             zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true));
+         }),
          100000, 60000, Above(100000, 60000)},
+        {"DRED encoder performance the engine refuses", zeq::ZeqCodecType_OPUS, dred,
+         configured([] { zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true)); }),
+         100000, 85000, Above(100000, 85000)},
     };
     for (const UpLinkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,9 +359,6 @@ TEST_F(LocalAudioTrackStatistics, ConfigurationReachesTheEngine)
     const std::string channelId = std::to_string(track->GetChannelId());
     zeqStore::testing::SetConfigValue(kCallId, 0, "DREDEncPerf", corekit::ConfigData(true));
     EXPECT_EQ(CountCalls("ITavAudioEngine::SetDREDEncPerf(" + channelId + ",1)"), 1);
-    tt::RecordChannelState channel;
-    ASSERT_TRUE(tt::FindRecordChannel(engine.get(), track->GetChannelId(), channel));
-    EXPECT_TRUE(channel.bDREDEncPerf);
     zeqStore::testing::SetFeatureToggle(255, corekit::ConfigData(true));
     EXPECT_TRUE(HasLine(CidLine("CZeqLocalAudioTrack::EnableAdpOpusDredBW(), EnableAdpOpusDredBW = 1"), 2));
 

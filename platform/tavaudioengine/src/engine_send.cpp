@@ -254,19 +254,6 @@ int32_t CTavAudioEngine::SetQuenAEC(bool enable)
         enable);
 }
 
-int32_t CTavAudioEngine::SetDREDEncPerf(int32_t channelId, bool enable)
-{
-    return EngineCall(
-        "SetDREDEncPerf",
-        [&] {
-            return OnChannel(m_sendSide, channelId, [&](CRecordChannel& c) {
-                c.SetDREDEncPerf(enable);
-                return 0;
-            });
-        },
-        channelId, enable);
-}
-
 // Nothing is added to the pipeline yet, so there is nothing to take back.
 } // namespace detail
 

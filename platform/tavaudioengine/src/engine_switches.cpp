@@ -39,6 +39,7 @@ const std::vector<EngineSwitch>& EngineSwitches()
         {"SetVADStatus", true},
         {"SetChannelMusicMode", true},
         {"SetFullbandSpeechMode", true},
+        {"SetDREDEncPerf", false},
         // The playback.
         {"SetPlaybackCodecInst", true},
         {"SetPlaybackStreamMode", false},

@@ -307,6 +307,20 @@ int32_t CTavAudioEngine::SetCaptureRawData(bool enable)
 {
     return OnlyAsIs("SetCaptureRawData", "raw capture data", enable, false);
 }
+// The Opus library here codes no deep redundancy, so there is no
+// performance mode of its encoder to switch on.
+int32_t CTavAudioEngine::SetDREDEncPerf(int32_t channelId, bool enable)
+{
+    return EngineCall(
+        "SetDREDEncPerf",
+        [&] {
+            return WithChannel(m_sendSide, channelId, [&](CRecordChannel&) {
+                return OnlyAsItRuns(
+                    "CTavAudioEngine::", "SetDREDEncPerf", "deep redundancy encoder performance mode", enable, false);
+            });
+        },
+        channelId, enable);
+}
 // The capture is mono: there are no several channels to preprocess.
 int32_t CTavAudioEngine::SetMultiChannelPreprocess(bool enable)
 {

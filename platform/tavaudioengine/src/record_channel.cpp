@@ -77,12 +77,6 @@ void CRecordChannel::SetIdentity(uint64_t identity)
     m_uIdentity = identity;
 }
 
-void CRecordChannel::SetDREDEncPerf(bool enable)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_bDREDEncPerf = enable;
-}
-
 void CRecordChannel::SetAllocatedBandwidth(uint32_t bitsPerSecond)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -365,7 +359,6 @@ testing::RecordChannelState CRecordChannel::State() const
     state.uDropMs = m_uDropMs;
     state.bDropEnabled = m_bDropEnabled;
     state.uIdentity = m_uIdentity;
-    state.bDREDEncPerf = m_bDREDEncPerf;
     state.uBitRate = m_bHasCodec ? m_codec.uBitRate : 0;
     state.uPacketsSent = m_uPacketsSent;
     state.uBytesSent = m_uBytesSent;

@@ -50,7 +50,6 @@ public:
     [[nodiscard]] int32_t ApplySendCodec();
     void SetDrop(uint32_t milliseconds, bool enable);
     void SetIdentity(uint64_t identity);
-    void SetDREDEncPerf(bool enable);
     // The bit rate the network allots; the Opus encoder follows it.
     void SetAllocatedBandwidth(uint32_t bitsPerSecond);
     // Encoder behaviour; each applies to the running encoder and to every
@@ -117,7 +116,6 @@ private:
     uint32_t m_uDropMs = 0;
     bool m_bDropEnabled = false;
     uint64_t m_uIdentity = 0;
-    bool m_bDREDEncPerf = false;
     bool m_bVBR = true;
     bool m_bFEC = false;
     bool m_bVAD = false;

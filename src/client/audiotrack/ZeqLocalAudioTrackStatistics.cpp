@@ -204,8 +204,7 @@ ZEQRESULT CZeqLocalAudioTrack::GetStatistics(_tagAudioStatistics& stats)
     if (const auto transport = m_pRecordTransport.Load()) {
         transport->GetAerlStatistics(stats.fAerlMax, stats.fAerlMin, stats.fAerlAvg);
         transport->GetNoiseStatistics(stats.fNoiseLevelMax, stats.fNoiseLevelMin, stats.fNoiseLevelAvg);
-        transport->GetSpeechLevelStatistics(
-            stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
+        transport->GetSpeechLevelStatistics(stats.fSpeechLevelMax, stats.fSpeechLevelMin, stats.fSpeechLevelAvg);
     }
     stats.eCodecType = StatisticsCodecType(channel.iPayloadType);
     return ZEQ_S_OK;
@@ -267,8 +266,7 @@ ZEQRESULT CZeqLocalAudioTrack::OnUpLinkStat(const void* data, uint32_t size)
     const uint32_t codecBandwidth = static_cast<uint32_t>(record.rate);
     uint32_t lower = config.minBW < codecBandwidth ? config.minBW : codecBandwidth;
     uint32_t upper = config.maxBW;
-    if (record.pltype == 101 && config.opusDredEnabled && !m_bDREDEncPerf.load() &&
-        !m_bEnableAdpOpusDredBW.load()) {
+    if (record.pltype == 101 && config.opusDredEnabled && !m_bDREDEncPerf.load() && !m_bEnableAdpOpusDredBW.load()) {
         lower = config.dredBW;
         upper = config.dredBW;
     }
@@ -321,10 +319,13 @@ void CZeqLocalAudioTrack::OnQuenAEC(const zeqStore::ZeqConfigEvent& event)
 
 void CZeqLocalAudioTrack::OnDREDEncPerf(const zeqStore::ZeqConfigEvent& event)
 {
-    m_bDREDEncPerf.store(static_cast<bool>(event.value));
+    const bool enable = static_cast<bool>(event.value);
     const auto engine = m_pEngine.lock();
-    if (engine && m_iChannelId_Record != -1)
-        (void)engine->SetDREDEncPerf(m_iChannelId_Record, m_bDREDEncPerf.load());
+    // The flag shapes the bandwidth asked for, so it follows what the
+    // encoder runs with: a refused mode leaves it as it was.
+    if (engine && m_iChannelId_Record != -1 && engine->SetDREDEncPerf(m_iChannelId_Record, enable) != 0)
+        return;
+    m_bDREDEncPerf.store(enable);
 }
 
 void CZeqLocalAudioTrack::OnOpusDeepRed(const zeqStore::ZeqConfigEvent& event)

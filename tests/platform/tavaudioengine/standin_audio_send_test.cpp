@@ -100,7 +100,7 @@ TEST_F(StandInAudioSend, EveryCallIsJournaledWithItsValues)
          0},
         {[&](ITavAudioEngine& e, int32_t) { return e.InitCallConfig(kCallId, 0, 1); }, "InitCallConfig(4711,0,1)", 0},
         {[&](ITavAudioEngine& e, int32_t) { return e.SetQuenAEC(true); }, "SetQuenAEC(1)", 0},
-        {[&](ITavAudioEngine& e, int32_t c) { return e.SetDREDEncPerf(c, true); }, "SetDREDEncPerf(1,1)", 0},
+        {[&](ITavAudioEngine& e, int32_t c) { return e.SetDREDEncPerf(c, true); }, "SetDREDEncPerf(1,1)", -1},
         {[&](ITavAudioEngine& e, int32_t) { return e.RemoveAudioLocalDataTransport(nullptr, 4); },
          "RemoveAudioLocalDataTransport(4)", -1},
         {[&](ITavAudioEngine& e, int32_t) { return e.RemoveAudioDataExternalProcessing(nullptr, 2); },
@@ -217,7 +217,8 @@ TEST_F(StandInAudioSend, TheEngineKeepsWhatItIsTold)
     const int32_t ch = MakeChannel(TAVAE_OPUS);
     EXPECT_EQ(engine->SetDropSeconds(ch, 1000, true), 0);
     EXPECT_EQ(engine->SetChannelIdentity(ch, 0x300000063ull), 0);
-    EXPECT_EQ(engine->SetDREDEncPerf(ch, true), 0);
+    EXPECT_EQ(engine->SetDREDEncPerf(ch, false), 0) << "off is what the encoder runs with";
+    EXPECT_EQ(engine->SetDREDEncPerf(ch, true), -1) << "no deep redundancy to code";
     EXPECT_EQ(engine->SetSendTrackLabel(12), 0);
     EXPECT_EQ(engine->SetQuenAEC(true), 0);
     EXPECT_EQ(engine->InitCallConfig(kCallId, 3, 2), 0);
@@ -229,7 +230,6 @@ TEST_F(StandInAudioSend, TheEngineKeepsWhatItIsTold)
     EXPECT_EQ(state.uDropMs, 1000u);
     EXPECT_TRUE(state.bDropEnabled);
     EXPECT_EQ(state.uIdentity, 0x300000063ull);
-    EXPECT_TRUE(state.bDREDEncPerf);
     EXPECT_EQ(state.uBitRate, 24000u) << "the Opus encoder follows the allotted bandwidth";
     tt::EngineSendState send;
     ASSERT_TRUE(tt::GetEngineSendState(engine.get(), send));

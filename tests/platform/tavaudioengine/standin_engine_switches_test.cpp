@@ -307,6 +307,11 @@ const std::vector<SwitchRow>& Rows()
          {}},
         {"SetChannelMusicMode", nullptr, {}},   // StandInOpusModes
         {"SetFullbandSpeechMode", nullptr, {}}, // StandInOpusModes
+        {"SetDREDEncPerf",
+         {},
+         {[](T& t) { return t.engine->SetDREDEncPerf(t.MakeChannel(TAVAE_OPUS), true); },
+          [](T& t) { return t.engine->SetDREDEncPerf(t.MakeChannel(TAVAE_OPUS), false); },
+          "CTavAudioEngine::SetDREDEncPerf, unsupported deep redundancy encoder performance mode on"}},
         {"SetPlaybackCodecInst",
          [](T& t) {
              corekit::testing::TraceCapture trace;

@@ -224,7 +224,6 @@ struct RecordChannelState {
     uint32_t uDropMs = 0;
     bool bDropEnabled = false;
     uint64_t uIdentity = 0;
-    bool bDREDEncPerf = false;
     uint32_t uBitRate = 0; // the encoder's bit rate (Opus), bits per second
     uint32_t uPacketsSent = 0;
     uint32_t uBytesSent = 0;
