@@ -120,6 +120,39 @@ TEST_F(RemoteScreenShareTest, InitInstallsTheShareCodecAndChannelParameters)
     EXPECT_EQ(engine->CreateRemoteScreenShareTrack(nullptr), ZEQ_E_POINTER);
 }
 
+// The two parameters the share track sets ask for what the engine does for
+// every stream (no damaged picture shown, a key frame asked for every loss):
+// taken with no warning. Asked the other way, they are refused with a
+// warning and the value stays.
+TEST_F(RemoteScreenShareTest, TheShareParametersAreWhatTheEngineDoesAndTheOtherValueIsRefused)
+{
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.text.find("unsupported"), std::string::npos) << line.text;
+    const auto channels = kodo::testing::ListenChannels();
+    ASSERT_EQ(channels.size(), 1u);
+    auto* channel = static_cast<kodo::IVyrVideoListenChannel*>(const_cast<void*>(channels[0].channel));
+    struct Case {
+        int32_t param;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {kodo::VYR_LISTEN_FREEZE_UNTIL_REPAIRED,
+         "CListenChannel::SetParams(14), unsupported showing damaged pictures: a picture waits for its references"},
+        {kodo::VYR_LISTEN_KEY_FRAME_ON_LOSS,
+         "CListenChannel::SetParams(65542), unsupported a loss that asks for no key frame: every loss asks for one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        capture.Clear();
+        uint64_t off = 0;
+        EXPECT_EQ(channel->SetParams(c.param, off, nullptr, 0), kodo::VYR_E_NOTIMPL);
+        EXPECT_TRUE(capture.Has(c.warning));
+        EXPECT_EQ(kodo::testing::ListenChannels()[0].params.at(c.param).value, 1u) << "the value stays";
+        uint64_t on = 1;
+        EXPECT_EQ(channel->SetParams(c.param, on, nullptr, 0), kodo::VYR_OK);
+    }
+}
+
 TEST_F(RemoteScreenShareTest, MilestonesAndNotificationsAreTaggedScreenShare)
 {
     EXPECT_EQ(Sink()->OnRenderIndication(5), 0);

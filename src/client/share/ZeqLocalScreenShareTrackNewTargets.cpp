@@ -296,12 +296,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
         m_bCatchMagAPIException = value;
         return engine ? SettingAnswer(engine->EnableCatchMagAPIException(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableChangeAeroMode:
-        (void)CZeqDkModule::EnableChangeAeroMode(value);
-        return ZEQ_S_OK;
+        return SettingAnswer(CZeqDkModule::EnableChangeAeroMode(value));
     default:
-        if (engine)
-            (void)engine->ListenOnMacContentSharingPicker(value);
-        return ZEQ_S_OK;
+        return engine ? SettingAnswer(engine->ListenOnMacContentSharingPicker(value)) : ZEQ_S_OK;
     }
 }
 
