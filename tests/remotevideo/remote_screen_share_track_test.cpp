@@ -28,29 +28,32 @@ namespace {
 constexpr ZEQRESULT kShareError = static_cast<ZEQRESULT>(0x46024123);
 const std::string kOcr = "CZeqRemoteScreenShareTrack::SendEvent(ZEQTrackEvent_OCR)";
 
+// A journal several observers write into from the engine's thread.
+struct OcrJournal {
+    std::mutex mutex;
+    std::vector<std::string> entries;
+};
+
 // Keeps the OCR results it is told, in a journal shared with others.
 class RecordingOcrObserver : public zeq::IZeqOcrOutputTrackObserver {
 public:
-    RecordingOcrObserver(std::string name, std::vector<std::string>& journal)
-        : m_name(std::move(name)), m_journal(journal)
-    {}
+    RecordingOcrObserver(std::string name, OcrJournal& journal) : m_name(std::move(name)), m_journal(journal) {}
     ZEQRESULT OnOcrOutput(uint32_t id, int32_t count, int32_t status, zeq::_tagOcrLine* lines) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_journal.push_back(m_name + ":" + std::to_string(id) + "," + std::to_string(count) + "," +
-                            std::to_string(status) + "," + Hex(lines));
+        std::lock_guard<std::mutex> lock(m_journal.mutex);
+        m_journal.entries.push_back(m_name + ":" + std::to_string(id) + "," + std::to_string(count) + "," +
+                                    std::to_string(status) + "," + Hex(lines));
         return ZEQ_E_FAIL;
     }
     std::vector<std::string> Journal()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_journal;
+        std::lock_guard<std::mutex> lock(m_journal.mutex);
+        return m_journal.entries;
     }
 
 private:
     std::string m_name;
-    std::vector<std::string>& m_journal;
-    std::mutex m_mutex;
+    OcrJournal& m_journal;
 };
 
 // The engine (with the library initialised, so the process has its sample
@@ -242,7 +245,7 @@ TEST_P(RemoteScreenShareOcr, Table)
     if (c.change)
         c.change(request);
     std::memcpy(block.data(), &request, sizeof request);
-    std::vector<std::string> journal;
+    OcrJournal journal;
     RecordingOcrObserver first("first", journal);
     RecordingOcrObserver second("second", journal);
     ASSERT_EQ(track->AddObserver(&first), ZEQ_S_OK);
