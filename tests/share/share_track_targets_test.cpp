@@ -332,6 +332,15 @@ TEST_F(ShareTrackTargets, ScreenCodeMode)
     EXPECT_EQ(channel.Params()[0].id, 33);
     EXPECT_EQ(channel.Params()[0].value, 2);
     EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_ConfigSceenCodeCMode),old=1,new=2", t)));
+    // A mode the encoder refuses: its answer, and the mode stays.
+    channel.answer = 55;
+    int32_t third = 3;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigSceenCodeCMode, &third, 4), 55);
+    EXPECT_EQ(t->ScreenCodecMode(), 2);
+    EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_ConfigSceenCodeCMode), m_pVideoSourceChannel->SetParams("
+                                  "VYR_SCREEN_CODE_MODE, nMode, NULL, 0) return 55",
+                        t));
+    channel.answer = 0;
 }
 
 TEST_F(ShareTrackTargets, SourceInfoReachesTheEncodeControl)
