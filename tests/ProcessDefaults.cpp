@@ -137,6 +137,7 @@ void RestoreLibrary()
         ZeqUninit();
     zeq::CZeqDkModule::Fini();
     zeq::CZeqDkModule::m_pMockFuncStru = nullptr;
+    zeq::CZeqDkModule::ForgetWindowDisplayAffinities();
     zeq::setKodoHook(nullptr);
     RemoveFactory<zeq::IZeqAudioInterfaceHook>();
     RemoveFactory<zeq::IVeloHook>();

@@ -94,7 +94,7 @@ TEST_F(ScreenCaptureEngineTest, TargetsReachTheCapturerThatExistsAndSomeMakeOne)
         {"SetMagCapturerMaxExcludeWindowCount", [](auto* e) { return e->SetMagCapturerMaxExcludeWindowCount(7); }, 0, 0,
          "SetOption(7,7)"},
         {"SetShareContentType", [](auto* e) { return e->SetShareContentType(zeq::ZeqContentType_Video); }, 0, 0,
-         "SetOption(8,2)", ZEQ_E_NOTIMPL},
+         "SetOption(8,2)"},
         {"SetCaptureThreadCount", [](auto* e) { return e->SetCaptureThreadCount(3); }, 0, 0,
          "SetCaptureThreadCount(3)"},
     };

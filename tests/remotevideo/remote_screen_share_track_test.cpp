@@ -28,29 +28,32 @@ namespace {
 constexpr ZEQRESULT kShareError = static_cast<ZEQRESULT>(0x46024123);
 const std::string kOcr = "CZeqRemoteScreenShareTrack::SendEvent(ZEQTrackEvent_OCR)";
 
+// A journal several observers write into from the engine's thread.
+struct OcrJournal {
+    std::mutex mutex;
+    std::vector<std::string> entries;
+};
+
 // Keeps the OCR results it is told, in a journal shared with others.
 class RecordingOcrObserver : public zeq::IZeqOcrOutputTrackObserver {
 public:
-    RecordingOcrObserver(std::string name, std::vector<std::string>& journal)
-        : m_name(std::move(name)), m_journal(journal)
-    {}
+    RecordingOcrObserver(std::string name, OcrJournal& journal) : m_name(std::move(name)), m_journal(journal) {}
     ZEQRESULT OnOcrOutput(uint32_t id, int32_t count, int32_t status, zeq::_tagOcrLine* lines) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_journal.push_back(m_name + ":" + std::to_string(id) + "," + std::to_string(count) + "," +
-                            std::to_string(status) + "," + Hex(lines));
+        std::lock_guard<std::mutex> lock(m_journal.mutex);
+        m_journal.entries.push_back(m_name + ":" + std::to_string(id) + "," + std::to_string(count) + "," +
+                                    std::to_string(status) + "," + Hex(lines));
         return ZEQ_E_FAIL;
     }
     std::vector<std::string> Journal()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_journal;
+        std::lock_guard<std::mutex> lock(m_journal.mutex);
+        return m_journal.entries;
     }
 
 private:
     std::string m_name;
-    std::vector<std::string>& m_journal;
-    std::mutex m_mutex;
+    OcrJournal& m_journal;
 };
 
 // The engine (with the library initialised, so the process has its sample
@@ -118,6 +121,39 @@ TEST_F(RemoteScreenShareTest, InitInstallsTheShareCodecAndChannelParameters)
         EXPECT_EQ(channels[0].params.at(param).value, 1u);
     }
     EXPECT_EQ(engine->CreateRemoteScreenShareTrack(nullptr), ZEQ_E_POINTER);
+}
+
+// The two parameters the share track sets ask for what the engine does for
+// every stream (no damaged picture shown, a key frame asked for every loss):
+// taken with no warning. Asked the other way, they are refused with a
+// warning and the value stays.
+TEST_F(RemoteScreenShareTest, TheShareParametersAreWhatTheEngineDoesAndTheOtherValueIsRefused)
+{
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.text.find("unsupported"), std::string::npos) << line.text;
+    const auto channels = kodo::testing::ListenChannels();
+    ASSERT_EQ(channels.size(), 1u);
+    auto* channel = static_cast<kodo::IVyrVideoListenChannel*>(const_cast<void*>(channels[0].channel));
+    struct Case {
+        int32_t param;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {kodo::VYR_LISTEN_FREEZE_UNTIL_REPAIRED,
+         "CListenChannel::SetParams(14), unsupported showing damaged pictures: a picture waits for its references"},
+        {kodo::VYR_LISTEN_KEY_FRAME_ON_LOSS,
+         "CListenChannel::SetParams(65542), unsupported a loss that asks for no key frame: every loss asks for one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param);
+        capture.Clear();
+        uint64_t off = 0;
+        EXPECT_EQ(channel->SetParams(c.param, off, nullptr, 0), kodo::VYR_E_NOTIMPL);
+        EXPECT_TRUE(capture.Has(c.warning));
+        EXPECT_EQ(kodo::testing::ListenChannels()[0].params.at(c.param).value, 1u) << "the value stays";
+        uint64_t on = 1;
+        EXPECT_EQ(channel->SetParams(c.param, on, nullptr, 0), kodo::VYR_OK);
+    }
 }
 
 TEST_F(RemoteScreenShareTest, MilestonesAndNotificationsAreTaggedScreenShare)
@@ -209,7 +245,7 @@ TEST_P(RemoteScreenShareOcr, Table)
     if (c.change)
         c.change(request);
     std::memcpy(block.data(), &request, sizeof request);
-    std::vector<std::string> journal;
+    OcrJournal journal;
     RecordingOcrObserver first("first", journal);
     RecordingOcrObserver second("second", journal);
     ASSERT_EQ(track->AddObserver(&first), ZEQ_S_OK);

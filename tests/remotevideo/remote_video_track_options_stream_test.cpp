@@ -83,6 +83,36 @@ TEST_P(RemoteVideoOptionsStream, ExternalDecodingStopsPicturesNotAccessUnits)
     EXPECT_EQ(OnlyChannel().picturesDecoded, 5u);
 }
 
+// External decoding needs a receiver of the encoded units: without one it
+// is refused with a warning and the channel goes on decoding; a receiver
+// removed while it is on leaves the decoding to the channel again.
+TEST_P(RemoteVideoOptionsStream, ExternalDecodingWithoutAReceiverLosesNoPicture)
+{
+    GoLive();
+    ASSERT_EQ(track->RemoveExternalRenderer(&encoded), ZEQ_S_OK);
+    {
+        corekit::testing::TraceCapture capture;
+        EXPECT_EQ(Set<uint8_t>(zeq::ZeqTrackOption_EnableExternalDecoder, 1), kodo::VYR_E_NOTIMPL);
+        EXPECT_TRUE(capture.Has("CListenChannel::SetOption(8), unsupported external decoding: no receiver of encoded "
+                                "video is attached"));
+    }
+    EXPECT_EQ(OnlyChannel().options.count(8), 0u) << "nothing kept";
+    FeedFrames(0, 5);
+    EXPECT_EQ(pictures.Pictures().size(), 5u);
+
+    zeq::_tagVideoRawFormat format{};
+    format.eRawType = 1;
+    ASSERT_EQ(track->AddExternalRenderer(&encoded, &format), ZEQ_S_OK);
+    ASSERT_EQ(Set<uint8_t>(zeq::ZeqTrackOption_EnableExternalDecoder, 1), ZEQ_S_OK);
+    FeedFrames(5, 10);
+    EXPECT_EQ(pictures.Pictures().size(), 5u);
+    EXPECT_EQ(encoded.EncodedUnits(), 5u);
+    ASSERT_EQ(track->RemoveExternalRenderer(&encoded), ZEQ_S_OK);
+    FeedFrames(10, 15);
+    EXPECT_EQ(pictures.Pictures().size(), 10u) << "decoded here again";
+    ASSERT_EQ(track->AddExternalRenderer(&encoded, &format), ZEQ_S_OK);
+}
+
 TEST_P(RemoteVideoOptionsStream, ListenSwitchDropsPacketsUntilOn)
 {
     GoLive();

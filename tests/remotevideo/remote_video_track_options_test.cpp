@@ -184,15 +184,23 @@ INSTANTIATE_TEST_SUITE_P(
                    0, nullptr, -9, 0,
                    kSet + "EnableFaceDetect), m_pVideoListenChannel->SetOption(ListenChannelOption_EnableFaceDetect, "
                           "&((ZeqFaceEffectPara*)pValue)->enable) return -9"},
-        // Render shapes: a line, nothing else, no channel needed.
+        // Render shapes: no channel needed; the pictures are not shaped, so
+        // a shape asked for is refused with a warning and off is a line.
         OptionCase{"Circular", zeq::ZeqTrackOption_CircularRender, Flag(1), 1, false, 0, Received::None, 0, 0, nullptr,
-                   ZEQ_S_OK, 2, kSet + "CircularRender) enable circular render = 1"},
+                   ZEQ_E_NOTIMPL, 1,
+                   kSet + "CircularRender), unsupported: the pictures of a remote track are not shaped"},
         OptionCase{"Blurring", zeq::ZeqTrackOption_BlurringRender, Flag(2), 1, true, 0, Received::None, 0, 0, nullptr,
-                   ZEQ_S_OK, 2, kSet + "BlurringRender) enable blurring render = 2"},
+                   ZEQ_E_NOTIMPL, 1,
+                   kSet + "BlurringRender), unsupported: the pictures of a remote track are not shaped"},
+        OptionCase{"BlurringOff", zeq::ZeqTrackOption_BlurringRender, Flag(0), 1, true, 0, Received::None, 0, 0,
+                   nullptr, ZEQ_S_OK, 2, kSet + "BlurringRender) enable blurring render = 0"},
         OptionCase{"Ellipse", zeq::ZeqTrackOption_EllipseRender, Flag(0), 1, false, 0, Received::None, 0, 0, nullptr,
                    ZEQ_S_OK, 2, kSet + "EllipseRender) enable ellipse render = 0"},
         OptionCase{"RoundRect", zeq::ZeqTrackOption_RoundRectRender, RoundRect(1, 2.5f), 8, false, 0, Received::None, 0,
-                   0, nullptr, ZEQ_S_OK, 2, kSet + "RoundRectRender) enable round rect render = 1, radius = 2.5"},
+                   0, nullptr, ZEQ_E_NOTIMPL, 1,
+                   kSet + "RoundRectRender), unsupported: the pictures of a remote track are not shaped"},
+        OptionCase{"RoundRectOff", zeq::ZeqTrackOption_RoundRectRender, RoundRect(0, 2.5f), 8, false, 0, Received::None,
+                   0, 0, nullptr, ZEQ_S_OK, 2, kSet + "RoundRectRender) enable round rect render = 0, radius = 2.5"},
         OptionCase{"RoundRectSize", zeq::ZeqTrackOption_RoundRectRender, RoundRect(1, 2.5f), 4, false, 0,
                    Received::None, 0, 0, nullptr, ZEQ_E_INVALIDARG, 0,
                    kSet + "RoundRectRender), Invalid argument, uSize = 8"},
@@ -249,8 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Received::None, 0, 0, nullptr, -4, 0,
                    kSet + "MinDecodeBufferTime), m_pVideoListenChannel->SetOption("
                           "ListenChannelOption_MinRecvBufferTime, &uMinDecodeBufferTime) return -4"},
-        OptionCase{"SmoothPlay", zeq::ZeqTrackOption_EnableSmoothPlay, Flag(1), 1, true, 0, Received::SmoothPlay, 0, 1,
-                   nullptr, ZEQ_S_OK, 2, kSet + "EnableSmoothPlay) pValue=1, uSize=1"},
+        // The engine has no smooth play: it takes only off.
+        OptionCase{"SmoothPlay", zeq::ZeqTrackOption_EnableSmoothPlay, Flag(1), 1, true, 0, Received::None, 0, 0,
+                   nullptr, kodo::VYR_E_NOTIMPL, 0,
+                   kSet + "EnableSmoothPlay), m_pVideoListenChannel->EnableSmoothPlay(pValue) return -2"},
+        OptionCase{"SmoothPlayOff", zeq::ZeqTrackOption_EnableSmoothPlay, Flag(0), 1, true, 0, Received::SmoothPlay, 0,
+                   0, nullptr, ZEQ_S_OK, 2, kSet + "EnableSmoothPlay) pValue=0, uSize=1"},
         OptionCase{"SmoothPlayNoChannel", zeq::ZeqTrackOption_EnableSmoothPlay, Flag(1), 1, false, 0, Received::None, 0,
                    0, nullptr, ZEQ_E_POINTER, 0, kSet + "EnableSmoothPlay)" + kNoChannel},
         OptionCase{"ForceRequestIDR", zeq::ZeqTrackOption_ForceRequestIDR, Flag(1), 1, true, 0, Received::IdrRequest, 0,
@@ -263,15 +275,21 @@ INSTANTIATE_TEST_SUITE_P(
                    Received::Param, 49, 0,
                    [](OptionTrack& t) { return t.Flag(zeq::ZeqTrackOption_EnableReceiverSideSuperResolution) == 0; },
                    ZEQ_S_OK, 0, ""},
-        // External decoder: recorded before the channel is asked.
-        OptionCase{"ExternalDecoder", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(1), 1, true, 0, Received::Option,
-                   8, 1, [](OptionTrack& t) { return t.ExternalDecoder() == 1; }, ZEQ_S_OK, 2,
-                   kSet + "EnableExternalDecoder), enable = 1"},
+        // External decoder: recorded only once the channel took it; the
+        // engine takes it only with a receiver of encoded video attached.
+        OptionCase{"ExternalDecoderNoReceiver", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(1), 1, true, 0,
+                   Received::None, 0, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 0; }, kodo::VYR_E_NOTIMPL,
+                   0,
+                   kSet + "EnableExternalDecoder), m_pVideoListenChannel->SetOption("
+                          "ListenChannelOption_ExternalDecoder, pValue) return -2"},
+        OptionCase{"ExternalDecoderOff", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(0), 1, true, 0,
+                   Received::Option, 8, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 0; }, ZEQ_S_OK, 2,
+                   kSet + "EnableExternalDecoder), enable = 0"},
         OptionCase{"ExternalDecoderNoChannel", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(1), 1, false, 0,
-                   Received::None, 0, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 1; }, ZEQ_E_POINTER, 0,
+                   Received::None, 0, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 0; }, ZEQ_E_POINTER, 0,
                    kSet + "EnableExternalDecoder)" + kNoChannel},
         OptionCase{"ExternalDecoderRefused", zeq::ZeqTrackOption_EnableExternalDecoder, Flag(1), 1, true, -4,
-                   Received::None, 0, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 1; }, -4, 0,
+                   Received::None, 0, 0, [](OptionTrack& t) { return t.ExternalDecoder() == 0; }, -4, 0,
                    kSet + "EnableExternalDecoder), m_pVideoListenChannel->SetOption("
                           "ListenChannelOption_ExternalDecoder, pValue) return -4"},
         OptionCase{"HardwareDecoder", zeq::ZeqTrackOption_HardwareVideoDecoderSupports, Number(7), 4, false, 0,

@@ -125,9 +125,11 @@ const std::vector<ParamCase> kParamCases = {
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_OCR_BY_AI, lUsingAIOCR, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AIOCR(); }},
     {"ZeqTrackOption_TemporalLayerNum", zeq::ZeqTrackOption_TemporalLayerNum, Bytes(2), ZEQ_S_OK, 0x26, 0, Bytes(2),
-     false, "", [](ShareTrackHarness* t) { return t->TemporalLayerNum() == 2; }},
+     true, ", m_pVideoSourceChannel->SetParams(VYR_TEMPORAL_LAYER_NUM, 0, &nTemporalLayerNum, 4) return ",
+     [](ShareTrackHarness* t) { return t->TemporalLayerNum() == 2; }},
     {"ZeqTrackOption_AV1_ENCODER_SPEED", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, Bytes(6), ZEQ_S_OK, 0x28, 0, Bytes(6),
-     false, "", [](ShareTrackHarness* t) { return t->AV1EncoderSpeed() == 6; }},
+     true, ", m_pVideoSourceChannel->SetParams(VYR_AV1_ENCODER_SPEED, 0, &nAV1EncoderSpeed, 4) return ",
+     [](ShareTrackHarness* t) { return t->AV1EncoderSpeed() == 6; }},
     {"ZeqTrackOption_EnableHighFidelityHfpsShare",
      zeq::ZeqTrackOption_EnableHighFidelityHfpsShare,
      {1},
@@ -175,6 +177,7 @@ TEST_F(ShareTrackOptions, ParameterOptionsAsOneTable)
         if (!c.failureText.empty()) {
             EXPECT_TRUE(HasLine(prefix + c.failureText + "55", t));
         }
+        EXPECT_TRUE(c.kept(t)) << "a refused value is not kept";
         channel.answer = 0;
         channel.Clear();
         engine.Clear();

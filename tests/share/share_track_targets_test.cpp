@@ -241,6 +241,7 @@ TEST_F(ShareTrackTargets, TheEnginesRefusalsArePassedOn)
         {"menu bar", zeq::ZeqTrackOption_EnableSceenShareExcludeMenuBar, 1, false},
         {"magnifier exceptions", zeq::ZeqTrackOption_EnableCatchMagAPIException, 1, false},
         {"most excluded windows", zeq::ZeqTrackOption_SetMagCapturerMaxExcludeWindowCount, 4, false},
+        {"content-sharing picker", zeq::ZeqTrackOption_ListenOnMacContentSharingPicker, 1, false},
     };
     struct Engine {
         const char* name;
@@ -331,6 +332,15 @@ TEST_F(ShareTrackTargets, ScreenCodeMode)
     EXPECT_EQ(channel.Params()[0].id, 33);
     EXPECT_EQ(channel.Params()[0].value, 2);
     EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_ConfigSceenCodeCMode),old=1,new=2", t)));
+    // A mode the encoder refuses: its answer, and the mode stays.
+    channel.answer = 55;
+    int32_t third = 3;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigSceenCodeCMode, &third, 4), 55);
+    EXPECT_EQ(t->ScreenCodecMode(), 2);
+    EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_ConfigSceenCodeCMode), m_pVideoSourceChannel->SetParams("
+                                  "VYR_SCREEN_CODE_MODE, nMode, NULL, 0) return 55",
+                        t));
+    channel.answer = 0;
 }
 
 TEST_F(ShareTrackTargets, SourceInfoReachesTheEncodeControl)
@@ -389,7 +399,9 @@ TEST_F(ShareTrackTargets, ContentTypeAndShareMode)
     EXPECT_TRUE(channel.Params().empty());
 }
 
-TEST_F(ShareTrackTargets, AeroModeReachesTheFramework)
+// The synthetic desktop has no composition mode to change: leaving it is
+// taken, changing it is refused and the refusal reaches the caller.
+TEST_F(ShareTrackTargets, AeroModeReachesTheFrameworkWhichRefusesAChange)
 {
     // Making a capture engine loads the framework.
     zeqtest::CountingShareOwner owner;
@@ -398,9 +410,12 @@ TEST_F(ShareTrackTargets, AeroModeReachesTheFramework)
     ASSERT_NE(aero, nullptr);
     ShareTrackHarness* t = Make();
     uint8_t on = 1;
-    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_EnableChangeAeroMode, &on, 1), ZEQ_S_OK);
-    EXPECT_EQ(aero(), 1);
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_EnableChangeAeroMode, &on, 1), ZEQ_E_NOTIMPL);
+    EXPECT_EQ(aero(), -1) << "nothing changed";
     EXPECT_TRUE(HasLine(kPrefix + "ZeqTrackOption_EnableChangeAeroMode), nValue = 1", t));
+    uint8_t off = 0;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_EnableChangeAeroMode, &off, 1), ZEQ_S_OK);
+    EXPECT_EQ(aero(), 0);
     loader->Release();
 }
 

@@ -29,6 +29,11 @@ constexpr uint32_t kMostCaptureThreads = 64;
 // symbol in an unoptimised build, and such a symbol keeps the framework
 // from ever being unloaded.
 constexpr int32_t kExcludedWindowLimitOption = 7;
+// The option that tells the capturer the content type: unknown, text or
+// video.
+constexpr int32_t kContentTypeOption = 8;
+constexpr int32_t kContentUnknown = 0;
+constexpr int32_t kContentVideo = 2;
 
 std::string Handle(const void* window) { return std::to_string(reinterpret_cast<intptr_t>(window)); }
 std::string Text(const char* text) { return text ? text : "(null)"; }
@@ -571,9 +576,17 @@ int32_t ShareCapturer::CheckOptionLocked(int32_t id, const uint8_t* bytes, uint3
         // A limit below the windows already excluded is refused.
         return most == 0 || m_unsharedWindows.size() <= static_cast<size_t>(most) ? 0 : kTooManyExcluded;
     }
+    case kContentTypeOption: {
+        // The synthetic desktop is grabbed alike for text and for video:
+        // every content type is what it does; the pacing that follows the
+        // type is the library's.
+        if (size != 4)
+            return kInvalid;
+        int32_t type = 0;
+        std::memcpy(&type, bytes, 4);
+        return type >= kContentUnknown && type <= kContentVideo ? 0 : kInvalid;
+    }
     default:
-        // The content type (8) tunes nothing in the synthetic desktop; any
-        // other id is unknown.
         return kUnsupported;
     }
 }

@@ -1,10 +1,12 @@
 // The screen-capture framework stand-in, loaded by the library at run time.
 // It exports the framework's 25 entry points by name: it keeps the buffer
 // factory it is given, makes capturers and source lists over its synthetic
-// desktop (scene.h) and takes every other setting (0). The sharing host, the
-// dump switch and the content-sharing picker keep their state; a window's
-// display affinity, kept in the scene, keeps it out of every capture. The DeskcastTesting_* exports let tests see what the
-// loader and the library did (testing.cpp for the desktop and capturers).
+// desktop (scene.h) and takes every other setting (0) but a change of the
+// composition mode, which it does not have (module_config.cpp). The sharing
+// host, the dump switch and the content-sharing picker keep their state; a
+// window's display affinity, kept in the scene, keeps it out of every
+// capture. The DeskcastTesting_* exports let tests see what the loader and
+// the library did (testing.cpp for the desktop and capturers).
 #include <atomic>
 #include <map>
 #include <mutex>

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "zeq/ZeqResult.h"
+
 namespace {
 
 std::atomic<int32_t> g_nFailNextShareConfig{0};
@@ -16,7 +18,11 @@ int32_t ModuleShareConfig(zeq::ZeqShareConfigOption, void*, uint32_t) { return g
 
 int32_t ModuleEnableChangeAeroMode(bool enable)
 {
-    g_nAeroMode.store(enable ? 1 : 0);
+    // The synthetic desktop has no composition mode to switch off for a
+    // capture: leaving it as it is is taken, changing it refused.
+    if (enable)
+        return ZEQ_E_NOTIMPL;
+    g_nAeroMode.store(0);
     return 0;
 }
 

@@ -220,7 +220,7 @@ int32_t CListenChannel::SetParams(int32_t param, uint64_t& value, void* data, ui
     int32_t refusal = VYR_OK;
     if (TakeSettingRefusal(refusal))
         return refusal;
-    if (const char* missing = MissingForListenParam(param); missing && value != 0)
+    if (const char* missing = MissingForListenParam(param, value))
         return RefuseListenSetting("SetParams", param, missing);
     std::lock_guard<std::mutex> lock(m_mutex);
     testing::ListenParam& kept = m_report.params[param];
@@ -601,8 +601,10 @@ void CListenChannel::Depacketize(const Packet& packet)
 
 void CListenChannel::OnAccessUnit(const AccessUnit& unit)
 {
-    SendToTransports(unit);
-    if (m_bExternalDecoder.load())
+    // Decoding is left to the application only while a receiver of the
+    // encoded units takes them: a unit handed to nobody is decoded here, so
+    // that a detached receiver loses no picture.
+    if (SendToTransports(unit) && m_bExternalDecoder.load())
         return;
     DecodedPicture picture{};
     if (m_bClosed.load() || !m_decoder.Decode(unit.pData, unit.uSize, picture))
@@ -618,7 +620,7 @@ void CListenChannel::OnAccessUnit(const AccessUnit& unit)
     OnPicture(picture, unit.uTimestamp);
 }
 
-void CListenChannel::SendToTransports(const AccessUnit& unit)
+bool CListenChannel::SendToTransports(const AccessUnit& unit)
 {
     std::lock_guard<std::recursive_mutex> delivering(m_deliverMutex);
     std::vector<IVyrVideoTransport*> transports;
@@ -630,7 +632,7 @@ void CListenChannel::SendToTransports(const AccessUnit& unit)
         frame.iHeight = m_report.lastHeight;
     }
     if (transports.empty())
-        return;
+        return false;
     for (IVyrVideoTransport* t : transports)
         t->AddRef();
     frame.uTimestamp = unit.uTimestamp / kRtpClockKhz;
@@ -641,6 +643,7 @@ void CListenChannel::SendToTransports(const AccessUnit& unit)
             (void)t->SendData(frame, copy.data(), static_cast<int>(copy.size()), unit.bIdr ? 1 : 0);
         t->Release();
     }
+    return true;
 }
 
 std::vector<CListenChannel::Target> CListenChannel::TakeTargets(uint64_t ms)

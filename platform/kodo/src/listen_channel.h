@@ -159,7 +159,8 @@ private:
     // in mode 0 while packets are held.
     void NoteReorderState();
     void OnAccessUnit(const AccessUnit& unit);
-    void SendToTransports(const AccessUnit& unit);
+    // False when no transport was attached to take the unit.
+    [[nodiscard]] bool SendToTransports(const AccessUnit& unit);
     void DeliverPicture(const DecodedPicture& picture, uint32_t timestamp);
     [[nodiscard]] IVyrVideoSample* MakeSample(const DecodedPicture& picture, uint64_t ms);
     [[nodiscard]] std::vector<Target> TakeTargets(uint64_t ms);

@@ -20,9 +20,10 @@ class CListenChannel;
 [[nodiscard]] CListenChannel* AcquireListenChannel(const void* channel);
 // True, with the code, when the next SetOption or SetParams is refused.
 [[nodiscard]] bool TakeSettingRefusal(int32_t& code);
-// What the decoding side lacks for a listen parameter given a value other
-// than 0 (listen_options.cpp); null: the parameter acts or is a record.
-[[nodiscard]] const char* MissingForListenParam(int32_t param);
+// What the decoding side lacks for a listen parameter given `value`
+// (listen_options.cpp); null: the parameter acts, is a record, or asks for
+// what the engine does anyway.
+[[nodiscard]] const char* MissingForListenParam(int32_t param, uint64_t value);
 // A setting the decoding side cannot act on: a warning line
 // "CListenChannel::<call>(<number>), unsupported <missing>", and
 // VYR_E_NOTIMPL.

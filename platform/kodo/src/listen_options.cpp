@@ -1,7 +1,9 @@
 // What the application tunes on a listen channel and reads back: its
 // options (queue bound, minimum buffer time, key-frame request, external
-// decoding; face detection, the concealment metric and hardware decoding,
-// which this engine does not have, are refused when asked for), the last
+// decoding once a receiver of encoded video is attached; face detection,
+// the concealment metric and hardware decoding, which this engine does not
+// have, are refused when asked for), the parameters it does not have or
+// only runs one way (refused when asked for another), the last
 // decoded timestamp, the queue depth, smooth play, the listen switch and the
 // metrics records.
 #include <cstring>
@@ -18,6 +20,7 @@ namespace kodo {
 namespace {
 
 constexpr uint32_t kRtpClockKhz = 90;
+constexpr char kDamagedPictures[] = "showing damaged pictures: a picture waits for its references";
 
 // Bytes the value of a listen-channel option holds.
 size_t OptionWidth(int32_t option)
@@ -61,19 +64,26 @@ int32_t WriteRecord(const Record& record, char* buffer, uint32_t size)
 
 } // namespace
 
-const char* MissingForListenParam(int32_t param)
+const char* MissingForListenParam(int32_t param, uint64_t value)
 {
-    switch (param) {
-    case VYR_ENABLE_DECODER_MOSAIC:
-        return "showing damaged pictures: a picture waits for its references";
-    case VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION:
-    case VYR_ENABLE_SUPERRES_1PT5:
-        return "super-resolution";
-    case VYR_ENABLE_FLICKER_DETECTION:
-        return "flicker detection";
-    default:
-        return nullptr;
-    }
+    // Each parameter with the only value this engine runs with.
+    struct Rule {
+        int32_t param;
+        uint64_t engineValue;
+        const char* missing;
+    };
+    static const Rule kRules[] = {
+        {VYR_ENABLE_DECODER_MOSAIC, 0, kDamagedPictures},
+        {VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION, 0, "super-resolution"},
+        {VYR_ENABLE_SUPERRES_1PT5, 0, "super-resolution"},
+        {VYR_ENABLE_FLICKER_DETECTION, 0, "flicker detection"},
+        {VYR_LISTEN_FREEZE_UNTIL_REPAIRED, 1, kDamagedPictures},
+        {VYR_LISTEN_KEY_FRAME_ON_LOSS, 1, "a loss that asks for no key frame: every loss asks for one"},
+    };
+    for (const Rule& rule : kRules)
+        if (rule.param == param)
+            return value == rule.engineValue ? nullptr : rule.missing;
+    return nullptr;
 }
 
 int32_t RefuseListenSetting(const char* call, int32_t number, const char* missing)
@@ -104,7 +114,13 @@ int32_t CListenChannel::SetOption(int32_t option, void* value)
         std::memcpy(&kept, value, sizeof kept);
     if (const char* missing = MissingForOption(option); missing && kept != 0)
         return RefuseListenSetting("SetOption", option, missing);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // External decoding hands every access unit to the application's
+    // receivers of encoded video; with none attached it would show nothing.
+    if (option == ListenChannelOption_ExternalDecoder && kept != 0 && m_transports.empty()) {
+        lock.unlock();
+        return RefuseListenSetting("SetOption", option, "external decoding: no receiver of encoded video is attached");
+    }
     m_report.options[option] = static_cast<int64_t>(kept);
     switch (option) {
     case ListenChannelOption_RecvBufferSize:
@@ -170,6 +186,8 @@ void CListenChannel::NoteDecodedLocked(const AccessUnit& unit)
 
 int32_t CListenChannel::EnableSmoothPlay(bool enable)
 {
+    if (enable)
+        return RefuseListenSetting("EnableSmoothPlay", 1, "smooth play: a picture is shown when it is decoded");
     std::lock_guard<std::mutex> lock(m_mutex);
     m_report.smoothPlay = enable;
     ++m_report.smoothPlaySets;

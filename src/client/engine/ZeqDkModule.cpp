@@ -14,6 +14,7 @@ corekit::_ZEQ_HMODULE CZeqDkModule::m_hModule{0, nullptr};
 corekit::CRkMutexThreadRecursive CZeqDkModule::m_Mutex;
 std::atomic<void*> CZeqDkModule::m_pEntryPoints[CZeqDkModule::kSlotCount] = {};
 void* CZeqDkModule::m_pMockFuncStru = nullptr;
+std::set<void*> CZeqDkModule::m_excludedWindows;
 
 namespace {
 
@@ -127,7 +128,28 @@ bool CZeqDkModule::LoadFramework()
     // The framework's answer changes nothing here: sharing calls report their own failures.
     static_cast<void>(
         EntryAs<PFN_ShareEngineInit>(m_pEntryPoints[kShareEngineInit].load())(GetVideoSampleBufferFactory()));
+    GiveKeptDisplayAffinities();
     return true;
+}
+
+void CZeqDkModule::GiveKeptDisplayAffinities()
+{
+    void* entry = m_pEntryPoints[kDkSetWindowDisplayAffinity].load();
+    if (!entry)
+        return;
+    for (void* window : m_excludedWindows) {
+        const int32_t answer = EntryAs<PFN_DkSetWindowDisplayAffinity>(entry)(window, true);
+        if (answer != 0)
+            ZEQ_TRACE_WARNING_LINE("CZeqDkModule, the framework refused the kept display affinity of window "
+                                   << window << ", return " << answer);
+    }
+}
+
+void CZeqDkModule::ForgetWindowDisplayAffinities()
+{
+    CRkMutexGuard guard(m_Mutex);
+    if (guard.IsLocked())
+        m_excludedWindows.clear();
 }
 
 bool CZeqDkModule::_Init()
@@ -165,6 +187,7 @@ bool CZeqDkModule::Init_For_Mock(void* table)
     // A null entry of a table counts as a missing entry point.
     if (void* init = m_pEntryPoints[kShareEngineInit].load())
         static_cast<void>(EntryAs<PFN_ShareEngineInit>(init)(GetVideoSampleBufferFactory()));
+    GiveKeptDisplayAffinities();
     return true;
 }
 
@@ -272,8 +295,18 @@ int32_t CZeqDkModule::GetWindowDisplayAffinity(void* window)
 // so, rather than that the window is now kept out of its captures.
 int32_t CZeqDkModule::SetWindowDisplayAffinity(void* window, bool enable)
 {
-    return ForwardLoaded<PFN_DkSetWindowDisplayAffinity>(
+    CRkMutexGuard guard(m_Mutex);
+    if (!guard.IsLocked())
+        return ZEQ_E_NOTINIT;
+    const int32_t answer = ForwardLoaded<PFN_DkSetWindowDisplayAffinity>(
         kDkSetWindowDisplayAffinity, int32_t{ZEQ_E_NOTINIT}, window, enable);
+    if (answer == 0) {
+        if (enable)
+            m_excludedWindows.insert(window);
+        else
+            m_excludedWindows.erase(window);
+    }
+    return answer;
 }
 
 int32_t CZeqDkModule::GetGPUDetectorResult()

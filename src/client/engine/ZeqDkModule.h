@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "corekit/module.h"
@@ -66,7 +67,13 @@ public:
     static int32_t LaunchPLXHost();
     static int32_t StopPLXHost();
     static int32_t GetWindowDisplayAffinity(void* window);
+    // An exclusion the framework took is kept here as well and given to
+    // every framework loaded later: it is the window's property, and must
+    // not end with the framework that was told it.
     static int32_t SetWindowDisplayAffinity(void* window, bool enable);
+    // Forgets the exclusions kept for later frameworks (the process's
+    // windows are gone).
+    static void ForgetWindowDisplayAffinities();
     static int32_t GetGPUDetectorResult();
     static int32_t SetContentSharingPickerSink(IShareCaptureEngineSink* sink);
     static int32_t ActivateContentSharingPicker(bool activate, ShareContentPickingMode mode);
@@ -88,10 +95,14 @@ private:
     template <class Fn, class R, class... Args>
     static R ForwardLoaded(Slot slot, R missing, Args&&... args);
     [[nodiscard]] static bool LoadFramework();
+    // Gives the kept exclusions to the framework just made available.
+    static void GiveKeptDisplayAffinities();
 
     static corekit::_ZEQ_HMODULE m_hModule;
     static corekit::CRkMutexThreadRecursive m_Mutex;
     static std::atomic<void*> m_pEntryPoints[kSlotCount];
+    // The windows kept out of every capture; under m_Mutex.
+    static std::set<void*> m_excludedWindows;
 };
 
 // Turns a result of the screen-capture framework into a library result.

@@ -16,8 +16,6 @@ namespace zeq {
 namespace {
 
 const ZeqVideoCodecStruct kShareCodec = {ZeqCodecType_H264, "H264", 4, 96, 90000};
-constexpr int32_t kListenParamShare14 = 14;
-constexpr int32_t kListenParamShare10006 = 0x10006;
 constexpr ZEQRESULT kShareChannelError = static_cast<ZEQRESULT>(0x46024123);
 constexpr char kOcr[] = "CZeqRemoteScreenShareTrack::SendEvent(ZEQTrackEvent_OCR)";
 
@@ -67,12 +65,14 @@ ZEQRESULT CZeqRemoteScreenShareTrack::Init(uint32_t callId)
         codec->AddRef();
         m_pCodec = codec;
     }
-    // The channel keeps the codec it was made with.
+    // The channel keeps the codec it was made with. A shared screen shows
+    // no damaged picture and asks for a key frame at every loss, which the
+    // engine does anyway: its answers change nothing.
     (void)WithChannel([](kodo::IVyrVideoListenChannel* c) {
         uint64_t on = 1;
-        (void)c->SetParams(kListenParamShare14, on, nullptr, 0);
+        (void)c->SetParams(kodo::VYR_LISTEN_FREEZE_UNTIL_REPAIRED, on, nullptr, 0);
         on = 1;
-        (void)c->SetParams(kListenParamShare10006, on, nullptr, 0);
+        (void)c->SetParams(kodo::VYR_LISTEN_KEY_FRAME_ON_LOSS, on, nullptr, 0);
     });
     ZEQ_TRACE_INFO_LINE("CZeqRemoteScreenShareTrack::Init end"
                         << ","

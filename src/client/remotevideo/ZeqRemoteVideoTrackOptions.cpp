@@ -1,7 +1,7 @@
 // The option entry of the remote video track: most options go on to the
 // listen channel as a listen-channel option or a video-engine parameter;
 // three flags are recorded for the queries, one for a line and one number
-// for Start. Every call into the listen channel holds a reference on it, so
+// for Start, each only once the channel took it. Every call into the listen channel holds a reference on it, so
 // an option is safe beside SetCodec or UnInit on another thread.
 #include <cstring>
 #include <memory>
@@ -165,9 +165,11 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
         if (!CheckOptionValue(names, pValue, uSize, kFlagSize))
             return ZEQ_E_INVALIDARG;
         const uint8_t flag = FlagOf(pValue);
-        // What the channel answers is not looked at.
-        const ZEQRESULT result = CallListenChannel(
-            names, nullptr, [flag](kodo::IVyrVideoListenChannel* c) { return c->EnableSmoothPlay(flag != 0); });
+        // The channel's refusal is passed on: a smoothing it does not do is
+        // not reported as done.
+        const ZEQRESULT result =
+            CallListenChannel(names, ", m_pVideoListenChannel->EnableSmoothPlay(pValue) return ",
+                              [flag](kodo::IVyrVideoListenChannel* c) { return c->EnableSmoothPlay(flag != 0); });
         if (result != ZEQ_S_OK)
             return result;
         ZEQ_TRACE_INFO_LINE(kSet << "EnableSmoothPlay) pValue=" << flag << ", uSize=" << kFlagSize << self(this));
@@ -190,15 +192,17 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
         const Names names = Same("EnableExternalDecoder");
         if (!CheckOptionValue(names, pValue, uSize, kFlagSize))
             return ZEQ_E_INVALIDARG;
-        // Recorded before the channel is asked, whatever it answers.
-        m_bEnableExternalDecoder = FlagOf(pValue);
         const ZEQRESULT result = CallListenChannel(
             names, ", m_pVideoListenChannel->SetOption(ListenChannelOption_ExternalDecoder, pValue) return ",
             [pValue](kodo::IVyrVideoListenChannel* c) {
                 return c->SetOption(kodo::ListenChannelOption_ExternalDecoder, pValue);
             });
-        if (result == ZEQ_S_OK)
+        // Recorded only once the channel took it: a refused switch never
+        // reads back as set.
+        if (result == ZEQ_S_OK) {
+            m_bEnableExternalDecoder = FlagOf(pValue);
             ZEQ_TRACE_INFO_LINE(kSet << "EnableExternalDecoder), enable = " << m_bEnableExternalDecoder << self(this));
+        }
         return result;
     }
     case ZeqTrackOption_HardwareVideoDecoderSupports:
@@ -214,29 +218,40 @@ ZEQRESULT CZeqRemoteVideoTrack::SetOption(ZeqTrackOption eOption, void* pValue, 
 
 ZEQRESULT CZeqRemoteVideoTrack::SetRenderShape(ZeqTrackOption eOption, void* pValue, uint32_t uSize)
 {
-    switch (eOption) {
-    case ZeqTrackOption_RoundRectRender: {
-        if (!CheckOptionValue(Same("RoundRectRender"), pValue, uSize, sizeof(ZeqRoundRectRenderValue)))
-            return ZEQ_E_INVALIDARG;
+    struct Shape {
+        ZeqTrackOption option;
+        const char* name;
+        const char* what;
+        uint32_t size;
+    };
+    static const Shape kShapes[] = {
+        {ZeqTrackOption_CircularRender, "CircularRender", ") enable circular render = ", kFlagSize},
+        {ZeqTrackOption_BlurringRender, "BlurringRender", ") enable blurring render = ", kFlagSize},
+        {ZeqTrackOption_EllipseRender, "EllipseRender", ") enable ellipse render = ", kFlagSize},
+        {ZeqTrackOption_RoundRectRender, "RoundRectRender",
+         ") enable round rect render = ", sizeof(ZeqRoundRectRenderValue)},
+    };
+    const Shape* shape = kShapes;
+    while (shape->option != eOption)
+        ++shape;
+    if (!CheckOptionValue(Same(shape->name), pValue, uSize, shape->size))
+        return ZEQ_E_INVALIDARG;
+    // A remote track's pictures reach the renderers as they were decoded:
+    // a shape asked for is refused rather than reported as drawn.
+    if (FlagOf(pValue) != 0) {
+        ZEQ_TRACE_WARNING_LINE(kSet << shape->name << "), unsupported: the pictures of a remote track are not shaped"
+                                    << self(this));
+        return ZEQ_E_NOTIMPL;
+    }
+    if (eOption == ZeqTrackOption_RoundRectRender) {
         ZeqRoundRectRenderValue value;
         std::memcpy(&value, pValue, sizeof value);
-        ZEQ_TRACE_INFO_LINE(kSet << "RoundRectRender) enable round rect render = " << FlagOf(pValue)
-                                 << ", radius = " << value.fRadius << self(this));
-        return ZEQ_S_OK;
+        ZEQ_TRACE_INFO_LINE(kSet << shape->name << shape->what << FlagOf(pValue) << ", radius = " << value.fRadius
+                                 << self(this));
+    } else {
+        ZEQ_TRACE_INFO_LINE(kSet << shape->name << shape->what << FlagOf(pValue) << self(this));
     }
-    default: {
-        const char* name = eOption == ZeqTrackOption_CircularRender   ? "CircularRender"
-                           : eOption == ZeqTrackOption_BlurringRender ? "BlurringRender"
-                                                                      : "EllipseRender";
-        const char* what = eOption == ZeqTrackOption_CircularRender   ? ") enable circular render = "
-                           : eOption == ZeqTrackOption_BlurringRender ? ") enable blurring render = "
-                                                                      : ") enable ellipse render = ";
-        if (!CheckOptionValue(Same(name), pValue, uSize, kFlagSize))
-            return ZEQ_E_INVALIDARG;
-        ZEQ_TRACE_INFO_LINE(kSet << name << what << FlagOf(pValue) << self(this));
-        return ZEQ_S_OK;
-    }
-    }
+    return ZEQ_S_OK;
 }
 
 // The flag options of the parameter table, and the block threshold.

@@ -460,6 +460,9 @@ private:
     [[nodiscard]] ZEQRESULT MissingChannel(const char* name);
     [[nodiscard]] ZEQRESULT SetFlagParam(kodo::IVyrVideoSourceChannel& channel, const char* name, int32_t param,
                                          bool flag, const char* failureText);
+    // A parameter whose value is a 32-bit number given as data.
+    [[nodiscard]] ZEQRESULT SetDataParam(kodo::IVyrVideoSourceChannel& channel, const char* name, int32_t param,
+                                         int32_t data, const char* failureText);
     [[nodiscard]] ZEQRESULT SetEncodeConfiguration(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetEncodeMaxCapabilityOption(void* pValue, uint32_t uSize);
     [[nodiscard]] ZEQRESULT SetMultiStreamSubscribe(void* pValue, uint32_t uSize);

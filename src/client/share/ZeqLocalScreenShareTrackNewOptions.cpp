@@ -114,6 +114,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetFlagParam(kodo::IVyrVideoSourceChanne
     return ret;
 }
 
+ZEQRESULT CZeqLocalScreenShareTrackNew::SetDataParam(kodo::IVyrVideoSourceChannel& channel, const char* name,
+                                                     int32_t param, int32_t data, const char* failureText)
+{
+    int64_t value = 0;
+    const int32_t ret = channel.SetParams(param, value, &data, sizeof data);
+    if (ret != 0)
+        ZEQ_TRACE_ERROR_LINE(Prefix(name) << failureText << ret << self(this));
+    return ret;
+}
+
 // ---- encoding ----
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetEncodeConfiguration(void* pValue, uint32_t uSize)
@@ -465,13 +475,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetTemporalLayerNum(void* pValue, uint32
     const auto layers = ValueOf<uint32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << layers << self(this));
     const SourceChannelRef channel = SourceChannel();
-    if (channel && layers != 0 && static_cast<int32_t>(layers) != m_nTemporalLayerNum) {
-        m_nTemporalLayerNum = static_cast<int32_t>(layers);
-        int64_t value = 0;
-        int32_t data = m_nTemporalLayerNum;
-        (void)channel->SetParams(kodo::VYR_TEMPORAL_LAYER_NUM, value, &data, sizeof data);
-    }
-    return ZEQ_S_OK;
+    if (!channel || layers == 0 || static_cast<int32_t>(layers) == m_nTemporalLayerNum)
+        return ZEQ_S_OK;
+    // A count the encoder refused is not kept.
+    int32_t data = static_cast<int32_t>(layers);
+    const ZEQRESULT ret = SetDataParam(*channel.Get(), kName, kodo::VYR_TEMPORAL_LAYER_NUM, data,
+                                       ", m_pVideoSourceChannel->SetParams(VYR_TEMPORAL_LAYER_NUM, 0, "
+                                       "&nTemporalLayerNum, 4) return ");
+    if (ret == 0)
+        m_nTemporalLayerNum = data;
+    return ret;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1EncoderSpeed(void* pValue, uint32_t uSize)
@@ -482,12 +495,15 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1EncoderSpeed(void* pValue, uint32_
     int32_t speed = ValueOf<int32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << speed << self(this));
     const SourceChannelRef channel = SourceChannel();
-    if (channel && speed != m_nAV1EncoderSpeed) {
-        int64_t value = 0;
-        (void)channel->SetParams(kodo::VYR_AV1_ENCODER_SPEED, value, &speed, sizeof speed);
-    }
-    m_nAV1EncoderSpeed = speed;
-    return ZEQ_S_OK;
+    // Kept for a channel made later; a speed the encoder refused is not.
+    const ZEQRESULT ret = channel && speed != m_nAV1EncoderSpeed
+                              ? SetDataParam(*channel.Get(), kName, kodo::VYR_AV1_ENCODER_SPEED, speed,
+                                             ", m_pVideoSourceChannel->SetParams(VYR_AV1_ENCODER_SPEED, 0, "
+                                             "&nAV1EncoderSpeed, 4) return ")
+                              : ZEQ_S_OK;
+    if (ret == 0)
+        m_nAV1EncoderSpeed = speed;
+    return ret;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetHighFidelityHfps(void* pValue, uint32_t uSize)

@@ -296,12 +296,9 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetCapturerFlag(ZeqTrackOption option, v
         m_bCatchMagAPIException = value;
         return engine ? SettingAnswer(engine->EnableCatchMagAPIException(value)) : ZEQ_S_OK;
     case ZeqTrackOption_EnableChangeAeroMode:
-        (void)CZeqDkModule::EnableChangeAeroMode(value);
-        return ZEQ_S_OK;
+        return SettingAnswer(CZeqDkModule::EnableChangeAeroMode(value));
     default:
-        if (engine)
-            (void)engine->ListenOnMacContentSharingPicker(value);
-        return ZEQ_S_OK;
+        return engine ? SettingAnswer(engine->ListenOnMacContentSharingPicker(value)) : ZEQ_S_OK;
     }
 }
 
@@ -362,9 +359,17 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetScreenCodeMode(void* pValue, uint32_t
     if (m_bEnableAutoContentTypeDetect.load() || !channel || mode == m_iScreenCodecMode)
         return ZEQ_S_OK;
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ",old=" << m_iScreenCodecMode << ",new=" << mode);
-    m_iScreenCodecMode = mode;
     int64_t value = mode;
-    (void)channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, value, nullptr, 0);
+    // A mode the encoder refused is neither kept nor reported as taken.
+    const int32_t ret = channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, value, nullptr, 0);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE(Prefix(kName)
+                             << ", m_pVideoSourceChannel->SetParams(VYR_SCREEN_CODE_MODE, nMode, NULL, 0) "
+                                "return "
+                             << ret << self(this));
+        return ret;
+    }
+    m_iScreenCodecMode = mode;
     return ZEQ_S_OK;
 }
 

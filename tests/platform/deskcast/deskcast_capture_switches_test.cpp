@@ -2,6 +2,7 @@
 // left out, the transparent windows, the thread count and the switches it
 // cannot act on, seen pixel by pixel in the frames a capturer hands its
 // sink.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,36 @@ TEST_F(DeskcastCapture, ExcludedWindowsAndProcessesShowWhatLiesBeneath)
     }
 }
 
+// A window's display affinity is the window's, not the framework's: an
+// excluded window stays out of the captures of a framework loaded again.
+TEST_F(DeskcastCapture, AnExcludedWindowStaysOutOnceTheFrameworkIsLoadedAgain)
+{
+    void* editor = reinterpret_cast<void*>(0x1001);
+    ASSERT_EQ(CZeqDkModule::SetWindowDisplayAffinity(editor, true), 0);
+    Frame();
+    EXPECT_EQ(m_sink.At(190, 140), kBackground);
+    ASSERT_EQ(CZeqDkModule::DestroyShareCaptureEngine(m_capturer), 0);
+    m_capturer = nullptr;
+
+    CZeqDkModule::Fini();
+    void* loaded = dlopen(CZeqDkModule::GetModuleFileName().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (loaded)
+        dlclose(loaded);
+    ASSERT_EQ(loaded, nullptr) << "the framework is unloaded";
+    EXPECT_EQ(CZeqDkModule::GetWindowDisplayAffinity(editor), 0) << "nothing to ask without the framework";
+
+    ASSERT_EQ(CZeqDkModule::SetContentSharingPickerSink(nullptr), 0); // loads the framework again
+    m_capture = DeskcastControl<deskcast::testing::CaptureFrameFn>("DeskcastTesting_CaptureFrame");
+    ASSERT_NE(m_capture, nullptr);
+    EXPECT_EQ(CZeqDkModule::GetWindowDisplayAffinity(editor), 1);
+    NewCapturer();
+    Frame();
+    EXPECT_EQ(m_sink.At(190, 140), kBackground) << "still left out";
+    ASSERT_EQ(CZeqDkModule::SetWindowDisplayAffinity(editor, false), 0);
+    Frame();
+    EXPECT_EQ(m_sink.At(190, 140), kEditorColour);
+}
+
 // A window that no capture may show is not shown by a capturer of that
 // window alone either: its frames hold the background only.
 TEST_F(DeskcastCapture, AWindowCapturerShowsNoHiddenOrExcludedWindow)
@@ -204,7 +235,7 @@ TEST_F(DeskcastCapture, TheMostExcludedWindowsAreHeldToTheLimit)
 TEST_F(DeskcastCapture, SwitchesTheDesktopCannotActOnAreRefused)
 {
     uint8_t on = 1, off = 0;
-    int32_t video = 2;
+    int32_t video = 2, unknownType = 3;
     struct Row {
         const char* name;
         std::function<int32_t(zeq::IShareCaptureEngine*)> call;
@@ -221,7 +252,8 @@ TEST_F(DeskcastCapture, SwitchesTheDesktopCannotActOnAreRefused)
         {"animations off", [&](auto* c) { return c->SetOption(5, &on, 1); }, ZEQ_E_NOTIMPL},
         {"magnifier exceptions caught", [&](auto* c) { return c->SetOption(6, &on, 1); }, ZEQ_E_NOTIMPL},
         {"magnifier exceptions not caught", [&](auto* c) { return c->SetOption(6, &off, 1); }, 0},
-        {"content type", [&](auto* c) { return c->SetOption(8, &video, 4); }, ZEQ_E_NOTIMPL},
+        {"content type", [&](auto* c) { return c->SetOption(8, &video, 4); }, 0},
+        {"unknown content type", [&](auto* c) { return c->SetOption(8, &unknownType, 4); }, ZEQ_E_INVALIDARG},
         {"unknown option", [&](auto* c) { return c->SetOption(99, &on, 1); }, ZEQ_E_NOTIMPL},
         {"annotation window", [](auto* c) { return c->AddTesqaAnnotationWindow(reinterpret_cast<void*>(0x1001)); },
          ZEQ_E_NOTIMPL},

@@ -124,7 +124,7 @@ using RefuseNextSinkWithdrawalsFn = void (*)(int count, int32_t code);
 // "DeskcastTesting_FailNextShareConfig": the module's next ShareConfig
 // answers `code`; 0 switches that off.
 using FailNextShareConfigFn = void (*)(int32_t code);
-// "DeskcastTesting_AeroMode": the last EnableChangeAeroMode flag (0 or 1),
+// "DeskcastTesting_AeroMode": the last EnableChangeAeroMode flag taken (0),
 // -1 when it was never set.
 using AeroModeFn = int (*)();
 

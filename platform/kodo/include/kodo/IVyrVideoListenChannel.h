@@ -55,6 +55,13 @@ constexpr int32_t VYR_LISTEN_LATEST_DECODED_TIMESTAMP = 28; // GetParams: RTP ti
 constexpr int32_t VYR_ENABLE_RECEIVER_SIDE_SUPER_RESOLUTION = 49;
 constexpr int32_t VYR_ENABLE_FLICKER_DETECTION = 70;
 constexpr int32_t VYR_ENABLE_SUPERRES_1PT5 = 72;
+// 1: after a loss the last whole picture stays until a key frame repairs
+// the stream, no damaged picture is shown. This engine does so for every
+// stream; 0 is refused.
+constexpr int32_t VYR_LISTEN_FREEZE_UNTIL_REPAIRED = 14;
+// 1: a lost picture asks the sender for a key frame at once. This engine
+// does so for every stream; 0 is refused.
+constexpr int32_t VYR_LISTEN_KEY_FRAME_ON_LOSS = 0x10006;
 
 // Listen-channel options of SetOption and GetOption, with the value each
 // points at.
