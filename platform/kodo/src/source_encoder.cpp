@@ -11,6 +11,7 @@
 #include "kodo/encoder_testing.h"
 #include "processing_convert.h"
 #include "source_layers.h"
+#include "source_params.h"
 #include "source_screen_encode.h"
 #include "velo/IRTPChannel.h"
 #include "velo/VELOVideoMediaData.h"
@@ -122,6 +123,9 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         settings.idrPeriod = interval;
     }
     settings.maxPayload = value(kParamMaxPayloadSize);
+    auto temporal = report.params.find(kParamTemporalLayers);
+    if (temporal != report.params.end() && temporal->second.data.size() >= sizeof(uint32_t))
+        std::memcpy(&settings.temporalLayers, temporal->second.data.data(), sizeof settings.temporalLayers);
     settings.externalCodec = static_cast<uint32_t>(value(VYR_EXTERNAL_CODEC_TYPE));
     const uint64_t count = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
     for (uint64_t i = 0; i < count; ++i) {

@@ -58,6 +58,8 @@ struct EncoderSettings {
     int sendLayer = -1;
     uint64_t configGeneration = 0;
     bool cabac = false; // parameter 16 is 1
+    // Parameter 38: the temporal layers of each encoder, 1 to 4.
+    uint32_t temporalLayers = 1;
     // A screen source (types 3 and 6): screen-content coding of every
     // picture fitted into the highest layer (0 x 0: the picture's size),
     // at that layer's bit rate and frame rate.

@@ -36,6 +36,7 @@
 #include "source_encoder.h"
 #include "source_fail_controls.h"
 #include "source_layers.h"
+#include "source_params.h"
 #include "source_plan_reports.h"
 #include "source_share_fps.h"
 #include "source_content_detect.h"
@@ -284,15 +285,17 @@ public:
         if (kind != MetricsGetter_Common || !buffer)
             return VYR_E_INVALIDARG;
         ChannelMetrics metrics;
+        std::string identity;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             metrics = m_metrics;
+            identity = IdentityText();
         }
         const std::string text =
             "frames encoded=" + std::to_string(metrics.encoded) + ",dropped=" + std::to_string(metrics.dropped) +
             ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" + std::to_string(metrics.bytes) +
             ",size=" + std::to_string(metrics.width) + "x" + std::to_string(metrics.height) +
-            ",fps=" + std::to_string(metrics.frameRate) + ",bitrate=" + std::to_string(metrics.bitrate);
+            ",fps=" + std::to_string(metrics.frameRate) + ",bitrate=" + std::to_string(metrics.bitrate) + identity;
         if (text.size() + 1 > size)
             return VYR_E_OUTOFMEMORY;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -370,7 +373,7 @@ public:
             size = 0;
         if (!data && size)
             return VYR_E_INVALIDARG;
-        if (const int32_t refused = CheckSourceParamValue(param, value))
+        if (const int32_t refused = CheckSourceParam(param, value, data, size))
             return refused;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (param == kParamSubscribeMultiStream)
@@ -387,6 +390,8 @@ public:
         if (replan)
             for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
                 m_queue->Post(std::move(call));
+        if (param == kParamSceneChange)
+            m_events.AskKeyFramesForNewScene();
         // No AV1 encoder here: the number is kept, pictures are dropped.
         return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
@@ -646,6 +651,20 @@ private:
     {
         Shutdown();
         g_liveChannels.fetch_sub(1);
+    }
+
+    // Under m_mutex: the track the channel sends for, as its metrics name
+    // it once it was told (the call id and the session type of
+    // VYR_SOURCE_IDENTITY); empty before.
+    std::string IdentityText() const
+    {
+        auto it = m_report.params.find(VYR_SOURCE_IDENTITY);
+        if (it == m_report.params.end() || it->second.data.size() < sizeof(uint64_t))
+            return {};
+        uint64_t identity = 0;
+        std::memcpy(&identity, it->second.data.data(), sizeof identity);
+        return ",call=" + std::to_string(static_cast<uint32_t>(identity)) +
+               ",session=" + std::to_string((identity >> 32) & 0xFu);
     }
 
     // Under m_mutex, after each change of what the encoder's settings are
