@@ -92,8 +92,9 @@ const std::vector<ParamCase> kParamCases = {
      true,
      ", m_pVideoSourceChannel->SetParams(VYR_MAX_PAYLOAD_SIZE, uMaxPayloadSize, NULL, 0) return ",
      [](ShareTrackHarness*) { return true; }},
+    // The channel's refusals of these reach the caller.
     {"ZeqTrackOption_SetNewShareDpcStatus", zeq::ZeqTrackOption_SetNewShareDpcStatus, Bytes(3), ZEQ_E_NOTINIT, 0x10017,
-     0, Bytes(3), false, "", [](ShareTrackHarness*) { return true; }},
+     0, Bytes(3), true, "", [](ShareTrackHarness*) { return true; }},
     {"ZeqTrackOption_EnableAutoContentTypeDetect",
      zeq::ZeqTrackOption_EnableAutoContentTypeDetect,
      {1},
@@ -125,9 +126,9 @@ const std::vector<ParamCase> kParamCases = {
      ", m_pVideoSourceChannel->SetParams(VYR_VIDEO_OCR_BY_AI, lUsingAIOCR, NULL, 0) return ",
      [](ShareTrackHarness* t) { return t->AIOCR(); }},
     {"ZeqTrackOption_TemporalLayerNum", zeq::ZeqTrackOption_TemporalLayerNum, Bytes(2), ZEQ_S_OK, 0x26, 0, Bytes(2),
-     false, "", [](ShareTrackHarness* t) { return t->TemporalLayerNum() == 2; }},
+     true, "", [](ShareTrackHarness* t) { return t->TemporalLayerNum() == 2; }},
     {"ZeqTrackOption_AV1_ENCODER_SPEED", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, Bytes(6), ZEQ_S_OK, 0x28, 0, Bytes(6),
-     false, "", [](ShareTrackHarness* t) { return t->AV1EncoderSpeed() == 6; }},
+     true, "", [](ShareTrackHarness* t) { return t->AV1EncoderSpeed() == 6; }},
     {"ZeqTrackOption_EnableHighFidelityHfpsShare",
      zeq::ZeqTrackOption_EnableHighFidelityHfpsShare,
      {1},
@@ -172,6 +173,7 @@ TEST_F(ShareTrackOptions, ParameterOptionsAsOneTable)
         value[0] = static_cast<uint8_t>(value[0] + 1); // a new value, so that every option sends it
         const ZEQRESULT refused = t->SetOption(c.option, value.data(), size);
         EXPECT_EQ(refused, c.refusalReturned ? 55 : ZEQ_S_OK);
+        EXPECT_TRUE(c.kept(t)) << "a refused value is not kept";
         if (!c.failureText.empty()) {
             EXPECT_TRUE(HasLine(prefix + c.failureText + "55", t));
         }
@@ -432,7 +434,8 @@ TEST_F(ShareTrackOptions, ShareSpcFrameRateTable)
     ShareTrackHarness* t = MakeWired();
     channel.answer = 4;
     zeq::_tagShareSpcFpsInfo info{3, nullptr};
-    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigShareSpcFpsInfo, &info, 16), ZEQ_S_OK);
+    // The channel's refusal is the answer.
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigShareSpcFpsInfo, &info, 16), 4);
     ASSERT_EQ(channel.Params().size(), 1u);
     EXPECT_EQ(channel.Params()[0].id, 0x10011);
     zeq::_tagShareSpcFpsInfo sent{};
@@ -444,6 +447,7 @@ TEST_F(ShareTrackOptions, ShareSpcFrameRateTable)
                         t));
     // Entries are copied, not lent.
     channel.Clear();
+    channel.answer = 0;
     uint8_t entries[40];
     for (int i = 0; i < 40; ++i)
         entries[i] = static_cast<uint8_t>(i);

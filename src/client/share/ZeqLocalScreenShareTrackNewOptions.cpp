@@ -380,12 +380,14 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetShareSpcFpsInfo(void* pValue, uint32_
             << self(this));
         return ZEQ_E_NOTINIT;
     }
+    // An engine that cannot take the table has that told to the caller.
     int64_t value = 0;
-    if (channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, value, &copy, sizeof copy) != 0)
+    const int32_t ret = channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, value, &copy, sizeof copy);
+    if (ret != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_ConfigShareSpcFpsInfo, set "
                              "channel params failed,[ScreenShare]"
                              << self(this));
-    return ZEQ_S_OK;
+    return ret;
 }
 
 ZEQRESULT CZeqLocalScreenShareTrackNew::SetNewShareDpcStatus(void* pValue, uint32_t uSize)
@@ -401,11 +403,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetNewShareDpcStatus(void* pValue, uint3
     }
     int32_t status = ValueOf<int32_t>(pValue);
     int64_t value = 0;
-    if (channel->SetParams(kodo::VYR_SHARE_DPC_STATUS, value, &status, sizeof status) != 0)
+    const int32_t ret = channel->SetParams(kodo::VYR_SHARE_DPC_STATUS, value, &status, sizeof status);
+    if (ret != 0)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalScreenShareTrackNew::SetOption, ZeqTrackOption_SetNewShareDpcStatus, set "
                              "channel params failed,[ScreenShare]"
                              << self(this));
-    return ZEQ_S_OK;
+    return ret;
 }
 
 // ---- content detection ----
@@ -465,12 +468,14 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetTemporalLayerNum(void* pValue, uint32
     const auto layers = ValueOf<uint32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << layers << self(this));
     const SourceChannelRef channel = SourceChannel();
-    if (channel && layers != 0 && static_cast<int32_t>(layers) != m_nTemporalLayerNum) {
-        m_nTemporalLayerNum = static_cast<int32_t>(layers);
-        int64_t value = 0;
-        int32_t data = m_nTemporalLayerNum;
-        (void)channel->SetParams(kodo::VYR_TEMPORAL_LAYER_NUM, value, &data, sizeof data);
-    }
+    if (!channel || layers == 0 || static_cast<int32_t>(layers) == m_nTemporalLayerNum)
+        return ZEQ_S_OK;
+    // A count the encoder cannot code is refused to the caller and not kept.
+    int64_t value = 0;
+    int32_t data = static_cast<int32_t>(layers);
+    if (const int32_t refused = channel->SetParams(kodo::VYR_TEMPORAL_LAYER_NUM, value, &data, sizeof data))
+        return refused;
+    m_nTemporalLayerNum = data;
     return ZEQ_S_OK;
 }
 
@@ -482,9 +487,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetAV1EncoderSpeed(void* pValue, uint32_
     int32_t speed = ValueOf<int32_t>(pValue);
     ZEQ_TRACE_INFO_LINE(Prefix(kName) << ", nValue = " << speed << self(this));
     const SourceChannelRef channel = SourceChannel();
+    // Kept for later without a channel; a speed the channel refuses is
+    // refused to the caller and not kept.
     if (channel && speed != m_nAV1EncoderSpeed) {
         int64_t value = 0;
-        (void)channel->SetParams(kodo::VYR_AV1_ENCODER_SPEED, value, &speed, sizeof speed);
+        if (const int32_t refused = channel->SetParams(kodo::VYR_AV1_ENCODER_SPEED, value, &speed, sizeof speed))
+            return refused;
     }
     m_nAV1EncoderSpeed = speed;
     return ZEQ_S_OK;

@@ -362,9 +362,12 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::SetScreenCodeMode(void* pValue, uint32_t
     if (m_bEnableAutoContentTypeDetect.load() || !channel || mode == m_iScreenCodecMode)
         return ZEQ_S_OK;
     ZEQ_SHARE_MILESTONE(ZEQ_TRACE_INFO, Prefix(kName) << ",old=" << m_iScreenCodecMode << ",new=" << mode);
-    m_iScreenCodecMode = mode;
+    // A mode the encoder does not have is refused to the caller, and the
+    // track keeps the mode it had.
     int64_t value = mode;
-    (void)channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, value, nullptr, 0);
+    if (const int32_t refused = channel->SetParams(kodo::VYR_SCREEN_CODE_MODE, value, nullptr, 0))
+        return refused;
+    m_iScreenCodecMode = mode;
     return ZEQ_S_OK;
 }
 
