@@ -12,6 +12,7 @@
 #include "corekit/trace.h"
 #include "kodo/VyrResult.h"
 #include "kodo/source_param_testing.h"
+#include "source_fps_table.h"
 
 namespace kodo {
 
@@ -69,7 +70,7 @@ constexpr SourceParamEntry kEntries[] = {
     {0x10008, kTakes, 0, false, "resolution adjustment by uplink"},
     {0x10009, kActs, 0, false, nullptr},
     {0x10010, kRefused, 0, true, "immersive share overlap"},
-    {0x10011, kRefused, 0, true, "share frame-rate table"},
+    {0x10011, kActs, 0, true, nullptr},
     {0x10014, kTakes, 0, false, "immersive sharing"},
     {0x10015, kTakes, 0, false, kNoAV1},
     {0x10016, kActs, 0, false, nullptr},
@@ -130,6 +131,8 @@ int32_t CheckSourceParam(int32_t param, int64_t value, const void* data, uint32_
     }
     // 0 CAVLC, 1 CABAC.
     if (param == 16 && value != 0 && value != 1)
+        return VYR_E_INVALIDARG;
+    if (param == kParamFpsTable && !FpsTableValid(data, size))
         return VYR_E_INVALIDARG;
     if (param == kParamTemporalLayers &&
         (!data || size < sizeof(uint32_t) || setting < 1 || setting > static_cast<int64_t>(kLargestTemporalLayers)))

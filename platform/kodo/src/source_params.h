@@ -8,6 +8,7 @@ namespace kodo {
 constexpr int32_t kParamP2P = 0;             // 1: one layer, the largest served, is sent
 constexpr int32_t kParamTemporalLayers = 38; // uint32 data: temporal layers of each encoder
 constexpr int32_t kParamSceneChange = 66;    // int32 data: the processor saw the scene change
+constexpr int32_t kParamFpsTable = 0x10011;  // the share's frame-rate table (source_fps_table.h)
 constexpr int32_t kParamPreferredContent = 0x10019;
 constexpr uint32_t kLargestTemporalLayers = 4; // what OpenH264 codes
 

@@ -34,6 +34,7 @@
 #include "source_channel_records.h"
 #include "source_encode_control.h"
 #include "source_encoder.h"
+#include "source_fps_table.h"
 #include "source_fail_controls.h"
 #include "source_layers.h"
 #include "source_params.h"
@@ -383,7 +384,10 @@ public:
         testing::SourceParam& kept = m_report.params[param];
         kept.value = value;
         const auto* bytes = static_cast<const uint8_t*>(data);
-        kept.data.assign(bytes, bytes + (bytes ? size : 0));
+        if (param == kParamFpsTable)
+            kept.data = FpsTableBytes(data);
+        else
+            kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
         SettingsChanged();
         m_contentDetect.OnParam(param, value);
@@ -398,7 +402,7 @@ public:
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
         if (param == VYR_SHARE_SPC_FPS)
-            return AnswerShareSpcFps(value, data, size);
+            return AnswerShareSpcFps(value, data, size, TableLimit());
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
         if (int32_t figures = 0; AnswerEncoderFigures(param, value, data, size, m_metrics.encoded, figures))
@@ -651,6 +655,16 @@ private:
     {
         Shutdown();
         g_liveChannels.fetch_sub(1);
+    }
+
+    // The frame-rate table's limit for the size last coded; 0 for none.
+    int32_t TableLimit()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_report.params.find(kParamFpsTable);
+        if (it == m_report.params.end())
+            return 0;
+        return static_cast<int32_t>(FpsTableRate(FpsTableOf(it->second.data), m_metrics.width, m_metrics.height));
     }
 
     // Under m_mutex: the track the channel sends for, as its metrics name

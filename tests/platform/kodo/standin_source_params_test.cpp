@@ -105,7 +105,7 @@ const std::vector<Row>& Rows()
         {0x10008, Value(0), Value(1), "resolution adjustment by uplink"},
         {0x10009, Value(1), kNone, ""},
         {0x10010, kNone, Record(Bytes(28, 1)), "immersive share overlap"},
-        {0x10011, kNone, Record(Bytes(16, 0)), "share frame-rate table"},
+        {0x10011, Record(Bytes(16, 0)), kNone, ""},
         {0x10014, Value(0), Value(1), "immersive sharing"},
         {0x10015, Value(0), Value(1), kNoAV1},
         {0x10016, Value(1), kNone, ""},
@@ -410,4 +410,52 @@ TEST_F(SourceParamsStandIn, TheIdentityIsNamedInTheMetrics)
     const std::string after(text);
     EXPECT_EQ(after.substr(after.size() - std::string(",call=4321,session=3").size()), ",call=4321,session=3");
     metrics->Release();
+}
+
+// The share's frame-rate table: the first entry that holds the coded size
+// gives its rate (a copy of the entries: the caller's memory may change),
+// the encode control answers it, and no more pictures than it allows are
+// coded; a table of no entries lifts the limit.
+TEST_F(SourceParamsStandIn, TheFrameRateTableLimitsTheCodedRate)
+{
+    Open(kScreenSource);
+    struct Entry {
+        uint32_t width;
+        uint32_t height;
+        float fps;
+        uint32_t reserved[2];
+    };
+    static_assert(sizeof(Entry) == 20, "an entry is 20 bytes");
+    Entry entries[2] = {{320, 180, 15.0f, {}}, {1920, 1080, 10.0f, {}}};
+    struct Table {
+        uint32_t count;
+        Entry* entries;
+    } table{2, entries};
+    int64_t none = 0;
+    ASSERT_EQ(channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, none, &table, sizeof table), kodo::VYR_OK);
+    entries[1].fps = 30.0f;
+    uint64_t ms = 1000;
+    const auto second = [&] {
+        kodo::testing::ResetSourceEncoderCounts();
+        for (uint32_t frame = 0; frame < 30; ++frame, ms += 1000 / 30)
+            EXPECT_EQ(Offer(640, 360, frame, ms), kodo::VYR_OK);
+        return kodo::testing::SourceEncoderCounts().encoded;
+    };
+    EXPECT_LE(second(), 10u);
+    int32_t limit = 0;
+    ASSERT_EQ(channel->GetParams(kodo::VYR_SHARE_SPC_FPS, none, &limit, sizeof limit), kodo::VYR_OK);
+    EXPECT_EQ(limit, 10);
+    table.count = 0;
+    ASSERT_EQ(channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, none, &table, sizeof table), kodo::VYR_OK);
+    EXPECT_GE(second(), 25u);
+    ASSERT_EQ(channel->GetParams(kodo::VYR_SHARE_SPC_FPS, none, &limit, sizeof limit), kodo::VYR_OK);
+    EXPECT_EQ(limit, 0);
+    // Counted entries without their memory, and a rate of 0, are refused.
+    Table missing{2, nullptr};
+    EXPECT_EQ(channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, none, &missing, sizeof missing), kodo::VYR_E_INVALIDARG);
+    entries[0].fps = 0;
+    EXPECT_EQ(channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, none, &table, sizeof table), kodo::VYR_OK)
+        << "no entry counted";
+    table.count = 1;
+    EXPECT_EQ(channel->SetParams(kodo::VYR_SHARE_SPC_FPS_INFO, none, &table, sizeof table), kodo::VYR_E_INVALIDARG);
 }
