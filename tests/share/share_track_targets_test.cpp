@@ -331,6 +331,12 @@ TEST_F(ShareTrackTargets, ScreenCodeMode)
     EXPECT_EQ(channel.Params()[0].id, 33);
     EXPECT_EQ(channel.Params()[0].value, 2);
     EXPECT_TRUE(capture.Has(ThisLine(kMilestone + kPrefix + "ZeqTrackOption_ConfigSceenCodeCMode),old=1,new=2", t)));
+    // A mode the engine refuses: its answer, and the mode stays.
+    channel.answer = 44;
+    int32_t other = 3;
+    EXPECT_EQ(t->SetOption(zeq::ZeqTrackOption_ConfigSceenCodeCMode, &other, 4), 44);
+    EXPECT_EQ(t->ScreenCodecMode(), 2);
+    channel.answer = 0;
 }
 
 TEST_F(ShareTrackTargets, SourceInfoReachesTheEncodeControl)

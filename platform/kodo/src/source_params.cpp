@@ -38,7 +38,9 @@ constexpr SourceParamEntry kEntries[] = {
     {30, kTakes, 0, false, "hardware encoding"},
     {31, kTakes, 0, false, "coordination of video orientation: no orientation goes with the pictures"},
     {32, kActs, 0, false, nullptr},
-    // Mode 1 is screen-content coding, what a screen source gets.
+    // Mode 1, the share's own, is the one coding this encoder has: it
+    // follows the source type (screen content, or camera video on the
+    // video pipeline).
     {33, kTakes, 1, false, "screen coding mode"},
     {34, kActs, 0, false, nullptr},
     {35, kTakes, 0, false, "hardware encoder data callback"},
