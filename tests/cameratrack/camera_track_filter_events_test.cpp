@@ -214,8 +214,9 @@ TEST_F(CameraTrackFilterEvents, DenoiseAndSceneReportsBecomeParameters)
     EXPECT_EQ(Channel().params[53].value, 1);
     EXPECT_TRUE(Channel().params[53].data.empty());
     EXPECT_TRUE(capture.Has(ThisLine("CZeqLocalVideoTrack::DisableDenoise, bDisable = 1", track)));
+    // The encoder does not denoise: asking it to is refused and 1 stays.
     ASSERT_TRUE(kodo::testing::RaiseProcessingDisableDenoise(processing, false));
-    EXPECT_EQ(Channel().params[53].value, 0);
+    EXPECT_EQ(Channel().params[53].value, 1);
     ASSERT_TRUE(kodo::testing::RaiseProcessingSceneChange(processing, 0x01020304));
     const auto scene = Channel().params[66];
     EXPECT_EQ(scene.value, 0);

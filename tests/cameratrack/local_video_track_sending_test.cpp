@@ -304,9 +304,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_DPCEncodeCapability), MaxMBPS = 1000",
                   4,
                   -1},
-        ValueCase{"AV1Speed", zeq::ZeqTrackOption_AV1_ENCODER_SPEED, "ZeqTrackOption_AV1_ENCODER_SPEED",
-                  BytesOf<int32_t>(7), true, 40, 0, BytesOf<int32_t>(7), 0,
-                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = 7", 4, 7},
+        // No AV1 encoder: the speed is refused and not kept.
+        ValueCase{"AV1Speed",
+                  zeq::ZeqTrackOption_AV1_ENCODER_SPEED,
+                  "ZeqTrackOption_AV1_ENCODER_SPEED",
+                  BytesOf<int32_t>(7),
+                  true,
+                  -1,
+                  0,
+                  {},
+                  kodo::VYR_E_NOTIMPL,
+                  "CZeqLocalVideoTrack::SetOption(ZeqTrackOption_AV1_ENCODER_SPEED), nValue = 7",
+                  4,
+                  -1},
         ValueCase{"AV1SpeedWithoutChannel",
                   zeq::ZeqTrackOption_AV1_ENCODER_SPEED,
                   "ZeqTrackOption_AV1_ENCODER_SPEED",
@@ -349,21 +359,23 @@ TEST_F(CameraTrackSending, TheQualityTypeIsKeptBeforeTheChannelIsLookedAt)
 
 // The speed goes to the engine once per change, and a refusal is not the
 // caller's business.
-TEST_F(CameraTrackSending, TheAV1SpeedIsSentOncePerChange)
+TEST_F(CameraTrackSending, ARefusedAV1SpeedIsNotKept)
 {
     CZeqLocalVideoTrack* track = Make();
     int32_t speed = 5;
-    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), ZEQ_S_OK);
-    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), ZEQ_S_OK);
-    EXPECT_EQ(Channel().params.at(40).sets, 1);
+    // This engine has no AV1 encoder: the speed is refused and not kept.
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), kodo::VYR_E_NOTIMPL);
+    EXPECT_EQ(track->ReadOptionMembers().iAV1EncoderSpeed, -1);
+    EXPECT_EQ(Channel().params.count(40), 0u);
     speed = 6;
     kodo::testing::FailSourceParam(40, kodo::VYR_E_FAIL);
     capture.Clear();
-    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), ZEQ_S_OK);
-    EXPECT_EQ(track->ReadOptionMembers().iAV1EncoderSpeed, 6);
+    EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), kodo::VYR_E_FAIL);
+    EXPECT_EQ(track->ReadOptionMembers().iAV1EncoderSpeed, -1);
     for (const auto& line : capture.Lines())
         EXPECT_NE(line.level, 0u) << line.text;
-    // Kept without a channel, and not sent again once one exists.
+    kodo::testing::FailSourceParam(40, 0);
+    // Kept without a channel.
     CZeqLocalVideoTrack* bare = Make(false);
     EXPECT_EQ(bare->SetOption(zeq::ZeqTrackOption_AV1_ENCODER_SPEED, &speed, 4), ZEQ_S_OK);
     EXPECT_EQ(bare->ReadOptionMembers().iAV1EncoderSpeed, 6);

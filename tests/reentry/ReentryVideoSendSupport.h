@@ -128,7 +128,7 @@ void ActOnVideoTrack(bool preview, Action action, HeldSendTrack& held, RemoveSel
                              return;
                          }
                          uint8_t flag = 1;
-                         EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_EnableCVO, &flag, 1), ZEQ_S_OK);
+                         EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_Enable1080P, &flag, 1), ZEQ_S_OK);
                      }));
 }
 

@@ -523,6 +523,7 @@ const std::vector<SendCase> kSendCases = {
      kPrefix + "ZeqTrackOption_LandscapeForce) = 1" + kTags,
      [](SendOptionsTrack* t) { return t->LandscapeForce(); }},
     // Orientation.
+    // The engine writes no orientation: its refusal, and the flag stays off.
     {"CVO",
      zeq::ZeqTrackOption_EnableCVO,
      {1},
@@ -533,10 +534,10 @@ const std::vector<SendCase> kSendCases = {
      Codec::None,
      -1,
      false,
-     ZEQ_S_OK,
+     kodo::VYR_E_NOTIMPL,
      {"SetParams(31,1,0)"},
      "",
-     [](SendOptionsTrack* t) { return t->CVO(); }},
+     [](SendOptionsTrack* t) { return !t->CVO(); }},
     {"CVO without channel",
      zeq::ZeqTrackOption_EnableCVO,
      {1},
@@ -648,7 +649,7 @@ const std::vector<SendCase> kSendCases = {
      Codec::None,
      -1,
      false,
-     ZEQ_S_OK,
+     kodo::VYR_E_NOTIMPL,
      {"SetParams(48,0,8)"},
      "",
      kAny},
@@ -907,8 +908,9 @@ TEST_F(ShareSendOptions, TheChannelKeepsWhatTheOptionsSent)
     ASSERT_EQ(t->LayerSetOption(zeq::ZeqTrackOption_Disable90P, &flag, 1), ZEQ_S_OK);
     uint32_t interval = 30;
     ASSERT_EQ(t->LayerSetOption(zeq::ZeqTrackOption_VideoEncodeIdrPeriod, &interval, 4), ZEQ_S_OK);
+    // The engine has no video strategies: refused, nothing kept.
     zeq::ZeqVideoStrategyParam strategy{3, 11};
-    ASSERT_EQ(t->LayerSetOption(zeq::ZeqTrackOption_VideoStrategy, &strategy, 8), ZEQ_S_OK);
+    ASSERT_EQ(t->LayerSetOption(zeq::ZeqTrackOption_VideoStrategy, &strategy, 8), kodo::VYR_E_NOTIMPL);
     const auto params = Report().params;
     EXPECT_EQ(params.at(3).value, 5);
     EXPECT_EQ(params.at(3).data, (std::vector<uint8_t>{5, 0, 0, 0, 2, 0, 0, 0}));
@@ -916,12 +918,7 @@ TEST_F(ShareSendOptions, TheChannelKeepsWhatTheOptionsSent)
     EXPECT_TRUE(params.at(32).data.empty());
     EXPECT_EQ(params.at(6).value, 1);
     EXPECT_EQ(params.at(6).data, Word(30));
-    EXPECT_EQ(params.at(48).data, (std::vector<uint8_t>{3, 0, 0, 0, 11, 0, 0, 0}));
-    // The engine answers the strategy and the switches as it keeps them.
-    int64_t value = 0;
-    zeq::ZeqVideoStrategyParam read{};
-    ASSERT_EQ(t->SourceChannel()->GetParams(48, value, &read, sizeof read), 0);
-    EXPECT_EQ(read.value, 11u);
+    EXPECT_EQ(params.count(48), 0u);
     // Sending on again while live starts the channel.
     t->SetState(zeq::ZeqTrackState_Live);
     uint8_t off = 0;

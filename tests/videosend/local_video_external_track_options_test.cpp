@@ -195,9 +195,9 @@ std::vector<SetCase> SetCases()
         SetCase("strategy without channel", ZeqTrackOption_VideoStrategy, strategy)
             .At(On::Bare)
             .Gives(0, kSet + "ZeqTrackOption_VideoStrategy) does not succeed, no VideoSourceChannel"),
+        // The engine has no video strategies: its refusal is the answer.
         SetCase("strategy", ZeqTrackOption_VideoStrategy, strategy)
-            .Gives(0, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5")
-            .Param(48, 0, strategy),
+            .Gives(kodo::VYR_E_NOTIMPL, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5"),
         SetCase("strategy refused still says so", ZeqTrackOption_VideoStrategy, strategy)
             .Failing(48)
             .Gives(-9, kSet + "ZeqTrackOption_VideoStrategy) Id=2, value=5"),

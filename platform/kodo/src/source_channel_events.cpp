@@ -102,6 +102,13 @@ int32_t SourceChannelEvents::EnterSetRTPChannel()
     return Enter(testing::SourceEvent::SetRTPChannel);
 }
 
+void SourceChannelEvents::AskKeyFramesForNewScene()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_report.keyFramePending = true;
+    m_keyFrames.all = true;
+}
+
 KeyFrameAsk SourceChannelEvents::TakeKeyFrames()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

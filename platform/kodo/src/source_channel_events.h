@@ -26,6 +26,9 @@ public:
     [[nodiscard]] int32_t EnterSetRTPChannel();
     // The key frames asked for since the last call: the picture being
     // encoded takes them.
+    // A new scene: the next picture of every layer is a key frame. Not a
+    // request of the far end, so not counted among them.
+    void AskKeyFramesForNewScene();
     [[nodiscard]] KeyFrameAsk TakeKeyFrames();
     // The target bit rate the uplink reports left, 0 when none lowered it.
     [[nodiscard]] uint64_t TargetBitrate();

@@ -11,6 +11,7 @@
 #include "kodo/encoder_testing.h"
 #include "processing_convert.h"
 #include "source_layers.h"
+#include "source_params.h"
 #include "source_screen_encode.h"
 #include "velo/IRTPChannel.h"
 #include "velo/VELOVideoMediaData.h"
@@ -122,6 +123,11 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         settings.idrPeriod = interval;
     }
     settings.maxPayload = value(kParamMaxPayloadSize);
+    if (auto table = report.params.find(kParamFpsTable); table != report.params.end())
+        settings.fpsTable = FpsTableOf(table->second.data);
+    auto temporal = report.params.find(kParamTemporalLayers);
+    if (temporal != report.params.end() && temporal->second.data.size() >= sizeof(uint32_t))
+        std::memcpy(&settings.temporalLayers, temporal->second.data.data(), sizeof settings.temporalLayers);
     settings.externalCodec = static_cast<uint32_t>(value(VYR_EXTERNAL_CODEC_TYPE));
     const uint64_t count = std::min<uint64_t>(report.config.uNumLayers, kVyrSourceConfigLayers);
     for (uint64_t i = 0; i < count; ++i) {
@@ -166,8 +172,8 @@ const LayerEvents* EncoderEvents::Top() const
 // A layered configuration's layers come with their own rates, a screen
 // with its layer's; other sources take the rate of the largest layer that
 // the picture covers, the defaults without one. The uplink's ceiling holds
-// the layers' sum, each layer cut by the same share; the limits apply to
-// every layer.
+// the layers' sum, each layer cut by the same share; the limits and the
+// share's frame-rate table apply to every layer.
 bool CSourceEncoder::TargetsOf(const EncoderSettings& settings, const PictureRequest& request, uint32_t width,
                                uint32_t height, std::vector<Target>& targets) const
 {
@@ -205,6 +211,8 @@ bool CSourceEncoder::TargetsOf(const EncoderSettings& settings, const PictureReq
         if (request.targetBitrate != 0 && request.targetBitrate < sum)
             target.rate.bitrate = static_cast<uint32_t>(target.rate.bitrate * request.targetBitrate / sum);
         CapSourceRate(settings.limits, target.rate.bitrate, target.rate.frameRate);
+        if (const float allowed = FpsTableRate(settings.fpsTable, target.width, target.height); allowed > 0)
+            target.rate.frameRate = std::min(target.rate.frameRate, allowed);
     }
     return !targets.empty();
 }

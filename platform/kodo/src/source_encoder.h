@@ -7,6 +7,7 @@
 
 #include "kodo/IVyrVideoSample.h"
 #include "kodo/testing.h"
+#include "source_fps_table.h"
 #include "source_frame_gate.h"
 #include "source_layer_encoder.h"
 #include "source_limits.h"
@@ -58,6 +59,10 @@ struct EncoderSettings {
     int sendLayer = -1;
     uint64_t configGeneration = 0;
     bool cabac = false; // parameter 16 is 1
+    // The share's frame-rate table: the rate each picture size is held to.
+    std::vector<FpsTableEntry> fpsTable;
+    // Parameter 38: the temporal layers of each encoder, 1 to 4.
+    uint32_t temporalLayers = 1;
     // A screen source (types 3 and 6): screen-content coding of every
     // picture fitted into the highest layer (0 x 0: the picture's size),
     // at that layer's bit rate and frame rate.

@@ -37,7 +37,8 @@ bool CLayerEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings&
     const int64_t maxPayload = settings.maxPayload > 0 ? settings.maxPayload : kDefaultMaxPayload;
     if (m_encoder && width == m_width && height == m_height && rate.bitrate == m_bitrate &&
         rate.frameRate == m_frameRate && settings.idrPeriod == m_idrPeriod && maxPayload == m_maxPayload &&
-        settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo)
+        settings.cabac == m_cabac && settings.screen == m_screen && settings.screenAsVideo == m_screenAsVideo &&
+        settings.temporalLayers == m_temporalLayers)
         return true;
     Close();
     m_encoder = CreateQuietEncoder();
@@ -53,6 +54,9 @@ bool CLayerEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings&
         param.iMinQp = 1;
         param.iMaxQp = 51;
     }
+    // The upper temporal layers are frames nothing refers to, so a receiver
+    // may drop them and keep decoding.
+    param.iTemporalLayerNum = static_cast<int>(settings.temporalLayers);
     param.uiIntraPeriod = settings.idrPeriod > 0 ? static_cast<unsigned int>(settings.idrPeriod) : 0;
     // CABAC needs a profile that has it.
     param.iEntropyCodingModeFlag = settings.cabac ? 1 : 0;
@@ -75,6 +79,7 @@ bool CLayerEncoder::Open(uint32_t width, uint32_t height, const EncoderSettings&
     m_idrPeriod = settings.idrPeriod;
     m_maxPayload = maxPayload;
     m_cabac = settings.cabac;
+    m_temporalLayers = settings.temporalLayers;
     m_screen = settings.screen;
     m_screenAsVideo = settings.screenAsVideo;
     return true;

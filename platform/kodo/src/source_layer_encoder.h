@@ -84,6 +84,7 @@ private:
     int64_t m_idrPeriod = -1;
     int64_t m_maxPayload = -1;
     bool m_cabac = false;
+    uint32_t m_temporalLayers = 1;
     // Screen sources: the coding mode the encoder was opened in.
     bool m_screen = false;
     bool m_screenAsVideo = false;

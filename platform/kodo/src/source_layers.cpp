@@ -5,6 +5,7 @@
 
 #include "kodo/IVyrVideoSourceChannel.h"
 #include "kodo/VyrResult.h"
+#include "source_params.h"
 
 namespace kodo {
 
@@ -149,35 +150,6 @@ bool TakesNoSwitchRecord(int32_t param)
     return param == kLayerParamDisable90P || param == 50 || param == 53 || param == 71;
 }
 
-// Every parameter a source channel takes: the ones the encoder applies or
-// answers from, and the ones the library sets that are only kept (quality
-// and content hints with no encoder behaviour here). Any other number is
-// not a source-channel parameter.
-bool IsSourceParam(int32_t param)
-{
-    static constexpr int32_t kKnown[] = {
-        0,       3,       6,       7,       15,      16,      19,      20,      22,      27,      29,
-        30,      31,      32,      33,      34,      35,      36,      37,      38,      40,      41,
-        48,      50,      51,      52,      53,      54,      55,      56,      57,      64,      65,
-        66,      71,      80,      0x10001, 0x10002, 0x10005, 0x10007, 0x10008, 0x10009, 0x10010, 0x10011,
-        0x10014, 0x10015, 0x10016, 0x10017, 0x10018, 0x10019, 0x10020};
-    return std::find(std::begin(kKnown), std::end(kKnown), param) != std::end(kKnown);
-}
-
-int32_t CheckSourceParamValue(int32_t param, int64_t value)
-{
-    if (!IsSourceParam(param))
-        return VYR_E_INVALIDARG;
-    // Every picture is encoded by OpenH264 in software.
-    if (param == VYR_HARDWARE_ACCELERATOR && value != 0)
-        return VYR_E_NOTIMPL;
-    if (param == kParamEntropyMode && value != 0 && value != 1)
-        return VYR_E_INVALIDARG;
-    if (param == kParamEnableAV1 && value != 0)
-        return VYR_E_NOTIMPL;
-    return VYR_OK;
-}
-
 LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
 {
     LayerPlan plan;
@@ -260,8 +232,9 @@ LayerPlan LayerPlanOf(const testing::SourceChannelReport& report)
     for (const EncodedLayer& layer : plan.encoded)
         if (AreaOf(layer) <= sentArea)
             plan.servedBitrate += layer.bitrate;
-    if (servedLayers.empty())
-        servedLayers.push_back(plan.sent);
+    // Point to point: only the largest served layer goes out.
+    if (servedLayers.empty() || ParamValue(report, kParamP2P) == 1)
+        servedLayers.assign(1, plan.sent);
     for (int layer : servedLayers) {
         if (AreaOf(plan.encoded[static_cast<size_t>(layer)]) > sentArea)
             layer = plan.sent;

@@ -11,7 +11,6 @@ namespace kodo {
 constexpr int32_t kParamEntropyMode = 16;          // 0 CAVLC, 1 CABAC
 constexpr int32_t kParamMaxEncoderCapability = 20; // the 80-byte capability record
 constexpr int32_t kParamSubscribe = 22;            // the 488-byte subscription record
-constexpr int32_t kParamEnableAV1 = 51;            // 0 only: there is no AV1 encoder
 constexpr int32_t kParamDPCCapability = 41;        // the capability record; only MaxMBPS is read
 constexpr int32_t kLayerParamDisable90P = 32;      // 1: no layer of 160x90 or less
 constexpr int32_t kLayerParam1080P = 34;           // 1: a top layer up to 1920x1080
@@ -20,12 +19,6 @@ constexpr int32_t kLayerParam4K = 57;              // 1: a top layer up to 3840x
 // The switches 32, 50, 53 and 71 come without a record whatever size is
 // given with them.
 [[nodiscard]] bool TakesNoSwitchRecord(int32_t param);
-
-// VYR_OK when the channel takes `value` for `param`, else the failure it
-// answers (and keeps nothing): VYR_E_INVALIDARG for a number that is no
-// source-channel parameter, VYR_E_NOTIMPL for what it cannot do (AV1,
-// hardware encoding).
-[[nodiscard]] int32_t CheckSourceParamValue(int32_t param, int64_t value);
 
 // One layer the encoder produces.
 struct EncodedLayer {

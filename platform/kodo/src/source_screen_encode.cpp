@@ -41,7 +41,10 @@ ScreenContent ScreenContentOf(const testing::SourceChannelReport& report)
 {
     if (ScreenCodedAsVideo(report))
         return ScreenContent::Video;
+    // The content type applied, else the one the share prefers.
     auto it = report.params.find(VYR_SHARE_CONTENT_TYPE);
+    if (it == report.params.end())
+        it = report.params.find(VYR_SHARE_CONTENT_TYPE_PREFERRED);
     if (it == report.params.end())
         return ScreenContent::Unknown;
     return it->second.value == kVideoContent  ? ScreenContent::Video

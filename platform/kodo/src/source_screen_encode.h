@@ -16,7 +16,8 @@ namespace kodo {
 
 // What a screen source was told it shows: video when it is on the video
 // pipeline (ScreenCodedAsVideo) or VYR_SHARE_CONTENT_TYPE says 2, text
-// when that says 1, else nothing.
+// when that says 1, else nothing; a share told no content type takes the
+// one it prefers (VYR_SHARE_CONTENT_TYPE_PREFERRED).
 enum class ScreenContent { Unknown, Text, Video };
 [[nodiscard]] ScreenContent ScreenContentOf(const testing::SourceChannelReport& report);
 

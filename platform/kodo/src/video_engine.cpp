@@ -34,8 +34,10 @@
 #include "source_channel_records.h"
 #include "source_encode_control.h"
 #include "source_encoder.h"
+#include "source_fps_table.h"
 #include "source_fail_controls.h"
 #include "source_layers.h"
+#include "source_params.h"
 #include "source_plan_reports.h"
 #include "source_share_fps.h"
 #include "source_content_detect.h"
@@ -284,15 +286,17 @@ public:
         if (kind != MetricsGetter_Common || !buffer)
             return VYR_E_INVALIDARG;
         ChannelMetrics metrics;
+        std::string identity;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             metrics = m_metrics;
+            identity = IdentityText();
         }
         const std::string text =
             "frames encoded=" + std::to_string(metrics.encoded) + ",dropped=" + std::to_string(metrics.dropped) +
             ",key=" + std::to_string(metrics.keyFrames) + ",bytes=" + std::to_string(metrics.bytes) +
             ",size=" + std::to_string(metrics.width) + "x" + std::to_string(metrics.height) +
-            ",fps=" + std::to_string(metrics.frameRate) + ",bitrate=" + std::to_string(metrics.bitrate);
+            ",fps=" + std::to_string(metrics.frameRate) + ",bitrate=" + std::to_string(metrics.bitrate) + identity;
         if (text.size() + 1 > size)
             return VYR_E_OUTOFMEMORY;
         std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -370,7 +374,7 @@ public:
             size = 0;
         if (!data && size)
             return VYR_E_INVALIDARG;
-        if (const int32_t refused = CheckSourceParamValue(param, value))
+        if (const int32_t refused = CheckSourceParam(param, value, data, size))
             return refused;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (param == kParamSubscribeMultiStream)
@@ -380,20 +384,25 @@ public:
         testing::SourceParam& kept = m_report.params[param];
         kept.value = value;
         const auto* bytes = static_cast<const uint8_t*>(data);
-        kept.data.assign(bytes, bytes + (bytes ? size : 0));
+        if (param == kParamFpsTable)
+            kept.data = FpsTableBytes(data);
+        else
+            kept.data.assign(bytes, bytes + (bytes ? size : 0));
         ++kept.sets;
         SettingsChanged();
         m_contentDetect.OnParam(param, value);
         if (replan)
             for (SourceCall& call : ParameterReports(param, before, LayerPlanOf(m_report), m_report))
                 m_queue->Post(std::move(call));
+        if (param == kParamSceneChange)
+            m_events.AskKeyFramesForNewScene();
         // No AV1 encoder here: the number is kept, pictures are dropped.
         return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
     }
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {
         if (param == VYR_SHARE_SPC_FPS)
-            return AnswerShareSpcFps(value, data, size);
+            return AnswerShareSpcFps(value, data, size, TableLimit());
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_report.params.find(param);
         if (int32_t figures = 0; AnswerEncoderFigures(param, value, data, size, m_metrics.encoded, figures))
@@ -646,6 +655,30 @@ private:
     {
         Shutdown();
         g_liveChannels.fetch_sub(1);
+    }
+
+    // The frame-rate table's limit for the size last coded; 0 for none.
+    int32_t TableLimit()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_report.params.find(kParamFpsTable);
+        if (it == m_report.params.end())
+            return 0;
+        return static_cast<int32_t>(FpsTableRate(FpsTableOf(it->second.data), m_metrics.width, m_metrics.height));
+    }
+
+    // Under m_mutex: the track the channel sends for, as its metrics name
+    // it once it was told (the call id and the session type of
+    // VYR_SOURCE_IDENTITY); empty before.
+    std::string IdentityText() const
+    {
+        auto it = m_report.params.find(VYR_SOURCE_IDENTITY);
+        if (it == m_report.params.end() || it->second.data.size() < sizeof(uint64_t))
+            return {};
+        uint64_t identity = 0;
+        std::memcpy(&identity, it->second.data.data(), sizeof identity);
+        return ",call=" + std::to_string(static_cast<uint32_t>(identity)) +
+               ",session=" + std::to_string((identity >> 32) & 0xFu);
     }
 
     // Under m_mutex, after each change of what the encoder's settings are

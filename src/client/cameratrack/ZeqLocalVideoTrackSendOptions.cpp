@@ -83,8 +83,9 @@ ZEQRESULT CZeqLocalVideoTrack::SetSendingData(void* pValue, uint32_t uSize)
     return ret;
 }
 
-// Sent once per change; the engine's answer is not looked at. The speed is
-// kept in any case: the camera start hands it on again.
+// Sent once per change. An engine that refuses the speed has it refused to
+// the caller, and the track keeps the speed it had; without a channel the
+// speed is kept for the camera start, which hands it on.
 ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
 {
     if (const ZEQRESULT checked = CheckOptionValue("ZeqTrackOption_AV1_ENCODER_SPEED", pValue, uSize, 4))
@@ -95,7 +96,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetAV1Speed(void* pValue, uint32_t uSize)
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channel = SourceChannel();
     if (channel && speed != m_iAV1EncoderSpeed) {
         int64_t value = 0;
-        (void)channel->SetParams(kParamAV1Speed, value, &speed, sizeof speed);
+        if (const int32_t refused = channel->SetParams(kParamAV1Speed, value, &speed, sizeof speed))
+            return refused;
     }
     m_iAV1EncoderSpeed = speed;
     return ZEQ_S_OK;

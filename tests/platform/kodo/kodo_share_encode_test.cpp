@@ -14,6 +14,7 @@
 #include "VideoFrameInputSupport.h"
 #include "fakes/FakeVideoSample.h"
 #include "fakes/RecordingRTPChannel.h"
+#include "platform/kodo/KodoSampleSupport.h"
 #include "kodo/IVyrEngine.h"
 #include "kodo/IVyrVideoMetricsGetter.h"
 #include "kodo/IVyrVideoProcessing.h"
@@ -30,23 +31,9 @@ constexpr uint32_t kI420 = 1;
 constexpr int32_t kScreenSource = 3;
 constexpr int32_t kCameraSource = 1;
 
-// A new sample of the allocator with every byte of the picture set by
-// `fill(byteIndex)`.
 kodo::IVyrVideoSample* NewSample(uint32_t rawType, int64_t width, int64_t height, uint64_t timestamp = 0)
 {
-    kodo::IVyrVideoSampleAllocator* allocator = nullptr;
-    if (kodo::CreateVideoSampleAllocator2(64, &allocator, 4096, 4096) != kodo::VYR_OK)
-        return nullptr;
-    kodo::video_frame_struct_ format{};
-    format.eRawType = rawType;
-    format.iWidth = width;
-    format.iHeight = height;
-    format.fFrameRate = 30.0f;
-    format.uTimestamp = timestamp;
-    kodo::IVyrVideoSample* sample = nullptr;
-    (void)allocator->GetVideoSample(format, &sample, 0);
-    allocator->Release();
-    return sample;
+    return zeqtest::NewEngineSample(rawType, width, height, timestamp);
 }
 
 // What a deliverer saw of an I420 picture: its size and the three samples
@@ -523,8 +510,8 @@ TEST_F(KodoShareEncode, TheEncodeControlAnswersWhatTheCaptureMustGive)
     EXPECT_EQ(channel->GetParams(kodo::VYR_ENCODE_CONTROL_SOURCE_INFO, value, &answer, sizeof answer - 1),
               kodo::VYR_E_OUTOFMEMORY);
     // The other share parameters are kept and read back.
-    const int32_t kept[] = {kodo::VYR_LANDSCAPE_FORCE, kodo::VYR_DOWNSAMPLE_MIN_HEIGHT, kodo::VYR_DOWNSAMPLE_MAX_HEIGHT,
-                            kodo::VYR_CAPTURE_MAX_FS, kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO};
+    const int32_t kept[] = {kodo::VYR_DOWNSAMPLE_MIN_HEIGHT, kodo::VYR_DOWNSAMPLE_MAX_HEIGHT, kodo::VYR_CAPTURE_MAX_FS,
+                            kodo::VYR_SOURCE_CAPTURER_SOURCE_INFO};
     for (int32_t param : kept) {
         SCOPED_TRACE(param);
         uint32_t given = 0x05000300u + static_cast<uint32_t>(param & 0xFF);

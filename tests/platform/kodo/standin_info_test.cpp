@@ -94,12 +94,12 @@ TEST(KodoInterfaceIds, AreRecordsOfTwentyFourBytes)
     EXPECT_EQ(sizeof(kodo::VyrInterfaceId), 24u);
     // c404750e-cf15-434f-bf7e-b9eaac537fa7: the first group in 64 bits, the
     // two 16-bit groups, the eight bytes, four bytes of zero.
-    const uint8_t position[24] = {0x0e, 0x75, 0x04, 0xc4, 0, 0, 0, 0, 0x15, 0xcf, 0x4f, 0x43,
-                                  0xbf, 0x7e, 0xb9, 0xea, 0xac, 0x53, 0x7f, 0xa7, 0, 0, 0, 0};
+    const uint8_t position[24] = {0x0e, 0x75, 0x04, 0xc4, 0,    0,    0,    0,    0x15, 0xcf, 0x4f, 0x43,
+                                  0xbf, 0x7e, 0xb9, 0xea, 0xac, 0x53, 0x7f, 0xa7, 0,    0,    0,    0};
     ASSERT_EQ(sizeof(kodo::VYRIID_IVyrVideoCapDevicePosition), sizeof(position));
     EXPECT_EQ(std::memcmp(&kodo::VYRIID_IVyrVideoCapDevicePosition, position, sizeof(position)), 0);
-    const kodo::VyrInterfaceId* engineIds[] = {&kodo::VYRIID_IVyrVideoCapDeviceType,
-                                               &kodo::VYRIID_IVyrVideoCapDeviceSuspended, &kodo::IID_IVyrVideoSample};
+    const kodo::VyrInterfaceId* engineIds[] = {
+        &kodo::VYRIID_IVyrVideoCapDeviceType, &kodo::VYRIID_IVyrVideoCapDeviceSuspended, &kodo::IID_IVyrVideoSample};
     for (const kodo::VyrInterfaceId* id : engineIds) {
         uint8_t bytes[sizeof(kodo::VyrInterfaceId)];
         std::memcpy(bytes, id, sizeof(bytes));
@@ -120,7 +120,7 @@ TEST(KodoSampleStandIn, EveryPlaneLiesWithinTheSample)
         uint64_t length;
     } rows[] = {
         {1, 64, 720, {64, 33, 32}, 64 * 720 + (33 + 32) * 360}, // chroma strides of an odd sum
-        {1, 5, 5, {0, 0, 0}, 25 + 2 * 3 * 3},                    // odd sides: chroma of 3 x 3
+        {1, 5, 5, {0, 0, 0}, 25 + 2 * 3 * 3},                   // odd sides: chroma of 3 x 3
         {2, 320, 180, {336, 176, 176}, 336 * 180 + 2 * 176 * 90},
         {3, 6, 4, {0, 0, 0}, 24 + 6 * 2}, // interleaved chroma: half the rows
         {3, 6, 5, {8, 8, 0}, 40 + 8 * 3},

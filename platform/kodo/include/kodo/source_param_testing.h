@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kodo/IVyrVideoSourceChannel.h"
 
@@ -26,6 +27,16 @@ void FailNextSourceParam(int32_t param, int32_t code);
 // The next StopSend of any source channel answers `code` and goes on
 // sending; 0 switches this off.
 void FailNextStopSend(int32_t code);
+// Every parameter a source channel knows: whether every value acts, or
+// else only `taken` (`takesOne`), or no value, is taken, the others
+// refused with a warning.
+struct SourceParamRow {
+    int32_t id;
+    bool acts;
+    bool takesOne;
+    int64_t taken;
+};
+std::vector<SourceParamRow> SourceParams();
 // The encoder configuration a new source channel reports.
 st_VyrSourceConfigParams NewSourceChannelConfig();
 
