@@ -7,7 +7,9 @@
 #include <string>
 
 #include "corekit/refusal_testing.h"
+#include "fakes/FakeExternalRenderer.h"
 #include "kodo/testing.h"
+#include "zeq/ZeqMediaTypes.h"
 
 namespace zeqtest::refusal {
 
@@ -39,6 +41,31 @@ inline void VideoEngineCallsWhatItHolds()
         (void)kodo::testing::RaiseSourceNotification(channel.channel, report);
         kodo::testing::WaitForSourceNotifications(channel.channel);
     }
+}
+
+// A raw-picture renderer added to `track` and fed (`feed` makes pictures
+// reach it); the engine refuses `refused` when the track takes it off. The
+// removal answers the refusal and the renderer stays the track's, since the
+// engine still delivers to it; the next removal takes it off, and no
+// picture reaches it afterwards.
+template <class Track, class Feed>
+void RendererRemovalRefused(Track* track, const char* refused, Feed&& feed)
+{
+    zeqtest::FakeExternalRenderer renderer(0);
+    zeq::_tagVideoRawFormat format{};
+    format.eRawType = 1;
+    ASSERT_EQ(track->AddExternalRenderer(&renderer, &format), ZEQ_S_OK);
+    feed();
+    ASSERT_GT(renderer.rendered, 0) << "the renderer is fed";
+    corekit::testing::ClearRefusals();
+    Refuse(refused);
+    EXPECT_NE(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK) << "the engine keeps the renderer's deliverer";
+    ExpectRefusalsReached();
+    feed();
+    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
+    const int rendered = renderer.rendered;
+    feed();
+    EXPECT_EQ(renderer.rendered, rendered) << "the renderer is off the engine";
 }
 
 // The end of every row: the track is given back one way (`giveBack`), then

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "corekit/trace.h"
-#include "fakes/FakeExternalRenderer.h"
 #include "kodo/IVyrVideoListenChannel.h"
 #include "kodo/listen_testing.h"
 #include "refusal/RefusalSupport.h"
@@ -135,19 +134,7 @@ ZEQ_REFUSAL_ROW({"remote video", Way::Stop,
 ZEQ_REFUSAL_ROW({"remote video", Way::Remove, nullptr, [] {
                      RemoteVideoRefusalCall call;
                      ASSERT_NE(call.track, nullptr);
-                     zeqtest::FakeExternalRenderer renderer(0);
-                     zeq::_tagVideoRawFormat format{};
-                     format.eRawType = 1;
-                     ASSERT_EQ(call.track->AddExternalRenderer(&renderer, &format), ZEQ_S_OK);
-                     call.Feed();
-                     ASSERT_GT(renderer.rendered, 0);
-                     Refuse(kRemoveRender);
-                     EXPECT_NE(call.track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
-                     zeqtest::refusal::ExpectRefusalsReached();
-                     EXPECT_EQ(call.track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
-                     const int rendered = renderer.rendered;
-                     call.Feed();
-                     EXPECT_EQ(renderer.rendered, rendered) << "the renderer is off the channel";
+                     zeqtest::refusal::RendererRemovalRefused(call.track, kRemoveRender, [&] { call.Feed(); });
                      call.Release();
                  }});
 
