@@ -68,6 +68,23 @@ void RendererRemovalRefused(Track* track, const char* refused, Feed&& feed)
     EXPECT_EQ(renderer.rendered, rendered) << "the renderer is off the engine";
 }
 
+// A renderer of the RTP data hook's type added to `track`, which a session
+// bound to an RTP channel; the channel refuses to let the hook go. The
+// removal answers the refusal and the hook stays the track's; the next
+// removal takes it off, and there is none to remove after it.
+template <class Track>
+void HookRemovalRefused(Track* track)
+{
+    zeqtest::FakeExternalRenderer hook(6);
+    ASSERT_EQ(track->AddExternalRenderer(&hook, nullptr), ZEQ_S_OK);
+    corekit::testing::ClearRefusals();
+    Refuse("velo::IRTPChannel::RemoveRTPDataHook");
+    EXPECT_NE(track->RemoveExternalRenderer(&hook), ZEQ_S_OK) << "the RTP channel keeps its data hook";
+    ExpectRefusalsReached();
+    EXPECT_EQ(track->RemoveExternalRenderer(&hook), ZEQ_S_OK);
+    EXPECT_NE(track->RemoveExternalRenderer(&hook), ZEQ_S_OK) << "the hook was taken off";
+}
+
 // The end of every row: the track is given back one way (`giveBack`), then
 // the application lets its last reference go (`release`), and the engines
 // call what they still hold after each. A row whose release gives the track

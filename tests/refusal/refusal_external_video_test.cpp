@@ -60,9 +60,13 @@ ZEQ_REFUSAL_ROW({"external video", Way::Stop,
                  "object and their sinks stay until UnInit",
                  nullptr});
 
-ZEQ_REFUSAL_ROW({"external video", Way::Remove,
-                 "row not written yet: the track's Remove... calls are its renderers' (the video layer's, shared with "
-                 "the camera, remote video and share tracks) and its observers' (no engine holds them)",
-                 nullptr});
+// The track attaches its renderers to no engine (the video layer's hooks
+// take nothing); what reaches an engine is the RTP channel's data hook, and
+// the channel refuses to let it go.
+ZEQ_REFUSAL_ROW({"external video", Way::Remove, nullptr, [] {
+                     RunExternal({}, [](zeq::IZeqLocalVideoExternalTrack* track) {
+                         zeqtest::refusal::HookRemovalRefused(track);
+                     });
+                 }});
 
 } // namespace

@@ -74,9 +74,13 @@ ZEQ_REFUSAL_ROW({"share", Way::Stop,
                  "through the capture framework, which refuses no withdrawal of the track's deliverers yet",
                  nullptr});
 
-ZEQ_REFUSAL_ROW({"share", Way::Remove,
-                 "row not written yet: the share track's renderers are the video layer's (its refused removal is "
-                 "checked by the remote video row) and its observers' (no engine holds them)",
-                 nullptr});
+// The track's renderers are appended to the library's own screen-capture
+// engine, which no sibling engine stands behind; what reaches an engine is
+// the RTP channel's data hook, and the channel refuses to let it go.
+ZEQ_REFUSAL_ROW({"share", Way::Remove, nullptr, [] {
+                     RunShare([](zeq::IZeqLocalScreenShareTrack* track) {
+                         zeqtest::refusal::HookRemovalRefused(track);
+                     });
+                 }});
 
 } // namespace
