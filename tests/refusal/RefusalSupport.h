@@ -43,29 +43,37 @@ inline void VideoEngineCallsWhatItHolds()
     }
 }
 
-// A raw-picture renderer added to `track` and fed (`feed` makes pictures
-// reach it); the engine refuses `refused` when the track takes it off. The
-// removal answers the refusal and the renderer stays the track's, since the
-// engine still delivers to it; the next removal takes it off, and no
-// picture reaches it afterwards.
+// `renderer`, taking raw pictures, added to `track` and fed (`feed` makes
+// pictures reach it, `rendered` counts them); the engine refuses `refused`
+// when the track takes it off. The removal answers the refusal and the
+// renderer stays the track's, since the engine still delivers to it; the
+// next removal takes it off, and no picture reaches it afterwards.
+template <class Track, class Feed, class Rendered>
+void RendererRemovalRefused(Track* track, zeq::IZeqExternalRenderer* renderer, const char* refused, Feed&& feed,
+                            Rendered&& rendered)
+{
+    zeq::_tagVideoRawFormat format{};
+    format.eRawType = 1;
+    ASSERT_EQ(track->AddExternalRenderer(renderer, &format), ZEQ_S_OK);
+    feed();
+    ASSERT_GT(rendered(), 0) << "the renderer is fed";
+    corekit::testing::ClearRefusals();
+    Refuse(refused);
+    EXPECT_NE(track->RemoveExternalRenderer(renderer), ZEQ_S_OK) << "the engine keeps the renderer's deliverer";
+    ExpectRefusalsReached();
+    feed();
+    EXPECT_EQ(track->RemoveExternalRenderer(renderer), ZEQ_S_OK);
+    const int before = rendered();
+    feed();
+    EXPECT_EQ(rendered(), before) << "the renderer is off the engine";
+}
+
+// The same with an application renderer that counts what it is given.
 template <class Track, class Feed>
 void RendererRemovalRefused(Track* track, const char* refused, Feed&& feed)
 {
     zeqtest::FakeExternalRenderer renderer(0);
-    zeq::_tagVideoRawFormat format{};
-    format.eRawType = 1;
-    ASSERT_EQ(track->AddExternalRenderer(&renderer, &format), ZEQ_S_OK);
-    feed();
-    ASSERT_GT(renderer.rendered, 0) << "the renderer is fed";
-    corekit::testing::ClearRefusals();
-    Refuse(refused);
-    EXPECT_NE(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK) << "the engine keeps the renderer's deliverer";
-    ExpectRefusalsReached();
-    feed();
-    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
-    const int rendered = renderer.rendered;
-    feed();
-    EXPECT_EQ(renderer.rendered, rendered) << "the renderer is off the engine";
+    RendererRemovalRefused(track, &renderer, refused, feed, [&renderer] { return renderer.rendered; });
 }
 
 // A renderer of the RTP data hook's type added to `track`, which a session
