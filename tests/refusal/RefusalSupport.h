@@ -4,11 +4,18 @@
 // an object freed under the engine is used, for the sanitizer to see).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "ZeqObjectRef.h"
 #include "corekit/refusal_testing.h"
 #include "fakes/FakeExternalRenderer.h"
 #include "kodo/testing.h"
+#include "velo/IRTPChannel.h"
+#include "velo/RtpHeader.h"
+#include "zeq/IZeqRTPPackObject.h"
+#include "zeq/ZeqInterfaceIds.h"
 #include "zeq/ZeqMediaTypes.h"
 
 namespace zeqtest::refusal {
@@ -91,6 +98,29 @@ void HookRemovalRefused(Track* track)
     ExpectRefusalsReached();
     EXPECT_EQ(track->RemoveExternalRenderer(&hook), ZEQ_S_OK);
     EXPECT_NE(track->RemoveExternalRenderer(&hook), ZEQ_S_OK) << "the hook was taken off";
+}
+
+// The channel the session bound the track to, held by the row.
+template <class Track>
+zeq::CZeqObjectRef<velo::IRTPChannel> BoundChannel(Track* track)
+{
+    zeq::IZeqRTPPackObject* pack = nullptr;
+    EXPECT_EQ(track->QueryInterface(zeq::IID_IZeqRTPPackObject, reinterpret_cast<void**>(&pack)), ZEQ_S_OK);
+    velo::IRTPChannel* channel = nullptr;
+    if (pack) {
+        EXPECT_EQ(pack->GetRTPChannel(&channel), ZEQ_S_OK);
+        pack->Release();
+    }
+    return zeq::CZeqObjectRef<velo::IRTPChannel>(channel);
+}
+
+// One packet arrives at the channel, which hands it to whatever sink it
+// keeps.
+inline void PacketArrives(velo::IRTPChannel& channel, uint16_t sequence)
+{
+    std::vector<uint8_t> packet(12 + 4, 0x5A);
+    reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 100, sequence, 77, 0x4321);
+    (void)channel.ReceiveRTPPacket(packet.data(), static_cast<uint32_t>(packet.size()), false);
 }
 
 // The end of every row: the track is given back one way (`giveBack`), then
