@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "kodo/testing.h"
 #include "velo/IRTPChannel.h"
 #include "velo/RtpHeader.h"
+#include "zeq/IZeqMediaSession.h"
 #include "zeq/IZeqRTPPackObject.h"
 #include "zeq/ZeqInterfaceIds.h"
 #include "zeq/ZeqMediaTypes.h"
@@ -139,6 +141,24 @@ void GiveBackAndRelease(GiveBack&& giveBack, Release&& release, EngineCalls&& en
     if (byRelease)
         ExpectRefusalsReached();
     engineCalls();
+}
+
+// The end of a send track's row: the engines refuse what `refuse` names,
+// the track is given back one way (`giveBack`), and the application takes
+// it out of its session and lets its last reference go, with the video
+// engine calling what it still holds after each.
+template <class Track, class GiveBack>
+void EndSendTrack(zeq::IZeqMediaSession* session, Track* track, std::initializer_list<const char*> refuse,
+                  GiveBack&& giveBack, bool byRelease)
+{
+    for (const char* name : refuse)
+        Refuse(name);
+    GiveBackAndRelease([&] { giveBack(track); },
+                       [&] {
+                           EXPECT_EQ(session->RemoveTrack(track), ZEQ_S_OK);
+                           track->Release();
+                       },
+                       VideoEngineCallsWhatItHolds, byRelease);
 }
 
 } // namespace zeqtest::refusal

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ListenStreamFeeding.h"
 #include "corekit/refusal_testing.h"
 #include "kodo/IVyrVideoListenChannel.h"
 #include "kodo/listen_testing.h"
@@ -78,11 +79,10 @@ public:
         options.firstSequence = static_cast<uint16_t>(1000 + 10 * m_iFeeds);
         options.firstTimestamp = 90000u * static_cast<uint32_t>(1 + m_iFeeds);
         ++m_iFeeds;
-        for (const kodo::testing::TestPacket& packet : kodo::testing::BuildTestStream(options).packets) {
-            std::vector<uint8_t> bytes = packet.rtp;
+        EXPECT_TRUE(zeqtest::FeedListenStream(options, [this](std::vector<uint8_t>& bytes) {
             (void)m_pSession->ReceiveRTPPacket(track, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-        }
-        kodo::testing::WaitForListenChannels();
+            return true;
+        }));
     }
     // The application unbinds the track and lets it go.
     void Release()

@@ -42,14 +42,7 @@ void RunCamera(std::initializer_list<const char*> refuse, GiveBack&& giveBack, b
         ASSERT_NE(camera.track, nullptr);
         ASSERT_EQ(camera.track->Start(true), ZEQ_S_OK);
         EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
-        for (const char* name : refuse)
-            Refuse(name);
-        zeqtest::refusal::GiveBackAndRelease([&] { giveBack(camera.track); },
-                                             [&] {
-                                                 EXPECT_EQ(call.session->RemoveTrack(camera.track), ZEQ_S_OK);
-                                                 camera.track->Release();
-                                             },
-                                             VideoEngineCallsWhatItHolds, byRelease);
+        zeqtest::refusal::EndSendTrack(call.session, camera.track, refuse, giveBack, byRelease);
         if (other.track) {
             EXPECT_EQ(call.session->RemoveTrack(other.track), ZEQ_S_OK);
             other.track->Release();

@@ -9,8 +9,6 @@
 
 namespace {
 
-using zeqtest::refusal::Refuse;
-using zeqtest::refusal::VideoEngineCallsWhatItHolds;
 using zeqtest::refusal::Way;
 using zeqtest::reentry::VideoSendCall;
 
@@ -34,14 +32,7 @@ void RunExternal(std::initializer_list<const char*> refuse, GiveBack&& giveBack,
         (void)zeqtest::reentry::PushRawPicture(inputter, 0);
         inputter->Release();
     }
-    for (const char* name : refuse)
-        Refuse(name);
-    zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
-                                         [&] {
-                                             EXPECT_EQ(call.session->RemoveTrack(track), ZEQ_S_OK);
-                                             track->Release();
-                                         },
-                                         VideoEngineCallsWhatItHolds, byRelease);
+    zeqtest::refusal::EndSendTrack(call.session, track, refuse, giveBack, byRelease);
 }
 
 ZEQ_REFUSAL_ROW({"external video", Way::UnInit, nullptr, [] {

@@ -15,8 +15,6 @@
 
 namespace {
 
-using zeqtest::refusal::Refuse;
-using zeqtest::refusal::VideoEngineCallsWhatItHolds;
 using zeqtest::refusal::Way;
 
 constexpr const char* kDeleteChannel = "kodo::IVyrEngine::DeleteVideoSourceChannel";
@@ -48,14 +46,7 @@ void RunShare(std::initializer_list<const char*> refuse, GiveBack&& giveBack, bo
         if (zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer()) {
             EXPECT_EQ(capture(capturer, 0), 0);
         }
-        for (const char* name : refuse)
-            Refuse(name);
-        zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
-                                             [&] {
-                                                 EXPECT_EQ(call.session->RemoveTrack(track), ZEQ_S_OK);
-                                                 track->Release();
-                                             },
-                                             VideoEngineCallsWhatItHolds, byRelease);
+        zeqtest::refusal::EndSendTrack(call.session, track, refuse, giveBack, byRelease);
         manual(0);
     } else if (track) {
         track->Release();
