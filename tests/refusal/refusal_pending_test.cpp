@@ -98,13 +98,12 @@ ZEQ_REFUSAL_ROW({"file renderer", Way::LastRelease, nullptr, [] {
                      call.Feed();
                      ASSERT_GT(file.buffers.load(), 0);
                      Refuse(kDeleteListenChannel);
-                     zeqtest::refusal::GiveBackAndRelease(
-                         [] {},
-                         [&] {
-                             call.Release();
-                             file.Release();
-                         },
-                         ListenChannelsCallTheirSinks, true);
+                     zeqtest::refusal::GiveBackAndRelease([] {},
+                                                          [&] {
+                                                              call.Release();
+                                                              file.Release();
+                                                          },
+                                                          ListenChannelsCallTheirSinks, true);
                  }});
 
 constexpr const char* kRendererNoStop =

@@ -61,7 +61,8 @@ ZEQ_REFUSAL_ROW({"share", Way::UnInit, nullptr, [] {
 
 // The last Release stops and uninitialises the track itself.
 ZEQ_REFUSAL_ROW({"share", Way::LastRelease, nullptr, [] {
-                     RunShare({kDeleteChannel}, [](zeq::IZeqLocalScreenShareTrack*) {}, true);
+                     RunShare(
+                         {kDeleteChannel}, [](zeq::IZeqLocalScreenShareTrack*) {}, true);
                  }});
 
 // Stop takes the source channel off the processing object, which refuses

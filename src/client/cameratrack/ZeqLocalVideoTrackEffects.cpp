@@ -498,8 +498,8 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
             // the layer keeps the renderer, and its effects stay.
             const int32_t removed = provider->RemoveDeliverer(deliverer);
             if (removed != kodo::VYR_OK && removed != kodo::VYR_E_INVALIDARG) {
-                ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::removeVideoRender, RemoveDeliverer refused: "
-                                     << removed << self(this));
+                ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::removeVideoRender, RemoveDeliverer refused: " << removed
+                                                                                                         << self(this));
                 return ZEQ_E_FAIL;
             }
         }

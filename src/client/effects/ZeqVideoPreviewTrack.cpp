@@ -559,7 +559,8 @@ ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
 {
     if (!render)
         return ZEQ_E_INVALIDARG;
-    const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine = CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine());
+    const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine =
+        CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine());
     if (!engine)
         return ZEQ_S_OK;
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
@@ -593,8 +594,7 @@ ZEQRESULT CZeqVideoPreviewTrack::RemovalAnswer(const char* call, int32_t removed
 {
     if (removed == kodo::VYR_OK)
         return ZEQ_S_OK;
-    ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::removeVideoRender, " << call << " refused: " << removed
-                                                                      << self(this));
+    ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::removeVideoRender, " << call << " refused: " << removed << self(this));
     return ZEQ_E_FAIL;
 }
 
