@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "ZeqTrace.h"
 #include "zeq/ZeqResult.h"
@@ -38,9 +39,14 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_bWanted = bOpen;
-        if (m_bBusy)
-            return bOpen && m_bOpening ? AnswerOfTheOpenUnderWay(lock) : ZEQ_S_OK;
+        if (m_bBusy) {
+            // The driver's own call may come back here (a status sink told
+            // from inside the open): it never waits for itself.
+            const bool wait = bOpen && m_bOpening && m_driver != std::this_thread::get_id();
+            return wait ? AnswerOfTheOpenUnderWay(lock) : ZEQ_S_OK;
+        }
         m_bBusy = true;
+        m_driver = std::this_thread::get_id();
         ZEQRESULT result = ZEQ_S_OK;
         while (m_bOpen != m_bWanted) {
             const bool target = m_bWanted;
@@ -56,6 +62,7 @@ public:
                 m_bWanted = m_bOpen;
         }
         m_bBusy = false;
+        m_driver = std::thread::id();
         return result;
     }
 
@@ -93,7 +100,8 @@ private:
     bool m_bWanted = false;
     bool m_bOpen = false;
     bool m_bBusy = false;
-    bool m_bOpening = false; // an open call is under way
+    bool m_bOpening = false;  // an open call is under way
+    std::thread::id m_driver; // the thread making the calls, while m_bBusy
     ZEQRESULT m_openAnswer = ZEQ_S_OK;
     uint64_t m_uOpensAnswered = 0;
 };
