@@ -15,6 +15,8 @@
 #include "CaseTable.h"
 #include "ZeqAudioDataPlaybackEngMgr.h"
 #include "ZeqAudioDeviceManager.h"
+#include "ZeqAudioRecordImp.h"
+#include "corekit/testing.h"
 #include "fakes/DeviceManagerTestSupport.h"
 #include "fakes/RecordingAudioRenderer.h"
 
@@ -154,5 +156,99 @@ TEST_P(AudioDeviceManagerThreads, CountEngineAndAnswersAgree)
 
 INSTANTIATE_TEST_SUITE_P(Interleavings, AudioDeviceManagerThreads, ::testing::ValuesIn(kInterleavings),
                          CaseName<Interleaving>);
+
+// One recorder started on two threads: A stands in the engine's open of the
+// microphone while B's start finds A's open under way; then the engine
+// answers A. Each caller is told what the one open came to, so that nobody
+// told "started" holds a closed device.
+struct RecorderStart {
+    const char* name;
+    int32_t refusal;  // what the engine answers A's open (0: it serves it)
+    ZEQRESULT answer; // each caller's
+    bool bEngineOpen; // the engine's device afterwards
+};
+
+const RecorderStart kRecorderStarts[] = {
+    {"WhileTheFirstStartOpens", 0, ZEQ_S_OK, true},
+    {"WhileTheFirstStartIsRefused", -6, -6, false},
+};
+
+constexpr const char* kWaitsForTheOpen =
+    "CZeqDeviceOpening::Want, another thread opens the device, waiting for its answer";
+
+class AudioRecorderStartThreads : public ::testing::TestWithParam<RecorderStart> {
+protected:
+    AudioRecorderStartThreads()
+    {
+        (void)recorder->Init();
+        stand.manager->AddRef();
+        recorder->SetAudioDeviceMgrSink(stand.manager.get());
+        EXPECT_EQ(recorder->Open(mic.get(), nullptr), ZEQ_S_OK);
+    }
+    ~AudioRecorderStartThreads() override
+    {
+        tavaudioengine::testing::SetDeviceManagerCallHook(nullptr);
+        recorder->Release();
+    }
+    AudioRecorderStartThreads(const AudioRecorderStartThreads&) = delete;
+    AudioRecorderStartThreads& operator=(const AudioRecorderStartThreads&) = delete;
+
+    // Holds A's open of the microphone until B's start waits for it (or,
+    // wrongly, answered without waiting); then sets up the engine's answer.
+    // A watchdog turns a B that never gets there into a failure.
+    void HoldAOnce(std::thread::id a, ZEQRESULT& bAnswer, std::atomic<bool>& bDone, std::thread& b)
+    {
+        tavaudioengine::testing::SetDeviceManagerCallHook(
+            [this, a, &bAnswer, &bDone, &b](DeviceManagerCall call, const TavAEdeviceID* named) {
+                if (call != DeviceManagerCall::OpenDevice || !named || named->flow != kMic.flow ||
+                    std::this_thread::get_id() != a || held.exchange(true))
+                    return;
+                b = std::thread([this, &bAnswer, &bDone] {
+                    bAnswer = recorder->StartRecord();
+                    bDone = true;
+                });
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!bDone && !trace.Has(kWaitsForTheOpen) && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!bDone && !trace.Has(kWaitsForTheOpen))
+                    ADD_FAILURE() << "B's start neither waited for A's open nor answered";
+                if (GetParam().refusal != 0)
+                    tavaudioengine::testing::FailNextDeviceManagerCall(call, GetParam().refusal);
+            });
+    }
+
+    zeqtest::StandInDeviceManager stand;
+    corekit::testing::TraceCapture trace;
+    ZeqRef<zeq::IZeqMediaDevice> mic = zeqtest::MakeAudioDevice(kMic);
+    zeq::CZeqAudioRecordImp* const recorder = static_cast<zeq::CZeqAudioRecordImp*>(zeq::CreateLocalAudioRecord(5));
+    std::atomic<bool> held{false};
+};
+
+TEST_P(AudioRecorderStartThreads, EachCallerGetsTheAnswerOfTheOneOpen)
+{
+    const RecorderStart& c = GetParam();
+    ZEQRESULT bAnswer = ZEQ_E_FAIL;
+    std::atomic<bool> bDone{false};
+    std::thread b;
+    HoldAOnce(std::this_thread::get_id(), bAnswer, bDone, b);
+    const ZEQRESULT aAnswer = recorder->StartRecord();
+    tavaudioengine::testing::SetDeviceManagerCallHook(nullptr);
+    ASSERT_TRUE(held) << "A reached the open it was to stand in";
+    b.join();
+    tavaudioengine::testing::ClearDeviceManagerFailures();
+    EXPECT_EQ(aAnswer, c.answer);
+    EXPECT_EQ(bAnswer, c.answer) << "B was told what the open came to";
+    EXPECT_EQ(stand.State(kMic).bOpen, c.bEngineOpen);
+    // One stop closes what the two starts opened, and the recorder starts
+    // afresh.
+    EXPECT_EQ(recorder->StopRecord(), ZEQ_S_OK);
+    EXPECT_FALSE(stand.State(kMic).bOpen);
+    ASSERT_EQ(recorder->StartRecord(), ZEQ_S_OK);
+    EXPECT_TRUE(stand.State(kMic).bOpen);
+    EXPECT_EQ(recorder->StopRecord(), ZEQ_S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interleavings, AudioRecorderStartThreads, ::testing::ValuesIn(kRecorderStarts),
+                         CaseName<RecorderStart>);
 
 } // namespace

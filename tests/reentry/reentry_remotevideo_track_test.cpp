@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ListenStreamFeeding.h"
 #include "ProcessDefaults.h"
 #include "corekit/trace.h"
 #include "kodo/IVyrVideoListenChannel.h"
@@ -89,16 +90,13 @@ public:
         kodo::testing::TestStreamOptions options;
         options.frames = 4;
         options.idrPeriod = 1;
-        const kodo::testing::TestStream stream = kodo::testing::BuildTestStream(options);
-        ASSERT_FALSE(stream.packets.empty());
-        for (const kodo::testing::TestPacket& packet : stream.packets) {
+        EXPECT_TRUE(zeqtest::FeedListenStream(options, [this](std::vector<uint8_t>& bytes) {
             std::lock_guard<std::recursive_mutex> lock(m_trackMutex);
             if (!m_pTrack)
-                break;
-            std::vector<uint8_t> bytes = packet.rtp;
+                return false;
             (void)m_pSession->ReceiveRTPPacket(m_pTrack, bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-        }
-        kodo::testing::WaitForListenChannels();
+            return true;
+        }));
     }
     // The application unbinds the track and lets it go.
     void DropTrack()

@@ -19,6 +19,7 @@ using zeqtest::reentry::CameraTrackCase;
 using zeqtest::reentry::VideoSendCall;
 
 constexpr const char* kRemoveDeliverer = "kodo::IVyrVideoCapEngine::RemoveVideoDeliverer";
+constexpr const char* kRemoveBehindProcessor = "kodo::IVyrVideoProvider::RemoveDeliverer";
 constexpr const char* kDeleteChannel = "kodo::IVyrEngine::DeleteVideoSourceChannel";
 
 // A started camera track of a video call; `giveBack` gives it back one way
@@ -41,14 +42,7 @@ void RunCamera(std::initializer_list<const char*> refuse, GiveBack&& giveBack, b
         ASSERT_NE(camera.track, nullptr);
         ASSERT_EQ(camera.track->Start(true), ZEQ_S_OK);
         EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
-        for (const char* name : refuse)
-            Refuse(name);
-        zeqtest::refusal::GiveBackAndRelease([&] { giveBack(camera.track); },
-                                             [&] {
-                                                 EXPECT_EQ(call.session->RemoveTrack(camera.track), ZEQ_S_OK);
-                                                 camera.track->Release();
-                                             },
-                                             VideoEngineCallsWhatItHolds, byRelease);
+        zeqtest::refusal::EndSendTrack(call.session, camera.track, refuse, giveBack, byRelease);
         if (other.track) {
             EXPECT_EQ(call.session->RemoveTrack(other.track), ZEQ_S_OK);
             other.track->Release();
@@ -81,9 +75,13 @@ ZEQ_REFUSAL_ROW({"camera", Way::LastRelease, nullptr, [] {
                  }});
 
 // A portrait effect sits at the camera in front of the processor; taking it
-// off puts the processor back, which the camera refuses to give up.
+// off puts the processor back, which the camera refuses to give up. And the
+// processor keeps a renderer's deliverer it was asked to give up.
 ZEQ_REFUSAL_ROW({"camera", Way::Remove, nullptr, [] {
                      RunCamera({}, [](zeq::IZeqLocalVideoTrack* track) {
+                         zeqtest::refusal::RendererRemovalRefused(track, kRemoveBehindProcessor, [] {
+                             EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
+                         });
                          zeq::IZeqVideoEffect* effect = nullptr;
                          ASSERT_EQ(ZeqCreateVideoEffect(static_cast<zeq::ZeqVideoEffectType>(3), &effect), ZEQ_S_OK);
                          kodo::testing::WaitForMLEngineCallbacks();

@@ -9,8 +9,6 @@
 
 namespace {
 
-using zeqtest::refusal::Refuse;
-using zeqtest::refusal::VideoEngineCallsWhatItHolds;
 using zeqtest::refusal::Way;
 using zeqtest::reentry::VideoSendCall;
 
@@ -34,14 +32,7 @@ void RunExternal(std::initializer_list<const char*> refuse, GiveBack&& giveBack,
         (void)zeqtest::reentry::PushRawPicture(inputter, 0);
         inputter->Release();
     }
-    for (const char* name : refuse)
-        Refuse(name);
-    zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
-                                         [&] {
-                                             EXPECT_EQ(call.session->RemoveTrack(track), ZEQ_S_OK);
-                                             track->Release();
-                                         },
-                                         VideoEngineCallsWhatItHolds, byRelease);
+    zeqtest::refusal::EndSendTrack(call.session, track, refuse, giveBack, byRelease);
 }
 
 ZEQ_REFUSAL_ROW({"external video", Way::UnInit, nullptr, [] {
@@ -60,9 +51,13 @@ ZEQ_REFUSAL_ROW({"external video", Way::Stop,
                  "object and their sinks stay until UnInit",
                  nullptr});
 
-ZEQ_REFUSAL_ROW({"external video", Way::Remove,
-                 "row not written yet: the track's Remove... calls are its renderers' (the video layer's, shared with "
-                 "the camera, remote video and share tracks) and its observers' (no engine holds them)",
-                 nullptr});
+// The track attaches its renderers to no engine (the video layer's hooks
+// take nothing); what reaches an engine is the RTP channel's data hook, and
+// the channel refuses to let it go.
+ZEQ_REFUSAL_ROW({"external video", Way::Remove, nullptr, [] {
+                     RunExternal({}, [](zeq::IZeqLocalVideoExternalTrack* track) {
+                         zeqtest::refusal::HookRemovalRefused(track);
+                     });
+                 }});
 
 } // namespace

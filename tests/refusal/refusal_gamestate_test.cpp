@@ -3,46 +3,21 @@
 // registers nothing with an engine: it sends through its channel only.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "ZeqObjectRef.h"
 #include "refusal/RefusalSupport.h"
 #include "refusal/RefusalTable.h"
 #include "reentry/ReentryGamestateCall.h"
 #include "velo/IRTPChannel.h"
-#include "velo/RtpHeader.h"
-#include "zeq/IZeqRTPPackObject.h"
-#include "zeq/ZeqInterfaceIds.h"
 
 namespace {
 
+using zeqtest::refusal::BoundChannel;
+using zeqtest::refusal::PacketArrives;
 using zeqtest::refusal::Refuse;
 using zeqtest::refusal::Way;
 using zeqtest::reentry::GamestateCall;
 
 constexpr const char* kWithdrawSink = "velo::IRTPChannel::SetMediaDataRecvSink(null)";
-
-// The channel the session bound the track to, held by the row.
-zeq::CZeqObjectRef<velo::IRTPChannel> BoundChannel(zeq::IZeqGamestateTrack* track)
-{
-    zeq::IZeqRTPPackObject* pack = nullptr;
-    EXPECT_EQ(track->QueryInterface(zeq::IID_IZeqRTPPackObject, reinterpret_cast<void**>(&pack)), ZEQ_S_OK);
-    velo::IRTPChannel* channel = nullptr;
-    if (pack) {
-        EXPECT_EQ(pack->GetRTPChannel(&channel), ZEQ_S_OK);
-        pack->Release();
-    }
-    return zeq::CZeqObjectRef<velo::IRTPChannel>(channel);
-}
-
-// One gamestate packet arrives at the channel, which hands it to whatever
-// sink it keeps.
-void PacketArrives(velo::IRTPChannel& channel, uint16_t sequence)
-{
-    std::vector<uint8_t> packet(12 + 4, 0x5A);
-    reinterpret_cast<velo::wire::RtpHeader*>(packet.data())->Set(0, false, 100, sequence, 77, 0x4321);
-    (void)channel.ReceiveRTPPacket(packet.data(), static_cast<uint32_t>(packet.size()), false);
-}
 
 // A started remote gamestate track; `giveBack` gives it back one way with
 // the channel refusing to let the sink go once. Packets arrive at the

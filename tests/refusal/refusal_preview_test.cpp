@@ -16,6 +16,7 @@ using zeqtest::refusal::Way;
 using zeqtest::reentry::VideoSendCall;
 
 constexpr const char* kRemoveDeliverer = "kodo::IVyrVideoCapEngine::RemoveVideoDeliverer";
+constexpr const char* kRemoveBehindProcessor = "kodo::IVyrVideoProvider::RemoveDeliverer";
 constexpr const char* kWithdrawSink = "kodo::IVyrVideoCapEngine::SetSink(null)";
 
 // A started preview on the first camera; `giveBack` gives it back with the
@@ -60,9 +61,16 @@ ZEQ_REFUSAL_ROW({"preview", Way::UnInit, nullptr, [] {
 
 ZEQ_REFUSAL_ROW({"preview", Way::LastRelease, nullptr, [] { RunPreview([](zeq::IZeqVideoPreviewTrack*) {}, true); }});
 
-ZEQ_REFUSAL_ROW({"preview", Way::Remove,
-                 "the preview's Remove... calls take observers off, which no engine holds; its renderers are the "
-                 "video layer's, walked by no row yet",
-                 nullptr});
+// The processing object keeps a renderer's deliverer it was asked to give
+// up: the removal answers the refusal and the renderer stays the track's,
+// so that the next removal takes it off (the preview's other Remove...
+// calls take observers off, which no engine holds).
+ZEQ_REFUSAL_ROW({"preview", Way::Remove, nullptr, [] {
+                     RunPreview([](zeq::IZeqVideoPreviewTrack* track) {
+                         zeqtest::refusal::RendererRemovalRefused(track, kRemoveBehindProcessor, [] {
+                             EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
+                         });
+                     });
+                 }});
 
 } // namespace

@@ -15,19 +15,18 @@
 
 namespace {
 
-using zeqtest::refusal::Refuse;
-using zeqtest::refusal::VideoEngineCallsWhatItHolds;
 using zeqtest::refusal::Way;
 
 constexpr const char* kDeleteChannel = "kodo::IVyrEngine::DeleteVideoSourceChannel";
+constexpr const char* kRemoveBehindProcessor = "kodo::IVyrVideoProvider::RemoveDeliverer";
 
 // A started share track of a video call, capturing a part of the generated
 // desktop frame by frame; `giveBack` gives it back one way with the engine
-// refusing the channel's deletion, and the engine calls what it still
-// holds before and after the application's last Release (which gives the
-// track back itself with `byRelease`).
+// refusing what `refuse` names, and the engine calls what it still holds
+// before and after the application's last Release (which gives the track
+// back itself with `byRelease`).
 template <class GiveBack>
-void RunShare(GiveBack&& giveBack, bool byRelease = false)
+void RunShare(std::initializer_list<const char*> refuse, GiveBack&& giveBack, bool byRelease = false)
 {
     zeqtest::reentry::VideoSendCall call(nullptr);
     zeq::IZeqLocalScreenShareTrack* track = nullptr;
@@ -47,13 +46,7 @@ void RunShare(GiveBack&& giveBack, bool byRelease = false)
         if (zeq::IShareCaptureEngine* capturer = zeqtest::LiveCapturer()) {
             EXPECT_EQ(capture(capturer, 0), 0);
         }
-        Refuse(kDeleteChannel);
-        zeqtest::refusal::GiveBackAndRelease([&] { giveBack(track); },
-                                             [&] {
-                                                 EXPECT_EQ(call.session->RemoveTrack(track), ZEQ_S_OK);
-                                                 track->Release();
-                                             },
-                                             VideoEngineCallsWhatItHolds, byRelease);
+        zeqtest::refusal::EndSendTrack(call.session, track, refuse, giveBack, byRelease);
         manual(0);
     } else if (track) {
         track->Release();
@@ -61,22 +54,42 @@ void RunShare(GiveBack&& giveBack, bool byRelease = false)
 }
 
 ZEQ_REFUSAL_ROW({"share", Way::UnInit, nullptr, [] {
-                     RunShare([](zeq::IZeqLocalScreenShareTrack* track) {
+                     RunShare({kDeleteChannel}, [](zeq::IZeqLocalScreenShareTrack* track) {
                          EXPECT_NE(track->UnInit(), ZEQ_S_OK) << "the engine keeps the source channel";
                      });
                  }});
 
 // The last Release stops and uninitialises the track itself.
-ZEQ_REFUSAL_ROW({"share", Way::LastRelease, nullptr, [] { RunShare([](zeq::IZeqLocalScreenShareTrack*) {}, true); }});
+ZEQ_REFUSAL_ROW({"share", Way::LastRelease, nullptr, [] {
+                     RunShare(
+                         {kDeleteChannel}, [](zeq::IZeqLocalScreenShareTrack*) {}, true);
+                 }});
 
-ZEQ_REFUSAL_ROW({"share", Way::Stop,
-                 "row not written yet: the share track's Stop gives its capture engine and processing object back "
-                 "through the capture framework, which refuses no withdrawal of the track's deliverers yet",
-                 nullptr});
+// Stop takes the source channel off the processing object, which refuses
+// to give it up, and gives the capturer back to the capture framework,
+// which refuses to withdraw its sink: the framework destroys the capturer
+// with the sink it kept, and the processing object goes with the channel
+// it kept, so nothing of the track's is called afterwards.
+ZEQ_REFUSAL_ROW({"share", Way::Stop, nullptr, [] {
+                     RunShare({kRemoveBehindProcessor}, [](zeq::IZeqLocalScreenShareTrack* track) {
+                         const auto refuseWithdrawals =
+                             zeqtest::DeskcastControl<deskcast::testing::RefuseNextSinkWithdrawalsFn>(
+                                 "DeskcastTesting_RefuseNextSinkWithdrawals");
+                         ASSERT_NE(refuseWithdrawals, nullptr);
+                         (void)refuseWithdrawals(1, zeqtest::refusal::kRefused);
+                         EXPECT_EQ(track->Stop(), ZEQ_S_OK);
+                         EXPECT_EQ(refuseWithdrawals(0, 0), 0) << "Stop asked the capturer to withdraw its sink";
+                         EXPECT_EQ(zeqtest::LiveCapturers(), 0) << "the framework let the capturer go";
+                     });
+                 }});
 
-ZEQ_REFUSAL_ROW({"share", Way::Remove,
-                 "row not written yet: the share track's renderers are the video layer's (its refused removal is "
-                 "checked by the remote video row) and its observers' (no engine holds them)",
-                 nullptr});
+// The track's renderers are appended to the library's own screen-capture
+// engine, which no sibling engine stands behind; what reaches an engine is
+// the RTP channel's data hook, and the channel refuses to let it go.
+ZEQ_REFUSAL_ROW({"share", Way::Remove, nullptr, [] {
+                     RunShare({}, [](zeq::IZeqLocalScreenShareTrack* track) {
+                         zeqtest::refusal::HookRemovalRefused(track);
+                     });
+                 }});
 
 } // namespace

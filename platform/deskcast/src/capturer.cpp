@@ -706,11 +706,12 @@ bool ShareCapturer::SettingLocked(const std::string& name, int64_t& value) const
 extern "C" {
 
 // "DeskcastTesting_RefuseNextSinkWithdrawals": the next `count` SetSink(null)
-// calls of any capturer answer `code` and keep the sink.
-__attribute__((visibility("default"))) void DeskcastTesting_RefuseNextSinkWithdrawals(int count, int32_t code)
+// calls of any capturer answer `code` and keep the sink; answers how many
+// refusals armed before were not used up.
+__attribute__((visibility("default"))) int DeskcastTesting_RefuseNextSinkWithdrawals(int count, int32_t code)
 {
     deskcast::g_nWithdrawalRefusal.store(code);
-    deskcast::g_nRefusedWithdrawals.store(count);
+    return deskcast::g_nRefusedWithdrawals.exchange(count);
 }
 
 } // extern "C"

@@ -493,7 +493,15 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
                                 << render << ", pProvider = " << static_cast<const void*>(provider.get())
                                 << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
                                 << self(this));
-            (void)provider->RemoveDeliverer(deliverer);
+            // The processing object still delivers to a deliverer whose
+            // removal it refused (one it does not list is off it already):
+            // the layer keeps the renderer, and its effects stay.
+            const int32_t removed = provider->RemoveDeliverer(deliverer);
+            if (removed != kodo::VYR_OK && removed != kodo::VYR_E_INVALIDARG) {
+                ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::removeVideoRender, RemoveDeliverer refused: " << removed
+                                                                                                         << self(this));
+                return ZEQ_E_FAIL;
+            }
         }
         ClearDelivererEffects(deliverer);
         return ZEQ_S_OK;

@@ -545,7 +545,7 @@ kodo::IVyrVideoProvider* CZeqVideoPreviewTrack::ProcessorProvider()
 }
 
 // Before Start there is nothing to attach to: Start attaches every stored
-// renderer. The engine's answers are not read.
+// renderer. The engine's answers to an attachment are not read.
 ZEQRESULT CZeqVideoPreviewTrack::appendVideoRender(void* render) { return RouteRender(render, true); }
 
 // The processing object stays behind the capture engine until Stop.
@@ -553,17 +553,23 @@ ZEQRESULT CZeqVideoPreviewTrack::removeVideoRender(void* render) { return RouteR
 
 // A renderer goes behind the processing object (which is appended to the
 // engine once more for each), or straight behind the engine without one.
+// A refused removal is answered: the one refusing still delivers to the
+// deliverer, so the layer keeps its renderer for a later removal.
 ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
 {
     if (!render)
         return ZEQ_E_INVALIDARG;
-    const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine = CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine());
+    const CZeqObjectRef<kodo::IVyrVideoCapEngine> engine =
+        CZeqObjectRef<kodo::IVyrVideoCapEngine>::Adopt(CaptureEngine());
     if (!engine)
         return ZEQ_S_OK;
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (!m_pVideoProcessor) {
-        (void)(attach ? engine->AppendVideoDeliverer(deliverer) : engine->RemoveVideoDeliverer(deliverer));
-        return ZEQ_S_OK;
+        if (attach) {
+            (void)engine->AppendVideoDeliverer(deliverer);
+            return ZEQ_S_OK;
+        }
+        return RemovalAnswer("RemoveVideoDeliverer", engine->RemoveVideoDeliverer(deliverer));
     }
     if (attach) {
         if (kodo::IVyrVideoDeliverer* processing = ProcessorDeliverer()) {
@@ -571,11 +577,25 @@ ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
             processing->Release();
         }
     }
-    if (kodo::IVyrVideoProvider* provider = ProcessorProvider()) {
-        (void)(attach ? provider->AppendDeliverer(deliverer) : provider->RemoveDeliverer(deliverer));
-        provider->Release();
+    const CZeqObjectRef<kodo::IVyrVideoProvider> provider =
+        CZeqObjectRef<kodo::IVyrVideoProvider>::Adopt(ProcessorProvider());
+    if (!provider)
+        return ZEQ_S_OK;
+    if (attach) {
+        (void)provider->AppendDeliverer(deliverer);
+        return ZEQ_S_OK;
     }
-    return ZEQ_S_OK;
+    // One the processing object does not list is off it already.
+    const int32_t removed = provider->RemoveDeliverer(deliverer);
+    return RemovalAnswer("RemoveDeliverer", removed == kodo::VYR_E_INVALIDARG ? kodo::VYR_OK : removed);
+}
+
+ZEQRESULT CZeqVideoPreviewTrack::RemovalAnswer(const char* call, int32_t removed) const
+{
+    if (removed == kodo::VYR_OK)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::removeVideoRender, " << call << " refused: " << removed << self(this));
+    return ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqVideoPreviewTrack::OnExternalRenderSizeChanged(int, int, int, int, void*) { return ZEQ_S_OK; }

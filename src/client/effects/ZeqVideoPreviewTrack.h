@@ -131,6 +131,9 @@ private:
     // replaces, with the track's reference, to the caller.
     [[nodiscard]] kodo::IVyrVideoCapEngine* ExchangeCaptureEngine(kodo::IVyrVideoCapEngine* engine);
     [[nodiscard]] ZEQRESULT RouteRender(void* render, bool attach);
+    // ZEQ_S_OK for a removal made, or the failure for the engine's `call`
+    // refusing it.
+    [[nodiscard]] ZEQRESULT RemovalAnswer(const char* call, int32_t removed) const;
     // Every Stop counts itself under m_engineLock and reads the state
     // there; a Start that finds a Stop came in since it began (from a
     // capture observer the camera's start called, or from another thread)

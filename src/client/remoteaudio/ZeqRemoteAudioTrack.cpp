@@ -67,6 +67,12 @@ CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack()
     if (engine)
         UnregisterEngineAdapters(*engine);
     (void)UnInit();
+    // A track uninitialised before may still be bound, or its sink still
+    // kept by a channel that refused to let it go: no channel may call the
+    // sink of a track that is gone.
+    if (!BindChannel(nullptr))
+        ZEQ_TRACE_ERROR_LINE("CZeqRemoteAudioTrack::~CZeqRemoteAudioTrack, an RTP channel still keeps the track's sink"
+                             << self(this));
     // A track never initialised may still have made a platform, and an
     // identity set after UnInit an entity.
     WithdrawPlaybackPlatform();
@@ -561,7 +567,7 @@ ZEQRESULT CZeqRemoteAudioTrack::UnInit()
     (void)Stop();
     m_uQVFID4SI = 0;
     ReleaseEntity();
-    BindChannel(nullptr);
+    (void)BindChannel(nullptr);
     ZEQ_TRACE_INFO_LINE("CZeqRemoteAudioTrack::Uninit, delete playback channel" << self(this));
     if (m_pObserverManager)
         (void)m_pObserverManager->removeObserverGroup<IZeqRemoteAudioTrackObserver>();

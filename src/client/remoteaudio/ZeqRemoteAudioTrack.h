@@ -245,7 +245,15 @@ protected:
     void WithdrawPlaybackPlatform();
     // Binds `channel` (or none) and moves the track's sink to it, the sink
     // changes outside the channel mutex (ZeqRemoteAudioTrackReceive.cpp).
-    void BindChannel(velo::IRTPChannel* channel);
+    // A channel that refused to let the sink go before is asked again. False
+    // while a channel the track is not bound to keeps the sink.
+    bool BindChannel(velo::IRTPChannel* channel);
+    // Leaves the track's sink on `channel` exactly when it is the bound
+    // one; a channel that refuses to let it go is kept in m_sinkKeptBy.
+    [[nodiscard]] bool SettleSink(velo::IRTPChannel& channel);
+    // A channel the track is no longer bound to that refused to let its sink
+    // go, under m_mutexRTPChannel.
+    CZeqObjectRef<velo::IRTPChannel> m_sinkKeptBy;
     // Before the track's adapters are freed: every one out of the engine.
     void UnregisterEngineAdapters(ITavAudioEngine& engine);
     [[nodiscard]] ZEQRESULT AddPushRenderer(ITavAudioEngine& engine, IZeqExternalRenderer* renderer, int32_t type,

@@ -89,24 +89,42 @@ ZEQRESULT CZeqRemoteAudioTrack::SetRTPChannel(velo::IRTPChannel* channel)
 // its binding never calls this track again. Its sink change waits for a
 // delivery in progress, whose data hook may call the track back (remove
 // itself, check the channel): it is made with the channel mutex free.
-void CZeqRemoteAudioTrack::BindChannel(velo::IRTPChannel* channel)
+bool CZeqRemoteAudioTrack::BindChannel(velo::IRTPChannel* channel)
 {
     const CZeqObjectRef<velo::IRTPChannel> held(channel);
     CZeqObjectRef<velo::IRTPChannel> old;
+    CZeqObjectRef<velo::IRTPChannel> keeping;
     {
         CRkMutexGuard guard(m_mutexRTPChannel);
         old = CZeqObjectRef<velo::IRTPChannel>(m_pRTPChannel.load());
         (void)CZeqAudioTrack<IZeqRemoteAudioTrack>::SetRTPChannel(channel);
+        keeping = std::move(m_sinkKeptBy);
     }
-    auto* const sink = static_cast<velo::IMediaDataRecvAudioSink*>(this);
-    const auto settle = [this, sink](velo::IRTPChannel& settled) {
-        ZeqSettleChannelSink(
-            settled, sink, m_mutexRTPChannel, [this, &settled] { return m_pRTPChannel.load() == &settled; });
-    };
+    bool settled = true;
     if (old && old.Get() != channel)
-        settle(*old.Get());
+        settled = SettleSink(*old.Get());
+    if (keeping && keeping.Get() != old.Get() && keeping.Get() != channel)
+        settled = SettleSink(*keeping.Get()) && settled;
     if (channel)
-        settle(*channel);
+        (void)SettleSink(*channel);
+    return settled;
+}
+
+// A channel that refuses to let the sink go may still call it: the track
+// holds the channel and asks it again at the next binding, at UnInit and at
+// its end.
+bool CZeqRemoteAudioTrack::SettleSink(velo::IRTPChannel& channel)
+{
+    auto* const sink = static_cast<velo::IMediaDataRecvAudioSink*>(this);
+    if (ZeqSettleChannelSink(
+            channel, sink, m_mutexRTPChannel, [this, &channel] { return m_pRTPChannel.load() == &channel; }))
+        return true;
+    ZEQ_TRACE_WARNING_LINE("CZeqRemoteAudioTrack::SetRTPChannel, the RTP channel keeps the track's sink, it is asked "
+                           "again at UnInit"
+                           << self(this));
+    CRkMutexGuard guard(m_mutexRTPChannel);
+    m_sinkKeptBy = CZeqObjectRef<velo::IRTPChannel>(&channel);
+    return false;
 }
 
 ZEQRESULT CZeqRemoteAudioTrack::GetAudioPayloadType(ZeqCodecType codecType, TAVAE_AUDIO_PAYLOAD_TYPE& payloadType)

@@ -118,8 +118,9 @@ using SetFrameRoadFn = int (*)(int road);
 
 // "DeskcastTesting_RefuseNextSinkWithdrawals": the next `count` SetSink(null)
 // calls of any capturer answer `code` and keep the sink, which the capturer
-// goes on calling (0 switches it off).
-using RefuseNextSinkWithdrawalsFn = void (*)(int count, int32_t code);
+// goes on calling (0 switches it off). Answers how many refusals armed
+// before were not used up.
+using RefuseNextSinkWithdrawalsFn = int (*)(int count, int32_t code);
 
 // "DeskcastTesting_FailNextShareConfig": the module's next ShareConfig
 // answers `code`; 0 switches that off.
