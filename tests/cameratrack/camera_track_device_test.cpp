@@ -249,23 +249,29 @@ TEST_F(CameraTrackDevice, SetCodecConfiguresOneLayer)
     struct Case {
         int32_t type;
         uint32_t engineCodec;
+        int32_t answer;
     };
-    for (const Case& c : {Case{100, 0}, Case{101, 1}, Case{104, 3}}) {
+    // The stand-in has no AV1 encoder: it refuses parameter 27 = 3, the
+    // track passes that on and keeps the codec it sends with.
+    for (const Case& c : {Case{100, 0, ZEQ_S_OK}, Case{101, 1, ZEQ_S_OK}, Case{104, 3, kodo::VYR_E_NOTIMPL}}) {
         SCOPED_TRACE(c.type);
         CZeqLocalVideoTrack* track = Make();
         const std::vector<uint8_t> before = zeqtest::ConfigBytes(Channel());
         zeq::IZeqMediaCodec* codec = Codec(c.type);
-        // The stand-in has no AV1 encoder and refuses parameter 27 = 3; the
-        // track does not look at that answer.
-        EXPECT_EQ(track->SetCodec(codec), ZEQ_S_OK);
+        EXPECT_EQ(track->SetCodec(codec), c.answer);
         codec->Release();
         const kodo::testing::SourceChannelReport report = Channel();
         EXPECT_EQ(report.params.at(kodo::VYR_EXTERNAL_CODEC_TYPE).value, c.type);
-        EXPECT_EQ(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).value, c.engineCodec);
-        EXPECT_TRUE(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).data.empty());
         EXPECT_EQ(
             zeqtest::ConfigBytes(report), zeqtest::ConfigWith({{1280, 720, 30.0f, 1400000}}, c.engineCodec, before));
-        EXPECT_EQ(CodecTypeOf(track), c.type);
+        if (c.answer == ZEQ_S_OK) {
+            EXPECT_EQ(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).value, c.engineCodec);
+            EXPECT_TRUE(report.params.at(kodo::VYR_ENGINE_CODEC_TYPE).data.empty());
+            EXPECT_EQ(CodecTypeOf(track), c.type);
+        } else {
+            EXPECT_EQ(report.params.count(kodo::VYR_ENGINE_CODEC_TYPE), 0u) << "the refused codec is not kept";
+            EXPECT_EQ(CodecTypeOf(track), 101) << "the codec the track sends with stays";
+        }
         Drop(track);
     }
 }
@@ -281,12 +287,15 @@ TEST_F(CameraTrackDevice, SetCodecRefusalsKeepTheCodec)
     struct Case {
         std::function<void(int32_t)> fail;
         const char* line;
+        int configWritten; // before the refusal
     };
     const Case cases[] = {
         {[](int32_t code) { kodo::testing::FailSourceParam(kodo::VYR_EXTERNAL_CODEC_TYPE, code); },
-         ", m_pVideoSourceChannel->SetParams(VYR_EXTERNAL_CODEC_TYPE, external_codec_type, NULL, 0) return "},
-        {kodo::testing::FailSourceConfigReads, ", m_pVideoSourceChannel->GetConfigParams(&config) return "},
-        {kodo::testing::FailSourceConfigWrites, ", m_pVideoSourceChannel->SetConfigParams(&config) return "},
+         ", m_pVideoSourceChannel->SetParams(VYR_EXTERNAL_CODEC_TYPE, external_codec_type, NULL, 0) return ", 0},
+        {kodo::testing::FailSourceConfigReads, ", m_pVideoSourceChannel->GetConfigParams(&config) return ", 0},
+        {kodo::testing::FailSourceConfigWrites, ", m_pVideoSourceChannel->SetConfigParams(&config) return ", 0},
+        {[](int32_t code) { kodo::testing::FailSourceParam(kodo::VYR_ENGINE_CODEC_TYPE, code); },
+         ", m_pVideoSourceChannel->SetParams(VYR_ENGINE_CODEC_TYPE, engineCodec, NULL, 0) return ", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -298,8 +307,8 @@ TEST_F(CameraTrackDevice, SetCodecRefusalsKeepTheCodec)
         codec->Release();
         EXPECT_TRUE(capture.Has(
             ThisLine(std::string("CZeqLocalVideoTrack::SetCodec") + c.line + std::to_string(kRefused), track)));
-        EXPECT_EQ(CodecTypeOf(track), 100) << "stored all the same";
-        EXPECT_EQ(Channel().configWrites, writes);
+        EXPECT_EQ(CodecTypeOf(track), 101) << "the codec the track sends with stays";
+        EXPECT_EQ(Channel().configWrites, writes + c.configWritten);
         EXPECT_EQ(Channel().params.count(kodo::VYR_ENGINE_CODEC_TYPE), 0u);
         ASSERT_EQ(track->SetCodec(nullptr), ZEQ_E_INVALIDARG);
     }

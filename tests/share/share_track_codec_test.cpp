@@ -69,11 +69,12 @@ TEST_F(ShareTrackCodec, SetCodecFailures)
     EXPECT_EQ(bare->SetCodec(codec), ZEQ_E_POINTER);
     EXPECT_EQ(bare->Codec(), codec);
     EXPECT_TRUE(HasLine("CZeqLocalVideoTrackBase::SetCodec, Invalid pointer, m_pVideoSourceChannel = NULL", bare));
-    // A channel refusing the codec type: returned, kept, nothing configured.
+    // A channel refusing the codec type: returned, nothing configured, and
+    // the track holds the codec it had (none here).
     ShareTrackHarness* t = MakeWired();
     channel.answer = 31;
     EXPECT_EQ(t->SetCodec(codec), 31);
-    EXPECT_EQ(t->Codec(), codec);
+    EXPECT_EQ(t->Codec(), nullptr);
     EXPECT_EQ(channel.Calls(), (std::vector<std::string>{"SetParams(15)"}));
     codec->Release();
 }

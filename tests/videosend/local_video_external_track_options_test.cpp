@@ -455,10 +455,10 @@ TEST_F(ExternalTrackSetOption, LayerTypeOneDependsOnTheCodec)
     EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
         kSet + "ZeqTrackOption_VideoEncodeLayerType), Codec can't support multi layer, wCodecType = 100", track)));
     EXPECT_EQ(Channel().params.count(0) ? Channel().params.at(0).sets : 0, sets);
-    auto* av1 = new zeq::CZeqVideoCodec({zeq::ZeqCodecType_AV1, "AV1", 1, 98, 90000});
-    av1->AddRef();
-    ASSERT_EQ(track->SetCodec(av1), ZEQ_S_OK);
-    av1->Release();
+    auto* svc = new zeq::CZeqVideoCodec({zeq::ZeqCodecType_Video1, "H264-SVC", 8, 98, 90000});
+    svc->AddRef();
+    ASSERT_EQ(track->SetCodec(svc), ZEQ_S_OK);
+    svc->Release();
     EXPECT_EQ(track->SetOption(zeq::ZeqTrackOption_VideoEncodeLayerType, &layerType, 4), ZEQ_S_OK);
     EXPECT_EQ(Channel().params.at(0).value, 0);
 }

@@ -362,6 +362,8 @@ struct CodecCase {
     zeq::ZeqCodecType type;
     uint32_t engineCodec;
     std::vector<ExpectedLayer> layers;
+    // What SetCodec answers: the stand-in has no AV1 encoder.
+    int32_t answer = ZEQ_S_OK;
 };
 
 class ExternalTrackCodec : public VideoExternalTrackTest, public ::testing::WithParamInterface<CodecCase> {};
@@ -373,20 +375,31 @@ TEST_P(ExternalTrackCodec, ConfiguresTheChannelForTheCodec)
     auto* codec = new zeq::CZeqVideoCodec({c.type, "X", 1, 98, 90000});
     codec->AddRef();
     capture.Clear();
-    ASSERT_EQ(track->SetCodec(codec), ZEQ_S_OK);
+    ASSERT_EQ(track->SetCodec(codec), c.answer);
     const kodo::testing::SourceChannelReport channel = Channel();
     // Layers beyond the new count keep what Init wrote.
     EXPECT_EQ(ConfigBytes(channel), ConfigWith(c.layers, c.engineCodec, ConfigWith(kInitLayers, 1)));
     EXPECT_EQ(channel.params.at(15).value, static_cast<int64_t>(c.type));
-    EXPECT_EQ(channel.params.at(27).value, static_cast<int64_t>(c.engineCodec));
-    EXPECT_TRUE(channel.params.at(27).data.empty());
-    EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
-        "CZeqLocalVideoExternalTrack::SetCodec end, wCodecType=" + std::to_string(c.engineCodec), track)));
     zeq::IZeqMediaCodec* held = nullptr;
     ASSERT_EQ(track->GetCodec(&held), ZEQ_S_OK);
-    EXPECT_EQ(held, codec);
-    held->Release();
-    EXPECT_EQ(codec->Release(), 1u);
+    if (c.answer == ZEQ_S_OK) {
+        EXPECT_EQ(channel.params.at(27).value, static_cast<int64_t>(c.engineCodec));
+        EXPECT_TRUE(channel.params.at(27).data.empty());
+        EXPECT_TRUE(capture.Has(zeqtest::ThisLine(
+            "CZeqLocalVideoExternalTrack::SetCodec end, wCodecType=" + std::to_string(c.engineCodec), track)));
+        EXPECT_EQ(held, codec);
+    } else {
+        EXPECT_EQ(channel.params.count(27), 0u) << "the refused codec is not kept";
+        EXPECT_TRUE(capture.Has(
+            zeqtest::ThisLine("CZeqLocalVideoExternalTrack::SetCodec, SetParams(VYR_ENGINE_CODEC_TYPE) return " +
+                                  std::to_string(c.answer),
+                              track)));
+        EXPECT_NE(held, codec) << "the codec the track sends with stays";
+    }
+    if (held)
+        held->Release();
+    // The track holds the codec it took; a refused one is the caller's alone.
+    EXPECT_EQ(codec->Release(), c.answer == ZEQ_S_OK ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExternalTrackCodec,
@@ -404,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(Types, ExternalTrackCodec,
                                                      {{160, 90, 6.0f, 96000},
                                                       {320, 180, 12.0f, 330000},
                                                       {640, 360, 30.0f, 600000},
-                                                      {1280, 720, 30.0f, 1440000}}}),
+                                                      {1280, 720, 30.0f, 1440000}},
+                                                     kodo::VYR_E_NOTIMPL}),
                          CaseName<CodecCase>);
 
 TEST_F(LocalVideoExternalTrack, SetCodecWithoutACodecOrAChannel)

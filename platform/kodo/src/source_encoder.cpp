@@ -111,7 +111,6 @@ EncoderSettings EncoderSettingsOf(const testing::SourceChannelReport& report)
         auto it = report.params.find(param);
         return it == report.params.end() ? 0 : it->second.value;
     };
-    settings.engineCodec = static_cast<uint32_t>(value(VYR_ENGINE_CODEC_TYPE));
     // Parameter 6 switches the period on with its value and gives the
     // interval, in frames, as a 32-bit record; without a record the value
     // is the interval.
@@ -319,7 +318,7 @@ int32_t CSourceEncoder::Deliver(IVyrVideoSample* sample, velo::IRTPChannel* rtp,
         g_counts.counted.fetch_add(1, std::memory_order_relaxed);
         return VYR_OK;
     }
-    if (!settings.sending || !rtp || settings.engineCodec == kEngineCodecAV1)
+    if (!settings.sending || !rtp)
         return Dropped();
     video_frame_struct_ format{};
     if (sample->GetFormat(&format) != VYR_OK)

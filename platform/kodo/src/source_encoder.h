@@ -25,7 +25,6 @@ struct I420Planes;
 struct EncoderSettings {
     bool sending = false;
     uint64_t sendGeneration = 0; // StartSend calls so far; a new one asks for an IDR
-    uint32_t engineCodec = 0;    // parameter 27: 0 and 1 are H.264, 3 AV1
     int64_t idrPeriod = 0;       // parameter 6, frames; 0 leaves it to the encoder
     int64_t maxPayload = 0;      // parameter 19, bytes; 0 for the default
     uint32_t bitrate = 600000;   // of the highest layer that fits the picture

@@ -12,6 +12,7 @@
 #include "corekit/trace.h"
 #include "kodo/VyrResult.h"
 #include "kodo/source_param_testing.h"
+#include "source_encoder.h"
 #include "source_fps_table.h"
 
 namespace kodo {
@@ -131,6 +132,10 @@ int32_t CheckSourceParam(int32_t param, int64_t value, const void* data, uint32_
     case SourceParamRule::Acts:
         break;
     }
+    // The engine codes H.264 only: an engine codec of AV1 is refused and
+    // the channel goes on with the codec it had.
+    if (param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1)
+        return Refuse(param, kNoAV1);
     // 0 CAVLC, 1 CABAC.
     if (param == 16 && value != 0 && value != 1)
         return VYR_E_INVALIDARG;

@@ -396,8 +396,7 @@ public:
                 m_queue->Post(std::move(call));
         if (param == kParamSceneChange)
             m_events.AskKeyFramesForNewScene();
-        // No AV1 encoder here: the number is kept, pictures are dropped.
-        return param == VYR_ENGINE_CODEC_TYPE && value == kEngineCodecAV1 ? VYR_E_NOTIMPL : VYR_OK;
+        return VYR_OK;
     }
     int32_t GetParams(int32_t param, int64_t& value, void* data, uint32_t size) override
     {

@@ -94,8 +94,8 @@ ZEQRESULT CZeqLocalVideoTrack::SetCaptureDevice(IZeqMediaDevice* pDevice)
     const DeviceSwap swap = ExchangeCapDevice(pDevice);
     if (swap.old) {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice="
-                            << static_cast<const void*>(pDevice) << ", m_pCapDevice="
-                            << static_cast<const void*>(swap.old.Get()) << self(this));
+                            << static_cast<const void*>(pDevice)
+                            << ", m_pCapDevice=" << static_cast<const void*>(swap.old.Get()) << self(this));
     } else {
         ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCaptureDevice, pDevice=" << static_cast<const void*>(pDevice)
                                                                               << ", m_pCapDevice=0" << self(this));
@@ -313,10 +313,12 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
                              << ", Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    PutCodec(pCodec);
+    // Held for a channel made later; taken back if the engine refuses it.
+    CodecTrial trial = TryCodec(pCodec);
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> heldChannel = SourceChannel();
     kodo::IVyrVideoSourceChannel* const sourceChannel = heldChannel.Get();
     if (!sourceChannel) {
+        trial.Keep();
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
                              << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
@@ -355,7 +357,17 @@ ZEQRESULT CZeqLocalVideoTrack::SetCodec(IZeqMediaCodec* pCodec)
         return ret;
     }
     int64_t engineCodec = wCodecType;
-    (void)sourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    // An engine without this codec goes on with the one it had: the caller
+    // is told, since nothing of the new codec would be sent.
+    ret = sourceChannel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::SetCodec"
+                             << ", m_pVideoSourceChannel->SetParams(VYR_ENGINE_CODEC_TYPE, engineCodec, NULL, 0) "
+                                "return "
+                             << ret << self(this));
+        return ret;
+    }
+    trial.Keep();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoTrack::SetCodec end, codec type=" << static_cast<int32_t>(type) << self(this));
     return ZEQ_S_OK;
 }

@@ -328,6 +328,40 @@ protected:
         (void)CZeqObjectRef<IZeqMediaCodec>::Adopt(old);
     }
 
+    // A codec put in the held one's place while the engine is asked for it:
+    // unless kept (the engine took it), the end of the trial puts the codec
+    // held before back, so that GetCodec names the codec the track sends
+    // with; unless another SetCodec replaced the tried one meanwhile.
+    class CodecTrial {
+    public:
+        CodecTrial(CZeqMediaTrack& track, IZeqMediaCodec* codec) : m_track(track), m_pTried(codec)
+        {
+            CZeqObjectRef<IZeqMediaCodec> incoming(codec);
+            std::lock_guard<std::mutex> guard(track.m_mutexCodec);
+            m_previous = CZeqObjectRef<IZeqMediaCodec>::Adopt(std::exchange(track.m_pCodec, incoming.Detach()));
+        }
+        ~CodecTrial()
+        {
+            if (m_bKept)
+                return;
+            CZeqObjectRef<IZeqMediaCodec> tried;
+            std::lock_guard<std::mutex> guard(m_track.m_mutexCodec);
+            if (m_track.m_pCodec != m_pTried)
+                return;
+            tried = CZeqObjectRef<IZeqMediaCodec>::Adopt(std::exchange(m_track.m_pCodec, m_previous.Detach()));
+        }
+        CodecTrial(const CodecTrial&) = delete;
+        CodecTrial& operator=(const CodecTrial&) = delete;
+        void Keep() { m_bKept = true; }
+
+    private:
+        CZeqMediaTrack& m_track;
+        IZeqMediaCodec* const m_pTried;
+        CZeqObjectRef<IZeqMediaCodec> m_previous;
+        bool m_bKept = false;
+    };
+    [[nodiscard]] CodecTrial TryCodec(IZeqMediaCodec* codec) { return CodecTrial(*this, codec); }
+
     // The identity, copied whole under its lock: two option calls may set it
     // at once while the options, the reports and the statistics read it.
     [[nodiscard]] ZEQIdentity Identity() const

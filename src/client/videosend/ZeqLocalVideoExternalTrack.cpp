@@ -347,10 +347,12 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCodec(IZeqMediaCodec* pCodec)
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetCodec, Invalid argument, pCodec = NULL" << self(this));
         return ZEQ_E_INVALIDARG;
     }
-    PutCodec(pCodec);
+    // Held for a channel made later; taken back if the engine refuses it.
+    CodecTrial trial = TryCodec(pCodec);
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> held = ReferSourceChannel({m_mutexInput, m_pVideoSourceChannel});
     kodo::IVyrVideoSourceChannel* const channel = held.Get();
     if (!channel) {
+        trial.Keep();
         ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetCodec error, source channel is NULL" << self(this));
         return ZEQ_E_POINTER;
     }
@@ -362,7 +364,15 @@ ZEQRESULT CZeqLocalVideoExternalTrack::SetCodec(IZeqMediaCodec* pCodec)
         RewriteLayers(channel, kSingleLayer, wCodecType);
     else
         RewriteLayers(channel, kCodecLayers, wCodecType);
-    SetParamValue(channel, kodo::VYR_ENGINE_CODEC_TYPE, wCodecType);
+    int64_t engineCodec = wCodecType;
+    // An engine without this codec goes on with the one it had: the caller
+    // is told, since nothing of the new codec would be sent.
+    if (const int32_t refused = channel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0)) {
+        ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoExternalTrack::SetCodec, SetParams(VYR_ENGINE_CODEC_TYPE) return "
+                             << refused << self(this));
+        return refused;
+    }
+    trial.Keep();
     ZEQ_TRACE_INFO_LINE("CZeqLocalVideoExternalTrack::SetCodec end, wCodecType=" << wCodecType << self(this));
     return ZEQ_S_OK;
 }

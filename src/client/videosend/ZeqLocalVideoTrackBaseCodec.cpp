@@ -52,7 +52,7 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::GetDefaultSourceConfig(kodo::st_VyrSourceC
     return ZEQ_S_OK;
 }
 
-// The new codec stays the track's whatever the channel then answers.
+// The new codec is the track's once the channel took it.
 template <class T>
 ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCodec(IZeqMediaCodec* pCodec)
 {
@@ -60,10 +60,12 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCodec(IZeqMediaCodec* pCodec)
     if (!pCodec)
         return ZEQ_E_INVALIDARG;
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_DETAIL, kWhere << " begin");
-    this->PutCodec(pCodec);
+    // Held for a channel made later; taken back if the engine refuses it.
+    auto trial = this->TryCodec(pCodec);
     const CZeqObjectRef<kodo::IVyrVideoSourceChannel> channelRef = SourceChannelRef();
     kodo::IVyrVideoSourceChannel* const channel = channelRef.Get();
     if (!channel) {
+        trial.Keep();
         ZEQ_TRACE_ERROR_LINE(kWhere << ", Invalid pointer, m_pVideoSourceChannel = NULL" << self(this));
         return ZEQ_E_POINTER;
     }
@@ -98,7 +100,15 @@ ZEQRESULT CZeqLocalVideoTrackBase<T>::SetCodec(IZeqMediaCodec* pCodec)
         return ret;
     }
     int64_t engineCodec = vyrCodec;
-    (void)channel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    // An engine without this codec goes on with the one it had: the caller
+    // is told, since nothing of the new codec would be sent.
+    ret = channel->SetParams(kodo::VYR_ENGINE_CODEC_TYPE, engineCodec, nullptr, 0);
+    if (ret != 0) {
+        ZEQ_TRACE_ERROR_LINE(kWhere << ", m_pVideoSourceChannel->SetParams(VYR_ENGINE_CODEC_TYPE) return " << ret
+                                    << self(this));
+        return ret;
+    }
+    trial.Keep();
     ZEQ_SEND_LAYER_LINE(ZEQ_TRACE_INFO, kWhere << " end, wCodecType=" << static_cast<uint32_t>(type));
     return ZEQ_S_OK;
 }

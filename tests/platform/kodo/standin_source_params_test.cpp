@@ -254,6 +254,12 @@ TEST_F(SourceParamsStandIn, EachParameterActsOrIsRefusedWithAWarning)
     }
     int64_t value = 0;
     EXPECT_EQ(channel->SetParams(1000, value, nullptr, 0), kodo::VYR_E_INVALIDARG) << "no such parameter";
+    // The engine codec acts for H.264; AV1 is refused and not kept.
+    corekit::testing::TraceCapture capture;
+    const int before = Sets(kodo::VYR_ENGINE_CODEC_TYPE);
+    EXPECT_EQ(Set(kodo::VYR_ENGINE_CODEC_TYPE, Value(3)), kodo::VYR_E_NOTIMPL);
+    EXPECT_EQ(Sets(kodo::VYR_ENGINE_CODEC_TYPE), before);
+    EXPECT_TRUE(capture.Contains(std::string("CSourceChannel::SetParams(27), unsupported ") + kNoAV1));
 }
 
 // Temporal layers: the encoder marks each frame's layer in its reference
