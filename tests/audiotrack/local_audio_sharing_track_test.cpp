@@ -523,7 +523,7 @@ TEST_F(LocalAudioSharingTrackTest, DestructorUnregistersWhatTheEngineStillHolds)
     EXPECT_EQ(CountCalls("ITavAudioEngine::AddAudioLocalDataTransport(5)"), 1);
     FakeExternalRenderer other(1);
     EXPECT_EQ(track->AddExternalRenderer(&other, nullptr), ZEQ_E_FAIL);
-    EXPECT_EQ(track->AddExternalRenderer(&other, nullptr), ZEQ_E_OUTOFMEMORY);
+    EXPECT_EQ(track->AddExternalRenderer(&other, nullptr), ZEQ_E_FAIL) << "nothing was kept of the refused add";
     DropTrack();
     EXPECT_EQ(CountCalls("ITavAudioEngine::RemoveAudioLocalDataTransport(5)"), 1);
     EXPECT_EQ(CountCalls("AudioChannelManagerInterface::SetAudioSyncInterface"), 1);

@@ -55,7 +55,7 @@ TEST_F(LocalAudioTrackRenderers, RenderTypesGoToTheirTaps)
         int tap; // 0: none
     } cases[] = {{1, 0, 1},          {2, 0, 1},          {3, 0, 2},          {7, 0, 4},
                  {4, ZEQ_E_FAIL, 0}, {5, ZEQ_E_FAIL, 0}, {0, ZEQ_E_FAIL, 0}, {6, ZEQ_E_FAIL, 0}};
-    // Kept to the end: a refused renderer keeps its transport in the track.
+    // Kept to the end of the test.
     std::vector<std::unique_ptr<CollectingRenderer>> renderers;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -79,8 +79,8 @@ TEST_F(LocalAudioTrackRenderers, RenderTypesGoToTheirTaps)
         } else {
             EXPECT_EQ(CountCallsStartingWith(kAddTransport), 0);
             EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::AddExternalRenderer() not support type"), 2));
-            // The transport made before the type was tested stays.
-            EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_E_OUTOFMEMORY);
+            // Nothing is kept of a refused renderer: it is refused again.
+            EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), c.result);
             EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_E_FAIL);
             EXPECT_TRUE(HasLine(Line("CZeqLocalAudioTrack::RemoveExternalRenderer() not support type"), 2));
         }
@@ -98,8 +98,8 @@ TEST_F(LocalAudioTrackRenderers, RendererFailuresAnswerTheirCodes)
 
     tt::FailNextEngineCall("AddAudioLocalDataTransport", -7);
     EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), -7);
-    EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_E_OUTOFMEMORY) << "its transport stays";
-    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK) << "the engine's refusal is not reported";
+    EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK) << "nothing was kept of the refused add";
+    EXPECT_EQ(CountCallsStartingWith(kRemoveTransport), 0);
     EXPECT_EQ(track->AddExternalRenderer(&renderer, nullptr), ZEQ_S_OK);
     EXPECT_EQ(track->RemoveExternalRenderer(&renderer), ZEQ_S_OK);
 

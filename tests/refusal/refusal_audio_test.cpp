@@ -177,6 +177,33 @@ void LastReleaseRow(const char* kind)
     call.ReleaseTrack();
 }
 
+// A renderer whose transport the engine refuses to take: the add answers
+// the refusal and keeps nothing, so that the next add of the same renderer
+// works.
+class AudioRendererAddRefused : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AudioRendererAddRefused, AnswersTheRefusalKeepsNothingAndAddsLater)
+{
+    AudioRefusalCall call(GetParam());
+    ASSERT_NE(call.track, nullptr);
+    CollectingRenderer second(Kind(GetParam()).renderType);
+    tt::FailNextEngineCall("AddAudioLocalDataTransport", kRefused);
+    EXPECT_NE(call.track->AddExternalRenderer(&second, nullptr), ZEQ_S_OK) << "the engine refused the transport";
+    EXPECT_EQ(call.Held(), 2u);
+    EXPECT_EQ(call.track->AddExternalRenderer(&second, nullptr), ZEQ_S_OK) << "nothing was kept of the refused add";
+    EXPECT_EQ(call.Held(), 3u);
+    EXPECT_EQ(call.track->RemoveExternalRenderer(&second), ZEQ_S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusal, AudioRendererAddRefused,
+                         ::testing::Values("microphone", "sharing", "external input", "remote", "mixed playback"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 c = c == ' ' ? '_' : c;
+                             return name;
+                         });
+
 #define ZEQ_AUDIO_REFUSAL_ROWS(name, kind)                                                                             \
     ZEQ_REFUSAL_ROW({name, Way::Remove, nullptr, [] { RemoveRow(kind); }});                                            \
     ZEQ_REFUSAL_ROW({name, Way::Stop, nullptr, [] { StopRow(kind); }});                                                \

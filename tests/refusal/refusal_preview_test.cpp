@@ -2,7 +2,7 @@
 // its sink and the processing object as its deliverer.
 #include <gtest/gtest.h>
 
-#include "fakes/CameraOwnerFakes.h"
+#include "refusal/RefusalPreview.h"
 #include "refusal/RefusalSupport.h"
 #include "refusal/RefusalTable.h"
 #include "reentry/ReentryVideoSendSupport.h"
@@ -26,14 +26,8 @@ template <class GiveBack>
 void RunPreview(GiveBack&& giveBack, bool byRelease = false)
 {
     VideoSendCall call(nullptr);
-    kodo::testing::SetManualPacing(nullptr, true);
-    zeq::IZeqVideoPreviewTrack* track = nullptr;
-    ASSERT_EQ(call.engine->CreateVideoPreviewTrack(&track), ZEQ_S_OK);
-    zeq::IZeqMediaDevice* camera = zeqtest::CameraDevice(0);
-    ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(track->SetCaptureDevice(camera), ZEQ_S_OK);
-    camera->Release();
-    ASSERT_EQ(track->Start(true), ZEQ_S_OK);
+    zeq::IZeqVideoPreviewTrack* track = zeqtest::refusal::StartedPreview(call.engine);
+    ASSERT_NE(track, nullptr);
     EXPECT_EQ(kodo::testing::StepFrames(nullptr, 2), 2u);
     Refuse(kRemoveDeliverer);
     Refuse(kWithdrawSink);

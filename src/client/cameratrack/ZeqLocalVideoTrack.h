@@ -146,6 +146,7 @@ public:
     ZEQRESULT UpdateIdentityToInstances() override;
     ZEQRESULT CreateWindowRenderer(void* window, kodo::IVyrVideoRenderer** renderer) override;
     ZEQRESULT appendVideoRender(void* render) override;
+    [[nodiscard]] static ZEQRESULT CameraAnswer(ZEQRESULT answer);
     ZEQRESULT removeVideoRender(void* render) override;
     ZEQRESULT OnExternalRenderSizeChanged(int x, int y, int width, int height, void* render) override;
     void OnEffectParamChange(ZeqVideoEffectType eType, void* pParam, int iSize) override;

@@ -471,13 +471,27 @@ ZEQRESULT CZeqLocalVideoTrack::appendVideoRender(void* render)
                                 << render << ", pProvider = " << static_cast<const void*>(provider.get())
                                 << ", m_pVideoProcessor = " << static_cast<const void*>(m_pVideoProcessor)
                                 << self(this));
-            (void)provider->AppendDeliverer(deliverer);
+            // A refused deliverer gets no pictures: the layer does not keep
+            // its renderer.
+            const int32_t appended = provider->AppendDeliverer(deliverer);
+            if (appended < 0) {
+                ZEQ_TRACE_ERROR_LINE("CZeqLocalVideoTrack::appendVideoRender, AppendDeliverer refused: " << appended
+                                                                                                         << self(this));
+                return ZEQ_E_FAIL;
+            }
         }
         MirrorDeliverer(deliverer);
-    } else {
-        (void)instance->AppendVideoDeliverer(deliverer);
+        return ZEQ_S_OK;
     }
-    return ZEQ_S_OK;
+    return CameraAnswer(instance->AppendVideoDeliverer(deliverer));
+}
+
+// The capture instance's answer as the layer takes it: a deliverer listed
+// already, or one kept until the camera is there, is the layer's.
+ZEQRESULT CZeqLocalVideoTrack::CameraAnswer(ZEQRESULT answer)
+{
+    return answer == ZEQ_E_ALREADYEXIST || answer == ZEQ_E_INVALIDSTATUS || answer == ZEQ_E_NOTFOUND ? ZEQ_S_OK
+                                                                                                     : answer;
 }
 
 ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
@@ -507,7 +521,7 @@ ZEQRESULT CZeqLocalVideoTrack::removeVideoRender(void* render)
         return ZEQ_S_OK;
     }
     if (const CZeqObjectRef<CCaptureInstance> instance = CaptureInstance())
-        (void)instance->RemoveVideoDeliverer(deliverer);
+        return CameraAnswer(instance->RemoveVideoDeliverer(deliverer));
     return ZEQ_S_OK;
 }
 

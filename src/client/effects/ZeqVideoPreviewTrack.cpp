@@ -545,7 +545,7 @@ kodo::IVyrVideoProvider* CZeqVideoPreviewTrack::ProcessorProvider()
 }
 
 // Before Start there is nothing to attach to: Start attaches every stored
-// renderer. The engine's answers to an attachment are not read.
+// renderer.
 ZEQRESULT CZeqVideoPreviewTrack::appendVideoRender(void* render) { return RouteRender(render, true); }
 
 // The processing object stays behind the capture engine until Stop.
@@ -565,10 +565,8 @@ ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
         return ZEQ_S_OK;
     auto* deliverer = static_cast<kodo::IVyrVideoDeliverer*>(render);
     if (!m_pVideoProcessor) {
-        if (attach) {
-            (void)engine->AppendVideoDeliverer(deliverer);
-            return ZEQ_S_OK;
-        }
+        if (attach)
+            return AppendAnswer("AppendVideoDeliverer", engine->AppendVideoDeliverer(deliverer));
         return RemovalAnswer("RemoveVideoDeliverer", engine->RemoveVideoDeliverer(deliverer));
     }
     if (attach) {
@@ -581,13 +579,22 @@ ZEQRESULT CZeqVideoPreviewTrack::RouteRender(void* render, bool attach)
         CZeqObjectRef<kodo::IVyrVideoProvider>::Adopt(ProcessorProvider());
     if (!provider)
         return ZEQ_S_OK;
-    if (attach) {
-        (void)provider->AppendDeliverer(deliverer);
-        return ZEQ_S_OK;
-    }
+    if (attach)
+        return AppendAnswer("AppendDeliverer", provider->AppendDeliverer(deliverer));
     // One the processing object does not list is off it already.
     const int32_t removed = provider->RemoveDeliverer(deliverer);
     return RemovalAnswer("RemoveDeliverer", removed == kodo::VYR_E_INVALIDARG ? kodo::VYR_OK : removed);
+}
+
+// One listed already is attached; a refused one gets no pictures, so the
+// layer does not keep its renderer.
+ZEQRESULT CZeqVideoPreviewTrack::AppendAnswer(const char* call, int32_t appended) const
+{
+    if (appended >= 0)
+        return ZEQ_S_OK;
+    ZEQ_TRACE_ERROR_LINE("CZeqVideoPreviewTrack::appendVideoRender, " << call << " refused: " << appended
+                                                                      << self(this));
+    return ZEQ_E_FAIL;
 }
 
 ZEQRESULT CZeqVideoPreviewTrack::RemovalAnswer(const char* call, int32_t removed) const

@@ -133,6 +133,7 @@ private:
     [[nodiscard]] ZEQRESULT RouteRender(void* render, bool attach);
     // ZEQ_S_OK for a removal made, or the failure for the engine's `call`
     // refusing it.
+    [[nodiscard]] ZEQRESULT AppendAnswer(const char* call, int32_t appended) const;
     [[nodiscard]] ZEQRESULT RemovalAnswer(const char* call, int32_t removed) const;
     // Every Stop counts itself under m_engineLock and reads the state
     // there; a Start that finds a Stop came in since it began (from a

@@ -167,7 +167,8 @@ ZEQRESULT CZeqRemoteAudioTrack::AddPushRenderer(ITavAudioEngine& engine, IZeqExt
     }
     const ZEQRESULT result =
         AddRendererTransportAt("CZeqRemoteAudioTrack", engine, renderer, static_cast<uint32_t>(type), tap);
-    if (result == ZEQ_E_OUTOFMEMORY) {
+    // A renderer without a transport at the engine is not the track's.
+    if (result != ZEQ_S_OK) {
         std::lock_guard<std::mutex> guard(m_mutexPushTaps);
         m_mapPushTaps.erase(renderer);
     }

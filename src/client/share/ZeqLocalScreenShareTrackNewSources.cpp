@@ -111,14 +111,16 @@ ZEQRESULT CZeqLocalScreenShareTrackNew::GetSharedAppCount(uint32_t& count)
 ZEQRESULT CZeqLocalScreenShareTrackNew::appendVideoRender(void* render)
 {
     if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
-        (void)engine->AppendVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
+        return engine->AppendVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
     return ZEQ_S_OK;
 }
 
+// The capturer's refusal is passed on: the layer keeps a renderer the
+// capturer still delivers to.
 ZEQRESULT CZeqLocalScreenShareTrackNew::removeVideoRender(void* render)
 {
     if (const CZeqObjectRef<IZeqScreenCaptureEngine> engine = ScreenCapturer())
-        (void)engine->RemoveVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
+        return engine->RemoveVideoDeliverer(static_cast<kodo::IVyrVideoDeliverer*>(render));
     return ZEQ_S_OK;
 }
 

@@ -173,7 +173,14 @@ protected:
             ZEQ_TRACE_INFO_LINE(track << "::AddExternalRenderer() pEngine->AddAudioLocalDataTransport = " << result
                                       << self(this));
         }
-        Unclaim(m_mutexExternalTransports, m_listExternalTransports, transport);
+        if (result == ZEQ_S_OK) {
+            Unclaim(m_mutexExternalTransports, m_listExternalTransports, transport);
+            return result;
+        }
+        // The engine never took it: the renderer is not the track's, and a
+        // later add makes it a new transport.
+        Erase(m_mutexExternalTransports, m_listExternalTransports, transport);
+        CZeqAudioDataExternalTransport::Delete(transport);
         return result;
     }
 

@@ -224,10 +224,33 @@ ZEQRESULT CCaptureInstance::AppendVideoDeliverer(kodo::IVyrVideoDeliverer* deliv
         m_deliverers.push_back(deliverer);
         if (!VerifyCamera(camera.Get()))
             return ZEQ_E_INVALIDSTATUS;
+        if (engine && FeedsEngine(deliverer)) {
+            const ZEQRESULT appended = engine->AppendVideoDeliverer(deliverer);
+            return appended < 0 ? ForgetRefused(deliverer, appended) : ZEQ_S_OK;
+        }
         if (engine)
-            return FeedsEngine(deliverer) ? engine->AppendVideoDeliverer(deliverer) : ZEQ_S_OK;
+            return ZEQ_S_OK;
     }
-    return HandToLaterEngine(camera.Get(), deliverer);
+    const ZEQRESULT handed = HandToLaterEngine(camera.Get(), deliverer);
+    if (handed >= 0)
+        return ZEQ_S_OK;
+    CRkMutexGuard guard(m_delivererLock);
+    return ForgetRefused(deliverer, handed);
+}
+
+// A deliverer the engine refused to take is no deliverer of this instance:
+// no later engine is handed it. The caller holds the deliverer lock.
+ZEQRESULT CCaptureInstance::ForgetRefused(kodo::IVyrVideoDeliverer* deliverer, ZEQRESULT refused)
+{
+    ZEQ_TRACE_ERROR_LINE("CCaptureInstance::AppendVideoDeliverer, the engine refused deliver="
+                         << static_cast<const void*>(deliverer) << ", result = " << refused);
+    auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
+    if (it != m_deliverers.end()) {
+        m_deliverers.erase(it);
+        if (deliverer)
+            deliverer->Release();
+    }
+    return ZEQ_E_FAIL;
 }
 
 bool CCaptureInstance::FeedsEngine(kodo::IVyrVideoDeliverer* deliverer) const
@@ -258,6 +281,7 @@ ZEQRESULT CCaptureInstance::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliv
     CameraRef camera = CameraRef::Adopt(FindCamera());
     EngineRef engine = EngineOf(camera.Get());
     DelivererRef removed;
+    bool fed = false;
     {
         CRkMutexGuard guard(m_delivererLock);
         auto it = std::find(m_deliverers.begin(), m_deliverers.end(), deliverer);
@@ -267,14 +291,30 @@ ZEQRESULT CCaptureInstance::RemoveVideoDeliverer(kodo::IVyrVideoDeliverer* deliv
         }
         if (!VerifyCamera(camera.Get()))
             return ZEQ_E_INVALIDSTATUS;
+        fed = FeedsEngine(deliverer);
         m_deliverers.erase(it);
         removed = DelivererRef::Adopt(deliverer);
     }
     if (!engine)
         return ZEQ_E_INVALIDSTATUS;
     const ZEQRESULT result = engine->RemoveVideoDeliverer(deliverer);
+    if (result != ZEQ_S_OK && fed)
+        return KeepRefused(std::move(removed), result);
     static_cast<void>(HandToLaterEngine(camera.Get(), deliverer));
     return result;
+}
+
+// The engine still delivers to a deliverer whose removal it refused: it
+// stays listed, so that the camera's close or a later removal takes it off
+// the engine (unless it was appended again meanwhile).
+ZEQRESULT CCaptureInstance::KeepRefused(DelivererRef deliverer, ZEQRESULT refused)
+{
+    ZEQ_TRACE_ERROR_LINE("CCaptureInstance::RemoveVideoDeliverer, the engine keeps deliver="
+                         << static_cast<const void*>(deliverer.Get()) << ", result = " << refused);
+    CRkMutexGuard guard(m_delivererLock);
+    if (std::find(m_deliverers.begin(), m_deliverers.end(), deliverer.Get()) == m_deliverers.end())
+        m_deliverers.push_back(deliverer.Detach());
+    return ZEQ_E_FAIL;
 }
 
 void CCaptureInstance::AddVideoDeliverers(kodo::IVyrVideoCapEngine* engine)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zeq/ZeqIdentity.h"
+#include "ZeqObjectRef.h"
 #include "ZeqOwnerCallGate.h"
 #include "ZeqUnknown.h"
 #include "corekit/mutex.h"
@@ -113,6 +114,8 @@ private:
     // Whether a listed deliverer may go to an engine now: the owner is
     // started and still on its camera. Under the deliverer lock.
     [[nodiscard]] bool FeedsEngine(kodo::IVyrVideoDeliverer* deliverer) const;
+    [[nodiscard]] ZEQRESULT KeepRefused(CZeqObjectRef<kodo::IVyrVideoDeliverer> deliverer, ZEQRESULT refused);
+    [[nodiscard]] ZEQRESULT ForgetRefused(kodo::IVyrVideoDeliverer* deliverer, ZEQRESULT refused);
 
     std::vector<CaptureOption> m_options;
     std::vector<kodo::IVyrVideoDeliverer*> m_deliverers;
